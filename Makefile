@@ -1,0 +1,54 @@
+# The two commands of the README: `make run` and `make test`. Both install what is missing first.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+# Debian 12 packages the build, the tests and the program need.
+PACKAGES := cmake ninja-build g++ pkg-config \
+	qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins \
+	qt6-translations-l10n libgl-dev libxkbcommon-dev qcoro-qt6-dev \
+	libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libsqlite3-dev libpugixml-dev \
+	libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra \
+	libgtest-dev libgmock-dev libbenchmark-dev python3 python3-fonttools xvfb xauth \
+	fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk
+# The font set the benchmarks measure against (about 2,800 faces).
+BENCH_PACKAGES := fonts-noto-extra fonts-dejavu fonts-dejavu-extra fonts-liberation fonts-freefont-ttf \
+	fonts-urw-base35 fonts-crosextra-carlito fonts-crosextra-caladea linux-perf
+
+.PHONY: all deps bench-deps configure build run test bench fixtures translations clean
+
+all: build
+
+deps:
+	@PACKAGES="$(PACKAGES)" sh tools/install-deps.sh
+
+bench-deps:
+	@PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)" sh tools/install-deps.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/src/glyphora
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+bench: bench-deps configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	@for b in $$(find $(BUILD_DIR)/bench -maxdepth 1 -type f -executable | sort); do echo "== $$b"; $$b || exit 1; done
+
+# Regenerates the committed fixture fonts (needs python3-fonttools).
+fixtures:
+	python3 tools/make_fixture_fonts.py
+
+# Refreshes translations/glyphora_en.ts from the sources (keeps existing translations).
+translations: configure
+	cmake --build $(BUILD_DIR) --target update_translations
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+// The one JSON writer setting of the program's own files ("activation.json", "watched-folders.json",
+// "migration-manifest.json"): pretty printed, keys sorted, every "/" in a text written as "\/",
+// dates as ISO-8601 UTC to the second with "Z". Stateless; safe from any thread.
+namespace GlyphoraJson {
+
+QByteArray encode(const QJsonValue& value);
+
+// "2026-12-14T13:40:06Z"
+QString isoDate(const QDateTime& date);
+// Accepts an internet date-time with whole seconds and "Z" or a "±hh:mm" offset; nothing otherwise.
+std::optional<QDateTime> parseIsoDate(const QString& text);
+
+// Writes bytes to path atomically (a reader sees the old or the new whole file). Returns the error text
+// on failure, nothing on success.
+std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
+
+}  // namespace GlyphoraJson

@@ -1,0 +1,169 @@
+#include "library/MigrationManifest.h"
+
+#include "library/GlyphoraJson.h"
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+
+std::optional<QString> stringMember(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<qint64> integerMember(const QJsonObject& object, const char* key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || std::fabs(number) > 9.2e18)
+        return std::nullopt;
+    return value.toInteger();
+}
+
+std::optional<QDateTime> dateMember(const QJsonObject& object, const char* key)
+{
+    const auto text = stringMember(object, key);
+    if (!text)
+        return std::nullopt;
+    return GlyphoraJson::parseIsoDate(*text);
+}
+
+}  // namespace
+
+QJsonObject MigrationManifest::Entry::toJson() const
+{
+    return QJsonObject{
+        {QStringLiteral("originalPath"), originalPath},
+        {QStringLiteral("managedPath"), managedPath},
+        {QStringLiteral("sha256"), sha256},
+        {QStringLiteral("size"), size},
+        {QStringLiteral("movedAt"), GlyphoraJson::isoDate(movedAt)},
+    };
+}
+
+std::optional<MigrationManifest::Entry> MigrationManifest::Entry::fromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const auto originalPath = stringMember(object, "originalPath");
+    const auto managedPath = stringMember(object, "managedPath");
+    const auto sha256 = stringMember(object, "sha256");
+    const auto size = integerMember(object, "size");
+    const auto movedAt = dateMember(object, "movedAt");
+    if (!originalPath || !managedPath || !sha256 || !size || !movedAt)
+        return std::nullopt;
+    return Entry{*originalPath, *managedPath, *sha256, *size, *movedAt};
+}
+
+size_t qHash(const MigrationManifest::Entry& entry, size_t seed)
+{
+    return qHashMulti(seed, entry.originalPath, entry.managedPath, entry.sha256, entry.size,
+                      entry.movedAt.toMSecsSinceEpoch());
+}
+
+MigrationManifest MigrationManifest::fresh()
+{
+    MigrationManifest manifest;
+    manifest.createdAt = QDateTime::currentDateTimeUtc();
+    return manifest;
+}
+
+QString MigrationManifest::directory()
+{
+    const QString folder = Paths::dataFolder();
+    Paths::ensureFolder(folder);
+    return folder;
+}
+
+QString MigrationManifest::defaultPath()
+{
+    return directory() + QStringLiteral("/migration-manifest.json");
+}
+
+QJsonObject MigrationManifest::toJson() const
+{
+    QJsonArray list;
+    for (const Entry& entry : entries)
+        list.append(entry.toJson());
+    QJsonObject object{
+        {QStringLiteral("version"), version},
+        {QStringLiteral("createdAt"), GlyphoraJson::isoDate(createdAt)},
+        {QStringLiteral("entries"), list},
+    };
+    if (backupPath)
+        object.insert(QStringLiteral("backupPath"), *backupPath);
+    return object;
+}
+
+std::optional<MigrationManifest> MigrationManifest::fromJson(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const auto version = integerMember(object, "version");
+    const auto createdAt = dateMember(object, "createdAt");
+    const QJsonValue entriesValue = object.value(QLatin1String("entries"));
+    if (!version || !createdAt || !entriesValue.isArray())
+        return std::nullopt;
+
+    MigrationManifest manifest;
+    manifest.version = *version;
+    manifest.createdAt = *createdAt;
+    const QJsonValue backup = object.value(QLatin1String("backupPath"));
+    if (backup.isString())
+        manifest.backupPath = backup.toString();
+    else if (!backup.isUndefined() && !backup.isNull())
+        return std::nullopt;
+    for (const QJsonValue& item : entriesValue.toArray()) {
+        const auto entry = Entry::fromJson(item);
+        if (!entry)
+            return std::nullopt;
+        manifest.entries.append(*entry);
+    }
+    return manifest;
+}
+
+MigrationManifest MigrationManifest::load(const std::optional<QString>& path)
+{
+    QFile file(path.value_or(defaultPath()));
+    if (!file.open(QIODevice::ReadOnly))
+        return fresh();
+    const auto manifest = fromJson(file.readAll());
+    return manifest ? *manifest : fresh();
+}
+
+std::optional<QString> MigrationManifest::save(const std::optional<QString>& path) const
+{
+    return GlyphoraJson::writeAtomically(path.value_or(defaultPath()), GlyphoraJson::encode(toJson()));
+}
+
+std::optional<QString> MigrationManifest::hash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(buffer.data(), buffer.size());
+        if (read <= 0)
+            break;
+        digest.addData(QByteArrayView(buffer.constData(), read));
+    }
+    return QString::fromLatin1(digest.result().toHex());
+}

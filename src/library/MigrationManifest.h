@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The record of the font files moved into the managed library: where each came from, where it lies now,
+// its SHA-256 and size. It is what makes a move reversible, so it is written before each file moves.
+struct MigrationManifest {
+    struct Entry {
+        QString originalPath;
+        QString managedPath;
+        QString sha256;
+        qint64 size = 0;
+        QDateTime movedAt;
+
+        bool operator==(const Entry& other) const = default;
+        QJsonObject toJson() const;
+        static std::optional<Entry> fromJson(const QJsonValue& value);
+    };
+
+    qint64 version = 1;
+    QDateTime createdAt;
+    std::optional<QString> backupPath;
+    QList<Entry> entries;
+
+    // A fresh manifest: version 1, created now, no backup, no entries.
+    static MigrationManifest fresh();
+
+    // The data folder, created (with its parents) on every access; answered even when creation fails.
+    static QString directory();
+    static QString defaultPath();
+
+    // Never fails: a missing, unreadable or undecodable file gives a fresh manifest. Writes nothing.
+    static MigrationManifest load(const std::optional<QString>& path = std::nullopt);
+    // Atomic write through the program's JSON writer; the error text on failure.
+    std::optional<QString> save(const std::optional<QString>& path = std::nullopt) const;
+
+    // SHA-256 of a file's content in lowercase hex, streamed in 1 MiB reads; nothing when it cannot be opened.
+    static std::optional<QString> hash(const QString& path);
+
+    QJsonObject toJson() const;
+    static std::optional<MigrationManifest> fromJson(const QByteArray& bytes);
+};
+
+size_t qHash(const MigrationManifest::Entry& entry, size_t seed = 0);

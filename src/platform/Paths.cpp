@@ -1,0 +1,52 @@
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace {
+
+// XDG says: a variable that is unset, empty or not absolute is ignored in favour of the default.
+QString xdgFolder(const char* variable, const QString& fallbackBelowHome)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::cleanPath(Paths::home() + QLatin1Char('/') + fallbackBelowHome);
+}
+
+}  // namespace
+
+namespace Paths {
+
+QString home()
+{
+    const QString value = qEnvironmentVariable("HOME");
+    return value.isEmpty() ? QDir::homePath() : QDir::cleanPath(value);
+}
+
+QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
+QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
+QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
+
+QString dataFolder() { return dataHome() + QStringLiteral("/Glyphora"); }
+QString userLibrary() { return dataHome(); }
+QString caches() { return cacheHome(); }
+QString userFontsFolder() { return dataHome() + QStringLiteral("/fonts"); }
+QString legacyUserFontsFolder() { return home() + QStringLiteral("/.fonts"); }
+QString activationLinkFolder() { return userFontsFolder() + QStringLiteral("/Glyphora"); }
+
+QStringList systemFontFolders()
+{
+    return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")};
+}
+
+bool ensureFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    return QDir().mkpath(path) && QFileInfo(path).isDir();
+}
+
+}  // namespace Paths

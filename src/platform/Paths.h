@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Every folder the program reads or writes, derived from $HOME and the XDG variables at each call,
+// so a test that redirects the environment redirects every path with it.
+namespace Paths {
+
+QString home();
+QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
+QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
+QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
+
+// The program's own data folder (index, JSON files). Not created here.
+QString dataFolder();
+// Where the "user Library" folders live: Glyphora/Library and Glyphora/Google Fonts go below it.
+QString userLibrary();
+// The program's cache root: Glyphora/GoogleSubsets and Glyphora/GooglePreviews go below it.
+QString caches();
+// The user's fonts folder and the legacy one that fontconfig still scans.
+QString userFontsFolder();
+QString legacyUserFontsFolder();
+// The folder that holds one symlink per font file activated for all applications.
+QString activationLinkFolder();
+// Folders fontconfig scans for the whole system.
+QStringList systemFontFolders();
+// Creates the folder and its parents; true when it exists afterwards.
+bool ensureFolder(const QString& path);
+
+}  // namespace Paths

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text rules shared by the whole program: equality is canonical equivalence (compare NFC forms),
+// "plain order" compares Unicode scalar values of NFC texts, names shown sorted use the localized
+// standard comparison of the interface language, and search folds case and diacritics.
+namespace Text {
+
+QString nfc(const QString& text);
+bool canonicallyEqual(const QString& a, const QString& b);
+
+// Scalar-value order of the NFC texts: neither locale- nor case-aware (upper case before lower case).
+int plainCompare(const QString& a, const QString& b);
+inline bool plainLess(const QString& a, const QString& b) { return plainCompare(a, b) < 0; }
+
+// Case-insensitive, digit runs compared as numbers, in the interface language. Safe from any thread
+// (each thread keeps its own collator).
+int localizedCompare(const QString& a, const QString& b);
+inline bool localizedLess(const QString& a, const QString& b) { return localizedCompare(a, b) < 0; }
+void sortLocalized(QStringList& list);
+
+// Case- and diacritic-insensitive form for search: decompose, drop combining marks, case-fold.
+QString fold(const QString& text);
+
+// Leading and trailing white space and new lines removed.
+QString trimmed(const QString& text);
+
+}  // namespace Text

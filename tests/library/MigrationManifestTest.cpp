@@ -1,0 +1,139 @@
+#include "library/MigrationManifest.h"
+
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTimeZone>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+MigrationManifest sampleManifest()
+{
+    MigrationManifest manifest = MigrationManifest::fresh();
+    manifest.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+    manifest.backupPath = QStringLiteral("/home/ana/Glyphora Backup");
+    manifest.entries = {
+        {QStringLiteral("/home/ana/.local/share/fonts/A.otf"), QStringLiteral("/home/ana/.local/share/Glyphora/Library/A.otf"),
+         QString(64, QLatin1Char('a')), 1234, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6), QTimeZone::utc())},
+        {QStringLiteral("/home/ana/.fonts/B.ttf"), QStringLiteral("/home/ana/.local/share/Glyphora/Library/B.ttf"),
+         QString(64, QLatin1Char('b')), 0, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 7), QTimeZone::utc())},
+    };
+    return manifest;
+}
+
+void expectFresh(const MigrationManifest& manifest)
+{
+    EXPECT_EQ(manifest.version, 1);
+    EXPECT_FALSE(manifest.backupPath);
+    EXPECT_TRUE(manifest.entries.isEmpty());
+    EXPECT_LE(std::abs(manifest.createdAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
+}
+
+}  // namespace
+
+TEST(MigrationManifest, missingFileLoadsFreshAndWritesNothing)
+{
+    Sandbox sandbox;
+    expectFresh(MigrationManifest::load());
+    EXPECT_FALSE(QFile::exists(MigrationManifest::defaultPath()));
+}
+
+TEST(MigrationManifest, savedManifestLoadsEqual)
+{
+    Sandbox sandbox;
+    const MigrationManifest manifest = sampleManifest();
+    ASSERT_FALSE(manifest.save());
+    const MigrationManifest back = MigrationManifest::load();
+    EXPECT_EQ(back.version, manifest.version);
+    EXPECT_EQ(back.createdAt, manifest.createdAt);
+    EXPECT_EQ(back.backupPath, manifest.backupPath);
+    EXPECT_EQ(back.entries, manifest.entries);
+
+    QFile file(MigrationManifest::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Members in sorted key order, slashes escaped.
+    const QList<qsizetype> order{bytes.indexOf("\"backupPath\""), bytes.indexOf("\"createdAt\""), bytes.indexOf("\"entries\""),
+                                 bytes.indexOf("\"version\"")};
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_GE(order.first(), 0);
+    EXPECT_LT(bytes.indexOf("\"managedPath\""), bytes.indexOf("\"movedAt\""));
+    EXPECT_LT(bytes.indexOf("\"sha256\""), bytes.indexOf("\"size\""));
+    EXPECT_TRUE(bytes.contains("\\/home\\/ana"));
+}
+
+TEST(MigrationManifest, manifestWithoutBackupWritesNoBackupMember)
+{
+    Sandbox sandbox;
+    MigrationManifest manifest = sampleManifest();
+    manifest.backupPath.reset();
+    ASSERT_FALSE(manifest.save());
+    QFile file(MigrationManifest::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("backupPath"));
+    EXPECT_FALSE(MigrationManifest::load().backupPath);
+}
+
+TEST(MigrationManifest, undecodableFilesLoadFresh)
+{
+    Sandbox sandbox;
+    const QByteArray entry = R"({"originalPath":"/a","managedPath":"/b","sha256":"00","size":3,"movedAt":"2026-01-02T03:04:05Z"})";
+    const QByteArray cases[] = {
+        "",
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[",                   // truncated
+        "{\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[]}",                               // no version
+        "{\"version\":1,\"createdAt\":\"2026-01-02\",\"entries\":[]}",                           // bad date
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05.5Z\",\"entries\":[]}",               // fractional date
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":{}}",                 // entries not a list
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[" + QByteArray(entry).replace(",\"size\":3", "") + "]}",
+        "[1, 2]",
+    };
+    for (const QByteArray& bytes : cases) {
+        writeFile(MigrationManifest::defaultPath(), bytes);
+        expectFresh(MigrationManifest::load());
+    }
+    // Unknown members and a null backup path are fine.
+    writeFile(MigrationManifest::defaultPath(),
+              "{\"version\":1,\"extra\":[1],\"backupPath\":null,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[" + entry + "]}");
+    const MigrationManifest loaded = MigrationManifest::load();
+    EXPECT_FALSE(loaded.backupPath);
+    ASSERT_EQ(loaded.entries.size(), 1);
+    EXPECT_EQ(loaded.entries.first().size, 3);
+}
+
+TEST(MigrationManifest, entriesDifferingOnlyInMoveDateAreDifferent)
+{
+    const MigrationManifest::Entry a = sampleManifest().entries.first();
+    MigrationManifest::Entry b = a;
+    b.movedAt = a.movedAt.addMSecs(1);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, MigrationManifest::Entry(a));
+}
+
+TEST(MigrationManifest, hashStreamsWholeFiles)
+{
+    Sandbox sandbox;
+    const QString empty = sandbox.path(QStringLiteral("empty.bin"));
+    writeFile(empty, {});
+    EXPECT_EQ(MigrationManifest::hash(empty), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+
+    QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 31 % 251);
+    const QString bigPath = sandbox.path(QStringLiteral("big.bin"));
+    writeFile(bigPath, big);
+    EXPECT_EQ(MigrationManifest::hash(bigPath), QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex()));
+
+    EXPECT_FALSE(MigrationManifest::hash(sandbox.path(QStringLiteral("missing.bin"))));
+}

@@ -1,0 +1,47 @@
+#include "platform/Paths.h"
+#include "platform/SafePath.h"
+
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+TEST(Paths, followTheEnvironmentAtEachCall)
+{
+    Sandbox sandbox;
+    EXPECT_EQ(Paths::dataFolder(), sandbox.dataHome() + QStringLiteral("/Glyphora"));
+    EXPECT_EQ(Paths::userFontsFolder(), sandbox.dataHome() + QStringLiteral("/fonts"));
+    EXPECT_EQ(Paths::activationLinkFolder(), sandbox.dataHome() + QStringLiteral("/fonts/Glyphora"));
+    EXPECT_EQ(Paths::legacyUserFontsFolder(), sandbox.home() + QStringLiteral("/.fonts"));
+    qputenv("XDG_DATA_HOME", "relative/is/ignored");
+    EXPECT_EQ(Paths::dataHome(), sandbox.home() + QStringLiteral("/.local/share"));
+}
+
+TEST(SafePath, rejectsComponentsThatLeaveTheRoot)
+{
+    const QString root = QStringLiteral("/srv/fonts");
+    struct Case {
+        QString name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Roboto"), true},
+        {QStringLiteral("Noto Sans JP"), true},
+        {QStringLiteral("..Roboto"), true},
+        {QString(), false},
+        {QStringLiteral("."), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("a/b"), false},
+        {QStringLiteral("a\\b"), false},
+        {QStringLiteral("bad\nname"), false},
+        {QStringLiteral("bad\u0085name"), false},
+    };
+    for (const Case& c : cases) {
+        const auto path = SafePath::child(root, c.name);
+        EXPECT_EQ(path.has_value(), c.accepted) << c.name.toStdString();
+        if (path) {
+            EXPECT_TRUE(SafePath::isInside(*path, root));
+        }
+    }
+    EXPECT_FALSE(SafePath::isInside(QStringLiteral("/srv/fonts-other/x"), root));
+    EXPECT_FALSE(SafePath::isInside(QStringLiteral("/srv/fonts/../x"), root));
+}

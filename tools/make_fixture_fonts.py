@@ -1,0 +1,412 @@
+#!/usr/bin/python3
+"""Regenerate the small font files that the tests load from tests/fixtures/fonts.
+
+Usage: make_fixture_fonts.py [OUTPUT_DIR]
+
+OUTPUT_DIR defaults to tests/fixtures/fonts of the repository holding this script.
+Needs Debian's python3-fonttools. The output is byte-for-byte reproducible: every
+timestamp is fixed, so re-running leaves the committed files unchanged.
+
+Every mapped character gets a solid box (or the stroke shapes below) so that
+rendering always produces ink. Faces are padded with empty unmapped glyphs to
+DEFAULT_GLYPH_COUNT, which keeps them out of the "small Latin-only font" rule of
+the classifier and lets the tests reach the rules that follow it.
+"""
+
+import argparse
+import math
+import pathlib
+import unicodedata
+
+from fontTools.agl import UV2AGL
+from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
+from fontTools.pens.transformPen import TransformPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib import TTCollection
+from fontTools.ttLib.tables.TupleVariation import TupleVariation
+
+FIXED_TIMESTAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
+
+UNITS_PER_EM = 1000
+ASCENDER = 800
+DESCENDER = -200
+X_HEIGHT = 500
+CAP_HEIGHT = 700
+DEFAULT_GLYPH_COUNT = 160
+
+PRINTABLE_ASCII = "".join(chr(c) for c in range(0x20, 0x7F))
+FRENCH = "àâäçéèêëîïôöùûüÿœÀÂÇÉÈÊËÎÏÔÖÙÛÜŸŒ«»"
+CYRILLIC = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"
+
+MANUFACTURER = "Glyphora Fixtures"
+DESIGNER = "Glyphora Developers"
+LICENSE_URL = "https://openfontlicense.org"
+COPYRIGHT = "Copyright 2024 The Glyphora Developers"
+VERSION = "Version 1.000"
+
+FS_SELECTION_ITALIC = 1 << 0
+FS_SELECTION_BOLD = 1 << 5
+FS_SELECTION_REGULAR = 1 << 6
+MAC_STYLE_BOLD = 1 << 0
+MAC_STYLE_ITALIC = 1 << 1
+PANOSE_MONOSPACED = 9
+
+
+def glyph_name(char):
+    code = ord(char)
+    if char == " ":
+        return "space"
+    if code < 0x80 and code in UV2AGL:
+        return UV2AGL[code]
+    return "uni%04X" % code
+
+
+def rect(x0, y0, x1, y1):
+    """A clockwise (filled) contour."""
+    return [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
+
+
+def reversed_rect(x0, y0, x1, y1):
+    """A counter-clockwise contour, which cuts a hole in a filled one."""
+    return list(reversed(rect(x0, y0, x1, y1)))
+
+
+def capital_i(stem_x0, stem_x1, serif_x0=None, serif_x1=None, serif_height=0, height=CAP_HEIGHT):
+    """One contour: a stem, optionally with identical serifs at top and bottom.
+
+    Mirror-symmetric top to bottom, so the measurement does not depend on whether
+    the bitmap is walked from the top or from the bottom.
+    """
+    if not serif_height:
+        return [rect(stem_x0, 0, stem_x1, height)]
+    h = serif_height
+    return [[
+        (serif_x0, 0), (serif_x0, h), (stem_x0, h), (stem_x0, height - h),
+        (serif_x0, height - h), (serif_x0, height), (serif_x1, height),
+        (serif_x1, height - h), (stem_x1, height - h), (stem_x1, h),
+        (serif_x1, h), (serif_x1, 0),
+    ]]
+
+
+def default_shape(char, advance=None):
+    """(advance, contours) of the plain box standing for a character."""
+    category = unicodedata.category(char)
+    if char == " ":
+        return advance or 250, []
+    if category == "Lu" or category == "Nd":
+        adv = advance or 600
+        return adv, [rect(60, 0, adv - 60, CAP_HEIGHT)]
+    if category == "Ll":
+        adv = advance or 500
+        return adv, [rect(50, 0, adv - 50, X_HEIGHT)]
+    adv = advance or 300
+    mid = adv // 2
+    return adv, [rect(mid - 50, 0, mid + 50, 150)]
+
+
+def notdef_shape(advance=None):
+    adv = advance or 500
+    return adv, [rect(50, 0, adv - 50, CAP_HEIGHT), reversed_rect(100, 50, adv - 100, CAP_HEIGHT - 50)]
+
+
+def draw(contours, slant_degrees=0.0):
+    pen = TTGlyphPen(None)
+    target = pen
+    if slant_degrees:
+        target = TransformPen(pen, (1, 0, math.tan(math.radians(slant_degrees)), 1, 0, 0))
+    for contour in contours:
+        target.moveTo(contour[0])
+        for point in contour[1:]:
+            target.lineTo(point)
+        target.closePath()
+    return pen.glyph()
+
+
+def name_strings(family, style, ps_name, omit=()):
+    strings = {
+        0: COPYRIGHT,
+        1: family,
+        2: style,
+        3: "1.000;GLPH;%s" % ps_name,
+        4: "%s %s" % (family, style),
+        5: VERSION,
+        6: ps_name,
+        8: MANUFACTURER,
+        9: DESIGNER,
+        14: LICENSE_URL,
+    }
+    for name_id in omit:
+        strings.pop(name_id, None)
+    return strings
+
+
+def keep_windows_names_only(font):
+    """fontTools adds Macintosh records for names made by helpers; one platform
+    keeps the files small and the name lookups unambiguous."""
+    table = font["name"]
+    table.names = [record for record in table.names if record.platformID == 3]
+
+
+def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bold=False,
+               italic=False, fs_type=0, capital_i_shape=None, monospace_advance=None,
+               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT):
+    """A complete TrueType face, returned as a FontBuilder so callers can add tables.
+
+    capital_i_shape is (advance, contours) for U+0049; extra_glyphs maps unmapped
+    glyph names to (advance, contours).
+    """
+    slant = 12.0 if italic else 0.0
+    shapes = {".notdef": notdef_shape(monospace_advance)}
+    cmap = {}
+    for char in chars:
+        name = glyph_name(char)
+        cmap[ord(char)] = name
+        if char == "I" and capital_i_shape is not None:
+            shapes[name] = capital_i_shape
+        else:
+            shapes[name] = default_shape(char, monospace_advance)
+    for name, shape in (extra_glyphs or {}).items():
+        shapes[name] = shape
+    padding = 0
+    while len(shapes) < glyph_count:
+        shapes["pad%03d" % padding] = (monospace_advance or 500, [])
+        padding += 1
+
+    glyph_order = list(shapes)
+    glyphs = {name: draw(contours, slant) for name, (_, contours) in shapes.items()}
+
+    fb = FontBuilder(UNITS_PER_EM, isTTF=True)
+    fb.setupHead(
+        unitsPerEm=UNITS_PER_EM,
+        created=FIXED_TIMESTAMP,
+        modified=FIXED_TIMESTAMP,
+        macStyle=(MAC_STYLE_BOLD if bold else 0) | (MAC_STYLE_ITALIC if italic else 0),
+    )
+    fb.font.recalcTimestamp = False
+    fb.setupGlyphOrder(glyph_order)
+    fb.setupCharacterMap(cmap)
+    fb.setupGlyf(glyphs)
+    glyf = fb.font["glyf"]
+    fb.setupHorizontalMetrics(
+        {name: (advance, getattr(glyf[name], "xMin", 0)) for name, (advance, _) in shapes.items()})
+    fb.setupHorizontalHeader(ascent=ASCENDER, descent=DESCENDER)
+    fb.setupNameTable(name_strings(family, style, ps_name, omit_names), mac=False)
+
+    fs_selection = 0
+    if bold:
+        fs_selection |= FS_SELECTION_BOLD
+    if italic:
+        fs_selection |= FS_SELECTION_ITALIC
+    if not (bold or italic):
+        fs_selection |= FS_SELECTION_REGULAR
+    panose = dict(bFamilyType=2, bSerifStyle=0, bWeight=0, bProportion=0, bContrast=0,
+                  bStrokeVariation=0, bArmStyle=0, bLetterForm=0, bMidline=0, bXHeight=0)
+    if monospace_advance:
+        panose["bProportion"] = PANOSE_MONOSPACED
+    fb.setupOS2(
+        version=4,
+        usWeightClass=weight,
+        usWidthClass=5,
+        fsType=fs_type,
+        fsSelection=fs_selection,
+        sFamilyClass=0,
+        panose=panose,
+        achVendID="GLPH",
+        sTypoAscender=ASCENDER,
+        sTypoDescender=DESCENDER,
+        sTypoLineGap=0,
+        usWinAscent=ASCENDER,
+        usWinDescent=-DESCENDER,
+        sxHeight=X_HEIGHT,
+        sCapHeight=CAP_HEIGHT,
+        ySubscriptXSize=650, ySubscriptYSize=600, ySubscriptYOffset=75,
+        ySuperscriptXSize=650, ySuperscriptYSize=600, ySuperscriptYOffset=350,
+        yStrikeoutSize=50, yStrikeoutPosition=300,
+        ulCodePageRange1=1,
+    )
+    fb.setupPost(
+        keepGlyphNames=True,
+        italicAngle=-slant,
+        isFixedPitch=1 if monospace_advance else 0,
+        underlinePosition=-100,
+        underlineThickness=50,
+    )
+    return fb
+
+
+def plain_i(stem_width):
+    x0 = 300 - stem_width // 2
+    return 600, capital_i(x0, x0 + stem_width)
+
+
+# The three probe faces put their I stem on x = 375..500 units, that is exactly
+# 36..48 px at 96 px per em, so the stem is 12 px wide; the serif spans are
+# chosen so that max(serif row) / middle row gives the class each face shows.
+PROBE_ADVANCE = 875
+SERIF_I = (PROBE_ADVANCE, capital_i(375, 500, 125, 750, 63))   # 60 px / 12 px = 5.0
+SLAB_I = (PROBE_ADVANCE, capital_i(375, 500, 323, 552, 104))   # 22 px / 12 px = 1.83
+SANS_I = (PROBE_ADVANCE, capital_i(375, 500))                  # 12 px / 12 px = 1.0
+
+
+def plain_regular():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixture-Regular",
+                      capital_i_shape=plain_i(100)).font
+
+
+def plain_bold():
+    return build_face("Glyphora Fixture", "Bold", "GlyphoraFixture-Bold", weight=700, bold=True,
+                      capital_i_shape=plain_i(180)).font
+
+
+def plain_italic():
+    return build_face("Glyphora Fixture", "Italic", "GlyphoraFixture-Italic", italic=True,
+                      capital_i_shape=plain_i(100)).font
+
+
+def fstype_restricted():
+    return build_face("Glyphora Restricted", "Regular", "GlyphoraRestricted-Regular",
+                      fs_type=0x0002).font
+
+
+def wider_with_weight(glyph, glyf, spread):
+    """Deltas that move each point away from the glyph's vertical centre line."""
+    coordinates, _, _ = glyph.getCoordinates(glyf)
+    if not coordinates:
+        return None
+    xs = [x for x, _ in coordinates]
+    centre = (min(xs) + max(xs)) / 2
+    deltas = [(spread if x > centre else -spread, 0) for x, _ in coordinates]
+    return deltas + [(0, 0)] * 4  # phantom points: advances do not vary
+
+
+def variable_named_instances():
+    fb = build_face("Glyphora Variable", "Regular", "GlyphoraVariable-Regular",
+                    capital_i_shape=plain_i(100))
+    font = fb.font
+    fb.setupFvar(
+        axes=[("wght", 100, 400, 900, "Weight")],
+        instances=[
+            dict(location={"wght": 300}, stylename="Light", postscriptfontname="GlyphoraVariable-Light"),
+            dict(location={"wght": 400}, stylename="Regular", postscriptfontname="GlyphoraVariable-Regular"),
+            dict(location={"wght": 700}, stylename="Bold", postscriptfontname="GlyphoraVariable-Bold"),
+        ],
+    )
+    # FreeType builds instance PostScript names from this prefix and gives up when it
+    # is missing and the family name holds a blank, even if the instances name their own.
+    font["name"].setName("GlyphoraVariable", 25, 3, 1, 0x409)
+    glyf = font["glyf"]
+    variations = {}
+    for name in font.getGlyphOrder():
+        heavier = wider_with_weight(glyf[name], glyf, 60)
+        lighter = wider_with_weight(glyf[name], glyf, -30)
+        variations[name] = [] if heavier is None else [
+            TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier),
+            TupleVariation({"wght": (-1.0, -1.0, 0.0)}, lighter),
+        ]
+    fb.setupGvar(variations)
+    fb.setupStat(
+        axes=[dict(tag="wght", name="Weight", values=[
+            dict(value=300, name="Light"),
+            dict(value=400, name="Regular", flags=0x2),
+            dict(value=700, name="Bold"),
+        ])],
+    )
+    keep_windows_names_only(font)
+    return font
+
+
+def ps_name_with_quote():
+    return build_face("Glyphora Quote", "Regular", 'Glyphora"Quote\\Face').font
+
+
+def probe(family, shape, chars=PRINTABLE_ASCII):
+    ps_name = family.replace(" ", "") + "-Regular"
+    return build_face(family, "Regular", ps_name, chars=chars, capital_i_shape=shape).font
+
+
+def no_capital_i():
+    chars = PRINTABLE_ASCII.replace("I", "") + CYRILLIC
+    return build_face("Probe Delta", "Regular", "ProbeDelta-Regular", chars=chars).font
+
+
+def mono():
+    return build_face("Glyphora Fixed", "Regular", "GlyphoraFixed-Regular",
+                      monospace_advance=600).font
+
+
+def color():
+    layers = {
+        "A.layer0": (600, [rect(60, 0, 300, CAP_HEIGHT)]),
+        "A.layer1": (600, [rect(300, 0, 540, CAP_HEIGHT)]),
+    }
+    fb = build_face("Glyphora Colour", "Regular", "GlyphoraColour-Regular", extra_glyphs=layers)
+    fb.setupCOLR({"A": [("A.layer0", 0), ("A.layer1", 1)]}, version=0)
+    fb.setupCPAL([[(0.85, 0.15, 0.1, 1.0), (0.1, 0.35, 0.85, 1.0)]])
+    return fb.font
+
+
+def collection():
+    regular = build_face("Glyphora Pair", "Regular", "GlyphoraPair-Regular",
+                         capital_i_shape=plain_i(100)).font
+    bold = build_face("Glyphora Pair", "Bold", "GlyphoraPair-Bold", weight=700, bold=True,
+                      capital_i_shape=plain_i(180)).font
+    ttc = TTCollection()
+    ttc.fonts = [regular, bold]
+    return ttc
+
+
+def empty_ps_name():
+    return build_face("Glyphora Nameless", "Regular", "GlyphoraNameless-Regular", omit_names=(6,)).font
+
+
+def dot_ps_name():
+    return build_face("Glyphora Hidden", "Regular", ".GlyphoraHidden").font
+
+
+def no_family_name():
+    return build_face("Glyphora Orphan", "Regular", "GlyphoraOrphan-Regular",
+                      omit_names=(1, 2, 4, 16, 17)).font
+
+
+def french_cyrillic():
+    return build_face("Glyphora Multi", "Regular", "GlyphoraMulti-Regular",
+                      chars=PRINTABLE_ASCII + FRENCH + CYRILLIC).font
+
+
+FIXTURES = {
+    "plain-regular.ttf": plain_regular,
+    "plain-bold.ttf": plain_bold,
+    "plain-italic.ttf": plain_italic,
+    "fstype-restricted.ttf": fstype_restricted,
+    "variable-named-instances.ttf": variable_named_instances,
+    "ps-name-with-quote.ttf": ps_name_with_quote,
+    "measure-serif.ttf": lambda: probe("Probe Alpha", SERIF_I),
+    "measure-slab.ttf": lambda: probe("Probe Beta", SLAB_I),
+    "measure-sans.ttf": lambda: probe("Probe Gamma", SANS_I),
+    "no-capital-i.ttf": no_capital_i,
+    "mono.ttf": mono,
+    "color.ttf": color,
+    "collection.ttc": collection,
+    "empty-ps-name.ttf": empty_ps_name,
+    "dot-ps-name.ttf": dot_ps_name,
+    "no-family-name.ttf": no_family_name,
+    "french-cyrillic.ttf": french_cyrillic,
+}
+
+
+def main():
+    default_output = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "fonts"
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("output", nargs="?", type=pathlib.Path, default=default_output,
+                        help="folder to write the fonts into (default: %(default)s)")
+    args = parser.parse_args()
+    args.output.mkdir(parents=True, exist_ok=True)
+    for file_name, make in FIXTURES.items():
+        path = args.output / file_name
+        make().save(str(path))
+        print("%6d  %s" % (path.stat().st_size, path))
+
+
+if __name__ == "__main__":
+    main()
