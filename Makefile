@@ -44,7 +44,7 @@ bench: bench-deps configure
 
 # Regenerates the committed fixture fonts (needs python3-fonttools).
 fixtures:
-	python3 tools/make_fixture_fonts.py
+	/usr/bin/python3 tools/make_fixture_fonts.py
 
 # Refreshes translations/glyphora_en.ts from the sources (keeps existing translations).
 translations: configure
