@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+typedef struct _FcConfig FcConfig;
+
+// fontconfig is not thread-safe across configuration rebuilds: every call into it holds this lock.
+// A rebuild of the current configuration (fonts added or removed in a scanned folder) forgets the files
+// added for this process only, so rebuild hooks put them back before anyone else sees the new config.
+namespace FontConfig {
+
+std::recursive_mutex& mutex();
+
+// The current configuration, rebuilt first when a scanned folder changed since it was built.
+// Call with mutex() held.
+FcConfig* upToDate();
+
+// Rebuilds the current configuration now (after we changed a scanned folder ourselves).
+void reinitialize();
+
+using RebuildHook = std::function<void(FcConfig*)>;
+// Runs after every rebuild, with the lock held. Hooks live for the whole process.
+void addRebuildHook(RebuildHook hook);
+
+}  // namespace FontConfig
