@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fontconfig/fontconfig.h>
+#include "platform/FontConfig.h"
 
 #include <optional>
 
@@ -43,7 +43,7 @@ Sandbox::~Sandbox()
         else
             qunsetenv(it->first.constData());
     }
-    FcInitReinitialize();
+    FontConfig::reinitialize();
 }
 
 void Sandbox::setVariable(const char* name, const QByteArray& value)
@@ -79,7 +79,7 @@ void Sandbox::setFontFolders(const QStringList& folders)
     file.close();
     setVariable("FONTCONFIG_FILE", m_fontconfigFile.toUtf8());
     setVariable("FONTCONFIG_PATH", root().toUtf8());
-    FcInitReinitialize();
+    FontConfig::reinitialize();
 }
 
 QString Sandbox::fixturesFolder() { return QStringLiteral(GLYPHORA_FIXTURES_DIR); }
