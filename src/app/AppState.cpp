@@ -18,7 +18,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_scheduler(dependencies.scheduler ? dependencies.scheduler : &realScheduler())
     , m_ownedSettings(dependencies.settings ? nullptr : std::make_unique<Settings>())
     , m_settings(dependencies.settings ? dependencies.settings : m_ownedSettings.get())
-    , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool : &WorkPools::userInitiated())
+    , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool
+                                                         : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.

@@ -7,19 +7,23 @@ namespace WorkPools {
 
 QThreadPool& userInitiated()
 {
-    return *QThreadPool::globalInstance();
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("userInitiated"));
+        return created;
+    }();
+    return *pool;
 }
 
 QThreadPool& utility()
 {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setThreadPriority(QThread::LowPriority);
-        pool.setObjectName(QStringLiteral("utility"));
-        return true;
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("utility"));
+        created->setThreadPriority(QThread::LowPriority);
+        return created;
     }();
-    Q_UNUSED(configured);
-    return pool;
+    return *pool;
 }
 
 }  // namespace WorkPools

@@ -2,10 +2,8 @@
 
 class QThreadPool;
 
-// The two priorities of background work: user-initiated (reading and rebuilding the index, counting
-// fonts: the user waits for it) and utility (saving, re-syncing, fingerprints: lower thread priority, so
-// it never slows the interface). Objects take the pools they use as arguments; these are the
-// program's own, created on first use and kept for the whole process.
+// The two pools that background work runs on: user-initiated work the user is waiting for, and utility
+// work (folder scans, saves, fingerprints) at a lower thread priority.
 namespace WorkPools {
 
 QThreadPool& userInitiated();
