@@ -60,6 +60,21 @@
     </message>
 </context>
 <context>
+    <name>FontIndexStore</name>
+    <message>
+        <source>Ouverture de l&apos;index impossible : </source>
+        <translation>Could not open the index: </translation>
+    </message>
+    <message>
+        <source>Requête invalide : </source>
+        <translation>Invalid query: </translation>
+    </message>
+    <message>
+        <source>Écriture impossible : </source>
+        <translation>Could not write: </translation>
+    </message>
+</context>
+<context>
     <name>ScriptCoverage</name>
     <message>
         <source>Latin de base</source>
