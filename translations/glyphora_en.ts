@@ -95,6 +95,21 @@
     </message>
 </context>
 <context>
+    <name>FontIndexStore</name>
+    <message>
+        <source>Ouverture de l&apos;index impossible : </source>
+        <translation>Could not open the index: </translation>
+    </message>
+    <message>
+        <source>Requête invalide : </source>
+        <translation>Invalid query: </translation>
+    </message>
+    <message>
+        <source>Écriture impossible : </source>
+        <translation>Could not write: </translation>
+    </message>
+</context>
+<context>
     <name>HostBridge</name>
     <message>
         <source>Appliquée à %1 éléments dans %2</source>
