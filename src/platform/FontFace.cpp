@@ -9,6 +9,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -35,42 +39,123 @@ FT_Library FontFace::threadLibrary()
     return library.library;
 }
 
-std::optional<FontFace> FontFace::open(const FaceLocation& location)
+namespace {
+
+unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
-    FT_Library library = threadLibrary();
-    if (!library || !location.isValid())
-        return std::nullopt;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, QFile::encodeName(location.filePath).constData(), location.faceIndex, &face) != 0)
-        return std::nullopt;
-    return FontFace(face, location);
+    // A count of 0 asks for a seek: 0 means it is possible.
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
 }
 
-FontFace::FontFace(FT_Face face, FaceLocation location) : m_face(face), m_location(std::move(location)) {}
+void closeStream(FT_Stream stream)
+{
+    if (stream->descriptor.value >= 0)
+        ::close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+}  // namespace
+
+FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* streamOut)
+{
+    *streamOut = nullptr;
+    FT_Library library = threadLibrary();
+    if (!library || filePath.isEmpty())
+        return nullptr;
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto* stream = new FT_StreamRec{};
+    stream->size = static_cast<unsigned long>(status.st_size);
+    stream->descriptor.value = fd;
+    stream->read = readAt;
+    stream->close = closeStream;
+
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    FT_Face face = nullptr;
+    if (FT_Open_Face(library, &args, faceIndex, &face) != 0) {
+        closeStream(stream);
+        delete stream;
+        return nullptr;
+    }
+    *streamOut = stream;
+    return face;
+}
+
+// FreeType closes the stream when the face goes; the stream record itself stays ours to free.
+void FontFace::release(FT_Face face, FT_Stream stream)
+{
+    if (face)
+        FT_Done_Face(face);
+    if (stream) {
+        closeStream(stream);
+        delete stream;
+    }
+}
+
+std::optional<FontFace> FontFace::open(const FaceLocation& location)
+{
+    if (!location.isValid() || location.faceIndex < 0)
+        return std::nullopt;
+    FT_Stream stream = nullptr;
+    FT_Face face = openFace(location.filePath, location.faceIndex, &stream);
+    if (!face)
+        return std::nullopt;
+    return FontFace(face, stream, location);
+}
+
+long FontFace::memberCount(const QString& filePath)
+{
+    FT_Stream stream = nullptr;
+    FT_Face face = openFace(filePath, -1, &stream);
+    const long count = face ? face->num_faces : 0;
+    release(face, stream);
+    return count;
+}
+
+FontFace::FontFace(FT_Face face, FT_Stream stream, FaceLocation location)
+    : m_face(face), m_stream(stream), m_location(std::move(location))
+{
+}
 
 FontFace::FontFace(FontFace&& other) noexcept
-    : m_face(std::exchange(other.m_face, nullptr)), m_location(std::move(other.m_location)),
-      m_nameTable(std::move(other.m_nameTable))
+    : m_face(std::exchange(other.m_face, nullptr)), m_stream(std::exchange(other.m_stream, nullptr)),
+      m_location(std::move(other.m_location)), m_nameTable(std::move(other.m_nameTable))
 {
 }
 
 FontFace& FontFace::operator=(FontFace&& other) noexcept
 {
     if (this != &other) {
-        if (m_face)
-            FT_Done_Face(m_face);
+        release(m_face, m_stream);
         m_face = std::exchange(other.m_face, nullptr);
+        m_stream = std::exchange(other.m_stream, nullptr);
         m_location = std::move(other.m_location);
         m_nameTable = std::move(other.m_nameTable);
     }
     return *this;
 }
 
-FontFace::~FontFace()
-{
-    if (m_face)
-        FT_Done_Face(m_face);
-}
+FontFace::~FontFace() { release(m_face, m_stream); }
 
 bool FontFace::isSfnt() const { return FT_IS_SFNT(m_face); }
 

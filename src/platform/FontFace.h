@@ -10,13 +10,20 @@
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_StreamRec_* FT_Stream;
 
 // One face opened by FreeType from its file (a collection member or a named instance by its face index).
 // FreeType objects are never shared between threads: each thread has its own FT_Library and a FontFace
 // stays on the thread that opened it. Reading is lazy and cached (the name table is copied once).
+//
+// Files are read with pread, never mapped: FreeType's own file access maps every file it opens, and
+// unmapping it again on many threads at once costs a TLB shootdown across all cores each time, which
+// dominated a full index build.
 class FontFace {
 public:
     static std::optional<FontFace> open(const FaceLocation& location);
+    // The number of faces in a file (members of a collection; 1 for a plain font); 0 when unreadable.
+    static long memberCount(const QString& filePath);
 
     FontFace(FontFace&& other) noexcept;
     FontFace& operator=(FontFace&& other) noexcept;
@@ -54,10 +61,13 @@ public:
     QList<char32_t> characterSet() const;
 
 private:
-    FontFace(FT_Face face, FaceLocation location);
+    FontFace(FT_Face face, FT_Stream stream, FaceLocation location);
+    static FT_Face openFace(const QString& filePath, long faceIndex, FT_Stream* stream);
+    static void release(FT_Face face, FT_Stream stream);
     double outlineTop(char32_t character) const;
 
     FT_Face m_face = nullptr;
+    FT_Stream m_stream = nullptr;
     FaceLocation m_location;
     mutable std::optional<QByteArray> m_nameTable;
 };

@@ -289,14 +289,7 @@ QString realFilePath(const QString& path) { return resolvedPath(path, Paths::act
 QList<FontDescriptor> descriptorsOfFile(const QString& path)
 {
     const QString filePath = realFilePath(path);
-    long members = 0;
-    {
-        FT_Face probe = nullptr;
-        if (FT_New_Face(FontFace::threadLibrary(), QFile::encodeName(filePath).constData(), -1, &probe) != 0)
-            return {};
-        members = probe->num_faces;
-        FT_Done_Face(probe);
-    }
+    const long members = FontFace::memberCount(filePath);
     QList<FontDescriptor> descriptors;
     for (long member = 0; member < members; ++member)
         descriptors.append(facesOf(filePath, member));
