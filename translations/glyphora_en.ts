@@ -1,4 +1,264 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
+<context>
+    <name>EmbeddingRights</name>
+    <message>
+        <source>Intégration libre</source>
+        <translation>Installable embedding</translation>
+    </message>
+    <message>
+        <source>Intégration interdite</source>
+        <translation>Restricted embedding</translation>
+    </message>
+    <message>
+        <source>Aperçu et impression seulement</source>
+        <translation>Preview and print only</translation>
+    </message>
+    <message>
+        <source>Intégration modifiable</source>
+        <translation>Editable embedding</translation>
+    </message>
+    <message>
+        <source>Inconnu</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>FontClass</name>
+    <message>
+        <source>Sans serif</source>
+        <translation>Sans serif</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>Slab</source>
+        <translation>Slab</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Script</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Fantaisie</source>
+        <translation>Decorative</translation>
+    </message>
+    <message>
+        <source>Non classée</source>
+        <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>FontIndexStore</name>
+    <message>
+        <source>Ouverture de l&apos;index impossible : </source>
+        <translation>Could not open the index: </translation>
+    </message>
+    <message>
+        <source>Requête invalide : </source>
+        <translation>Invalid query: </translation>
+    </message>
+    <message>
+        <source>Écriture impossible : </source>
+        <translation>Could not write: </translation>
+    </message>
+</context>
+<context>
+    <name>ScriptCoverage</name>
+    <message>
+        <source>Latin de base</source>
+        <translation>Basic Latin</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Allemand</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Espagnol</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>Portugais</source>
+        <translation>Portuguese</translation>
+    </message>
+    <message>
+        <source>Italien</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Scandinave</source>
+        <translation>Nordic</translation>
+    </message>
+    <message>
+        <source>Polonais</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>Tchèque</source>
+        <translation>Czech</translation>
+    </message>
+    <message>
+        <source>Hongrois</source>
+        <translation>Hungarian</translation>
+    </message>
+    <message>
+        <source>Roumain</source>
+        <translation>Romanian</translation>
+    </message>
+    <message>
+        <source>Turc</source>
+        <translation>Turkish</translation>
+    </message>
+    <message>
+        <source>Vietnamien</source>
+        <translation>Vietnamese</translation>
+    </message>
+    <message>
+        <source>Balte</source>
+        <translation>Baltic</translation>
+    </message>
+    <message>
+        <source>Cyrillique</source>
+        <translation>Cyrillic</translation>
+    </message>
+    <message>
+        <source>Grec</source>
+        <translation>Greek</translation>
+    </message>
+    <message>
+        <source>Arabe</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
+        <source>Hébreu</source>
+        <translation>Hebrew</translation>
+    </message>
+    <message>
+        <source>Devanagari</source>
+        <translation>Devanagari</translation>
+    </message>
+    <message>
+        <source>Thaï</source>
+        <translation>Thai</translation>
+    </message>
+    <message>
+        <source>Japonais (kana)</source>
+        <translation>Japanese (kana)</translation>
+    </message>
+    <message>
+        <source>Coréen (hangul)</source>
+        <translation>Korean (Hangul)</translation>
+    </message>
+    <message>
+        <source>Chinois</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>Ponctuation fine</source>
+        <translation>Fine punctuation</translation>
+    </message>
+    <message>
+        <source>Devises</source>
+        <translation>Currencies</translation>
+    </message>
+    <message>
+        <source>Maths</source>
+        <translation>Maths</translation>
+    </message>
+    <message>
+        <source>Flèches</source>
+        <translation>Arrows</translation>
+    </message>
+    <message>
+        <source>Fractions</source>
+        <translation>Fractions</translation>
+    </message>
+    <message>
+        <source>Ligatures</source>
+        <translation>Ligatures</translation>
+    </message>
+    <message>
+        <source>Tamoul</source>
+        <translation>Tamil</translation>
+    </message>
+    <message>
+        <source>Bengali</source>
+        <translation>Bengali</translation>
+    </message>
+    <message>
+        <source>Gujarati</source>
+        <translation>Gujarati</translation>
+    </message>
+    <message>
+        <source>Télougou</source>
+        <translation>Telugu</translation>
+    </message>
+    <message>
+        <source>Kannada</source>
+        <translation>Kannada</translation>
+    </message>
+    <message>
+        <source>Malayalam</source>
+        <translation>Malayalam</translation>
+    </message>
+    <message>
+        <source>Gurmukhi</source>
+        <translation>Gurmukhi</translation>
+    </message>
+    <message>
+        <source>Cingalais</source>
+        <translation>Sinhala</translation>
+    </message>
+    <message>
+        <source>Arménien</source>
+        <translation>Armenian</translation>
+    </message>
+    <message>
+        <source>Géorgien</source>
+        <translation>Georgian</translation>
+    </message>
+    <message>
+        <source>Odia</source>
+        <translation>Odia</translation>
+    </message>
+    <message>
+        <source>Birman</source>
+        <translation>Burmese</translation>
+    </message>
+    <message>
+        <source>Lao</source>
+        <translation>Lao</translation>
+    </message>
+    <message>
+        <source>Khmer</source>
+        <translation>Khmer</translation>
+    </message>
+    <message>
+        <source>Latin</source>
+        <translation>Latin</translation>
+    </message>
+    <message>
+        <source>Écritures</source>
+        <translation>Scripts</translation>
+    </message>
+    <message>
+        <source>Typographie</source>
+        <translation>Typography</translation>
+    </message>
+</context>
 </TS>
