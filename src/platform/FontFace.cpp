@@ -159,7 +159,14 @@ FontFace::~FontFace() { release(m_face, m_stream); }
 
 bool FontFace::isSfnt() const { return FT_IS_SFNT(m_face); }
 
-int FontFace::unitsPerEm() const { return m_face->units_per_EM; }
+int FontFace::unitsPerEm() const
+{
+    if (m_face->units_per_EM != 0)
+        return m_face->units_per_EM;
+    // FreeType leaves it 0 for bitmap-only faces (colour emoji in CBDT), whose head table still has it.
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_HEAD));
+    return head ? head->Units_Per_EM : 0;
+}
 
 qint64 FontFace::glyphCount() const { return m_face->num_glyphs; }
 

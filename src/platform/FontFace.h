@@ -43,6 +43,7 @@ public:
     const FaceLocation& location() const { return m_location; }
     bool isSfnt() const;
 
+    // From the head table, bitmap-only faces included.
     int unitsPerEm() const;
     qint64 glyphCount() const;
     // In font units: OS/2 sxHeight and sCapHeight when the table has them, else the top of 'x' and 'H'.
