@@ -2,41 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
-    <name>AppState</name>
-    <message>
-        <source>Grille</source>
-        <translation>Grid</translation>
-    </message>
-    <message>
-        <source>Liste</source>
-        <translation>List</translation>
-    </message>
-    <message>
-        <source>Cascade</source>
-        <translation>Waterfall</translation>
-    </message>
-    <message>
-        <source>Comparer</source>
-        <translation>Compare</translation>
-    </message>
-    <message>
-        <source>Les polices en vignettes.</source>
-        <translation>Fonts as thumbnails.</translation>
-    </message>
-    <message>
-        <source>Une ligne par famille, avec ses graisses.</source>
-        <translation>One row per family, with its weights.</translation>
-    </message>
-    <message>
-        <source>La police sélectionnée à toutes les tailles.</source>
-        <translation>The selected font at every size.</translation>
-    </message>
-    <message>
-        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
-        <translation>Up to four fonts side by side, on the same text.</translation>
-    </message>
-</context>
-<context>
     <name>EmbeddingRights</name>
     <message>
         <source>Intégration libre</source>
@@ -57,6 +22,17 @@
     <message>
         <source>Inconnu</source>
         <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>Field</name>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copie cette valeur dans le presse-papiers.</source>
+        <translation>Copies this value to the clipboard.</translation>
     </message>
 </context>
 <context>
@@ -110,18 +86,69 @@
     </message>
 </context>
 <context>
-    <name>HostBridge</name>
+    <name>IndexingView</name>
     <message>
-        <source>Appliquée à %1 éléments dans %2</source>
-        <translation>Applied to %1 items in %2</translation>
+        <source>Analyse de votre bibliothèque</source>
+        <translation>Analysing your library</translation>
     </message>
     <message>
-        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
-        <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
+        <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
+        <translation>Only on first launch: after that, start-up is instant.</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewTextField</name>
+    <message>
+        <source>Français</source>
+        <translation>French</translation>
     </message>
     <message>
-        <source>%1 n&apos;est pas lancé.</source>
-        <translation>%1 is not running.</translation>
+        <source>Anglais</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chiffres</source>
+        <translation>Numbers</translation>
+    </message>
+    <message>
+        <source>Accents</source>
+        <translation>Accents</translation>
+    </message>
+    <message>
+        <source>Texte d&apos;aperçu</source>
+        <translation>Preview text</translation>
+    </message>
+    <message>
+        <source>Le texte affiché dans chaque police. Tapez le vôtre : Glyphora le garde.</source>
+        <translation>The text shown in every font. Type your own: Glyphora keeps it.</translation>
+    </message>
+    <message>
+        <source>Textes prédéfinis</source>
+        <translation>Preset texts</translation>
+    </message>
+    <message>
+        <source>Glyphora, français, anglais, chiffres, accents ou votre texte personnalisé.</source>
+        <translation>Glyphora, French, English, numbers, accents or your custom text.</translation>
+    </message>
+    <message>
+        <source>Nom de la police</source>
+        <translation>Font name</translation>
+    </message>
+    <message>
+        <source>Affiche le nom de chaque police dans sa propre typographie</source>
+        <translation>Shows each font&apos;s name in its own typeface</translation>
+    </message>
+    <message>
+        <source>Personnalisé</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Tapez votre texte dans le champ : Glyphora le garde ici.</source>
+        <translation>Type your text in the field: Glyphora keeps it here.</translation>
+    </message>
+    <message>
+        <source>Personnalisé : %1</source>
+        <translation>Custom: %1</translation>
     </message>
 </context>
 <context>
