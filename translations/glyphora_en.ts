@@ -2,38 +2,10 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
-    <name>AppState</name>
+    <name>ActivationManager</name>
     <message>
-        <source>Grille</source>
-        <translation>Grid</translation>
-    </message>
-    <message>
-        <source>Liste</source>
-        <translation>List</translation>
-    </message>
-    <message>
-        <source>Cascade</source>
-        <translation>Waterfall</translation>
-    </message>
-    <message>
-        <source>Comparer</source>
-        <translation>Compare</translation>
-    </message>
-    <message>
-        <source>Les polices en vignettes.</source>
-        <translation>Fonts as thumbnails.</translation>
-    </message>
-    <message>
-        <source>Une ligne par famille, avec ses graisses.</source>
-        <translation>One row per family, with its weights.</translation>
-    </message>
-    <message>
-        <source>La police sélectionnée à toutes les tailles.</source>
-        <translation>The selected font at every size.</translation>
-    </message>
-    <message>
-        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
-        <translation>Up to four fonts side by side, on the same text.</translation>
+        <source>%1 (%2 fichiers)</source>
+        <translation>%1 (%2 files)</translation>
     </message>
 </context>
 <context>
@@ -68,6 +40,29 @@
     <message>
         <source>Copie cette valeur dans le presse-papiers.</source>
         <translation>Copies this value to the clipboard.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderLibrary</name>
+    <message>
+        <source>Ce dossier est déjà couvert par « %1 ».</source>
+        <translation>This folder is already covered by “%1”.</translation>
+    </message>
+    <message>
+        <source>Ce dossier est déjà surveillé.</source>
+        <translation>This folder is already watched.</translation>
+    </message>
+    <message>
+        <source>Les dossiers de polices du système sont déjà gérés par le système.</source>
+        <translation>The system’s font folders are already managed by the system.</translation>
+    </message>
+    <message>
+        <source>Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.</source>
+        <translation>No fonts (OTF, TTF, TTC, DFONT) in this folder.</translation>
+    </message>
+    <message>
+        <source>Bibliothèque Glyphora</source>
+        <translation>Glyphora Library</translation>
     </message>
 </context>
 <context>
@@ -118,21 +113,6 @@
     <message>
         <source>Écriture impossible : </source>
         <translation>Could not write: </translation>
-    </message>
-</context>
-<context>
-    <name>HostBridge</name>
-    <message>
-        <source>Appliquée à %1 éléments dans %2</source>
-        <translation>Applied to %1 items in %2</translation>
-    </message>
-    <message>
-        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
-        <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
-    </message>
-    <message>
-        <source>%1 n&apos;est pas lancé.</source>
-        <translation>%1 is not running.</translation>
     </message>
 </context>
 <context>
@@ -199,6 +179,17 @@
     <message>
         <source>Personnalisé : %1</source>
         <translation>Custom: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessFontRegistry</name>
+    <message>
+        <source>Le fichier « %1 » est introuvable.</source>
+        <translation>The file “%1” cannot be found.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
+        <translation>The file “%1” is not a readable font.</translation>
     </message>
 </context>
 <context>
@@ -386,6 +377,29 @@
     <message>
         <source>Typographie</source>
         <translation>Typography</translation>
+    </message>
+</context>
+<context>
+    <name>UserFontRegistry</name>
+    <message>
+        <source>Le fichier « %1 » est introuvable.</source>
+        <translation>The file “%1” cannot be found.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
+        <translation>The file “%1” is not a readable font.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le lien d&apos;activation de « %1 ».</source>
+        <translation>Could not create the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de retirer le lien d&apos;activation de « %1 ».</source>
+        <translation>Could not remove the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n&apos;est pas activé.</source>
+        <translation>The file “%1” is not activated.</translation>
     </message>
 </context>
 </TS>
