@@ -432,7 +432,7 @@ private:
     // PostScript name (NFC) → index of its first record, per record list.
     mutable std::optional<QHash<QString, qsizetype>> m_recordIndex;
     SearchIndex m_searchIndex;
-    mutable FaceCharacterSets m_characterSets;
+    std::shared_ptr<FaceCharacterSets> m_characterSets = std::make_shared<FaceCharacterSets>();
 
     void dropVisibleCache() { m_visibleCache.reset(); }
     void refreshCollections();

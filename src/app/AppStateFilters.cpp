@@ -119,7 +119,7 @@ QList<FontFamily> AppState::requiredCharactersPass(const QList<FontFamily>& fami
     representatives.reserve(families.size());
     for (const FontFamily& family : families)
         representatives.append(family.representative());
-    const QList<bool> covered = m_characterSets.coverAll(representatives, scalars, m_userInitiatedPool);
+    const QList<bool> covered = m_characterSets->coverAll(representatives, scalars, m_userInitiatedPool);
 
     QList<FontFamily> kept;
     for (qsizetype i = 0; i < families.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -104,8 +105,24 @@ QList<bool> FaceCharacterSets::coverAll(const QList<FontRecord>& faces, const QL
     return result;
 }
 
+void FaceCharacterSets::warmUp(QList<FontRecord> faces, QThreadPool* pool)
+{
+    const quint64 generation = ++m_generation;
+    std::weak_ptr<FaceCharacterSets> weak = weak_from_this();
+    const auto run = [weak, generation, faces = std::move(faces)] {
+        for (const FontRecord& face : faces) {
+            const std::shared_ptr<FaceCharacterSets> self = weak.lock();
+            if (!self || self->m_generation != generation)
+                return;
+            self->ranges(face);
+        }
+    };
+    (pool ? pool : QThreadPool::globalInstance())->start(run);
+}
+
 void FaceCharacterSets::clear()
 {
+    ++m_generation;
     std::lock_guard lock(m_mutex);
     m_sets.clear();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,7 +22,8 @@ class QThreadPool;
 // set: no other font ever stands in for it.
 //
 // Safe from any thread; reading runs unlocked, so two threads may read one face at the same time.
-class FaceCharacterSets {
+// Shared with the background warm-up, which may outlive its owner.
+class FaceCharacterSets : public std::enable_shared_from_this<FaceCharacterSets> {
 public:
     // Sorted, disjoint, inclusive ranges.
     using Ranges = std::vector<std::pair<char32_t, char32_t>>;
@@ -33,6 +35,10 @@ public:
     // The face's set, read now when it was not read before; nothing for an unreadable face.
     std::shared_ptr<const Ranges> ranges(const FontRecord& face);
 
+    // Reads the faces' sets one after another on one thread of the pool, so that the filter finds them
+    // ready; a later warm-up, or clear(), stops the one under way.
+    void warmUp(QList<FontRecord> faces, QThreadPool* pool);
+
     static bool covers(const Ranges& ranges, char32_t character);
     // Reads the face from its file, bypassing the cache.
     static std::optional<Ranges> read(const FontRecord& face);
@@ -42,6 +48,7 @@ public:
 private:
     static QString key(const FontRecord& face);
 
+    std::atomic<quint64> m_generation{0};
     std::mutex m_mutex;
     // A null entry remembers an unreadable face.
     QHash<QString, std::shared_ptr<const Ranges>> m_sets;
