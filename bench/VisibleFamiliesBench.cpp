@@ -33,11 +33,14 @@ namespace {
 constexpr int kFamilies = 10000;
 constexpr int kFacesPerFamily = 5;
 
-double milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+double milliseconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
 
 long peakResidentKiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -65,54 +68,104 @@ struct RealFace {
     bool italic;
 };
 const RealFace kRealFaces[] = {
-    {"Glyphora Fixture", "GlyphoraFixture-Regular", "plain-regular.ttf", 400, false},
-    {"Glyphora Fixture", "GlyphoraFixture-Bold", "plain-bold.ttf", 700, false},
-    {"Glyphora Fixture", "GlyphoraFixture-Italic", "plain-italic.ttf", 400, true},
-    {"Glyphora Multi", "GlyphoraMulti-Regular", "french-cyrillic.ttf", 400, false},
-    {"Probe Delta", "ProbeDelta-Regular", "no-capital-i.ttf", 400, false},
-    {"Glyphora Fixed", "GlyphoraFixed-Regular", "mono.ttf", 400, false},
-    {"Glyphora Colour", "GlyphoraColour-Regular", "color.ttf", 400, false},
-    {"Probe Alpha", "ProbeAlpha-Regular", "measure-serif.ttf", 400, false},
-    {"Probe Beta", "ProbeBeta-Regular", "measure-slab.ttf", 400, false},
-    {"Probe Gamma", "ProbeGamma-Regular", "measure-sans.ttf", 400, false},
+    { "Glyphora Fixture", "GlyphoraFixture-Regular", "plain-regular.ttf", 400, false },
+    { "Glyphora Fixture", "GlyphoraFixture-Bold", "plain-bold.ttf", 700, false },
+    { "Glyphora Fixture", "GlyphoraFixture-Italic", "plain-italic.ttf", 400, true },
+    { "Glyphora Multi", "GlyphoraMulti-Regular", "french-cyrillic.ttf", 400, false },
+    { "Probe Delta", "ProbeDelta-Regular", "no-capital-i.ttf", 400, false },
+    { "Glyphora Fixed", "GlyphoraFixed-Regular", "mono.ttf", 400, false },
+    { "Glyphora Colour", "GlyphoraColour-Regular", "color.ttf", 400, false },
+    { "Probe Alpha", "ProbeAlpha-Regular", "measure-serif.ttf", 400, false },
+    { "Probe Beta", "ProbeBeta-Regular", "measure-slab.ttf", 400, false },
+    { "Probe Gamma", "ProbeGamma-Regular", "measure-sans.ttf", 400, false },
 };
 
-double weightTrait(int css) { return css <= 400 ? (css - 400) / 300.0 : (css - 400) / 500.0; }
+double weightTrait(int css)
+{
+    return css <= 400 ? (css - 400) / 300.0 : (css - 400) / 500.0;
+}
 
 QList<FontRecord> syntheticLibrary(const QString& fixtures)
 {
-    const QStringList first{
-        QStringLiteral("Noto"),    QStringLiteral("Élan"),    QStringLiteral("Garde"),   QStringLiteral("Source"),
-        QStringLiteral("Fira"),    QStringLiteral("Öland"),   QStringLiteral("Crimson"), QStringLiteral("Libre"),
-        QStringLiteral("Work"),    QStringLiteral("Space"),   QStringLiteral("Inter"),   QStringLiteral("Cormier"),
-        QStringLiteral("Plex"),    QStringLiteral("Bodoni"),  QStringLiteral("Didot"),   QStringLiteral("Futur"),
-        QStringLiteral("Gill"),    QStringLiteral("Helios"),  QStringLiteral("Junon"),   QStringLiteral("Kaléido"),
-        QStringLiteral("Lumen"),   QStringLiteral("Mistral"), QStringLiteral("Nébuleuse"), QStringLiteral("Opale"),
-        QStringLiteral("Prisme"),  QStringLiteral("Quartz"),  QStringLiteral("Rivage"),  QStringLiteral("Saphir"),
-        QStringLiteral("Tilde"),   QStringLiteral("Ursa"),    QStringLiteral("Vélin"),   QStringLiteral("Wagram"),
-        QStringLiteral("Xénon"),   QStringLiteral("Yser"),    QStringLiteral("Zéphyr"),  QStringLiteral("Ardoise"),
-        QStringLiteral("Basalte"), QStringLiteral("Craie"),   QStringLiteral("Dune"),    QStringLiteral("Écume"),
+    const QStringList first {
+        QStringLiteral("Noto"),
+        QStringLiteral("Élan"),
+        QStringLiteral("Garde"),
+        QStringLiteral("Source"),
+        QStringLiteral("Fira"),
+        QStringLiteral("Öland"),
+        QStringLiteral("Crimson"),
+        QStringLiteral("Libre"),
+        QStringLiteral("Work"),
+        QStringLiteral("Space"),
+        QStringLiteral("Inter"),
+        QStringLiteral("Cormier"),
+        QStringLiteral("Plex"),
+        QStringLiteral("Bodoni"),
+        QStringLiteral("Didot"),
+        QStringLiteral("Futur"),
+        QStringLiteral("Gill"),
+        QStringLiteral("Helios"),
+        QStringLiteral("Junon"),
+        QStringLiteral("Kaléido"),
+        QStringLiteral("Lumen"),
+        QStringLiteral("Mistral"),
+        QStringLiteral("Nébuleuse"),
+        QStringLiteral("Opale"),
+        QStringLiteral("Prisme"),
+        QStringLiteral("Quartz"),
+        QStringLiteral("Rivage"),
+        QStringLiteral("Saphir"),
+        QStringLiteral("Tilde"),
+        QStringLiteral("Ursa"),
+        QStringLiteral("Vélin"),
+        QStringLiteral("Wagram"),
+        QStringLiteral("Xénon"),
+        QStringLiteral("Yser"),
+        QStringLiteral("Zéphyr"),
+        QStringLiteral("Ardoise"),
+        QStringLiteral("Basalte"),
+        QStringLiteral("Craie"),
+        QStringLiteral("Dune"),
+        QStringLiteral("Écume"),
     };
-    const QStringList second{
-        QStringLiteral("Sans"),   QStringLiteral("Serif"),   QStringLiteral("Grotesk"), QStringLiteral("Antiqua"),
-        QStringLiteral("Mono"),   QStringLiteral("Script"),  QStringLiteral("Slab"),    QStringLiteral("Gothic"),
-        QStringLiteral("Book"),   QStringLiteral("Humanist"), QStringLiteral("Geometric"), QStringLiteral("Titling"),
-        QStringLiteral("Roman"),  QStringLiteral("Egyptian"), QStringLiteral("Rounded"), QStringLiteral("Stencil"),
-        QStringLiteral("Brush"),  QStringLiteral("Inline"),  QStringLiteral("Didone"),  QStringLiteral("Latin"),
-        QStringLiteral("Fraktur"), QStringLiteral("Uncial"), QStringLiteral("Modern"),  QStringLiteral("Classic"),
+    const QStringList second {
+        QStringLiteral("Sans"),
+        QStringLiteral("Serif"),
+        QStringLiteral("Grotesk"),
+        QStringLiteral("Antiqua"),
+        QStringLiteral("Mono"),
+        QStringLiteral("Script"),
+        QStringLiteral("Slab"),
+        QStringLiteral("Gothic"),
+        QStringLiteral("Book"),
+        QStringLiteral("Humanist"),
+        QStringLiteral("Geometric"),
+        QStringLiteral("Titling"),
+        QStringLiteral("Roman"),
+        QStringLiteral("Egyptian"),
+        QStringLiteral("Rounded"),
+        QStringLiteral("Stencil"),
+        QStringLiteral("Brush"),
+        QStringLiteral("Inline"),
+        QStringLiteral("Didone"),
+        QStringLiteral("Latin"),
+        QStringLiteral("Fraktur"),
+        QStringLiteral("Uncial"),
+        QStringLiteral("Modern"),
+        QStringLiteral("Classic"),
         QStringLiteral("Neue"),
     };
-    const QStringList third{QString(),           QStringLiteral(" Pro"),     QStringLiteral(" Display"),
-                            QStringLiteral(" Text"), QStringLiteral(" Condensed"), QStringLiteral(" Extended"),
-                            QStringLiteral(" Micro"), QStringLiteral(" Caption"), QStringLiteral(" Poster"),
-                            QStringLiteral(" Variable")};
+    const QStringList third { QString(), QStringLiteral(" Pro"), QStringLiteral(" Display"), QStringLiteral(" Text"),
+        QStringLiteral(" Condensed"), QStringLiteral(" Extended"), QStringLiteral(" Micro"), QStringLiteral(" Caption"),
+        QStringLiteral(" Poster"), QStringLiteral(" Variable") };
     struct Style {
         const char* name;
         int weight;
         bool italic;
     };
-    const Style styles[kFacesPerFamily] = {
-        {"Regular", 400, false}, {"Italic", 400, true}, {"Bold", 700, false}, {"Bold Italic", 700, true}, {"Light", 300, false}};
+    const Style styles[kFacesPerFamily] = { { "Regular", 400, false }, { "Italic", 400, true }, { "Bold", 700, false },
+        { "Bold Italic", 700, true }, { "Light", 300, false } };
 
     std::mt19937_64 random(20261214);
     QList<FontRecord> records;
@@ -189,7 +242,7 @@ void report(const char* what, double median)
     std::printf("  %-34s median %7.3f ms (target under 10 ms: %s)\n", what, median, median < 10 ? "met" : "missed");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -198,7 +251,7 @@ int main(int argc, char** argv)
         std::printf("VisibleFamiliesBench: no temporary folder, nothing measured\n");
         return 0;
     }
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+    for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
         qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable).toLower())));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -243,17 +296,17 @@ int main(int argc, char** argv)
     const double startupTime = milliseconds(startup);
 
     std::printf("VisibleFamiliesBench: %lld faces in %lld families (%d in fixture files%s), %d threads\n",
-                static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
-                fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
-                QThread::idealThreadCount());
+        static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
+        fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
+        QThread::idealThreadCount());
     if (state.allRecords().size() != records.size())
         std::printf("  warning: the load did not read the stored index back\n");
     std::printf("  start-up to visible families  %7.1f ms (target under 1 s: %s)\n", startupTime,
-                startupTime < 1000 ? "met" : "missed");
+        startupTime < 1000 ? "met" : "missed");
     std::printf("    opening and counting the system's fonts %.1f ms, reading the index %.1f ms, installing %.1f ms,"
                 " rest of the load %.1f ms, first visible families %.1f ms (%lld)\n",
-                readingStarted, recordsRead - readingStarted, installed - recordsRead, loaded - installed,
-                startupTime - loaded, static_cast<long long>(firstVisible));
+        readingStarted, recordsRead - readingStarted, installed - recordsRead, loaded - installed, startupTime - loaded,
+        static_cast<long long>(firstVisible));
 
     // Right after start-up, while the background reading of the faces' characters may still run.
     {
@@ -264,7 +317,7 @@ int main(int argc, char** argv)
         timer.start();
         const qsizetype shown = state.visibleFamilies().size();
         std::printf("  required characters, first use right after start-up %.1f ms (%lld families)\n",
-                    milliseconds(timer), static_cast<long long>(shown));
+            milliseconds(timer), static_cast<long long>(shown));
     }
 
     QList<Filters> oneLetter, threeLetters, classes, languages, required;
@@ -273,8 +326,8 @@ int main(int argc, char** argv)
         filters.search = QString(QLatin1Char(letter));
         oneLetter.append(filters);
     }
-    for (const char* fragment : {"san", "ser", "gro", "ela", "opa", "dis", "con", "mic", "ita", "bol", "fon", "des",
-                                 "zep", "ard", "rou", "neu", "cla", "mod", "lat", "ste", "bru"}) {
+    for (const char* fragment : { "san", "ser", "gro", "ela", "opa", "dis", "con", "mic", "ita", "bol", "fon", "des",
+             "zep", "ard", "rou", "neu", "cla", "mod", "lat", "ste", "bru" }) {
         Filters filters;
         filters.search = QString::fromLatin1(fragment);
         threeLetters.append(filters);
@@ -282,7 +335,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         for (const FontClass fontClass : FontClasses::all) {
             Filters filters;
-            filters.classes = {fontClass};
+            filters.classes = { fontClass };
             classes.append(filters);
         }
     }
@@ -292,8 +345,8 @@ int main(int argc, char** argv)
         filters.languageBits = quint64(1) << row;
         languages.append(filters);
     }
-    for (const char* glyphs : {"a", "ab", "abc", "I", "Ia", " ", "é", "Ж", "€", "A", "Ab", "Abc", "xyz", "Q", "Qu",
-                               "Qui", "0", "01", "012", "&", "@"}) {
+    for (const char* glyphs : { "a", "ab", "abc", "I", "Ia", " ", "é", "Ж", "€", "A", "Ab", "Abc", "xyz", "Q", "Qu",
+             "Qui", "0", "01", "012", "&", "@" }) {
         Filters filters;
         filters.requiredGlyphs = QString::fromUtf8(glyphs);
         required.append(filters);

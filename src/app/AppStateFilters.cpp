@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <set>
+#include <tuple>
 
 namespace {
 
-template <typename Keep>
-void keepFamilies(QList<FontFamily>& families, Keep keep)
+template <typename Keep> void keepFamilies(QList<FontFamily>& families, Keep keep)
 {
     QList<FontFamily> kept;
     kept.reserve(families.size());
@@ -24,8 +23,7 @@ void keepFamilies(QList<FontFamily>& families, Keep keep)
 
 // Narrows each family to the faces that pass; a family left without a face goes. A family that keeps
 // every face is kept as it is, sharing its face list.
-template <typename KeepFace>
-void keepFaces(QList<FontFamily>& families, KeepFace keepFace)
+template <typename KeepFace> void keepFaces(QList<FontFamily>& families, KeepFace keepFace)
 {
     QList<FontFamily> kept;
     kept.reserve(families.size());
@@ -34,7 +32,7 @@ void keepFaces(QList<FontFamily>& families, KeepFace keepFace)
         if (passing == family.faces.size()) {
             kept.append(family);
         } else if (passing > 0) {
-            FontFamily narrowed{family.name, {}};
+            FontFamily narrowed { family.name, {} };
             narrowed.faces.reserve(passing);
             std::copy_if(family.faces.cbegin(), family.faces.cend(), std::back_inserter(narrowed.faces), keepFace);
             kept.append(std::move(narrowed));
@@ -43,10 +41,9 @@ void keepFaces(QList<FontFamily>& families, KeepFace keepFace)
     families = std::move(kept);
 }
 
-}  // namespace
+} // namespace
 
-QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily>& families,
-                                  bool includingSearch) const
+QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const
 {
     QList<FontFamily> list = families;
 
@@ -60,8 +57,8 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
         });
     }
     if (!filters.classes.empty()) {
-        keepFamilies(list,
-                     [&](const FontFamily& f) { return filters.classes.contains(representativeFace(f).classification); });
+        keepFamilies(
+            list, [&](const FontFamily& f) { return filters.classes.contains(representativeFace(f).classification); });
     }
     if (filters.onlyVariable)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isVariable); });
@@ -89,7 +86,8 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
             const auto it = m_tagsByFamily.constFind(Text::nfc(f.name));
             if (it == m_tagsByFamily.constEnd())
                 return false;
-            return std::all_of(required.cbegin(), required.cend(), [&](const QString& tag) { return it->contains(tag); });
+            return std::all_of(
+                required.cbegin(), required.cend(), [&](const QString& tag) { return it->contains(tag); });
         });
     }
     if (filters.onlyItalic)

@@ -28,7 +28,7 @@ QSet<QString> nfcSet(const QSet<QString>& texts)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void AppState::toggleFavorite(const QString& family)
 {
@@ -63,7 +63,7 @@ void AppState::refreshCollections()
     QList<Collection> collections;
     if (const FontIndexStore* indexStore = store()) {
         for (const FontIndexStore::CollectionRow& row : indexStore->collections())
-            collections.append({row.id, row.name});
+            collections.append({ row.id, row.name });
     }
     setCollections(collections);
 }

@@ -15,7 +15,7 @@ QString folderPrefix(const QString& path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-}  // namespace
+} // namespace
 
 AppState::LibraryCounts AppState::counts() const
 {
@@ -95,7 +95,7 @@ AppState::ActivationState AppState::activationState(const FontFamily& family) co
     qsizetype active = 0;
     for (const FontRecord& face : family.faces) {
         const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),
-                                          [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
+            [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
         if (!inFolder)
             continue;
         ++managed;

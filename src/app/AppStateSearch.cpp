@@ -20,8 +20,7 @@ QSet<QString> nfcSet(const QSet<QString>& texts)
     return result;
 }
 
-template <typename Keep>
-QList<FontFamily> keepFamilies(const QList<FontFamily>& families, Keep keep)
+template <typename Keep> QList<FontFamily> keepFamilies(const QList<FontFamily>& families, Keep keep)
 {
     QList<FontFamily> kept;
     kept.reserve(families.size());
@@ -43,7 +42,7 @@ QString folderPrefix(const QString& path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-}  // namespace
+} // namespace
 
 void AppState::buildSearchIndex()
 {
@@ -68,15 +67,8 @@ void AppState::dropRecordCaches()
 
 AppState::FilterSignature AppState::filterSignature() const
 {
-    return {m_filters,
-            m_sidebarSelection,
-            m_families.size(),
-            m_favorites.size(),
-            m_recents.size(),
-            m_collectionsRevision,
-            m_tagsRevision,
-            m_smartRevision,
-            folderLibrary().revision()};
+    return { m_filters, m_sidebarSelection, m_families.size(), m_favorites.size(), m_recents.size(),
+        m_collectionsRevision, m_tagsRevision, m_smartRevision, folderLibrary().revision() };
 }
 
 QList<FontFamily> AppState::visibleFamilies() const
@@ -140,8 +132,8 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
         return keepFamilies(base, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isColor); });
     case Kind::classification: {
         const FontClass fontClass = selection.fontClass();
-        return keepFamilies(base,
-                            [&](const FontFamily& f) { return representativeFace(f).classification == fontClass; });
+        return keepFamilies(
+            base, [&](const FontFamily& f) { return representativeFace(f).classification == fontClass; });
     }
     case Kind::collection: {
         const QSet<QString> members = nfcSet(m_collectionCache.value(Text::nfc(selection.key())));
@@ -172,7 +164,7 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
         const QString prefix = folderPrefix(folder->path);
         QList<FontFamily> kept;
         for (const FontFamily& family : base) {
-            FontFamily inside{family.name, {}};
+            FontFamily inside { family.name, {} };
             for (const FontRecord& face : family.faces) {
                 if (face.filePath.startsWith(prefix))
                     inside.faces.append(face);
@@ -193,7 +185,7 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     }
     case Kind::smart: {
         const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
-                                     [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, selection.key()); });
+            [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, selection.key()); });
         if (it == m_smartCollections.cend()) {
             ended = true;
             return {};
@@ -212,15 +204,15 @@ const QSet<QString>& AppState::duplicateNames() const
         for (const FontRecord& face : m_allRecords) {
             ++byName[Text::nfc(face.postScriptName)];
             if (face.fileSize > 0)
-                ++byStyleAndSize[Text::nfc(face.family + QLatin1Char('|') + face.style + QLatin1Char('|')
-                                           + QString::number(face.fileSize))];
+                ++byStyleAndSize[Text::nfc(
+                    face.family + QLatin1Char('|') + face.style + QLatin1Char('|') + QString::number(face.fileSize))];
         }
         QSet<QString> names;
         for (const FontRecord& face : m_allRecords) {
             const bool sharedName = byName.value(Text::nfc(face.postScriptName)) > 1;
             const bool sharedStyle = face.fileSize > 0
-                && byStyleAndSize.value(Text::nfc(face.family + QLatin1Char('|') + face.style + QLatin1Char('|')
-                                                  + QString::number(face.fileSize)))
+                && byStyleAndSize.value(Text::nfc(
+                       face.family + QLatin1Char('|') + face.style + QLatin1Char('|') + QString::number(face.fileSize)))
                     > 1;
             if (sharedName || sharedStyle)
                 names.insert(Text::nfc(face.family));

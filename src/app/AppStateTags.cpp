@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kTagLength = 40;  // user-perceived characters
+constexpr int kTagLength = 40; // user-perceived characters
 
 // The first `count` grapheme clusters of the text.
 QString leadingCharacters(const QString& text, int count)
@@ -40,7 +40,7 @@ bool removeText(QSet<QString>& set, const QString& tag)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 QString AppState::normalizedTag(const QString& tag)
 {
@@ -62,9 +62,9 @@ QList<AppState::TagCount> AppState::allTags() const
     QList<TagCount> result;
     result.reserve(countByTag.size());
     for (auto it = countByTag.cbegin(); it != countByTag.cend(); ++it)
-        result.append({it.key(), it.value()});
+        result.append({ it.key(), it.value() });
     std::stable_sort(result.begin(), result.end(),
-                     [](const TagCount& a, const TagCount& b) { return Text::localizedLess(a.name, b.name); });
+        [](const TagCount& a, const TagCount& b) { return Text::localizedLess(a.name, b.name); });
     return result;
 }
 
@@ -160,7 +160,7 @@ void AppState::reloadSmartCollections()
         for (const FontIndexStore::SmartCollectionRow& row : indexStore->smartCollections()) {
             // A row whose filters no longer read stays in the store but is not shown.
             if (const std::optional<Filters> filters = Filters::fromJson(row.filters))
-                collections.append({row.id, row.name, *filters});
+                collections.append({ row.id, row.name, *filters });
         }
     }
     setSmartCollections(collections);
@@ -184,7 +184,7 @@ void AppState::saveCurrentFiltersAsSmartCollection(const QString& name)
 void AppState::updateSmartCollection(const QString& id)
 {
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
-                                 [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
+        [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     if (it == m_smartCollections.cend())
         return;
     // The store replaces the row in place, so the collection keeps its position.
@@ -199,7 +199,7 @@ void AppState::renameSmartCollection(const QString& id, const QString& name)
     if (trimmed.isEmpty())
         return;
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
-                                 [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
+        [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     if (it == m_smartCollections.cend())
         return;
     if (FontIndexStore* indexStore = store())
@@ -249,8 +249,9 @@ QString AppState::summary(const Filters& filters)
         clauses.append(labels.join(QStringLiteral(", ")));
     }
     if (filters.weightRange != Filters::WeightRange()) {
-        clauses.append(tr("graisse %1–%2")
-                           .arg(QString::number(filters.weightRange.lower), QString::number(filters.weightRange.upper)));
+        clauses.append(
+            tr("graisse %1–%2")
+                .arg(QString::number(filters.weightRange.lower), QString::number(filters.weightRange.upper)));
     }
     if (filters.riskyLicenseOnly)
         clauses.append(tr("licence restrictive"));

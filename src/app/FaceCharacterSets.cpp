@@ -4,8 +4,8 @@
 #include "platform/PostScriptResolver.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -19,17 +19,18 @@ bool sameFile(const QString& a, const QString& b)
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
-}  // namespace
+} // namespace
 
-std::optional<std::shared_ptr<const FaceCharacterSets::Ranges>> FaceCharacterSets::current(const Sets& sets,
-                                                                                           const FontRecord& face)
+std::optional<std::shared_ptr<const FaceCharacterSets::Ranges>> FaceCharacterSets::current(
+    const Sets& sets, const FontRecord& face)
 {
     const auto file = sets.constFind(face.filePath);
     if (file == sets.constEnd())
         return std::nullopt;
     for (const Entry& entry : *file) {
         if (entry.postScriptName == face.postScriptName)
-            return entry.fileSize == face.fileSize && entry.mtime == face.mtime ? std::optional(entry.set) : std::nullopt;
+            return entry.fileSize == face.fileSize && entry.mtime == face.mtime ? std::optional(entry.set)
+                                                                                : std::nullopt;
     }
     return std::nullopt;
 }
@@ -60,7 +61,7 @@ std::optional<FaceCharacterSets::Ranges> FaceCharacterSets::read(const FontRecor
 bool FaceCharacterSets::covers(const Ranges& ranges, char32_t character)
 {
     const auto it = std::upper_bound(ranges.begin(), ranges.end(), character,
-                                     [](char32_t c, const std::pair<char32_t, char32_t>& r) { return c < r.first; });
+        [](char32_t c, const std::pair<char32_t, char32_t>& r) { return c < r.first; });
     return it != ranges.begin() && character <= std::prev(it)->second;
 }
 
@@ -76,8 +77,8 @@ std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::ranges(const
     std::lock_guard lock(m_mutex);
     QList<Entry>& entries = m_sets[face.filePath];
     const auto it = std::find_if(entries.begin(), entries.end(),
-                                 [&](const Entry& entry) { return entry.postScriptName == face.postScriptName; });
-    const Entry entry{face.postScriptName, face.fileSize, face.mtime, set};
+        [&](const Entry& entry) { return entry.postScriptName == face.postScriptName; });
+    const Entry entry { face.postScriptName, face.fileSize, face.mtime, set };
     if (it == entries.end())
         entries.append(entry);
     else
@@ -85,8 +86,8 @@ std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::ranges(const
     return set;
 }
 
-std::vector<bool> FaceCharacterSets::coverAll(const std::vector<const FontRecord*>& faces,
-                                             const QList<char32_t>& required, QThreadPool* pool)
+std::vector<bool> FaceCharacterSets::coverAll(
+    const std::vector<const FontRecord*>& faces, const QList<char32_t>& required, QThreadPool* pool)
 {
     std::vector<std::shared_ptr<const Ranges>> sets(faces.size());
     QList<size_t> missing;
@@ -112,8 +113,8 @@ std::vector<bool> FaceCharacterSets::coverAll(const std::vector<const FontRecord
         const Ranges* set = sets[i].get();
         if (!set)
             continue;
-        result[i] = std::all_of(required.begin(), required.end(),
-                                [set](char32_t character) { return covers(*set, character); });
+        result[i] = std::all_of(
+            required.begin(), required.end(), [set](char32_t character) { return covers(*set, character); });
     }
     return result;
 }
@@ -131,11 +132,4 @@ void FaceCharacterSets::warmUp(QList<FontRecord> faces, QThreadPool* pool)
         }
     };
     (pool ? pool : QThreadPool::globalInstance())->start(run);
-}
-
-void FaceCharacterSets::clear()
-{
-    ++m_generation;
-    std::lock_guard lock(m_mutex);
-    m_sets.clear();
 }

@@ -30,28 +30,26 @@ public:
 
     // Reads the faces not read yet, spread over the pool, and answers for each face whether it maps
     // every required character; false for a face that cannot be read.
-    std::vector<bool> coverAll(const std::vector<const FontRecord*>& faces, const QList<char32_t>& required,
-                               QThreadPool* pool);
+    std::vector<bool> coverAll(
+        const std::vector<const FontRecord*>& faces, const QList<char32_t>& required, QThreadPool* pool);
 
     // The face's set, read now when it was not read before; nothing for an unreadable face.
     std::shared_ptr<const Ranges> ranges(const FontRecord& face);
 
     // Reads the faces' sets one after another on one thread of the pool, so that the filter finds them
-    // ready; a later warm-up, or clear(), stops the one under way.
+    // ready; a later warm-up stops the one under way.
     void warmUp(QList<FontRecord> faces, QThreadPool* pool);
 
     static bool covers(const Ranges& ranges, char32_t character);
     // Reads the face from its file, bypassing the cache.
     static std::optional<Ranges> read(const FontRecord& face);
 
-    void clear();
-
 private:
     struct Entry {
         QString postScriptName;
         qint64 fileSize = 0;
         double mtime = 0;
-        std::shared_ptr<const Ranges> set;  // null: the face could not be read
+        std::shared_ptr<const Ranges> set; // null: the face could not be read
     };
     // File path → its faces read so far (one for most files). Keyed by the path alone so that a lookup
     // hashes the record's own text without building a key.
@@ -60,7 +58,7 @@ private:
     // The entry's set when it was read from the face's current file version.
     static std::optional<std::shared_ptr<const Ranges>> current(const Sets& sets, const FontRecord& face);
 
-    std::atomic<quint64> m_generation{0};
+    std::atomic<quint64> m_generation { 0 };
     std::mutex m_mutex;
     Sets m_sets;
 };

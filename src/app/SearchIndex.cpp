@@ -11,7 +11,7 @@ namespace {
 // Below this many families folding on the calling thread is quicker than spreading it.
 constexpr qsizetype kParallelThreshold = 2000;
 
-}  // namespace
+} // namespace
 
 QString SearchIndex::text(const FontFamily& family)
 {
@@ -27,7 +27,10 @@ QString SearchIndex::text(const FontFamily& family)
     return text;
 }
 
-QByteArray SearchIndex::needle(const QString& search) { return Text::fold(search).toUtf8(); }
+QByteArray SearchIndex::needle(const QString& search)
+{
+    return Text::fold(search).toUtf8();
+}
 
 void SearchIndex::build(const QList<FontFamily>& families)
 {

@@ -36,6 +36,6 @@ public:
 
 private:
     QByteArray m_bytes;
-    std::vector<qsizetype> m_offsets{0};  // entry i is m_bytes[m_offsets[i], m_offsets[i + 1])
-    QHash<QString, qsizetype> m_indexByName;  // NFC name → index
+    std::vector<qsizetype> m_offsets { 0 }; // entry i is m_bytes[m_offsets[i], m_offsets[i + 1])
+    QHash<QString, qsizetype> m_indexByName; // NFC name → index
 };

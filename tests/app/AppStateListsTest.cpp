@@ -14,8 +14,8 @@ TEST(AppStateLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
     auto state = fixture.make();
     ASSERT_NE(state->store(), nullptr);
     state->toggleFavorite(QStringLiteral("Garamond"));
-    EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Garamond")});
-    EXPECT_EQ(state->store()->favorites(), QSet<QString>{QStringLiteral("Garamond")});
+    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Garamond") });
+    EXPECT_EQ(state->store()->favorites(), QSet<QString> { QStringLiteral("Garamond") });
     state->toggleFavorite(QStringLiteral("Garamond"));
     EXPECT_TRUE(state->favorites().isEmpty());
     EXPECT_TRUE(state->store()->favorites().isEmpty());
@@ -47,7 +47,7 @@ TEST(AppStateLists, collectionsKeepTheirPlaceAndTheirMembers)
     StateFixture fixture;
     auto state = fixture.make();
     state->createCollection(QStringLiteral("Titrage"));
-    state->createCollection(QStringLiteral("Titrage"));  // the same name twice: two collections
+    state->createCollection(QStringLiteral("Titrage")); // the same name twice: two collections
     ASSERT_EQ(state->collections().size(), 2);
     const QString first = state->collections()[0].id;
     const QString second = state->collections()[1].id;
@@ -64,11 +64,11 @@ TEST(AppStateLists, collectionsKeepTheirPlaceAndTheirMembers)
     state->addToCollection(first, {});
     EXPECT_EQ(Access::collectionsRevision(*state), revision + 1);
     EXPECT_TRUE(state->collectionCache().contains(first));
-    state->addToCollection(first, {QStringLiteral("A"), QStringLiteral("B")});
-    state->addToCollection(first, {QStringLiteral("A")});
+    state->addToCollection(first, { QStringLiteral("A"), QStringLiteral("B") });
+    state->addToCollection(first, { QStringLiteral("A") });
     EXPECT_EQ(Access::collectionsRevision(*state), revision + 3);
-    EXPECT_EQ(state->collectionCache().value(first), (QSet<QString>{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(state->store()->collectionMembers(first), (QSet<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(state->collectionCache().value(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(state->store()->collectionMembers(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
 
     // Deleting the shown collection selects the whole library; deleting another leaves the selection.
     state->setSidebarSelection(SidebarSelection::collection(first));
@@ -84,18 +84,22 @@ TEST(AppStateLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    Access::install(*state, records({
-                                {.family = QStringLiteral("A"), .style = QStringLiteral("Regular"),
-                                 .filePath = QStringLiteral("/f/pair.ttc")},
-                                {.family = QStringLiteral("B"), .filePath = QStringLiteral("/f/b.otf")},
-                                {.family = QStringLiteral("A"), .style = QStringLiteral("Bold"),
-                                 .filePath = QStringLiteral("/f/pair.ttc")},
-                            }));
+    Access::install(*state,
+        records({
+            { .family = QStringLiteral("A"),
+                .style = QStringLiteral("Regular"),
+                .filePath = QStringLiteral("/f/pair.ttc") },
+            { .family = QStringLiteral("B"), .filePath = QStringLiteral("/f/b.otf") },
+            { .family = QStringLiteral("A"),
+                .style = QStringLiteral("Bold"),
+                .filePath = QStringLiteral("/f/pair.ttc") },
+        }));
     state->createCollection(QStringLiteral("C"));
     const QString id = state->collections().first().id;
     EXPECT_TRUE(state->collectionFontPaths(id).isEmpty());
-    state->addToCollection(id, {QStringLiteral("A"), QStringLiteral("Absent")});
-    EXPECT_EQ(state->collectionFontPaths(id), (QStringList{QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc")}));
+    state->addToCollection(id, { QStringLiteral("A"), QStringLiteral("Absent") });
+    EXPECT_EQ(
+        state->collectionFontPaths(id), (QStringList { QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc") }));
     EXPECT_TRUE(state->collectionFontPaths(QStringLiteral("unknown")).isEmpty());
 }
 
@@ -104,31 +108,31 @@ TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharact
     struct Case {
         const char* name;
         QString tag;
-        std::optional<QString> stored;  // nothing: the call changes nothing
+        std::optional<QString> stored; // nothing: the call changes nothing
     };
-    const QString e = QStringLiteral("e\u0301");  // one character of two code points
+    const QString e = QStringLiteral("e\u0301"); // one character of two code points
     const Case cases[] = {
-        {"ends and inner spaces", QStringLiteral(" \n mots   clés \t\n"), QStringLiteral("mots  clés")},
-        {"five spaces become three", QStringLiteral("a     b"), QStringLiteral("a   b")},
-        {"sixty characters", QString(60, QLatin1Char('x')), QString(40, QLatin1Char('x'))},
-        {"characters, not code points", e.repeated(41), e.repeated(40)},
-        {"only white space", QStringLiteral(" \n\t "), std::nullopt},
-        {"empty", QString(), std::nullopt},
+        { "ends and inner spaces", QStringLiteral(" \n mots   clés \t\n"), QStringLiteral("mots  clés") },
+        { "five spaces become three", QStringLiteral("a     b"), QStringLiteral("a   b") },
+        { "sixty characters", QString(60, QLatin1Char('x')), QString(40, QLatin1Char('x')) },
+        { "characters, not code points", e.repeated(41), e.repeated(40) },
+        { "only white space", QStringLiteral(" \n\t "), std::nullopt },
+        { "empty", QString(), std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StateFixture fixture;
         auto state = fixture.make();
         const qint64 revision = Access::tagsRevision(*state);
-        state->setTag(c.tag, {QStringLiteral("Garamond")}, true);
+        state->setTag(c.tag, { QStringLiteral("Garamond") }, true);
         if (!c.stored) {
             EXPECT_TRUE(state->tagsByFamily().isEmpty());
             EXPECT_EQ(Access::tagsRevision(*state), revision);
             continue;
         }
         // Kept in memory in composed form, written to the store as given.
-        EXPECT_EQ(state->tags(QStringLiteral("Garamond")), QStringList{Text::nfc(*c.stored)});
-        EXPECT_EQ(state->store()->tags().value(QStringLiteral("Garamond")), QSet<QString>{*c.stored});
+        EXPECT_EQ(state->tags(QStringLiteral("Garamond")), QStringList { Text::nfc(*c.stored) });
+        EXPECT_EQ(state->store()->tags().value(QStringLiteral("Garamond")), QSet<QString> { *c.stored });
         EXPECT_EQ(Access::tagsRevision(*state), revision + 1);
     }
 
@@ -143,39 +147,40 @@ TEST(AppStateTags, removingTheOnlyTagOfAFamilyRemovesTheFamily)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->setTag(QStringLiteral("titrage"), {QStringLiteral("A"), QStringLiteral("B")}, true);
-    state->setTag(QStringLiteral("labeur"), {QStringLiteral("B")}, true);
-    state->setTag(QStringLiteral("titrage"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Untagged")}, false);
-    EXPECT_EQ(state->tagsByFamily().keys(), QList<QString>{QStringLiteral("B")});
+    state->setTag(QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B") }, true);
+    state->setTag(QStringLiteral("labeur"), { QStringLiteral("B") }, true);
+    state->setTag(
+        QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Untagged") }, false);
+    EXPECT_EQ(state->tagsByFamily().keys(), QList<QString> { QStringLiteral("B") });
     EXPECT_TRUE(state->tags(QStringLiteral("A")).isEmpty());
-    EXPECT_EQ(state->tags(QStringLiteral("B")), QStringList{QStringLiteral("labeur")});
+    EXPECT_EQ(state->tags(QStringLiteral("B")), QStringList { QStringLiteral("labeur") });
 }
 
 TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->setTag(QStringLiteral("b2"), {QStringLiteral("F1")}, true);
+    state->setTag(QStringLiteral("b2"), { QStringLiteral("F1") }, true);
     state->setTag(QStringLiteral("B10"),
-                  {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4"),
-                   QStringLiteral("F5")},
-                  true);
-    state->setTag(QStringLiteral("a"), {QStringLiteral("F2"), QStringLiteral("F3")}, true);
-    const QList<AppState::TagCount> expected{
-        {QStringLiteral("a"), 2}, {QStringLiteral("b2"), 1}, {QStringLiteral("B10"), 5}};
+        { QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4"),
+            QStringLiteral("F5") },
+        true);
+    state->setTag(QStringLiteral("a"), { QStringLiteral("F2"), QStringLiteral("F3") }, true);
+    const QList<AppState::TagCount> expected { { QStringLiteral("a"), 2 }, { QStringLiteral("b2"), 1 },
+        { QStringLiteral("B10"), 5 } };
     EXPECT_EQ(state->allTags(), expected);
-    EXPECT_EQ(state->tags(QStringLiteral("F1")), (QStringList{QStringLiteral("b2"), QStringLiteral("B10")}));
+    EXPECT_EQ(state->tags(QStringLiteral("F1")), (QStringList { QStringLiteral("b2"), QStringLiteral("B10") }));
 }
 
 TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->setTag(QStringLiteral("ancien"), {QStringLiteral("A"), QStringLiteral("B")}, true);
-    state->setTag(QStringLiteral("neuf"), {QStringLiteral("B"), QStringLiteral("C")}, true);
+    state->setTag(QStringLiteral("ancien"), { QStringLiteral("A"), QStringLiteral("B") }, true);
+    state->setTag(QStringLiteral("neuf"), { QStringLiteral("B"), QStringLiteral("C") }, true);
     state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("ancien")));
     Filters filters;
-    filters.tags = {QStringLiteral("ancien"), QStringLiteral("autre")};
+    filters.tags = { QStringLiteral("ancien"), QStringLiteral("autre") };
     state->setFilters(filters);
 
     // The same text, once normalised, is no rename.
@@ -184,20 +189,20 @@ TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow
     EXPECT_EQ(Access::tagsRevision(*state), revision);
 
     state->renameTag(QStringLiteral("ancien"), QStringLiteral(" neuf\n"));
-    EXPECT_EQ(state->allTags(), (QList<AppState::TagCount>{{QStringLiteral("neuf"), 3}}));
+    EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { QStringLiteral("neuf"), 3 } }));
     EXPECT_GT(Access::tagsRevision(*state), revision);
     EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("neuf")));
-    EXPECT_EQ(state->filters().tags, (QSet<QString>{QStringLiteral("neuf"), QStringLiteral("autre")}));
+    EXPECT_EQ(state->filters().tags, (QSet<QString> { QStringLiteral("neuf"), QStringLiteral("autre") }));
 }
 
 TEST(AppStateTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->setTag(QStringLiteral("titrage"), {QStringLiteral("A")}, true);
+    state->setTag(QStringLiteral("titrage"), { QStringLiteral("A") }, true);
     state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
     Filters filters;
-    filters.tags = {QStringLiteral("titrage")};
+    filters.tags = { QStringLiteral("titrage") };
     state->setFilters(filters);
     state->deleteTag(QStringLiteral("titrage"));
     EXPECT_TRUE(state->tagsByFamily().isEmpty());
@@ -216,9 +221,9 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
 
     Filters filters;
-    filters.classes = {FontClass::serif};
+    filters.classes = { FontClass::serif };
     filters.onlyItalic = true;
-    filters.weightRange = {300, 700};
+    filters.weightRange = { 300, 700 };
     state->setFilters(filters);
     state->saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
 
@@ -260,15 +265,16 @@ TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
     auto state = fixture.make();
     state->store()->saveSmartCollection(QStringLiteral("A"), QStringLiteral("Bonne"), Filters().toJson());
     state->store()->saveSmartCollection(QStringLiteral("B"), QStringLiteral("Inversée"),
-                                        QByteArrayLiteral(R"({"weightRange":{"lower":900,"upper":100}})"));
-    state->store()->saveSmartCollection(QStringLiteral("C"), QStringLiteral("Autre"), QByteArrayLiteral(R"({"onlyColor":true})"));
+        QByteArrayLiteral(R"({"weightRange":{"lower":900,"upper":100}})"));
+    state->store()->saveSmartCollection(
+        QStringLiteral("C"), QStringLiteral("Autre"), QByteArrayLiteral(R"({"onlyColor":true})"));
     const qint64 revision = Access::smartRevision(*state);
     Access::reloadSmartCollections(*state);
     EXPECT_EQ(Access::smartRevision(*state), revision + 1);
     QStringList names;
     for (const SmartCollection& collection : state->smartCollections())
         names.append(collection.name);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Bonne"), QStringLiteral("Autre")}));
+    EXPECT_EQ(names, (QStringList { QStringLiteral("Bonne"), QStringLiteral("Autre") }));
     EXPECT_EQ(state->store()->smartCollections().size(), 3);
 }
 
@@ -294,31 +300,39 @@ TEST(AppStateSmartCollections, summaryNamesEachCriterionInItsOrder)
     };
     const QString serif = FontClasses::label(FontClass::serif);
     const QString sans = FontClasses::label(FontClass::sans);
-    const QString classes = Text::plainLess(serif, sans) ? serif + QStringLiteral(", ") + sans
-                                                         : sans + QStringLiteral(", ") + serif;
+    const QString classes
+        = Text::plainLess(serif, sans) ? serif + QStringLiteral(", ") + sans : sans + QStringLiteral(", ") + serif;
     struct Case {
         const char* name;
         Filters filters;
         QString expected;
     };
     const Case cases[] = {
-        {"nothing", Filters(), QStringLiteral("Aucun critère")},
-        {"search, classes, italics, weight", make([](Filters& f) {
+        { "nothing", Filters(), QStringLiteral("Aucun critère") },
+        { "search, classes, italics, weight", make([](Filters& f) {
              f.search = QStringLiteral(" Gara");
-             f.classes = {FontClass::serif, FontClass::sans};
+             f.classes = { FontClass::serif, FontClass::sans };
              f.onlyItalic = true;
-             f.weightRange = {300, 700};
+             f.weightRange = { 300, 700 };
          }),
-         QStringLiteral("recherche «  Gara » · ") + classes + QStringLiteral(" · italiques · graisse 300–700")},
-        {"full range", make([](Filters& f) { f.weightRange = {100, 900}; }), QStringLiteral("Aucun critère")},
-        {"wider range", make([](Filters& f) { f.weightRange = {100, 901}; }), QStringLiteral("graisse 100–901")},
-        {"tags in plain order", make([](Filters& f) { f.tags = {QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta")}; }),
-         QStringLiteral("tags : Alpha, beta, zeta")},
-        {"flags", make([](Filters& f) {
+            QStringLiteral("recherche «  Gara » · ") + classes + QStringLiteral(" · italiques · graisse 300–700") },
+        { "full range", make([](Filters& f) {
+             f.weightRange = { 100, 900 };
+         }),
+            QStringLiteral("Aucun critère") },
+        { "wider range", make([](Filters& f) {
+             f.weightRange = { 100, 901 };
+         }),
+            QStringLiteral("graisse 100–901") },
+        { "tags in plain order", make([](Filters& f) {
+             f.tags = { QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta") };
+         }),
+            QStringLiteral("tags : Alpha, beta, zeta") },
+        { "flags", make([](Filters& f) {
              f.onlyVariable = f.onlyMonospace = f.onlyColor = f.hideItalic = f.riskyLicenseOnly = true;
              f.requiredGlyphs = QStringLiteral("ß ");
          }),
-         QStringLiteral("variables · monospace · couleur · sans italiques · licence restrictive · glyphes « ß  »")},
+            QStringLiteral("variables · monospace · couleur · sans italiques · licence restrictive · glyphes « ß  »") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

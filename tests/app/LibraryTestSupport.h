@@ -20,7 +20,10 @@
 #include <ostream>
 
 // Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 struct AppStateLibraryTestAccess {
     static void install(AppState& state, const QList<FontRecord>& records) { state.apply(records); }
@@ -29,7 +32,10 @@ struct AppStateLibraryTestAccess {
     static qint64 collectionsRevision(const AppState& state) { return state.m_collectionsRevision; }
     static bool hasVisibleCache(const AppState& state) { return state.m_visibleCache.has_value(); }
     static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
-    static const FontRecord& representativeFace(const FontFamily& family) { return AppState::representativeFace(family); }
+    static const FontRecord& representativeFace(const FontFamily& family)
+    {
+        return AppState::representativeFace(family);
+    }
 };
 
 namespace library_test {
@@ -39,7 +45,7 @@ struct StateFixture {
     FakeScheduler scheduler;
     FakeFontRegistry userRegistry;
     FakeFontRegistry processRegistry;
-    Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
 
     // With a store in the sandbox's data folder, or none when storePath names a folder.
     std::unique_ptr<AppState> make(std::optional<QString> storePath = std::nullopt)
@@ -58,7 +64,7 @@ struct StateFixture {
 // A face as the tests describe it; everything left out takes an ordinary value.
 struct Face {
     QString family = {};
-    QString postScriptName = {};  // empty: the family without spaces, "-" and the style
+    QString postScriptName = {}; // empty: the family without spaces, "-" and the style
     QString style = QStringLiteral("Regular");
     int cssWeight = 400;
     bool italic = false;
@@ -67,7 +73,7 @@ struct Face {
     bool color = false;
     bool monospace = false;
     quint64 scriptMask = 1;
-    QString filePath = {};  // empty: a made-up path from the PostScript name
+    QString filePath = {}; // empty: a made-up path from the PostScript name
     std::optional<QString> foundry = {};
     std::optional<QString> designer = {};
     quint16 fsType = 0;
@@ -82,8 +88,9 @@ inline FontRecord record(const Face& face)
         ? QString(face.family).remove(QLatin1Char(' ')) + QLatin1Char('-') + face.style
         : face.postScriptName;
     r.style = face.style;
-    r.filePath = face.filePath.isEmpty() ? QStringLiteral("/usr/share/fonts/") + r.postScriptName + QStringLiteral(".otf")
-                                         : face.filePath;
+    r.filePath = face.filePath.isEmpty()
+        ? QStringLiteral("/usr/share/fonts/") + r.postScriptName + QStringLiteral(".otf")
+        : face.filePath;
     r.weight = face.cssWeight <= 400 ? (face.cssWeight - 400) / 300.0 : (face.cssWeight - 400) / 500.0;
     r.isItalic = face.italic;
     r.classification = face.classification;
@@ -133,4 +140,4 @@ inline QStringList sorted(QStringList list)
     return list;
 }
 
-}  // namespace library_test
+} // namespace library_test
