@@ -2,41 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
-    <name>AppState</name>
-    <message>
-        <source>Grille</source>
-        <translation>Grid</translation>
-    </message>
-    <message>
-        <source>Liste</source>
-        <translation>List</translation>
-    </message>
-    <message>
-        <source>Cascade</source>
-        <translation>Waterfall</translation>
-    </message>
-    <message>
-        <source>Comparer</source>
-        <translation>Compare</translation>
-    </message>
-    <message>
-        <source>Les polices en vignettes.</source>
-        <translation>Fonts as thumbnails.</translation>
-    </message>
-    <message>
-        <source>Une ligne par famille, avec ses graisses.</source>
-        <translation>One row per family, with its weights.</translation>
-    </message>
-    <message>
-        <source>La police sélectionnée à toutes les tailles.</source>
-        <translation>The selected font at every size.</translation>
-    </message>
-    <message>
-        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
-        <translation>Up to four fonts side by side, on the same text.</translation>
-    </message>
-</context>
-<context>
     <name>EmbeddingRights</name>
     <message>
         <source>Intégration libre</source>
