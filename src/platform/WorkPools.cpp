@@ -26,4 +26,4 @@ QThreadPool& utility()
     return *pool;
 }
 
-}  // namespace WorkPools
+} // namespace WorkPools

@@ -9,4 +9,4 @@ namespace WorkPools {
 QThreadPool& userInitiated();
 QThreadPool& utility();
 
-}  // namespace WorkPools
+} // namespace WorkPools
