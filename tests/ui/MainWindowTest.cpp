@@ -110,6 +110,17 @@ TEST_F(MainWindowTest, viewModePickerOffersTheFourModesExceptForDuplicates)
     EXPECT_TRUE(toolbar()->viewModePicker()->segments().at(3)->isChecked());
 }
 
+TEST_F(MainWindowTest, pointerOverASegmentAsksForThatSegmentsBubble)
+{
+    HoverAnchor* anchor = HoverHelp::anchorOf(toolbar()->viewModePicker());
+    const QList<QToolButton*> segments = toolbar()->viewModePicker()->segments();
+    for (int i : { 2, 0, 3 }) {
+        QTest::mouseMove(segments.at(i), segments.at(i)->rect().center());
+        ASSERT_TRUE(anchor->currentSegment());
+        EXPECT_EQ(*anchor->currentSegment(), i);
+    }
+}
+
 TEST_F(MainWindowTest, menuPickerSetsTheChosenModeEvenWhileTheDuplicatesShow)
 {
     state->setSidebarSelection(SidebarSelection::duplicates());
