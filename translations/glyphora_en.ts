@@ -9,6 +9,61 @@
     </message>
 </context>
 <context>
+    <name>AppState</name>
+    <message>
+        <source>Grille</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Liste</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Cascade</source>
+        <translation>Waterfall</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Les polices en vignettes.</source>
+        <translation>Fonts as thumbnails.</translation>
+    </message>
+    <message>
+        <source>Une ligne par famille, avec ses graisses.</source>
+        <translation>One row per family, with its weights.</translation>
+    </message>
+    <message>
+        <source>La police sélectionnée à toutes les tailles.</source>
+        <translation>The selected font at every size.</translation>
+    </message>
+    <message>
+        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
+        <translation>Up to four fonts side by side, on the same text.</translation>
+    </message>
+    <message>
+        <source>Lecture des dossiers surveillés…</source>
+        <translation>Reading watched folders…</translation>
+    </message>
+    <message>
+        <source>Lecture de l&apos;index…</source>
+        <translation>Reading the index…</translation>
+    </message>
+    <message>
+        <source>Analyse de %1 graisses…</source>
+        <translation>Analysing %1 styles…</translation>
+    </message>
+    <message>
+        <source>Analyse %1 / %2</source>
+        <translation>Analysing %1 / %2</translation>
+    </message>
+    <message>
+        <source>Enregistrement…</source>
+        <translation>Saving…</translation>
+    </message>
+</context>
+<context>
     <name>EmbeddingRights</name>
     <message>
         <source>Intégration libre</source>
@@ -113,6 +168,21 @@
     <message>
         <source>Écriture impossible : </source>
         <translation>Could not write: </translation>
+    </message>
+</context>
+<context>
+    <name>HostBridge</name>
+    <message>
+        <source>Appliquée à %1 éléments dans %2</source>
+        <translation>Applied to %1 items in %2</translation>
+    </message>
+    <message>
+        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
+    </message>
+    <message>
+        <source>%1 n&apos;est pas lancé.</source>
+        <translation>%1 is not running.</translation>
     </message>
 </context>
 <context>
