@@ -42,6 +42,26 @@
         <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
         <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
+    <message>
+        <source>Lecture des dossiers surveillés…</source>
+        <translation>Reading watched folders…</translation>
+    </message>
+    <message>
+        <source>Lecture de l&apos;index…</source>
+        <translation>Reading the index…</translation>
+    </message>
+    <message>
+        <source>Analyse de %1 graisses…</source>
+        <translation>Analysing %1 styles…</translation>
+    </message>
+    <message>
+        <source>Analyse %1 / %2</source>
+        <translation>Analysing %1 / %2</translation>
+    </message>
+    <message>
+        <source>Enregistrement…</source>
+        <translation>Saving…</translation>
+    </message>
 </context>
 <context>
     <name>DarkModeSwitch</name>

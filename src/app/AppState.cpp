@@ -1,6 +1,12 @@
 #include "app/AppState.h"
 
+#include "core/FontIndexStore.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "platform/ProcessFontRegistry.h"
+#include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
+#include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
 
 namespace {
@@ -25,6 +31,32 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
+    // The missing-font watcher, the Adobe Fonts state, the Google preview store and identify index are
+    // created here, before the store, when they join.
+
+    FontIndexStore::StoreError error;
+    if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
+        m_store = std::move(store);
+    else
+        m_loadError = error.description();
+    // The fingerprint index, over the same store (or none), is created here when it joins.
+
+    FontRegistry* userRegistry = dependencies.userRegistry;
+    if (!userRegistry) {
+        m_ownedUserRegistry = std::make_unique<UserFontRegistry>(&RegisteredFontsNotifier::instance());
+        userRegistry = m_ownedUserRegistry.get();
+    }
+    FontRegistry* processRegistry = dependencies.processRegistry;
+    if (!processRegistry) {
+        m_ownedProcessRegistry = std::make_unique<ProcessFontRegistry>(&RegisteredFontsNotifier::instance());
+        processRegistry = m_ownedProcessRegistry.get();
+    }
+    m_activation = std::make_unique<ActivationManager>(*userRegistry);
+    // A missing or unreadable "activation.json" is an empty set, silently; nothing is registered yet.
+    m_activation->setActivePaths(ActivationManager::loadSavedPaths());
+    m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
+    // Then, as they join: watching the registered-fonts notification, tracking the last active host
+    // application, and installing the host bridge's pre-apply hook (held weakly).
 }
 
 AppState::~AppState() = default;

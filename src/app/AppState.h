@@ -7,10 +7,14 @@
 #include "bridge/HostBridgeApplyResult.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
+#include "core/FontIndexer.h"
 #include "core/FontRecord.h"
 #include "platform/Scheduler.h"
 #include "platform/Text.h"
 
+#include <QCoro/QCoroTask>
+
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -23,6 +27,10 @@
 #include <memory>
 #include <optional>
 
+class ActivationManager;
+class FolderLibrary;
+class FontIndexStore;
+class FontRegistry;
 class QThreadPool;
 class Settings;
 
@@ -77,8 +85,8 @@ class AppState : public QObject {
     Q_PROPERTY(bool googleCatalogLoading READ googleCatalogLoading NOTIFY googleCatalogLoadingChanged)
     Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
     Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
-    Q_PROPERTY(AppState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE setGoogleInstallProgress NOTIFY
-                   googleInstallProgressChanged)
+    Q_PROPERTY(AppState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE setGoogleInstallProgress
+                   NOTIFY googleInstallProgressChanged)
     Q_PROPERTY(AppState::ErrorMap googleInstallErrors READ googleInstallErrors WRITE setGoogleInstallErrors NOTIFY
                    googleInstallErrorsChanged)
     Q_PROPERTY(std::optional<QString> googleSelectedFamily READ googleSelectedFamily WRITE setGoogleSelectedFamily
@@ -135,24 +143,48 @@ public:
         QString name;
     };
 
-    using CollectionMembers = QHash<QString, QSet<QString>>;  // collection id → family names
+    using CollectionMembers = QHash<QString, QSet<QString>>;  // collection id (NFC) → family names
     using TagMap = QHash<QString, QSet<QString>>;             // family name → tags
     using ProgressMap = QHash<QString, double>;               // Google family → 0…1
     using ErrorMap = QHash<QString, QString>;                 // Google family → error text
 
     // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
-    // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools.
+    // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
+    // registry that activates fonts for every application and the one that previews them in this process.
     struct Dependencies {
         Scheduler* scheduler = nullptr;
         Settings* settings = nullptr;
         std::optional<QString> storePath;
         QThreadPool* userInitiatedPool = nullptr;
         QThreadPool* utilityPool = nullptr;
+        FontRegistry* userRegistry = nullptr;
+        FontRegistry* processRegistry = nullptr;
     };
 
+    // Creates the owned services in their start-up order: opens the index store (a failure becomes
+    // `loadError` and leaves the state without a store), reads the saved active set, creates the watched
+    // folders. Registers nothing with the system: load() does.
     explicit AppState(QObject* parent = nullptr);
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
     ~AppState() override;
+
+    // Owned services, created once and never replaced. The store is null for the life of the process
+    // when it could not be opened.
+    FontIndexStore* store() const { return m_store.get(); }
+    ActivationManager& activation() const { return *m_activation; }
+    FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
+
+    // The start-up load, run each time the main window comes on screen: the user lists, the saved
+    // activations and the watched folders, then the stored records when the store's recorded count
+    // matches the system's descriptor count, else a rebuild with progress that is then saved.
+    // A call while a load runs returns at once; without a store it does nothing.
+    QCoro::Task<> load();
+    // Empties the stored records, then loads again (which therefore rebuilds).
+    QCoro::Task<> rebuildIndex();
+
+    // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
+    // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
+    static std::optional<QString> adobeFontsID(const QString& filePath);
 
     // Library data.
     const QList<FontRecord>& allRecords() const { return m_allRecords; }
@@ -344,6 +376,12 @@ private:
     void setGoogleCatalogError(const std::optional<QString>& error);
     void setGoogleInstalledFamilies(const QSet<QString>& families);
 
+    // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
+    void apply(const QList<FontRecord>& records);
+    void startFingerprintsInBackground();
+    // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.
+    QFuture<FontIndexer::BuildResult> startRebuild();
+
     void scheduleNoticeDismiss();
     void scheduleFeedbackDismiss();
     // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
@@ -358,6 +396,17 @@ private:
     Settings* m_settings;
     QThreadPool* m_userInitiatedPool;
     QThreadPool* m_utilityPool;
+    std::unique_ptr<FontRegistry> m_ownedUserRegistry;
+    std::unique_ptr<FontRegistry> m_ownedProcessRegistry;
+
+    // Owned services (declared after the registries they use, so they go first). The store is shared
+    // with the background tasks that read and save it, which may outlive the state.
+    std::shared_ptr<FontIndexStore> m_store;
+    std::unique_ptr<ActivationManager> m_activation;
+    std::unique_ptr<FolderLibrary> m_folderLibrary;
+    // Rebuild progress reports are queued to the main thread; those arriving after the build ended
+    // are dropped so they cannot overwrite the later steps' message.
+    bool m_acceptingProgress = false;
 
     // Stored state, in the designed declaration order.
     QList<FontRecord> m_allRecords;

@@ -133,7 +133,8 @@ TEST(SidebarSelection, equalityAndHashFollowCaseAndPayload)
 
 TEST(SmartCollection, sameIdDifferentNameIsUnequalButHashesEqually)
 {
-    const SmartCollection a{QStringLiteral("0F8E2C1A-0000-4000-8000-000000000001"), QStringLiteral("Titres"), Filters()};
+    const SmartCollection a{QStringLiteral("0F8E2C1A-0000-4000-8000-000000000001"), QStringLiteral("Titres"),
+                            Filters()};
     SmartCollection b = a;
     b.name = QStringLiteral("Textes");
     EXPECT_FALSE(a == b);
