@@ -301,6 +301,10 @@
         <source>Affichage</source>
         <translation>View Mode</translation>
     </message>
+    <message>
+        <source>Reconstruire l&apos;index</source>
+        <translation>Rebuild Index</translation>
+    </message>
 </context>
 <context>
     <name>PreviewTextField</name>

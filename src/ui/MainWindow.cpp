@@ -6,10 +6,43 @@
 #include "ui/MainToolbar.h"
 #include "ui/RootView.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShowEvent>
+
+#include <exception>
+
+namespace {
+
+// Loading publishes its progress, messages and results through the state; the task only waits for it.
+// Whatever goes wrong, the window stays usable: a failure is reported and the window keeps what it shows.
+QCoro::Task<> awaitLoad(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    try {
+        co_await state->load();
+    } catch (const std::exception& error) {
+        qWarning("Loading the library failed: %s", error.what());
+    }
+}
+
+QCoro::Task<> awaitRebuild(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    try {
+        co_await state->rebuildIndex();
+    } catch (const std::exception& error) {
+        qWarning("Rebuilding the index failed: %s", error.what());
+    }
+}
+
+} // namespace
 
 MainWindow::MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, QWidget* parent)
     : QMainWindow(parent)
@@ -55,6 +88,10 @@ void MainWindow::buildMenus()
     connect(&m_state, &AppState::viewModeChanged, this, &MainWindow::followViewMode);
     followViewMode();
     m_viewMenu->addSeparator();
+
+    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
+        [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 }
 
 void MainWindow::followViewMode()
@@ -75,4 +112,5 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    awaitLoad(QPointer<AppState>(&m_state));
 }

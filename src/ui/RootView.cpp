@@ -33,8 +33,6 @@ RootView::RootView(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("RootView"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->setHandleWidth(1);
-    // A hairline between the columns, in the palette's own colour so it follows light and dark.
-    m_splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: palette(mid); }"));
     m_splitter->addWidget(m_sidebarSlot);
     m_splitter->addWidget(m_detail);
     m_splitter->addWidget(m_inspectorSlot);
@@ -42,6 +40,12 @@ RootView::RootView(AppState& state, QWidget* parent)
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
     m_splitter->setSizes({ kSidebarIdealWidth, 1, kInspectorIdealWidth });
+    // A hairline between the columns, in a palette colour so it follows light and dark.
+    for (int i = 1; i < m_splitter->count(); ++i) {
+        QSplitterHandle* handle = m_splitter->handle(i);
+        handle->setAutoFillBackground(true);
+        handle->setBackgroundRole(QPalette::Dark);
+    }
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "platform/SystemColorScheme.h"
 #include "ui/DarkModeSwitch.h"
+#include "ui/DetailArea.h"
 #include "ui/HoverHelp.h"
 #include "ui/LibrarySearchField.h"
 #include "ui/MainToolbar.h"
@@ -12,8 +13,10 @@
 #include "ShellFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -190,12 +193,58 @@ TEST_F(MainWindowTest, ctrlFReachesTheSearchFieldFromAnywhereInTheWindow)
     EXPECT_TRUE(toolbar()->searchField()->lineEdit()->hasFocus());
 }
 
-TEST_F(MainWindowTest, fileMenuHasNoNewWindowItem)
+TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
 {
-    QStringList titles;
-    for (QAction* action : window->fileMenu()->actions())
-        titles.append(action->text());
-    EXPECT_EQ(titles, QStringList { "Quitter" });
+    const auto titles = [](QMenu* menu) {
+        QStringList result;
+        for (QAction* action : menu->actions())
+            result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+        return result;
+    };
+    EXPECT_EQ(titles(window->fileMenu()), QStringList { "Quitter" });
+    EXPECT_EQ(titles(window->viewMenu()), (QStringList { "Affichage", "---", "Reconstruire l'index" }));
+    EXPECT_EQ(titles(window->viewModeMenu()), (QStringList { "Grille", "Liste", "Cascade", "Comparer" }));
+    EXPECT_EQ(window->viewMenu()->actions().last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+}
+
+TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
+{
+    DetailArea* detail = window->rootView()->detailArea();
+    ASSERT_TRUE(state->isIndexing());
+    EXPECT_TRUE(state->families().isEmpty());
+    EXPECT_EQ(detail->content(), DetailArea::Content::indexing);
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(indexing.wait(30000));
+    EXPECT_FALSE(state->isIndexing());
+    EXPECT_EQ(detail->content(), DetailArea::Content::browser);
+}
+
+class UnopenableStoreTest : public ::testing::Test {
+protected:
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    SystemColorScheme systemScheme;
+};
+
+TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
+{
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &scheduler;
+    dependencies.settings = &settings;
+    // A folder where the database file should be: it cannot be opened.
+    dependencies.storePath = sandbox.path(QString());
+    AppState state(dependencies);
+    ASSERT_TRUE(state.loadError());
+    MainWindow window(state, settings, systemScheme);
+    window.show();
+    QApplication::processEvents();
+    DetailArea* detail = window.rootView()->detailArea();
+    EXPECT_EQ(detail->content(), DetailArea::Content::unavailable);
+    EXPECT_FALSE(state.isIndexing());
+    EXPECT_TRUE(window.toolbar()->isEnabled());
+    QTest::keyClicks(window.toolbar()->searchField()->lineEdit(), QStringLiteral("a"));
+    EXPECT_EQ(state.filters().search, QStringLiteral("a"));
 }
 
 } // namespace
