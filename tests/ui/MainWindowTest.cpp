@@ -41,6 +41,20 @@ TEST_F(MainWindowTest, windowHasItsDesignedSizes)
 {
     EXPECT_EQ(window->minimumSize(), QSize(980, 620));
     EXPECT_EQ(window->size(), QSize(1360, 860));
+    QApplication::processEvents();
+    EXPECT_EQ(toolbar()->previewTextField()->width(), MainToolbar::kPreviewIdealWidth);
+    EXPECT_EQ(toolbar()->searchField()->width(), LibrarySearchField::kIdealWidth);
+    EXPECT_EQ(window->rootView()->sidebarSlot()->width(), RootView::kSidebarIdealWidth);
+    EXPECT_EQ(window->rootView()->inspectorSlot()->width(), RootView::kInspectorIdealWidth);
+
+    // At the smallest size every control stays on the toolbar, inside the window.
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    const QRect inspector = toolbar()->inspectorButton()->geometry();
+    EXPECT_TRUE(toolbar()->inspectorButton()->isVisible());
+    EXPECT_LE(inspector.right(), toolbar()->width());
+    EXPECT_GE(toolbar()->previewTextField()->width(), MainToolbar::kPreviewMinimumWidth);
+    EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
 }
 
 TEST_F(MainWindowTest, toolbarHoldsItsItemsInOrder)
