@@ -3,20 +3,21 @@
 #include "ui/Styles.h"
 #include "ui/Symbols.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent)
     : QWidget(parent)
+    , m_symbol(symbol)
+    , m_icon(new QLabel(this))
     , m_title(new QLabel(title, this))
     , m_description(new QLabel(this))
 {
     setObjectName(QStringLiteral("ContentUnavailableView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    auto* icon = new QLabel(this);
-    icon->setAlignment(Qt::AlignCenter);
-    Symbols::setSymbol(icon, symbol, kSymbolSize, Styles::secondaryLabel(palette()));
+    m_icon->setAlignment(Qt::AlignCenter);
 
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
@@ -27,14 +28,12 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_description->setWordWrap(true);
     m_description->setMaximumWidth(kDescriptionWidth);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette descriptionPalette = m_description->palette();
-    descriptionPalette.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_description->setPalette(descriptionPalette);
+    drawColours();
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(kSpacing);
     layout->addStretch(1);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     layout->addWidget(m_title, 0, Qt::AlignHCenter);
     layout->addWidget(m_description, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -53,4 +52,21 @@ QString ContentUnavailableView::description() const
 void ContentUnavailableView::setDescription(const QString& description)
 {
     m_description->setText(description);
+}
+
+void ContentUnavailableView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}
+
+void ContentUnavailableView::drawColours()
+{
+    const QColor secondary = Styles::secondaryLabel(palette());
+    Symbols::setSymbol(m_icon, m_symbol, kSymbolSize, secondary);
+    // The description keeps its own palette, so only its text colour is replaced.
+    QPalette descriptionPalette = m_description->palette();
+    descriptionPalette.setColor(QPalette::WindowText, secondary);
+    m_description->setPalette(descriptionPalette);
 }

@@ -23,7 +23,14 @@ public:
     QString description() const;
     void setDescription(const QString& description);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void drawColours();
+
+    QString m_symbol;
+    QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_description;
 };

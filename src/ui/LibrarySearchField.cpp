@@ -6,6 +6,7 @@
 #include "ui/Symbols.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@ constexpr int kSymbolSize = 12;
 LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_magnifier(new QLabel(this))
     , m_lineEdit(new QLineEdit(this))
     , m_clearButton(new QToolButton(this))
     , m_focusAction(new QAction(this))
@@ -29,8 +31,6 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     setMaximumWidth(kMaximumWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    auto* magnifier = new QLabel(this);
-    Symbols::setSymbol(magnifier, QStringLiteral("magnifyingglass"), kSymbolSize, Styles::tertiaryLabel(palette()));
 
     m_lineEdit->setObjectName(QStringLiteral("LibrarySearchText"));
     m_lineEdit->setPlaceholderText(tr("Rechercher une police"));
@@ -42,8 +42,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     m_clearButton->setAutoRaise(true);
     m_clearButton->setFocusPolicy(Qt::NoFocus);
     m_clearButton->setCursor(Qt::ArrowCursor);
-    Symbols::setSymbol(
-        m_clearButton, QStringLiteral("xmark.circle.fill"), kSymbolSize, Styles::tertiaryLabel(palette()));
+    drawSymbols();
     // Shown as written: the design keeps this title out of the translation table.
     HoverHelp::attachVerbatim(m_clearButton, QStringLiteral("Effacer la recherche"));
     connect(m_clearButton, &QToolButton::clicked, this, [this] { writeSearch(QString()); });
@@ -61,7 +60,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPadding, 0, kPadding, 0);
     layout->setSpacing(kSpacing);
-    layout->addWidget(magnifier, 0, Qt::AlignVCenter);
+    layout->addWidget(m_magnifier, 0, Qt::AlignVCenter);
     layout->addWidget(m_lineEdit, 1, Qt::AlignVCenter);
     layout->addWidget(m_clearButton, 0, Qt::AlignVCenter);
 
@@ -90,4 +89,18 @@ void LibrarySearchField::followFilters()
     if (m_lineEdit->text() != search)
         m_lineEdit->setText(search);
     m_clearButton->setVisible(!search.isEmpty());
+}
+
+void LibrarySearchField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawSymbols();
+}
+
+void LibrarySearchField::drawSymbols()
+{
+    const QColor tertiary = Styles::tertiaryLabel(palette());
+    Symbols::setSymbol(m_magnifier, QStringLiteral("magnifyingglass"), kSymbolSize, tertiary);
+    Symbols::setSymbol(m_clearButton, QStringLiteral("xmark.circle.fill"), kSymbolSize, tertiary);
 }

@@ -4,6 +4,7 @@
 
 class AppState;
 class QAction;
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -30,11 +31,16 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void drawSymbols();
     void writeSearch(const QString& text);
     void followFilters();
 
     AppState& m_state;
+    QLabel* m_magnifier;
     QLineEdit* m_lineEdit;
     QToolButton* m_clearButton;
     QAction* m_focusAction;
