@@ -26,23 +26,23 @@
 // a name it does not know. Sample::metrics.usedFallback tells a caller that wants to know.
 class FaceRenderer {
 public:
-    using AxisValues = QMap<QByteArray, double>;      // axis tag ("wght") -> design coordinate
-    using FeatureValues = QMap<QByteArray, quint32>;  // feature tag ("liga") -> value (0 off, 1 on, n alternate)
+    using AxisValues = QMap<QByteArray, double>; // axis tag ("wght") -> design coordinate
+    using FeatureValues = QMap<QByteArray, quint32>; // feature tag ("liga") -> value (0 off, 1 on, n alternate)
 
     enum class Overflow { elide, clip };
 
     struct Request {
         FaceLocation face;
-        QString postScriptName;  // resolved through the resolver when `face` is not valid
+        QString postScriptName; // resolved through the resolver when `face` is not valid
         QString text;
-        double pixelSize = 34;  // logical pixels per em
+        double pixelSize = 34; // logical pixels per em
         double devicePixelRatio = 1;
         QColor color = Qt::black;
-        AxisValues variations;  // applied over the named instance's coordinates
+        AxisValues variations; // applied over the named instance's coordinates
         FeatureValues features;
-        double maxWidth = 0;  // logical pixels; 0 means no limit
+        double maxWidth = 0; // logical pixels; 0 means no limit
         Overflow overflow = Overflow::elide;
-        int maxLines = 1;  // wraps at spaces within maxWidth; explicit line breaks always break
+        int maxLines = 1; // wraps at spaces within maxWidth; explicit line breaks always break
 
         bool operator==(const Request& other) const = default;
     };
@@ -51,18 +51,18 @@ public:
     struct Metrics {
         double ascent = 0;
         double descent = 0;
-        double lineHeight = 0;  // baseline to baseline
-        double advance = 0;     // of the widest line, after eliding
+        double lineHeight = 0; // baseline to baseline
+        double advance = 0; // of the widest line, after eliding
         int lineCount = 0;
-        bool truncated = false;  // elided, clipped or lines dropped
+        bool truncated = false; // elided, clipped or lines dropped
         bool usedFallback = false;
 
         double height() const { return lineCount > 0 ? ascent + descent + (lineCount - 1) * lineHeight : 0; }
     };
 
     struct Sample {
-        QImage image;   // ARGB32 premultiplied, transparent background, devicePixelRatio set; null for no ink box
-        QPointF origin;  // logical position in the image of the first line's pen start on its baseline
+        QImage image; // ARGB32 premultiplied, transparent background, devicePixelRatio set; null for no ink box
+        QPointF origin; // logical position in the image of the first line's pen start on its baseline
         Metrics metrics;
 
         bool isNull() const { return image.isNull(); }
@@ -70,7 +70,7 @@ public:
 
     struct CacheLimits {
         int samples = 4096;
-        qint64 bytes = 96ll * 1024 * 1024;
+        qint64 bytes = 64ll * 1024 * 1024;
     };
 
     // PostScript name -> location; called from any thread, so it must be thread-safe.

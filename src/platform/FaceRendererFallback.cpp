@@ -18,7 +18,11 @@ namespace {
 // cluster widths that wrapping and eliding need.
 class QtShaper final : public TextLayout::Shaper {
 public:
-    explicit QtShaper(const QFont& font) : m_font(font), m_metrics(font) {}
+    explicit QtShaper(const QFont& font)
+        : m_font(font)
+        , m_metrics(font)
+    {
+    }
 
     TextLayout::Line shape(const QString& text) override
     {
@@ -62,7 +66,7 @@ private:
     QFontMetricsF m_metrics;
 };
 
-}  // namespace
+} // namespace
 
 FaceRenderer::Sample FaceRenderer::renderWithDefaultFont(const Request& request, bool rasterise)
 {

@@ -24,11 +24,14 @@ class QThreadPool;
 //
 // Budget:
 //   - the main thread never renders: sample() is a hash lookup in the renderer's cache;
-//   - at most maxInFlight() renders run at once (the pool's thread count by default), so a fast scroll
-//     never queues more than that much work behind the items the user now looks at;
+//   - at most maxInFlight() workers render at once (the pool's thread count by default), and at most as
+//     many requests wait handed over to them, so a fast scroll never leaves more than that much work
+//     ahead of the items the user now looks at (a new visible report takes back what is stale);
+//   - a worker keeps taking handed-over requests until none is left, so waking pool threads (costly
+//     system calls) happens once per burst, not once per sample;
 //   - results reach the main thread in batches: one queued call drains them and spends at most 4 ms
 //     emitting sampleReady before it yields to the event loop and continues on the next turn;
-//   - the pool runs at low thread priority; the default pool keeps one core free for the main thread.
+//   - the default pool's threads run niced (below the main thread) and leave one core to the main thread.
 class SampleRenderQueue : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +60,7 @@ signals:
 
 private:
     struct Shared;
-    class Job;
+    class Worker;
     struct Pending {
         FaceRenderer::Request request;
         quint64 serial = 0;
@@ -66,12 +69,13 @@ private:
     void dispatch();
     void drain();
     std::optional<QString> takeNext();
+    void forget(const QString& itemKey);
 
     FaceRenderer& m_renderer;
     QThreadPool* m_pool;
     std::shared_ptr<Shared> m_shared;
     QHash<QString, Pending> m_pending;
-    QHash<QString, quint64> m_current;  // serial of the latest request per item, pending or running
+    QHash<QString, quint64> m_current; // serial of the latest request per item, pending or running
     QHash<QString, FaceRenderer::Request> m_currentRequest;
     QStringList m_visible;
     QStringList m_requestOrder;

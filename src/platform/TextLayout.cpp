@@ -49,7 +49,7 @@ int trimEnd(const QString& text, int start, int end)
 // Greedy wrapping at spaces; a word wider than the line is cut at the last cluster that fits.
 // Stops once `limit` segments exist, which is enough to know whether lines were dropped.
 void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, double maxWidth,
-          std::vector<Segment>& segments, std::size_t limit)
+    std::vector<Segment>& segments, std::size_t limit)
 {
     const TextLayout::Line run = shaper.shape(paragraph);
     const ClusterWidths widths(run);
@@ -65,7 +65,7 @@ void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, doubl
         }
         first = false;
         if (widths.width(start, trimEnd(paragraph, start, length)) <= maxWidth) {
-            segments.push_back({index, start, trimEnd(paragraph, start, length)});
+            segments.push_back({ index, start, trimEnd(paragraph, start, length) });
             return;
         }
         int best = -1;
@@ -80,7 +80,7 @@ void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, doubl
             best = b;
         }
         if (best >= 0) {
-            segments.push_back({index, start, trimEnd(paragraph, start, best)});
+            segments.push_back({ index, start, trimEnd(paragraph, start, best) });
             start = best;
             continue;
         }
@@ -90,14 +90,14 @@ void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, doubl
                 continue;
             if (widths.width(start, b) > maxWidth) {
                 if (cut < 0)
-                    cut = b;  // not even one cluster fits: keep it anyway, it gets clipped or elided
+                    cut = b; // not even one cluster fits: keep it anyway, it gets clipped or elided
                 break;
             }
             cut = b;
         }
         if (cut < 0)
             cut = length;
-        segments.push_back({index, start, cut});
+        segments.push_back({ index, start, cut });
         start = cut;
         if (start >= length)
             return;
@@ -105,7 +105,7 @@ void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, doubl
 }
 
 TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const TextLayout::Options& options,
-                     bool forceEllipsis, bool& truncated)
+    bool forceEllipsis, bool& truncated)
 {
     TextLayout::Line line = shaper.shape(text);
     const bool tooWide = options.maxWidth > 0 && line.advance > options.maxWidth;
@@ -129,7 +129,7 @@ TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const Text
     return shaper.shape(text.left(cut) + ellipsis);
 }
 
-}  // namespace
+} // namespace
 
 TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options& options)
 {
@@ -155,10 +155,10 @@ TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options&
         if (wraps)
             wrap(shaper, paragraphs.at(p), p, options.maxWidth, segments, limit);
         else
-            segments.push_back({p, 0, static_cast<int>(paragraphs.at(p).size())});
+            segments.push_back({ p, 0, static_cast<int>(paragraphs.at(p).size()) });
     }
     if (segments.empty())
-        segments.push_back({0, 0, 0});
+        segments.push_back({ 0, 0, 0 });
 
     const bool dropped = segments.size() > static_cast<std::size_t>(maxLines);
     const std::size_t kept = std::min(segments.size(), static_cast<std::size_t>(maxLines));
@@ -175,8 +175,8 @@ TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options&
             layout.lines.push_back(fit(shaper, shown, options, !continues, layout.truncated));
             layout.truncated = true;
         } else {
-            layout.lines.push_back(
-                fit(shaper, paragraph.mid(segment.start, segment.end - segment.start), options, false, layout.truncated));
+            layout.lines.push_back(fit(
+                shaper, paragraph.mid(segment.start, segment.end - segment.start), options, false, layout.truncated));
         }
     }
     return layout;

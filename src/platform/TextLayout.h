@@ -12,9 +12,9 @@ class TextLayout {
 public:
     struct Glyph {
         quint32 index = 0;
-        int cluster = 0;  // UTF-16 offset of the first character the glyph stands for
-        double x = 0;     // from the line's start, including the glyph's own offset
-        double y = 0;     // offset above the baseline
+        int cluster = 0; // UTF-16 offset of the first character the glyph stands for
+        double x = 0; // from the line's start, including the glyph's own offset
+        double y = 0; // offset above the baseline
         double advance = 0;
     };
 
@@ -35,17 +35,17 @@ public:
     };
 
     struct Options {
-        double maxWidth = 0;  // 0 means no limit
-        bool elide = true;    // false: lines too wide are clipped at maxWidth
+        double maxWidth = 0; // 0 means no limit
+        bool elide = true; // false: lines too wide are clipped at maxWidth
         int maxLines = 1;
     };
 
     static TextLayout build(Shaper& shaper, const QString& text, const Options& options);
 
-    std::vector<Line> lines;  // at least one
+    std::vector<Line> lines; // at least one
     double ascent = 0;
     double descent = 0;
     double lineHeight = 0;
-    double clipWidth = 0;  // > 0 when lines are clipped there rather than elided
+    double clipWidth = 0; // > 0 when lines are clipped there rather than elided
     bool truncated = false;
 };

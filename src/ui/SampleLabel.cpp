@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-SampleLabel::SampleLabel(QWidget* parent) : QWidget(parent)
+SampleLabel::SampleLabel(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -39,8 +40,8 @@ void SampleLabel::drawSample(QPainter& painter, const FaceRenderer::Sample& samp
     // Whole device pixels: a fractional position would resample the glyphs' edges.
     const qreal ratio = sample.image.devicePixelRatio();
     const QPointF topLeft = baselineStart - sample.origin;
-    painter.drawImage(QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio),
-                      sample.image);
+    painter.drawImage(
+        QPointF(std::round(topLeft.x() * ratio) / ratio, std::round(topLeft.y() * ratio) / ratio), sample.image);
 }
 
 void SampleLabel::drawPlaceholder(QPainter& painter, const QRectF& area, const QColor& textColor)
@@ -64,12 +65,13 @@ void SampleLabel::paintEvent(QPaintEvent*)
     if (!m_sample) {
         const qreal height = std::min<qreal>(12, area.height() / 3);
         const qreal top = m_baseline ? *m_baseline - height : area.center().y() - height / 2;
-        drawPlaceholder(painter, QRectF(area.left(), top, area.width() * 0.4, height),
-                        palette().color(QPalette::WindowText));
+        drawPlaceholder(
+            painter, QRectF(area.left(), top, area.width() * 0.4, height), palette().color(QPalette::WindowText));
         return;
     }
     const FaceRenderer::Metrics& metrics = m_sample->metrics;
-    const qreal baseline = m_baseline ? *m_baseline : area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent;
+    const qreal baseline
+        = m_baseline ? *m_baseline : area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent;
     painter.setClipRect(area);
     drawSample(painter, *m_sample, QPointF(area.left(), baseline));
 }

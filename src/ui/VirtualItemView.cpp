@@ -1,6 +1,7 @@
 #include "ui/VirtualItemView.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -32,9 +33,10 @@ qreal springEasing(qreal progress)
     return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
 }
 
-}  // namespace
+} // namespace
 
-VirtualItemView::VirtualItemView(QWidget* parent) : QAbstractScrollArea(parent)
+VirtualItemView::VirtualItemView(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -42,12 +44,12 @@ VirtualItemView::VirtualItemView(QWidget* parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(24);
 
     m_scrollAnimation = new QVariantAnimation(this);
-    QEasingCurve spring(QEasingCurve::Custom);
+    QEasingCurve spring;
     spring.setCustomType(springEasing);
     m_scrollAnimation->setEasingCurve(spring);
     m_scrollAnimation->setDuration(kSpringDurationMs);
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+        [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
 
     m_scheduler = &realScheduler();
     m_targetRun = std::make_unique<DebouncedAction>(*m_scheduler);
@@ -78,9 +80,8 @@ void VirtualItemView::setModel(QAbstractItemModel* model)
             connect(model, &QAbstractItemModel::layoutChanged, this, changed),
             connect(model, &QObject::destroyed, this, changed),
             connect(model, &QAbstractItemModel::dataChanged, this,
-                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                        dataChanged(topLeft, bottomRight);
-                    }),
+                [this](
+                    const QModelIndex& topLeft, const QModelIndex& bottomRight) { dataChanged(topLeft, bottomRight); }),
         };
     }
     modelChanged();
@@ -192,12 +193,12 @@ QRect VirtualItemView::itemRect(int row) const
     const int left = m_margins.left() + static_cast<int>(std::lround(column * step));
     const int right = m_margins.left() + static_cast<int>(std::lround(column * step + g.columnWidth));
     const int height = m_mode == Mode::grid ? lineHeight(line) : g.itemHeights[row];
-    return {left, g.lineTops[line], right - left, height};
+    return { left, g.lineTops[line], right - left, height };
 }
 
 QRect VirtualItemView::visibleContentRect() const
 {
-    return {0, verticalScrollBar()->value(), viewport()->width(), viewport()->height()};
+    return { 0, verticalScrollBar()->value(), viewport()->width(), viewport()->height() };
 }
 
 int VirtualItemView::contentHeight() const
@@ -455,7 +456,7 @@ void VirtualItemView::updateRealised()
     }
 
     int first = 0;
-    int last = 0;  // exclusive
+    int last = 0; // exclusive
     const Geometry& g = m_geometry;
     const int lines = static_cast<int>(g.lineTops.size()) - 1;
     if (m_model && m_delegate && lines > 0 && viewport()->height() > 0) {
@@ -470,38 +471,51 @@ void VirtualItemView::updateRealised()
         last = std::min(static_cast<int>(g.itemHeights.size()), std::max(firstLine, endLine) * g.columns);
     }
 
+    // Widgets leaving the band are rebound straight to rows entering it, without hiding and showing
+    // them (which costs far more than moving); only the surplus goes to the pool.
+    std::vector<QWidget*> leaving;
     for (auto it = m_realised.begin(); it != m_realised.end();) {
-        const int row = it->first;
-        ++it;
-        if (row < first || row >= last) {
-            recycle(row);
-            changed = true;
+        if (it->first >= first && it->first < last) {
+            ++it;
+            continue;
         }
+        QWidget* widget = it->second;
+        it = m_realised.erase(it);
+        m_delegate->unbindItemWidget(widget);
+        leaving.push_back(widget);
+        changed = true;
     }
     const int scroll = verticalScrollBar()->value();
     for (int row = first; row < last; ++row) {
         const QRect rect = itemRect(row).translated(0, -scroll);
         auto it = m_realised.find(row);
-        if (it == m_realised.end()) {
-            QWidget* widget = nullptr;
-            if (!m_pool.empty()) {
-                widget = m_pool.back();
-                m_pool.pop_back();
-            } else {
-                widget = m_delegate->createItemWidget(viewport());
-                if (widget->parentWidget() != viewport())
-                    widget->setParent(viewport());
-                ++m_createdWidgets;
-            }
-            m_delegate->bindItemWidget(widget, m_model->index(row, 0));
-            widget->setGeometry(rect);
-            widget->show();
-            m_realised.emplace(row, widget);
-            changed = true;
-        } else if (it->second->geometry() != rect) {
-            it->second->setGeometry(rect);
+        if (it != m_realised.end()) {
+            if (it->second->geometry() != rect)
+                it->second->setGeometry(rect);
+            continue;
         }
+        QWidget* widget = nullptr;
+        if (!leaving.empty()) {
+            widget = leaving.back();
+            leaving.pop_back();
+        } else if (!m_pool.empty()) {
+            widget = m_pool.back();
+            m_pool.pop_back();
+        } else {
+            widget = m_delegate->createItemWidget(viewport());
+            if (widget->parentWidget() != viewport())
+                widget->setParent(viewport());
+            ++m_createdWidgets;
+        }
+        m_delegate->bindItemWidget(widget, m_model->index(row, 0));
+        widget->setGeometry(rect);
+        if (widget->isHidden())
+            widget->show();
+        m_realised.emplace(row, widget);
+        changed = true;
     }
+    for (QWidget* widget : leaving)
+        park(widget);
 
     // A pool larger than what is on screen only grows after a shrink; let the surplus go.
     const std::size_t keep = std::max<std::size_t>(8, m_realised.size());
@@ -524,6 +538,14 @@ void VirtualItemView::recycle(int row)
     m_realised.erase(it);
     if (m_delegate)
         m_delegate->unbindItemWidget(widget);
+    park(widget);
+}
+
+void VirtualItemView::park(QWidget* widget)
+{
+    // Keyboard focus must not stay in an item that is no longer on screen.
+    if (widget->isAncestorOf(QApplication::focusWidget()) || widget->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     widget->hide();
     m_pool.push_back(widget);
 }

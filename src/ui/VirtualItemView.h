@@ -25,11 +25,11 @@ class QVariantAnimation;
 // give focus, tooltips, accessibility and drag handling without re-implementing them per control.
 //
 // What keeps widgets cheap: only items intersecting the viewport plus an overscan margin exist; an item
-// leaving that band is unbound and hidden into a pool, and the pool's widgets are rebound to the items
-// entering it. Once the pool is warm a scroll creates nothing, and a model of 20,000 rows holds a few
-// dozen widgets. Scrolling moves the realised widgets with the viewport's contents (QWidget::scroll) and
-// only binds the rows that come in. State that must survive recycling (expanded rows, selection, hover
-// help texts) belongs to the model or to the caller, keyed by the item.
+// leaving that band is unbound and rebound at once to an item entering it (no hide and show, which cost
+// far more than a move); a surplus is hidden into a pool for later. Once warm, a scroll creates nothing,
+// and a model of 20,000 rows holds a few dozen widgets. Scrolling moves the realised widgets with the viewport's
+// contents (QWidget::scroll) and only binds the rows that come in. State that must survive recycling (expanded rows,
+// selection, hover help texts) belongs to the model or to the caller, keyed by the item.
 //
 // Geometry: the grid fits as many columns of at least the caller's minimum width as the width allows
 // and stretches them to fill the row; a grid row is as tall as its tallest item. The list gives every
@@ -41,8 +41,8 @@ class VirtualItemView : public QAbstractScrollArea {
 public:
     enum class Mode { grid, list };
     enum class ScrollHint {
-        center,   // the item's centre in the middle of the viewport
-        nearest,  // the smallest scroll that shows the whole item; none when it is already visible
+        center, // the item's centre in the middle of the viewport
+        nearest, // the smallest scroll that shows the whole item; none when it is already visible
     };
 
     explicit VirtualItemView(QWidget* parent = nullptr);
@@ -70,16 +70,16 @@ public:
     int columnCount() const;
 
     int itemCount() const;
-    int rowForKey(const QString& key) const;  // -1 when no item has that key
+    int rowForKey(const QString& key) const; // -1 when no item has that key
     QString keyForRow(int row) const;
-    QRect itemRect(int row) const;  // in content coordinates (0 = top of the scrolled area)
+    QRect itemRect(int row) const; // in content coordinates (0 = top of the scrolled area)
     QRect visibleContentRect() const;
     int contentHeight() const;
 
     int realisedCount() const { return static_cast<int>(m_realised.size()); }
     int createdWidgetCount() const { return m_createdWidgets; }
     QList<int> realisedRows() const;
-    QStringList realisedKeys() const;  // in display order
+    QStringList realisedKeys() const; // in display order
     QWidget* itemWidget(int row) const;
     QWidget* itemWidget(const QString& key) const;
     QWidget* widgetUnder(const QPoint& viewportPosition) const;
@@ -121,7 +121,7 @@ private:
         int columns = 1;
         double columnWidth = 0;
         std::vector<int> itemHeights;
-        std::vector<int> lineTops;  // lines + 1 entries: the last is the end of the last line
+        std::vector<int> lineTops; // lines + 1 entries: the last is the end of the last line
         int contentHeight = 0;
     };
 
@@ -133,6 +133,7 @@ private:
     void updateScrollBars();
     void updateRealised();
     void recycle(int row);
+    void park(QWidget* widget);
     void recycleAll();
     void discardWidgets();
     int lineHeight(int line) const;

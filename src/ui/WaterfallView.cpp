@@ -16,27 +16,29 @@
 
 namespace {
 
-constexpr int kStackPadding = 10;    // above and below all the lines
+constexpr int kStackPadding = 10; // above and below all the lines
 constexpr int kLinePaddingV = 5;
 constexpr int kLinePaddingH = 20;
 constexpr int kLabelWidth = 26;
 constexpr int kLabelGap = 14;
 constexpr int kLabelPixelSize = 10;
 constexpr double kTertiaryAlpha = 0.26;
-constexpr double kDividerAlpha = 0.1 * 0.4;  // the separator colour at 40 %
+constexpr double kDividerAlpha = 0.1 * 0.4; // the separator colour at 40 %
 
 QString keyOf(double size)
 {
     return QString::number(size, 'g', 17);
 }
 
-}  // namespace
+} // namespace
 
 // One size: its label, right-aligned in a fixed column, and the sample on the same baseline, with a
 // divider under it.
 class WaterfallView::Line final : public QWidget {
 public:
-    Line(double size, QWidget* parent) : QWidget(parent), m_size(size)
+    Line(double size, QWidget* parent)
+        : QWidget(parent)
+        , m_size(size)
     {
         setProperty("size", size);
         setProperty("label", sizeLabel(size));
@@ -100,7 +102,8 @@ public:
         const QFontMetricsF label(labelFont());
         const double above = std::max(label.ascent(), m_ascent);
         const double below = std::max(label.descent(), m_descent);
-        return {kLinePaddingH * 2 + kLabelWidth + kLabelGap, static_cast<int>(std::ceil(above + below)) + 2 * kLinePaddingV + 1};
+        return { kLinePaddingH * 2 + kLabelWidth + kLabelGap,
+            static_cast<int>(std::ceil(above + below)) + 2 * kLinePaddingV + 1 };
     }
 
 protected:
@@ -153,7 +156,7 @@ private:
 
 QList<double> WaterfallView::defaultSizes()
 {
-    return {8, 9, 10, 11, 12, 14, 16, 18, 21, 24, 30, 36, 48, 60, 72, 96};
+    return { 8, 9, 10, 11, 12, 14, 16, 18, 21, 24, 30, 36, 48, 60, 72, 96 };
 }
 
 QList<double> WaterfallView::normalizedSizes(const QList<double>& sizes)
@@ -182,18 +185,20 @@ WaterfallView::WaterfallView(FaceRenderer& renderer, QWidget* parent)
 }
 
 WaterfallView::WaterfallView(FaceRenderer& renderer, const QList<double>& sizes, QWidget* parent)
-    : QWidget(parent), m_renderer(renderer), m_sizes(normalizedSizes(sizes))
+    : QWidget(parent)
+    , m_renderer(renderer)
+    , m_sizes(normalizedSizes(sizes))
 {
     m_queue = new SampleRenderQueue(renderer, nullptr, this);
-    connect(m_queue, &SampleRenderQueue::sampleReady, this,
-            [this](const QString& key, const FaceRenderer::Sample& sample) {
-                for (Line* line : std::as_const(m_lines)) {
-                    if (line->key() == key) {
-                        line->setSample(sample, requestFor(*line));
-                        return;
-                    }
+    connect(
+        m_queue, &SampleRenderQueue::sampleReady, this, [this](const QString& key, const FaceRenderer::Sample& sample) {
+            for (Line* line : std::as_const(m_lines)) {
+                if (line->key() == key) {
+                    line->setSample(sample, requestFor(*line));
+                    return;
                 }
-            });
+            }
+        });
 
     m_stack = new QStackedLayout(this);
     buildPlaceholder();
@@ -307,7 +312,8 @@ bool WaterfallView::eventFilter(QObject* watched, QEvent* event)
 {
     // The sample width follows the content's width; the lines get their new geometry first.
     if (watched == m_content && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -362,6 +368,6 @@ void WaterfallView::refresh()
         if (auto sample = m_queue->sample(line->key(), request))
             line->setSample(*sample, request);
         else if (!line->sameTextAs(request))
-            line->clearSample();  // another face or text: the old sample would mislead
+            line->clearSample(); // another face or text: the old sample would mislead
     }
 }

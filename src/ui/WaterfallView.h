@@ -5,8 +5,8 @@
 
 #include <QList>
 
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -73,6 +73,6 @@ private:
     QString m_postScriptName;
     QString m_familyName;
     QString m_previewText;
-    FaceRenderer::Metrics m_metricsAt100;  // of the sample at 100 px, scaled per line
+    FaceRenderer::Metrics m_metricsAt100; // of the sample at 100 px, scaled per line
     std::optional<FaceRenderer::Request> m_measured;
 };

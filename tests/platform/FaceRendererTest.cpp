@@ -16,7 +16,7 @@ namespace {
 
 FaceLocation fixture(const char* name, long index = 0)
 {
-    return {Sandbox::fixture(QString::fromLatin1(name)), index};
+    return { Sandbox::fixture(QString::fromLatin1(name)), index };
 }
 
 FaceRenderer::Request request(const FaceLocation& face, const QString& text, double size = 40)
@@ -63,11 +63,20 @@ int colouredPixels(const QImage& image, bool (*pick)(QRgb))
     return count;
 }
 
-bool reddish(QRgb c) { return qRed(c) > 150 && qBlue(c) < 80 && qGreen(c) < 80; }
-bool bluish(QRgb c) { return qBlue(c) > 150 && qRed(c) < 80; }
-bool notGrey(QRgb c) { return std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40; }
+bool reddish(QRgb c)
+{
+    return qRed(c) > 150 && qBlue(c) < 80 && qGreen(c) < 80;
+}
+bool bluish(QRgb c)
+{
+    return qBlue(c) > 150 && qRed(c) < 80;
+}
+bool notGrey(QRgb c)
+{
+    return std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40;
+}
 
-}  // namespace
+} // namespace
 
 TEST(FaceRenderer, fixtureFacesRenderInkInTheirOwnOutlines)
 {
@@ -76,9 +85,14 @@ TEST(FaceRenderer, fixtureFacesRenderInkInTheirOwnOutlines)
         long index;
     };
     const Case cases[] = {
-        {"plain-regular.ttf", 0}, {"plain-bold.ttf", 0},         {"plain-italic.ttf", 0},
-        {"mono.ttf", 0},          {"collection.ttc", 1},         {"variable-named-instances.ttf", 0x30000},
-        {"french-cyrillic.ttf", 0}, {"ps-name-with-quote.ttf", 0},
+        { "plain-regular.ttf", 0 },
+        { "plain-bold.ttf", 0 },
+        { "plain-italic.ttf", 0 },
+        { "mono.ttf", 0 },
+        { "collection.ttc", 1 },
+        { "variable-named-instances.ttf", 0x30000 },
+        { "french-cyrillic.ttf", 0 },
+        { "ps-name-with-quote.ttf", 0 },
     };
     FaceRenderer renderer;
     for (const Case& c : cases) {
@@ -130,7 +144,8 @@ TEST(FaceRenderer, colourBitmapStrikesAreScaledToTheSize)
     if (!QFile::exists(emoji))
         GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
     FaceRenderer renderer;
-    const FaceRenderer::Sample sample = renderer.render(request({emoji, 0}, QStringLiteral("\U0001F600\U0001F34E"), 32));
+    const FaceRenderer::Sample sample
+        = renderer.render(request({ emoji, 0 }, QStringLiteral("\U0001F600\U0001F34E"), 32));
     ASSERT_FALSE(sample.isNull());
     EXPECT_FALSE(sample.metrics.usedFallback);
     EXPECT_GT(colouredPixels(sample.image, notGrey), 100);
@@ -144,8 +159,8 @@ TEST(FaceRenderer, namedInstancesAndCoordinatesChangeTheInk)
     FaceRenderer renderer;
     const QString text = QStringLiteral("Hm");
     const FaceLocation variable = fixture("variable-named-instances.ttf");
-    const FaceLocation light{variable.filePath, 0x10000};
-    const FaceLocation bold{variable.filePath, 0x30000};
+    const FaceLocation light { variable.filePath, 0x10000 };
+    const FaceLocation bold { variable.filePath, 0x30000 };
 
     const QImage defaultInk = renderer.render(request(variable, text)).image;
     const QImage lightInk = renderer.render(request(light, text)).image;
@@ -159,13 +174,13 @@ TEST(FaceRenderer, namedInstancesAndCoordinatesChangeTheInk)
         QImage expected;
     };
     const Case cases[] = {
-        {light, 700, boldInk},       // coordinates override the named instance
-        {variable, 300, lightInk},   // and the default outlines
-        {bold, 400, defaultInk},
+        { light, 700, boldInk }, // coordinates override the named instance
+        { variable, 300, lightInk }, // and the default outlines
+        { bold, 400, defaultInk },
     };
     for (const Case& c : cases) {
         FaceRenderer::Request varied = request(c.face, text);
-        varied.variations = {{"wght", c.weight}};
+        varied.variations = { { "wght", c.weight } };
         EXPECT_EQ(renderer.render(varied).image, c.expected) << c.weight;
     }
     // Going back to the instance alone on the same (cached) face drops the coordinates again.
@@ -194,11 +209,12 @@ TEST(FaceRenderer, unopenableFacesFallBackToTheDefaultFontSilently)
     FaceRenderer::Request byUnknownName = request({}, QStringLiteral("Abc"));
     byUnknownName.postScriptName = QStringLiteral("Nobody-Regular");
     const Case cases[] = {
-        {"missing file", request({dir.filePath(QStringLiteral("gone.ttf")), 0}, QStringLiteral("Abc"))},
-        {"not a font", request({notAFont.fileName(), 0}, QStringLiteral("Abc"))},
-        {"collection index past the end", request(fixture("collection.ttc", 7), QStringLiteral("Abc"))},
-        {"named instance past the end", request(fixture("variable-named-instances.ttf", 9 << 16), QStringLiteral("Abc"))},
-        {"unknown PostScript name", byUnknownName},
+        { "missing file", request({ dir.filePath(QStringLiteral("gone.ttf")), 0 }, QStringLiteral("Abc")) },
+        { "not a font", request({ notAFont.fileName(), 0 }, QStringLiteral("Abc")) },
+        { "collection index past the end", request(fixture("collection.ttc", 7), QStringLiteral("Abc")) },
+        { "named instance past the end",
+            request(fixture("variable-named-instances.ttf", 9 << 16), QStringLiteral("Abc")) },
+        { "unknown PostScript name", byUnknownName },
     };
     FaceRenderer renderer;
     for (const Case& c : cases) {
@@ -239,10 +255,10 @@ TEST(FaceRenderer, metricsFollowTheFaceWithoutRendering)
         double advance;
     };
     const Case cases[] = {
-        {QStringLiteral("AAAA"), 100, 1, 240},
-        {QStringLiteral("AAAA"), 100, 2, 240},
-        {QStringLiteral("ab"), 50, 1, 60},
-        {QString(), 50, 1, 0},
+        { QStringLiteral("AAAA"), 100, 1, 240 },
+        { QStringLiteral("AAAA"), 100, 2, 240 },
+        { QStringLiteral("ab"), 50, 1, 60 },
+        { QString(), 50, 1, 0 },
     };
     FaceRenderer renderer;
     for (const Case& c : cases) {
@@ -280,12 +296,12 @@ TEST(FaceRenderer, widthLimitsElideClipAndWrap)
         bool truncated;
     };
     const Case cases[] = {
-        {"elided", four, FaceRenderer::Overflow::elide, 1, 1, 600, true},  // "AAAA AA..."
-        {"clipped", four, FaceRenderer::Overflow::clip, 1, 1, 630, true},
-        {"wrapped", four, FaceRenderer::Overflow::elide, 4, 2, 540, false},
-        {"wrapped, last line elided", four + QStringLiteral(" AAAA"), FaceRenderer::Overflow::elide, 2, 2, 600, true},
-        {"hard breaks past the limit", QStringLiteral("AB\nCD\nEF"), FaceRenderer::Overflow::elide, 2, 2, 300, true},
-        {"first line only", QStringLiteral("AB\nCD"), FaceRenderer::Overflow::elide, 1, 1, 300, true},
+        { "elided", four, FaceRenderer::Overflow::elide, 1, 1, 600, true }, // "AAAA AA..."
+        { "clipped", four, FaceRenderer::Overflow::clip, 1, 1, 630, true },
+        { "wrapped", four, FaceRenderer::Overflow::elide, 4, 2, 540, false },
+        { "wrapped, last line elided", four + QStringLiteral(" AAAA"), FaceRenderer::Overflow::elide, 2, 2, 600, true },
+        { "hard breaks past the limit", QStringLiteral("AB\nCD\nEF"), FaceRenderer::Overflow::elide, 2, 2, 300, true },
+        { "first line only", QStringLiteral("AB\nCD"), FaceRenderer::Overflow::elide, 1, 1, 300, true },
     };
     FaceRenderer renderer;
     for (const Case& c : cases) {
@@ -306,7 +322,7 @@ TEST(FaceRenderer, widthLimitsElideClipAndWrap)
 
 TEST(FaceRenderer, cacheKeepsOneImagePerRequestAndEvictsTheOldest)
 {
-    FaceRenderer renderer(FaceRenderer::CacheLimits{2, 64ll * 1024 * 1024});
+    FaceRenderer renderer(FaceRenderer::CacheLimits { 2, 64ll * 1024 * 1024 });
     const FaceRenderer::Request first = request(fixture("plain-regular.ttf"), QStringLiteral("one"));
     const FaceRenderer::Request second = request(fixture("plain-regular.ttf"), QStringLiteral("two"));
     FaceRenderer::Request third = first;
@@ -319,14 +335,14 @@ TEST(FaceRenderer, cacheKeepsOneImagePerRequestAndEvictsTheOldest)
     EXPECT_FALSE(renderer.cached(second).has_value());
 
     renderer.render(second);
-    renderer.render(first);  // first is now the most recently used
-    renderer.render(third);  // a colour is part of the key: a third entry, second goes
+    renderer.render(first); // first is now the most recently used
+    renderer.render(third); // a colour is part of the key: a third entry, second goes
     EXPECT_EQ(renderer.cachedSampleCount(), 2);
     EXPECT_TRUE(renderer.cached(first).has_value());
     EXPECT_FALSE(renderer.cached(second).has_value());
     EXPECT_TRUE(renderer.cached(third).has_value());
 
-    renderer.setCacheLimits({100, renderer.cachedBytes() - 1});
+    renderer.setCacheLimits({ 100, renderer.cachedBytes() - 1 });
     EXPECT_EQ(renderer.cachedSampleCount(), 1) << "a byte budget evicts too";
     renderer.clearCaches();
     EXPECT_EQ(renderer.cachedSampleCount(), 0);
@@ -336,17 +352,17 @@ TEST(FaceRenderer, cacheKeepsOneImagePerRequestAndEvictsTheOldest)
 TEST(FaceRenderer, threadsRenderTheSameImagesAsTheMainThread)
 {
     QList<FaceRenderer::Request> requests;
-    const char* files[] = {"plain-regular.ttf", "plain-bold.ttf", "mono.ttf", "color.ttf", "collection.ttc"};
+    const char* files[] = { "plain-regular.ttf", "plain-bold.ttf", "mono.ttf", "color.ttf", "collection.ttc" };
     for (int i = 0; i < 60; ++i) {
-        FaceRenderer::Request r = request(fixture(files[i % 5], i % 5 == 4 ? 1 : 0), QStringLiteral("Sample %1").arg(i % 7));
+        FaceRenderer::Request r
+            = request(fixture(files[i % 5], i % 5 == 4 ? 1 : 0), QStringLiteral("Sample %1").arg(i % 7));
         r.pixelSize = 12 + i % 9;
         requests.append(r);
     }
     FaceRenderer serial;
     FaceRenderer parallel;
-    const QList<QImage> images = QtConcurrent::blockingMapped(requests, [&](const FaceRenderer::Request& r) {
-        return parallel.render(r).image;
-    });
+    const QList<QImage> images = QtConcurrent::blockingMapped(
+        requests, [&](const FaceRenderer::Request& r) { return parallel.render(r).image; });
     for (int i = 0; i < requests.size(); ++i)
         EXPECT_EQ(images[i], serial.render(requests[i]).image) << i;
 }

@@ -16,7 +16,7 @@ namespace {
 FaceRenderer::Request sampleOf(const QString& text)
 {
     FaceRenderer::Request request;
-    request.face = {Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0};
+    request.face = { Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0 };
     request.text = text;
     request.pixelSize = 24;
     return request;
@@ -54,7 +54,7 @@ struct Delivery {
     bool onMainThread = false;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SampleRenderQueue, deliversOnTheMainThreadThenServesFromTheCache)
 {
@@ -62,7 +62,7 @@ TEST(SampleRenderQueue, deliversOnTheMainThreadThenServesFromTheCache)
     SampleRenderQueue queue(renderer);
     QList<Delivery> deliveries;
     QObject::connect(&queue, &SampleRenderQueue::sampleReady, [&](const QString& key, const FaceRenderer::Sample& s) {
-        deliveries.append({key, QString(), QThread::currentThread() == qApp->thread()});
+        deliveries.append({ key, QString(), QThread::currentThread() == qApp->thread() });
         EXPECT_FALSE(s.isNull());
     });
     const FaceRenderer::Request request = sampleOf(QStringLiteral("Abc"));
@@ -89,18 +89,20 @@ TEST(SampleRenderQueue, visibleItemsComeFirstAndHiddenOnesAreDropped)
         SampleRenderQueue queue(renderer, &pool);
         queue.setMaxInFlight(1);
         QObject::connect(&queue, &SampleRenderQueue::sampleReady,
-                         [&](const QString& key, const FaceRenderer::Sample&) { order.append(key); });
-        for (const char* key : {"a", "b", "c", "d", "e"})
+            [&](const QString& key, const FaceRenderer::Sample&) { order.append(key); });
+        for (const char* key : { "a", "b", "c", "d", "e" })
             queue.sample(QString::fromLatin1(key), sampleOf(QString::fromLatin1(key).repeated(3)));
-        EXPECT_EQ(queue.inFlightCount(), 1);  // "a" waits behind the gate
-        EXPECT_EQ(queue.pendingCount(), 4);
-        queue.setVisibleItems({QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("x")});
-        EXPECT_EQ(queue.pendingCount(), 2) << "c and d are no longer on screen";
+        EXPECT_EQ(queue.inFlightCount(), 2); // "a" and "b" handed over, waiting behind the gate
+        EXPECT_EQ(queue.pendingCount(), 3);
+        queue.setVisibleItems({ QStringLiteral("e"), QStringLiteral("b"), QStringLiteral("x") });
+        EXPECT_EQ(queue.pendingCount(), 0) << "c and d are no longer on screen; e is handed over";
+        EXPECT_EQ(queue.inFlightCount(), 2) << "a was taken back";
         gate.open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
         QTest::qWait(20);
-        EXPECT_EQ(order, (QStringList{QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("b")}));
-        EXPECT_FALSE(renderer.cached(sampleOf(QStringLiteral("ccc"))).has_value()) << "dropped, never rendered";
+        EXPECT_EQ(order, (QStringList { QStringLiteral("e"), QStringLiteral("b") }));
+        for (const char* dropped : { "aaa", "ccc", "ddd" })
+            EXPECT_FALSE(renderer.cached(sampleOf(QString::fromLatin1(dropped))).has_value()) << dropped;
     }
 }
 
@@ -113,8 +115,8 @@ TEST(SampleRenderQueue, aNewerRequestReplacesTheOlderOne)
     SampleRenderQueue queue(renderer, &pool);
     QList<FaceRenderer::Sample> delivered;
     QObject::connect(&queue, &SampleRenderQueue::sampleReady,
-                     [&](const QString&, const FaceRenderer::Sample& sample) { delivered.append(sample); });
-    queue.sample(QStringLiteral("k"), sampleOf(QStringLiteral("old")));  // starts, behind the gate
+        [&](const QString&, const FaceRenderer::Sample& sample) { delivered.append(sample); });
+    queue.sample(QStringLiteral("k"), sampleOf(QStringLiteral("old"))); // starts, behind the gate
     queue.sample(QStringLiteral("k"), sampleOf(QStringLiteral("newer text")));
     gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 5000));

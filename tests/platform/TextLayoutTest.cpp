@@ -42,7 +42,7 @@ QStringList texts(const TextLayout& layout)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextLayout, linesFollowBreaksWidthAndLimit)
 {
@@ -56,27 +56,28 @@ TEST(TextLayout, linesFollowBreaksWidthAndLimit)
         bool truncated;
     };
     const Case cases[] = {
-        {"fits", QStringLiteral("abc def"), 100, true, 1, {QStringLiteral("abc def")}, false},
-        {"no limit", QStringLiteral("abc def"), 0, true, 1, {QStringLiteral("abc def")}, false},
-        {"elided", QStringLiteral("abcdefgh"), 50, true, 1, {QStringLiteral("abcd~")}, true},
-        {"spaces before the ellipsis go", QStringLiteral("abc defgh"), 50, true, 1, {QStringLiteral("abc~")}, true},
-        {"a ligature is never cut", QStringLiteral("abcfigh"), 50, true, 1, {QStringLiteral("abc~")}, true},
-        {"clip keeps the whole line", QStringLiteral("abcdefgh"), 50, false, 1, {QStringLiteral("abcdefgh")}, true},
-        {"wraps at spaces", QStringLiteral("ab cd ef"), 55, true, 3, {QStringLiteral("ab cd"), QStringLiteral("ef")}, false},
-        {"runs of spaces vanish at the break", QStringLiteral("ab   cd"), 40, true, 3,
-         {QStringLiteral("ab"), QStringLiteral("cd")}, false},
-        {"a long word is cut", QStringLiteral("abcdefghij"), 40, true, 3,
-         {QStringLiteral("abcd"), QStringLiteral("efgh"), QStringLiteral("ij")}, false},
-        {"hard breaks", QStringLiteral("ab\ncd\r\nef"), 0, true, 3,
-         {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef")}, false},
-        {"empty lines are kept", QStringLiteral("ab\n\ncd"), 100, true, 3,
-         {QStringLiteral("ab"), QString(), QStringLiteral("cd")}, false},
-        {"one line shows that more follows", QStringLiteral("ab\ncd"), 0, true, 1, {QStringLiteral("ab~")}, true},
-        {"a soft-wrapped last line is elided", QStringLiteral("ab cd ef gh ij"), 55, true, 2,
-         {QStringLiteral("ab cd"), QStringLiteral("ef g~")}, true},
-        {"lines past a hard break are dropped", QStringLiteral("ab\ncd\nef"), 100, true, 2,
-         {QStringLiteral("ab"), QStringLiteral("cd~")}, true},
-        {"empty text is one empty line", QString(), 100, true, 3, {QString()}, false},
+        { "fits", QStringLiteral("abc def"), 100, true, 1, { QStringLiteral("abc def") }, false },
+        { "no limit", QStringLiteral("abc def"), 0, true, 1, { QStringLiteral("abc def") }, false },
+        { "elided", QStringLiteral("abcdefgh"), 50, true, 1, { QStringLiteral("abcd~") }, true },
+        { "spaces before the ellipsis go", QStringLiteral("abc defgh"), 50, true, 1, { QStringLiteral("abc~") }, true },
+        { "a ligature is never cut", QStringLiteral("abcfigh"), 50, true, 1, { QStringLiteral("abc~") }, true },
+        { "clip keeps the whole line", QStringLiteral("abcdefgh"), 50, false, 1, { QStringLiteral("abcdefgh") }, true },
+        { "wraps at spaces", QStringLiteral("ab cd ef"), 55, true, 3, { QStringLiteral("ab cd"), QStringLiteral("ef") },
+            false },
+        { "runs of spaces vanish at the break", QStringLiteral("ab   cd"), 40, true, 3,
+            { QStringLiteral("ab"), QStringLiteral("cd") }, false },
+        { "a long word is cut", QStringLiteral("abcdefghij"), 40, true, 3,
+            { QStringLiteral("abcd"), QStringLiteral("efgh"), QStringLiteral("ij") }, false },
+        { "hard breaks", QStringLiteral("ab\ncd\r\nef"), 0, true, 3,
+            { QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("ef") }, false },
+        { "empty lines are kept", QStringLiteral("ab\n\ncd"), 100, true, 3,
+            { QStringLiteral("ab"), QString(), QStringLiteral("cd") }, false },
+        { "one line shows that more follows", QStringLiteral("ab\ncd"), 0, true, 1, { QStringLiteral("ab~") }, true },
+        { "a soft-wrapped last line is elided", QStringLiteral("ab cd ef gh ij"), 55, true, 2,
+            { QStringLiteral("ab cd"), QStringLiteral("ef g~") }, true },
+        { "lines past a hard break are dropped", QStringLiteral("ab\ncd\nef"), 100, true, 2,
+            { QStringLiteral("ab"), QStringLiteral("cd~") }, true },
+        { "empty text is one empty line", QString(), 100, true, 3, { QString() }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

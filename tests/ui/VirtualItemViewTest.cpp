@@ -1,5 +1,5 @@
-#include "ui/BrowserLayout.h"
 #include "ui/VirtualItemView.h"
+#include "ui/BrowserLayout.h"
 
 #include "FakeScheduler.h"
 
@@ -23,7 +23,10 @@ constexpr int kExpandedRole = Qt::UserRole + 1;
 // Families "Family 00000" … with a per-row expanded flag, as a browser model would hold it.
 class SyntheticModel final : public QAbstractListModel {
 public:
-    explicit SyntheticModel(int count) : m_count(count) {}
+    explicit SyntheticModel(int count)
+        : m_count(count)
+    {
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_count; }
     QVariant data(const QModelIndex& index, int role) const override
@@ -42,7 +45,7 @@ public:
             m_expanded.insert(index.row());
         else
             m_expanded.remove(index.row());
-        emit dataChanged(index, index, {role});
+        emit dataChanged(index, index, { role });
         return true;
     }
     void resize(int count)
@@ -60,7 +63,10 @@ private:
 // An item widget with a name and a star button, like a family card's footer.
 class TestDelegate final : public VirtualItemDelegate {
 public:
-    explicit TestDelegate(QStringList* clicks) : m_clicks(clicks) {}
+    explicit TestDelegate(QStringList* clicks)
+        : m_clicks(clicks)
+    {
+    }
 
     QWidget* createItemWidget(QWidget* parent) override
     {
@@ -75,7 +81,7 @@ public:
         layout->addWidget(star);
         QStringList* clicks = m_clicks;
         QObject::connect(star, &QToolButton::clicked, widget,
-                         [widget, clicks] { clicks->append(widget->property("key").toString()); });
+            [widget, clicks] { clicks->append(widget->property("key").toString()); });
         return widget;
     }
     void bindItemWidget(QWidget* widget, const QModelIndex& index) override
@@ -98,7 +104,7 @@ private:
 };
 
 struct Fixture {
-    SyntheticModel model{20000};
+    SyntheticModel model { 20000 };
     QStringList clicks;
     VirtualItemView view;
     TestDelegate* delegate = nullptr;
@@ -144,7 +150,7 @@ struct Fixture {
         }
         const QList<int> rows = view.realisedRows();
         ASSERT_FALSE(rows.isEmpty());
-        for (int row : {rows.first() - 1, rows.last() + 1}) {
+        for (int row : { rows.first() - 1, rows.last() + 1 }) {
             if (row >= 0 && row < view.itemCount()) {
                 EXPECT_FALSE(view.itemRect(row).intersects(visible)) << "row " << row << " on screen, not realised";
             }
@@ -153,11 +159,12 @@ struct Fixture {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(BrowserLayout, gridColumnsAreSixTimesTheSampleSizeAndAtLeast190)
 {
-    const std::pair<double, int> cases[] = {{12, 190}, {20, 190}, {31.6, 190}, {34, 204}, {40, 240}, {60, 360}};
+    const std::pair<double, int> cases[]
+        = { { 12, 190 }, { 20, 190 }, { 31.6, 190 }, { 34, 204 }, { 40, 240 }, { 60, 360 } };
     for (const auto& [size, width] : cases)
         EXPECT_EQ(BrowserLayout::gridMinimumColumnWidth(size), width) << size;
 }
@@ -171,8 +178,13 @@ TEST(VirtualItemView, columnsFitTheWidthAtLeastOnce)
         int columns;
     };
     const Case cases[] = {
-        {0, 190, 11, 1}, {189, 190, 11, 1}, {390, 190, 11, 1}, {391, 190, 11, 2},
-        {772, 190, 11, 3}, {803, 190, 11, 4}, {1000, 240, 0, 4},
+        { 0, 190, 11, 1 },
+        { 189, 190, 11, 1 },
+        { 390, 190, 11, 1 },
+        { 391, 190, 11, 2 },
+        { 772, 190, 11, 3 },
+        { 803, 190, 11, 4 },
+        { 1000, 240, 0, 4 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualItemView::columnsFor(c.available, c.minimum, c.spacing), c.columns) << c.available;
@@ -194,7 +206,7 @@ TEST(VirtualItemView, gridStretchesColumnsToFillTheRow)
 
 TEST(VirtualItemView, realisesItemsForTheViewportNotForTheModel)
 {
-    for (auto mode : {VirtualItemView::Mode::grid, VirtualItemView::Mode::list}) {
+    for (auto mode : { VirtualItemView::Mode::grid, VirtualItemView::Mode::list }) {
         SCOPED_TRACE(mode == VirtualItemView::Mode::grid ? "grid" : "list");
         Fixture f(mode);
         f.expectScreenCovered();
@@ -219,7 +231,7 @@ TEST(VirtualItemView, smallScrollsBindOnlyTheRowsComingIn)
     f.scrollTo(6000);
     const QStringList before = f.view.realisedKeys();
     const int binds = f.delegate->binds;
-    f.scrollTo(6000 + 120);  // two rows of 60
+    f.scrollTo(6000 + 120); // two rows of 60
     EXPECT_EQ(f.delegate->binds - binds, 2);
     f.expectScreenCovered();
     EXPECT_EQ(f.view.realisedKeys().mid(0, before.size() - 2), before.mid(2));
@@ -355,18 +367,19 @@ TEST(VirtualItemView, keyboardFocusScrollsJustEnoughToShowTheItem)
     const int height = f.view.viewport()->height();
     struct Step {
         std::optional<QString> focus;
-        int expected;  // scroll value after the step
+        int expected; // scroll value after the step
     };
     const Step steps[] = {
-        {QStringLiteral("Family 00030"), 31 * 60 - height},  // below: its bottom on the viewport's bottom
-        {QStringLiteral("Family 00029"), 31 * 60 - height},  // visible already: no scroll
-        {std::nullopt, 31 * 60 - height},                    // focus cleared: no scroll
-        {QStringLiteral("Family 00002"), 2 * 60},            // above: its top on the viewport's top
-        {QStringLiteral("Nobody"), 2 * 60},
+        { QStringLiteral("Family 00030"), 31 * 60 - height }, // below: its bottom on the viewport's bottom
+        { QStringLiteral("Family 00029"), 31 * 60 - height }, // visible already: no scroll
+        { std::nullopt, 31 * 60 - height }, // focus cleared: no scroll
+        { QStringLiteral("Family 00002"), 2 * 60 }, // above: its top on the viewport's top
+        { QStringLiteral("Nobody"), 2 * 60 },
     };
     for (const Step& step : steps) {
         f.view.followKeyboard(step.focus);
         f.settle();
-        EXPECT_EQ(f.view.verticalScrollBar()->value(), step.expected) << step.focus.value_or(QStringLiteral("-")).toStdString();
+        EXPECT_EQ(f.view.verticalScrollBar()->value(), step.expected)
+            << step.focus.value_or(QStringLiteral("-")).toStdString();
     }
 }

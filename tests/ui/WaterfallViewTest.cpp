@@ -29,12 +29,12 @@ bool allReady(const WaterfallView& view)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TEST(WaterfallView, defaultLadderAndItsLabels)
 {
     const QList<double> sizes = WaterfallView::defaultSizes();
-    EXPECT_EQ(sizes, (QList<double>{8, 9, 10, 11, 12, 14, 16, 18, 21, 24, 30, 36, 48, 60, 72, 96}));
+    EXPECT_EQ(sizes, (QList<double> { 8, 9, 10, 11, 12, 14, 16, 18, 21, 24, 30, 36, 48, 60, 72, 96 }));
     EXPECT_EQ(labels(sizes).join(QLatin1Char(' ')), QStringLiteral("8 9 10 11 12 14 16 18 21 24 30 36 48 60 72 96"));
 }
 
@@ -42,17 +42,19 @@ TEST(WaterfallView, sizesAndTextsFollowTheirRules)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(WaterfallView::normalizedSizes({12, nan, 12, 9.5, inf, -3, 0, 9.5, 10}), (QList<double>{12, 9.5, 10}));
-    EXPECT_EQ(labels({9.5, 10.99, 120}), (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("120")}));
+    EXPECT_EQ(
+        WaterfallView::normalizedSizes({ 12, nan, 12, 9.5, inf, -3, 0, 9.5, 10 }), (QList<double> { 12, 9.5, 10 }));
+    EXPECT_EQ(labels({ 9.5, 10.99, 120 }),
+        (QStringList { QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("120") }));
 
     struct Case {
         QString preview;
         QString expected;
     };
     const Case cases[] = {
-        {QString(), QStringLiteral("Glyphora Fixture")},
-        {QStringLiteral("   "), QStringLiteral("   ")},  // spaces are shown as they are
-        {QStringLiteral(" Abc\n"), QStringLiteral(" Abc\n")},
+        { QString(), QStringLiteral("Glyphora Fixture") },
+        { QStringLiteral("   "), QStringLiteral("   ") }, // spaces are shown as they are
+        { QStringLiteral(" Abc\n"), QStringLiteral(" Abc\n") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(WaterfallView::sampleText(c.preview, QStringLiteral("Glyphora Fixture")), c.expected);
@@ -66,14 +68,15 @@ TEST(WaterfallView, placeholderUntilAFaceIsChosen)
     view.show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.placeholder()->isVisible());
-    EXPECT_EQ(view.placeholder()->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Choisissez une police"));
+    EXPECT_EQ(view.placeholder()->findChild<QLabel*>(QStringLiteral("title"))->text(),
+        QStringLiteral("Choisissez une police"));
     EXPECT_EQ(view.placeholder()->findChild<QLabel*>(QStringLiteral("description"))->text(),
-              QStringLiteral("La cascade affiche une police à toutes les tailles."));
+        QStringLiteral("La cascade affiche une police à toutes les tailles."));
     EXPECT_EQ(view.placeholder()->findChild<QLabel*>(QStringLiteral("symbol"))->property("symbol").toString(),
-              QStringLiteral("arrow.up.and.down.text.horizontal"));
+        QStringLiteral("arrow.up.and.down.text.horizontal"));
 
-    view.setFace({Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0}, QStringLiteral("GlyphoraFixture-Regular"),
-                 QStringLiteral("Glyphora Fixture"));
+    view.setFace({ Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0 },
+        QStringLiteral("GlyphoraFixture-Regular"), QStringLiteral("Glyphora Fixture"));
     EXPECT_FALSE(view.placeholder()->isVisible());
     EXPECT_EQ(view.lineWidgets().size(), 16);
     view.clearFace();
@@ -87,8 +90,8 @@ TEST(WaterfallView, everyLineGetsItsSampleAndLongTextIsCutAtTheEnd)
     view.resize(600, 800);
     view.show();
     view.setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
-    view.setFace({Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0}, QStringLiteral("GlyphoraFixture-Regular"),
-                 QStringLiteral("Glyphora Fixture"));
+    view.setFace({ Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0 },
+        QStringLiteral("GlyphoraFixture-Regular"), QStringLiteral("Glyphora Fixture"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(view); }, 5000));
 
     const QList<QWidget*> lines = view.lineWidgets();
@@ -101,7 +104,7 @@ TEST(WaterfallView, everyLineGetsItsSampleAndLongTextIsCutAtTheEnd)
 
     // At 96 px the text is far wider than the view: one line, elided to fit beside the label column.
     FaceRenderer::Request biggest;
-    biggest.face = {Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0};
+    biggest.face = { Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0 };
     biggest.postScriptName = QStringLiteral("GlyphoraFixture-Regular");
     biggest.text = QStringLiteral("Portez ce vieux whisky au juge blond qui fume");
     biggest.pixelSize = 96;
