@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -308,6 +309,9 @@ int main(int argc, char** argv)
         std::printf("no fonts under /usr/share/fonts: nothing to measure\n");
         return 0;
     }
+    // Qt loads its font database at the first text it lays out; in the program the window has drawn text
+    // long before the browser's first paint, so that cost stays out of the figures.
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Glyphora"));
     // Optional argument: "render", "grid" or "list" runs that part alone (for profiling).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QStringLiteral("grid"))

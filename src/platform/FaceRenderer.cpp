@@ -547,6 +547,20 @@ QColor opaqueOr(const QColor& color)
     return color.isValid() ? color : QColor(Qt::black);
 }
 
+// Sizes from outside are clamped to what can be drawn; a size that is not a number draws nothing sensible,
+// so it falls back to the smallest.
+double ratioOf(const FaceRenderer::Request& request)
+{
+    return std::isfinite(request.devicePixelRatio) && request.devicePixelRatio > 0
+        ? std::min(request.devicePixelRatio, 8.0)
+        : 1.0;
+}
+
+double pixelSizeOf(const FaceRenderer::Request& request)
+{
+    return std::isfinite(request.pixelSize) ? std::clamp(request.pixelSize, 0.5, 4096.0) : 0.5;
+}
+
 struct ShapedText {
     OpenFace* face = nullptr;
     TextLayout layout;
@@ -559,13 +573,13 @@ std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, con
     OpenFace* open = ThreadFaces::local().open(location);
     if (!open)
         return std::nullopt;
-    const double ratio = request.devicePixelRatio > 0 ? request.devicePixelRatio : 1;
-    const double devicePixels = std::clamp(request.pixelSize, 0.5, 4096.0) * ratio;
+    const double ratio = ratioOf(request);
+    const double devicePixels = pixelSizeOf(request) * ratio;
     if (!prepareFace(*open, request, devicePixels))
         return std::nullopt;
     HarfBuzzShaper shaper(*open, request.features, devicePixels);
     TextLayout::Options options;
-    options.maxWidth = request.maxWidth > 0 ? request.maxWidth * ratio : 0;
+    options.maxWidth = std::isfinite(request.maxWidth) && request.maxWidth > 0 ? request.maxWidth * ratio : 0;
     options.elide = request.overflow == FaceRenderer::Overflow::elide;
     options.maxLines = std::max(1, request.maxLines);
     return ShapedText { open, TextLayout::build(shaper, request.text, options) };
@@ -573,7 +587,7 @@ std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, con
 
 FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText& shaped)
 {
-    const double ratio = request.devicePixelRatio > 0 ? request.devicePixelRatio : 1;
+    const double ratio = ratioOf(request);
     const TextLayout& layout = shaped.layout;
     BlockGeometry block { layout.ascent, layout.descent, layout.lineHeight };
     const QRgb textColor = qPremultiply(opaqueOr(request.color).rgba());
@@ -711,7 +725,7 @@ std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request)
 FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
 {
     if (auto shaped = shapeRequest(request, d->locate(request)))
-        return metricsOf(shaped->layout, request.devicePixelRatio > 0 ? request.devicePixelRatio : 1);
+        return metricsOf(shaped->layout, ratioOf(request));
     return renderWithDefaultFont(request, false).metrics;
 }
 
@@ -745,24 +759,11 @@ void FaceRenderer::clearCaches()
 
 size_t qHash(const FaceRenderer::Request& request, size_t seed)
 {
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, request.face.filePath);
-    seed = combine(seed, static_cast<qint64>(request.face.faceIndex));
-    seed = combine(seed, request.postScriptName);
-    seed = combine(seed, request.text);
-    seed = combine(seed, request.pixelSize);
-    seed = combine(seed, request.devicePixelRatio);
-    seed = combine(seed, request.color.rgba64().toArgb32());
-    for (auto it = request.variations.cbegin(); it != request.variations.cend(); ++it) {
-        seed = combine(seed, it.key());
-        seed = combine(seed, it.value());
-    }
-    for (auto it = request.features.cbegin(); it != request.features.cend(); ++it) {
-        seed = combine(seed, it.key());
-        seed = combine(seed, it.value());
-    }
-    seed = combine(seed, request.maxWidth);
-    seed = combine(seed, static_cast<int>(request.overflow));
-    seed = combine(seed, request.maxLines);
-    return seed;
+    seed = qHashMulti(seed, request.face.filePath, static_cast<qint64>(request.face.faceIndex), request.postScriptName,
+        request.text, request.pixelSize, request.devicePixelRatio, request.color.rgba64().toArgb32());
+    for (auto it = request.variations.cbegin(); it != request.variations.cend(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    return qHashMulti(seed, request.maxWidth, static_cast<int>(request.overflow), request.maxLines);
 }

@@ -77,10 +77,11 @@ FaceRenderer::Sample FaceRenderer::renderWithDefaultFont(const Request& request,
         return sample;
 
     QFont font = QGuiApplication::font();
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::clamp(request.pixelSize, 1.0, 4096.0)))));
+    const double size = std::isfinite(request.pixelSize) ? std::clamp(request.pixelSize, 1.0, 4096.0) : 1.0;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     QtShaper shaper(font);
     TextLayout::Options options;
-    options.maxWidth = std::max(0.0, request.maxWidth);
+    options.maxWidth = std::isfinite(request.maxWidth) ? std::max(0.0, request.maxWidth) : 0.0;
     options.elide = request.overflow == Overflow::elide;
     options.maxLines = std::max(1, request.maxLines);
     const TextLayout layout = TextLayout::build(shaper, request.text, options);
@@ -101,7 +102,9 @@ FaceRenderer::Sample FaceRenderer::renderWithDefaultFont(const Request& request,
     if (!rasterise)
         return sample;
 
-    const double ratio = request.devicePixelRatio > 0 ? request.devicePixelRatio : 1;
+    const double ratio = std::isfinite(request.devicePixelRatio) && request.devicePixelRatio > 0
+        ? std::min(request.devicePixelRatio, 8.0)
+        : 1.0;
     const int width = std::min(16384, static_cast<int>(std::ceil(metrics.advance * ratio)));
     const int height = std::min(16384, static_cast<int>(std::ceil(metrics.height() * ratio)));
     if (width <= 0 || height <= 0)

@@ -80,8 +80,9 @@ void VirtualItemView::setModel(QAbstractItemModel* model)
             connect(model, &QAbstractItemModel::layoutChanged, this, changed),
             connect(model, &QObject::destroyed, this, changed),
             connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](
-                    const QModelIndex& topLeft, const QModelIndex& bottomRight) { dataChanged(topLeft, bottomRight); }),
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                    dataChanged(topLeft, bottomRight, roles);
+                }),
         };
     }
     modelChanged();
@@ -289,7 +290,7 @@ bool VirtualItemView::scrollToKey(const QString& key, ScrollHint hint, bool anim
     return scrollToRow(rowForKey(key), hint, animated);
 }
 
-void VirtualItemView::setScrollTarget(const std::optional<QString>& key)
+void VirtualItemView::scrollToTarget(const std::optional<QString>& key)
 {
     if (key == m_scrollTarget)
         return;
@@ -298,7 +299,7 @@ void VirtualItemView::setScrollTarget(const std::optional<QString>& key)
     startTargetRun();
 }
 
-void VirtualItemView::followKeyboard(const std::optional<QString>& key)
+void VirtualItemView::followsKeyboard(const std::optional<QString>& key)
 {
     if (key)
         scrollToKey(*key, ScrollHint::nearest, false);
@@ -349,11 +350,12 @@ void VirtualItemView::modelChanged()
     postRelayout();
 }
 
-void VirtualItemView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+void VirtualItemView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
+    if (roles.isEmpty() || roles.contains(m_keyRole))
+        m_keysDirty = true;
     if (!m_model || topLeft.parent().isValid() || !m_delegate)
         return;
-    m_keysDirty = true;
     const int first = topLeft.row();
     const int last = bottomRight.row();
     for (auto it = m_realised.lower_bound(first); it != m_realised.end() && it->first <= last; ++it)

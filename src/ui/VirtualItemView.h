@@ -97,11 +97,11 @@ public:
     // the caller clears its target. A new key cancels a waiting run; hiding the view cancels it and
     // keeps the target, which the next show honours. A key the model does not have scrolls nothing and
     // is still consumed.
-    void setScrollTarget(const std::optional<QString>& key);
+    void scrollToTarget(const std::optional<QString>& key);
     std::optional<QString> scrollTarget() const { return m_scrollTarget; }
     // Keyboard focus moved to this item: the smallest scroll that shows it, no animation. Nothing for
     // no item. The caller calls it on changes only, not when the view first shows.
-    void followKeyboard(const std::optional<QString>& key);
+    void followsKeyboard(const std::optional<QString>& key);
     // Timing of the scroll-target runs; the program's real scheduler by default.
     void setScheduler(Scheduler& scheduler);
 
@@ -126,7 +126,7 @@ private:
     };
 
     void modelChanged();
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     void ensureLayout() const;
     void computeLayout();
     void computeLineTops(Geometry& geometry) const;

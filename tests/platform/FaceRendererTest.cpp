@@ -11,6 +11,7 @@
 #include <QtConcurrent>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -365,4 +366,38 @@ TEST(FaceRenderer, threadsRenderTheSameImagesAsTheMainThread)
         requests, [&](const FaceRenderer::Request& r) { return parallel.render(r).image; });
     for (int i = 0; i < requests.size(); ++i)
         EXPECT_EQ(images[i], serial.render(requests[i]).image) << i;
+}
+
+TEST(FaceRenderer, sizesFromOutsideAreBoundedNotTrusted)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double size;
+        double ratio;
+        double maxWidth;
+        int maxLines;
+        QString text;
+    };
+    const Case cases[] = {
+        { "size not a number", nan, 1, 0, 1, QStringLiteral("Abc") },
+        { "infinite ratio", 20, inf, 0, 1, QStringLiteral("Abc") },
+        { "negative width and lines", 20, 1, -50, -3, QStringLiteral("Abc def") },
+        { "width not a number", 20, 1, nan, 3, QStringLiteral("Abc def") },
+        { "a huge text", 400, 2, 0, 1, QString(5000, QLatin1Char('W')) },
+    };
+    FaceRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceRenderer::Request r = request(fixture("plain-regular.ttf"), c.text, c.size);
+        r.devicePixelRatio = c.ratio;
+        r.maxWidth = c.maxWidth;
+        r.maxLines = c.maxLines;
+        const FaceRenderer::Sample sample = renderer.render(r);
+        EXPECT_FALSE(sample.metrics.usedFallback);
+        EXPECT_TRUE(std::isfinite(sample.metrics.advance));
+        EXPECT_LE(sample.image.width(), 16384);
+        EXPECT_LE(sample.image.height(), 16384);
+    }
 }

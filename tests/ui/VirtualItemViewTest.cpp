@@ -285,7 +285,7 @@ TEST(VirtualItemView, scrollTargetFarDownIsCentredThenConsumed)
     QSignalSpy consumed(&f.view, &VirtualItemView::scrollTargetConsumed);
     const QString target = QStringLiteral("Family 17000");
 
-    f.view.setScrollTarget(target);
+    f.view.scrollToTarget(target);
     scheduler.advance(149ms);
     f.settle();
     EXPECT_EQ(f.view.verticalScrollBar()->value(), 0);
@@ -314,9 +314,9 @@ TEST(VirtualItemView, aSecondTargetCancelsTheFirstRun)
     QList<int> positions;
     QObject::connect(f.view.verticalScrollBar(), &QScrollBar::valueChanged, [&](int v) { positions.append(v); });
 
-    f.view.setScrollTarget(QStringLiteral("Family 09000"));
+    f.view.scrollToTarget(QStringLiteral("Family 09000"));
     scheduler.advance(100ms);
-    f.view.setScrollTarget(QStringLiteral("Family 12000"));
+    f.view.scrollToTarget(QStringLiteral("Family 12000"));
     scheduler.advance(400ms);
     ASSERT_EQ(consumed.count(), 1);
     EXPECT_EQ(consumed[0][0].toString(), QStringLiteral("Family 12000"));
@@ -332,7 +332,7 @@ TEST(VirtualItemView, aHiddenViewKeepsItsTargetUntilShownAgain)
     f.view.setScheduler(scheduler);
     QSignalSpy consumed(&f.view, &VirtualItemView::scrollTargetConsumed);
 
-    f.view.setScrollTarget(QStringLiteral("Family 15000"));
+    f.view.scrollToTarget(QStringLiteral("Family 15000"));
     scheduler.advance(100ms);
     f.view.hide();
     scheduler.advance(1000ms);
@@ -355,7 +355,7 @@ TEST(VirtualItemView, anUnknownTargetScrollsNothingAndIsStillConsumed)
     f.view.setScheduler(scheduler);
     f.scrollTo(3000);
     QSignalSpy consumed(&f.view, &VirtualItemView::scrollTargetConsumed);
-    f.view.setScrollTarget(QStringLiteral("Nobody"));
+    f.view.scrollToTarget(QStringLiteral("Nobody"));
     scheduler.advance(350ms);
     EXPECT_EQ(consumed.count(), 1);
     EXPECT_EQ(f.view.verticalScrollBar()->value(), 3000);
@@ -377,7 +377,7 @@ TEST(VirtualItemView, keyboardFocusScrollsJustEnoughToShowTheItem)
         { QStringLiteral("Nobody"), 2 * 60 },
     };
     for (const Step& step : steps) {
-        f.view.followKeyboard(step.focus);
+        f.view.followsKeyboard(step.focus);
         f.settle();
         EXPECT_EQ(f.view.verticalScrollBar()->value(), step.expected)
             << step.focus.value_or(QStringLiteral("-")).toStdString();
