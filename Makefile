@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Debian 12 packages the build, the tests and the program need.
 PACKAGES := cmake ninja-build g++ pkg-config \
 	qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins \
-	qt6-translations-l10n libgl-dev libxkbcommon-dev qcoro-qt6-dev \
+	qt6-translations-l10n libqt6svg6 libgl-dev libxkbcommon-dev qcoro-qt6-dev \
 	libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libsqlite3-dev libpugixml-dev \
 	libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra \
 	libgtest-dev libgmock-dev libbenchmark-dev python3 python3-fonttools xvfb xauth \

@@ -65,9 +65,11 @@ QString label(EmbeddingRights rights)
 
 int FontRecord::cssWeight() const
 {
-    const double w = std::clamp(weight, -1.0, 1.0);
+    // A weight that is not a number counts as regular rather than reaching the integer conversion.
+    const double w = std::isnan(weight) ? 0.0 : std::clamp(weight, -1.0, 1.0);
     const double x = w <= 0 ? w * 300 : w * 500;
-    // std::round rounds halves away from zero; the small epsilon keeps 0.1 × 500 (= 49.99…) on the half.
+    // std::round rounds halves away from zero; the small epsilon keeps a value that should be a half but
+    // lands a hair below it in binary (a weight stored as a decimal fraction) on the half.
     const double v = (x + 400) / 100;
     return static_cast<int>(std::round(v + (v >= 0 ? 1e-9 : -1e-9))) * 100;
 }

@@ -14,14 +14,26 @@ std::vector<RebuildHook>& hooks()
     return list;
 }
 
-void runHooks()
+// The last configuration the hooks were run on.
+FcConfig* g_prepared = nullptr;
+
+// A configuration we prepared has automatic rescans switched off, so that no other library (Qt calls
+// FcFontList with the implicit configuration, which may rebuild it after 30 s) replaces it without our
+// hooks. The interval doubles as a mark: a configuration with another interval was built elsewhere.
+bool isPrepared(FcConfig* config)
 {
-    FcConfig* config = FcConfigGetCurrent();
-    for (const RebuildHook& hook : hooks())
-        hook(config);
+    return config == g_prepared && FcConfigGetRescanInterval(config) == 0;
 }
 
-}  // namespace
+void prepare(FcConfig* config)
+{
+    FcConfigSetRescanInterval(config, 0);
+    for (const RebuildHook& hook : hooks())
+        hook(config);
+    g_prepared = config;
+}
+
+} // namespace
 
 std::recursive_mutex& mutex()
 {
@@ -33,18 +45,24 @@ FcConfig* upToDate()
 {
     std::lock_guard guard(mutex());
     FcConfig* config = FcConfigGetCurrent();
-    if (!FcConfigUptoDate(config)) {
-        FcInitReinitialize();
-        runHooks();
-    }
+    if (!FcConfigUptoDate(config))
+        reinitialize();
+    else if (!isPrepared(config))
+        prepare(config);
     return FcConfigGetCurrent();
 }
 
 void reinitialize()
 {
     std::lock_guard guard(mutex());
-    FcInitReinitialize();
-    runHooks();
+    // As FcInitReinitialize, but the hooks run before the new configuration is published, so that a
+    // reader on another thread never sees it without the files added for this process.
+    FcConfig* fresh = FcInitLoadConfigAndFonts();
+    if (!fresh)
+        return;
+    prepare(fresh);
+    FcConfigSetCurrent(fresh);
+    FcConfigDestroy(fresh);
 }
 
 void addRebuildHook(RebuildHook hook)
@@ -53,4 +71,4 @@ void addRebuildHook(RebuildHook hook)
     hooks().push_back(std::move(hook));
 }
 
-}  // namespace FontConfig
+} // namespace FontConfig

@@ -31,7 +31,9 @@ class QThreadPool;
 //     system calls) happens once per burst, not once per sample;
 //   - results reach the main thread in batches: one queued call drains them and spends at most 4 ms
 //     emitting sampleReady before it yields to the event loop and continues on the next turn;
-//   - the default pool's threads run niced (below the main thread) and leave one core to the main thread.
+//   - the default pool's threads run niced (below the main thread) and leave one core to the main thread;
+//     samples have this pool of their own rather than the utility pool, so that a long background job
+//     (a fingerprint build) never holds up what is on screen.
 class SampleRenderQueue : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,8 @@
 
 #include "platform/SampleRenderQueue.h"
 #include "ui/SampleLabel.h"
+#include "ui/Styles.h"
+#include "ui/Symbols.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -22,8 +24,8 @@ constexpr int kLinePaddingH = 20;
 constexpr int kLabelWidth = 26;
 constexpr int kLabelGap = 14;
 constexpr int kLabelPixelSize = 10;
-constexpr double kTertiaryAlpha = 0.26;
-constexpr double kDividerAlpha = 0.1 * 0.4; // the separator colour at 40 %
+constexpr double kDividerOpacity = 0.4;
+constexpr int kPlaceholderSymbolSize = 40;
 
 QString keyOf(double size)
 {
@@ -110,15 +112,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QColor text = palette().color(QPalette::WindowText);
+        const QColor text = Styles::primaryLabel(palette());
         const QFont font = labelFont();
         const QFontMetricsF metrics(font);
         const double baseline = std::round(kLinePaddingV + std::max(metrics.ascent(), m_ascent));
 
-        QColor tertiary = text;
-        tertiary.setAlphaF(kTertiaryAlpha);
         painter.setFont(font);
-        painter.setPen(tertiary);
+        painter.setPen(Styles::tertiaryLabel(palette()));
         const QString label = property("label").toString();
         const double labelRight = kLinePaddingH + kLabelWidth;
         painter.drawText(QPointF(labelRight - metrics.horizontalAdvance(label), baseline), label);
@@ -134,18 +134,13 @@ protected:
         }
         painter.restore();
 
-        QColor divider = text;
-        divider.setAlphaF(kDividerAlpha);
+        QColor divider = Styles::separator(palette());
+        divider.setAlphaF(divider.alphaF() * kDividerOpacity);
         painter.fillRect(QRect(0, height() - 1, width(), 1), divider);
     }
 
 private:
-    QFont labelFont() const
-    {
-        QFont font = this->font();
-        font.setPixelSize(kLabelPixelSize);
-        return font;
-    }
+    static QFont labelFont() { return Styles::font(kLabelPixelSize); }
 
     double m_size;
     double m_ascent = 0;
@@ -218,19 +213,21 @@ void WaterfallView::buildPlaceholder()
     layout->addStretch(1);
     auto* symbol = new QLabel(m_placeholder);
     symbol->setObjectName(QStringLiteral("symbol"));
-    symbol->setProperty("symbol", QStringLiteral("arrow.up.and.down.text.horizontal"));
     symbol->setAlignment(Qt::AlignCenter);
+    Symbols::setSymbol(symbol, QStringLiteral("arrow.up.and.down.text.horizontal"), kPlaceholderSymbolSize,
+        Styles::secondaryLabel(palette()));
     auto* title = new QLabel(tr("Choisissez une police"), m_placeholder);
     title->setObjectName(QStringLiteral("title"));
     title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
+    title->setFont(Styles::font(Styles::kTitle2, QFont::Bold));
     auto* description = new QLabel(tr("La cascade affiche une police à toutes les tailles."), m_placeholder);
     description->setObjectName(QStringLiteral("description"));
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
+    description->setFont(Styles::font(Styles::kCallout));
+    QPalette secondary = description->palette();
+    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
+    description->setPalette(secondary);
     layout->addWidget(symbol);
     layout->addWidget(title);
     layout->addWidget(description);
@@ -325,7 +322,7 @@ FaceRenderer::Request WaterfallView::requestFor(const Line& line) const
     request.text = sampleText(m_previewText, m_familyName);
     request.pixelSize = line.size();
     request.devicePixelRatio = devicePixelRatioF();
-    request.color = palette().color(QPalette::WindowText);
+    request.color = Styles::primaryLabel(palette());
     request.maxWidth = line.sampleWidth();
     request.overflow = FaceRenderer::Overflow::elide;
     request.maxLines = 1;

@@ -1,4 +1,5 @@
 #include "ui/WaterfallView.h"
+#include "ui/Styles.h"
 
 #include "Sandbox.h"
 
@@ -109,7 +110,7 @@ TEST(WaterfallView, everyLineGetsItsSampleAndLongTextIsCutAtTheEnd)
     biggest.text = QStringLiteral("Portez ce vieux whisky au juge blond qui fume");
     biggest.pixelSize = 96;
     biggest.maxWidth = lines.last()->width() - 20 - 26 - 14 - 20;
-    biggest.color = view.palette().color(QPalette::WindowText);
+    biggest.color = Styles::primaryLabel(view.palette());
     biggest.devicePixelRatio = view.devicePixelRatioF();
     const std::optional<FaceRenderer::Sample> sample = renderer.cached(biggest);
     ASSERT_TRUE(sample.has_value());

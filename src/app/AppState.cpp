@@ -1,0 +1,301 @@
+#include "app/AppState.h"
+
+#include "core/FontIndexStore.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "platform/ProcessFontRegistry.h"
+#include "platform/RegisteredFontsNotifier.h"
+#include "platform/Settings.h"
+#include "platform/UserFontRegistry.h"
+#include "platform/WorkPools.h"
+
+namespace {
+
+const QString kPreviewTextKey = QStringLiteral("previewText");
+const QString kPreviewSizeKey = QStringLiteral("previewSize");
+constexpr double kDefaultPreviewSize = 34;
+
+}  // namespace
+
+AppState::AppState(QObject* parent) : AppState(Dependencies(), parent) {}
+
+AppState::AppState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_scheduler(dependencies.scheduler ? dependencies.scheduler : &realScheduler())
+    , m_ownedSettings(dependencies.settings ? nullptr : std::make_unique<Settings>())
+    , m_settings(dependencies.settings ? dependencies.settings : m_ownedSettings.get())
+    , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool
+                                                         : &WorkPools::userInitiated())
+    , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
+{
+    // A stored empty text is kept: only a missing or non-text value falls back to the product name.
+    m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
+    m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
+    // The missing-font watcher, the Adobe Fonts state, the Google preview store and identify index are
+    // created here, before the store, when they join.
+
+    FontIndexStore::StoreError error;
+    if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
+        m_store = std::move(store);
+    else
+        m_loadError = error.description();
+    // The fingerprint index, over the same store (or none), is created here when it joins.
+
+    FontRegistry* userRegistry = dependencies.userRegistry;
+    if (!userRegistry) {
+        m_ownedUserRegistry = std::make_unique<UserFontRegistry>(&RegisteredFontsNotifier::instance());
+        userRegistry = m_ownedUserRegistry.get();
+    }
+    FontRegistry* processRegistry = dependencies.processRegistry;
+    if (!processRegistry) {
+        m_ownedProcessRegistry = std::make_unique<ProcessFontRegistry>(&RegisteredFontsNotifier::instance());
+        processRegistry = m_ownedProcessRegistry.get();
+    }
+    m_activation = std::make_unique<ActivationManager>(*userRegistry);
+    // A missing or unreadable "activation.json" is an empty set, silently; nothing is registered yet.
+    m_activation->setActivePaths(ActivationManager::loadSavedPaths());
+    m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
+    // Then, as they join: watching the registered-fonts notification, tracking the last active host
+    // application, and installing the host bridge's pre-apply hook (held weakly).
+}
+
+AppState::~AppState() = default;
+
+QList<AppState::ViewMode> AppState::allViewModes()
+{
+    return {ViewMode::grid, ViewMode::list, ViewMode::waterfall, ViewMode::compare};
+}
+
+QString AppState::rawValue(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::grid: return QStringLiteral("grid");
+    case ViewMode::list: return QStringLiteral("list");
+    case ViewMode::waterfall: return QStringLiteral("waterfall");
+    case ViewMode::compare: break;
+    }
+    return QStringLiteral("compare");
+}
+
+std::optional<AppState::ViewMode> AppState::viewModeFromRawValue(const QString& rawValue)
+{
+    for (const ViewMode mode : allViewModes()) {
+        if (AppState::rawValue(mode) == rawValue)
+            return mode;
+    }
+    return std::nullopt;
+}
+
+QString AppState::label(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::grid: return tr("Grille");
+    case ViewMode::list: return tr("Liste");
+    case ViewMode::waterfall: return tr("Cascade");
+    case ViewMode::compare: break;
+    }
+    return tr("Comparer");
+}
+
+QString AppState::helpText(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::grid: return tr("Les polices en vignettes.");
+    case ViewMode::list: return tr("Une ligne par famille, avec ses graisses.");
+    case ViewMode::waterfall: return tr("La police sélectionnée à toutes les tailles.");
+    case ViewMode::compare: break;
+    }
+    return tr("Jusqu'à quatre polices côte à côte, sur le même texte.");
+}
+
+AppState::ViewMode AppState::effectiveViewMode() const
+{
+    // The duplicates view offers no mode at all; every other selection offers all four.
+    if (m_sidebarSelection.kind() == SidebarSelection::Kind::duplicates)
+        return ViewMode::grid;
+    return m_viewMode;
+}
+
+template <typename Change>
+void AppState::keepingEffectiveViewMode(Change change)
+{
+    const ViewMode before = effectiveViewMode();
+    change();
+    if (effectiveViewMode() != before)
+        emit effectiveViewModeChanged();
+}
+
+void AppState::setAllRecords(const QList<FontRecord>& records)
+{
+    assign(m_allRecords, records, &AppState::allRecordsChanged);
+}
+
+void AppState::setFamilies(const QList<FontFamily>& families)
+{
+    assign(m_families, families, &AppState::familiesChanged);
+}
+
+void AppState::setAdobeIndexedIDs(const QSet<QString>& ids)
+{
+    assign(m_adobeIndexedIDs, ids, &AppState::adobeIndexedIDsChanged);
+}
+
+void AppState::setIsIndexing(bool indexing) { assign(m_isIndexing, indexing, &AppState::isIndexingChanged); }
+
+void AppState::setIndexProgress(double progress)
+{
+    assign(m_indexProgress, progress, &AppState::indexProgressChanged);
+}
+
+void AppState::setIndexMessage(const QString& message)
+{
+    assign(m_indexMessage, message, &AppState::indexMessageChanged);
+}
+
+void AppState::setLoadError(const std::optional<QString>& error)
+{
+    assign(m_loadError, error, &AppState::loadErrorChanged);
+}
+
+void AppState::setFilters(const Filters& filters) { assign(m_filters, filters, &AppState::filtersChanged); }
+
+void AppState::setSidebarSelection(const SidebarSelection& selection)
+{
+    keepingEffectiveViewMode(
+        [&] { assign(m_sidebarSelection, selection, &AppState::sidebarSelectionChanged); });
+}
+
+void AppState::setSelectedFamily(const std::optional<QString>& family)
+{
+    assign(m_selectedFamily, family, &AppState::selectedFamilyChanged);
+}
+
+void AppState::setSelectedFace(const std::optional<QString>& postScriptName)
+{
+    assign(m_selectedFace, postScriptName, &AppState::selectedFaceChanged);
+}
+
+void AppState::setComparisonSet(const QStringList& postScriptNames)
+{
+    assign(m_comparisonSet, postScriptNames, &AppState::comparisonSetChanged);
+}
+
+void AppState::setPreviewText(const QString& text)
+{
+    assign(m_previewText, text, &AppState::previewTextChanged);
+    m_settings->setValue(kPreviewTextKey, m_previewText);
+}
+
+void AppState::setPreviewSize(double points)
+{
+    assign(m_previewSize, points, &AppState::previewSizeChanged);
+    m_settings->setValue(kPreviewSizeKey, m_previewSize);
+}
+
+void AppState::setViewMode(ViewMode mode)
+{
+    keepingEffectiveViewMode([&] { assign(m_viewMode, mode, &AppState::viewModeChanged); });
+}
+
+void AppState::setScrollTarget(const std::optional<QString>& family)
+{
+    assign(m_scrollTarget, family, &AppState::scrollTargetChanged);
+}
+
+void AppState::setKeyboardFocus(const std::optional<KeyboardFocus>& focus)
+{
+    assign(m_keyboardFocus, focus, &AppState::keyboardFocusChanged);
+}
+
+void AppState::setFavorites(const QSet<QString>& favorites)
+{
+    assign(m_favorites, favorites, &AppState::favoritesChanged);
+}
+
+void AppState::setCollections(const QList<Collection>& collections)
+{
+    m_collections = collections;
+    emit collectionsChanged();
+}
+
+void AppState::setCollectionCache(const CollectionMembers& members)
+{
+    assign(m_collectionCache, members, &AppState::collectionCacheChanged);
+}
+
+void AppState::setRecents(const QStringList& recents) { assign(m_recents, recents, &AppState::recentsChanged); }
+
+void AppState::setTagsByFamily(const TagMap& tags) { assign(m_tagsByFamily, tags, &AppState::tagsByFamilyChanged); }
+
+void AppState::setSmartCollections(const QList<SmartCollection>& collections)
+{
+    assign(m_smartCollections, collections, &AppState::smartCollectionsChanged);
+}
+
+void AppState::setShowIdentify(bool show) { assign(m_showIdentify, show, &AppState::showIdentifyChanged); }
+
+void AppState::setPendingIdentifyImage(const std::optional<QImage>& image)
+{
+    const bool same = m_pendingIdentifyImage.has_value() == image.has_value()
+        && (!image || m_pendingIdentifyImage->cacheKey() == image->cacheKey());
+    m_pendingIdentifyImage = image;
+    if (!same)
+        emit pendingIdentifyImageChanged();
+}
+
+void AppState::setTagPromptFamilies(const std::optional<QStringList>& families)
+{
+    assign(m_tagPromptFamilies, families, &AppState::tagPromptFamiliesChanged);
+}
+
+void AppState::setSmartPromptVisible(bool visible)
+{
+    assign(m_smartPromptVisible, visible, &AppState::smartPromptVisibleChanged);
+}
+
+void AppState::setShuffleActive(bool active) { assign(m_shuffleActive, active, &AppState::shuffleActiveChanged); }
+
+void AppState::setShuffleTarget(const std::optional<HostApp>& target)
+{
+    assign(m_shuffleTarget, target, &AppState::shuffleTargetChanged);
+}
+
+void AppState::setGoogleCatalogLoading(bool loading)
+{
+    assign(m_googleCatalogLoading, loading, &AppState::googleCatalogLoadingChanged);
+}
+
+void AppState::setGoogleCatalogError(const std::optional<QString>& error)
+{
+    assign(m_googleCatalogError, error, &AppState::googleCatalogErrorChanged);
+}
+
+void AppState::setGoogleInstalledFamilies(const QSet<QString>& families)
+{
+    assign(m_googleInstalledFamilies, families, &AppState::googleInstalledFamiliesChanged);
+}
+
+void AppState::setGoogleInstallProgress(const ProgressMap& progress)
+{
+    assign(m_googleInstallProgress, progress, &AppState::googleInstallProgressChanged);
+}
+
+void AppState::setGoogleInstallErrors(const ErrorMap& errors)
+{
+    assign(m_googleInstallErrors, errors, &AppState::googleInstallErrorsChanged);
+}
+
+void AppState::setGoogleSelectedFamily(const std::optional<QString>& family)
+{
+    assign(m_googleSelectedFamily, family, &AppState::googleSelectedFamilyChanged);
+}
+
+void AppState::setGoogleCompare(const QStringList& families)
+{
+    assign(m_googleCompare, families, &AppState::googleCompareChanged);
+}
+
+void AppState::setGoogleFocusFamily(const std::optional<QString>& family)
+{
+    assign(m_googleFocusFamily, family, &AppState::googleFocusFamilyChanged);
+}

@@ -1,0 +1,460 @@
+#pragma once
+
+#include "app/Filters.h"
+#include "app/SidebarSelection.h"
+#include "app/SmartCollection.h"
+#include "bridge/HostApp.h"
+#include "bridge/HostBridgeApplyResult.h"
+#include "core/FontClass.h"
+#include "core/FontFamily.h"
+#include "core/FontIndexer.h"
+#include "core/FontRecord.h"
+#include "platform/Scheduler.h"
+#include "platform/Text.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class ActivationManager;
+class FolderLibrary;
+class FontIndexStore;
+class FontRegistry;
+class QThreadPool;
+class Settings;
+
+// The one observable object through which every view reaches the library and the services around it.
+// Confined to the main thread: background work hands its results back here before any property changes.
+//
+// Observation: each observed property has a NOTIFY signal that fires only when an assignment changes
+// the value (texts by canonical equivalence); an equal assignment is stored silently. `collections` has
+// no equality and notifies at every assignment. Editing an observed container in place emits its signal
+// once per edit. Caches, counters and task handles that no view reads are plain members.
+class AppState : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(QList<FontRecord> allRecords READ allRecords NOTIFY allRecordsChanged)
+    Q_PROPERTY(QList<FontFamily> families READ families NOTIFY familiesChanged)
+    Q_PROPERTY(QSet<QString> adobeIndexedIDs READ adobeIndexedIDs NOTIFY adobeIndexedIDsChanged)
+    Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
+    Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
+    Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
+    Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(std::optional<HostBridge::ApplyResult> applyFeedback READ applyFeedback WRITE setApplyFeedback NOTIFY
+                   applyFeedbackChanged)
+    Q_PROPERTY(Filters filters READ filters WRITE setFilters NOTIFY filtersChanged)
+    Q_PROPERTY(SidebarSelection sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY
+                   sidebarSelectionChanged)
+    Q_PROPERTY(std::optional<QString> selectedFamily READ selectedFamily WRITE setSelectedFamily NOTIFY
+                   selectedFamilyChanged)
+    Q_PROPERTY(std::optional<QString> selectedFace READ selectedFace WRITE setSelectedFace NOTIFY selectedFaceChanged)
+    Q_PROPERTY(QStringList comparisonSet READ comparisonSet WRITE setComparisonSet NOTIFY comparisonSetChanged)
+    Q_PROPERTY(QString previewText READ previewText WRITE setPreviewText NOTIFY previewTextChanged)
+    Q_PROPERTY(double previewSize READ previewSize WRITE setPreviewSize NOTIFY previewSizeChanged)
+    Q_PROPERTY(AppState::ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(AppState::ViewMode effectiveViewMode READ effectiveViewMode NOTIFY effectiveViewModeChanged)
+    Q_PROPERTY(QSet<QString> favorites READ favorites NOTIFY favoritesChanged)
+    Q_PROPERTY(QList<AppState::Collection> collections READ collections NOTIFY collectionsChanged)
+    Q_PROPERTY(AppState::CollectionMembers collectionCache READ collectionCache NOTIFY collectionCacheChanged)
+    Q_PROPERTY(QStringList recents READ recents NOTIFY recentsChanged)
+    Q_PROPERTY(AppState::TagMap tagsByFamily READ tagsByFamily NOTIFY tagsByFamilyChanged)
+    Q_PROPERTY(QList<SmartCollection> smartCollections READ smartCollections NOTIFY smartCollectionsChanged)
+    Q_PROPERTY(bool showIdentify READ showIdentify WRITE setShowIdentify NOTIFY showIdentifyChanged)
+    Q_PROPERTY(std::optional<QImage> pendingIdentifyImage READ pendingIdentifyImage WRITE setPendingIdentifyImage
+                   NOTIFY pendingIdentifyImageChanged)
+    Q_PROPERTY(std::optional<QStringList> tagPromptFamilies READ tagPromptFamilies WRITE setTagPromptFamilies NOTIFY
+                   tagPromptFamiliesChanged)
+    Q_PROPERTY(bool smartPromptVisible READ smartPromptVisible WRITE setSmartPromptVisible NOTIFY
+                   smartPromptVisibleChanged)
+    Q_PROPERTY(bool shuffleActive READ shuffleActive NOTIFY shuffleActiveChanged)
+    Q_PROPERTY(std::optional<HostApp> shuffleTarget READ shuffleTarget NOTIFY shuffleTargetChanged)
+    Q_PROPERTY(std::optional<AppState::Notice> notice READ notice WRITE setNotice NOTIFY noticeChanged)
+    Q_PROPERTY(std::optional<QString> scrollTarget READ scrollTarget WRITE setScrollTarget NOTIFY scrollTargetChanged)
+    Q_PROPERTY(std::optional<AppState::KeyboardFocus> keyboardFocus READ keyboardFocus NOTIFY keyboardFocusChanged)
+    Q_PROPERTY(bool googleCatalogLoading READ googleCatalogLoading NOTIFY googleCatalogLoadingChanged)
+    Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
+    Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
+    Q_PROPERTY(AppState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE setGoogleInstallProgress
+                   NOTIFY googleInstallProgressChanged)
+    Q_PROPERTY(AppState::ErrorMap googleInstallErrors READ googleInstallErrors WRITE setGoogleInstallErrors NOTIFY
+                   googleInstallErrorsChanged)
+    Q_PROPERTY(std::optional<QString> googleSelectedFamily READ googleSelectedFamily WRITE setGoogleSelectedFamily
+                   NOTIFY googleSelectedFamilyChanged)
+    Q_PROPERTY(QStringList googleCompare READ googleCompare WRITE setGoogleCompare NOTIFY googleCompareChanged)
+    Q_PROPERTY(std::optional<QString> googleFocusFamily READ googleFocusFamily WRITE setGoogleFocusFamily NOTIFY
+                   googleFocusFamilyChanged)
+
+public:
+    // The browser's view mode, in case order.
+    enum class ViewMode { grid, list, waterfall, compare };
+    Q_ENUM(ViewMode)
+
+    static QList<ViewMode> allViewModes();
+    static QString rawValue(ViewMode mode);
+    // Exactly one of the raw texts (case and accents count); nothing otherwise.
+    static std::optional<ViewMode> viewModeFromRawValue(const QString& rawValue);
+    static QString label(ViewMode mode);
+    static QString helpText(ViewMode mode);
+
+    // The keyboard stepping position; the step is raised at every move, so focusing the same family
+    // again is still a new value.
+    struct KeyboardFocus {
+        QString family;
+        qint64 step = 0;
+        bool operator==(const KeyboardFocus& other) const
+        {
+            return step == other.step && Text::canonicallyEqual(family, other.family);
+        }
+    };
+
+    // The sidebar's family counts.
+    struct LibraryCounts {
+        std::map<FontClass, qint64> byClass;
+        qint64 variable = 0;
+        qint64 color = 0;
+        bool operator==(const LibraryCounts& other) const = default;
+    };
+
+    // A transient message for the main window's toast; an error stays longer.
+    struct Notice {
+        QString text;  // already localised
+        bool isError = false;
+        bool operator==(const Notice& other) const
+        {
+            return isError == other.isError && Text::canonicallyEqual(text, other.text);
+        }
+    };
+
+    // A user collection as the sidebar lists it. Deliberately without equality: every assignment of
+    // `collections` notifies.
+    struct Collection {
+        QString id;
+        QString name;
+    };
+
+    using CollectionMembers = QHash<QString, QSet<QString>>;  // collection id (NFC) → family names
+    using TagMap = QHash<QString, QSet<QString>>;             // family name → tags
+    using ProgressMap = QHash<QString, double>;               // Google family → 0…1
+    using ErrorMap = QHash<QString, QString>;                 // Google family → error text
+
+    // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
+    // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
+    // registry that activates fonts for every application and the one that previews them in this process.
+    struct Dependencies {
+        Scheduler* scheduler = nullptr;
+        Settings* settings = nullptr;
+        std::optional<QString> storePath;
+        QThreadPool* userInitiatedPool = nullptr;
+        QThreadPool* utilityPool = nullptr;
+        FontRegistry* userRegistry = nullptr;
+        FontRegistry* processRegistry = nullptr;
+    };
+
+    // Creates the owned services in their start-up order: opens the index store (a failure becomes
+    // `loadError` and leaves the state without a store), reads the saved active set, creates the watched
+    // folders. Registers nothing with the system: load() does.
+    explicit AppState(QObject* parent = nullptr);
+    explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // Owned services, created once and never replaced. The store is null for the life of the process
+    // when it could not be opened.
+    FontIndexStore* store() const { return m_store.get(); }
+    ActivationManager& activation() const { return *m_activation; }
+    FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
+
+    // The start-up load, run each time the main window comes on screen: the user lists, the saved
+    // activations and the watched folders, then the stored records when the store's recorded count
+    // matches the system's descriptor count, else a rebuild with progress that is then saved.
+    // A call while a load runs returns at once; without a store it does nothing.
+    QCoro::Task<> load();
+    // Empties the stored records, then loads again (which therefore rebuilds).
+    QCoro::Task<> rebuildIndex();
+
+    // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
+    // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
+    static std::optional<QString> adobeFontsID(const QString& filePath);
+
+    // Library data.
+    const QList<FontRecord>& allRecords() const { return m_allRecords; }
+    // The records grouped into families, sorted by name.
+    const QList<FontFamily>& families() const { return m_families; }
+    const QSet<QString>& adobeIndexedIDs() const { return m_adobeIndexedIDs; }
+
+    // Indexing progress and the start-up error.
+    bool isIndexing() const { return m_isIndexing; }
+    double indexProgress() const { return m_indexProgress; }
+    const QString& indexMessage() const { return m_indexMessage; }
+    const std::optional<QString>& loadError() const { return m_loadError; }
+    void setLoadError(const std::optional<QString>& error);
+
+    // Filters, selection and display.
+    const Filters& filters() const { return m_filters; }
+    void setFilters(const Filters& filters);
+    const SidebarSelection& sidebarSelection() const { return m_sidebarSelection; }
+    void setSidebarSelection(const SidebarSelection& selection);
+    const std::optional<QString>& selectedFamily() const { return m_selectedFamily; }
+    void setSelectedFamily(const std::optional<QString>& family);
+    const std::optional<QString>& selectedFace() const { return m_selectedFace; }
+    void setSelectedFace(const std::optional<QString>& postScriptName);
+    const QStringList& comparisonSet() const { return m_comparisonSet; }
+    void setComparisonSet(const QStringList& postScriptNames);
+    const QString& previewText() const { return m_previewText; }
+    // Written to the user defaults at every assignment, changed or not.
+    void setPreviewText(const QString& text);
+    double previewSize() const { return m_previewSize; }
+    // Written to the user defaults at every assignment, changed or not.
+    void setPreviewSize(double points);
+    ViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode mode);
+    // The mode the panes actually show: the duplicates view offers no mode and shows the grid, while
+    // `viewMode` itself stays as chosen.
+    ViewMode effectiveViewMode() const;
+    const std::optional<QString>& scrollTarget() const { return m_scrollTarget; }
+    void setScrollTarget(const std::optional<QString>& family);
+    const std::optional<KeyboardFocus>& keyboardFocus() const { return m_keyboardFocus; }
+
+    // User lists, as last read from the index store.
+    const QSet<QString>& favorites() const { return m_favorites; }
+    const QList<Collection>& collections() const { return m_collections; }
+    const CollectionMembers& collectionCache() const { return m_collectionCache; }
+    const QStringList& recents() const { return m_recents; }
+    const TagMap& tagsByFamily() const { return m_tagsByFamily; }
+    const QList<SmartCollection>& smartCollections() const { return m_smartCollections; }
+
+    // Prompts and sheets.
+    bool showIdentify() const { return m_showIdentify; }
+    void setShowIdentify(bool show);
+    const std::optional<QImage>& pendingIdentifyImage() const { return m_pendingIdentifyImage; }
+    // Compared by identity (the image's cache key), not by pixels.
+    void setPendingIdentifyImage(const std::optional<QImage>& image);
+    const std::optional<QStringList>& tagPromptFamilies() const { return m_tagPromptFamilies; }
+    void setTagPromptFamilies(const std::optional<QStringList>& families);
+    bool smartPromptVisible() const { return m_smartPromptVisible; }
+    void setSmartPromptVisible(bool visible);
+
+    // Notices and apply feedback: a present value replaces the shown one at once and clears itself after
+    // its delay, counted from its last posting (4 s, 6 s for an error; 2.2 s for an applied result, 5 s
+    // otherwise). Assigning absent hides it at once without cancelling the pending dismissal.
+    const std::optional<Notice>& notice() const { return m_notice; }
+    void setNotice(const std::optional<Notice>& notice);
+    const std::optional<HostBridge::ApplyResult>& applyFeedback() const { return m_applyFeedback; }
+    // Results are compared by their message alone.
+    void setApplyFeedback(const std::optional<HostBridge::ApplyResult>& result);
+
+    // Font shuffle.
+    bool shuffleActive() const { return m_shuffleActive; }
+    const std::optional<HostApp>& shuffleTarget() const { return m_shuffleTarget; }
+
+    // Google Fonts.
+    bool googleCatalogLoading() const { return m_googleCatalogLoading; }
+    const std::optional<QString>& googleCatalogError() const { return m_googleCatalogError; }
+    const QSet<QString>& googleInstalledFamilies() const { return m_googleInstalledFamilies; }
+    const ProgressMap& googleInstallProgress() const { return m_googleInstallProgress; }
+    void setGoogleInstallProgress(const ProgressMap& progress);
+    const ErrorMap& googleInstallErrors() const { return m_googleInstallErrors; }
+    void setGoogleInstallErrors(const ErrorMap& errors);
+    const std::optional<QString>& googleSelectedFamily() const { return m_googleSelectedFamily; }
+    void setGoogleSelectedFamily(const std::optional<QString>& family);
+    const QStringList& googleCompare() const { return m_googleCompare; }
+    void setGoogleCompare(const QStringList& families);
+    const std::optional<QString>& googleFocusFamily() const { return m_googleFocusFamily; }
+    void setGoogleFocusFamily(const std::optional<QString>& family);
+
+    // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
+    void toggleComparison(const QString& postScriptName);
+    void toggleGoogleCompare(const QString& family);
+    // Shows the face's family in the whole library, on that face: filters back to their defaults, the
+    // whole library selected, the browser asked to scroll to the family.
+    void reveal(const FontRecord& face);
+    // Likewise, on the family's representative face.
+    void reveal(const FontFamily& family);
+
+    // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
+    // visible families, filter pipeline, counts and lookups) ----
+
+signals:
+    void allRecordsChanged();
+    void familiesChanged();
+    void adobeIndexedIDsChanged();
+    void isIndexingChanged();
+    void indexProgressChanged();
+    void indexMessageChanged();
+    void loadErrorChanged();
+    void applyFeedbackChanged();
+    void filtersChanged();
+    void sidebarSelectionChanged();
+    void selectedFamilyChanged();
+    void selectedFaceChanged();
+    void comparisonSetChanged();
+    void previewTextChanged();
+    void previewSizeChanged();
+    void viewModeChanged();
+    void effectiveViewModeChanged();
+    void favoritesChanged();
+    void collectionsChanged();
+    void collectionCacheChanged();
+    void recentsChanged();
+    void tagsByFamilyChanged();
+    void smartCollectionsChanged();
+    void showIdentifyChanged();
+    void pendingIdentifyImageChanged();
+    void tagPromptFamiliesChanged();
+    void smartPromptVisibleChanged();
+    void shuffleActiveChanged();
+    void shuffleTargetChanged();
+    void noticeChanged();
+    void scrollTargetChanged();
+    void keyboardFocusChanged();
+    void googleCatalogLoadingChanged();
+    void googleCatalogErrorChanged();
+    void googleInstalledFamiliesChanged();
+    void googleInstallProgressChanged();
+    void googleInstallErrorsChanged();
+    void googleSelectedFamilyChanged();
+    void googleCompareChanged();
+    void googleFocusFamilyChanged();
+
+private:
+    // ---- Library half, private. Loading calls these four; their stand-ins live in
+    // AppStateLibrarySeams.cpp until the library half defines them. ----
+    void reloadTags();
+    void reloadSmartCollections();
+    // Drops the visible-family, counts and language-counts caches when the records are replaced.
+    void dropRecordCaches();
+    void buildSearchIndex();
+
+    // Stores the value; tells observers only when it differs from the stored one.
+    template <typename T>
+    bool assign(T& member, const T& value, void (AppState::*changed)())
+    {
+        const bool differs = !sameValue(member, value);
+        member = value;
+        if (differs)
+            emit(this->*changed)();
+        return differs;
+    }
+    template <typename T>
+    static bool sameValue(const T& a, const T& b)
+    {
+        return a == b;
+    }
+    static bool sameValue(const QString& a, const QString& b) { return Text::canonicallyEqual(a, b); }
+    static bool sameValue(const std::optional<QString>& a, const std::optional<QString>& b)
+    {
+        return a.has_value() == b.has_value() && (!a || Text::canonicallyEqual(*a, *b));
+    }
+
+    void setAllRecords(const QList<FontRecord>& records);
+    void setFamilies(const QList<FontFamily>& families);
+    void setAdobeIndexedIDs(const QSet<QString>& ids);
+    void setIsIndexing(bool indexing);
+    void setIndexProgress(double progress);
+    void setIndexMessage(const QString& message);
+    void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
+    void setFavorites(const QSet<QString>& favorites);
+    // Notifies at every assignment: collections have no equality.
+    void setCollections(const QList<Collection>& collections);
+    void setCollectionCache(const CollectionMembers& members);
+    void setRecents(const QStringList& recents);
+    void setTagsByFamily(const TagMap& tags);
+    void setSmartCollections(const QList<SmartCollection>& collections);
+    void setShuffleActive(bool active);
+    void setShuffleTarget(const std::optional<HostApp>& target);
+    void setGoogleCatalogLoading(bool loading);
+    void setGoogleCatalogError(const std::optional<QString>& error);
+    void setGoogleInstalledFamilies(const QSet<QString>& families);
+
+    // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
+    void apply(const QList<FontRecord>& records);
+    void startFingerprintsInBackground();
+    // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.
+    QFuture<FontIndexer::BuildResult> startRebuild();
+
+    void scheduleNoticeDismiss();
+    void scheduleFeedbackDismiss();
+    // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
+    template <typename Change>
+    void keepingEffectiveViewMode(Change change);
+    // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
+    static bool toggle(QStringList& list, const QString& text);
+    void revealOn(const QString& family, const QString& postScriptName);
+
+    Scheduler* m_scheduler;
+    std::unique_ptr<Settings> m_ownedSettings;
+    Settings* m_settings;
+    QThreadPool* m_userInitiatedPool;
+    QThreadPool* m_utilityPool;
+    std::unique_ptr<FontRegistry> m_ownedUserRegistry;
+    std::unique_ptr<FontRegistry> m_ownedProcessRegistry;
+
+    // Owned services (declared after the registries they use, so they go first). The store is shared
+    // with the background tasks that read and save it, which may outlive the state.
+    std::shared_ptr<FontIndexStore> m_store;
+    std::unique_ptr<ActivationManager> m_activation;
+    std::unique_ptr<FolderLibrary> m_folderLibrary;
+    // Rebuild progress reports are queued to the main thread; those arriving after the build ended
+    // are dropped so they cannot overwrite the later steps' message.
+    bool m_acceptingProgress = false;
+
+    // Stored state, in the designed declaration order.
+    QList<FontRecord> m_allRecords;
+    QList<FontFamily> m_families;
+    bool m_isIndexing = false;
+    double m_indexProgress = 0;
+    QString m_indexMessage;
+    std::optional<QString> m_loadError;
+    std::optional<HostBridge::ApplyResult> m_applyFeedback;
+    Scheduler::TimerId m_feedbackTask = 0;  // the pending feedback dismissal; 0 for none
+    Filters m_filters;
+    SidebarSelection m_sidebarSelection;
+    std::optional<QString> m_selectedFamily;
+    std::optional<QString> m_selectedFace;
+    QStringList m_comparisonSet;
+    QString m_previewText;
+    double m_previewSize = 34;
+    ViewMode m_viewMode = ViewMode::grid;
+    QSet<QString> m_favorites;
+    QList<Collection> m_collections;
+    CollectionMembers m_collectionCache;
+    QStringList m_recents;
+    bool m_showIdentify = false;
+    std::optional<QImage> m_pendingIdentifyImage;
+    std::optional<QStringList> m_tagPromptFamilies;
+    bool m_smartPromptVisible = false;
+    TagMap m_tagsByFamily;
+    QList<SmartCollection> m_smartCollections;
+    qint64 m_tagsRevision = 0;
+    qint64 m_smartRevision = 0;
+    qint64 m_collectionsRevision = 0;
+    bool m_shuffleActive = false;
+    std::optional<HostApp> m_shuffleTarget;
+    std::optional<Notice> m_notice;
+    Scheduler::TimerId m_noticeTask = 0;  // the pending notice dismissal; 0 for none
+    QHash<QString, FontFamily> m_familyByName;  // keyed by the family's name (NFC)
+    QSet<QString> m_adobeIndexedIDs;
+    std::optional<QString> m_scrollTarget;
+    std::optional<KeyboardFocus> m_keyboardFocus;
+    bool m_googleCatalogLoading = false;
+    std::optional<QString> m_googleCatalogError;
+    QSet<QString> m_googleInstalledFamilies;
+    ProgressMap m_googleInstallProgress;
+    ErrorMap m_googleInstallErrors;
+    std::optional<QString> m_googleSelectedFamily;
+    QStringList m_googleCompare;
+    std::optional<QString> m_googleFocusFamily;
+    // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
+    // watcher, the Google preview store and identify index, `adobeLibrary` with `adobeArrowFamilies`,
+    // `googleCatalog` with `googleArrowFamilies`.
+};

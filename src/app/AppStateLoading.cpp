@@ -1,0 +1,186 @@
+#include "app/AppState.h"
+
+#include "core/FontIndexStore.h"
+#include "core/FontIndexer.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int kRecentsLimit = 40;
+const QString kAdobeCacheMarker = QStringLiteral("/CoreSync/plugins/livetype/.r/.");
+
+// The background steps of a load, kept out of the coroutine so its frame holds only plain values.
+qint64 countDescriptors()
+{
+    return FontIndexer::availableDescriptors(true).size();
+}
+
+QList<FontRecord> readRecords(std::shared_ptr<FontIndexStore> store)
+{
+    return store->loadAll();
+}
+
+void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount)
+{
+    store->replaceAll(records, descriptorCount);
+}
+
+}  // namespace
+
+std::optional<QString> AppState::adobeFontsID(const QString& filePath)
+{
+    const qsizetype marker = filePath.indexOf(kAdobeCacheMarker);
+    if (marker < 0)
+        return std::nullopt;
+    const qsizetype start = marker + kAdobeCacheMarker.size();
+    const qsizetype dot = filePath.indexOf(QLatin1Char('.'), start);
+    const QString id = filePath.mid(start, dot < 0 ? -1 : dot - start);
+    if (id.isEmpty())
+        return std::nullopt;
+    return id;
+}
+
+QCoro::Task<> AppState::load()
+{
+    if (m_isIndexing)
+        co_return;
+    setIsIndexing(true);
+    setIndexProgress(0);
+    if (!m_store) {
+        setIsIndexing(false);
+        co_return;
+    }
+    // Reloading the Adobe Fonts library (not awaited) and the installed Google families join here.
+
+    setFavorites(m_store->favorites());
+    QList<Collection> collections;
+    for (const FontIndexStore::CollectionRow& row : m_store->collections())
+        collections.append({row.id, row.name});
+    setCollections(collections);
+    setRecents(m_store->recents(kRecentsLimit));
+    for (const Collection& collection : collections) {
+        m_collectionCache.insert(Text::nfc(collection.id), m_store->collectionMembers(collection.id));
+        emit collectionCacheChanged();
+    }
+    reloadTags();
+    reloadSmartCollections();
+    // The missing-font watcher is started again here, with a handler that holds the state weakly.
+
+    QPointer<AppState> self(this);
+    co_await m_activation->reapplyOnLaunch();
+    if (!self)
+        co_return;
+
+    setIndexMessage(tr("Lecture des dossiers surveillés…"));
+    m_folderLibrary->refreshManagedLibraryEntry();
+    co_await m_folderLibrary->rescanAll();
+    if (!self)
+        co_return;
+    m_folderLibrary->startMonitoring();
+
+    QFuture<qint64> counting = QtConcurrent::run(m_userInitiatedPool, countDescriptors);
+    const qint64 descriptorCount = co_await counting;
+    if (!self)
+        co_return;
+
+    // The store records the number of descriptors its records were built from, not the number of records:
+    // faces the indexer skips (no usable PostScript name, unreadable files) would otherwise make an
+    // unchanged system look changed and rebuild the index at every start.
+    const qint64 storedCount = m_store->indexedCount();
+    if (storedCount != 0 && storedCount == descriptorCount) {
+        setIndexMessage(tr("Lecture de l'index…"));
+        QFuture<QList<FontRecord>> reading = QtConcurrent::run(m_userInitiatedPool, readRecords, m_store);
+        QList<FontRecord> records = co_await reading;
+        if (!self)
+            co_return;
+        if (!records.isEmpty()) {
+            apply(records);
+            setIndexMessage(QString());
+            startFingerprintsInBackground();
+            setIsIndexing(false);
+            co_return;
+        }
+    }
+
+    setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
+    QFuture<FontIndexer::BuildResult> building = startRebuild();
+    FontIndexer::BuildResult built = co_await building;
+    if (!self)
+        co_return;
+    m_acceptingProgress = false;
+
+    apply(built.records);
+    setIndexMessage(tr("Enregistrement…"));
+    // A failed save is dropped: the records stay installed and the store keeps what it held.
+    QFuture<void> saving =
+        QtConcurrent::run(m_utilityPool, saveRecords, m_store, built.records, built.descriptorCount);
+    co_await saving;
+    if (!self)
+        co_return;
+    setIndexMessage(QString());
+    startFingerprintsInBackground();
+    setIsIndexing(false);
+}
+
+QFuture<FontIndexer::BuildResult> AppState::startRebuild()
+{
+    m_acceptingProgress = true;
+    QPointer<AppState> self(this);
+    // Called on the indexer's worker threads: the state is only looked at on the main thread.
+    FontIndexer::ProgressHandler onProgress = [self](FontIndexer::Progress progress) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, progress] {
+                if (!self || !self->m_acceptingProgress)
+                    return;
+                self->setIndexProgress(progress.total > 0 ? double(progress.done) / double(progress.total) : 0);
+                self->setIndexMessage(
+                    tr("Analyse %1 / %2").arg(QString::number(progress.done), QString::number(progress.total)));
+            },
+            Qt::QueuedConnection);
+    };
+    return QtConcurrent::run(m_userInitiatedPool, [onProgress = std::move(onProgress)] {
+        return FontIndexer::buildIndexWithCount(onProgress);
+    });
+}
+
+void AppState::apply(const QList<FontRecord>& records)
+{
+    setAllRecords(records);
+    const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
+    setFamilies(families);
+    dropRecordCaches();
+    m_familyByName.clear();
+    for (const FontFamily& family : families)
+        m_familyByName.insert(Text::nfc(family.name), family);
+    QSet<QString> adobeIDs;
+    for (const FontRecord& record : records) {
+        if (const auto id = adobeFontsID(record.filePath))
+            adobeIDs.insert(*id);
+    }
+    setAdobeIndexedIDs(adobeIDs);
+    buildSearchIndex();
+    setIndexProgress(1);
+    // The fingerprint index reads the stored vectors here, when it joins.
+}
+
+void AppState::startFingerprintsInBackground()
+{
+    // The fingerprint build starts here, unawaited at utility priority, when the fingerprint index joins.
+}
+
+QCoro::Task<> AppState::rebuildIndex()
+{
+    if (!m_store)
+        co_return;
+    // A failure is dropped: the load that follows compares against the unchanged stored count.
+    m_store->replaceAll({});
+    co_await load();
+}

@@ -1,0 +1,364 @@
+#include "core/FontIndexStore.h"
+
+#include "core/SqliteStatement.h"
+#include "library/MigrationManifest.h"
+#include "similarity/Fingerprint.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <limits>
+
+namespace {
+
+constexpr auto kSchemaVersion = "3";
+
+// Run whole at every opening; creating only what is missing keeps every existing row.
+constexpr auto kSchema = R"(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);
+CREATE TABLE IF NOT EXISTS fonts (
+    ps_name TEXT PRIMARY KEY,
+    family TEXT NOT NULL,
+    style TEXT,
+    path TEXT,
+    mtime REAL,
+    size INTEGER,
+    weight REAL,
+    width REAL,
+    slant REAL,
+    symbolic INTEGER,
+    is_variable INTEGER,
+    is_mono INTEGER,
+    is_color INTEGER,
+    is_italic INTEGER,
+    x_height REAL,
+    cap_height REAL,
+    glyph_count INTEGER,
+    classification INTEGER,
+    script_mask INTEGER,
+    version TEXT,
+    foundry TEXT,
+    designer TEXT,
+    license_url TEXT,
+    copyright TEXT,
+    fs_type INTEGER
+);
+CREATE INDEX IF NOT EXISTS idx_fonts_family ON fonts(family);
+CREATE INDEX IF NOT EXISTS idx_fonts_class ON fonts(classification);
+CREATE TABLE IF NOT EXISTS favorites (family TEXT PRIMARY KEY, added REAL);
+CREATE TABLE IF NOT EXISTS collections (id TEXT PRIMARY KEY, name TEXT NOT NULL, created REAL, sort_order INTEGER);
+CREATE TABLE IF NOT EXISTS collection_items (
+    collection_id TEXT NOT NULL,
+    family TEXT NOT NULL,
+    PRIMARY KEY (collection_id, family)
+);
+CREATE TABLE IF NOT EXISTS recents (family TEXT PRIMARY KEY, used REAL);
+CREATE TABLE IF NOT EXISTS fingerprints (ps_name TEXT PRIMARY KEY, vector BLOB);
+CREATE TABLE IF NOT EXISTS tags (family TEXT NOT NULL, tag TEXT NOT NULL, PRIMARY KEY (family, tag));
+CREATE TABLE IF NOT EXISTS smart_collections (id TEXT PRIMARY KEY, name TEXT NOT NULL, filters TEXT NOT NULL, created REAL);
+)";
+
+constexpr auto kInsertFont
+    = "INSERT OR REPLACE INTO fonts VALUES\n"
+      "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25);";
+
+int exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// An optional sign, then decimal digits only; nothing on anything else or on overflow.
+std::optional<qint64> parseDecimal(const QString& text)
+{
+    qsizetype index = 0;
+    bool negative = false;
+    if (index < text.size() && (text[index] == u'+' || text[index] == u'-')) {
+        negative = text[index] == u'-';
+        ++index;
+    }
+    if (index == text.size())
+        return std::nullopt;
+    quint64 magnitude = 0;
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    for (; index < text.size(); ++index) {
+        const char16_t c = text[index].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const quint64 digit = c - u'0';
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+void bindOptionalText(SqliteStatement& statement, int index, const std::optional<QString>& text)
+{
+    statement.bindText(index, text.value_or(QString()));
+}
+
+std::optional<QString> nonEmptyText(const SqliteStatement& statement, int column)
+{
+    QString text = statement.text(column);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void bindRecord(SqliteStatement& insert, const FontRecord& record)
+{
+    insert.bindText(1, record.postScriptName);
+    insert.bindText(2, record.family);
+    insert.bindText(3, record.style);
+    insert.bindText(4, record.filePath);
+    insert.bindDouble(5, record.mtime);
+    insert.bindInt64(6, record.fileSize);
+    insert.bindDouble(7, record.weight);
+    insert.bindDouble(8, record.width);
+    insert.bindDouble(9, record.slant);
+    insert.bindInt64(10, qint64(record.symbolicTraits));
+    insert.bindInt(11, record.isVariable ? 1 : 0);
+    insert.bindInt(12, record.isMonospace ? 1 : 0);
+    insert.bindInt(13, record.isColor ? 1 : 0);
+    insert.bindInt(14, record.isItalic ? 1 : 0);
+    insert.bindDouble(15, record.xHeightRatio);
+    insert.bindDouble(16, record.capHeightRatio);
+    insert.bindInt(17, int(record.glyphCount));
+    insert.bindInt(18, FontClasses::raw(record.classification));
+    // The mask's 64 bits as they are: a mask with bit 63 set is negative in SQL.
+    insert.bindInt64(19, qint64(record.scriptMask));
+    bindOptionalText(insert, 20, record.version);
+    bindOptionalText(insert, 21, record.foundry);
+    bindOptionalText(insert, 22, record.designer);
+    bindOptionalText(insert, 23, record.licenseURL);
+    bindOptionalText(insert, 24, record.copyrightNotice);
+    insert.bindInt(25, int(record.fsType));
+}
+
+FontRecord readRecord(const SqliteStatement& row)
+{
+    FontRecord record;
+    record.postScriptName = row.text(0);
+    record.family = row.text(1);
+    record.style = row.text(2);
+    record.filePath = row.text(3);
+    record.mtime = row.real(4);
+    record.fileSize = row.integer64(5);
+    record.weight = row.real(6);
+    record.width = row.real(7);
+    record.slant = row.real(8);
+    record.symbolicTraits = quint32(row.integer64(9));
+    record.isVariable = row.integer64(10) == 1;
+    record.isMonospace = row.integer64(11) == 1;
+    record.isColor = row.integer64(12) == 1;
+    record.isItalic = row.integer64(13) == 1;
+    record.xHeightRatio = row.real(14);
+    record.capHeightRatio = row.real(15);
+    record.glyphCount = row.integer(16);
+    record.classification = FontClasses::fromRaw(row.integer64(17)).value_or(FontClass::unknown);
+    record.scriptMask = quint64(row.integer64(18));
+    record.version = nonEmptyText(row, 19);
+    record.foundry = nonEmptyText(row, 20);
+    record.designer = nonEmptyText(row, 21);
+    record.licenseURL = nonEmptyText(row, 22);
+    record.copyrightNotice = nonEmptyText(row, 23);
+    record.fsType = quint16(row.integer(24));
+    return record;
+}
+
+} // namespace
+
+QString FontIndexStore::StoreError::description() const
+{
+    switch (kind) {
+    case Kind::open:
+        return tr("Ouverture de l'index impossible : ") + message;
+    case Kind::prepare:
+        return tr("Requête invalide : ") + message;
+    case Kind::step:
+        break;
+    }
+    return tr("Écriture impossible : ") + message;
+}
+
+QString FontIndexStore::defaultURL()
+{
+    return MigrationManifest::directory() + QStringLiteral("/index.sqlite");
+}
+
+std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreError* error)
+{
+    std::unique_ptr<FontIndexStore> store(new FontIndexStore);
+    // An absolute path can never be taken for a "file:" URI.
+    const QByteArray fileName = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const int result = sqlite3_open_v2(fileName.constData(), &store->m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (result != SQLITE_OK) {
+        if (error) {
+            const QString message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
+            *error = StoreError { StoreError::Kind::open, message };
+        }
+        return nullptr; // the destructor closes whatever handle the open produced
+    }
+    exec(store->m_db, "PRAGMA journal_mode=WAL;");
+    exec(store->m_db, "PRAGMA synchronous=NORMAL;");
+    store->migrate();
+    return store;
+}
+
+FontIndexStore::~FontIndexStore()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void FontIndexStore::migrate()
+{
+    const std::lock_guard lock(m_mutex);
+    exec(m_db, kSchema);
+    const std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
+    if (version == 3)
+        return;
+    // Only the face records depend on the schema's version; the next start-up rebuilds them, and the
+    // user's lists and the fingerprints are never touched.
+    exec(m_db, "DELETE FROM fonts;");
+    setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
+}
+
+std::optional<QString> FontIndexStore::meta(const char* key) const
+{
+    SqliteStatement select(m_db, "SELECT value FROM meta WHERE key=?;");
+    if (!select.isValid())
+        return std::nullopt;
+    select.bindText(1, QString::fromLatin1(key));
+    if (select.step() != SQLITE_ROW)
+        return std::nullopt;
+    return select.textOrNull(0);
+}
+
+void FontIndexStore::setMeta(const char* key, const QString& value)
+{
+    SqliteStatement insert(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES(?,?);");
+    if (!insert.isValid())
+        return;
+    insert.bindText(1, QString::fromLatin1(key));
+    insert.bindText(2, value);
+    insert.step();
+}
+
+bool FontIndexStore::commit()
+{
+    if (exec(m_db, "COMMIT;") == SQLITE_OK)
+        return true;
+    if (!sqlite3_get_autocommit(m_db))
+        exec(m_db, "ROLLBACK;");
+    return false;
+}
+
+QString FontIndexStore::lastMessage() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+double FontIndexStore::now()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
+    const QList<FontRecord>& records, std::optional<qint64> recordedCount)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto failure = [this](StoreError::Kind kind) {
+        StoreError error { kind, lastMessage() };
+        if (!sqlite3_get_autocommit(m_db))
+            exec(m_db, "ROLLBACK;");
+        return error;
+    };
+
+    // Prepared before the transaction begins, so a file that is no database reports the statement that
+    // cannot be prepared rather than a failed BEGIN.
+    SqliteStatement insert(m_db, kInsertFont);
+    if (!insert.isValid())
+        return failure(StoreError::Kind::prepare);
+    // Without its transaction the delete would commit on its own and a later failure would leave the
+    // table half written, so a failed BEGIN or DELETE stops here.
+    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return failure(StoreError::Kind::step);
+    if (exec(m_db, "DELETE FROM fonts;") != SQLITE_OK)
+        return failure(StoreError::Kind::step);
+    for (const FontRecord& record : records) {
+        insert.reset();
+        bindRecord(insert, record);
+        if (insert.step() != SQLITE_DONE)
+            return failure(StoreError::Kind::step);
+    }
+    if (exec(m_db, "COMMIT;") != SQLITE_OK)
+        return failure(StoreError::Kind::step);
+
+    setMeta("indexed_at", QString::number(now(), 'f', QLocale::FloatingPointShortest));
+    setMeta("count", QString::number(recordedCount.value_or(records.size())));
+    return std::nullopt;
+}
+
+QList<FontRecord> FontIndexStore::loadAll() const
+{
+    const std::lock_guard lock(m_mutex);
+    QList<FontRecord> records;
+    SqliteStatement select(m_db, "SELECT * FROM fonts;");
+    if (!select.isValid())
+        return records;
+    records.reserve(6000);
+    while (select.step() == SQLITE_ROW)
+        records.append(readRecord(select));
+    return records;
+}
+
+qint64 FontIndexStore::indexedCount() const
+{
+    return parseDecimal(meta("count").value_or(QStringLiteral("0"))).value_or(0);
+}
+
+FontIndexStore::FingerprintMap FontIndexStore::loadFingerprints() const
+{
+    const std::lock_guard lock(m_mutex);
+    FingerprintMap vectors;
+    SqliteStatement select(m_db, "SELECT ps_name, vector FROM fingerprints;");
+    if (!select.isValid())
+        return vectors;
+    while (select.step() == SQLITE_ROW) {
+        if (select.isNull(0))
+            continue;
+        // SQLite hands a zero-length blob back as NULL: such a row is left out like a NULL one.
+        const QByteArray bytes = select.blob(1);
+        if (bytes.isEmpty())
+            continue;
+        if (std::optional<QList<float>> vector = Fingerprint::decode(bytes))
+            vectors.insert(select.text(0), std::move(*vector));
+    }
+    return vectors;
+}
+
+void FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
+{
+    const std::lock_guard lock(m_mutex);
+    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return;
+    SqliteStatement insert(m_db, "INSERT OR REPLACE INTO fingerprints VALUES(?,?);");
+    if (!insert.isValid()) {
+        exec(m_db, "ROLLBACK;");
+        return;
+    }
+    for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
+        insert.reset();
+        insert.bindText(1, it.key());
+        insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));
+        insert.step();
+    }
+    commit();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/FontFamily.h"
+#include "core/FontRecord.h"
+#include "platform/FontDescriptor.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+// Turns the faces the system lists into face records. Keeps nothing between calls.
+//
+// A build extracts every face on all cores (QtConcurrent over the descriptor indices) with one lock that
+// guards only the result slots and the progress counter: it is held for a slot write and an increment,
+// never during an extraction or a progress call.
+namespace FontIndexer {
+
+struct Progress {
+    qint64 done = 0;   // faces extracted so far, skipped ones included
+    qint64 total = 0;  // descriptors in the build
+    bool operator==(const Progress& other) const = default;
+};
+
+// Called from worker threads, possibly at the same time and not in increasing order of `done`.
+using ProgressHandler = std::function<void(Progress)>;
+
+inline constexpr qint64 kProgressInterval = 128;
+
+struct BuildResult {
+    QList<FontRecord> records;
+    // The descriptors the build started from. Skipped faces make it larger than records.size(), so a
+    // caller that wants to know later whether the system's fonts changed compares this number with a
+    // fresh availableDescriptors(true).size(), never the record count.
+    qint64 descriptorCount = 0;
+};
+
+QList<FontDescriptor> availableDescriptors(bool removeDuplicates);
+
+// Nothing when the face is skipped: no PostScript name or one beginning with ".", a file that cannot be
+// examined, a face that cannot be opened or has no units per em. Safe from many threads at once.
+std::optional<FontRecord> extract(const FontDescriptor& descriptor);
+
+// Every available face (duplicates removed), in descriptor order, skipped faces left out. Progress is
+// reported at every multiple of kProgressInterval and at the end, never for an empty list. Blocks the
+// calling thread until done.
+QList<FontRecord> buildIndex(const ProgressHandler& onProgress = {});
+BuildResult buildIndexWithCount(const ProgressHandler& onProgress = {});
+// The same over a given descriptor list.
+QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress = {});
+
+}  // namespace FontIndexer

@@ -1,0 +1,314 @@
+#include "library/FolderLibrary.h"
+
+#include "library/ActivationManager.h"
+#include "library/FolderMonitor.h"
+#include "library/GlyphoraJson.h"
+#include "library/LibraryMover.h"
+#include "library/MigrationManifest.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QUuid>
+
+namespace {
+
+// The folder's path with "/" appended unless it already ends with one.
+QString prefixOf(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+bool beginsWith(const QString& path, const QString& prefix)
+{
+    return Text::nfc(path).startsWith(Text::nfc(prefix));
+}
+
+// The folders the system already manages: the system font folders and the user font folders, each as
+// written and as resolved.
+QStringList systemFolders()
+{
+    QStringList folders = Paths::systemFontFolders();
+    folders << Paths::userFontsFolder() << Paths::legacyUserFontsFolder();
+    QStringList both;
+    for (const QString& folder : std::as_const(folders)) {
+        both << QDir::cleanPath(folder);
+        const QString resolved = FolderLibrary::normalizedPath(folder);
+        if (resolved != both.last())
+            both << resolved;
+    }
+    return both;
+}
+
+} // namespace
+
+QString FolderLibrary::AddError::description() const
+{
+    switch (kind) {
+    case Kind::nested:
+        return FolderLibrary::tr("Ce dossier est déjà couvert par « %1 ».").arg(name);
+    case Kind::alreadyWatched:
+        return FolderLibrary::tr("Ce dossier est déjà surveillé.");
+    case Kind::systemFolder:
+        return FolderLibrary::tr("Les dossiers de polices du système sont déjà gérés par le système.");
+    case Kind::empty:
+        return FolderLibrary::tr("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.");
+    }
+    return {};
+}
+
+FolderLibrary::FolderLibrary(
+    ActivationManager& activation, FontRegistry& previews, Scheduler& scheduler, QObject* parent)
+    : QObject(parent)
+    , m_activation(&activation)
+    , m_previews(&previews)
+    , m_scheduler(&scheduler)
+    , m_monitor(new FolderMonitor(scheduler, this))
+    , m_rescanDebounce(scheduler)
+{
+    connect(m_monitor, &FolderMonitor::changed, this, &FolderLibrary::scheduleRescan);
+    load();
+}
+
+FolderLibrary::~FolderLibrary()
+{
+    // The monitor goes first, so no report arrives while the rest is torn down.
+    delete m_monitor;
+    m_monitor = nullptr;
+}
+
+const QSet<QString>& FolderLibrary::fontExtensions()
+{
+    static const QSet<QString> extensions { QStringLiteral("otf"), QStringLiteral("ttf"), QStringLiteral("ttc"),
+        QStringLiteral("otc"), QStringLiteral("dfont") };
+    return extensions;
+}
+
+QString FolderLibrary::stateFilePath()
+{
+    return MigrationManifest::directory() + QStringLiteral("/watched-folders.json");
+}
+
+QString FolderLibrary::normalizedPath(const QString& path)
+{
+    const QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    // Resolve the links of the part that exists; a missing tail is kept as written.
+    QString existing = clean;
+    QStringList missing;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved.isEmpty())
+        resolved = existing;
+    for (const QString& component : std::as_const(missing))
+        resolved = prefixOf(resolved) + component;
+    return resolved;
+}
+
+void FolderLibrary::load()
+{
+    QFile file(stateFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isArray())
+        return;
+    QList<WatchedFolder> loaded;
+    const QJsonArray array = document.array();
+    for (const QJsonValue& value : array) {
+        std::optional<WatchedFolder> folder = WatchedFolder::fromJson(value);
+        if (!folder)
+            return;
+        folder->path = normalizedPath(folder->path);
+        loaded.append(*folder);
+    }
+    setFolders(loaded);
+}
+
+void FolderLibrary::save() const
+{
+    QJsonArray array;
+    for (const WatchedFolder& folder : m_folders) {
+        if (!folder.isManagedLibrary)
+            array.append(folder.toJson());
+    }
+    GlyphoraJson::writeAtomically(stateFilePath(), GlyphoraJson::encode(array));
+}
+
+void FolderLibrary::setFolders(const QList<WatchedFolder>& folders)
+{
+    if (folders == m_folders)
+        return;
+    m_folders = folders;
+    emit foldersChanged();
+}
+
+void FolderLibrary::setIsScanning(bool scanning)
+{
+    if (scanning == m_isScanning)
+        return;
+    m_isScanning = scanning;
+    emit isScanningChanged();
+}
+
+void FolderLibrary::bumpRevision()
+{
+    ++m_revision;
+    emit revisionChanged();
+}
+
+bool FolderLibrary::isListed(const QString& id) const
+{
+    return folder(id).has_value();
+}
+
+std::optional<WatchedFolder> FolderLibrary::folder(const QString& id) const
+{
+    for (const WatchedFolder& folder : m_folders) {
+        if (Text::canonicallyEqual(folder.id, id))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+std::optional<WatchedFolder> FolderLibrary::folderContaining(const QString& path) const
+{
+    for (const WatchedFolder& folder : m_folders) {
+        if (beginsWith(path, prefixOf(folder.path)))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
+{
+    const QString newPath = normalizedPath(path);
+
+    for (const QString& system : systemFolders()) {
+        if (Text::canonicallyEqual(newPath, system) || beginsWith(newPath, prefixOf(system)))
+            co_return AddResult { 0, AddError { AddError::Kind::systemFolder, {} } };
+    }
+    for (const WatchedFolder& folder : std::as_const(m_folders)) {
+        if (Text::canonicallyEqual(folder.path, newPath))
+            co_return AddResult { 0, AddError { AddError::Kind::alreadyWatched, {} } };
+    }
+    for (const WatchedFolder& folder : std::as_const(m_folders)) {
+        if (beginsWith(newPath, prefixOf(folder.path))) {
+            const QString name
+                = folder.isManagedLibrary ? tr("Bibliothèque Glyphora") : QFileInfo(folder.path).fileName();
+            co_return AddResult { 0, AddError { AddError::Kind::nested, name } };
+        }
+    }
+
+    QPointer<FolderLibrary> self(this);
+    const QStringList found = co_await scan(newPath);
+    if (!self)
+        co_return AddResult {};
+    if (found.isEmpty())
+        co_return AddResult { 0, AddError { AddError::Kind::empty, {} } };
+
+    // The folders the new one covers leave the list; their files keep their registrations and
+    // activations, and come back below under the new folder.
+    const QString newPrefix = prefixOf(newPath);
+    QList<WatchedFolder> kept;
+    bool absorbedAutoActivate = false;
+    bool absorbedFiles = false;
+    for (const WatchedFolder& folder : std::as_const(m_folders)) {
+        if (!folder.isManagedLibrary && beginsWith(folder.path, newPrefix)) {
+            absorbedAutoActivate = absorbedAutoActivate || folder.autoActivate;
+            absorbedFiles = m_files.remove(folder.id) > 0 || absorbedFiles;
+        } else {
+            kept.append(folder);
+        }
+    }
+    const WatchedFolder added { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), newPath,
+        absorbedAutoActivate, false };
+    kept.append(added);
+    setFolders(kept);
+    if (absorbedFiles)
+        emit filesChanged();
+    save();
+
+    co_await apply(found, added);
+    if (!self)
+        co_return AddResult { static_cast<int>(found.size()), std::nullopt };
+    startMonitoring();
+    co_return AddResult { static_cast<int>(found.size()), std::nullopt };
+}
+
+QCoro::Task<> FolderLibrary::remove(QString id)
+{
+    const std::optional<WatchedFolder> target = folder(id);
+    if (!target || target->isManagedLibrary)
+        co_return;
+    const QStringList paths = m_files.value(target->id);
+
+    QPointer<FolderLibrary> self(this);
+    co_await m_activation->deactivate(paths);
+    if (!self)
+        co_return;
+    co_await unregisterPreview(paths);
+    if (!self)
+        co_return;
+
+    QList<WatchedFolder> kept;
+    for (const WatchedFolder& folder : std::as_const(m_folders)) {
+        if (!Text::canonicallyEqual(folder.id, target->id))
+            kept.append(folder);
+    }
+    setFolders(kept);
+    if (m_files.remove(target->id) > 0)
+        emit filesChanged();
+    bumpRevision();
+    save();
+    startMonitoring();
+}
+
+QCoro::Task<> FolderLibrary::setAutoActivate(QString id, bool on)
+{
+    QList<WatchedFolder> updated = m_folders;
+    auto it = std::find_if(updated.begin(), updated.end(),
+        [&](const WatchedFolder& folder) { return Text::canonicallyEqual(folder.id, id); });
+    if (it == updated.end())
+        co_return;
+    it->autoActivate = on;
+    const QString folderId = it->id;
+    setFolders(updated);
+    save();
+    // Turning it off withdraws nothing: the files already active stay active.
+    if (on)
+        co_await m_activation->activate(m_files.value(folderId));
+}
+
+void FolderLibrary::refreshManagedLibraryEntry()
+{
+    const QString managedPath = LibraryMover::managedLibraryURL();
+    const bool holdsMovedFiles = !MigrationManifest::load().entries.isEmpty();
+    const bool listed = std::any_of(
+        m_folders.begin(), m_folders.end(), [](const WatchedFolder& folder) { return folder.isManagedLibrary; });
+    if (listed) {
+        if (holdsMovedFiles)
+            return;
+        // Its list stays in files, and its files keep their registrations and activations.
+        QList<WatchedFolder> kept;
+        for (const WatchedFolder& folder : std::as_const(m_folders)) {
+            if (!folder.isManagedLibrary)
+                kept.append(folder);
+        }
+        setFolders(kept);
+        return;
+    }
+    if (!holdsMovedFiles)
+        return;
+    QList<WatchedFolder> withEntry = m_folders;
+    withEntry.prepend(
+        WatchedFolder { QString::fromLatin1(WatchedFolder::kManagedLibraryId), managedPath, false, true });
+    setFolders(withEntry);
+}

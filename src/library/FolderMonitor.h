@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <limits>
+
+class QFileSystemWatcher;
+
+// Watches folders and every subfolder below them (hidden and symbolically linked folders left out, as
+// the folder scan leaves them out) through inotify, and reports changes with a latency of one second:
+// the first change after a quiet second is reported at once, later ones are folded into one report a
+// second after the previous report. Subfolders are listed off the main thread after each start and
+// each report, so new subfolders join the watch.
+class FolderMonitor : public QObject {
+    Q_OBJECT
+public:
+    explicit FolderMonitor(Scheduler& scheduler, QObject* parent = nullptr);
+    ~FolderMonitor() override;
+
+    // Replaces the watch with one over these folders; an empty list stops it.
+    void start(const QStringList& folders);
+    void stop();
+    bool isRunning() const { return !m_roots.isEmpty(); }
+    QStringList folders() const { return m_roots; }
+    QStringList watchedDirectories() const;
+
+signals:
+    void changed();
+
+private:
+    void onEvent();
+    void deliver();
+    QCoro::Task<> refreshSubfolders();
+
+    Scheduler& m_scheduler;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QStringList m_roots;
+    Scheduler::TimerId m_pending = 0;
+    qint64 m_lastDelivery = std::numeric_limits<qint64>::min() / 2;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,323 @@
+#include "platform/FontSystem.h"
+
+#include "platform/FontConfig.h"
+#include "platform/FontFace.h"
+#include "platform/FontNames.h"
+#include "platform/Paths.h"
+#include "platform/PostScriptResolver.h"
+#include "platform/Text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace FontSystem {
+
+namespace {
+
+struct ListedFace {
+    QString path;
+    long collectionIndex = 0;
+    bool operator==(const ListedFace& other) const = default;
+};
+
+// What a named instance sets, on top of the font's own tables.
+struct InstanceCoordinates {
+    std::optional<double> weight;  // wght
+    std::optional<double> width;   // wdth, percent of normal
+    std::optional<double> slant;   // slnt, degrees
+    std::optional<quint16> subfamilyNameId;
+};
+
+double clampTrait(double value) { return std::clamp(value, -1.0, 1.0); }
+
+// The usWidthClass that a wdth percentage stands for, between the percentages the OS/2 table gives
+// for each class.
+double widthClassOfPercent(double percent)
+{
+    constexpr std::array<double, 9> kPercents = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+    if (percent <= kPercents.front())
+        return 1;
+    for (size_t i = 1; i < kPercents.size(); ++i) {
+        if (percent <= kPercents[i])
+            return double(i) + (percent - kPercents[i - 1]) / (kPercents[i] - kPercents[i - 1]);
+    }
+    return 9;
+}
+
+bool isLinkFolderPath(const QString& path, const QString& linkFolder)
+{
+    return path.startsWith(linkFolder) && path.size() > linkFolder.size() && path.at(linkFolder.size()) == u'/';
+}
+
+QString resolvedPath(const QString& path, const QString& linkFolder)
+{
+    if (!isLinkFolderPath(path, linkFolder))
+        return path;
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+using MMVarPointer = std::unique_ptr<FT_MM_Var, void (*)(FT_MM_Var*)>;
+
+MMVarPointer variations(const FontFace& face)
+{
+    FT_MM_Var* mm = nullptr;
+    if (!FT_HAS_MULTIPLE_MASTERS(face.handle()) || FT_Get_MM_Var(face.handle(), &mm) != 0)
+        mm = nullptr;
+    return MMVarPointer(mm, [](FT_MM_Var* var) {
+        if (var)
+            FT_Done_MM_Var(FontFace::threadLibrary(), var);
+    });
+}
+
+QList<FontDescriptor::VariationAxis> axesOf(const FontFace& face, const FT_MM_Var& mm)
+{
+    QList<FontDescriptor::VariationAxis> axes;
+    for (FT_UInt i = 0; i < mm.num_axis; ++i) {
+        const FT_Var_Axis& axis = mm.axis[i];
+        FontDescriptor::VariationAxis entry;
+        entry.tag = static_cast<quint32>(axis.tag);
+        entry.minimum = axis.minimum / 65536.0;
+        entry.defaultValue = axis.def / 65536.0;
+        entry.maximum = axis.maximum / 65536.0;
+        if (auto name = face.name(static_cast<quint16>(axis.strid)); name && !name->isEmpty())
+            entry.name = *name;
+        else if (axis.name && *axis.name)
+            entry.name = QString::fromLatin1(axis.name);
+        else
+            entry.name = entry.tagText();
+        axes.append(entry);
+    }
+    return axes;
+}
+
+InstanceCoordinates coordinatesOf(const FT_MM_Var& mm, FT_UInt instance)
+{
+    InstanceCoordinates coordinates;
+    const FT_Var_Named_Style& style = mm.namedstyle[instance];
+    coordinates.subfamilyNameId = static_cast<quint16>(style.strid);
+    for (FT_UInt i = 0; i < mm.num_axis; ++i) {
+        const double value = style.coords[i] / 65536.0;
+        switch (mm.axis[i].tag) {
+        case FT_MAKE_TAG('w', 'g', 'h', 't'): coordinates.weight = value; break;
+        case FT_MAKE_TAG('w', 'd', 't', 'h'): coordinates.width = value; break;
+        case FT_MAKE_TAG('s', 'l', 'n', 't'): coordinates.slant = value; break;
+        default: break;
+        }
+    }
+    return coordinates;
+}
+
+FontDescriptor describe(const FontFace& face, const QString& filePath, const InstanceCoordinates* instance,
+                        const std::optional<QList<FontDescriptor::VariationAxis>>& axes)
+{
+    FT_Face ft = face.handle();
+    FontDescriptor descriptor;
+    if (const char* name = FT_Get_Postscript_Name(ft))
+        descriptor.postScriptName = QString::fromLatin1(name);
+    descriptor.family = face.name(FontNames::typographicFamily);
+    if (!descriptor.family)
+        descriptor.family = face.name(FontNames::family);
+    if (instance) {
+        if (instance->subfamilyNameId)
+            descriptor.style = face.name(*instance->subfamilyNameId);
+        if (!descriptor.style && ft->style_name)
+            descriptor.style = QString::fromUtf8(ft->style_name);
+    } else {
+        descriptor.style = face.name(FontNames::typographicSubfamily);
+        if (!descriptor.style)
+            descriptor.style = face.name(FontNames::subfamily);
+    }
+    descriptor.filePath = filePath;
+    descriptor.location = face.location();
+    descriptor.variationAxes = axes;
+
+    auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    if (os2 && os2->version == 0xFFFF)
+        os2 = nullptr;
+    const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HEAD));
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(ft, FT_SFNT_POST));
+    const bool macBold = head && (head->Mac_Style & 0x1);
+    const bool macItalic = head && (head->Mac_Style & 0x2);
+
+    double weightClass = macBold ? 700 : 400;
+    if (os2 && os2->usWeightClass >= 1 && os2->usWeightClass <= 1000)
+        weightClass = os2->usWeightClass;
+    double widthClass = 5;
+    if (os2 && os2->usWidthClass >= 1 && os2->usWidthClass <= 9)
+        widthClass = os2->usWidthClass;
+    double italicAngle = post ? post->italicAngle / 65536.0 : 0;
+    bool bold = os2 ? (os2->fsSelection & 0x20) != 0 : macBold;
+    if (instance) {
+        if (instance->weight) {
+            weightClass = *instance->weight;
+            bold = weightClass >= 700;
+        }
+        if (instance->width)
+            widthClass = widthClassOfPercent(*instance->width);
+        if (instance->slant)
+            italicAngle = *instance->slant;
+    }
+    descriptor.weight = weightTrait(weightClass);
+    descriptor.width = widthTrait(widthClass);
+    descriptor.slant = slantTrait(italicAngle);
+
+    quint32 traits = 0;
+    if ((os2 && (os2->fsSelection & 0x1)) || macItalic)
+        traits |= SymbolicTraits::italic;
+    if (bold)
+        traits |= SymbolicTraits::bold;
+    if (post && post->isFixedPitch != 0)
+        traits |= SymbolicTraits::monospace;
+    for (quint32 colorTable : {FontFace::tag("COLR"), FontFace::tag("CBDT"), FontFace::tag("sbix"), FontFace::tag("SVG ")}) {
+        if (face.hasTable(colorTable)) {
+            traits |= SymbolicTraits::colorGlyphs;
+            break;
+        }
+    }
+    if (os2)
+        traits |= quint32((quint16(os2->sFamilyClass) >> 8) & 0xF) << SymbolicTraits::classShift;
+    descriptor.symbolicTraits = traits;
+    return descriptor;
+}
+
+// The instanceCount of the font's own fvar table.
+long namedInstanceCount(const FontFace& face)
+{
+    FT_Byte count[2] = {0, 0};
+    FT_ULong length = sizeof count;
+    if (FT_Load_Sfnt_Table(face.handle(), FT_MAKE_TAG('f', 'v', 'a', 'r'), 12, count, &length) != 0)
+        return 0;
+    return long(count[0]) << 8 | count[1];
+}
+
+// The faces of one member of a file: the member itself, or its named instances.
+QList<FontDescriptor> facesOf(const QString& filePath, long collectionIndex)
+{
+    QList<FontDescriptor> faces;
+    const std::optional<FontFace> face = FontFace::open({filePath, collectionIndex});
+    if (!face || !face->isSfnt())
+        return faces;
+    const MMVarPointer mm = variations(*face);
+    if (!mm)
+        return {describe(*face, filePath, nullptr, std::nullopt)};
+
+    const QList<FontDescriptor::VariationAxis> axes = axesOf(*face, *mm);
+    // FreeType appends a made-up instance for the default outlines when the font names none at them;
+    // only the instances the font itself names are faces.
+    const long instances = std::min<long>(namedInstanceCount(*face), long(mm->num_namedstyles));
+    if (instances <= 0)
+        return {describe(*face, filePath, nullptr, axes)};
+    for (long n = 1; n <= instances; ++n) {
+        const std::optional<FontFace> instanceFace = FontFace::open({filePath, collectionIndex | (n << 16)});
+        if (!instanceFace)
+            continue;
+        const InstanceCoordinates coordinates = coordinatesOf(*mm, FT_UInt(n - 1));
+        faces.append(describe(*instanceFace, filePath, &coordinates, axes));
+    }
+    return faces;
+}
+
+QList<ListedFace> listedFaces(const QString& linkFolder)
+{
+    static const QSet<QByteArray> kFormats = {"TrueType", "CFF", "CFF2"};
+    QList<ListedFace> faces;
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        FcConfig* config = FontConfig::upToDate();
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
+        FcFontSet* set = FcFontList(config, pattern, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        if (!set)
+            return faces;
+        faces.reserve(set->nfont);
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            FcChar8* format = nullptr;
+            int index = 0;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                continue;
+            if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch
+                || !kFormats.contains(QByteArray(reinterpret_cast<const char*>(format))))
+                continue;
+            if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+                index = 0;
+            // Named instances come back from FreeType, not from fontconfig's own list of them.
+            faces.append({QFile::decodeName(reinterpret_cast<const char*>(file)), long(index & 0xFFFF)});
+        }
+        FcFontSetDestroy(set);
+    }
+    for (ListedFace& face : faces)
+        face.path = resolvedPath(face.path, linkFolder);
+    std::sort(faces.begin(), faces.end(), [](const ListedFace& a, const ListedFace& b) {
+        if (a.path != b.path)
+            return a.path < b.path;
+        return a.collectionIndex < b.collectionIndex;
+    });
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
+}
+
+}  // namespace
+
+double weightTrait(double weightClass)
+{
+    const double w = weightClass <= 400 ? (weightClass - 400) / 300 : (weightClass - 400) / 500;
+    return clampTrait(w);
+}
+
+double widthTrait(double widthClass) { return clampTrait((widthClass - 5) / 4); }
+
+double slantTrait(double italicAngleDegrees) { return clampTrait(-italicAngleDegrees / 30); }
+
+QString realFilePath(const QString& path) { return resolvedPath(path, Paths::activationLinkFolder()); }
+
+QList<FontDescriptor> descriptorsOfFile(const QString& path)
+{
+    const QString filePath = realFilePath(path);
+    const long members = FontFace::memberCount(filePath);
+    QList<FontDescriptor> descriptors;
+    for (long member = 0; member < members; ++member)
+        descriptors.append(facesOf(filePath, member));
+    return descriptors;
+}
+
+QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
+{
+    const QList<ListedFace> listed = listedFaces(Paths::activationLinkFolder());
+    const QList<QList<FontDescriptor>> perFace = QtConcurrent::blockingMapped<QList<QList<FontDescriptor>>>(
+        listed, [](const ListedFace& face) { return facesOf(face.path, face.collectionIndex); });
+
+    QList<FontDescriptor> descriptors;
+    descriptors.reserve(listed.size());
+    QSet<QString> seen;
+    for (const QList<FontDescriptor>& faces : perFace) {
+        for (const FontDescriptor& descriptor : faces) {
+            if (removeDuplicates && !descriptor.postScriptName.isEmpty()) {
+                const QString key = Text::nfc(descriptor.postScriptName);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+            }
+            descriptors.append(descriptor);
+        }
+    }
+    PostScriptResolver::shared().update(descriptors);
+    return descriptors;
+}
+
+}  // namespace FontSystem

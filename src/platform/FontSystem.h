@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/FontDescriptor.h"
+
+#include <QList>
+#include <QString>
+
+// The fonts this process can use, as fontconfig lists them (system and user folders, the activation link
+// folder, and the files added for this process alone), read through FreeType. fontconfig only says which
+// (file, face) pairs exist and filters the formats (TrueType and CFF flavours of OpenType); names and
+// traits come from the font file itself, because fontconfig invents PostScript names for the named
+// instances of variable fonts.
+//
+// A variable font with named instances is listed as those instances (face index | n << 16), each with its
+// own PostScript name and variation axes; one without named instances is listed once.
+//
+// Traits: weight from usWeightClass or the instance's wght, (w − 400) / 300 up to 400, (w − 400) / 500
+// above; width (usWidthClass − 5) / 4, or the class of the instance's wdth; slant −italicAngle / 30, or
+// −slnt / 30; all clamped to −1 … 1. Symbolic traits: see SymbolicTraits; bits 28 to 31 are the high
+// byte of OS/2 sFamilyClass.
+namespace FontSystem {
+
+// In fontconfig's files sorted by path, then face index. With removeDuplicates, the first face of
+// each PostScript name wins (faces without a PostScript name are all kept). Every enumeration updates
+// PostScriptResolver::shared(). Files are read in parallel; fontconfig is asked under its lock.
+QList<FontDescriptor> availableDescriptors(bool removeDuplicates);
+
+// Every face of one font file in the same form: each member of a collection, each named instance.
+QList<FontDescriptor> descriptorsOfFile(const QString& path);
+
+// A path inside the activation link folder names a link: the file it points to. Any other path is
+// returned as it is.
+QString realFilePath(const QString& path);
+
+// The trait scales, exposed for the tests of the mapping.
+double weightTrait(double weightClass);
+double widthTrait(double widthClass);
+double slantTrait(double italicAngleDegrees);
+
+}  // namespace FontSystem

@@ -1,0 +1,135 @@
+#include "platform/RegisteredFontsNotifier.h"
+
+#include "platform/Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool isInsideOrEqual(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+RegisteredFontsNotifier& RegisteredFontsNotifier::instance()
+{
+    // Never destroyed: registries may announce changes until the very end of the process.
+    static auto* notifier = new RegisteredFontsNotifier;
+    return *notifier;
+}
+
+void RegisteredFontsNotifier::notifyChanged()
+{
+    // Our own batch may have created the user font folder; watch it from now on.
+    if (isWatching())
+        rewatch();
+    emit registeredFontsChanged();
+}
+
+void RegisteredFontsNotifier::startWatching(Scheduler& scheduler)
+{
+    stopWatching();
+    m_scheduler = &scheduler;
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &RegisteredFontsNotifier::folderChanged);
+    rewatch();
+}
+
+void RegisteredFontsNotifier::stopWatching()
+{
+    if (m_scheduler && m_pending != 0)
+        m_scheduler->cancel(m_pending);
+    m_pending = 0;
+    m_scheduler = nullptr;
+    m_dirty.clear();
+    m_entries.clear();
+    delete m_watcher;
+    m_watcher = nullptr;
+}
+
+QStringList RegisteredFontsNotifier::watchedFolders() const
+{
+    return m_watcher ? m_watcher->directories() : QStringList();
+}
+
+QStringList RegisteredFontsNotifier::entriesOf(const QString& folder) const
+{
+    const QString links = QDir::cleanPath(Paths::activationLinkFolder());
+    QStringList names;
+    const QFileInfoList infos
+        = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& info : infos) {
+        // Size and modification time too: a font copied over another of the same name is a change.
+        if (!isInsideOrEqual(QDir::cleanPath(info.filePath()), links))
+            names.append(info.fileName() + QLatin1Char('\t') + QString::number(info.size()) + QLatin1Char('\t')
+                + QString::number(info.lastModified().toMSecsSinceEpoch()));
+    }
+    return names;
+}
+
+void RegisteredFontsNotifier::rewatch()
+{
+    if (!m_watcher)
+        return;
+    const QString links = QDir::cleanPath(Paths::activationLinkFolder());
+    QSet<QString> wanted;
+    for (const QString& root : { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }) {
+        const QString clean = QDir::cleanPath(root);
+        if (!QFileInfo(clean).isDir())
+            continue;
+        wanted.insert(clean);
+        // The user font folders are small; fontconfig reads them recursively, so we watch them so too.
+        QDirIterator it(clean, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString folder = QDir::cleanPath(it.next());
+            if (!isInsideOrEqual(folder, links) && !it.fileInfo().isSymLink())
+                wanted.insert(folder);
+        }
+    }
+    const QStringList current = m_watcher->directories();
+    for (const QString& folder : current) {
+        if (!wanted.contains(folder)) {
+            m_watcher->removePath(folder);
+            m_entries.remove(folder);
+        }
+    }
+    for (const QString& folder : wanted) {
+        if (!current.contains(folder)) {
+            m_watcher->addPath(folder);
+            m_entries.insert(folder, entriesOf(folder));
+        }
+    }
+}
+
+void RegisteredFontsNotifier::folderChanged(const QString& folder)
+{
+    m_dirty.insert(folder);
+    if (m_pending == 0 && m_scheduler)
+        m_pending = m_scheduler->schedule(1000ms, [this] {
+            m_pending = 0;
+            flush();
+        });
+}
+
+void RegisteredFontsNotifier::flush()
+{
+    bool changed = false;
+    const QSet<QString> dirty = std::exchange(m_dirty, {});
+    for (const QString& folder : dirty) {
+        const QStringList now = QFileInfo(folder).isDir() ? entriesOf(folder) : QStringList();
+        if (m_entries.value(folder) != now)
+            changed = true;
+        m_entries.insert(folder, now);
+    }
+    rewatch();
+    if (changed)
+        emit registeredFontsChanged();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+class QFileSystemWatcher;
+
+// The process-wide "registered fonts changed" notification. Our registries raise it after every batch
+// that changed what is registered; while watching, changes in the user font folders made by anyone
+// else raise it too (at most once a second). The program's own activation link folder is left out of
+// the watch: its changes are announced by the registry that made them, once.
+class RegisteredFontsNotifier : public QObject {
+    Q_OBJECT
+public:
+    static RegisteredFontsNotifier& instance();
+
+    // Called by the registries after a batch changed the registered set.
+    void notifyChanged();
+
+    // Watches the user font folders that exist now (and their subfolders) through inotify.
+    void startWatching(Scheduler& scheduler = realScheduler());
+    void stopWatching();
+    bool isWatching() const { return m_scheduler != nullptr; }
+    QStringList watchedFolders() const;
+
+signals:
+    void registeredFontsChanged();
+
+private:
+    RegisteredFontsNotifier() = default;
+
+    void rewatch();
+    void folderChanged(const QString& folder);
+    void flush();
+    QStringList entriesOf(const QString& folder) const;
+
+    QFileSystemWatcher* m_watcher = nullptr;
+    Scheduler* m_scheduler = nullptr;
+    Scheduler::TimerId m_pending = 0;
+    QSet<QString> m_dirty;
+    QHash<QString, QStringList> m_entries;
+};

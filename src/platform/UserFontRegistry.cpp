@@ -1,0 +1,256 @@
+#include "platform/UserFontRegistry.h"
+
+#include "platform/FontConfig.h"
+#include "platform/Paths.h"
+#include "platform/RegisteredFontsNotifier.h"
+#include "platform/WorkPools.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <mutex>
+
+namespace {
+
+// Longest file name most Linux file systems accept, in bytes.
+constexpr qsizetype kMaxNameBytes = 255;
+
+QString hashOf(const QString& target)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(target.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+QString subfolderOf(const QString& target)
+{
+    return QDir::cleanPath(Paths::activationLinkFolder()) + QLatin1Char('/') + hashOf(target).left(2);
+}
+
+// The text of a symbolic link as stored, without resolving it further; nothing when path is no link.
+std::optional<QString> readLink(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info { };
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    QByteArray buffer(info.st_size > 0 ? info.st_size + 1 : PATH_MAX, '\0');
+    const ssize_t length = ::readlink(encoded.constData(), buffer.data(), buffer.size());
+    if (length < 0 || length >= buffer.size())
+        return std::nullopt;
+    buffer.truncate(length);
+    return QFile::decodeName(buffer);
+}
+
+bool exists(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+class FreeTypeLibrary {
+public:
+    FreeTypeLibrary() { m_ok = FT_Init_FreeType(&m_library) == 0; }
+    ~FreeTypeLibrary()
+    {
+        if (m_ok)
+            FT_Done_FreeType(m_library);
+    }
+    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
+    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
+
+    bool canOpen(const QString& path) const
+    {
+        if (!m_ok)
+            return false;
+        FT_Face face = nullptr;
+        if (FT_New_Face(m_library, QFile::encodeName(path).constData(), 0, &face) != 0)
+            return false;
+        FT_Done_Face(face);
+        return true;
+    }
+
+private:
+    FT_Library m_library = nullptr;
+    bool m_ok = false;
+};
+
+struct BatchResult {
+    QList<FontRegistry::Error> errors;
+    bool changed = false;
+};
+
+QString displayName(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+// fontconfig decides whether a cache is current from the folder's modification time, whose granularity
+// can hide a second change within the same tick. Forcing a scan of exactly the folders we touched makes
+// the caches right whatever the file system, costs one small folder each, and FcDirCacheRead (unlike
+// FcDirCacheRescan) also works for a folder that has no cache yet. The caches are written where the
+// configuration says, so other programs reuse them at their next rescan.
+void refreshFontconfig(const QSet<QString>& touched, bool createdFolders)
+{
+    if (touched.isEmpty() && !createdFolders)
+        return;
+    std::lock_guard guard(FontConfig::mutex());
+    FcConfig* config = FcConfigGetCurrent();
+    QStringList folders(touched.begin(), touched.end());
+    if (createdFolders)
+        folders << QDir::cleanPath(Paths::activationLinkFolder()) << QDir::cleanPath(Paths::userFontsFolder());
+    for (const QString& folder : folders) {
+        if (!QFileInfo(folder).isDir())
+            continue;
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, config))
+            FcDirCacheUnload(cache);
+    }
+    FontConfig::reinitialize();
+}
+
+BatchResult registerSync(const QStringList& paths)
+{
+    BatchResult result;
+    FreeTypeLibrary freeType;
+    QSet<QString> touched;
+    bool createdFolders = false;
+    for (const QString& path : paths) {
+        const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString name = displayName(target);
+        if (!QFileInfo::exists(target)) {
+            result.errors.append({ path, UserFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name) });
+            continue;
+        }
+        if (!QFileInfo(target).isFile() || !freeType.canOpen(target)) {
+            result.errors.append(
+                { path, UserFontRegistry::tr("Le fichier « %1 » n'est pas une police lisible.").arg(name) });
+            continue;
+        }
+        const QString link = UserFontRegistry::linkPath(target);
+        const std::optional<QString> current = readLink(link);
+        if (current == target)
+            continue;
+        const QString folder = subfolderOf(target);
+        if (!QFileInfo(folder).isDir())
+            createdFolders = true;
+        bool ok = Paths::ensureFolder(folder);
+        // A link of ours with another target can only come from a hash collision: it is replaced. Anything
+        // that is not a link is left alone.
+        if (ok && current)
+            ok = QFile::remove(link);
+        if (ok && !current && exists(link))
+            ok = false;
+        ok = ok && ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+        if (!ok) {
+            result.errors.append(
+                { path, UserFontRegistry::tr("Impossible de créer le lien d'activation de « %1 ».").arg(name) });
+            continue;
+        }
+        touched.insert(folder);
+        result.changed = true;
+    }
+    refreshFontconfig(touched, createdFolders);
+    return result;
+}
+
+BatchResult unregisterSync(const QStringList& paths)
+{
+    BatchResult result;
+    QSet<QString> touched;
+    for (const QString& path : paths) {
+        const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString folder = subfolderOf(target);
+        const QString prefix = hashOf(target) + QLatin1Char('-');
+        bool found = false;
+        bool failed = false;
+        const QStringList names
+            = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& entry : names) {
+            if (!entry.startsWith(prefix))
+                continue;
+            const QString link = folder + QLatin1Char('/') + entry;
+            if (readLink(link) != target)
+                continue;
+            found = true;
+            if (::unlink(QFile::encodeName(link).constData()) == 0) {
+                touched.insert(folder);
+                result.changed = true;
+            } else {
+                failed = true;
+            }
+        }
+        if (failed)
+            result.errors.append({ path,
+                UserFontRegistry::tr("Impossible de retirer le lien d'activation de « %1 ».")
+                    .arg(displayName(target)) });
+        else if (!found)
+            result.errors.append(
+                { path, UserFontRegistry::tr("Le fichier « %1 » n'est pas activé.").arg(displayName(target)) });
+    }
+    refreshFontconfig(touched, false);
+    return result;
+}
+
+} // namespace
+
+UserFontRegistry::UserFontRegistry(RegisteredFontsNotifier* notifier)
+    : m_notifier(notifier ? notifier : &RegisteredFontsNotifier::instance())
+{
+}
+
+QString UserFontRegistry::linkPath(const QString& target)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    const QString hash = hashOf(clean);
+    QString name = QFileInfo(clean).fileName();
+    // Keep the link name within the file system's limit; the hash alone already makes it unique.
+    if ((hash.size() + 1 + name.toUtf8().size()) > kMaxNameBytes) {
+        const QString suffix = QFileInfo(clean).suffix();
+        name = suffix.isEmpty() ? QStringLiteral("font") : QStringLiteral("font.") + suffix.left(16);
+    }
+    return subfolderOf(clean) + QLatin1Char('/') + hash + QLatin1Char('-') + name;
+}
+
+std::optional<QString> UserFontRegistry::targetOf(const QString& path)
+{
+    const QString links = QDir::cleanPath(Paths::activationLinkFolder()) + QLatin1Char('/');
+    if (!QDir::cleanPath(path).startsWith(links))
+        return std::nullopt;
+    return readLink(path);
+}
+
+QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::registerFiles(QStringList paths)
+{
+    RegisteredFontsNotifier* notifier = m_notifier;
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<BatchResult> work = QtConcurrent::run(&WorkPools::userInitiated(), [paths] { return registerSync(paths); });
+    const BatchResult result = co_await work;
+    if (result.changed)
+        notifier->notifyChanged();
+    co_return result.errors;
+}
+
+QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::unregisterFiles(QStringList paths)
+{
+    RegisteredFontsNotifier* notifier = m_notifier;
+    QFuture<BatchResult> work
+        = QtConcurrent::run(&WorkPools::userInitiated(), [paths] { return unregisterSync(paths); });
+    const BatchResult result = co_await work;
+    if (result.changed)
+        notifier->notifyChanged();
+    co_return result.errors;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+// The shared look of the shell: the platform's text styles, label colours and system colours, in one
+// place so every view draws them alike. Sizes are logical pixels (one design point = one logical pixel).
+namespace Styles {
+
+// Text styles, in logical pixels.
+inline constexpr qreal kCaption = 10.0;
+inline constexpr qreal kCallout = 12.0;
+inline constexpr qreal kTitle2 = 17.0;
+
+QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monospaceFont(qreal pixelSize);
+
+// Label colours derived from the palette's text colour, like the platform's label hierarchy.
+QColor primaryLabel(const QPalette& palette);
+QColor secondaryLabel(const QPalette& palette);
+QColor tertiaryLabel(const QPalette& palette);
+QColor separator(const QPalette& palette);
+QColor accent(const QPalette& palette);
+// The translucent fill of floating bubbles.
+QColor material(const QPalette& palette);
+
+// The platform's system colours.
+QColor red();
+QColor orange();
+QColor yellow();
+QColor green();
+QColor teal();
+QColor blue();
+QColor purple();
+QColor pink();
+
+} // namespace Styles

@@ -1,0 +1,100 @@
+#include "ui/Symbols.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+struct Entry {
+    const char* symbol;
+    QStringList themeNames;
+};
+
+const QList<Entry>& table()
+{
+    static const QList<Entry> entries = {
+        { "arrow.up.and.down.text.horizontal",
+            { "format-line-spacing-symbolic", "format-justify-left-symbolic", "format-justify-left" } },
+        { "checkmark", { "object-select-symbolic", "object-select" } },
+        { "checkmark.circle.fill", { "emblem-ok-symbolic", "emblem-default-symbolic", "emblem-default" } },
+        { "doc.on.doc", { "edit-copy-symbolic", "edit-copy" } },
+        { "exclamationmark.triangle.fill", { "dialog-warning-symbolic", "dialog-warning" } },
+        { "text.badge.plus", { "insert-text-symbolic", "insert-text" } },
+        { "textformat", { "preferences-desktop-font-symbolic", "preferences-desktop-font" } },
+    };
+    return entries;
+}
+
+const Entry* find(const QString& symbol)
+{
+    for (const Entry& entry : table()) {
+        if (symbol == QLatin1String(entry.symbol))
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace Symbols {
+
+QStringList themeNames(const QString& symbol)
+{
+    const Entry* entry = find(symbol);
+    return entry ? entry->themeNames : QStringList();
+}
+
+QString fallbackPath(const QString& symbol)
+{
+    return QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
+}
+
+bool isKnown(const QString& symbol)
+{
+    return find(symbol) != nullptr;
+}
+
+QIcon icon(const QString& symbol)
+{
+    const Entry* entry = find(symbol);
+    if (!entry)
+        return {};
+    for (const QString& name : entry->themeNames) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    const QString path = fallbackPath(symbol);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QPixmap pixmap(const QString& symbol, int logicalSize, const QColor& tint, qreal devicePixelRatio)
+{
+    const QIcon source = icon(symbol);
+    if (source.isNull() || logicalSize <= 0)
+        return {};
+    QPixmap result = source.pixmap(QSize(logicalSize, logicalSize), devicePixelRatio);
+    if (result.isNull() || !tint.isValid())
+        return result;
+    // Theme icons come in the theme's own colours; the design draws symbols in one colour.
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(0, 0), result.size()), tint);
+    return result;
+}
+
+void setSymbol(QAbstractButton* button, const QString& symbol, int logicalSize, const QColor& tint)
+{
+    button->setProperty(kProperty, symbol);
+    button->setIconSize(QSize(logicalSize, logicalSize));
+    button->setIcon(QIcon(pixmap(symbol, logicalSize, tint, button->devicePixelRatioF())));
+}
+
+void setSymbol(QLabel* label, const QString& symbol, int logicalSize, const QColor& tint)
+{
+    label->setProperty(kProperty, symbol);
+    label->setPixmap(pixmap(symbol, logicalSize, tint, label->devicePixelRatioF()));
+}
+
+} // namespace Symbols

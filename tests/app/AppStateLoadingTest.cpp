@@ -1,0 +1,223 @@
+#include "app/AppState.h"
+#include "core/FontIndexStore.h"
+#include "core/FontIndexer.h"
+#include "platform/FontConfig.h"
+#include "platform/Settings.h"
+
+#include "FakeScheduler.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+namespace {
+
+// A dot-named PostScript name is skipped by the indexer, so the system lists one descriptor more than
+// the index holds records: the case that must still read the index back at the next start.
+const QStringList kFixtures{QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
+                            QStringLiteral("mono.ttf"), QStringLiteral("dot-ps-name.ttf")};
+
+struct LoadFixture {
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
+    QString fonts = sandbox.copyFixtures(QStringLiteral("fonts"), kFixtures);
+
+    LoadFixture() { sandbox.setFontFolders({fonts}); }
+
+    std::unique_ptr<AppState> make(std::optional<QString> storePath = std::nullopt)
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.storePath = std::move(storePath);
+        return std::make_unique<AppState>(dependencies);
+    }
+
+    static qint64 descriptorCount() { return FontIndexer::availableDescriptors(true).size(); }
+};
+
+// What a load shows: each status line and each progress value, in order.
+struct Recorder {
+    QStringList messages;
+    QList<double> progress;
+
+    explicit Recorder(AppState& state)
+    {
+        QObject::connect(&state, &AppState::indexMessageChanged, &state,
+                         [this, &state] { messages.append(state.indexMessage()); });
+        QObject::connect(&state, &AppState::indexProgressChanged, &state,
+                         [this, &state] { progress.append(state.indexProgress()); });
+    }
+};
+
+const QString kReadingFolders = QStringLiteral("Lecture des dossiers surveillés…");
+
+QStringList rebuildMessages(qint64 count)
+{
+    const QString n = QString::number(count);
+    return {QStringLiteral("Analyse de %1 graisses…").arg(n), QStringLiteral("Analyse %1 / %2").arg(n, n),
+            QStringLiteral("Enregistrement…"), QString()};
+}
+
+}  // namespace
+
+TEST(AppStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
+{
+    LoadFixture fixture;
+    const qint64 count = LoadFixture::descriptorCount();
+    QList<FontRecord> built;
+    {
+        auto state = fixture.make();
+        Recorder recorder(*state);
+        QCoro::waitFor(state->load());
+        EXPECT_EQ(recorder.messages, QStringList{kReadingFolders} + rebuildMessages(count));
+        EXPECT_EQ(recorder.progress, QList<double>{1.0});
+        EXPECT_FALSE(state->isIndexing());
+        built = state->allRecords();
+        ASSERT_EQ(built.size(), count - 1);
+        EXPECT_EQ(state->families().size(), 2);
+        EXPECT_EQ(state->store()->indexedCount(), count);
+        EXPECT_EQ(state->store()->loadAll(), built);
+    }
+
+    auto state = fixture.make();
+    Recorder recorder(*state);
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(recorder.messages, (QStringList{kReadingFolders, QStringLiteral("Lecture de l'index…"), QString()}));
+    EXPECT_EQ(recorder.progress, QList<double>{1.0});
+    EXPECT_EQ(state->allRecords(), built);
+    EXPECT_FALSE(state->isIndexing());
+}
+
+TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
+{
+    LoadFixture fixture;
+    QCoro::waitFor(fixture.make()->load());
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+                            fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+    // A new launch reads the font folders afresh.
+    FontConfig::reinitialize();
+    const qint64 count = LoadFixture::descriptorCount();
+
+    auto state = fixture.make();
+    Recorder recorder(*state);
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(recorder.messages, QStringList{kReadingFolders} + rebuildMessages(count));
+    EXPECT_EQ(state->allRecords().size(), count - 1);
+    EXPECT_EQ(state->store()->indexedCount(), count);
+}
+
+TEST(AppStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
+{
+    LoadFixture fixture;
+    const qint64 count = LoadFixture::descriptorCount();
+    {
+        auto store = FontIndexStore::open(FontIndexStore::defaultURL());
+        ASSERT_TRUE(store);
+        ASSERT_FALSE(store->replaceAll({}, count));
+    }
+    auto state = fixture.make();
+    Recorder recorder(*state);
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(recorder.messages, QStringList({kReadingFolders, QStringLiteral("Lecture de l'index…")})
+                  + rebuildMessages(count));
+    EXPECT_EQ(state->store()->loadAll().size(), count - 1);
+}
+
+TEST(AppStateLoading, aLoadWhileOneRunsChangesNothing)
+{
+    LoadFixture fixture;
+    auto state = fixture.make();
+    QCoro::Task<> first = state->load();
+    ASSERT_TRUE(state->isIndexing());
+    const QString message = state->indexMessage();
+    const double progress = state->indexProgress();
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy messages(state.get(), &AppState::indexMessageChanged);
+    QSignalSpy progressSpy(state.get(), &AppState::indexProgressChanged);
+
+    QCoro::Task<> second = state->load();
+    EXPECT_TRUE(second.isReady());
+    EXPECT_TRUE(state->isIndexing());
+    EXPECT_EQ(state->indexMessage(), message);
+    EXPECT_EQ(state->indexProgress(), progress);
+    EXPECT_EQ(indexing.count() + messages.count() + progressSpy.count(), 0);
+
+    QCoro::waitFor(std::move(first));
+    EXPECT_FALSE(state->isIndexing());
+    EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
+}
+
+TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
+{
+    LoadFixture fixture;
+    const QString blocked = fixture.sandbox.path(QStringLiteral("index.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    auto state = fixture.make(blocked);
+    ASSERT_TRUE(state->loadError());
+    EXPECT_TRUE(state->loadError()->startsWith(QStringLiteral("Ouverture de l'index impossible : ")))
+        << state->loadError()->toStdString();
+    EXPECT_EQ(state->store(), nullptr);
+
+    Recorder recorder(*state);
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->isIndexing());
+    EXPECT_EQ(state->indexProgress(), 0);
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_TRUE(state->allRecords().isEmpty());
+    EXPECT_TRUE(state->families().isEmpty());
+    QCoro::waitFor(state->rebuildIndex());
+    EXPECT_TRUE(state->allRecords().isEmpty());
+}
+
+TEST(AppStateLoading, everyLoadRereadsTheUserLists)
+{
+    LoadFixture fixture;
+    QString collectionId;
+    {
+        auto store = FontIndexStore::open(FontIndexStore::defaultURL());
+        ASSERT_TRUE(store);
+        store->setFavorite(QStringLiteral("Glyphora Fixture"), true);
+        collectionId = store->createCollection(QStringLiteral("Titres"));
+        store->addToCollection(collectionId, {QStringLiteral("Glyphora Fixed")});
+        for (int i = 0; i < 45; ++i)
+            store->noteRecent(QStringLiteral("Famille %1").arg(i));
+    }
+    auto state = fixture.make();
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
+    ASSERT_EQ(state->collections().size(), 1);
+    EXPECT_EQ(state->collections().first().name, QStringLiteral("Titres"));
+    EXPECT_EQ(state->collectionCache().value(collectionId), QSet<QString>{QStringLiteral("Glyphora Fixed")});
+    EXPECT_EQ(state->recents().size(), 40);
+    EXPECT_EQ(state->recents().first(), QStringLiteral("Famille 44"));
+
+    // Equal favourites are stored silently; collections have no equality and always notify.
+    QSignalSpy favorites(state.get(), &AppState::favoritesChanged);
+    QSignalSpy collections(state.get(), &AppState::collectionsChanged);
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(favorites.count(), 0);
+    EXPECT_EQ(collections.count(), 1);
+}
+
+TEST(AppStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
+{
+    const struct {
+        const char* path;
+        std::optional<QString> id;
+    } cases[] = {
+        {"/home/ana/.local/share/Adobe/CoreSync/plugins/livetype/.r/.12345.otf", QStringLiteral("12345")},
+        {"/x/CoreSync/plugins/livetype/.r/.777", QStringLiteral("777")},
+        {"/x/CoreSync/plugins/livetype/.r/..otf", std::nullopt},
+        {"/x/coresync/plugins/livetype/.r/.12345.otf", std::nullopt},
+        {"/usr/share/fonts/truetype/12345.otf", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppState::adobeFontsID(QString::fromUtf8(c.path)), c.id) << c.path;
+}

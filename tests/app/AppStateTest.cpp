@@ -1,0 +1,254 @@
+#include "app/AppState.h"
+#include "platform/Settings.h"
+
+#include "FakeScheduler.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A state over a private sandbox, virtual time and its own user defaults.
+struct StateFixture {
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
+
+    std::unique_ptr<AppState> make()
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        return std::make_unique<AppState>(dependencies);
+    }
+};
+
+FontRecord face(const QString& family, const QString& postScriptName)
+{
+    FontRecord record;
+    record.family = family;
+    record.postScriptName = postScriptName;
+    return record;
+}
+
+}  // namespace
+
+TEST(AppState, previewSettingsReadOnlyNumbersAndAreWrittenAtEveryAssignment)
+{
+    struct Case {
+        const char* name;
+        std::optional<QVariant> stored;
+        double expected;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, 34},
+        {"text", QVariant(QStringLiteral("40")), 34},
+        {"integer", QVariant(40), 40},
+        {"real", QVariant(12.5), 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateFixture fixture;
+        if (c.stored)
+            fixture.settings.setValue(QStringLiteral("previewSize"), *c.stored);
+        EXPECT_EQ(fixture.make()->previewSize(), c.expected);
+    }
+
+    StateFixture fixture;
+    fixture.settings.setValue(QStringLiteral("previewText"), QString());
+    auto state = fixture.make();
+    EXPECT_EQ(state->previewText(), QString());  // a stored empty text is kept
+
+    // An equal assignment redraws nothing but is written all the same.
+    QSignalSpy textSpy(state.get(), &AppState::previewTextChanged);
+    QSignalSpy sizeSpy(state.get(), &AppState::previewSizeChanged);
+    fixture.settings.remove(QStringLiteral("previewText"));
+    fixture.settings.remove(QStringLiteral("previewSize"));
+    state->setPreviewText(QString());
+    state->setPreviewSize(34);
+    EXPECT_EQ(textSpy.count(), 0);
+    EXPECT_EQ(sizeSpy.count(), 0);
+    EXPECT_EQ(fixture.settings.string(QStringLiteral("previewText")), QString());
+    EXPECT_EQ(fixture.settings.number(QStringLiteral("previewSize")), 34.0);
+    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    EXPECT_EQ(textSpy.count(), 1);
+    EXPECT_EQ(StateFixture().make()->previewText(), QStringLiteral("Glyphora"));
+}
+
+TEST(AppState, effectiveViewModeShowsTheGridForDuplicatesOnly)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    QSignalSpy effective(state.get(), &AppState::effectiveViewModeChanged);
+    state->setViewMode(AppState::ViewMode::compare);
+    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::compare);
+    state->setSidebarSelection(SidebarSelection::duplicates());
+    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::grid);
+    EXPECT_EQ(state->viewMode(), AppState::ViewMode::compare);
+    state->setSidebarSelection(SidebarSelection::all());
+    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::compare);
+    EXPECT_EQ(effective.count(), 3);
+
+    EXPECT_EQ(AppState::viewModeFromRawValue(QStringLiteral("grid")), AppState::ViewMode::grid);
+    EXPECT_EQ(AppState::viewModeFromRawValue(QStringLiteral("Grid")), std::nullopt);
+    EXPECT_EQ(AppState::viewModeFromRawValue(QStringLiteral("waterfall")), AppState::ViewMode::waterfall);
+}
+
+TEST(AppState, aNoticeReplacesTheShownOneAndClearsAfterItsLastPost)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    QSignalSpy spy(state.get(), &AppState::noticeChanged);
+    const AppState::Notice plain{QStringLiteral("Famille activée"), false};
+
+    // The same notice twice, 3 s apart: one change, cleared 4 s after the second post.
+    state->setNotice(plain);
+    fixture.scheduler.advance(3s);
+    state->setNotice(plain);
+    EXPECT_EQ(spy.count(), 1);
+    fixture.scheduler.advance(3999ms);
+    EXPECT_EQ(state->notice(), plain);
+    fixture.scheduler.advance(1ms);
+    EXPECT_EQ(state->notice(), std::nullopt);
+    EXPECT_EQ(spy.count(), 2);
+
+    // The same text as an error is a change and stays 6 s.
+    state->setNotice(plain);
+    state->setNotice(AppState::Notice{plain.text, true});
+    EXPECT_EQ(spy.count(), 4);
+    fixture.scheduler.advance(5999ms);
+    EXPECT_TRUE(state->notice());
+    fixture.scheduler.advance(1ms);
+    EXPECT_FALSE(state->notice());
+
+    // An error replaced 1 s later by a plain notice: cleared 4 s after that; the error's timer is gone.
+    spy.clear();
+    state->setNotice(AppState::Notice{QStringLiteral("Échec"), true});
+    fixture.scheduler.advance(1s);
+    state->setNotice(plain);
+    fixture.scheduler.advance(4s);
+    EXPECT_FALSE(state->notice());
+    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(fixture.scheduler.pendingCount(), 0);
+
+    // Hiding at once leaves the old dismissal to end silently.
+    spy.clear();
+    state->setNotice(plain);
+    state->setNotice(std::nullopt);
+    EXPECT_EQ(spy.count(), 2);
+    fixture.scheduler.runAll();
+    EXPECT_EQ(spy.count(), 2);
+
+    // A dismissal pending when the state goes away does nothing.
+    state->setNotice(plain);
+    state.reset();
+    fixture.scheduler.runAll();
+}
+
+TEST(AppState, applyFeedbackClearsAfterTheDelayOfItsCase)
+{
+    struct Case {
+        const char* name;
+        HostBridge::ApplyResult result;
+        std::chrono::milliseconds delay;
+    };
+    const Case cases[] = {
+        {"applied", HostBridge::ApplyResult::applied(3, HostApp::photoshop), 2200ms},
+        {"failed", HostBridge::ApplyResult::failed(QStringLiteral("Aucune sélection"), HostApp::indesign), 5000ms},
+        {"not authorized", HostBridge::ApplyResult::notAuthorized(HostApp::afterEffects), 5000ms},
+        {"not running", HostBridge::ApplyResult::notRunning(HostApp::davinciResolve), 5000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateFixture fixture;
+        auto state = fixture.make();
+        state->setApplyFeedback(c.result);
+        fixture.scheduler.advance(c.delay - 1ms);
+        EXPECT_TRUE(state->applyFeedback());
+        fixture.scheduler.advance(1ms);
+        EXPECT_FALSE(state->applyFeedback());
+    }
+
+    // A second result with the same message is no change, but its own case sets the new delay.
+    StateFixture fixture;
+    auto state = fixture.make();
+    QSignalSpy spy(state.get(), &AppState::applyFeedbackChanged);
+    const auto applied = HostBridge::ApplyResult::applied(3, HostApp::photoshop);
+    state->setApplyFeedback(HostBridge::ApplyResult::failed(applied.message()));
+    fixture.scheduler.advance(1s);
+    state->setApplyFeedback(applied);
+    EXPECT_EQ(spy.count(), 1);
+    fixture.scheduler.advance(2200ms);
+    EXPECT_FALSE(state->applyFeedback());
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(AppState, comparisonSetsHoldFourAndRefuseTheFifthSilently)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    QSignalSpy spy(state.get(), &AppState::comparisonSetChanged);
+    const QStringList four{QStringLiteral("A-Regular"), QStringLiteral("B-Regular"), QStringLiteral("C-Regular"),
+                           QStringLiteral("a-regular")};  // letter case makes a different entry
+    for (const QString& name : four)
+        state->toggleComparison(name);
+    EXPECT_EQ(state->comparisonSet(), four);
+    state->toggleComparison(QStringLiteral("E-Regular"));
+    EXPECT_EQ(state->comparisonSet(), four);
+    EXPECT_EQ(spy.count(), 4);
+    EXPECT_FALSE(state->notice());
+
+    state->toggleComparison(QStringLiteral("B-Regular"));
+    state->toggleComparison(QStringLiteral("E-Regular"));
+    EXPECT_EQ(state->comparisonSet(), (QStringList{QStringLiteral("A-Regular"), QStringLiteral("C-Regular"),
+                                                   QStringLiteral("a-regular"), QStringLiteral("E-Regular")}));
+    // Toggling a present name twice moves it to the end.
+    state->toggleComparison(QStringLiteral("A-Regular"));
+    state->toggleComparison(QStringLiteral("A-Regular"));
+    EXPECT_EQ(state->comparisonSet().last(), QStringLiteral("A-Regular"));
+
+    for (const char* family : {"Inter", "Lora", "Roboto", "Rubik", "Zilla Slab"})
+        state->toggleGoogleCompare(QString::fromUtf8(family));
+    EXPECT_EQ(state->googleCompare(), (QStringList{QStringLiteral("Inter"), QStringLiteral("Lora"),
+                                                   QStringLiteral("Roboto"), QStringLiteral("Rubik")}));
+}
+
+TEST(AppState, revealResetsFiltersAndSelectionAndSetsTheScrollTarget)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Filters narrowed;
+    narrowed.search = QStringLiteral("mono");
+    narrowed.onlyItalic = true;
+    state->setFilters(narrowed);
+    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
+    state->setViewMode(AppState::ViewMode::list);
+
+    state->reveal(face(QStringLiteral("Glyphora Fixture"), QStringLiteral("GlyphoraFixture-Bold")));
+    EXPECT_FALSE(state->filters().isActive());
+    EXPECT_TRUE(state->sidebarSelection() == SidebarSelection::all());
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Bold"));
+    EXPECT_EQ(state->scrollTarget(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->viewMode(), AppState::ViewMode::list);
+
+    // Observers of the filters hear of a reveal even when the filters already were the defaults.
+    QSignalSpy filtersSpy(state.get(), &AppState::filtersChanged);
+    QSignalSpy selectionSpy(state.get(), &AppState::selectedFamilyChanged);
+    state->reveal(face(QStringLiteral("Glyphora Fixture"), QStringLiteral("GlyphoraFixture-Bold")));
+    EXPECT_EQ(filtersSpy.count(), 1);
+    EXPECT_EQ(selectionSpy.count(), 0);
+
+    // A family is revealed on its representative face.
+    FontRecord bold = face(QStringLiteral("Probe Alpha"), QStringLiteral("ProbeAlpha-Bold"));
+    bold.weight = 0.6;
+    const FontFamily family{QStringLiteral("Probe Alpha"),
+                            {bold, face(QStringLiteral("Probe Alpha"), QStringLiteral("ProbeAlpha-Regular"))}};
+    state->reveal(family);
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("ProbeAlpha-Regular"));
+    EXPECT_EQ(state->scrollTarget(), QStringLiteral("Probe Alpha"));
+}

@@ -1,0 +1,509 @@
+#include "library/FolderLibrary.h"
+
+#include "library/ActivationManager.h"
+#include "library/FolderMonitor.h"
+#include "library/LibraryMover.h"
+#include "library/MigrationManifest.h"
+#include "platform/Paths.h"
+
+#include "FakeFontRegistry.h"
+#include "FakeScheduler.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("x");
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QSet<QString> setOf(const QStringList& paths)
+{
+    return QSet<QString>(paths.begin(), paths.end());
+}
+
+void writeManifestWithOneEntry()
+{
+    MigrationManifest manifest = MigrationManifest::fresh();
+    manifest.entries.append(
+        { QStringLiteral("/old/A.otf"), LibraryMover::managedLibraryURL() + QStringLiteral("/A.otf"),
+            QString(64, QLatin1Char('a')), 1, QDateTime::currentDateTimeUtc() });
+    ASSERT_FALSE(manifest.save());
+}
+
+// A library over fake registries and virtual time, in its own sandbox.
+struct World {
+    Sandbox sandbox;
+    FakeFontRegistry system;
+    FakeFontRegistry previews;
+    FakeScheduler scheduler;
+    ActivationManager activation { system };
+    std::unique_ptr<FolderLibrary> library;
+
+    World() { reload(); }
+    void reload() { library = std::make_unique<FolderLibrary>(activation, previews, scheduler); }
+
+    // A folder of the sandbox holding the given (empty) files; its normalised path.
+    QString folder(const QString& relative, const QStringList& files = {})
+    {
+        const QString path = sandbox.path(relative);
+        QDir().mkpath(path);
+        for (const QString& file : files)
+            touch(path + QLatin1Char('/') + file);
+        return FolderLibrary::normalizedPath(path);
+    }
+    FolderLibrary::AddResult add(const QString& path) { return QCoro::waitFor(library->add(path)); }
+    QString idOf(const QString& path) const
+    {
+        for (const WatchedFolder& folder : library->folders()) {
+            if (folder.path == path)
+                return folder.id;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST(FolderLibrary, scanListsFontFilesInPlainOrderSkippingHiddenAndLinkedFolders)
+{
+    Sandbox sandbox;
+    const QString root = sandbox.path(QStringLiteral("Scan"));
+    for (const char* name :
+        { "B.otf", "a.ttf", "c.TTF", ".hidden.otf", "notes.txt", "f.woff", "Sub/d.otc", ".Hidden/e.otf" })
+        touch(root + QLatin1Char('/') + QLatin1String(name));
+    // Linux has no packages; a linked folder is what the walk must not enter.
+    touch(sandbox.path(QStringLiteral("Elsewhere/h.ttf")));
+    ASSERT_TRUE(QFile::link(sandbox.path(QStringLiteral("Elsewhere")), root + QStringLiteral("/Package")));
+
+    const QStringList expected { root + QStringLiteral("/B.otf"), root + QStringLiteral("/Sub/d.otc"),
+        root + QStringLiteral("/a.ttf"), root + QStringLiteral("/c.TTF") };
+    EXPECT_EQ(FolderLibrary::scanSync(root), expected);
+    EXPECT_EQ(QCoro::waitFor(FolderLibrary::scan(root)), expected);
+    EXPECT_TRUE(FolderLibrary::scanSync(sandbox.path(QStringLiteral("Missing"))).isEmpty());
+}
+
+TEST(FolderLibrary, folderNamedLikeAFontIsNotAFont)
+{
+    Sandbox sandbox;
+    const QString root = sandbox.path(QStringLiteral("Odd"));
+    QDir().mkpath(root + QStringLiteral("/x.otf"));
+    touch(root + QStringLiteral("/x.otf/inner.ttf"));
+    EXPECT_EQ(FolderLibrary::scanSync(root), QStringList { root + QStringLiteral("/x.otf/inner.ttf") });
+}
+
+TEST(FolderLibrary, addRefusesWithEachErrorAndChangesNothing)
+{
+    using Kind = FolderLibrary::AddError::Kind;
+    struct Case {
+        const char* label;
+        std::function<QString(World&)> prepare;
+        FolderLibrary::AddError error;
+        QString text;
+    };
+    const QString system = QStringLiteral("Les dossiers de polices du système sont déjà gérés par le système.");
+    const QString already = QStringLiteral("Ce dossier est déjà surveillé.");
+    const std::vector<Case> cases {
+        { "user font folder",
+            [](World&) {
+                Paths::ensureFolder(Paths::userFontsFolder());
+                return Paths::userFontsFolder();
+            },
+            { Kind::systemFolder, {} }, system },
+        { "inside the user font folder",
+            [](World&) {
+                touch(Paths::userFontsFolder() + QStringLiteral("/Pro/a.otf"));
+                return Paths::userFontsFolder() + QStringLiteral("/Pro");
+            },
+            { Kind::systemFolder, {} }, system },
+        { "legacy user font folder", [](World&) { return Paths::legacyUserFontsFolder(); }, { Kind::systemFolder, {} },
+            system },
+        { "system font folder", [](World&) { return Paths::systemFontFolders().first(); }, { Kind::systemFolder, {} },
+            system },
+        { "watched already",
+            [](World& w) {
+                const QString f = w.folder(QStringLiteral("W"), { QStringLiteral("a.otf") });
+                w.add(f);
+                return f + QStringLiteral("/");
+            },
+            { Kind::alreadyWatched, {} }, already },
+        { "watched, through a link",
+            [](World& w) {
+                const QString f = w.folder(QStringLiteral("W"), { QStringLiteral("a.otf") });
+                w.add(f);
+                QFile::link(f, w.sandbox.path(QStringLiteral("Link")));
+                return w.sandbox.path(QStringLiteral("Link"));
+            },
+            { Kind::alreadyWatched, {} }, already },
+        { "inside a watched folder",
+            [](World& w) {
+                w.add(w.folder(QStringLiteral("Type"), { QStringLiteral("a.otf") }));
+                return w.folder(QStringLiteral("Type/Sans"), { QStringLiteral("b.otf") });
+            },
+            { Kind::nested, QStringLiteral("Type") }, QStringLiteral("Ce dossier est déjà couvert par « Type ».") },
+        { "inside the managed library",
+            [](World& w) {
+                writeManifestWithOneEntry();
+                w.library->refreshManagedLibraryEntry();
+                touch(LibraryMover::managedLibraryURL() + QStringLiteral("/Sub/a.otf"));
+                return LibraryMover::managedLibraryURL() + QStringLiteral("/Sub");
+            },
+            { Kind::nested, QStringLiteral("Bibliothèque Glyphora") },
+            QStringLiteral("Ce dossier est déjà couvert par « Bibliothèque Glyphora ».") },
+        { "web fonts only",
+            [](World& w) {
+                return w.folder(QStringLiteral("Web"), { QStringLiteral("a.woff"), QStringLiteral("b.woff2") });
+            },
+            { Kind::empty, {} }, QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        World w;
+        const QString path = c.prepare(w);
+        const QList<WatchedFolder> before = w.library->folders();
+        const QByteArray savedBefore = contentOf(FolderLibrary::stateFilePath());
+        const int registrations = w.previews.registerCalls.size();
+
+        const FolderLibrary::AddResult result = w.add(path);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(*result.error, c.error);
+        EXPECT_EQ(result.error->description(), c.text);
+        EXPECT_EQ(w.library->folders(), before);
+        EXPECT_EQ(contentOf(FolderLibrary::stateFilePath()), savedBefore);
+        EXPECT_EQ(w.previews.registerCalls.size(), registrations);
+    }
+}
+
+TEST(FolderLibrary, addAcceptsNeighboursOfWatchedAndSystemFolders)
+{
+    World w;
+    const QString type = w.folder(QStringLiteral("Type"), { QStringLiteral("a.otf") });
+    ASSERT_TRUE(w.add(type).ok());
+    const QString typeB = w.folder(QStringLiteral("TypeB"), { QStringLiteral("b.otf"), QStringLiteral("c.ttc") });
+    const FolderLibrary::AddResult result = w.add(typeB);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.fileCount, 2);
+    const QString archive = FolderLibrary::normalizedPath(Paths::userFontsFolder() + QStringLiteral("Archive"));
+    touch(archive + QStringLiteral("/d.dfont"));
+    EXPECT_TRUE(w.add(archive).ok());
+
+    const QList<WatchedFolder> folders = w.library->folders();
+    ASSERT_EQ(folders.size(), 3);
+    static const QRegularExpression uuid(
+        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    for (const WatchedFolder& folder : folders) {
+        EXPECT_TRUE(uuid.match(folder.id).hasMatch()) << folder.id.toStdString();
+        EXPECT_FALSE(folder.autoActivate);
+        EXPECT_FALSE(folder.isManagedLibrary);
+    }
+    EXPECT_EQ(folders.at(1).path, typeB);
+    EXPECT_EQ(w.library->files().value(folders.at(1).id),
+        (QStringList { typeB + QStringLiteral("/b.otf"), typeB + QStringLiteral("/c.ttc") }));
+    EXPECT_EQ(w.previews.registered,
+        setOf({ type + QStringLiteral("/a.otf"), typeB + QStringLiteral("/b.otf"), typeB + QStringLiteral("/c.ttc"),
+            archive + QStringLiteral("/d.dfont") }));
+    EXPECT_TRUE(w.activation.activePaths().isEmpty());
+    EXPECT_TRUE(w.library->isMonitoring());
+    EXPECT_EQ(w.library->monitoredFolders(), (QStringList { type, typeB, archive }));
+}
+
+TEST(FolderLibrary, addingAParentAbsorbsWatchedChildrenWithTheirAutoActivation)
+{
+    World w;
+    const QString a = w.folder(QStringLiteral("F/A"), { QStringLiteral("a.otf") });
+    const QString b = w.folder(QStringLiteral("F/B"), { QStringLiteral("b.otf") });
+    ASSERT_TRUE(w.add(a).ok());
+    ASSERT_TRUE(w.add(b).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(a), true));
+    const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("f.ttf") });
+
+    const FolderLibrary::AddResult result = w.add(f);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.fileCount, 3);
+    ASSERT_EQ(w.library->folders().size(), 1);
+    const WatchedFolder parent = w.library->folders().first();
+    EXPECT_EQ(parent.path, f);
+    EXPECT_TRUE(parent.autoActivate);
+    EXPECT_EQ(w.library->files().keys(), QStringList { parent.id });
+    // Files of the absorbed folders keep their registrations; only the new one is registered and activated.
+    EXPECT_EQ(w.previews.registerCalls.last(), QStringList { f + QStringLiteral("/f.ttf") });
+    EXPECT_EQ(w.system.registerCalls,
+        (QList<QStringList> { { a + QStringLiteral("/a.otf") }, { f + QStringLiteral("/f.ttf") } }));
+}
+
+TEST(FolderLibrary, savedListLeavesOutTheManagedLibraryAndNeedsEveryKey)
+{
+    World w;
+    const QString a = w.folder(QStringLiteral("Fonts A"), { QStringLiteral("a.otf") });
+    ASSERT_TRUE(w.add(a).ok());
+    writeManifestWithOneEntry();
+    w.library->refreshManagedLibraryEntry();
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(a), true));
+
+    QString escaped = a;
+    escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
+    const QByteArray expected = "[\n  {\n    \"autoActivate\" : true,\n    \"id\" : \"" + w.idOf(a).toUtf8()
+        + "\",\n    \"isManagedLibrary\" : false,\n    \"path\" : \"" + escaped.toUtf8() + "\"\n  }\n]";
+    EXPECT_EQ(contentOf(FolderLibrary::stateFilePath()), expected);
+
+    w.reload();
+    EXPECT_EQ(w.library->folders(), (QList<WatchedFolder> { { w.idOf(a), a, true, false } }));
+    EXPECT_TRUE(w.library->files().isEmpty());
+
+    QFile file(FolderLibrary::stateFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        R"([{"autoActivate":false,"id":"A","isManagedLibrary":false,"path":"/a"},{"autoActivate":false,"id":"B","path":"/b"}])");
+    file.close();
+    w.reload();
+    EXPECT_TRUE(w.library->folders().isEmpty());
+}
+
+TEST(FolderLibrary, folderContainingMatchesPathsStrictlyInsideComparedCanonically)
+{
+    World w;
+    const QString a = w.folder(QStringLiteral("F/Caf\u00e9"), { QStringLiteral("x.otf") });
+    ASSERT_TRUE(w.add(a).ok());
+    const QString decomposed = a.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(decomposed, a);
+    EXPECT_EQ(w.library->folderContaining(a + QStringLiteral("/x.otf"))->path, a);
+    EXPECT_EQ(w.library->folderContaining(decomposed + QStringLiteral("/x.otf"))->path, a);
+    EXPECT_FALSE(w.library->folderContaining(a));
+    EXPECT_FALSE(w.library->folderContaining(a + QStringLiteral("x/y.otf")));
+    EXPECT_EQ(w.library->folder(w.idOf(a))->path, a);
+    EXPECT_FALSE(w.library->folder(QStringLiteral("NOPE")));
+}
+
+TEST(FolderLibrary, managedLibraryEntryFollowsTheManifest)
+{
+    World w;
+    const QString user = w.folder(QStringLiteral("User"), { QStringLiteral("u.otf") });
+    ASSERT_TRUE(w.add(user).ok());
+    writeManifestWithOneEntry();
+    touch(LibraryMover::managedLibraryURL() + QStringLiteral("/A.otf"));
+    QSignalSpy changed(w.library.get(), &FolderLibrary::foldersChanged);
+
+    w.library->refreshManagedLibraryEntry();
+    const WatchedFolder managed { QStringLiteral("managed-library"), LibraryMover::managedLibraryURL(), false, true };
+    ASSERT_EQ(w.library->folders().size(), 2);
+    EXPECT_EQ(w.library->folders().first(), managed);
+    w.library->refreshManagedLibraryEntry();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(w.library->revision(), 1);
+
+    QCoro::waitFor(w.library->rescanAll());
+    ASSERT_TRUE(w.library->files().contains(managed.id));
+    QCoro::waitFor(w.library->remove(managed.id));
+    EXPECT_EQ(w.library->folders().first(), managed);
+
+    QFile::remove(MigrationManifest::defaultPath());
+    w.library->refreshManagedLibraryEntry();
+    EXPECT_EQ(w.library->folders().size(), 1);
+    EXPECT_TRUE(w.library->files().contains(managed.id));
+    EXPECT_TRUE(w.library->previewRegistered().contains(LibraryMover::managedLibraryURL() + QStringLiteral("/A.otf")));
+}
+
+TEST(FolderLibrary, rescanFollowsAddedAndDeletedFiles)
+{
+    World w;
+    const QString empty = w.folder(QStringLiteral("Empty"));
+    const QString on = w.folder(QStringLiteral("On"), { QStringLiteral("a.otf"), QStringLiteral("b.otf") });
+    const QString off = w.folder(QStringLiteral("Off"), { QStringLiteral("c.otf") });
+    ASSERT_TRUE(w.add(on).ok());
+    ASSERT_TRUE(w.add(off).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(on), true));
+    // A folder without fonts can only come from the saved list.
+    QList<WatchedFolder> saved = w.library->folders();
+    saved.append({ QStringLiteral("11111111-1111-1111-1111-111111111111"), empty, false, false });
+    QJsonArray array;
+    for (const WatchedFolder& folder : saved)
+        array.append(folder.toJson());
+    QFile file(FolderLibrary::stateFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(array).toJson());
+    file.close();
+    w.reload();
+
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(w.library->revision(), 3);
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(w.library->revision(), 3);
+    EXPECT_EQ(w.activation.activePaths(), setOf({ on + QStringLiteral("/a.otf"), on + QStringLiteral("/b.otf") }));
+
+    QFile::remove(on + QStringLiteral("/b.otf"));
+    touch(on + QStringLiteral("/d.otf"));
+    touch(off + QStringLiteral("/e.otf"));
+    w.system.registerCalls.clear();
+    w.previews.registerCalls.clear();
+    QCoro::waitFor(w.library->rescanAll());
+
+    EXPECT_EQ(w.library->revision(), 5);
+    EXPECT_EQ(w.system.unregisterCalls.last(), QStringList { on + QStringLiteral("/b.otf") });
+    EXPECT_EQ(w.previews.unregisterCalls.last(), QStringList { on + QStringLiteral("/b.otf") });
+    EXPECT_EQ(w.previews.registerCalls,
+        (QList<QStringList> { { on + QStringLiteral("/d.otf") }, { off + QStringLiteral("/e.otf") } }));
+    EXPECT_EQ(w.system.registerCalls, QList<QStringList> { { on + QStringLiteral("/d.otf") } });
+    EXPECT_EQ(w.activation.activePaths(), setOf({ on + QStringLiteral("/a.otf"), on + QStringLiteral("/d.otf") }));
+    EXPECT_EQ(w.library->files().value(w.idOf(on)),
+        (QStringList { on + QStringLiteral("/a.otf"), on + QStringLiteral("/d.otf") }));
+    EXPECT_FALSE(w.library->previewRegistered().contains(on + QStringLiteral("/b.otf")));
+
+    // A folder that is gone keeps its list until it comes back.
+    QDir(off).removeRecursively();
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(w.library->files().value(w.idOf(off)).size(), 2);
+    EXPECT_EQ(w.library->revision(), 5);
+}
+
+TEST(FolderLibrary, fileRegisteredThroughAnotherFolderIsNeitherRegisteredAgainNorActivated)
+{
+    World w;
+    writeManifestWithOneEntry();
+    const QString managed = LibraryMover::managedLibraryURL();
+    touch(managed + QStringLiteral("/m.otf"));
+    const QString outer = FolderLibrary::normalizedPath(QFileInfo(managed).path());
+    w.library->refreshManagedLibraryEntry();
+    QCoro::waitFor(w.library->rescanAll());
+    ASSERT_TRUE(w.add(outer).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(outer), true));
+    w.system.registerCalls.clear();
+    touch(outer + QStringLiteral("/o.otf"));
+
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(w.previews.registerCalls,
+        (QList<QStringList> { { managed + QStringLiteral("/m.otf") }, { outer + QStringLiteral("/o.otf") } }));
+    EXPECT_EQ(w.system.registerCalls, QList<QStringList> { { outer + QStringLiteral("/o.otf") } });
+}
+
+TEST(FolderLibrary, autoActivationOnActivatesEverythingOffWithdrawsNothing)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("a.otf"), QStringLiteral("b.otf") });
+    ASSERT_TRUE(w.add(f).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
+    EXPECT_EQ(w.activation.activePaths(), setOf({ f + QStringLiteral("/a.otf"), f + QStringLiteral("/b.otf") }));
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), false));
+    EXPECT_FALSE(w.library->folders().first().autoActivate);
+    EXPECT_EQ(w.activation.activePaths().size(), 2);
+    EXPECT_TRUE(w.system.unregisterCalls.isEmpty());
+    QCoro::waitFor(w.library->setAutoActivate(QStringLiteral("NOPE"), true));
+}
+
+TEST(FolderLibrary, removeWithdrawsTheFolderFilesAndForgetsIt)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("a.otf") });
+    const QString g = w.folder(QStringLiteral("G"), { QStringLiteral("g.otf") });
+    ASSERT_TRUE(w.add(f).ok());
+    ASSERT_TRUE(w.add(g).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
+    const QString id = w.idOf(f);
+    const qint64 revision = w.library->revision();
+
+    QCoro::waitFor(w.library->remove(id));
+    EXPECT_FALSE(w.library->folder(id));
+    EXPECT_FALSE(w.library->files().contains(id));
+    EXPECT_EQ(w.library->revision(), revision + 1);
+    EXPECT_TRUE(w.activation.activePaths().isEmpty());
+    EXPECT_EQ(w.previews.registered, setOf({ g + QStringLiteral("/g.otf") }));
+    EXPECT_EQ(w.library->previewRegistered(), setOf({ g + QStringLiteral("/g.otf") }));
+    EXPECT_EQ(w.library->monitoredFolders(), QStringList { g });
+    w.reload();
+    EXPECT_EQ(w.library->folders().size(), 1);
+}
+
+TEST(FolderLibrary, threeEventsHalfASecondApartGiveOneRescanAfterTheLast)
+{
+    World w;
+    ASSERT_TRUE(w.add(w.folder(QStringLiteral("F"), { QStringLiteral("a.otf") })).ok());
+    QList<qint64> starts;
+    QObject::connect(w.library.get(), &FolderLibrary::isScanningChanged, [&] {
+        if (w.library->isScanning())
+            starts.append(w.scheduler.nowMs());
+    });
+    for (int i = 0; i < 3; ++i) {
+        w.library->scheduleRescan();
+        w.scheduler.advance(500ms);
+    }
+    w.scheduler.advance(999ms);
+    EXPECT_TRUE(starts.isEmpty());
+    w.scheduler.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.library->isScanning(); }, 5000));
+    w.scheduler.runAll();
+    EXPECT_EQ(starts, QList<qint64> { 2500 });
+}
+
+TEST(FolderLibrary, rescanRequestedDuringARescanRunsOnceAfterIt)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("a.otf") });
+    ASSERT_TRUE(w.add(f).ok());
+    QFile::remove(f + QStringLiteral("/a.otf"));
+    touch(f + QStringLiteral("/b.otf"));
+    QSignalSpy scanning(w.library.get(), &FolderLibrary::isScanningChanged);
+    w.previews.hold();
+
+    bool firstDone = false;
+    bool secondDone = false;
+    QCoro::connect(w.library->rescanAll(), w.library.get(), [&] { firstDone = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.previews.inFlight == 1; }, 5000));
+    touch(f + QStringLiteral("/c.otf"));
+    QCoro::connect(w.library->rescanAll(), w.library.get(), [&] { secondDone = true; });
+    // Interleaved, the second request would already be registering its own findings.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return w.previews.inFlight > 1; }, 200));
+    w.previews.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone && secondDone; }, 5000));
+
+    EXPECT_EQ(w.previews.maxInFlight, 1);
+    EXPECT_EQ(w.previews.registerCalls.mid(1),
+        (QList<QStringList> { { f + QStringLiteral("/b.otf") }, { f + QStringLiteral("/c.otf") } }));
+    EXPECT_EQ(scanning.count(), 2);
+    EXPECT_FALSE(w.library->isScanning());
+    EXPECT_EQ(w.library->files().value(w.idOf(f)),
+        (QStringList { f + QStringLiteral("/b.otf"), f + QStringLiteral("/c.otf") }));
+}
+
+TEST(FolderLibrary, monitoringSkipsMissingFoldersAndStopsWithTheLibrary)
+{
+    World w;
+    w.library->startMonitoring();
+    EXPECT_FALSE(w.library->isMonitoring());
+
+    const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("a.otf") });
+    ASSERT_TRUE(w.add(f).ok());
+    EXPECT_TRUE(w.library->isMonitoring());
+    QPointer<FolderMonitor> monitor = w.library->findChild<FolderMonitor*>();
+    ASSERT_TRUE(monitor);
+    w.library->scheduleRescan();
+    EXPECT_EQ(w.scheduler.pendingCount(), 1);
+
+    w.library.reset();
+    EXPECT_TRUE(monitor.isNull());
+    EXPECT_EQ(w.scheduler.pendingCount(), 0);
+}

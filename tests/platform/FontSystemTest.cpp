@@ -1,0 +1,238 @@
+#include "platform/FontConfig.h"
+#include "platform/FontSystem.h"
+#include "platform/Paths.h"
+
+#include "FontFilePatch.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+
+namespace {
+
+QString fixtureFonts() { return Sandbox::fixturesFolder() + QStringLiteral("/fonts"); }
+
+QHash<QString, FontDescriptor> byName(const QList<FontDescriptor>& descriptors)
+{
+    QHash<QString, FontDescriptor> map;
+    for (const FontDescriptor& d : descriptors)
+        map.insert(d.postScriptName, d);
+    return map;
+}
+
+QList<FontDescriptor> ofFile(const QList<FontDescriptor>& descriptors, const QString& path)
+{
+    QList<FontDescriptor> result;
+    for (const FontDescriptor& d : descriptors) {
+        if (d.filePath == path)
+            result.append(d);
+    }
+    return result;
+}
+
+constexpr quint32 kWght = 0x77676874;
+
+}  // namespace
+
+TEST(FontSystem, readsNamesLocationsAndTraitsFromTheFontFiles)
+{
+    Sandbox sandbox({fixtureFonts()});
+    const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
+    const QHash<QString, FontDescriptor> faces = byName(descriptors);
+
+    struct Case {
+        const char* postScriptName;
+        const char* file;
+        long faceIndex;
+        std::optional<QString> family, style;
+        double weight, slant;
+        std::optional<quint32> traits;
+        bool variable;
+    };
+    const std::optional<QString> none;
+    const QString fixture = QStringLiteral("Glyphora Fixture"), variable = QStringLiteral("Glyphora Variable"),
+                  pair = QStringLiteral("Glyphora Pair");
+    const Case cases[] = {
+        {"GlyphoraFixture-Regular", "plain-regular.ttf", 0, fixture, QStringLiteral("Regular"), 0, 0, 0u, false},
+        {"GlyphoraFixture-Bold", "plain-bold.ttf", 0, fixture, QStringLiteral("Bold"), 0.6, 0, 0x2u, false},
+        {"GlyphoraFixture-Italic", "plain-italic.ttf", 0, fixture, QStringLiteral("Italic"), 0, 0.4, 0x1u, false},
+        {"GlyphoraFixed-Regular", "mono.ttf", 0, QStringLiteral("Glyphora Fixed"), QStringLiteral("Regular"), 0, 0, 0x400u, false},
+        {"GlyphoraColour-Regular", "color.ttf", 0, QStringLiteral("Glyphora Colour"), QStringLiteral("Regular"), 0, 0, 0x2000u, false},
+        {"GlyphoraPair-Regular", "collection.ttc", 0, pair, QStringLiteral("Regular"), 0, 0, std::nullopt, false},
+        {"GlyphoraPair-Bold", "collection.ttc", 1, pair, QStringLiteral("Bold"), 0.6, 0, std::nullopt, false},
+        {"GlyphoraVariable-Light", "variable-named-instances.ttf", 0x10000, variable, QStringLiteral("Light"), -1.0 / 3, 0, 0u, true},
+        {"GlyphoraVariable-Regular", "variable-named-instances.ttf", 0x20000, variable, QStringLiteral("Regular"), 0, 0, 0u, true},
+        {"GlyphoraVariable-Bold", "variable-named-instances.ttf", 0x30000, variable, QStringLiteral("Bold"), 0.6, 0, 0x2u, true},
+        {"GlyphoraOrphan-Regular", "no-family-name.ttf", 0, none, none, 0, 0, 0u, false},
+        {"Glyphora\"Quote\\Face", "ps-name-with-quote.ttf", 0, QStringLiteral("Glyphora Quote"), QStringLiteral("Regular"), 0, 0, 0u, false},
+        {".GlyphoraHidden", "dot-ps-name.ttf", 0, QStringLiteral("Glyphora Hidden"), QStringLiteral("Regular"), 0, 0, 0u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.postScriptName);
+        const QString name = QString::fromUtf8(c.postScriptName);
+        ASSERT_TRUE(faces.contains(name));
+        const FontDescriptor& d = faces[name];
+        const QString path = Sandbox::fixture(QString::fromUtf8(c.file));
+        EXPECT_EQ(d.filePath, path);
+        EXPECT_EQ(d.location, (FaceLocation{path, c.faceIndex}));
+        EXPECT_EQ(d.family, c.family);
+        EXPECT_EQ(d.style, c.style);
+        EXPECT_NEAR(d.weight, c.weight, 1e-9);
+        EXPECT_NEAR(d.slant, c.slant, 1e-9);
+        EXPECT_EQ(d.width, 0);
+        if (c.traits) {
+            EXPECT_EQ(d.symbolicTraits, *c.traits);
+        }
+        EXPECT_EQ(d.variationAxes.has_value(), c.variable);
+    }
+
+    // The variable font is its three named instances, nothing more: not fontconfig's invented names, not
+    // the default outlines beside the Regular instance.
+    const QList<FontDescriptor> instances = ofFile(descriptors, Sandbox::fixture(QStringLiteral("variable-named-instances.ttf")));
+    ASSERT_EQ(instances.size(), 3);
+    for (const FontDescriptor& d : instances) {
+        ASSERT_TRUE(d.variationAxes);
+        ASSERT_EQ(d.variationAxes->size(), 1);
+        const FontDescriptor::VariationAxis& axis = d.variationAxes->first();
+        EXPECT_EQ(axis.tag, kWght);
+        EXPECT_EQ(axis.tagText(), QStringLiteral("wght"));
+        EXPECT_EQ(axis.minimum, 100);
+        EXPECT_EQ(axis.defaultValue, 400);
+        EXPECT_EQ(axis.maximum, 900);
+        EXPECT_FALSE(axis.name.isEmpty());
+    }
+
+    // A face without a PostScript name is listed (the indexer leaves it out).
+    const QList<FontDescriptor> nameless = ofFile(descriptors, Sandbox::fixture(QStringLiteral("empty-ps-name.ttf")));
+    ASSERT_EQ(nameless.size(), 1);
+    EXPECT_EQ(nameless.first().postScriptName, QString());
+    EXPECT_EQ(nameless.first().family, QStringLiteral("Glyphora Nameless"));
+
+    // 15 single-face files, the two faces of the collection and the three instances.
+    EXPECT_EQ(descriptors.size(), 20);
+    for (qsizetype i = 1; i < descriptors.size(); ++i)
+        EXPECT_LE(descriptors[i - 1].filePath, descriptors[i].filePath);
+}
+
+// Variants of the variable fixture: fvar header 16 bytes, one 20-byte axis, then 10-byte instance records
+// (subfamily name id, flags, wght coordinate, PostScript name id).
+TEST(FontSystem, variableFontIsItsOwnNamedInstancesOrOneFaceWithoutThem)
+{
+    struct Case {
+        const char* what;
+        qsizetype offset;
+        QByteArray bytes;
+        QList<long> faceIndexes;
+    };
+    const Case cases[] = {
+        {"no named instance", 12, u16BE(0), {0}},
+        // FreeType adds an instance of its own for default outlines that no named instance sits at.
+        {"Regular instance moved off the default", 36 + 10 + 4, u16BE(500) + u16BE(0), {0x10000, 0x20000, 0x30000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const QString folder = sandbox.copyFixtures(QStringLiteral("fonts"), {QStringLiteral("variable-named-instances.ttf")});
+        const QString path = folder + QStringLiteral("/variable-named-instances.ttf");
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(patchSfntTable(path, "fvar", c.offset, c.bytes));
+        sandbox.setFontFolders({folder});
+
+        const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
+        QList<long> indexes;
+        for (const FontDescriptor& d : descriptors) {
+            indexes.append(d.location.faceIndex);
+            ASSERT_TRUE(d.variationAxes);
+            EXPECT_EQ(d.variationAxes->size(), 1);
+        }
+        EXPECT_EQ(indexes, c.faceIndexes);
+        const QString firstName =
+            c.faceIndexes.size() == 1 ? QStringLiteral("GlyphoraVariable-Regular") : QStringLiteral("GlyphoraVariable-Light");
+        ASSERT_FALSE(descriptors.isEmpty());
+        EXPECT_EQ(descriptors.first().postScriptName, firstName);
+    }
+}
+
+TEST(FontSystem, removingDuplicatesKeepsTheFirstFaceOfEachPostScriptName)
+{
+    Sandbox sandbox;
+    const QStringList files = {QStringLiteral("plain-regular.ttf"), QStringLiteral("empty-ps-name.ttf")};
+    const QString first = sandbox.copyFixtures(QStringLiteral("a"), files);
+    const QString second = sandbox.copyFixtures(QStringLiteral("b"), files);
+    sandbox.setFontFolders({second, first});
+
+    const QList<FontDescriptor> unique = FontSystem::availableDescriptors(true);
+    const QList<FontDescriptor> all = FontSystem::availableDescriptors(false);
+    EXPECT_EQ(all.size(), 4);
+    ASSERT_EQ(unique.size(), 3);  // faces without a name are never duplicates of each other
+    const QHash<QString, FontDescriptor> faces = byName(unique);
+    EXPECT_EQ(faces[QStringLiteral("GlyphoraFixture-Regular")].filePath, first + QStringLiteral("/plain-regular.ttf"));
+}
+
+TEST(FontSystem, linkInTheActivationFolderIsReportedAsItsTarget)
+{
+    Sandbox sandbox;
+    const QString target = Sandbox::fixture(QStringLiteral("plain-bold.ttf"));
+    const QString linkFolder = Paths::activationLinkFolder() + QStringLiteral("/ab");
+    ASSERT_TRUE(QDir().mkpath(linkFolder));
+    ASSERT_TRUE(QFile::link(target, linkFolder + QStringLiteral("/3f2a91-plain-bold.ttf")));
+    sandbox.setFontFolders({});
+
+    const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
+    ASSERT_EQ(descriptors.size(), 1);
+    EXPECT_EQ(descriptors.first().filePath, target);
+    EXPECT_EQ(descriptors.first().location, (FaceLocation{target, 0}));
+    EXPECT_EQ(descriptors.first().postScriptName, QStringLiteral("GlyphoraFixture-Bold"));
+
+    // Only that folder's links are followed; a folder whose name merely starts the same is not it.
+    const QString elsewhere = sandbox.path(QStringLiteral("elsewhere.ttf"));
+    const QString sibling = Paths::activationLinkFolder() + QStringLiteral("X/link.ttf");
+    ASSERT_TRUE(QDir().mkpath(Paths::activationLinkFolder() + QStringLiteral("X")));
+    ASSERT_TRUE(QFile::link(target, elsewhere));
+    ASSERT_TRUE(QFile::link(target, sibling));
+    EXPECT_EQ(FontSystem::realFilePath(linkFolder + QStringLiteral("/3f2a91-plain-bold.ttf")), target);
+    EXPECT_EQ(FontSystem::realFilePath(elsewhere), elsewhere);
+    EXPECT_EQ(FontSystem::realFilePath(sibling), sibling);
+    EXPECT_EQ(FontSystem::realFilePath(target), target);
+}
+
+TEST(FontSystem, filesAddedForThisProcessAreListed)
+{
+    Sandbox sandbox;
+    const QString mono = Sandbox::fixture(QStringLiteral("mono.ttf"));
+    ASSERT_TRUE(FontSystem::availableDescriptors(true).isEmpty());
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        ASSERT_TRUE(FcConfigAppFontAddFile(FontConfig::upToDate(), reinterpret_cast<const FcChar8*>(QFile::encodeName(mono).constData())));
+    }
+    const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
+    ASSERT_EQ(descriptors.size(), 1);
+    EXPECT_EQ(descriptors.first().filePath, mono);
+}
+
+TEST(FontSystem, traitScalesMatchTheCssWeightRuleAndClamp)
+{
+    struct Case {
+        double (*scale)(double);
+        double input, expected;
+    };
+    const Case cases[] = {
+        {FontSystem::weightTrait, 100, -1},      {FontSystem::weightTrait, 300, -1.0 / 3},
+        {FontSystem::weightTrait, 400, 0},       {FontSystem::weightTrait, 700, 0.6},
+        {FontSystem::weightTrait, 900, 1},       {FontSystem::weightTrait, 1000, 1},
+        {FontSystem::weightTrait, 1, -1},        {FontSystem::widthTrait, 1, -1},
+        {FontSystem::widthTrait, 5, 0},          {FontSystem::widthTrait, 7, 0.5},
+        {FontSystem::widthTrait, 9, 1},          {FontSystem::slantTrait, -12, 0.4},
+        {FontSystem::slantTrait, 0, 0},          {FontSystem::slantTrait, -45, 1},
+        {FontSystem::slantTrait, 12, -0.4},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.scale(c.input), c.expected, 1e-12) << c.input;
+}

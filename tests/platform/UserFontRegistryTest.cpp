@@ -1,0 +1,126 @@
+#include "platform/UserFontRegistry.h"
+
+#include "platform/Paths.h"
+#include "platform/RegisteredFontsNotifier.h"
+
+#include "FontListing.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(UserFontRegistry, registeredFileIsSeenByOtherProgramsUntilUnregistered)
+{
+    Sandbox sandbox;
+    const QString file = sandbox.copyFixtures(QStringLiteral("Mes polices"), { QStringLiteral("plain-regular.ttf") })
+        + QStringLiteral("/plain-regular.ttf");
+    const QByteArray original = contentOf(file);
+    UserFontRegistry registry;
+    QSignalSpy changed(&RegisteredFontsNotifier::instance(), &RegisteredFontsNotifier::registeredFontsChanged);
+    ASSERT_FALSE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixture")));
+
+    EXPECT_TRUE(QCoro::waitFor(registry.registerFiles({ file })).isEmpty());
+    const QString link = UserFontRegistry::linkPath(file);
+    const QFileInfo linkInfo(link);
+    EXPECT_TRUE(linkInfo.isSymLink());
+    EXPECT_EQ(linkInfo.dir().dirName(), linkInfo.fileName().left(2));
+    EXPECT_EQ(QDir::cleanPath(linkInfo.dir().absolutePath() + QStringLiteral("/..")),
+        QDir::cleanPath(Paths::activationLinkFolder()));
+    EXPECT_TRUE(linkInfo.fileName().endsWith(QStringLiteral("-plain-regular.ttf")));
+    EXPECT_EQ(UserFontRegistry::targetOf(link), file);
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixture")));
+    EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixture")));
+    EXPECT_EQ(changed.count(), 1);
+
+    // A second registration changes nothing and announces nothing.
+    EXPECT_TRUE(QCoro::waitFor(registry.registerFiles({ file })).isEmpty());
+    EXPECT_EQ(linkInfo.dir().entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(changed.count(), 1);
+
+    EXPECT_TRUE(QCoro::waitFor(registry.unregisterFiles({ file })).isEmpty());
+    EXPECT_FALSE(QFileInfo(link).exists() || QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentOf(file), original);
+    EXPECT_FALSE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixture")));
+    EXPECT_FALSE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixture")));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(UserFontRegistry, refusesMissingAndUnreadableFilesOneByOne)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Batch"), { QStringLiteral("plain-bold.ttf") });
+    const QString good = folder + QStringLiteral("/plain-bold.ttf");
+    const QString missing = folder + QStringLiteral("/absent.ttf");
+    const QString text = folder + QStringLiteral("/notes.ttf");
+    const QString directory = folder + QStringLiteral("/x.otf");
+    writeFile(text, "not a font");
+    QDir().mkpath(directory);
+
+    const QList<FontRegistry::Error> errors
+        = QCoro::waitFor(UserFontRegistry().registerFiles({ missing, good, text, directory }));
+    const QList<FontRegistry::Error> expected {
+        { missing, QStringLiteral("Le fichier « absent.ttf » est introuvable.") },
+        { text, QStringLiteral("Le fichier « notes.ttf » n'est pas une police lisible.") },
+        { directory, QStringLiteral("Le fichier « x.otf » n'est pas une police lisible.") },
+    };
+    EXPECT_EQ(errors, expected);
+    EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(good)).isSymLink());
+    EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(text)).isSymLink());
+}
+
+TEST(UserFontRegistry, unregisterRemovesOnlyOurLinksToThatFile)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(
+        QStringLiteral("Safe"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("mono.ttf") });
+    const QString file = folder + QStringLiteral("/plain-regular.ttf");
+    const QString other = folder + QStringLiteral("/mono.ttf");
+    const QString link = UserFontRegistry::linkPath(file);
+
+    // A regular file where the link would be, and a link of the same hash to another file.
+    writeFile(link, "someone else's file");
+    const QString foreignLink
+        = QFileInfo(link).path() + QLatin1Char('/') + QFileInfo(link).fileName().left(17) + QStringLiteral("other.ttf");
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(foreignLink).constData()), 0);
+
+    const QList<FontRegistry::Error> errors = QCoro::waitFor(UserFontRegistry().unregisterFiles({ file }));
+    const QList<FontRegistry::Error> expected { { file,
+        QStringLiteral("Le fichier « plain-regular.ttf » n'est pas activé.") } };
+    EXPECT_EQ(errors, expected);
+    EXPECT_EQ(contentOf(link), QByteArray("someone else's file"));
+    EXPECT_TRUE(QFileInfo(foreignLink).isSymLink());
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(other));
+
+    // Registering over a regular file of that name refuses rather than replacing it.
+    const QList<FontRegistry::Error> refused = QCoro::waitFor(UserFontRegistry().registerFiles({ file }));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first().description,
+        QStringLiteral("Impossible de créer le lien d'activation de « plain-regular.ttf »."));
+    EXPECT_EQ(contentOf(link), QByteArray("someone else's file"));
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+// What fontconfig lists, seen from a separate program (fc-list, run with the sandbox's environment)
+// and from inside this process.
+namespace FontListing {
+
+// fc-list output lines for a format such as "%{family}:%{style}"; all fonts.
+QStringList fcList(const QString& format);
+QStringList fcListFamilies();
+
+QStringList inProcessFiles();
+QStringList inProcessFamilies();
+
+} // namespace FontListing
