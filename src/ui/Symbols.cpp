@@ -15,6 +15,8 @@ struct Entry {
 const QList<Entry>& table()
 {
     static const QList<Entry> entries = {
+        { "arrow.up.and.down.text.horizontal",
+            { "format-line-spacing-symbolic", "format-justify-left-symbolic", "format-justify-left" } },
         { "checkmark", { "object-select-symbolic", "object-select" } },
         { "checkmark.circle.fill", { "emblem-ok-symbolic", "emblem-default-symbolic", "emblem-default" } },
         { "doc.on.doc", { "edit-copy-symbolic", "edit-copy" } },

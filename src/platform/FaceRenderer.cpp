@@ -1,0 +1,769 @@
+#include "platform/FaceRenderer.h"
+
+#include "platform/TextLayout.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <list>
+#include <mutex>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_COLOR_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+#include <hb-ft.h>
+#include <hb.h>
+
+namespace {
+
+// Faces opened by one thread. Bumping the generation makes every thread drop its faces at its next use.
+std::atomic<quint64> g_faceGeneration { 1 };
+
+constexpr int kFacesPerThread = 16;
+// Font files up to this size are read into memory rather than mapped. Mapping and unmapping a file per
+// face (every family of a library is a new face) serialises the sample threads on the kernel's
+// address-space lock and TLB shootdowns: measured on 1,900 faces, seven threads opened mapped faces
+// only 1.7 times faster than one, and in-memory faces 4 times faster. Bigger files (CJK collections)
+// are still mapped, since reading 20 MB to draw one line would cost more.
+constexpr qint64 kReadWholeFileLimit = 2ll * 1024 * 1024;
+// What the in-memory faces of one thread may hold; the least recently used go first beyond it.
+constexpr qint64 kFaceBytesPerThread = 12ll * 1024 * 1024;
+// A sample never grows past this many device pixels on a side: a pathological text is clipped, not
+// allowed to allocate gigabytes.
+constexpr int kMaxImageSide = 16384;
+
+struct OpenFace {
+    FaceLocation location;
+    QByteArray data; // the file's bytes, when read into memory; outlives the face
+    FT_Face face = nullptr;
+    hb_font_t* font = nullptr;
+    bool scalable = true;
+    bool hasColorLayers = false;
+    const FT_Color* palette = nullptr;
+    int paletteSize = 0;
+    bool hasEllipsis = false;
+    // What was last applied to the face, so a render with the same settings touches nothing.
+    bool variationsValid = false;
+    FaceRenderer::AxisValues appliedVariations;
+    FT_F26Dot6 appliedPpem = -1;
+    int appliedStrike = -1;
+    double strikeFactor = 1;
+
+    OpenFace() = default;
+    OpenFace(const OpenFace&) = delete;
+    OpenFace& operator=(const OpenFace&) = delete;
+    ~OpenFace()
+    {
+        if (font)
+            hb_font_destroy(font);
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+class ThreadFaces {
+public:
+    static ThreadFaces& local()
+    {
+        thread_local ThreadFaces faces;
+        return faces;
+    }
+
+    ~ThreadFaces()
+    {
+        m_faces.clear();
+        if (m_library)
+            FT_Done_FreeType(m_library);
+    }
+
+    FT_Library library() const { return m_library; }
+
+    OpenFace* open(const FaceLocation& location)
+    {
+        const quint64 generation = g_faceGeneration.load(std::memory_order_relaxed);
+        if (generation != m_generation) {
+            m_faces.clear();
+            m_bytes = 0;
+            m_generation = generation;
+        }
+        for (auto it = m_faces.begin(); it != m_faces.end(); ++it) {
+            if ((*it)->location == location) {
+                m_faces.splice(m_faces.begin(), m_faces, it);
+                return m_faces.front().get();
+            }
+        }
+        if (!m_library && FT_Init_FreeType(&m_library) != 0) {
+            m_library = nullptr;
+            return nullptr;
+        }
+        auto opened = std::make_unique<OpenFace>();
+        opened->location = location;
+        QFile file(location.filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return nullptr;
+        FT_Error error = 0;
+        if (file.size() <= kReadWholeFileLimit) {
+            opened->data = file.readAll();
+            if (opened->data.size() != file.size())
+                return nullptr;
+            error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
+                static_cast<FT_Long>(opened->data.size()), location.faceIndex, &opened->face);
+        } else {
+            const QByteArray path = QFile::encodeName(location.filePath);
+            error = FT_New_Face(m_library, path.constData(), location.faceIndex, &opened->face);
+        }
+        file.close();
+        if (error != 0) {
+            opened->face = nullptr;
+            return nullptr;
+        }
+        FT_Face face = opened->face;
+        opened->scalable = FT_IS_SCALABLE(face);
+        if (!opened->scalable && face->num_fixed_sizes <= 0)
+            return nullptr;
+        FT_ULong colrLength = 0;
+        opened->hasColorLayers = FT_Load_Sfnt_Table(face, TTAG_COLR, 0, nullptr, &colrLength) == 0 && colrLength > 0;
+        FT_Palette_Data paletteData {};
+        if (opened->hasColorLayers && FT_Palette_Data_Get(face, &paletteData) == 0 && paletteData.num_palettes > 0) {
+            FT_Color* palette = nullptr;
+            if (FT_Palette_Select(face, 0, &palette) == 0) {
+                opened->palette = palette;
+                opened->paletteSize = paletteData.num_palette_entries;
+            }
+        }
+        opened->hasEllipsis = FT_Get_Char_Index(face, 0x2026) != 0;
+        opened->font = hb_ft_font_create_referenced(face);
+        if (!opened->font)
+            return nullptr;
+        m_bytes += opened->data.size();
+        m_faces.push_front(std::move(opened));
+        while (m_faces.size() > 1 && (m_faces.size() > kFacesPerThread || m_bytes > kFaceBytesPerThread)) {
+            m_bytes -= m_faces.back()->data.size();
+            m_faces.pop_back();
+        }
+        return m_faces.front().get();
+    }
+
+private:
+    ThreadFaces() = default;
+    FT_Library m_library = nullptr;
+    std::list<std::unique_ptr<OpenFace>> m_faces;
+    qint64 m_bytes = 0;
+    quint64 m_generation = 0;
+};
+
+hb_tag_t tagOf(const QByteArray& tag)
+{
+    return hb_tag_from_string(tag.constData(), static_cast<int>(tag.size()));
+}
+
+bool validTag(const QByteArray& tag)
+{
+    return !tag.isEmpty() && tag.size() <= 4;
+}
+
+// Applies the named instance, then the requested coordinates over it. Returns whether anything changed.
+bool applyVariations(OpenFace& open, int namedInstance, const FaceRenderer::AxisValues& values)
+{
+    if (!FT_HAS_MULTIPLE_MASTERS(open.face))
+        return false;
+    if (open.variationsValid && open.appliedVariations == values)
+        return false;
+    FT_Set_Named_Instance(open.face, static_cast<FT_UInt>(namedInstance));
+    if (!values.isEmpty()) {
+        FT_MM_Var* mm = nullptr;
+        if (FT_Get_MM_Var(open.face, &mm) == 0 && mm) {
+            std::vector<FT_Fixed> coords(mm->num_axis);
+            if (FT_Get_Var_Design_Coordinates(open.face, mm->num_axis, coords.data()) == 0) {
+                for (FT_UInt axis = 0; axis < mm->num_axis; ++axis) {
+                    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                        if (!validTag(it.key()) || tagOf(it.key()) != mm->axis[axis].tag || !std::isfinite(it.value()))
+                            continue;
+                        const double minimum = mm->axis[axis].minimum / 65536.0;
+                        const double maximum = mm->axis[axis].maximum / 65536.0;
+                        coords[axis] = std::lround(std::clamp(it.value(), minimum, maximum) * 65536.0);
+                    }
+                }
+                FT_Set_Var_Design_Coordinates(open.face, mm->num_axis, coords.data());
+            }
+            FT_Done_MM_Var(ThreadFaces::local().library(), mm);
+        }
+    }
+    open.appliedVariations = values;
+    open.variationsValid = true;
+    return true;
+}
+
+// Sizes the face for this many device pixels per em. Bitmap-only faces (colour emoji strikes) take the
+// nearest strike at or above the size, and the layout scales everything by strikeFactor.
+bool applySize(OpenFace& open, double devicePixels, bool force)
+{
+    if (open.scalable) {
+        const FT_F26Dot6 ppem = std::max<FT_F26Dot6>(1, std::llround(devicePixels * 64));
+        if (!force && ppem == open.appliedPpem)
+            return true;
+        if (FT_Set_Char_Size(open.face, 0, ppem, 72, 72) != 0)
+            return false;
+        open.appliedPpem = ppem;
+        open.strikeFactor = 1;
+    } else {
+        int best = -1;
+        for (int i = 0; i < open.face->num_fixed_sizes; ++i) {
+            const double strike = open.face->available_sizes[i].y_ppem / 64.0;
+            const double bestStrike = best < 0 ? 0 : open.face->available_sizes[best].y_ppem / 64.0;
+            const bool bigEnough = strike >= devicePixels;
+            const bool bestBigEnough = best >= 0 && bestStrike >= devicePixels;
+            if (best < 0 || (bigEnough && (!bestBigEnough || strike < bestStrike))
+                || (!bigEnough && !bestBigEnough && strike > bestStrike))
+                best = i;
+        }
+        if (best < 0)
+            return false;
+        if (force || best != open.appliedStrike) {
+            if (FT_Select_Size(open.face, best) != 0)
+                return false;
+            open.appliedStrike = best;
+        }
+        const double strike = open.face->available_sizes[best].y_ppem / 64.0;
+        open.strikeFactor = strike > 0 ? devicePixels / strike : 1;
+    }
+    return true;
+}
+
+bool prepareFace(OpenFace& open, const FaceRenderer::Request& request, double devicePixels)
+{
+    const bool varied = applyVariations(open, open.location.namedInstance(), request.variations);
+    if (!applySize(open, devicePixels, varied))
+        return false;
+    hb_ft_font_changed(open.font);
+    return true;
+}
+
+class HarfBuzzShaper final : public TextLayout::Shaper {
+public:
+    HarfBuzzShaper(OpenFace& open, const FaceRenderer::FeatureValues& features, double devicePixels)
+        : m_open(open)
+    {
+        for (auto it = features.cbegin(); it != features.cend(); ++it) {
+            if (!validTag(it.key()))
+                continue;
+            m_features.push_back({ tagOf(it.key()), it.value(), HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END });
+        }
+        FT_Face face = open.face;
+        if (open.scalable) {
+            const double scale = devicePixels / std::max<int>(1, face->units_per_EM);
+            m_ascent = face->ascender * scale;
+            m_descent = -face->descender * scale;
+            m_lineHeight = face->height * scale;
+            if (m_ascent <= 0 && m_descent <= 0) {
+                m_ascent = face->bbox.yMax * scale;
+                m_descent = -face->bbox.yMin * scale;
+            }
+        } else {
+            m_ascent = face->size->metrics.ascender / 64.0 * open.strikeFactor;
+            m_descent = -face->size->metrics.descender / 64.0 * open.strikeFactor;
+            m_lineHeight = face->size->metrics.height / 64.0 * open.strikeFactor;
+        }
+        if (m_lineHeight < m_ascent + m_descent)
+            m_lineHeight = m_ascent + m_descent;
+    }
+
+    TextLayout::Line shape(const QString& text) override
+    {
+        thread_local hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(text.size()), 0,
+            static_cast<int>(text.size()));
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(m_open.font, buffer, m_features.data(), static_cast<unsigned>(m_features.size()));
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        TextLayout::Line line;
+        line.text = text;
+        line.glyphs.reserve(count);
+        const double factor = m_open.strikeFactor;
+        double pen = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            TextLayout::Glyph glyph;
+            glyph.index = infos[i].codepoint;
+            glyph.cluster = static_cast<int>(infos[i].cluster);
+            glyph.x = pen + positions[i].x_offset / 64.0 * factor;
+            glyph.y = positions[i].y_offset / 64.0 * factor;
+            glyph.advance = positions[i].x_advance / 64.0 * factor;
+            pen += glyph.advance;
+            line.glyphs.push_back(glyph);
+        }
+        line.advance = pen;
+        return line;
+    }
+
+    QString ellipsis() const override { return m_open.hasEllipsis ? QStringLiteral("\u2026") : QStringLiteral("..."); }
+    double ascent() const override { return m_ascent; }
+    double descent() const override { return m_descent; }
+    double lineHeight() const override { return m_lineHeight; }
+
+private:
+    OpenFace& m_open;
+    std::vector<hb_feature_t> m_features;
+    double m_ascent = 0;
+    double m_descent = 0;
+    double m_lineHeight = 0;
+};
+
+// One rasterised piece of a glyph: a coverage mask drawn in a colour, or ready premultiplied pixels.
+struct Piece {
+    QImage image;
+    QPoint topLeft;
+    QRgb color = 0; // premultiplied; used with Alpha8 masks
+
+    QRect rect() const { return { topLeft, image.size() }; }
+};
+
+inline uint mul255(uint value, uint alpha)
+{
+    const uint t = value * alpha + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline QRgb blendOver(QRgb src, QRgb dst)
+{
+    const uint inverse = 255 - qAlpha(src);
+    return qRgba(qRed(src) + mul255(qRed(dst), inverse), qGreen(src) + mul255(qGreen(dst), inverse),
+        qBlue(src) + mul255(qBlue(dst), inverse), qAlpha(src) + mul255(qAlpha(dst), inverse));
+}
+
+void compose(QImage& target, const Piece& piece, QPoint offset)
+{
+    const QRect area = piece.rect().translated(offset).intersected(target.rect());
+    if (area.isEmpty())
+        return;
+    const QPoint sourceStart = area.topLeft() - piece.topLeft - offset;
+    const bool mask = piece.image.format() == QImage::Format_Alpha8;
+    uchar* targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
+    const uchar* sourceBits = piece.image.constBits();
+    const qsizetype sourceStride = piece.image.bytesPerLine();
+    const bool opaqueColor = qAlpha(piece.color) == 255;
+    for (int y = 0; y < area.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(targetBits + (area.top() + y) * targetStride) + area.left();
+        const uchar* in = sourceBits + (sourceStart.y() + y) * sourceStride;
+        if (mask) {
+            in += sourceStart.x();
+            for (int x = 0; x < area.width(); ++x) {
+                const uint coverage = in[x];
+                if (coverage == 0)
+                    continue;
+                if (coverage == 255 && opaqueColor) {
+                    out[x] = piece.color;
+                    continue;
+                }
+                const QRgb src = qRgba(mul255(qRed(piece.color), coverage), mul255(qGreen(piece.color), coverage),
+                    mul255(qBlue(piece.color), coverage), mul255(qAlpha(piece.color), coverage));
+                out[x] = blendOver(src, out[x]);
+            }
+        } else {
+            const QRgb* pixels = reinterpret_cast<const QRgb*>(in) + sourceStart.x();
+            for (int x = 0; x < area.width(); ++x) {
+                const QRgb src = pixels[x];
+                const uint alpha = qAlpha(src);
+                if (alpha == 0)
+                    continue;
+                out[x] = alpha == 255 ? src : blendOver(src, out[x]);
+            }
+        }
+    }
+}
+
+// Copies a FreeType bitmap into a piece: grey levels become an Alpha8 mask, BGRA becomes premultiplied
+// ARGB32 (the same bytes on a little-endian machine, but copied by value to stay byte-order safe).
+bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
+{
+    const int width = static_cast<int>(bitmap.width);
+    const int height = static_cast<int>(bitmap.rows);
+    if (width <= 0 || height <= 0)
+        return false;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+        piece.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = bitmap.buffer + static_cast<qptrdiff>(y) * bitmap.pitch;
+            auto* out = reinterpret_cast<QRgb*>(piece.image.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                out[x] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+        }
+        return true;
+    }
+    FT_Bitmap gray;
+    FT_Bitmap_Init(&gray);
+    const FT_Bitmap* source = &bitmap;
+    int levels = 256;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+        if (FT_Bitmap_Convert(ThreadFaces::local().library(), &bitmap, &gray, 1) != 0) {
+            FT_Bitmap_Done(ThreadFaces::local().library(), &gray);
+            return false;
+        }
+        source = &gray;
+        levels = std::max<int>(2, gray.num_grays);
+    } else {
+        levels = std::max<int>(2, bitmap.num_grays);
+    }
+    piece.image = QImage(width, height, QImage::Format_Alpha8);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = source->buffer + static_cast<qptrdiff>(y) * source->pitch;
+        uchar* out = piece.image.scanLine(y);
+        if (levels == 256) {
+            std::copy(row, row + width, out);
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<uchar>(std::min(255, row[x] * 255 / (levels - 1)));
+        }
+    }
+    FT_Bitmap_Done(ThreadFaces::local().library(), &gray);
+    return true;
+}
+
+// A bitmap strike drawn at another size: masks are tinted first, then everything is scaled smoothly.
+void scalePiece(Piece& piece, double factor)
+{
+    if (std::abs(factor - 1) < 1e-6)
+        return;
+    if (piece.image.format() == QImage::Format_Alpha8) {
+        QImage tinted(piece.image.size(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < tinted.height(); ++y) {
+            const uchar* in = piece.image.constScanLine(y);
+            auto* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+            for (int x = 0; x < tinted.width(); ++x)
+                out[x] = qRgba(mul255(qRed(piece.color), in[x]), mul255(qGreen(piece.color), in[x]),
+                    mul255(qBlue(piece.color), in[x]), mul255(qAlpha(piece.color), in[x]));
+        }
+        piece.image = tinted;
+    }
+    const int width = std::max(1, static_cast<int>(std::lround(piece.image.width() * factor)));
+    const int height = std::max(1, static_cast<int>(std::lround(piece.image.height() * factor)));
+    piece.image = piece.image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Loads and renders one glyph (or each COLR layer of it) with its pen at (x, y) in device pixels, y down.
+void rasteriseGlyph(OpenFace& open, FT_UInt index, double x, double y, QRgb textColor, std::vector<Piece>& pieces)
+{
+    FT_Face face = open.face;
+    const double floorX = std::floor(x);
+    const double floorY = std::floor(y);
+    const FT_Pos fractionX = std::lround((x - floorX) * 64);
+    const FT_Pos fractionY = std::lround((y - floorY) * 64);
+    const int penX = static_cast<int>(floorX);
+    const int penY = static_cast<int>(floorY);
+    const FT_Int32 outlineFlags = FT_LOAD_NO_HINTING;
+
+    auto renderLoaded = [&](QRgb color) {
+        FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Outline_Translate(&slot->outline, fractionX, -fractionY);
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+                return;
+            Piece piece;
+            piece.color = color;
+            if (pieceFromBitmap(slot->bitmap, piece)) {
+                piece.topLeft = QPoint(penX + slot->bitmap_left, penY - slot->bitmap_top);
+                pieces.push_back(std::move(piece));
+            }
+        } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+            Piece piece;
+            piece.color = color;
+            if (!pieceFromBitmap(slot->bitmap, piece))
+                return;
+            const double factor = open.strikeFactor;
+            scalePiece(piece, factor);
+            piece.topLeft = QPoint(static_cast<int>(std::lround(x + slot->bitmap_left * factor)),
+                static_cast<int>(std::lround(y - slot->bitmap_top * factor)));
+            pieces.push_back(std::move(piece));
+        }
+    };
+
+    if (open.hasColorLayers) {
+        FT_LayerIterator iterator {};
+        iterator.p = nullptr;
+        FT_UInt layerGlyph = 0;
+        FT_UInt colorIndex = 0;
+        bool layered = false;
+        while (FT_Get_Color_Glyph_Layer(face, index, &layerGlyph, &colorIndex, &iterator)) {
+            layered = true;
+            QRgb color = textColor;
+            if (colorIndex != 0xFFFF && open.palette && static_cast<int>(colorIndex) < open.paletteSize) {
+                const FT_Color& entry = open.palette[colorIndex];
+                color = qPremultiply(qRgba(entry.red, entry.green, entry.blue, entry.alpha));
+            }
+            if (FT_Load_Glyph(face, layerGlyph, outlineFlags) == 0)
+                renderLoaded(color);
+        }
+        if (layered)
+            return;
+    }
+    const FT_Int32 flags = outlineFlags | (FT_HAS_COLOR(face) ? FT_LOAD_COLOR : 0);
+    if (FT_Load_Glyph(face, index, flags) == 0)
+        renderLoaded(textColor);
+}
+
+// Device-pixel geometry shared by rasterising and measuring.
+struct BlockGeometry {
+    double ascent = 0;
+    double descent = 0;
+    double lineHeight = 0;
+
+    double baseline(int line) const { return std::round(ascent + line * lineHeight); }
+    int height(int lines) const { return static_cast<int>(std::ceil(ascent + descent + (lines - 1) * lineHeight)); }
+};
+
+FaceRenderer::Metrics metricsOf(const TextLayout& layout, double ratio)
+{
+    FaceRenderer::Metrics metrics;
+    metrics.ascent = layout.ascent / ratio;
+    metrics.descent = layout.descent / ratio;
+    metrics.lineHeight = layout.lineHeight / ratio;
+    metrics.lineCount = static_cast<int>(layout.lines.size());
+    metrics.truncated = layout.truncated;
+    double widest = 0;
+    for (const TextLayout::Line& line : layout.lines)
+        widest = std::max(widest, line.advance);
+    if (layout.clipWidth > 0 && widest > layout.clipWidth) {
+        widest = layout.clipWidth;
+        metrics.truncated = true;
+    }
+    metrics.advance = widest / ratio;
+    return metrics;
+}
+
+QColor opaqueOr(const QColor& color)
+{
+    return color.isValid() ? color : QColor(Qt::black);
+}
+
+// Sizes from outside are clamped to what can be drawn; a size that is not a number draws nothing sensible,
+// so it falls back to the smallest.
+double ratioOf(const FaceRenderer::Request& request)
+{
+    return std::isfinite(request.devicePixelRatio) && request.devicePixelRatio > 0
+        ? std::min(request.devicePixelRatio, 8.0)
+        : 1.0;
+}
+
+double pixelSizeOf(const FaceRenderer::Request& request)
+{
+    return std::isfinite(request.pixelSize) ? std::clamp(request.pixelSize, 0.5, 4096.0) : 0.5;
+}
+
+struct ShapedText {
+    OpenFace* face = nullptr;
+    TextLayout layout;
+};
+
+std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, const FaceLocation& location)
+{
+    if (!location.isValid())
+        return std::nullopt;
+    OpenFace* open = ThreadFaces::local().open(location);
+    if (!open)
+        return std::nullopt;
+    const double ratio = ratioOf(request);
+    const double devicePixels = pixelSizeOf(request) * ratio;
+    if (!prepareFace(*open, request, devicePixels))
+        return std::nullopt;
+    HarfBuzzShaper shaper(*open, request.features, devicePixels);
+    TextLayout::Options options;
+    options.maxWidth = std::isfinite(request.maxWidth) && request.maxWidth > 0 ? request.maxWidth * ratio : 0;
+    options.elide = request.overflow == FaceRenderer::Overflow::elide;
+    options.maxLines = std::max(1, request.maxLines);
+    return ShapedText { open, TextLayout::build(shaper, request.text, options) };
+}
+
+FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText& shaped)
+{
+    const double ratio = ratioOf(request);
+    const TextLayout& layout = shaped.layout;
+    BlockGeometry block { layout.ascent, layout.descent, layout.lineHeight };
+    const QRgb textColor = qPremultiply(opaqueOr(request.color).rgba());
+
+    std::vector<Piece> pieces;
+    double widest = 0;
+    for (std::size_t line = 0; line < layout.lines.size(); ++line) {
+        const double baseline = block.baseline(static_cast<int>(line));
+        const TextLayout::Line& shapedLine = layout.lines[line];
+        widest = std::max(widest, shapedLine.advance);
+        for (const TextLayout::Glyph& glyph : shapedLine.glyphs)
+            rasteriseGlyph(*shaped.face, glyph.index, glyph.x, baseline - glyph.y, textColor, pieces);
+    }
+
+    const int lineCount = static_cast<int>(layout.lines.size());
+    QRect box(0, 0, static_cast<int>(std::ceil(widest)), block.height(lineCount));
+    for (const Piece& piece : pieces)
+        box = box.united(piece.rect());
+    if (layout.clipWidth > 0)
+        box.setRight(std::min(box.right(), static_cast<int>(std::ceil(layout.clipWidth)) - 1));
+    box.setWidth(std::min(box.width(), kMaxImageSide));
+    box.setHeight(std::min(box.height(), kMaxImageSide));
+
+    FaceRenderer::Sample sample;
+    sample.metrics = metricsOf(layout, ratio);
+    sample.origin = QPointF(-box.left() / ratio, (block.baseline(0) - box.top()) / ratio);
+    if (box.width() <= 0 || box.height() <= 0)
+        return sample;
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (const Piece& piece : pieces)
+        compose(image, piece, -box.topLeft());
+    image.setDevicePixelRatio(ratio);
+    sample.image = image;
+    return sample;
+}
+
+struct CacheEntry {
+    FaceRenderer::Request request;
+    FaceRenderer::Sample sample;
+    qint64 bytes = 0;
+};
+
+} // namespace
+
+struct FaceRenderer::Private {
+    mutable std::mutex mutex;
+    CacheLimits limits;
+    mutable std::list<CacheEntry> entries; // front = most recently used
+    QHash<Request, std::list<CacheEntry>::iterator> index;
+    qint64 bytes = 0;
+    std::shared_ptr<const Resolver> resolver;
+
+    void evict()
+    {
+        while (!entries.empty()
+            && (static_cast<int>(entries.size()) > std::max(0, limits.samples)
+                || bytes > std::max<qint64>(0, limits.bytes))) {
+            bytes -= entries.back().bytes;
+            index.remove(entries.back().request);
+            entries.pop_back();
+        }
+    }
+
+    FaceLocation locate(const Request& request) const
+    {
+        if (request.face.isValid() || request.postScriptName.isEmpty())
+            return request.face;
+        std::shared_ptr<const Resolver> current;
+        {
+            std::lock_guard lock(mutex);
+            current = resolver;
+        }
+        if (!current || !*current)
+            return {};
+        return (*current)(request.postScriptName).value_or(FaceLocation {});
+    }
+};
+
+FaceRenderer::FaceRenderer()
+    : FaceRenderer(CacheLimits {})
+{
+}
+
+FaceRenderer::FaceRenderer(CacheLimits limits)
+    : d(std::make_unique<Private>())
+{
+    d->limits = limits;
+}
+
+FaceRenderer::~FaceRenderer() = default;
+
+void FaceRenderer::setResolver(Resolver resolver)
+{
+    auto shared = std::make_shared<const Resolver>(std::move(resolver));
+    std::lock_guard lock(d->mutex);
+    d->resolver = std::move(shared);
+}
+
+FaceRenderer::Sample FaceRenderer::render(const Request& request)
+{
+    if (auto hit = cached(request))
+        return *hit;
+
+    Sample sample;
+    if (auto shaped = shapeRequest(request, d->locate(request)))
+        sample = rasterise(request, *shaped);
+    else
+        sample = renderWithDefaultFont(request, true);
+
+    std::lock_guard lock(d->mutex);
+    if (auto it = d->index.constFind(request); it != d->index.cend()) {
+        // Another thread rendered the same request meanwhile; keep one image per key.
+        d->entries.splice(d->entries.begin(), d->entries, it.value());
+        return it.value()->sample;
+    }
+    CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256 };
+    d->bytes += entry.bytes;
+    d->entries.push_front(std::move(entry));
+    d->index.insert(request, d->entries.begin());
+    d->evict();
+    return sample;
+}
+
+std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto it = d->index.constFind(request);
+    if (it == d->index.cend())
+        return std::nullopt;
+    d->entries.splice(d->entries.begin(), d->entries, it.value());
+    return it.value()->sample;
+}
+
+FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
+{
+    if (auto shaped = shapeRequest(request, d->locate(request)))
+        return metricsOf(shaped->layout, ratioOf(request));
+    return renderWithDefaultFont(request, false).metrics;
+}
+
+void FaceRenderer::setCacheLimits(CacheLimits limits)
+{
+    std::lock_guard lock(d->mutex);
+    d->limits = limits;
+    d->evict();
+}
+
+int FaceRenderer::cachedSampleCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return static_cast<int>(d->entries.size());
+}
+
+qint64 FaceRenderer::cachedBytes() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->bytes;
+}
+
+void FaceRenderer::clearCaches()
+{
+    g_faceGeneration.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(d->mutex);
+    d->entries.clear();
+    d->index.clear();
+    d->bytes = 0;
+}
+
+size_t qHash(const FaceRenderer::Request& request, size_t seed)
+{
+    seed = qHashMulti(seed, request.face.filePath, static_cast<qint64>(request.face.faceIndex), request.postScriptName,
+        request.text, request.pixelSize, request.devicePixelRatio, request.color.rgba64().toArgb32());
+    for (auto it = request.variations.cbegin(); it != request.variations.cend(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    return qHashMulti(seed, request.maxWidth, static_cast<int>(request.overflow), request.maxLines);
+}

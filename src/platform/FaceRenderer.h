@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/FaceLocation.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QMap>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Draws a text in one exact face: the face is opened from its file (collection index and named instance
+// included), shaped with HarfBuzz (features, variations) and rasterised with FreeType, colour glyphs
+// included (COLR v0 layers tinted from the palette, CBDT/sbix bitmaps scaled from their strike).
+//
+// Thread-safe. FreeType faces are never shared between threads: every thread keeps its own FT_Library
+// and a small LRU of the faces it opened. Rendered samples go into one LRU cache shared by all threads
+// (a mutex around a hash), so the main thread can pick up what a worker rendered without locking a face.
+//
+// A face that cannot be opened draws the text in the application's default font (QPainter on a QImage,
+// which Qt allows off the main thread); nothing is reported, as when a platform substitutes a font for
+// a name it does not know. Sample::metrics.usedFallback tells a caller that wants to know.
+class FaceRenderer {
+public:
+    using AxisValues = QMap<QByteArray, double>; // axis tag ("wght") -> design coordinate
+    using FeatureValues = QMap<QByteArray, quint32>; // feature tag ("liga") -> value (0 off, 1 on, n alternate)
+
+    enum class Overflow { elide, clip };
+
+    struct Request {
+        FaceLocation face;
+        QString postScriptName; // resolved through the resolver when `face` is not valid
+        QString text;
+        double pixelSize = 34; // logical pixels per em
+        double devicePixelRatio = 1;
+        QColor color = Qt::black;
+        AxisValues variations; // applied over the named instance's coordinates
+        FeatureValues features;
+        double maxWidth = 0; // logical pixels; 0 means no limit
+        Overflow overflow = Overflow::elide;
+        int maxLines = 1; // wraps at spaces within maxWidth; explicit line breaks always break
+
+        bool operator==(const Request& other) const = default;
+    };
+
+    // Logical pixels. Every line has the same ascent, descent and line height (those of the face).
+    struct Metrics {
+        double ascent = 0;
+        double descent = 0;
+        double lineHeight = 0; // baseline to baseline
+        double advance = 0; // of the widest line, after eliding
+        int lineCount = 0;
+        bool truncated = false; // elided, clipped or lines dropped
+        bool usedFallback = false;
+
+        double height() const { return lineCount > 0 ? ascent + descent + (lineCount - 1) * lineHeight : 0; }
+    };
+
+    struct Sample {
+        QImage image; // ARGB32 premultiplied, transparent background, devicePixelRatio set; null for no ink box
+        QPointF origin; // logical position in the image of the first line's pen start on its baseline
+        Metrics metrics;
+
+        bool isNull() const { return image.isNull(); }
+    };
+
+    struct CacheLimits {
+        int samples = 4096;
+        qint64 bytes = 64ll * 1024 * 1024;
+    };
+
+    // PostScript name -> location; called from any thread, so it must be thread-safe.
+    using Resolver = std::function<std::optional<FaceLocation>(const QString& postScriptName)>;
+
+    FaceRenderer();
+    explicit FaceRenderer(CacheLimits limits);
+    ~FaceRenderer();
+    FaceRenderer(const FaceRenderer&) = delete;
+    FaceRenderer& operator=(const FaceRenderer&) = delete;
+
+    void setResolver(Resolver resolver);
+
+    // Cached; renders on the calling thread when the cache has no sample for this request.
+    Sample render(const Request& request);
+    // The cached sample, without rendering.
+    std::optional<Sample> cached(const Request& request) const;
+    // Shapes and lays out without rasterising, so layouts can size items cheaply.
+    Metrics measure(const Request& request) const;
+
+    void setCacheLimits(CacheLimits limits);
+    int cachedSampleCount() const;
+    qint64 cachedBytes() const;
+    // Drops every cached sample and makes every thread reopen its faces (files replaced on disk).
+    void clearCaches();
+
+private:
+    // The application's default font through Qt, for faces that cannot be opened.
+    static Sample renderWithDefaultFont(const Request& request, bool rasterise);
+
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+size_t qHash(const FaceRenderer::Request& request, size_t seed = 0);

@@ -1,0 +1,183 @@
+#include "platform/TextLayout.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Width before each UTF-16 offset, summed over whole clusters, and where a line may be cut without
+// splitting a cluster (a ligature, a base with its marks, a surrogate pair).
+struct ClusterWidths {
+    std::vector<double> before;
+    std::vector<bool> boundary;
+
+    explicit ClusterWidths(const TextLayout::Line& line)
+    {
+        const int length = static_cast<int>(line.text.size());
+        std::vector<double> perCluster(length + 1, 0);
+        boundary.assign(length + 1, false);
+        boundary[0] = true;
+        boundary[length] = true;
+        for (const TextLayout::Glyph& glyph : line.glyphs) {
+            const int cluster = std::clamp(glyph.cluster, 0, length);
+            perCluster[cluster] += glyph.advance;
+            boundary[cluster] = true;
+        }
+        before.assign(length + 1, 0);
+        for (int i = 0; i < length; ++i)
+            before[i + 1] = before[i] + perCluster[i];
+    }
+
+    double width(int from, int to) const { return before[to] - before[from]; }
+};
+
+struct Segment {
+    int paragraph = 0;
+    int start = 0;
+    int end = 0;
+};
+
+int trimEnd(const QString& text, int start, int end)
+{
+    while (end > start && text.at(end - 1).isSpace())
+        --end;
+    return end;
+}
+
+// Greedy wrapping at spaces; a word wider than the line is cut at the last cluster that fits.
+// Stops once `limit` segments exist, which is enough to know whether lines were dropped.
+void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, double maxWidth,
+    std::vector<Segment>& segments, std::size_t limit)
+{
+    const TextLayout::Line run = shaper.shape(paragraph);
+    const ClusterWidths widths(run);
+    const int length = static_cast<int>(paragraph.size());
+    int start = 0;
+    bool first = true;
+    while (segments.size() < limit) {
+        if (!first) {
+            while (start < length && paragraph.at(start).isSpace())
+                ++start;
+            if (start >= length)
+                return;
+        }
+        first = false;
+        if (widths.width(start, trimEnd(paragraph, start, length)) <= maxWidth) {
+            segments.push_back({ index, start, trimEnd(paragraph, start, length) });
+            return;
+        }
+        int best = -1;
+        for (int b = start + 1; b < length; ++b) {
+            if (!widths.boundary[b] || !paragraph.at(b - 1).isSpace() || paragraph.at(b).isSpace())
+                continue;
+            const int end = trimEnd(paragraph, start, b);
+            if (end <= start)
+                continue;
+            if (widths.width(start, end) > maxWidth)
+                break;
+            best = b;
+        }
+        if (best >= 0) {
+            segments.push_back({ index, start, trimEnd(paragraph, start, best) });
+            start = best;
+            continue;
+        }
+        int cut = -1;
+        for (int b = start + 1; b <= length; ++b) {
+            if (!widths.boundary[b])
+                continue;
+            if (widths.width(start, b) > maxWidth) {
+                if (cut < 0)
+                    cut = b; // not even one cluster fits: keep it anyway, it gets clipped or elided
+                break;
+            }
+            cut = b;
+        }
+        if (cut < 0)
+            cut = length;
+        segments.push_back({ index, start, cut });
+        start = cut;
+        if (start >= length)
+            return;
+    }
+}
+
+TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const TextLayout::Options& options,
+    bool forceEllipsis, bool& truncated)
+{
+    TextLayout::Line line = shaper.shape(text);
+    const bool tooWide = options.maxWidth > 0 && line.advance > options.maxWidth;
+    if (!forceEllipsis && !tooWide)
+        return line;
+    truncated = true;
+    if (!options.elide)
+        return line;
+    const QString ellipsis = shaper.ellipsis();
+    const double available = options.maxWidth > 0 ? options.maxWidth - shaper.shape(ellipsis).advance
+                                                  : std::numeric_limits<double>::infinity();
+    const ClusterWidths widths(line);
+    int cut = 0;
+    for (int b = static_cast<int>(text.size()); b > 0; --b) {
+        if (widths.boundary[b] && widths.before[b] <= available) {
+            cut = b;
+            break;
+        }
+    }
+    cut = trimEnd(text, 0, cut);
+    return shaper.shape(text.left(cut) + ellipsis);
+}
+
+} // namespace
+
+TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options& options)
+{
+    TextLayout layout;
+    layout.ascent = shaper.ascent();
+    layout.descent = shaper.descent();
+    layout.lineHeight = shaper.lineHeight();
+    if (!options.elide && options.maxWidth > 0)
+        layout.clipWidth = options.maxWidth;
+
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QChar(u'\r'), QChar(u'\n'));
+    normalized.replace(QChar(0x2028), QChar(u'\n'));
+    normalized.replace(QChar(0x2029), QChar(u'\n'));
+    const QStringList paragraphs = normalized.split(QChar(u'\n'));
+
+    const int maxLines = std::max(1, options.maxLines);
+    const std::size_t limit = static_cast<std::size_t>(maxLines) + 1;
+    const bool wraps = options.maxWidth > 0 && maxLines > 1;
+    std::vector<Segment> segments;
+    for (int p = 0; p < paragraphs.size() && segments.size() < limit; ++p) {
+        if (wraps)
+            wrap(shaper, paragraphs.at(p), p, options.maxWidth, segments, limit);
+        else
+            segments.push_back({ p, 0, static_cast<int>(paragraphs.at(p).size()) });
+    }
+    if (segments.empty())
+        segments.push_back({ 0, 0, 0 });
+
+    const bool dropped = segments.size() > static_cast<std::size_t>(maxLines);
+    const std::size_t kept = std::min(segments.size(), static_cast<std::size_t>(maxLines));
+    for (std::size_t i = 0; i < kept; ++i) {
+        const Segment& segment = segments[i];
+        const QString& paragraph = paragraphs.at(segment.paragraph);
+        const bool last = i + 1 == kept;
+        if (last && dropped) {
+            // A soft-wrapped paragraph continues on this line and is elided at the width; after a hard
+            // break the line keeps its own text and shows that more follows.
+            const bool continues = segments[i + 1].paragraph == segment.paragraph;
+            const QString shown = continues ? paragraph.mid(segment.start).trimmed()
+                                            : paragraph.mid(segment.start, segment.end - segment.start);
+            layout.lines.push_back(fit(shaper, shown, options, !continues, layout.truncated));
+            layout.truncated = true;
+        } else {
+            layout.lines.push_back(fit(
+                shaper, paragraph.mid(segment.start, segment.end - segment.start), options, false, layout.truncated));
+        }
+    }
+    return layout;
+}

@@ -1,0 +1,403 @@
+#include "platform/FaceRenderer.h"
+
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+FaceLocation fixture(const char* name, long index = 0)
+{
+    return { Sandbox::fixture(QString::fromLatin1(name)), index };
+}
+
+FaceRenderer::Request request(const FaceLocation& face, const QString& text, double size = 40)
+{
+    FaceRenderer::Request request;
+    request.face = face;
+    request.text = text;
+    request.pixelSize = size;
+    return request;
+}
+
+// Total coverage, so that a stroke a fraction of a pixel wider counts.
+qint64 ink(const QImage& image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(row[x]);
+    }
+    return sum;
+}
+
+int inkedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(row[x]) > 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// Pixels whose colour is clearly not a grey: red, green and blue far apart.
+int colouredPixels(const QImage& image, bool (*pick)(QRgb))
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(row[x]) == 255 && pick(row[x]) ? 1 : 0;
+    }
+    return count;
+}
+
+bool reddish(QRgb c)
+{
+    return qRed(c) > 150 && qBlue(c) < 80 && qGreen(c) < 80;
+}
+bool bluish(QRgb c)
+{
+    return qBlue(c) > 150 && qRed(c) < 80;
+}
+bool notGrey(QRgb c)
+{
+    return std::abs(qRed(c) - qGreen(c)) > 40 || std::abs(qGreen(c) - qBlue(c)) > 40;
+}
+
+} // namespace
+
+TEST(FaceRenderer, fixtureFacesRenderInkInTheirOwnOutlines)
+{
+    struct Case {
+        const char* file;
+        long index;
+    };
+    const Case cases[] = {
+        { "plain-regular.ttf", 0 },
+        { "plain-bold.ttf", 0 },
+        { "plain-italic.ttf", 0 },
+        { "mono.ttf", 0 },
+        { "collection.ttc", 1 },
+        { "variable-named-instances.ttf", 0x30000 },
+        { "french-cyrillic.ttf", 0 },
+        { "ps-name-with-quote.ttf", 0 },
+    };
+    FaceRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const FaceRenderer::Sample sample = renderer.render(request(fixture(c.file, c.index), QStringLiteral("Illa")));
+        ASSERT_FALSE(sample.isNull());
+        EXPECT_FALSE(sample.metrics.usedFallback);
+        EXPECT_EQ(sample.image.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_GT(inkedPixels(sample.image), 100);
+        EXPECT_EQ(qAlpha(sample.image.pixel(0, 0)), 0) << "transparent background";
+    }
+}
+
+TEST(FaceRenderer, differentFacesGiveDifferentImages)
+{
+    FaceRenderer renderer;
+    const QString text = QStringLiteral("IIl");
+    const QImage regular = renderer.render(request(fixture("plain-regular.ttf"), text)).image;
+    const QImage bold = renderer.render(request(fixture("plain-bold.ttf"), text)).image;
+    const QImage italic = renderer.render(request(fixture("plain-italic.ttf"), text)).image;
+    const QImage pairRegular = renderer.render(request(fixture("collection.ttc", 0), text)).image;
+    const QImage pairBold = renderer.render(request(fixture("collection.ttc", 1), text)).image;
+    EXPECT_NE(regular, bold);
+    EXPECT_NE(regular, italic);
+    EXPECT_NE(pairRegular, pairBold);
+    EXPECT_EQ(regular, pairRegular) << "same outlines in another file draw the same";
+}
+
+TEST(FaceRenderer, colourLayersUseThePaletteWhateverTheTextColour)
+{
+    FaceRenderer renderer;
+    FaceRenderer::Request colour = request(fixture("color.ttf"), QStringLiteral("A"), 60);
+    colour.color = Qt::black;
+    const QImage image = renderer.render(colour).image;
+    EXPECT_GT(colouredPixels(image, reddish), 200);
+    EXPECT_GT(colouredPixels(image, bluish), 200);
+
+    // A glyph without layers takes the text colour.
+    colour.text = QStringLiteral("B");
+    colour.color = QColor(0, 160, 0);
+    const QImage plain = renderer.render(colour).image;
+    EXPECT_EQ(colouredPixels(plain, reddish), 0);
+    EXPECT_GT(colouredPixels(plain, [](QRgb c) { return qGreen(c) > 120 && qRed(c) < 40; }), 200);
+}
+
+TEST(FaceRenderer, colourBitmapStrikesAreScaledToTheSize)
+{
+    const QString emoji = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    if (!QFile::exists(emoji))
+        GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    FaceRenderer renderer;
+    const FaceRenderer::Sample sample
+        = renderer.render(request({ emoji, 0 }, QStringLiteral("\U0001F600\U0001F34E"), 32));
+    ASSERT_FALSE(sample.isNull());
+    EXPECT_FALSE(sample.metrics.usedFallback);
+    EXPECT_GT(colouredPixels(sample.image, notGrey), 100);
+    // Two emoji at 32 px are about 64 px wide, not the strike's 2 × 136.
+    EXPECT_LT(sample.metrics.advance, 100);
+    EXPECT_GT(sample.metrics.advance, 40);
+}
+
+TEST(FaceRenderer, namedInstancesAndCoordinatesChangeTheInk)
+{
+    FaceRenderer renderer;
+    const QString text = QStringLiteral("Hm");
+    const FaceLocation variable = fixture("variable-named-instances.ttf");
+    const FaceLocation light { variable.filePath, 0x10000 };
+    const FaceLocation bold { variable.filePath, 0x30000 };
+
+    const QImage defaultInk = renderer.render(request(variable, text)).image;
+    const QImage lightInk = renderer.render(request(light, text)).image;
+    const QImage boldInk = renderer.render(request(bold, text)).image;
+    EXPECT_LT(ink(lightInk), ink(defaultInk));
+    EXPECT_GT(ink(boldInk), ink(defaultInk));
+
+    struct Case {
+        FaceLocation face;
+        double weight;
+        QImage expected;
+    };
+    const Case cases[] = {
+        { light, 700, boldInk }, // coordinates override the named instance
+        { variable, 300, lightInk }, // and the default outlines
+        { bold, 400, defaultInk },
+    };
+    for (const Case& c : cases) {
+        FaceRenderer::Request varied = request(c.face, text);
+        varied.variations = { { "wght", c.weight } };
+        EXPECT_EQ(renderer.render(varied).image, c.expected) << c.weight;
+    }
+    // Going back to the instance alone on the same (cached) face drops the coordinates again.
+    EXPECT_EQ(renderer.render(request(light, text, 41)).image, renderer.render(request(light, text, 41)).image);
+    FaceRenderer fresh;
+    EXPECT_EQ(renderer.render(request(light, text, 42)).image, fresh.render(request(light, text, 42)).image);
+}
+
+TEST(FaceRenderer, unopenableFacesFallBackToTheDefaultFontSilently)
+{
+    const int id = QFontDatabase::addApplicationFont(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
+    ASSERT_GE(id, 0);
+    const QFont previous = QGuiApplication::font();
+    QGuiApplication::setFont(QFont(QStringLiteral("Glyphora Fixture")));
+
+    QTemporaryDir dir;
+    QFile notAFont(dir.filePath(QStringLiteral("notes.ttf")));
+    ASSERT_TRUE(notAFont.open(QIODevice::WriteOnly));
+    notAFont.write("not a font");
+    notAFont.close();
+
+    struct Case {
+        const char* what;
+        FaceRenderer::Request request;
+    };
+    FaceRenderer::Request byUnknownName = request({}, QStringLiteral("Abc"));
+    byUnknownName.postScriptName = QStringLiteral("Nobody-Regular");
+    const Case cases[] = {
+        { "missing file", request({ dir.filePath(QStringLiteral("gone.ttf")), 0 }, QStringLiteral("Abc")) },
+        { "not a font", request({ notAFont.fileName(), 0 }, QStringLiteral("Abc")) },
+        { "collection index past the end", request(fixture("collection.ttc", 7), QStringLiteral("Abc")) },
+        { "named instance past the end",
+            request(fixture("variable-named-instances.ttf", 9 << 16), QStringLiteral("Abc")) },
+        { "unknown PostScript name", byUnknownName },
+    };
+    FaceRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FaceRenderer::Sample sample = renderer.render(c.request);
+        EXPECT_TRUE(sample.metrics.usedFallback);
+        ASSERT_FALSE(sample.isNull());
+        EXPECT_GT(inkedPixels(sample.image), 50);
+        EXPECT_GT(renderer.measure(c.request).advance, 10);
+    }
+
+    QGuiApplication::setFont(previous);
+    QFontDatabase::removeApplicationFont(id);
+}
+
+TEST(FaceRenderer, resolverFindsFacesByPostScriptName)
+{
+    FaceRenderer renderer;
+    renderer.setResolver([](const QString& name) -> std::optional<FaceLocation> {
+        if (name == QStringLiteral("GlyphoraFixed-Regular"))
+            return fixture("mono.ttf");
+        return std::nullopt;
+    });
+    FaceRenderer::Request byName = request({}, QStringLiteral("Hi"));
+    byName.postScriptName = QStringLiteral("GlyphoraFixed-Regular");
+    const FaceRenderer::Sample sample = renderer.render(byName);
+    EXPECT_FALSE(sample.metrics.usedFallback);
+    EXPECT_EQ(sample.image, renderer.render(request(fixture("mono.ttf"), QStringLiteral("Hi"))).image);
+}
+
+TEST(FaceRenderer, metricsFollowTheFaceWithoutRendering)
+{
+    // mono.ttf: every advance 600 units, ascender 800, descender -200, 1000 units per em.
+    struct Case {
+        QString text;
+        double size;
+        double ratio;
+        double advance;
+    };
+    const Case cases[] = {
+        { QStringLiteral("AAAA"), 100, 1, 240 },
+        { QStringLiteral("AAAA"), 100, 2, 240 },
+        { QStringLiteral("ab"), 50, 1, 60 },
+        { QString(), 50, 1, 0 },
+    };
+    FaceRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        FaceRenderer::Request r = request(fixture("mono.ttf"), c.text, c.size);
+        r.devicePixelRatio = c.ratio;
+        const FaceRenderer::Metrics metrics = renderer.measure(r);
+        EXPECT_NEAR(metrics.advance, c.advance, 0.01);
+        EXPECT_NEAR(metrics.ascent, c.size * 0.8, 0.01);
+        EXPECT_NEAR(metrics.descent, c.size * 0.2, 0.01);
+        EXPECT_EQ(metrics.lineCount, 1);
+        const FaceRenderer::Sample sample = renderer.render(r);
+        EXPECT_NEAR(sample.metrics.advance, metrics.advance, 0.01);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(sample.image.devicePixelRatio(), c.ratio);
+            EXPECT_NEAR(sample.image.width() / c.ratio, c.advance, 2);
+            EXPECT_NEAR(sample.image.height() / c.ratio, c.size, 2);
+            EXPECT_NEAR(sample.origin.y(), c.size * 0.8, 1);
+        }
+    }
+}
+
+TEST(FaceRenderer, widthLimitsElideClipAndWrap)
+{
+    // mono.ttf at 100 px: every character, space included, is 60 px wide; the face has no "…", so
+    // three dots stand in for it.
+    const QString four = QStringLiteral("AAAA AAAA AAAA AAAA");
+    struct Case {
+        const char* what;
+        QString text;
+        FaceRenderer::Overflow overflow;
+        int maxLines;
+        int lines;
+        double advance;
+        bool truncated;
+    };
+    const Case cases[] = {
+        { "elided", four, FaceRenderer::Overflow::elide, 1, 1, 600, true }, // "AAAA AA..."
+        { "clipped", four, FaceRenderer::Overflow::clip, 1, 1, 630, true },
+        { "wrapped", four, FaceRenderer::Overflow::elide, 4, 2, 540, false },
+        { "wrapped, last line elided", four + QStringLiteral(" AAAA"), FaceRenderer::Overflow::elide, 2, 2, 600, true },
+        { "hard breaks past the limit", QStringLiteral("AB\nCD\nEF"), FaceRenderer::Overflow::elide, 2, 2, 300, true },
+        { "first line only", QStringLiteral("AB\nCD"), FaceRenderer::Overflow::elide, 1, 1, 300, true },
+    };
+    FaceRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceRenderer::Request r = request(fixture("mono.ttf"), c.text, 100);
+        r.maxWidth = 630;
+        r.overflow = c.overflow;
+        r.maxLines = c.maxLines;
+        const FaceRenderer::Sample sample = renderer.render(r);
+        EXPECT_EQ(sample.metrics.lineCount, c.lines);
+        EXPECT_NEAR(sample.metrics.advance, c.advance, 0.01);
+        EXPECT_EQ(sample.metrics.truncated, c.truncated);
+        EXPECT_LE(sample.image.width(), 631);
+        EXPECT_NEAR(sample.metrics.height(), 100 * c.lines, 0.01);
+        EXPECT_NEAR(sample.image.height(), 100 * c.lines, 2);
+    }
+}
+
+TEST(FaceRenderer, cacheKeepsOneImagePerRequestAndEvictsTheOldest)
+{
+    FaceRenderer renderer(FaceRenderer::CacheLimits { 2, 64ll * 1024 * 1024 });
+    const FaceRenderer::Request first = request(fixture("plain-regular.ttf"), QStringLiteral("one"));
+    const FaceRenderer::Request second = request(fixture("plain-regular.ttf"), QStringLiteral("two"));
+    FaceRenderer::Request third = first;
+    third.color = Qt::red;
+
+    const qint64 key = renderer.render(first).image.cacheKey();
+    EXPECT_EQ(renderer.render(first).image.cacheKey(), key);
+    ASSERT_TRUE(renderer.cached(first).has_value());
+    EXPECT_EQ(renderer.cached(first)->image.cacheKey(), key);
+    EXPECT_FALSE(renderer.cached(second).has_value());
+
+    renderer.render(second);
+    renderer.render(first); // first is now the most recently used
+    renderer.render(third); // a colour is part of the key: a third entry, second goes
+    EXPECT_EQ(renderer.cachedSampleCount(), 2);
+    EXPECT_TRUE(renderer.cached(first).has_value());
+    EXPECT_FALSE(renderer.cached(second).has_value());
+    EXPECT_TRUE(renderer.cached(third).has_value());
+
+    renderer.setCacheLimits({ 100, renderer.cachedBytes() - 1 });
+    EXPECT_EQ(renderer.cachedSampleCount(), 1) << "a byte budget evicts too";
+    renderer.clearCaches();
+    EXPECT_EQ(renderer.cachedSampleCount(), 0);
+    EXPECT_EQ(renderer.cachedBytes(), 0);
+}
+
+TEST(FaceRenderer, threadsRenderTheSameImagesAsTheMainThread)
+{
+    QList<FaceRenderer::Request> requests;
+    const char* files[] = { "plain-regular.ttf", "plain-bold.ttf", "mono.ttf", "color.ttf", "collection.ttc" };
+    for (int i = 0; i < 60; ++i) {
+        FaceRenderer::Request r
+            = request(fixture(files[i % 5], i % 5 == 4 ? 1 : 0), QStringLiteral("Sample %1").arg(i % 7));
+        r.pixelSize = 12 + i % 9;
+        requests.append(r);
+    }
+    FaceRenderer serial;
+    FaceRenderer parallel;
+    const QList<QImage> images = QtConcurrent::blockingMapped(
+        requests, [&](const FaceRenderer::Request& r) { return parallel.render(r).image; });
+    for (int i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(images[i], serial.render(requests[i]).image) << i;
+}
+
+TEST(FaceRenderer, sizesFromOutsideAreBoundedNotTrusted)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double size;
+        double ratio;
+        double maxWidth;
+        int maxLines;
+        QString text;
+    };
+    const Case cases[] = {
+        { "size not a number", nan, 1, 0, 1, QStringLiteral("Abc") },
+        { "infinite ratio", 20, inf, 0, 1, QStringLiteral("Abc") },
+        { "negative width and lines", 20, 1, -50, -3, QStringLiteral("Abc def") },
+        { "width not a number", 20, 1, nan, 3, QStringLiteral("Abc def") },
+        { "a huge text", 400, 2, 0, 1, QString(5000, QLatin1Char('W')) },
+    };
+    FaceRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceRenderer::Request r = request(fixture("plain-regular.ttf"), c.text, c.size);
+        r.devicePixelRatio = c.ratio;
+        r.maxWidth = c.maxWidth;
+        r.maxLines = c.maxLines;
+        const FaceRenderer::Sample sample = renderer.render(r);
+        EXPECT_FALSE(sample.metrics.usedFallback);
+        EXPECT_TRUE(std::isfinite(sample.metrics.advance));
+        EXPECT_LE(sample.image.width(), 16384);
+        EXPECT_LE(sample.image.height(), 16384);
+    }
+}
