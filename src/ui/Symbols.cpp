@@ -24,7 +24,6 @@ const QList<Entry>& table()
         { "text.badge.plus", { "insert-text-symbolic", "insert-text" } },
         { "textformat", { "preferences-desktop-font-symbolic", "preferences-desktop-font" } },
         // The main window and its toolbar.
-        { "arrow.up.and.down.text.horizontal", { "format-line-spacing-symbolic" } },
         { "exclamationmark.triangle", { "dialog-warning-symbolic", "dialog-warning" } },
         { "list.bullet", { "view-list-bullet-symbolic", "view-list-symbolic", "view-list-details" } },
         { "magnifyingglass", { "edit-find-symbolic", "system-search-symbolic", "edit-find" } },
