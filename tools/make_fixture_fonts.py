@@ -3,7 +3,9 @@
 
 Usage: make_fixture_fonts.py [OUTPUT_DIR]
 
-OUTPUT_DIR defaults to tests/fixtures/fonts of the repository holding this script.
+OUTPUT_DIR defaults to tests/fixtures/fonts of the repository holding this script. The few
+faces that tests open one by one, and that must stay out of the folder the font enumeration
+tests count, go to a sibling folder "fonts-extra".
 Needs Debian's python3-fonttools. The output is byte-for-byte reproducible: every
 timestamp is fixed, so re-running leaves the committed files unchanged.
 
@@ -374,6 +376,11 @@ def french_cyrillic():
                       chars=PRINTABLE_ASCII + FRENCH + CYRILLIC).font
 
 
+def no_space():
+    chars = PRINTABLE_ASCII.replace(" ", "")
+    return build_face("Glyphora Spaceless", "Regular", "GlyphoraSpaceless-Regular", chars=chars).font
+
+
 FIXTURES = {
     "plain-regular.ttf": plain_regular,
     "plain-bold.ttf": plain_bold,
@@ -394,6 +401,10 @@ FIXTURES = {
     "french-cyrillic.ttf": french_cyrillic,
 }
 
+EXTRA_FIXTURES = {
+    "no-space.ttf": no_space,
+}
+
 
 def main():
     default_output = pathlib.Path(__file__).resolve().parent.parent / "tests" / "fixtures" / "fonts"
@@ -401,11 +412,13 @@ def main():
     parser.add_argument("output", nargs="?", type=pathlib.Path, default=default_output,
                         help="folder to write the fonts into (default: %(default)s)")
     args = parser.parse_args()
-    args.output.mkdir(parents=True, exist_ok=True)
-    for file_name, make in FIXTURES.items():
-        path = args.output / file_name
-        make().save(str(path))
-        print("%6d  %s" % (path.stat().st_size, path))
+    extra_output = args.output.parent / "fonts-extra"
+    for output, fixtures in ((args.output, FIXTURES), (extra_output, EXTRA_FIXTURES)):
+        output.mkdir(parents=True, exist_ok=True)
+        for file_name, make in fixtures.items():
+            path = output / file_name
+            make().save(str(path))
+            print("%6d  %s" % (path.stat().st_size, path))
 
 
 if __name__ == "__main__":

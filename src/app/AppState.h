@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/FaceCharacterSets.h"
 #include "app/Filters.h"
+#include "app/SearchIndex.h"
 #include "app/SidebarSelection.h"
 #include "app/SmartCollection.h"
 #include "bridge/HostApp.h"
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class ActivationManager;
 class FolderLibrary;
@@ -313,6 +316,89 @@ public:
     // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
     // visible families, filter pipeline, counts and lookups) ----
 
+    // A family's activation as the pill shows it, from the faces that lie in watched folders.
+    enum class ActivationState { system, active, inactive, partial };
+    Q_ENUM(ActivationState)
+
+    struct TagCount {
+        QString name;
+        qint64 count = 0;  // families carrying the tag
+        bool operator==(const TagCount& other) const = default;
+    };
+
+    using LanguageCounts = QHash<QString, qint64>;  // coverage row id → families covering it
+
+    // Everything the visible families are computed from. Sets and lists stand in by their sizes and the
+    // user lists by revision counters, so comparing two keys costs next to nothing; the operations that
+    // change membership without changing a size drop the cached result themselves.
+    struct FilterSignature {
+        Filters filters;
+        SidebarSelection selection;
+        qint64 familyCount = 0;
+        qint64 favoritesCount = 0;
+        qint64 recentsCount = 0;
+        qint64 collectionsRevision = 0;
+        qint64 tagsRevision = 0;
+        qint64 smartRevision = 0;
+        qint64 folderRevision = 0;
+        bool operator==(const FilterSignature& other) const = default;
+    };
+
+    // Favourites and recents. The recent list keeps the 40 most recent families.
+    static constexpr int kRecentsLimit = 40;
+    void toggleFavorite(const QString& family);
+    // Called after a successful apply; re-reads the recent list from the store.
+    void noteUsed(const QString& family);
+
+    // Collections. Names are stored as given (the sidebar trims them); two collections may share a name.
+    void createCollection(const QString& name);
+    void deleteCollection(const QString& id);
+    void renameCollection(const QString& id, const QString& name);
+    void addToCollection(const QString& id, const QStringList& families);
+    // The file of every face of the member families, in record order; a collection file appears once
+    // per face it holds.
+    QStringList collectionFontPaths(const QString& id) const;
+
+    // Tags. A written tag is trimmed, each pair of spaces becomes one (one pass) and it keeps at most 40
+    // characters; a tag that trims to nothing changes nothing.
+    static QString normalizedTag(const QString& tag);
+    // Sorted by name in the localized standard order.
+    QList<TagCount> allTags() const;
+    QStringList tags(const QString& family) const;
+    void setTag(const QString& tag, const QStringList& families, bool add);
+    // Renaming onto an existing tag merges the two. The sidebar selection and the tag filter follow.
+    void renameTag(const QString& oldTag, const QString& newTag);
+    void deleteTag(const QString& tag);
+
+    // Smart collections.
+    void saveCurrentFiltersAsSmartCollection(const QString& name);
+    void updateSmartCollection(const QString& id);
+    void renameSmartCollection(const QString& id, const QString& name);
+    void deleteSmartCollection(const QString& id);
+    // One readable line for a filter set ("Aucun critère" when nothing is set).
+    static QString summary(const Filters& filters);
+
+    // The families the browser shows for the sidebar selection, search text and filters, computed once
+    // per change of the filter signature.
+    QList<FontFamily> visibleFamilies() const;
+    QList<FontFamily> computeVisibleFamilies() const;
+    FilterSignature filterSignature() const;
+    // Families holding two faces with one PostScript name, or two faces with the same style and file size.
+    QList<FontFamily> duplicateFamilies() const;
+    // Narrows the families by one filter set, pass by pass; whole-family passes first, then the passes
+    // that keep only some faces, then the character test on what is left. Input order is kept.
+    QList<FontFamily> apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const;
+
+    // Counts and lookups, cached per family list.
+    LibraryCounts counts() const;
+    LanguageCounts languageCounts() const;
+    std::optional<FontRecord> record(const QString& postScriptName) const;
+    // The selected face, else the representative face of the selected family.
+    std::optional<FontRecord> activeRecord() const;
+    ActivationState activationState(const FontFamily& family) const;
+    // The files of the family's faces that lie in a watched folder, in face order.
+    QStringList managedPaths(const FontFamily& family) const;
+
 signals:
     void allRecordsChanged();
     void familiesChanged();
@@ -363,6 +449,29 @@ private:
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
     void buildSearchIndex();
+    // Tests install records and read the revision counters through it.
+    friend struct AppStateLibraryTestAccess;
+
+    // Library half's data.
+    mutable std::optional<std::pair<FilterSignature, QList<FontFamily>>> m_visibleCache;
+    mutable std::optional<std::pair<qint64, LibraryCounts>> m_countsCache;
+    mutable std::optional<std::pair<qint64, LanguageCounts>> m_languageCountsCache;
+    // Family names that take part in a duplicate, per record list.
+    mutable std::optional<QSet<QString>> m_duplicateNames;
+    // PostScript name (NFC) → index of its first record, per record list.
+    mutable std::optional<QHash<QString, qsizetype>> m_recordIndex;
+    SearchIndex m_searchIndex;
+    std::shared_ptr<FaceCharacterSets> m_characterSets = std::make_shared<FaceCharacterSets>();
+
+    void dropVisibleCache() { m_visibleCache.reset(); }
+    void refreshCollections();
+    void refreshRecents();
+    // Selects `all` when the selection is of that kind with that key.
+    void leaveSelection(SidebarSelection::Kind kind, const QString& key);
+    const QSet<QString>& duplicateNames() const;
+    QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
+    QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
+    static QString googleFontsInstallRoot();
 
     // Stores the value; tells observers only when it differs from the stored one.
     template <typename T>

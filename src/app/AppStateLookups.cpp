@@ -1,0 +1,121 @@
+// Sidebar counts, language counts, record lookups and the activation state of a family.
+#include "app/AppState.h"
+
+#include "core/ScriptCoverage.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+
+namespace {
+
+QString folderPrefix(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+}  // namespace
+
+AppState::LibraryCounts AppState::counts() const
+{
+    if (m_countsCache && m_countsCache->first == m_families.size())
+        return m_countsCache->second;
+    LibraryCounts counts;
+    for (const FontFamily& family : m_families) {
+        ++counts.byClass[family.representative().classification];
+        if (containsFlag(family.faces, &FontRecord::isVariable))
+            ++counts.variable;
+        if (containsFlag(family.faces, &FontRecord::isColor))
+            ++counts.color;
+    }
+    m_countsCache.emplace(m_families.size(), counts);
+    return counts;
+}
+
+AppState::LanguageCounts AppState::languageCounts() const
+{
+    if (m_languageCountsCache && m_languageCountsCache->first == m_families.size())
+        return m_languageCountsCache->second;
+    const QList<ScriptCoverage::Language>& rows = ScriptCoverage::all();
+    const qsizetype rowCount = std::min<qsizetype>(rows.size(), 64);
+    LanguageCounts counts;
+    for (const FontFamily& family : m_families) {
+        quint64 covered = 0;
+        for (const FontRecord& face : family.faces)
+            covered |= face.scriptMask;
+        for (qsizetype i = 0; covered != 0 && i < rowCount; ++i) {
+            if (covered & (quint64(1) << i))
+                ++counts[rows[i].id];
+        }
+    }
+    m_languageCountsCache.emplace(m_families.size(), counts);
+    return counts;
+}
+
+std::optional<FontRecord> AppState::record(const QString& postScriptName) const
+{
+    if (!m_recordIndex) {
+        QHash<QString, qsizetype> index;
+        index.reserve(m_allRecords.size());
+        for (qsizetype i = 0; i < m_allRecords.size(); ++i) {
+            const QString key = Text::nfc(m_allRecords[i].postScriptName);
+            if (!index.contains(key))
+                index.insert(key, i);
+        }
+        m_recordIndex = std::move(index);
+    }
+    const auto it = m_recordIndex->constFind(Text::nfc(postScriptName));
+    if (it == m_recordIndex->constEnd())
+        return std::nullopt;
+    return m_allRecords[*it];
+}
+
+std::optional<FontRecord> AppState::activeRecord() const
+{
+    if (m_selectedFace) {
+        if (std::optional<FontRecord> face = record(*m_selectedFace))
+            return face;
+    }
+    if (m_selectedFamily) {
+        const auto it = m_familyByName.constFind(Text::nfc(*m_selectedFamily));
+        if (it != m_familyByName.constEnd())
+            return it->representative();
+    }
+    return std::nullopt;
+}
+
+AppState::ActivationState AppState::activationState(const FontFamily& family) const
+{
+    QStringList prefixes;
+    for (const WatchedFolder& folder : folderLibrary().folders())
+        prefixes.append(folderPrefix(folder.path));
+    const QSet<QString> activePaths = activation().activePaths();
+    qsizetype managed = 0;
+    qsizetype active = 0;
+    for (const FontRecord& face : family.faces) {
+        const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),
+                                          [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
+        if (!inFolder)
+            continue;
+        ++managed;
+        if (activePaths.contains(face.filePath) || activePaths.contains(Text::nfc(face.filePath)))
+            ++active;
+    }
+    if (managed == 0)
+        return ActivationState::system;
+    if (active == 0)
+        return ActivationState::inactive;
+    return active == managed ? ActivationState::active : ActivationState::partial;
+}
+
+QStringList AppState::managedPaths(const FontFamily& family) const
+{
+    QStringList paths;
+    const FolderLibrary& folders = folderLibrary();
+    for (const FontRecord& face : family.faces) {
+        if (folders.folderContaining(face.filePath))
+            paths.append(face.filePath);
+    }
+    return paths;
+}

@@ -1,0 +1,262 @@
+// Tags and smart collections, and the readable summary of a filter set.
+#include "app/AppState.h"
+
+#include "core/FontIndexStore.h"
+#include "core/ScriptCoverage.h"
+#include "platform/Text.h"
+
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTagLength = 40;  // user-perceived characters
+
+// The first `count` grapheme clusters of the text.
+QString leadingCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return text;
+        end = next;
+    }
+    return text.left(end);
+}
+
+// Removes the tag canonically equal to `tag`; true when one was there.
+bool removeText(QSet<QString>& set, const QString& tag)
+{
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        if (Text::canonicallyEqual(*it, tag)) {
+            set.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QString AppState::normalizedTag(const QString& tag)
+{
+    QString text = Text::trimmed(tag);
+    // One left-to-right pass: three spaces become two, four become two.
+    text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    if (text.isEmpty())
+        return text;
+    return leadingCharacters(text, kTagLength);
+}
+
+QList<AppState::TagCount> AppState::allTags() const
+{
+    QHash<QString, qint64> countByTag;
+    for (const QSet<QString>& tags : m_tagsByFamily) {
+        for (const QString& tag : tags)
+            ++countByTag[tag];
+    }
+    QList<TagCount> result;
+    result.reserve(countByTag.size());
+    for (auto it = countByTag.cbegin(); it != countByTag.cend(); ++it)
+        result.append({it.key(), it.value()});
+    std::stable_sort(result.begin(), result.end(),
+                     [](const TagCount& a, const TagCount& b) { return Text::localizedLess(a.name, b.name); });
+    return result;
+}
+
+QStringList AppState::tags(const QString& family) const
+{
+    QStringList result = m_tagsByFamily.value(Text::nfc(family)).values();
+    Text::sortLocalized(result);
+    return result;
+}
+
+void AppState::reloadTags()
+{
+    // Kept with canonical (NFC) names and tags, so that lookups need no second form.
+    TagMap tags;
+    if (const FontIndexStore* indexStore = store()) {
+        const QHash<QString, QSet<QString>> stored = indexStore->tags();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            QSet<QString>& familyTags = tags[Text::nfc(it.key())];
+            for (const QString& tag : it.value())
+                familyTags.insert(Text::nfc(tag));
+        }
+    }
+    setTagsByFamily(tags);
+    ++m_tagsRevision;
+    dropVisibleCache();
+}
+
+void AppState::setTag(const QString& tag, const QStringList& families, bool add)
+{
+    const QString normalized = normalizedTag(tag);
+    if (normalized.isEmpty() || families.isEmpty())
+        return;
+    if (FontIndexStore* indexStore = store())
+        indexStore->setTag(normalized, families, add);
+    const QString key = Text::nfc(normalized);
+    bool changed = false;
+    for (const QString& family : families) {
+        const QString familyKey = Text::nfc(family);
+        if (add) {
+            QSet<QString>& familyTags = m_tagsByFamily[familyKey];
+            changed |= !familyTags.contains(key);
+            familyTags.insert(key);
+            continue;
+        }
+        const auto it = m_tagsByFamily.find(familyKey);
+        if (it == m_tagsByFamily.end())
+            continue;
+        changed |= it->remove(key);
+        if (it->isEmpty()) {
+            m_tagsByFamily.erase(it);
+            changed = true;
+        }
+    }
+    if (changed)
+        emit tagsByFamilyChanged();
+    ++m_tagsRevision;
+    dropVisibleCache();
+}
+
+void AppState::renameTag(const QString& oldTag, const QString& newTag)
+{
+    const QString normalized = normalizedTag(newTag);
+    if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
+        return;
+    if (FontIndexStore* indexStore = store())
+        indexStore->renameTag(oldTag, normalized);
+    reloadTags();
+    if (m_sidebarSelection.kind() == SidebarSelection::Kind::tag
+        && Text::canonicallyEqual(m_sidebarSelection.key(), oldTag))
+        setSidebarSelection(SidebarSelection::tag(normalized));
+    Filters filters = m_filters;
+    if (removeText(filters.tags, oldTag)) {
+        filters.tags.insert(normalized);
+        setFilters(filters);
+    }
+}
+
+void AppState::deleteTag(const QString& tag)
+{
+    if (FontIndexStore* indexStore = store())
+        indexStore->deleteTag(tag);
+    reloadTags();
+    leaveSelection(SidebarSelection::Kind::tag, tag);
+    Filters filters = m_filters;
+    if (removeText(filters.tags, tag))
+        setFilters(filters);
+}
+
+void AppState::reloadSmartCollections()
+{
+    QList<SmartCollection> collections;
+    if (const FontIndexStore* indexStore = store()) {
+        for (const FontIndexStore::SmartCollectionRow& row : indexStore->smartCollections()) {
+            // A row whose filters no longer read stays in the store but is not shown.
+            if (const std::optional<Filters> filters = Filters::fromJson(row.filters))
+                collections.append({row.id, row.name, *filters});
+        }
+    }
+    setSmartCollections(collections);
+    ++m_smartRevision;
+    dropVisibleCache();
+}
+
+void AppState::saveCurrentFiltersAsSmartCollection(const QString& name)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (FontIndexStore* indexStore = store())
+        indexStore->saveSmartCollection(id, trimmed, m_filters.toJson());
+    reloadSmartCollections();
+    setFilters(Filters());
+    setSidebarSelection(SidebarSelection::smart(id));
+}
+
+void AppState::updateSmartCollection(const QString& id)
+{
+    const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
+                                 [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
+    if (it == m_smartCollections.cend())
+        return;
+    // The store replaces the row in place, so the collection keeps its position.
+    if (FontIndexStore* indexStore = store())
+        indexStore->saveSmartCollection(id, it->name, m_filters.toJson());
+    reloadSmartCollections();
+}
+
+void AppState::renameSmartCollection(const QString& id, const QString& name)
+{
+    const QString trimmed = Text::trimmed(name);
+    if (trimmed.isEmpty())
+        return;
+    const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
+                                 [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
+    if (it == m_smartCollections.cend())
+        return;
+    if (FontIndexStore* indexStore = store())
+        indexStore->saveSmartCollection(id, trimmed, it->filters.toJson());
+    reloadSmartCollections();
+}
+
+void AppState::deleteSmartCollection(const QString& id)
+{
+    if (FontIndexStore* indexStore = store())
+        indexStore->deleteSmartCollection(id);
+    reloadSmartCollections();
+    leaveSelection(SidebarSelection::Kind::smart, id);
+}
+
+QString AppState::summary(const Filters& filters)
+{
+    QStringList clauses;
+    if (!filters.search.isEmpty())
+        clauses.append(tr("recherche « %1 »").arg(filters.search));
+    if (!filters.classes.empty()) {
+        QStringList labels;
+        for (const FontClass fontClass : filters.classes)
+            labels.append(FontClasses::label(fontClass));
+        std::sort(labels.begin(), labels.end(), Text::plainLess);
+        clauses.append(labels.join(QStringLiteral(", ")));
+    }
+    if (!filters.tags.isEmpty()) {
+        QStringList tags = filters.tags.values();
+        std::sort(tags.begin(), tags.end(), Text::plainLess);
+        clauses.append(tr("tags : %1").arg(tags.join(QStringLiteral(", "))));
+    }
+    if (filters.onlyVariable)
+        clauses.append(tr("variables"));
+    if (filters.onlyMonospace)
+        clauses.append(tr("monospace"));
+    if (filters.onlyColor)
+        clauses.append(tr("couleur"));
+    if (filters.onlyItalic)
+        clauses.append(tr("italiques"));
+    if (filters.hideItalic)
+        clauses.append(tr("sans italiques"));
+    if (filters.languageBits != 0) {
+        QStringList labels;
+        for (const ScriptCoverage::Language& language : ScriptCoverage::languages(filters.languageBits))
+            labels.append(language.label);
+        clauses.append(labels.join(QStringLiteral(", ")));
+    }
+    if (filters.weightRange != Filters::WeightRange()) {
+        clauses.append(tr("graisse %1–%2")
+                           .arg(QString::number(filters.weightRange.lower), QString::number(filters.weightRange.upper)));
+    }
+    if (filters.riskyLicenseOnly)
+        clauses.append(tr("licence restrictive"));
+    if (!filters.requiredGlyphs.isEmpty())
+        clauses.append(tr("glyphes « %1 »").arg(filters.requiredGlyphs));
+    if (clauses.isEmpty())
+        return tr("Aucun critère");
+    return clauses.join(QStringLiteral(" · "));
+}

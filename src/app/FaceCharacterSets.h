@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/FontRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QThreadPool;
+
+// The characters each face maps, read from the face's own file (the member of a collection or the named
+// instance its PostScript name picks there) and kept as sorted code-point ranges. A face is read once
+// per file version (path, size and modification time): the required-characters filter asks again on
+// every keystroke. A face whose file cannot be read, or whose file holds no face of that name, has no
+// set: no other font ever stands in for it.
+//
+// Safe from any thread; reading runs unlocked, so two threads may read one face at the same time.
+// Shared with the background warm-up, which may outlive its owner.
+class FaceCharacterSets : public std::enable_shared_from_this<FaceCharacterSets> {
+public:
+    // Sorted, disjoint, inclusive ranges.
+    using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+
+    // Reads the faces not read yet, spread over the pool, and answers for each face whether it maps
+    // every required character; false for a face that cannot be read.
+    QList<bool> coverAll(const QList<FontRecord>& faces, const QList<char32_t>& required, QThreadPool* pool);
+
+    // The face's set, read now when it was not read before; nothing for an unreadable face.
+    std::shared_ptr<const Ranges> ranges(const FontRecord& face);
+
+    // Reads the faces' sets one after another on one thread of the pool, so that the filter finds them
+    // ready; a later warm-up, or clear(), stops the one under way.
+    void warmUp(QList<FontRecord> faces, QThreadPool* pool);
+
+    static bool covers(const Ranges& ranges, char32_t character);
+    // Reads the face from its file, bypassing the cache.
+    static std::optional<Ranges> read(const FontRecord& face);
+
+    void clear();
+
+private:
+    static QString key(const FontRecord& face);
+
+    std::atomic<quint64> m_generation{0};
+    std::mutex m_mutex;
+    // A null entry remembers an unreadable face.
+    QHash<QString, std::shared_ptr<const Ranges>> m_sets;
+};

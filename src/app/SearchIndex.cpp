@@ -1,0 +1,96 @@
+#include "app/SearchIndex.h"
+
+#include "platform/Text.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <string_view>
+
+namespace {
+
+// Below this many families folding on the calling thread is quicker than spreading it.
+constexpr qsizetype kParallelThreshold = 2000;
+
+}  // namespace
+
+QString SearchIndex::text(const FontFamily& family)
+{
+    QString text = family.name;
+    for (const FontRecord& face : family.faces) {
+        text += QLatin1Char(' ') + face.postScriptName;
+        // A present but empty foundry or designer still adds its space.
+        if (face.foundry)
+            text += QLatin1Char(' ') + *face.foundry;
+        if (face.designer)
+            text += QLatin1Char(' ') + *face.designer;
+    }
+    return text;
+}
+
+QByteArray SearchIndex::needle(const QString& search) { return Text::fold(search).toUtf8(); }
+
+void SearchIndex::build(const QList<FontFamily>& families)
+{
+    clear();
+    const auto foldFamily = [](const FontFamily& family) { return needle(text(family)); };
+    const QList<QByteArray> folded = families.size() < kParallelThreshold
+        ? [&] {
+              QList<QByteArray> result;
+              result.reserve(families.size());
+              for (const FontFamily& family : families)
+                  result.append(foldFamily(family));
+              return result;
+          }()
+        : QtConcurrent::blockingMapped<QList<QByteArray>>(families, foldFamily);
+
+    qsizetype total = 0;
+    for (const QByteArray& bytes : folded)
+        total += bytes.size();
+    m_bytes.reserve(total);
+    m_offsets.reserve(folded.size() + 1);
+    m_indexByName.reserve(families.size());
+    for (qsizetype i = 0; i < families.size(); ++i) {
+        m_bytes += folded[i];
+        m_offsets.push_back(m_bytes.size());
+        const QString key = Text::nfc(families[i].name);
+        if (!m_indexByName.contains(key))
+            m_indexByName.insert(key, i);
+    }
+}
+
+void SearchIndex::clear()
+{
+    m_bytes.clear();
+    m_offsets.assign(1, 0);
+    m_indexByName.clear();
+}
+
+QByteArrayView SearchIndex::entry(qsizetype index) const
+{
+    if (index < 0 || index >= size())
+        return {};
+    return QByteArrayView(m_bytes.constData() + m_offsets[index], m_offsets[index + 1] - m_offsets[index]);
+}
+
+std::optional<qsizetype> SearchIndex::indexOf(const QString& familyName) const
+{
+    const auto it = m_indexByName.constFind(Text::nfc(familyName));
+    if (it == m_indexByName.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool SearchIndex::contains(QByteArrayView haystack, QByteArrayView needle)
+{
+    if (needle.isEmpty() || needle.size() > haystack.size())
+        return false;
+    const std::string_view hay(haystack.data(), size_t(haystack.size()));
+    return hay.find(std::string_view(needle.data(), size_t(needle.size()))) != std::string_view::npos;
+}
+
+bool SearchIndex::matches(qsizetype index, QByteArrayView needle) const
+{
+    if (index < 0 || index >= size())
+        return false;
+    return contains(entry(index), needle);
+}

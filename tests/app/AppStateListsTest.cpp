@@ -1,0 +1,327 @@
+// Favourites, recents, collections, tags and smart collections of the application state.
+#include "LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace library_test;
+using Access = AppStateLibraryTestAccess;
+
+TEST(AppStateLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    ASSERT_NE(state->store(), nullptr);
+    state->toggleFavorite(QStringLiteral("Garamond"));
+    EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Garamond")});
+    EXPECT_EQ(state->store()->favorites(), QSet<QString>{QStringLiteral("Garamond")});
+    state->toggleFavorite(QStringLiteral("Garamond"));
+    EXPECT_TRUE(state->favorites().isEmpty());
+    EXPECT_TRUE(state->store()->favorites().isEmpty());
+}
+
+TEST(AppStateLists, recentsMoveAFamilyUsedAgainToTheFrontAndKeepForty)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    for (int i = 0; i < 41; ++i)
+        state->noteUsed(QStringLiteral("F%1").arg(i));
+    ASSERT_EQ(state->recents().size(), 40);
+    EXPECT_EQ(state->recents().first(), QStringLiteral("F40"));
+    EXPECT_FALSE(state->recents().contains(QStringLiteral("F0")));
+    state->noteUsed(QStringLiteral("F20"));
+    EXPECT_EQ(state->recents().size(), 40);
+    EXPECT_EQ(state->recents().first(), QStringLiteral("F20"));
+    EXPECT_EQ(state->recents().count(QStringLiteral("F20")), 1);
+
+    // Without a store nothing is remembered.
+    auto storeless = fixture.makeWithoutStore();
+    ASSERT_EQ(storeless->store(), nullptr);
+    storeless->noteUsed(QStringLiteral("F1"));
+    EXPECT_TRUE(storeless->recents().isEmpty());
+}
+
+TEST(AppStateLists, collectionsKeepTheirPlaceAndTheirMembers)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->createCollection(QStringLiteral("Titrage"));
+    state->createCollection(QStringLiteral("Titrage"));  // the same name twice: two collections
+    ASSERT_EQ(state->collections().size(), 2);
+    const QString first = state->collections()[0].id;
+    const QString second = state->collections()[1].id;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(state->collectionCache().value(second), QSet<QString>());
+
+    state->renameCollection(first, QStringLiteral("Labeur"));
+    ASSERT_EQ(state->collections().size(), 2);
+    EXPECT_EQ(state->collections()[0].id, first);
+    EXPECT_EQ(state->collections()[0].name, QStringLiteral("Labeur"));
+
+    // Adding nothing, or members already there, still advances the revision.
+    const qint64 revision = Access::collectionsRevision(*state);
+    state->addToCollection(first, {});
+    EXPECT_EQ(Access::collectionsRevision(*state), revision + 1);
+    EXPECT_TRUE(state->collectionCache().contains(first));
+    state->addToCollection(first, {QStringLiteral("A"), QStringLiteral("B")});
+    state->addToCollection(first, {QStringLiteral("A")});
+    EXPECT_EQ(Access::collectionsRevision(*state), revision + 3);
+    EXPECT_EQ(state->collectionCache().value(first), (QSet<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(state->store()->collectionMembers(first), (QSet<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+
+    // Deleting the shown collection selects the whole library; deleting another leaves the selection.
+    state->setSidebarSelection(SidebarSelection::collection(first));
+    state->deleteCollection(second);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::collection(first));
+    state->deleteCollection(first);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_TRUE(state->collections().isEmpty());
+    EXPECT_TRUE(state->collectionCache().isEmpty());
+}
+
+TEST(AppStateLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({
+                                {.family = QStringLiteral("A"), .style = QStringLiteral("Regular"),
+                                 .filePath = QStringLiteral("/f/pair.ttc")},
+                                {.family = QStringLiteral("B"), .filePath = QStringLiteral("/f/b.otf")},
+                                {.family = QStringLiteral("A"), .style = QStringLiteral("Bold"),
+                                 .filePath = QStringLiteral("/f/pair.ttc")},
+                            }));
+    state->createCollection(QStringLiteral("C"));
+    const QString id = state->collections().first().id;
+    EXPECT_TRUE(state->collectionFontPaths(id).isEmpty());
+    state->addToCollection(id, {QStringLiteral("A"), QStringLiteral("Absent")});
+    EXPECT_EQ(state->collectionFontPaths(id), (QStringList{QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc")}));
+    EXPECT_TRUE(state->collectionFontPaths(QStringLiteral("unknown")).isEmpty());
+}
+
+TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharacters)
+{
+    struct Case {
+        const char* name;
+        QString tag;
+        std::optional<QString> stored;  // nothing: the call changes nothing
+    };
+    const QString e = QStringLiteral("e\u0301");  // one character of two code points
+    const Case cases[] = {
+        {"ends and inner spaces", QStringLiteral(" \n mots   clés \t\n"), QStringLiteral("mots  clés")},
+        {"five spaces become three", QStringLiteral("a     b"), QStringLiteral("a   b")},
+        {"sixty characters", QString(60, QLatin1Char('x')), QString(40, QLatin1Char('x'))},
+        {"characters, not code points", e.repeated(41), e.repeated(40)},
+        {"only white space", QStringLiteral(" \n\t "), std::nullopt},
+        {"empty", QString(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateFixture fixture;
+        auto state = fixture.make();
+        const qint64 revision = Access::tagsRevision(*state);
+        state->setTag(c.tag, {QStringLiteral("Garamond")}, true);
+        if (!c.stored) {
+            EXPECT_TRUE(state->tagsByFamily().isEmpty());
+            EXPECT_EQ(Access::tagsRevision(*state), revision);
+            continue;
+        }
+        // Kept in memory in composed form, written to the store as given.
+        EXPECT_EQ(state->tags(QStringLiteral("Garamond")), QStringList{Text::nfc(*c.stored)});
+        EXPECT_EQ(state->store()->tags().value(QStringLiteral("Garamond")), QSet<QString>{*c.stored});
+        EXPECT_EQ(Access::tagsRevision(*state), revision + 1);
+    }
+
+    StateFixture fixture;
+    auto state = fixture.make();
+    const qint64 revision = Access::tagsRevision(*state);
+    state->setTag(QStringLiteral("titrage"), {}, true);
+    EXPECT_EQ(Access::tagsRevision(*state), revision);
+}
+
+TEST(AppStateTags, removingTheOnlyTagOfAFamilyRemovesTheFamily)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->setTag(QStringLiteral("titrage"), {QStringLiteral("A"), QStringLiteral("B")}, true);
+    state->setTag(QStringLiteral("labeur"), {QStringLiteral("B")}, true);
+    state->setTag(QStringLiteral("titrage"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Untagged")}, false);
+    EXPECT_EQ(state->tagsByFamily().keys(), QList<QString>{QStringLiteral("B")});
+    EXPECT_TRUE(state->tags(QStringLiteral("A")).isEmpty());
+    EXPECT_EQ(state->tags(QStringLiteral("B")), QStringList{QStringLiteral("labeur")});
+}
+
+TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->setTag(QStringLiteral("b2"), {QStringLiteral("F1")}, true);
+    state->setTag(QStringLiteral("B10"),
+                  {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4"),
+                   QStringLiteral("F5")},
+                  true);
+    state->setTag(QStringLiteral("a"), {QStringLiteral("F2"), QStringLiteral("F3")}, true);
+    const QList<AppState::TagCount> expected{
+        {QStringLiteral("a"), 2}, {QStringLiteral("b2"), 1}, {QStringLiteral("B10"), 5}};
+    EXPECT_EQ(state->allTags(), expected);
+    EXPECT_EQ(state->tags(QStringLiteral("F1")), (QStringList{QStringLiteral("b2"), QStringLiteral("B10")}));
+}
+
+TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->setTag(QStringLiteral("ancien"), {QStringLiteral("A"), QStringLiteral("B")}, true);
+    state->setTag(QStringLiteral("neuf"), {QStringLiteral("B"), QStringLiteral("C")}, true);
+    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("ancien")));
+    Filters filters;
+    filters.tags = {QStringLiteral("ancien"), QStringLiteral("autre")};
+    state->setFilters(filters);
+
+    // The same text, once normalised, is no rename.
+    const qint64 revision = Access::tagsRevision(*state);
+    state->renameTag(QStringLiteral("ancien"), QStringLiteral("  ancien "));
+    EXPECT_EQ(Access::tagsRevision(*state), revision);
+
+    state->renameTag(QStringLiteral("ancien"), QStringLiteral(" neuf\n"));
+    EXPECT_EQ(state->allTags(), (QList<AppState::TagCount>{{QStringLiteral("neuf"), 3}}));
+    EXPECT_GT(Access::tagsRevision(*state), revision);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("neuf")));
+    EXPECT_EQ(state->filters().tags, (QSet<QString>{QStringLiteral("neuf"), QStringLiteral("autre")}));
+}
+
+TEST(AppStateTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->setTag(QStringLiteral("titrage"), {QStringLiteral("A")}, true);
+    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
+    Filters filters;
+    filters.tags = {QStringLiteral("titrage")};
+    state->setFilters(filters);
+    state->deleteTag(QStringLiteral("titrage"));
+    EXPECT_TRUE(state->tagsByFamily().isEmpty());
+    EXPECT_TRUE(state->store()->tags().isEmpty());
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_TRUE(state->filters().tags.isEmpty());
+}
+
+TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewCollection)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Filters first;
+    first.onlyColor = true;
+    state->setFilters(first);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+
+    Filters filters;
+    filters.classes = {FontClass::serif};
+    filters.onlyItalic = true;
+    filters.weightRange = {300, 700};
+    state->setFilters(filters);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
+
+    ASSERT_EQ(state->smartCollections().size(), 2);
+    const SmartCollection& saved = state->smartCollections().last();
+    EXPECT_EQ(saved.name, QStringLiteral("Mes italiques"));
+    EXPECT_EQ(saved.filters, filters);
+    EXPECT_EQ(saved.id, saved.id.toUpper());
+    EXPECT_EQ(state->filters(), Filters());
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(saved.id));
+    const QList<FontIndexStore::SmartCollectionRow> rows = state->store()->smartCollections();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.last().name, QStringLiteral("Mes italiques"));
+    EXPECT_EQ(Filters::fromJson(rows.last().filters), filters);
+
+    // A blank name saves nothing.
+    state->setFilters(filters);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral(" \n "));
+    EXPECT_EQ(state->smartCollections().size(), 2);
+    EXPECT_EQ(state->filters(), filters);
+
+    // Updating keeps the name and the place; renaming keeps the filters.
+    const QString firstId = state->smartCollections().first().id;
+    state->updateSmartCollection(firstId);
+    state->renameSmartCollection(firstId, QStringLiteral(" Vives "));
+    ASSERT_EQ(state->smartCollections().size(), 2);
+    EXPECT_EQ(state->smartCollections().first().id, firstId);
+    EXPECT_EQ(state->smartCollections().first().name, QStringLiteral("Vives"));
+    EXPECT_EQ(state->smartCollections().first().filters, filters);
+
+    state->deleteSmartCollection(saved.id);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->smartCollections().size(), 1);
+}
+
+TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->store()->saveSmartCollection(QStringLiteral("A"), QStringLiteral("Bonne"), Filters().toJson());
+    state->store()->saveSmartCollection(QStringLiteral("B"), QStringLiteral("Inversée"),
+                                        QByteArrayLiteral(R"({"weightRange":{"lower":900,"upper":100}})"));
+    state->store()->saveSmartCollection(QStringLiteral("C"), QStringLiteral("Autre"), QByteArrayLiteral(R"({"onlyColor":true})"));
+    const qint64 revision = Access::smartRevision(*state);
+    Access::reloadSmartCollections(*state);
+    EXPECT_EQ(Access::smartRevision(*state), revision + 1);
+    QStringList names;
+    for (const SmartCollection& collection : state->smartCollections())
+        names.append(collection.name);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Bonne"), QStringLiteral("Autre")}));
+    EXPECT_EQ(state->store()->smartCollections().size(), 3);
+}
+
+TEST(AppStateSmartCollections, withoutAStoreSavingStillClearsTheFiltersAndSelects)
+{
+    StateFixture fixture;
+    auto state = fixture.makeWithoutStore();
+    Filters filters;
+    filters.onlyVariable = true;
+    state->setFilters(filters);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
+    EXPECT_TRUE(state->smartCollections().isEmpty());
+    EXPECT_EQ(state->filters(), Filters());
+    EXPECT_EQ(state->sidebarSelection().kind(), SidebarSelection::Kind::smart);
+}
+
+TEST(AppStateSmartCollections, summaryNamesEachCriterionInItsOrder)
+{
+    const auto make = [](auto change) {
+        Filters filters;
+        change(filters);
+        return filters;
+    };
+    const QString serif = FontClasses::label(FontClass::serif);
+    const QString sans = FontClasses::label(FontClass::sans);
+    const QString classes = Text::plainLess(serif, sans) ? serif + QStringLiteral(", ") + sans
+                                                         : sans + QStringLiteral(", ") + serif;
+    struct Case {
+        const char* name;
+        Filters filters;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"nothing", Filters(), QStringLiteral("Aucun critère")},
+        {"search, classes, italics, weight", make([](Filters& f) {
+             f.search = QStringLiteral(" Gara");
+             f.classes = {FontClass::serif, FontClass::sans};
+             f.onlyItalic = true;
+             f.weightRange = {300, 700};
+         }),
+         QStringLiteral("recherche «  Gara » · ") + classes + QStringLiteral(" · italiques · graisse 300–700")},
+        {"full range", make([](Filters& f) { f.weightRange = {100, 900}; }), QStringLiteral("Aucun critère")},
+        {"wider range", make([](Filters& f) { f.weightRange = {100, 901}; }), QStringLiteral("graisse 100–901")},
+        {"tags in plain order", make([](Filters& f) { f.tags = {QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta")}; }),
+         QStringLiteral("tags : Alpha, beta, zeta")},
+        {"flags", make([](Filters& f) {
+             f.onlyVariable = f.onlyMonospace = f.onlyColor = f.hideItalic = f.riskyLicenseOnly = true;
+             f.requiredGlyphs = QStringLiteral("ß ");
+         }),
+         QStringLiteral("variables · monospace · couleur · sans italiques · licence restrictive · glyphes « ß  »")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AppState::summary(c.filters), c.expected);
+    }
+}

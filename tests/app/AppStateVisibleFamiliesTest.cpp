@@ -1,0 +1,442 @@
+// Search, the sidebar selection, the filter pipeline, the visible-family cache, counts and activation.
+#include "LibraryTestSupport.h"
+
+#include "core/ScriptCoverage.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "platform/Paths.h"
+#include "platform/PostScriptResolver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+
+using namespace library_test;
+using Access = AppStateLibraryTestAccess;
+
+namespace {
+
+QStringList visibleWith(AppState& state, const Filters& filters,
+                        const SidebarSelection& selection = SidebarSelection::all())
+{
+    state.setSidebarSelection(selection);
+    state.setFilters(filters);
+    return names(state.visibleFamilies());
+}
+
+Filters searching(const QString& text)
+{
+    Filters filters;
+    filters.search = text;
+    return filters;
+}
+
+}  // namespace
+
+TEST(AppStateSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigners)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({
+                                {.family = QStringLiteral("Élan Sans"), .postScriptName = QStringLiteral("ElanSans-Regular")},
+                                {.family = QStringLiteral("Cafe Serif"), .postScriptName = QStringLiteral("CafeSerif-Book")},
+                                {.family = QStringLiteral("Garamond"), .postScriptName = QStringLiteral("EBGaramond-Italic"),
+                                 .style = QStringLiteral("Italic"), .foundry = QStringLiteral("Georg Duffner")},
+                                {.family = QStringLiteral("Garamond"), .postScriptName = QStringLiteral("EBGaramond-Bold"),
+                                 .style = QStringLiteral("Bold")},
+                                {.family = QStringLiteral("Helvetica"), .postScriptName = QStringLiteral("Helvetica-Bold"),
+                                 .style = QStringLiteral("Condensed Black"), .designer = QStringLiteral("Max Miedinger")},
+                            }));
+    const QStringList all{QStringLiteral("Cafe Serif"), QStringLiteral("Élan Sans"), QStringLiteral("Garamond"),
+                          QStringLiteral("Helvetica")};
+    struct Case {
+        const char* name;
+        QString search;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no search", QString(), all},
+        {"accents in the name only", QStringLiteral("elan"), {QStringLiteral("Élan Sans")}},
+        {"capitals and accents in the search only", QStringLiteral("CAFÉ"), {QStringLiteral("Cafe Serif")}},
+        {"accented capital against an accented name", QStringLiteral("ÉLAN"), {QStringLiteral("Élan Sans")}},
+        {"PostScript name fragment", QStringLiteral("ebgaramond-b"), {QStringLiteral("Garamond")}},
+        {"foundry", QStringLiteral("duffner"), {QStringLiteral("Garamond")}},
+        {"designer", QStringLiteral("miedinger"), {QStringLiteral("Helvetica")}},
+        {"style name alone", QStringLiteral("Condensed"), {}},
+        {"across the joined texts", QStringLiteral("garamond ebgaramond-italic"), {QStringLiteral("Garamond")}},
+        {"a space counts", QStringLiteral(" sans"), {QStringLiteral("Élan Sans")}},
+        {"only a combining accent", QStringLiteral("\u0301"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleWith(*state, searching(c.search)), c.expected);
+    }
+}
+
+TEST(AppStateFilters, eachPassKeepsWhatItShould)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    constexpr quint64 latin = 1, cyrillic = 0x4000;
+    Access::install(*state, records({
+        // Upright sans representative with italics beside it.
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular"), .scriptMask = latin},
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Italic"), .italic = true,
+         .classification = FontClass::script, .scriptMask = latin},
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Bold"), .cssWeight = 700, .scriptMask = latin | cyrillic},
+        // Proportional representative, monospaced bold; variable and colour only on a non-representative face.
+        {.family = QStringLiteral("Beta"), .style = QStringLiteral("Regular"), .classification = FontClass::serif},
+        {.family = QStringLiteral("Beta"), .style = QStringLiteral("Bold"), .cssWeight = 700,
+         .classification = FontClass::mono, .variable = true, .color = true, .monospace = true},
+        // Light only, restricted licence, italic only.
+        {.family = QStringLiteral("Gamma"), .style = QStringLiteral("Light Italic"), .cssWeight = 300, .italic = true,
+         .fsType = 0x0002},
+    }));
+    state->setTag(QStringLiteral("titrage"), {QStringLiteral("Alpha"), QStringLiteral("Beta")}, true);
+    state->setTag(QStringLiteral("labeur"), {QStringLiteral("Beta")}, true);
+
+    const auto with = [](auto change) {
+        Filters filters;
+        change(filters);
+        return filters;
+    };
+    struct Case {
+        const char* name;
+        Filters filters;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no filter keeps every face",
+         Filters(),
+         {QStringLiteral("Alpha: Alpha-Regular, Alpha-Italic, Alpha-Bold"), QStringLiteral("Beta: Beta-Regular, Beta-Bold"),
+          QStringLiteral("Gamma: Gamma-Light Italic")}},
+        {"class of the representative", with([](Filters& f) { f.classes = {FontClass::sans}; }),
+         {QStringLiteral("Alpha: Alpha-Regular, Alpha-Italic, Alpha-Bold"), QStringLiteral("Gamma: Gamma-Light Italic")}},
+        {"class, then italics only", with([](Filters& f) {
+             f.classes = {FontClass::sans};
+             f.onlyItalic = true;
+         }),
+         {QStringLiteral("Alpha: Alpha-Italic"), QStringLiteral("Gamma: Gamma-Light Italic")}},
+        {"monospace looks at the representative", with([](Filters& f) { f.onlyMonospace = true; }), {}},
+        {"variable on any face", with([](Filters& f) { f.onlyVariable = true; }), {QStringLiteral("Beta: Beta-Regular, Beta-Bold")}},
+        {"colour on any face", with([](Filters& f) { f.onlyColor = true; }), {QStringLiteral("Beta: Beta-Regular, Beta-Bold")}},
+        {"risky licence", with([](Filters& f) { f.riskyLicenseOnly = true; }), {QStringLiteral("Gamma: Gamma-Light Italic")}},
+        {"languages covered by the faces together", with([](Filters& f) { f.languageBits = latin | cyrillic; }),
+         {QStringLiteral("Alpha: Alpha-Regular, Alpha-Italic, Alpha-Bold")}},
+        {"every tag is required", with([](Filters& f) { f.tags = {QStringLiteral("titrage"), QStringLiteral("labeur")}; }),
+         {QStringLiteral("Beta: Beta-Regular, Beta-Bold")}},
+        {"italics only and hidden italics give nothing", with([](Filters& f) { f.onlyItalic = f.hideItalic = true; }), {}},
+        {"400 to 400 keeps only the 400 faces", with([](Filters& f) { f.weightRange = {400, 400}; }),
+         {QStringLiteral("Alpha: Alpha-Regular, Alpha-Italic"), QStringLiteral("Beta: Beta-Regular")}},
+        {"a range wider than 100 to 900 still runs", with([](Filters& f) { f.weightRange = {0, 1000}; }),
+         {QStringLiteral("Alpha: Alpha-Regular, Alpha-Italic, Alpha-Bold"), QStringLiteral("Beta: Beta-Regular, Beta-Bold"),
+          QStringLiteral("Gamma: Gamma-Light Italic")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setFilters(c.filters);
+        EXPECT_EQ(namesWithFaces(state->visibleFamilies()), c.expected);
+    }
+}
+
+TEST(AppStateFilters, requiredCharactersAreTestedInTheFacesOwnFile)
+{
+    const QString extra = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/");
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({
+        {.family = QStringLiteral("Fixture"), .postScriptName = QStringLiteral("GlyphoraFixture-Regular"),
+         .filePath = Sandbox::fixture(QStringLiteral("plain-regular.ttf"))},
+        {.family = QStringLiteral("Spaceless"), .postScriptName = QStringLiteral("GlyphoraSpaceless-Regular"),
+         .filePath = extra + QStringLiteral("no-space.ttf")},
+        {.family = QStringLiteral("Delta"), .postScriptName = QStringLiteral("ProbeDelta-Regular"),
+         .filePath = Sandbox::fixture(QStringLiteral("no-capital-i.ttf"))},
+        {.family = QStringLiteral("Multi"), .postScriptName = QStringLiteral("GlyphoraMulti-Regular"),
+         .filePath = Sandbox::fixture(QStringLiteral("french-cyrillic.ttf"))},
+        // Named like a face the system knows elsewhere, but its own file holds no such face.
+        {.family = QStringLiteral("Impostor"), .postScriptName = QStringLiteral("GlyphoraFixture-Regular"),
+         .filePath = Sandbox::fixture(QStringLiteral("no-capital-i.ttf"))},
+        // Its file is gone.
+        {.family = QStringLiteral("Vanished"), .postScriptName = QStringLiteral("GlyphoraFixture-Regular"),
+         .filePath = fixture.sandbox.path(QStringLiteral("gone.ttf"))},
+        // The member of a collection picked by its PostScript name.
+        {.family = QStringLiteral("Pair"), .postScriptName = QStringLiteral("GlyphoraPair-Bold"), .cssWeight = 700,
+         .filePath = Sandbox::fixture(QStringLiteral("collection.ttc"))},
+    }));
+    // The system knows that name in a file that has every character asked for below.
+    PostScriptResolver::shared().remember(QStringLiteral("GlyphoraFixture-Regular"),
+                                          {Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0});
+
+    struct Case {
+        const char* name;
+        QString required;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a capital I", QStringLiteral("I"), {QStringLiteral("Fixture"), QStringLiteral("Multi"), QStringLiteral("Pair"),
+                                              QStringLiteral("Spaceless")}},
+        {"a letter typed twice is one letter", QStringLiteral("II"),
+         {QStringLiteral("Fixture"), QStringLiteral("Multi"), QStringLiteral("Pair"), QStringLiteral("Spaceless")}},
+        {"a space", QStringLiteral(" "),
+         {QStringLiteral("Delta"), QStringLiteral("Fixture"), QStringLiteral("Multi"), QStringLiteral("Pair")}},
+        {"accents and Cyrillic", QStringLiteral("éЖ"), {QStringLiteral("Multi")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Filters filters;
+        filters.requiredGlyphs = c.required;
+        EXPECT_EQ(visibleWith(*state, filters), c.expected);
+    }
+}
+
+TEST(AppStateFilters, hiddenItalicsLeaveTheUprightRepresentativeForTheCharacterTest)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    // The italic is the most regular face but lacks the capital I; the upright bold has it.
+    Access::install(*state, records({
+        {.family = QStringLiteral("Mixed"), .postScriptName = QStringLiteral("ProbeDelta-Regular"),
+         .style = QStringLiteral("Italic"), .italic = true, .filePath = Sandbox::fixture(QStringLiteral("no-capital-i.ttf"))},
+        {.family = QStringLiteral("Mixed"), .postScriptName = QStringLiteral("GlyphoraFixture-Bold"),
+         .style = QStringLiteral("Bold"), .cssWeight = 700, .filePath = Sandbox::fixture(QStringLiteral("plain-bold.ttf"))},
+    }));
+    Filters filters;
+    filters.requiredGlyphs = QStringLiteral("I");
+    EXPECT_EQ(visibleWith(*state, filters), QStringList());
+    filters.hideItalic = true;
+    state->setFilters(filters);
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies()), QStringList{QStringLiteral("Mixed: GlyphoraFixture-Bold")});
+}
+
+TEST(AppStateSidebar, eachSelectionNarrowsTheLibrary)
+{
+    StateFixture fixture;
+    const QString google = Paths::userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
+    auto state = fixture.make();
+    Access::install(*state, records({
+        {.family = QStringLiteral("Roboto"), .filePath = google + QStringLiteral("/Roboto/Roboto-Regular.ttf")},
+        // A sibling folder whose name merely starts like the install folder's.
+        {.family = QStringLiteral("Sibling"), .filePath = google + QStringLiteral(" Backup/Old/Old-Regular.ttf")},
+        {.family = QStringLiteral("Adobe"), .filePath = Paths::dataHome()
+                                                            + QStringLiteral("/Adobe/CoreSync/plugins/livetype/.r/.123.otf")},
+        {.family = QStringLiteral("Colour"), .style = QStringLiteral("Regular"), .color = true},
+        {.family = QStringLiteral("Serif"), .classification = FontClass::serif, .variable = true},
+        {.family = QStringLiteral("Doubled"), .style = QStringLiteral("Regular"), .fileSize = 100},
+        {.family = QStringLiteral("Doubled"), .postScriptName = QStringLiteral("Doubled-Copy"), .style = QStringLiteral("Regular"),
+         .fileSize = 100},
+        {.family = QStringLiteral("Zero"), .style = QStringLiteral("Regular")},
+        {.family = QStringLiteral("Zero"), .postScriptName = QStringLiteral("Zero-Copy"), .style = QStringLiteral("Regular")},
+        {.family = QStringLiteral("Shared A"), .postScriptName = QStringLiteral("Shared-Regular")},
+        {.family = QStringLiteral("Shared B"), .postScriptName = QStringLiteral("Shared-Regular")},
+    }));
+    state->noteUsed(QStringLiteral("Serif"));
+    state->noteUsed(QStringLiteral("Colour"));
+    state->toggleFavorite(QStringLiteral("Roboto"));
+    state->setTag(QStringLiteral("titrage"), {QStringLiteral("Adobe")}, true);
+
+    struct Case {
+        const char* name;
+        SidebarSelection selection;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"favourites", SidebarSelection::favorites(), {QStringLiteral("Roboto")}},
+        {"recents, most recent first", SidebarSelection::recents(), {QStringLiteral("Colour"), QStringLiteral("Serif")}},
+        {"variable", SidebarSelection::variable(), {QStringLiteral("Serif")}},
+        {"colour", SidebarSelection::color(), {QStringLiteral("Colour")}},
+        {"class", SidebarSelection::classification(FontClass::serif), {QStringLiteral("Serif")}},
+        {"Google Fonts, inside the install folder only", SidebarSelection::googleFonts(), {QStringLiteral("Roboto")}},
+        {"Adobe Fonts", SidebarSelection::adobeFonts(), {QStringLiteral("Adobe")}},
+        {"duplicates", SidebarSelection::duplicates(),
+         {QStringLiteral("Doubled"), QStringLiteral("Shared A"), QStringLiteral("Shared B")}},
+        {"tag", SidebarSelection::tag(QStringLiteral("titrage")), {QStringLiteral("Adobe")}},
+        {"unknown collection", SidebarSelection::collection(QStringLiteral("nope")), {}},
+        {"unknown folder", SidebarSelection::folder(QStringLiteral("nope")), {}},
+        {"unknown smart collection", SidebarSelection::smart(QStringLiteral("nope")), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleWith(*state, Filters(), c.selection), c.expected);
+    }
+}
+
+TEST(AppStateSidebar, aWatchedFolderShowsOnlyTheFacesInsideIt)
+{
+    StateFixture fixture;
+    const QString inside = fixture.sandbox.copyFixtures(QStringLiteral("Fonts"), {QStringLiteral("plain-regular.ttf")});
+    auto state = fixture.make();
+    const FolderLibrary::AddResult added = QCoro::waitFor(state->folderLibrary().add(inside));
+    ASSERT_TRUE(added.ok());
+    const WatchedFolder folder = state->folderLibrary().folders().first();
+    Access::install(*state, records({
+        {.family = QStringLiteral("Split"), .style = QStringLiteral("Regular"), .filePath = folder.path + QStringLiteral("/x.otf")},
+        {.family = QStringLiteral("Split"), .style = QStringLiteral("Bold"), .filePath = folder.path + QStringLiteral("Old/y.otf")},
+        {.family = QStringLiteral("Outside"), .filePath = folder.path + QStringLiteral("Old/z.otf")},
+    }));
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies()).size(), 2);
+    state->setSidebarSelection(SidebarSelection::folder(folder.id));
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies()), QStringList{QStringLiteral("Split: Split-Regular")});
+}
+
+TEST(AppStateSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFiltersApplyOnTop)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({
+        {.family = QStringLiteral("Garamond"), .style = QStringLiteral("Book"), .classification = FontClass::serif},
+        {.family = QStringLiteral("Georgia"), .style = QStringLiteral("Book"), .classification = FontClass::serif,
+         .color = true},
+        {.family = QStringLiteral("Gill"), .style = QStringLiteral("Book"), .classification = FontClass::sans},
+        {.family = QStringLiteral("Times"), .style = QStringLiteral("Book"), .classification = FontClass::serif},
+    }));
+    Filters saved;
+    saved.search = QStringLiteral("g");
+    saved.classes = {FontClass::serif};
+    const QStringList byFilters = visibleWith(*state, saved);
+    EXPECT_EQ(byFilters, (QStringList{QStringLiteral("Garamond"), QStringLiteral("Georgia")}));
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
+    EXPECT_EQ(names(state->visibleFamilies()), byFilters);
+
+    Filters onTop;
+    onTop.onlyColor = true;
+    state->setFilters(onTop);
+    EXPECT_EQ(names(state->visibleFamilies()), QStringList{QStringLiteral("Georgia")});
+}
+
+TEST(AppStateVisibleCache, isReusedUntilSomethingItDependsOnChanges)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({{.family = QStringLiteral("A")}, {.family = QStringLiteral("B")}, {.family = QStringLiteral("C")}}));
+
+    // Nothing changed: the same list comes back, computed once.
+    const QList<FontFamily> first = state->visibleFamilies();
+    const QList<FontFamily> second = state->visibleFamilies();
+    EXPECT_EQ(first.constData(), second.constData());
+
+    // Favourites swapped: the count is unchanged, the members are not.
+    state->toggleFavorite(QStringLiteral("A"));
+    state->setSidebarSelection(SidebarSelection::favorites());
+    EXPECT_EQ(names(state->visibleFamilies()), QStringList{QStringLiteral("A")});
+    state->toggleFavorite(QStringLiteral("A"));
+    state->toggleFavorite(QStringLiteral("B"));
+    EXPECT_EQ(names(state->visibleFamilies()), QStringList{QStringLiteral("B")});
+
+    // A family used again reorders the recents without changing their number.
+    state->noteUsed(QStringLiteral("A"));
+    state->noteUsed(QStringLiteral("B"));
+    state->setSidebarSelection(SidebarSelection::recents());
+    EXPECT_EQ(names(state->visibleFamilies()), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    state->noteUsed(QStringLiteral("A"));
+    EXPECT_EQ(names(state->visibleFamilies()), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+    // A collection's members change.
+    state->createCollection(QStringLiteral("C"));
+    const QString id = state->collections().first().id;
+    state->addToCollection(id, {QStringLiteral("A")});
+    state->setSidebarSelection(SidebarSelection::collection(id));
+    EXPECT_EQ(names(state->visibleFamilies()), QStringList{QStringLiteral("A")});
+    EXPECT_TRUE(Access::hasVisibleCache(*state));
+    state->addToCollection(id, {QStringLiteral("C")});
+    EXPECT_FALSE(Access::hasVisibleCache(*state));
+    EXPECT_EQ(names(state->visibleFamilies()), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+
+    // Renaming a collection or reading the counts keeps the cached list.
+    state->renameCollection(id, QStringLiteral("D"));
+    state->counts();
+    EXPECT_TRUE(Access::hasVisibleCache(*state));
+
+    // A tag added.
+    state->setTag(QStringLiteral("t"), {QStringLiteral("B")}, true);
+    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("t")));
+    EXPECT_EQ(names(state->visibleFamilies()), QStringList{QStringLiteral("B")});
+    state->setTag(QStringLiteral("t"), {QStringLiteral("C")}, true);
+    EXPECT_EQ(names(state->visibleFamilies()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+
+    // New records, even as many as before.
+    state->setSidebarSelection(SidebarSelection::all());
+    EXPECT_EQ(names(state->visibleFamilies()).size(), 3);
+    Access::install(*state, records({{.family = QStringLiteral("X")}, {.family = QStringLiteral("Y")}, {.family = QStringLiteral("Z")}}));
+    EXPECT_EQ(names(state->visibleFamilies()), (QStringList{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}));
+}
+
+TEST(AppStateCounts, countFamiliesByTheirRepresentativeAndByAnyFace)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    EXPECT_EQ(state->counts(), AppState::LibraryCounts());
+    EXPECT_TRUE(state->languageCounts().isEmpty());
+
+    Access::install(*state, records({
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular"), .classification = FontClass::serif, .scriptMask = 1},
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Italic"), .italic = true,
+         .classification = FontClass::script, .variable = true, .scriptMask = 1 | 0x4000},
+        {.family = QStringLiteral("Beta"), .classification = FontClass::serif, .color = true, .scriptMask = 1},
+        {.family = QStringLiteral("Gamma"), .classification = FontClass::mono, .scriptMask = 0},
+    }));
+    AppState::LibraryCounts expected;
+    expected.byClass = {{FontClass::serif, 2}, {FontClass::mono, 1}};
+    expected.variable = 1;
+    expected.color = 1;
+    EXPECT_EQ(state->counts(), expected);
+    const QList<ScriptCoverage::Language>& rows = ScriptCoverage::all();
+    EXPECT_EQ(state->languageCounts(), (AppState::LanguageCounts{{rows[0].id, 2}, {rows[14].id, 1}}));
+}
+
+TEST(AppStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Bold"), .cssWeight = 700},
+        {.family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular")},
+    }));
+    EXPECT_FALSE(state->activeRecord());
+    state->setSelectedFamily(QStringLiteral("Alpha"));
+    state->setSelectedFace(QStringLiteral("Alpha-Bold"));
+    EXPECT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
+    state->setSelectedFace(QStringLiteral("Alpha-Gone"));
+    EXPECT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
+    EXPECT_FALSE(state->record(QStringLiteral("Alpha-Gone")));
+}
+
+TEST(AppStateLookups, activationStateCountsTheFacesInWatchedFolders)
+{
+    StateFixture fixture;
+    const QString watched = fixture.sandbox.copyFixtures(QStringLiteral("Fonts"), {QStringLiteral("plain-regular.ttf")});
+    auto state = fixture.make();
+    ASSERT_TRUE(QCoro::waitFor(state->folderLibrary().add(watched + QLatin1Char('/'))).ok());
+    const QString folder = state->folderLibrary().folders().first().path;
+    const QString a = folder + QStringLiteral("/a.ttf");
+    const QString b = folder + QStringLiteral("/sub/b.ttf");
+    const QString system = QStringLiteral("/usr/share/fonts/c.ttf");
+    const QString sibling = folder + QStringLiteral("2/d.ttf");
+    const FontFamily half{QStringLiteral("Half"),
+                          records({{.family = QStringLiteral("Half"), .style = QStringLiteral("A"), .filePath = a},
+                                   {.family = QStringLiteral("Half"), .style = QStringLiteral("B"), .filePath = b},
+                                   {.family = QStringLiteral("Half"), .style = QStringLiteral("C"), .filePath = system}})};
+    const FontFamily outside{QStringLiteral("Outside"),
+                             records({{.family = QStringLiteral("Outside"), .style = QStringLiteral("C"), .filePath = system},
+                                      {.family = QStringLiteral("Outside"), .style = QStringLiteral("D"), .filePath = sibling}})};
+    struct Case {
+        const char* name;
+        QSet<QString> active;
+        AppState::ActivationState half;
+        AppState::ActivationState outside;
+    };
+    const Case cases[] = {
+        {"none active", {}, AppState::ActivationState::inactive, AppState::ActivationState::system},
+        {"half of the watched files active", {a, system, sibling}, AppState::ActivationState::partial,
+         AppState::ActivationState::system},
+        {"every watched file active", {a, b}, AppState::ActivationState::active, AppState::ActivationState::system},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->activation().setActivePaths(c.active);
+        EXPECT_EQ(state->activationState(half), c.half);
+        EXPECT_EQ(state->activationState(outside), c.outside);
+    }
+    EXPECT_EQ(state->managedPaths(half), (QStringList{a, b}));
+    EXPECT_TRUE(state->managedPaths(outside).isEmpty());
+}
