@@ -106,6 +106,14 @@
         <source>Aucun critère</source>
         <translation>No criteria</translation>
     </message>
+    <message>
+        <source>Activation incomplète : %1</source>
+        <translation>Activation incomplete: %1</translation>
+    </message>
+    <message>
+        <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
+    </message>
 </context>
 <context>
     <name>EmbeddingRights</name>
@@ -514,6 +522,17 @@
     <message>
         <source>Le fichier « %1 » n&apos;est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>WatchedFolderDialog</name>
+    <message>
+        <source>Surveiller</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer.</source>
+        <translation>Choose one or more font folders. Glyphora shows them without installing them.</translation>
     </message>
 </context>
 </TS>

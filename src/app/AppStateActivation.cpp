@@ -22,5 +22,5 @@ QCoro::Task<> AppState::setActive(QList<FontFamily> families, bool active)
     const bool activated = co_await m_activation->activate(paths);
     if (!self || activated)
         co_return;
-    setNotice(Notice{tr("Activation incomplète : %1").arg(m_activation->lastError().value_or(QString())), true});
+    setNotice(Notice { tr("Activation incomplète : %1").arg(m_activation->lastError().value_or(QString())), true });
 }

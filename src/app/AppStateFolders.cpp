@@ -18,12 +18,12 @@ QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
         if (result.ok()) {
             const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
             // Both values in one pass, so a folder name holding "%1" is shown as it is.
-            setNotice(Notice{
-                tr("« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.")
-                    .arg(name, QString::number(result.fileCount)),
-                false});
+            setNotice(
+                Notice { tr("« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.")
+                             .arg(name, QString::number(result.fileCount)),
+                    false });
         } else {
-            setNotice(Notice{result.error->description(), true});
+            setNotice(Notice { result.error->description(), true });
         }
     }
     co_await refreshRegisteredFonts();
@@ -32,9 +32,7 @@ QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
 QCoro::Task<> AppState::removeWatchedFolder(QString id)
 {
     // Before anything goes, so the browser never shows a folder that is being removed.
-    if (m_sidebarSelection.kind() == SidebarSelection::Kind::folder
-        && Text::canonicallyEqual(m_sidebarSelection.key(), id))
-        setSidebarSelection(SidebarSelection::all());
+    leaveSelection(SidebarSelection::Kind::folder, id);
     QPointer<AppState> self(this);
     co_await m_folderLibrary->remove(id);
     if (!self)

@@ -21,7 +21,7 @@ struct RegistryScan {
     // Faces new to the records or whose known file has gone, one per PostScript name, in the order the
     // system lists them (the first face of a name that can be read wins).
     QList<FontRecord> changed;
-    QSet<QString> present;  // PostScript names (NFC) offered now whose file exists
+    QSet<QString> present; // PostScript names (NFC) offered now whose file exists
     // The descriptors with duplicates removed, as a rebuild counts them, so that the next start finds
     // the saved list up to date.
     qint64 descriptorCount = 0;
@@ -70,7 +70,7 @@ void saveResyncedRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord
     store->replaceAll(records, descriptorCount);
 }
 
-}  // namespace
+} // namespace
 
 void AppState::startWatchingFontRegistry()
 {
@@ -144,8 +144,8 @@ QCoro::Task<> AppState::refreshRegisteredFonts()
     records.append(scan.changed);
     apply(records);
 
-    QFuture<void> saving =
-        QtConcurrent::run(m_utilityPool, saveResyncedRecords, m_store, records, scan.descriptorCount);
+    QFuture<void> saving
+        = QtConcurrent::run(m_utilityPool, saveResyncedRecords, m_store, records, scan.descriptorCount);
     co_await saving;
     if (!self)
         co_return;

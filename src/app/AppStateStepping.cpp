@@ -38,7 +38,7 @@ void AppState::stepLibrary(int delta)
     setSelectedFamily(family.name);
     setSelectedFace(family.representative().postScriptName);
     // The raised step makes reaching the same family again a change the lists still follow.
-    setKeyboardFocus(KeyboardFocus{family.name, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1});
+    setKeyboardFocus(KeyboardFocus { family.name, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
     // With font shuffle on, the family's representative face is applied to the host here, when the host
     // bridge joins.
 }

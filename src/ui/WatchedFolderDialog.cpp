@@ -4,7 +4,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
-WatchedFolderDialog::WatchedFolderDialog(QWidget* parent) : QFileDialog(parent)
+WatchedFolderDialog::WatchedFolderDialog(QWidget* parent)
+    : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::Directory);
@@ -14,13 +15,13 @@ WatchedFolderDialog::WatchedFolderDialog(QWidget* parent) : QFileDialog(parent)
     setLabelText(QFileDialog::Accept, prompt);
 
     // The two file views are named by Qt; the sidebar of places, also a list view, keeps single selection.
-    for (const char* name : {"listView", "treeView"}) {
+    for (const char* name : { "listView", "treeView" }) {
         if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name)))
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
 
-    auto* message =
-        new QLabel(tr("Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer."), this);
+    auto* message = new QLabel(
+        tr("Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer."), this);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))

@@ -17,6 +17,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -34,25 +35,30 @@ const QString kGamma = QStringLiteral("Probe Gamma");
 struct ActionsFixture {
     Sandbox sandbox;
     FakeScheduler scheduler;
-    Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     QThreadPool utilityPool;
     // The system's fonts: families that no watched folder holds.
-    QString systemFonts =
-        sandbox.copyFixtures(QStringLiteral("system"), {QStringLiteral("mono.ttf"), QStringLiteral("measure-sans.ttf")});
+    QString systemFonts = sandbox.copyFixtures(
+        QStringLiteral("system"), { QStringLiteral("mono.ttf"), QStringLiteral("measure-sans.ttf") });
     QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
-        QStringLiteral("Watched"), {QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf")}));
+        QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
 
-    ActionsFixture() { sandbox.setFontFolders({systemFonts}); }
+    ActionsFixture() { sandbox.setFontFolders({ systemFonts }); }
 
     // Without a registry, the state activates through the real one (symbolic links in the sandbox).
-    std::unique_ptr<AppState> loaded(FontRegistry* userRegistry = nullptr)
+    std::unique_ptr<AppState> make(FontRegistry* userRegistry = nullptr)
     {
         AppState::Dependencies dependencies;
         dependencies.scheduler = &scheduler;
         dependencies.settings = &settings;
         dependencies.utilityPool = &utilityPool;
         dependencies.userRegistry = userRegistry;
-        auto state = std::make_unique<AppState>(dependencies);
+        return std::make_unique<AppState>(dependencies);
+    }
+
+    std::unique_ptr<AppState> loaded(FontRegistry* userRegistry = nullptr)
+    {
+        auto state = make(userRegistry);
         QCoro::waitFor(state->load());
         return state;
     }
@@ -97,19 +103,19 @@ QSet<QString> filesOf(const FontFamily& family)
     return files;
 }
 
-}  // namespace
+} // namespace
 
 TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDropsThem)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
-    ASSERT_EQ(familyNames(*state), (QStringList{kFixed, kGamma}));
+    ASSERT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
 
     QSignalSpy notices(state.get(), &AppState::noticeChanged);
-    QCoro::waitFor(state->addWatchedFolder({fixture.watched}));
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
     ASSERT_TRUE(state->notice());
     EXPECT_EQ(state->notice()->text,
-              QStringLiteral("« Watched » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés."));
+        QStringLiteral("« Watched » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés."));
     EXPECT_FALSE(state->notice()->isError);
     // No restart: the awaited re-sync brought the records in step.
     const std::optional<FontFamily> added = family(*state, kFixture);
@@ -125,13 +131,13 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
 
     state->setSidebarSelection(SidebarSelection::folder(id));
     QCoro::Task<> removal = state->removeWatchedFolder(id);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());  // before the folder goes
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all()); // before the folder goes
     QCoro::waitFor(std::move(removal));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
     for (const QString& file : filesOf(*added))
         EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
-    EXPECT_EQ(familyNames(*state), (QStringList{kFixed, kGamma}));
+    EXPECT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
     EXPECT_EQ(state->store()->loadAll(), state->allRecords());
 }
 
@@ -141,7 +147,7 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre)
     auto state = fixture.loaded();
     // A folder name holding a placeholder must not take the count's place.
     const QString percent = FolderLibrary::normalizedPath(
-        fixture.sandbox.copyFixtures(QStringLiteral("Polices %1"), {QStringLiteral("color.ttf")}));
+        fixture.sandbox.copyFixtures(QStringLiteral("Polices %1"), { QStringLiteral("color.ttf") }));
     const QString empty = fixture.sandbox.path(QStringLiteral("Vide"));
     ASSERT_TRUE(QDir().mkpath(empty));
 
@@ -150,12 +156,13 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre)
         if (state->notice())
             shown.append(*state->notice());
     });
-    QCoro::waitFor(state->addWatchedFolder({percent, percent, empty}));
-    const QList<AppState::Notice> expected{
-        {QStringLiteral("« Polices %1 » surveillé : 1 fichiers de police, visibles dans Glyphora sans être installés."),
-         false},
-        {QStringLiteral("Ce dossier est déjà surveillé."), true},
-        {QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier."), true},
+    QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty }));
+    const QList<AppState::Notice> expected {
+        { QStringLiteral(
+              "« Polices %1 » surveillé : 1 fichiers de police, visibles dans Glyphora sans être installés."),
+            false },
+        { QStringLiteral("Ce dossier est déjà surveillé."), true },
+        { QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier."), true },
     };
     ASSERT_EQ(shown.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -169,7 +176,7 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
-    QCoro::waitFor(state->addWatchedFolder({fixture.watched}));
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
     const std::optional<FontFamily> watched = family(*state, kFixture);
     const std::optional<FontFamily> system = family(*state, kFixed);
     ASSERT_TRUE(watched && system);
@@ -177,13 +184,13 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
     state->setNotice(std::nullopt);
 
     // A family outside every watched folder: nothing registered, nothing posted.
-    QCoro::waitFor(state->setActive({*system}, true));
-    QCoro::waitFor(state->setActive({*system}, false));
+    QCoro::waitFor(state->setActive({ *system }, true));
+    QCoro::waitFor(state->setActive({ *system }, false));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(system->faces.first().filePath)).isSymLink());
     EXPECT_FALSE(state->notice());
 
-    QCoro::waitFor(state->setActive({*watched, *system}, true));
+    QCoro::waitFor(state->setActive({ *watched, *system }, true));
     EXPECT_EQ(state->activation().activePaths(), filesOf(*watched));
     EXPECT_EQ(ActivationManager::loadSavedPaths(), filesOf(*watched));
     for (const QString& file : filesOf(*watched))
@@ -191,7 +198,7 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
     EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::active);
     EXPECT_FALSE(state->notice());
 
-    QCoro::waitFor(state->setActive({*watched}, false));
+    QCoro::waitFor(state->setActive({ *watched }, false));
     EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
     for (const QString& file : filesOf(*watched))
         EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
@@ -203,12 +210,12 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     ActionsFixture fixture;
     FakeFontRegistry registry;
     auto state = fixture.loaded(&registry);
-    QCoro::waitFor(state->addWatchedFolder({fixture.watched}));
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
     const std::optional<FontFamily> watched = family(*state, kFixture);
     ASSERT_TRUE(watched);
     registry.refuse(watched->faces.first().filePath, QStringLiteral("Refus de « %1 »"));
 
-    QCoro::waitFor(state->setActive({*watched}, true));
+    QCoro::waitFor(state->setActive({ *watched }, true));
     ASSERT_TRUE(state->notice());
     EXPECT_EQ(state->notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichiers)"));
     EXPECT_TRUE(state->notice()->isError);
@@ -216,7 +223,7 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     // A failed deactivation is not reported.
     registry.refuse(watched->faces.last().filePath, QStringLiteral("Refus"));
     state->setNotice(std::nullopt);
-    QCoro::waitFor(state->setActive({*watched}, false));
+    QCoro::waitFor(state->setActive({ *watched }, false));
     EXPECT_FALSE(state->notice());
 }
 
@@ -236,7 +243,7 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     fixture.settle();
     QSignalSpy records(state.get(), &AppState::allRecordsChanged);
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
-                            fixture.systemFonts + QStringLiteral("/plain-italic.ttf")));
+        fixture.systemFonts + QStringLiteral("/plain-italic.ttf")));
     FontConfig::reinitialize();
 
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
@@ -256,12 +263,50 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     EXPECT_EQ(state->store()->loadAll(), state->allRecords());
 
     // Nothing else was pending: a later change stays unseen until the next notification.
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")),
-                            fixture.systemFonts + QStringLiteral("/plain-bold.ttf")));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fixture.systemFonts + QStringLiteral("/plain-bold.ttf")));
     FontConfig::reinitialize();
     fixture.scheduler.advance(10s);
     fixture.settle();
     EXPECT_EQ(records.count(), 1);
+}
+
+TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsSaveBack)
+{
+    ActionsFixture fixture;
+    // A face the index skips makes the system list more faces than the index holds records.
+    const QString elsewhere
+        = fixture.sandbox.copyFixtures(QStringLiteral("elsewhere"), { QStringLiteral("dot-ps-name.ttf") });
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, elsewhere });
+    std::optional<FontRecord> movedBefore;
+    {
+        auto state = fixture.loaded();
+        QSignalSpy records(state.get(), &AppState::allRecordsChanged);
+        QCoro::waitFor(state->refreshRegisteredFonts());
+        EXPECT_EQ(records.count(), 0); // nothing changed: nothing installed
+
+        movedBefore = family(*state, kFixed)->faces.first();
+        const QString moved = elsewhere + QStringLiteral("/mono.ttf");
+        ASSERT_TRUE(QFile::rename(movedBefore->filePath, moved));
+        ASSERT_TRUE(QFile::remove(fixture.systemFonts + QStringLiteral("/measure-sans.ttf")));
+        FontConfig::reinitialize();
+        QCoro::waitFor(state->refreshRegisteredFonts());
+        EXPECT_EQ(records.count(), 1);
+        EXPECT_EQ(familyNames(*state), QStringList { kFixed });
+        EXPECT_EQ(state->allRecords().size(), 1);
+        EXPECT_EQ(state->allRecords().first().filePath, moved);
+        EXPECT_EQ(state->allRecords().first().postScriptName, movedBefore->postScriptName);
+        EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    }
+
+    // The saved list counts as up to date: the next start reads it back instead of rebuilding.
+    auto state = fixture.make();
+    QStringList shown;
+    QObject::connect(
+        state.get(), &AppState::indexMessageChanged, state.get(), [&] { shown.append(state->indexMessage()); });
+    QCoro::waitFor(state->load());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Lecture de l'index…"))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(familyNames(*state), QStringList { kFixed });
 }
 
 TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
@@ -281,9 +326,9 @@ TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
 {
     ActionsFixture fixture;
     const QString folder = FolderLibrary::normalizedPath(
-        fixture.sandbox.copyFixtures(QStringLiteral("Live"), {QStringLiteral("plain-regular.ttf")}));
+        fixture.sandbox.copyFixtures(QStringLiteral("Live"), { QStringLiteral("plain-regular.ttf") }));
     auto state = fixture.loaded();
-    QCoro::waitFor(state->addWatchedFolder({folder}));
+    QCoro::waitFor(state->addWatchedFolder({ folder }));
     ASSERT_EQ(family(*state, kFixture)->faces.size(), 1);
 
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), folder + QStringLiteral("/bold.ttf")));
@@ -301,23 +346,22 @@ TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
 TEST(AppStateActions, steppingWalksTheVisibleFamiliesAndWrapsAround)
 {
     ActionsFixture fixture;
-    fixture.sandbox.setFontFolders({fixture.systemFonts, fixture.watched});
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, fixture.watched });
     auto state = fixture.loaded();
-    ASSERT_EQ(familyNames(*state), (QStringList{kFixed, kFixture, kGamma}));
+    ASSERT_EQ(familyNames(*state), (QStringList { kFixed, kFixture, kGamma }));
 
     struct Case {
-        std::optional<QString> selectedBefore;  // nothing: leave the selection as the last step left it
+        std::optional<QString> selectedBefore; // nothing: leave the selection as the last step left it
         int delta;
         QString expected;
     };
     const Case cases[] = {
-        {QString(), +1, kFixed},  // no selection: down goes to the first
-        {std::nullopt, +1, kFixture},
-        {std::nullopt, +1, kGamma},
-        {std::nullopt, +1, kFixed},  // wraps from the last to the first
-        {std::nullopt, -1, kGamma},  // and from the first to the last
-        {QString(), -1, kGamma},     // no selection: up goes to the last
-        {QStringLiteral("Absent"), +1, kFixed},  // a family not in the list counts as no selection
+        { QString(), +1, kFixed }, // no selection: down goes to the first
+        { std::nullopt, +1, kFixture }, { std::nullopt, +1, kGamma },
+        { std::nullopt, +1, kFixed }, // wraps from the last to the first
+        { std::nullopt, -1, kGamma }, // and from the first to the last
+        { QString(), -1, kGamma }, // no selection: up goes to the last
+        { QStringLiteral("Absent"), +1, kFixed }, // a family not in the list counts as no selection
     };
     QSignalSpy focusSpy(state.get(), &AppState::keyboardFocusChanged);
     qint64 step = 0;
@@ -329,7 +373,7 @@ TEST(AppStateActions, steppingWalksTheVisibleFamiliesAndWrapsAround)
         SCOPED_TRACE(c.expected.toStdString() + " at step " + std::to_string(step));
         EXPECT_EQ(state->selectedFamily(), c.expected);
         EXPECT_EQ(state->selectedFace(), family(*state, c.expected)->representative().postScriptName);
-        EXPECT_EQ(state->keyboardFocus(), (AppState::KeyboardFocus{c.expected, step}));
+        EXPECT_EQ(state->keyboardFocus(), (AppState::KeyboardFocus { c.expected, step }));
     }
     EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixed-Regular"));
     EXPECT_EQ(focusSpy.count(), step);

@@ -13,7 +13,7 @@ TEST(WatchedFolderDialog, choosesSeveralFoldersWithTheWatchPrompt)
 {
     Sandbox sandbox;
     const QString root = sandbox.path(QStringLiteral("Polices"));
-    for (const char* name : {"A", "B", "C"})
+    for (const char* name : { "A", "B", "C" })
         ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(name)));
 
     WatchedFolderDialog dialog;
@@ -22,7 +22,7 @@ TEST(WatchedFolderDialog, choosesSeveralFoldersWithTheWatchPrompt)
     auto* message = dialog.findChild<QLabel*>(QStringLiteral("message"));
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(),
-              QStringLiteral("Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer."));
+        QStringLiteral("Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer."));
 
     auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     ASSERT_NE(list, nullptr);
@@ -40,5 +40,5 @@ TEST(WatchedFolderDialog, choosesSeveralFoldersWithTheWatchPrompt)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QStringList chosen = dialog.selectedFiles();
     chosen.sort();
-    EXPECT_EQ(chosen, (QStringList{root + QStringLiteral("/A"), root + QStringLiteral("/C")}));
+    EXPECT_EQ(chosen, (QStringList { root + QStringLiteral("/A"), root + QStringLiteral("/C") }));
 }
