@@ -472,6 +472,9 @@ private:
     QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
     QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
     static QString googleFontsInstallRoot();
+    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
+    // family on every change.
+    static const FontRecord& representativeFace(const FontFamily& family);
 
     // Stores the value; tells observers only when it differs from the stored one.
     template <typename T>

@@ -4,6 +4,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 #include <set>
 
 namespace {
@@ -59,14 +61,14 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
     }
     if (!filters.classes.empty()) {
         keepFamilies(list,
-                     [&](const FontFamily& f) { return filters.classes.contains(f.representative().classification); });
+                     [&](const FontFamily& f) { return filters.classes.contains(representativeFace(f).classification); });
     }
     if (filters.onlyVariable)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isVariable); });
     if (filters.onlyColor)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isColor); });
     if (filters.onlyMonospace)
-        keepFamilies(list, [](const FontFamily& f) { return f.representative().isMonospace; });
+        keepFamilies(list, [](const FontFamily& f) { return representativeFace(f).isMonospace; });
     if (filters.riskyLicenseOnly)
         keepFamilies(list, [](const FontFamily& f) { return f.riskyLicense(); });
     if (filters.languageBits != 0) {
@@ -115,16 +117,37 @@ QList<FontFamily> AppState::requiredCharactersPass(const QList<FontFamily>& fami
     const QList<char32_t> scalars(unique.cbegin(), unique.cend());
 
     // The representative of the faces the earlier passes left, tested in its own file.
-    QList<FontRecord> representatives;
-    representatives.reserve(families.size());
+    std::vector<const FontRecord*> representatives;
+    representatives.reserve(size_t(families.size()));
     for (const FontFamily& family : families)
-        representatives.append(family.representative());
-    const QList<bool> covered = m_characterSets->coverAll(representatives, scalars, m_userInitiatedPool);
+        representatives.push_back(&representativeFace(family));
+    const std::vector<bool> covered = m_characterSets->coverAll(representatives, scalars, m_userInitiatedPool);
 
     QList<FontFamily> kept;
     for (qsizetype i = 0; i < families.size(); ++i) {
-        if (covered[i])
+        if (covered[size_t(i)])
             kept.append(families[i]);
     }
     return kept;
+}
+
+const FontRecord& AppState::representativeFace(const FontFamily& family)
+{
+    static const FontRecord none;
+    if (family.faces.isEmpty())
+        return none;
+    // Smallest |weight|, then upright before italic, then smallest |width|; the earlier face wins ties.
+    const auto key = [](const FontRecord& face) {
+        return std::make_tuple(std::abs(face.weight), face.isItalic ? 1 : 0, std::abs(face.width));
+    };
+    const FontRecord* best = &family.faces.first();
+    auto bestKey = key(*best);
+    for (const FontRecord& face : family.faces) {
+        const auto faceKey = key(face);
+        if (faceKey < bestKey) {
+            best = &face;
+            bestKey = faceKey;
+        }
+    }
+    return *best;
 }

@@ -23,7 +23,7 @@ AppState::LibraryCounts AppState::counts() const
         return m_countsCache->second;
     LibraryCounts counts;
     for (const FontFamily& family : m_families) {
-        ++counts.byClass[family.representative().classification];
+        ++counts.byClass[representativeFace(family).classification];
         if (containsFlag(family.faces, &FontRecord::isVariable))
             ++counts.variable;
         if (containsFlag(family.faces, &FontRecord::isColor))
@@ -80,7 +80,7 @@ std::optional<FontRecord> AppState::activeRecord() const
     if (m_selectedFamily) {
         const auto it = m_familyByName.constFind(Text::nfc(*m_selectedFamily));
         if (it != m_familyByName.constEnd())
-            return it->representative();
+            return representativeFace(*it);
     }
     return std::nullopt;
 }

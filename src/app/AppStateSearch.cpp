@@ -53,7 +53,7 @@ void AppState::buildSearchIndex()
     QList<FontRecord> representatives;
     representatives.reserve(m_families.size());
     for (const FontFamily& family : std::as_const(m_families))
-        representatives.append(family.representative());
+        representatives.append(representativeFace(family));
     m_characterSets->warmUp(std::move(representatives), m_utilityPool);
 }
 
@@ -141,7 +141,7 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::classification: {
         const FontClass fontClass = selection.fontClass();
         return keepFamilies(base,
-                            [&](const FontFamily& f) { return f.representative().classification == fontClass; });
+                            [&](const FontFamily& f) { return representativeFace(f).classification == fontClass; });
     }
     case Kind::collection: {
         const QSet<QString> members = nfcSet(m_collectionCache.value(Text::nfc(selection.key())));

@@ -21,10 +21,17 @@ bool sameFile(const QString& a, const QString& b)
 
 }  // namespace
 
-QString FaceCharacterSets::key(const FontRecord& face)
+std::optional<std::shared_ptr<const FaceCharacterSets::Ranges>> FaceCharacterSets::current(const Sets& sets,
+                                                                                           const FontRecord& face)
 {
-    return face.filePath + QChar(0) + face.postScriptName + QChar(0) + QString::number(face.fileSize) + QChar(0)
-        + QString::number(face.mtime, 'g', 17);
+    const auto file = sets.constFind(face.filePath);
+    if (file == sets.constEnd())
+        return std::nullopt;
+    for (const Entry& entry : *file) {
+        if (entry.postScriptName == face.postScriptName)
+            return entry.fileSize == face.fileSize && entry.mtime == face.mtime ? std::optional(entry.set) : std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<FaceCharacterSets::Ranges> FaceCharacterSets::read(const FontRecord& face)
@@ -59,44 +66,50 @@ bool FaceCharacterSets::covers(const Ranges& ranges, char32_t character)
 
 std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::ranges(const FontRecord& face)
 {
-    const QString faceKey = key(face);
     {
         std::lock_guard lock(m_mutex);
-        if (const auto it = m_sets.constFind(faceKey); it != m_sets.constEnd())
-            return *it;
+        if (auto set = current(m_sets, face))
+            return *set;
     }
     std::optional<Ranges> read = FaceCharacterSets::read(face);
     std::shared_ptr<const Ranges> set = read ? std::make_shared<const Ranges>(std::move(*read)) : nullptr;
     std::lock_guard lock(m_mutex);
-    m_sets.insert(faceKey, set);
+    QList<Entry>& entries = m_sets[face.filePath];
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& entry) { return entry.postScriptName == face.postScriptName; });
+    const Entry entry{face.postScriptName, face.fileSize, face.mtime, set};
+    if (it == entries.end())
+        entries.append(entry);
+    else
+        *it = entry;
     return set;
 }
 
-QList<bool> FaceCharacterSets::coverAll(const QList<FontRecord>& faces, const QList<char32_t>& required,
-                                        QThreadPool* pool)
+std::vector<bool> FaceCharacterSets::coverAll(const std::vector<const FontRecord*>& faces,
+                                             const QList<char32_t>& required, QThreadPool* pool)
 {
-    std::vector<std::shared_ptr<const Ranges>> sets(size_t(faces.size()));
-    QList<qsizetype> missing;
+    std::vector<std::shared_ptr<const Ranges>> sets(faces.size());
+    QList<size_t> missing;
     {
         std::lock_guard lock(m_mutex);
-        for (qsizetype i = 0; i < faces.size(); ++i) {
-            if (const auto it = m_sets.constFind(key(faces[i])); it != m_sets.constEnd())
-                sets[size_t(i)] = *it;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            if (auto set = current(m_sets, *faces[i]))
+                sets[i] = std::move(*set);
             else
                 missing.append(i);
         }
     }
     if (!missing.isEmpty()) {
-        const auto readOne = [this, &faces, &sets](qsizetype i) { sets[size_t(i)] = ranges(faces[i]); };
+        const auto readOne = [this, &faces, &sets](size_t i) { sets[i] = ranges(*faces[i]); };
         if (missing.size() == 1 || !pool)
             std::for_each(missing.begin(), missing.end(), readOne);
         else
             QtConcurrent::blockingMap(pool, missing, readOne);
     }
 
-    QList<bool> result(faces.size(), false);
-    for (qsizetype i = 0; i < faces.size(); ++i) {
-        const Ranges* set = sets[size_t(i)].get();
+    std::vector<bool> result(faces.size(), false);
+    for (size_t i = 0; i < faces.size(); ++i) {
+        const Ranges* set = sets[i].get();
         if (!set)
             continue;
         result[i] = std::all_of(required.begin(), required.end(),

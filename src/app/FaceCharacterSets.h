@@ -30,7 +30,8 @@ public:
 
     // Reads the faces not read yet, spread over the pool, and answers for each face whether it maps
     // every required character; false for a face that cannot be read.
-    QList<bool> coverAll(const QList<FontRecord>& faces, const QList<char32_t>& required, QThreadPool* pool);
+    std::vector<bool> coverAll(const std::vector<const FontRecord*>& faces, const QList<char32_t>& required,
+                               QThreadPool* pool);
 
     // The face's set, read now when it was not read before; nothing for an unreadable face.
     std::shared_ptr<const Ranges> ranges(const FontRecord& face);
@@ -46,10 +47,20 @@ public:
     void clear();
 
 private:
-    static QString key(const FontRecord& face);
+    struct Entry {
+        QString postScriptName;
+        qint64 fileSize = 0;
+        double mtime = 0;
+        std::shared_ptr<const Ranges> set;  // null: the face could not be read
+    };
+    // File path → its faces read so far (one for most files). Keyed by the path alone so that a lookup
+    // hashes the record's own text without building a key.
+    using Sets = QHash<QString, QList<Entry>>;
+
+    // The entry's set when it was read from the face's current file version.
+    static std::optional<std::shared_ptr<const Ranges>> current(const Sets& sets, const FontRecord& face);
 
     std::atomic<quint64> m_generation{0};
     std::mutex m_mutex;
-    // A null entry remembers an unreadable face.
-    QHash<QString, std::shared_ptr<const Ranges>> m_sets;
+    Sets m_sets;
 };

@@ -140,6 +140,28 @@ TEST(AppStateFilters, eachPassKeepsWhatItShould)
     }
 }
 
+TEST(AppStateFilters, thePipelinesRepresentativeIsTheFamilysOwn)
+{
+    const auto face = [](const char* style, double weight, bool italic, double width) {
+        FontRecord r;
+        r.postScriptName = QString::fromLatin1(style);
+        r.weight = weight;
+        r.isItalic = italic;
+        r.width = width;
+        return r;
+    };
+    const QList<QList<FontRecord>> cases{
+        {face("bold", 0.4, false, 0), face("light", -0.2, false, 0), face("italic", -0.2, true, 0)},
+        {face("italic", 0, true, 0), face("upright", 0, false, 0)},
+        {face("wide", 0, false, 0.5), face("narrow", 0, false, -0.25), face("narrow again", 0, false, -0.25)},
+        {face("only", 0.6, true, 1)},
+    };
+    for (const QList<FontRecord>& faces : cases) {
+        const FontFamily family{QStringLiteral("F"), faces};
+        EXPECT_EQ(Access::representativeFace(family).postScriptName, family.representative().postScriptName);
+    }
+}
+
 TEST(AppStateFilters, requiredCharactersAreTestedInTheFacesOwnFile)
 {
     const QString extra = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/");

@@ -29,6 +29,7 @@ struct AppStateLibraryTestAccess {
     static qint64 collectionsRevision(const AppState& state) { return state.m_collectionsRevision; }
     static bool hasVisibleCache(const AppState& state) { return state.m_visibleCache.has_value(); }
     static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
+    static const FontRecord& representativeFace(const FontFamily& family) { return AppState::representativeFace(family); }
 };
 
 namespace library_test {
