@@ -1,7 +1,21 @@
-#include <cstdio>
+#include "platform/Localization.h"
+#include "platform/Settings.h"
+#include "ui/GlyphoraApp.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char** argv)
 {
-    std::printf("Glyphora %s\n", GLYPHORA_VERSION);
-    return 0;
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Sablewick"));
+    QApplication::setApplicationName(QStringLiteral("Glyphora"));
+    QApplication::setApplicationVersion(QStringLiteral(GLYPHORA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("glyphora"));
+
+    Settings settings;
+    Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));
+
+    GlyphoraApp glyphora(settings);
+    glyphora.showMainWindow();
+    return application.exec();
 }

@@ -116,6 +116,32 @@
     </message>
 </context>
 <context>
+    <name>DarkModeSwitch</name>
+    <message>
+        <source>Mode sombre</source>
+        <translation>Dark mode</translation>
+    </message>
+    <message>
+        <source>Mode clair / sombre</source>
+        <translation>Light / dark mode</translation>
+    </message>
+    <message>
+        <source>Clic droit : suivre le réglage du système.</source>
+        <translation>Right-click: follow the system setting.</translation>
+    </message>
+    <message>
+        <source>Suivre le système</source>
+        <translation>Follow the system</translation>
+    </message>
+</context>
+<context>
+    <name>DetailArea</name>
+    <message>
+        <source>Index indisponible</source>
+        <translation>Index unavailable</translation>
+    </message>
+</context>
+<context>
     <name>EmbeddingRights</name>
     <message>
         <source>Intégration libre</source>
@@ -238,6 +264,13 @@
     </message>
 </context>
 <context>
+    <name>ImageDropHighlight</name>
+    <message>
+        <source>Déposez l&apos;image pour identifier la police</source>
+        <translation>Drop the image to identify the font</translation>
+    </message>
+</context>
+<context>
     <name>IndexingView</name>
     <message>
         <source>Analyse de votre bibliothèque</source>
@@ -246,6 +279,83 @@
     <message>
         <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
         <translation>Only on first launch: after that, start-up is instant.</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySearchField</name>
+    <message>
+        <source>Rechercher une police</source>
+        <translation>Search for a font</translation>
+    </message>
+    <message>
+        <source>Filtre la bibliothèque pendant la frappe (Ctrl+F).</source>
+        <translation>Filters the library as you type (Ctrl+F).</translation>
+    </message>
+</context>
+<context>
+    <name>MainToolbar</name>
+    <message>
+        <source>Identifier</source>
+        <translation>Identify</translation>
+    </message>
+    <message>
+        <source>Identifier une police</source>
+        <translation>Identify a font</translation>
+    </message>
+    <message>
+        <source>À partir d&apos;une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
+    </message>
+    <message>
+        <source>Inspecteur</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>Affiche ou masque les détails de la police sélectionnée.</source>
+        <translation>Shows or hides the details of the selected font.</translation>
+    </message>
+    <message>
+        <source>Taille d&apos;aperçu</source>
+        <translation>Preview size</translation>
+    </message>
+    <message>
+        <source>Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.</source>
+        <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
+    </message>
+    <message>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s&apos;appliquent en direct.</source>
+        <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+    <message>
+        <source>Font Shuffle</source>
+        <translation>Font Shuffle</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Fichier</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Présentation</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Affichage</source>
+        <translation>View Mode</translation>
+    </message>
+    <message>
+        <source>Reconstruire l&apos;index</source>
+        <translation>Rebuild Index</translation>
     </message>
 </context>
 <context>
@@ -522,6 +632,13 @@
     <message>
         <source>Le fichier « %1 » n&apos;est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>ViewModePicker</name>
+    <message>
+        <source>Affichage</source>
+        <translation>View Mode</translation>
     </message>
 </context>
 <context>

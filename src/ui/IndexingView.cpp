@@ -54,7 +54,8 @@ IndexingView::IndexingView(QWidget* parent)
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(m_bar, 0, Qt::AlignHCenter);
     layout->addWidget(m_message, 0, Qt::AlignHCenter);
-    layout->addWidget(note, 0, Qt::AlignHCenter);
+    // Full width, text centred: a wrapping label squeezed to its hint width is cut off.
+    layout->addWidget(note);
     layout->addStretch(1);
 }
 

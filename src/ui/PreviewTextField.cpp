@@ -3,8 +3,10 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 #include "ui/HoverHelp.h"
+#include "ui/Styles.h"
 #include "ui/Symbols.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,7 +84,7 @@ PreviewTextField::PreviewTextField(Settings& settings, QWidget* parent)
     m_presetButton->setPopupMode(QToolButton::InstantPopup);
     m_presetButton->setAutoRaise(true);
     m_presetButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    Symbols::setSymbol(m_presetButton, QStringLiteral("text.badge.plus"), kPresetSymbolSize);
+    drawSymbol();
     HoverHelp::attach(m_presetButton,
         { "PreviewTextField", QT_TRANSLATE_NOOP("PreviewTextField", "Textes prédéfinis") },
         { "PreviewTextField",
@@ -100,6 +102,20 @@ PreviewTextField::PreviewTextField(Settings& settings, QWidget* parent)
     layout->addWidget(m_presetButton, 0, Qt::AlignVCenter);
 
     buildMenu();
+}
+
+void PreviewTextField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawSymbol();
+}
+
+void PreviewTextField::drawSymbol()
+{
+    // In the label colour, so it stays visible in the dark palette too.
+    Symbols::setSymbol(
+        m_presetButton, QStringLiteral("text.badge.plus"), kPresetSymbolSize, Styles::primaryLabel(palette()));
 }
 
 void PreviewTextField::setPreviewText(const QString& text)

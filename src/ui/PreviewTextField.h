@@ -62,7 +62,11 @@ signals:
     void previewTextChanged(const QString& text);
     void customTextChanged(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void drawSymbol();
     void followChange(const QString& text);
     void buildMenu();
     void updateCustomItem();

@@ -21,6 +21,22 @@ const QList<Entry>& table()
         { "exclamationmark.triangle.fill", { "dialog-warning-symbolic", "dialog-warning" } },
         { "text.badge.plus", { "insert-text-symbolic", "insert-text" } },
         { "textformat", { "preferences-desktop-font-symbolic", "preferences-desktop-font" } },
+        // The main window and its toolbar.
+        { "arrow.up.and.down.text.horizontal", { "format-line-spacing-symbolic" } },
+        { "exclamationmark.triangle", { "dialog-warning-symbolic", "dialog-warning" } },
+        { "list.bullet", { "view-list-bullet-symbolic", "view-list-symbolic", "view-list-details" } },
+        { "magnifyingglass", { "edit-find-symbolic", "system-search-symbolic", "edit-find" } },
+        { "moon", { "weather-clear-night-symbolic", "weather-clear-night" } },
+        { "rectangle.split.1x2", { "view-dual-symbolic", "view-split-top-bottom" } },
+        { "shuffle", { "media-playlist-shuffle-symbolic", "media-playlist-shuffle" } },
+        { "shuffle.circle.fill", { "media-playlist-shuffle-symbolic", "media-playlist-shuffle" } },
+        { "sidebar.right", { "sidebar-show-right-symbolic", "view-right-pane-symbolic" } },
+        { "square.grid.2x2", { "view-grid-symbolic", "view-app-grid-symbolic", "view-grid" } },
+        { "sun.max", { "weather-clear-symbolic", "weather-clear" } },
+        { "text.viewfinder", { "zoom-select-symbolic", "zoom-select" } },
+        { "textformat.size.larger", { "format-font-size-more-symbolic", "format-font-size-more" } },
+        { "textformat.size.smaller", { "format-font-size-less-symbolic", "format-font-size-less" } },
+        { "xmark.circle.fill", { "edit-clear-symbolic", "edit-clear" } },
     };
     return entries;
 }

@@ -11,7 +11,10 @@ namespace {
 TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
 {
     const QStringList used = { "checkmark", "checkmark.circle.fill", "doc.on.doc", "exclamationmark.triangle.fill",
-        "text.badge.plus", "textformat" };
+        "text.badge.plus", "textformat", "arrow.up.and.down.text.horizontal", "exclamationmark.triangle",
+        "list.bullet", "magnifyingglass", "moon", "rectangle.split.1x2", "shuffle", "shuffle.circle.fill",
+        "sidebar.right", "square.grid.2x2", "sun.max", "text.viewfinder", "textformat.size.larger",
+        "textformat.size.smaller", "xmark.circle.fill" };
     for (const QString& symbol : used) {
         SCOPED_TRACE(symbol.toStdString());
         EXPECT_TRUE(Symbols::isKnown(symbol));

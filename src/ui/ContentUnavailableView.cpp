@@ -1,0 +1,72 @@
+#include "ui/ContentUnavailableView.h"
+
+#include "ui/Styles.h"
+#include "ui/Symbols.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_icon(new QLabel(this))
+    , m_title(new QLabel(title, this))
+    , m_description(new QLabel(this))
+{
+    setObjectName(QStringLiteral("ContentUnavailableView"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    m_icon->setAlignment(Qt::AlignCenter);
+
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(Styles::font(Styles::kTitle2, QFont::DemiBold));
+
+    m_description->setTextFormat(Qt::PlainText);
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setWordWrap(true);
+    m_description->setMaximumWidth(kDescriptionWidth);
+    m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    drawColours();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(kSpacing);
+    layout->addStretch(1);
+    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+QString ContentUnavailableView::title() const
+{
+    return m_title->text();
+}
+
+QString ContentUnavailableView::description() const
+{
+    return m_description->text();
+}
+
+void ContentUnavailableView::setDescription(const QString& description)
+{
+    m_description->setText(description);
+}
+
+void ContentUnavailableView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}
+
+void ContentUnavailableView::drawColours()
+{
+    const QColor secondary = Styles::secondaryLabel(palette());
+    Symbols::setSymbol(m_icon, m_symbol, kSymbolSize, secondary);
+    // The description keeps its own palette, so only its text colour is replaced.
+    QPalette descriptionPalette = m_description->palette();
+    descriptionPalette.setColor(QPalette::WindowText, secondary);
+    m_description->setPalette(descriptionPalette);
+}

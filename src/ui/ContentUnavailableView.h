@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+// A centred notice that a pane has nothing to show: a large symbol, a title and a description.
+// Title and description are shown as given.
+class ContentUnavailableView : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title)
+    Q_PROPERTY(QString description READ description WRITE setDescription)
+
+public:
+    static constexpr int kSymbolSize = 40;
+    static constexpr int kSpacing = 10;
+    static constexpr int kDescriptionWidth = 420;
+
+    ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent = nullptr);
+
+    QString title() const;
+    QString description() const;
+    void setDescription(const QString& description);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void drawColours();
+
+    QString m_symbol;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_description;
+};

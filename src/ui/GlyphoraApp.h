@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class AppState;
+class MainWindow;
+class Settings;
+class SystemColorScheme;
+class Updater;
+
+// The application: it owns the one AppState and the one Updater of the process, and the main window.
+// Nothing is loaded when it is created: loading the library waits for the main window to be shown.
+class GlyphoraApp : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr auto kShowMenuBarKey = "showMenuBarExtra";
+
+    explicit GlyphoraApp(Settings& settings, QObject* parent = nullptr);
+    ~GlyphoraApp() override;
+
+    AppState& state() const { return *m_state; }
+    Updater& updater() const { return *m_updater; }
+    MainWindow& mainWindow() const { return *m_mainWindow; }
+    // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
+    bool showMenuBar() const { return m_showMenuBar; }
+
+    void showMainWindow();
+
+private:
+    void followSystemScheme();
+
+    Settings& m_settings;
+    std::unique_ptr<SystemColorScheme> m_systemScheme;
+    std::unique_ptr<AppState> m_state;
+    std::unique_ptr<Updater> m_updater;
+    bool m_showMenuBar;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};

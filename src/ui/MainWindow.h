@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QMainWindow>
+
+class AppState;
+class MainToolbar;
+class QActionGroup;
+class QMenu;
+class RootView;
+class Settings;
+class SystemColorScheme;
+
+// The main window: the toolbar, the three columns and the menu commands. Each time it comes on screen
+// it applies the stored appearance and starts loading the library; a load already running is left to
+// finish (the state ignores a second request), so showing the window again never loads twice at once.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinimumWidth = 980;
+    static constexpr int kMinimumHeight = 620;
+    static constexpr int kDefaultWidth = 1360;
+    static constexpr int kDefaultHeight = 860;
+
+    MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, QWidget* parent = nullptr);
+
+    RootView* rootView() const { return m_rootView; }
+    MainToolbar* toolbar() const { return m_toolbar; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* viewMenu() const { return m_viewMenu; }
+    // The "Affichage" submenu: one checkable item per view mode.
+    QMenu* viewModeMenu() const { return m_viewModeMenu; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void followViewMode();
+    void runShowHooks();
+
+    AppState& m_state;
+    Settings& m_settings;
+    const SystemColorScheme& m_system;
+    MainToolbar* m_toolbar;
+    RootView* m_rootView;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_viewModeMenu = nullptr;
+    QActionGroup* m_viewModeGroup = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "platform/Settings.h"
+
+#include "FakeScheduler.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// One application state over a private sandbox, virtual time and its own user defaults, for the tests
+// of the main window and its parts.
+class ShellFixture : public ::testing::Test {
+protected:
+    ShellFixture()
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
+        state = std::make_unique<AppState>(dependencies);
+    }
+
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    std::unique_ptr<AppState> state;
+};
