@@ -106,6 +106,14 @@
             <source>Aucun critère</source>
             <translation>No criteria</translation>
         </message>
+        <message>
+            <source>Activation incomplète : %1</source>
+            <translation>Activation incomplete: %1</translation>
+        </message>
+        <message>
+            <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
+            <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
+        </message>
     </context>
     <context>
         <name>DarkModeSwitch</name>
@@ -631,6 +639,17 @@
         <message>
             <source>Affichage</source>
             <translation>View Mode</translation>
+        </message>
+    </context>
+    <context>
+        <name>WatchedFolderDialog</name>
+        <message>
+            <source>Surveiller</source>
+            <translation>Watch</translation>
+        </message>
+        <message>
+            <source>Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer.</source>
+            <translation>Choose one or more font folders. Glyphora shows them without installing them.</translation>
         </message>
     </context>
     <context>

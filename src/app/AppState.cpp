@@ -55,11 +55,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // A missing or unreadable "activation.json" is an empty set, silently; nothing is registered yet.
     m_activation->setActivePaths(ActivationManager::loadSavedPaths());
     m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
-    // Then, as they join: watching the registered-fonts notification, tracking the last active host
-    // application, and installing the host bridge's pre-apply hook (held weakly).
+    startWatchingFontRegistry();
+    // Then, as they join: tracking the last active host application, and installing the host bridge's
+    // pre-apply hook (held weakly).
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() { stopWatchingFontRegistry(); }
 
 QList<AppState::ViewMode> AppState::allViewModes()
 {

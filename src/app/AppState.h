@@ -275,6 +275,35 @@ public:
     const std::optional<QString>& googleFocusFamily() const { return m_googleFocusFamily; }
     void setGoogleFocusFamily(const std::optional<QString>& family);
 
+    // ---- Activation, folder actions, stepping, re-sync ----
+
+    // Activates or deactivates, for every application, the faces of the families that lie in watched
+    // folders; the system's own fonts are never touched. A failed activation is reported as an error
+    // notice; a failed deactivation is not reported. Nothing to do: no change, no notice.
+    QCoro::Task<> setActive(QList<FontFamily> families, bool active);
+
+    // The watched-folder commands. They return at once; the returned task is there for callers that
+    // want to wait, nothing needs to hold it. The folders come from the folder chooser of the interface.
+    // Adds each folder in turn with a notice per folder (its file count, or why it was refused), then
+    // brings the records in step with the fonts now registered, once.
+    QCoro::Task<> addWatchedFolder(QStringList paths);
+    // Leaves the folder's sidebar selection at once, then removes the folder and re-syncs the records.
+    QCoro::Task<> removeWatchedFolder(QString id);
+    QCoro::Task<> setAutoActivate(QString id, bool on);
+    // Activates or deactivates every font file of the folder; silent, the views follow the active set.
+    QCoro::Task<> setFolderActive(QString id, bool active);
+    // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
+    qint64 familyCount(const QString& folderId) const;
+
+    // The main window's up (−1) and down (+1) arrows: moves the selection and the keyboard focus one
+    // family along the list the sidebar shows, wrapping around at both ends.
+    void step(int delta);
+
+    // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
+    // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed
+    // list is installed and saved. Skipped while the index is being built or without a store; never fails.
+    QCoro::Task<> refreshRegisteredFonts();
+
     // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
     void toggleComparison(const QString& postScriptName);
     void toggleGoogleCompare(const QString& family);
@@ -566,6 +595,20 @@ private:
     std::optional<QString> m_googleSelectedFamily;
     QStringList m_googleCompare;
     std::optional<QString> m_googleFocusFamily;
+    // ---- Activation, folder actions, stepping, re-sync ----
+    // Observes the registered-fonts notification (and starts its watch of the user font folders when
+    // nobody has); the watch this state started stops with it.
+    void startWatchingFontRegistry();
+    void stopWatchingFontRegistry();
+    // A burst of notifications gives one re-sync, 1.5 s after the last of them.
+    void scheduleRegistryRefresh();
+    void stepLibrary(int delta);
+    // The position after `after` moved by `by`, wrapping around; no position starts just before the first
+    // (forwards) or just after the last (backwards). `count` is never 0.
+    static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
+
+    Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
+    bool m_startedRegistryWatch = false;
     // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
     // watcher, the Google preview store and identify index, `adobeLibrary` with `adobeArrowFamilies`,
     // `googleCatalog` with `googleArrowFamilies`.

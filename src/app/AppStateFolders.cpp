@@ -1,0 +1,76 @@
+#include "app/AppState.h"
+
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
+{
+    QPointer<AppState> self(this);
+    for (const QString& path : std::as_const(paths)) {
+        const FolderLibrary::AddResult result = co_await m_folderLibrary->add(path);
+        if (!self)
+            co_return;
+        // One notice slot: with several folders, the last one's outcome is what stays visible.
+        if (result.ok()) {
+            const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+            // Both values in one pass, so a folder name holding "%1" is shown as it is.
+            setNotice(
+                Notice { tr("« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.")
+                             .arg(name, QString::number(result.fileCount)),
+                    false });
+        } else {
+            setNotice(Notice { result.error->description(), true });
+        }
+    }
+    co_await refreshRegisteredFonts();
+}
+
+QCoro::Task<> AppState::removeWatchedFolder(QString id)
+{
+    // Before anything goes, so the browser never shows a folder that is being removed.
+    leaveSelection(SidebarSelection::Kind::folder, id);
+    QPointer<AppState> self(this);
+    co_await m_folderLibrary->remove(id);
+    if (!self)
+        co_return;
+    co_await refreshRegisteredFonts();
+}
+
+QCoro::Task<> AppState::setAutoActivate(QString id, bool on)
+{
+    co_await m_folderLibrary->setAutoActivate(id, on);
+}
+
+QCoro::Task<> AppState::setFolderActive(QString id, bool active)
+{
+    const std::optional<WatchedFolder> folder = m_folderLibrary->folder(id);
+    const QStringList paths = folder ? m_folderLibrary->files().value(folder->id) : QStringList();
+    if (paths.isEmpty())
+        co_return;
+    // Silent either way: the active set is what the views show.
+    if (active)
+        co_await m_activation->activate(paths);
+    else
+        co_await m_activation->deactivate(paths);
+}
+
+qint64 AppState::familyCount(const QString& folderId) const
+{
+    const std::optional<WatchedFolder> folder = m_folderLibrary->folder(folderId);
+    if (!folder)
+        return 0;
+    // The separator keeps /Fonts/A from counting the faces of /Fonts/AB.
+    QString prefix = folder->path;
+    if (!prefix.endsWith(QLatin1Char('/')))
+        prefix += QLatin1Char('/');
+    QSet<QString> names;
+    for (const FontRecord& record : m_allRecords) {
+        if (record.filePath.startsWith(prefix))
+            names.insert(Text::nfc(record.family));
+    }
+    return names.size();
+}

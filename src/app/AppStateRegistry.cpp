@@ -1,0 +1,153 @@
+#include "app/AppState.h"
+
+#include "core/FontIndexStore.h"
+#include "core/FontIndexer.h"
+#include "platform/RegisteredFontsNotifier.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kRegistryRefreshDelay = 1500ms;
+
+// What the registry offers now, compared with the records by PostScript name and file existence only.
+struct RegistryScan {
+    // Faces new to the records or whose known file has gone, one per PostScript name, in the order the
+    // system lists them (the first face of a name that can be read wins).
+    QList<FontRecord> changed;
+    QSet<QString> present; // PostScript names (NFC) offered now whose file exists
+    // The descriptors with duplicates removed, as a rebuild counts them, so that the next start finds
+    // the saved list up to date.
+    qint64 descriptorCount = 0;
+};
+
+// Runs on a worker thread over copies: touches no state of the application state.
+RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
+{
+    QSet<QString> missing;
+    for (auto it = knownPaths.cbegin(); it != knownPaths.cend(); ++it) {
+        if (!it.value().isEmpty() && !QFileInfo::exists(it.value()))
+            missing.insert(it.key());
+    }
+
+    RegistryScan scan;
+    QSet<QString> changedNames;
+    QSet<QString> distinctNames;
+    qint64 unnamed = 0;
+    const QList<FontDescriptor> descriptors = FontIndexer::availableDescriptors(false);
+    for (const FontDescriptor& descriptor : descriptors) {
+        if (descriptor.postScriptName.isEmpty()) {
+            ++unnamed;
+            continue;
+        }
+        const QString name = Text::nfc(descriptor.postScriptName);
+        distinctNames.insert(name);
+        if (!descriptor.filePath.isEmpty() && !QFileInfo::exists(descriptor.filePath))
+            continue;
+        scan.present.insert(name);
+        if (knownPaths.contains(name) && !missing.contains(name))
+            continue;
+        if (changedNames.contains(name))
+            continue;
+        if (std::optional<FontRecord> record = FontIndexer::extract(descriptor)) {
+            changedNames.insert(name);
+            scan.changed.append(*record);
+        }
+    }
+    scan.descriptorCount = unnamed + distinctNames.size();
+    return scan;
+}
+
+void saveResyncedRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount)
+{
+    // A failed save leaves the index file as it was; the list stays installed and nothing retries.
+    store->replaceAll(records, descriptorCount);
+}
+
+} // namespace
+
+void AppState::startWatchingFontRegistry()
+{
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    // The connection goes with the state, so the notifier never calls into a state that is gone.
+    connect(&notifier, &RegisteredFontsNotifier::registeredFontsChanged, this, &AppState::scheduleRegistryRefresh);
+    // Fonts that other programs put into the user font folders are only announced while someone watches.
+    if (!notifier.isWatching()) {
+        notifier.startWatching(*m_scheduler);
+        m_startedRegistryWatch = true;
+    }
+}
+
+void AppState::stopWatchingFontRegistry()
+{
+    // The watch runs on this state's scheduler, which may not outlive the state.
+    if (m_startedRegistryWatch)
+        RegisteredFontsNotifier::instance().stopWatching();
+    m_startedRegistryWatch = false;
+    if (m_registryRefreshTask != 0)
+        m_scheduler->cancel(m_registryRefreshTask);
+    m_registryRefreshTask = 0;
+}
+
+void AppState::scheduleRegistryRefresh()
+{
+    if (m_registryRefreshTask != 0)
+        m_scheduler->cancel(m_registryRefreshTask);
+    QPointer<AppState> self(this);
+    m_registryRefreshTask = m_scheduler->schedule(kRegistryRefreshDelay, [self] {
+        if (!self)
+            return;
+        self->m_registryRefreshTask = 0;
+        // Once started, a re-sync runs to its end whatever later notifications do.
+        self->refreshRegisteredFonts();
+        // The Adobe Fonts library is reloaded after the re-sync here, when it joins.
+    });
+}
+
+QCoro::Task<> AppState::refreshRegisteredFonts()
+{
+    // Dropped, not postponed: the running build reads the registry itself.
+    if (m_isIndexing || !m_store)
+        co_return;
+
+    QHash<QString, QString> knownPaths;
+    for (const FontRecord& record : std::as_const(m_allRecords)) {
+        const QString name = Text::nfc(record.postScriptName);
+        if (!knownPaths.contains(name))
+            knownPaths.insert(name, record.filePath);
+    }
+
+    QPointer<AppState> self(this);
+    QFuture<RegistryScan> scanning = QtConcurrent::run(m_utilityPool, scanRegisteredFonts, knownPaths);
+    const RegistryScan scan = co_await scanning;
+    if (!self)
+        co_return;
+
+    QSet<QString> changedNames;
+    for (const FontRecord& record : scan.changed)
+        changedNames.insert(Text::nfc(record.postScriptName));
+    QList<FontRecord> records;
+    records.reserve(m_allRecords.size() + scan.changed.size());
+    for (const FontRecord& record : std::as_const(m_allRecords)) {
+        const QString name = Text::nfc(record.postScriptName);
+        if (scan.present.contains(name) && !changedNames.contains(name))
+            records.append(record);
+    }
+    if (scan.changed.isEmpty() && records.size() == m_allRecords.size())
+        co_return;
+    records.append(scan.changed);
+    apply(records);
+
+    QFuture<void> saving
+        = QtConcurrent::run(m_utilityPool, saveResyncedRecords, m_store, records, scan.descriptorCount);
+    co_await saving;
+    if (!self)
+        co_return;
+    startFingerprintsInBackground();
+}

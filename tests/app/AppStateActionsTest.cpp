@@ -1,0 +1,395 @@
+// Family activation, the watched-folder actions, keyboard stepping and the registered-fonts re-sync, over a
+// sandbox whose system fonts are a few fixtures and whose watched folders are sandbox folders.
+#include "app/AppState.h"
+#include "core/FontIndexStore.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "platform/FontConfig.h"
+#include "platform/RegisteredFontsNotifier.h"
+#include "platform/Settings.h"
+#include "platform/UserFontRegistry.h"
+
+#include "FakeFontRegistry.h"
+#include "FakeScheduler.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kFixture = QStringLiteral("Glyphora Fixture");
+const QString kFixed = QStringLiteral("Glyphora Fixed");
+const QString kGamma = QStringLiteral("Probe Gamma");
+
+struct ActionsFixture {
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    QThreadPool utilityPool;
+    // The system's fonts: families that no watched folder holds.
+    QString systemFonts = sandbox.copyFixtures(
+        QStringLiteral("system"), { QStringLiteral("mono.ttf"), QStringLiteral("measure-sans.ttf") });
+    QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
+        QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
+
+    ActionsFixture() { sandbox.setFontFolders({ systemFonts }); }
+
+    // Without a registry, the state activates through the real one (symbolic links in the sandbox).
+    std::unique_ptr<AppState> make(FontRegistry* userRegistry = nullptr)
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.utilityPool = &utilityPool;
+        dependencies.userRegistry = userRegistry;
+        return std::make_unique<AppState>(dependencies);
+    }
+
+    std::unique_ptr<AppState> loaded(FontRegistry* userRegistry = nullptr)
+    {
+        auto state = make(userRegistry);
+        QCoro::waitFor(state->load());
+        return state;
+    }
+
+    // Lets every background step that has started finish and hand its result back.
+    void settle()
+    {
+        utilityPool.waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+};
+
+std::optional<FontFamily> family(const AppState& state, const QString& name)
+{
+    for (const FontFamily& family : state.families()) {
+        if (family.name == name)
+            return family;
+    }
+    return std::nullopt;
+}
+
+QStringList familyNames(const AppState& state)
+{
+    QStringList names;
+    for (const FontFamily& family : state.families())
+        names.append(family.name);
+    return names;
+}
+
+QString onlyFolderId(const AppState& state)
+{
+    const QList<WatchedFolder> folders = state.folderLibrary().folders();
+    return folders.size() == 1 ? folders.first().id : QString();
+}
+
+QSet<QString> filesOf(const FontFamily& family)
+{
+    QSet<QString> files;
+    for (const FontRecord& face : family.faces)
+        files.insert(face.filePath);
+    return files;
+}
+
+} // namespace
+
+TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDropsThem)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    ASSERT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
+
+    QSignalSpy notices(state.get(), &AppState::noticeChanged);
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    ASSERT_TRUE(state->notice());
+    EXPECT_EQ(state->notice()->text,
+        QStringLiteral("« Watched » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés."));
+    EXPECT_FALSE(state->notice()->isError);
+    // No restart: the awaited re-sync brought the records in step.
+    const std::optional<FontFamily> added = family(*state, kFixture);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->faces.size(), 2);
+    const QString id = onlyFolderId(*state);
+    EXPECT_EQ(state->familyCount(id), 1);
+    EXPECT_EQ(state->familyCount(QStringLiteral("no-such-folder")), 0);
+    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+
+    QCoro::waitFor(state->setFolderActive(id, true));
+    ASSERT_EQ(state->activation().activePaths(), filesOf(*added));
+
+    state->setSidebarSelection(SidebarSelection::folder(id));
+    QCoro::Task<> removal = state->removeWatchedFolder(id);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all()); // before the folder goes
+    QCoro::waitFor(std::move(removal));
+    EXPECT_TRUE(state->activation().activePaths().isEmpty());
+    EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
+    for (const QString& file : filesOf(*added))
+        EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
+    EXPECT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
+    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+}
+
+TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    // A folder name holding a placeholder must not take the count's place.
+    const QString percent = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Polices %1"), { QStringLiteral("color.ttf") }));
+    const QString empty = fixture.sandbox.path(QStringLiteral("Vide"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+
+    QList<AppState::Notice> shown;
+    QObject::connect(state.get(), &AppState::noticeChanged, state.get(), [&] {
+        if (state->notice())
+            shown.append(*state->notice());
+    });
+    QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty }));
+    const QList<AppState::Notice> expected {
+        { QStringLiteral(
+              "« Polices %1 » surveillé : 1 fichiers de police, visibles dans Glyphora sans être installés."),
+            false },
+        { QStringLiteral("Ce dossier est déjà surveillé."), true },
+        { QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier."), true },
+    };
+    ASSERT_EQ(shown.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(shown[i].text, expected[i].text) << i;
+        EXPECT_EQ(shown[i].isError, expected[i].isError) << i;
+    }
+    EXPECT_TRUE(family(*state, QStringLiteral("Glyphora Colour")));
+}
+
+TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamiliesAlone)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    const std::optional<FontFamily> watched = family(*state, kFixture);
+    const std::optional<FontFamily> system = family(*state, kFixed);
+    ASSERT_TRUE(watched && system);
+    EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::inactive);
+    state->setNotice(std::nullopt);
+
+    // A family outside every watched folder: nothing registered, nothing posted.
+    QCoro::waitFor(state->setActive({ *system }, true));
+    QCoro::waitFor(state->setActive({ *system }, false));
+    EXPECT_TRUE(state->activation().activePaths().isEmpty());
+    EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(system->faces.first().filePath)).isSymLink());
+    EXPECT_FALSE(state->notice());
+
+    QCoro::waitFor(state->setActive({ *watched, *system }, true));
+    EXPECT_EQ(state->activation().activePaths(), filesOf(*watched));
+    EXPECT_EQ(ActivationManager::loadSavedPaths(), filesOf(*watched));
+    for (const QString& file : filesOf(*watched))
+        EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
+    EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::active);
+    EXPECT_FALSE(state->notice());
+
+    QCoro::waitFor(state->setActive({ *watched }, false));
+    EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
+    for (const QString& file : filesOf(*watched))
+        EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
+    EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::inactive);
+}
+
+TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
+{
+    ActionsFixture fixture;
+    FakeFontRegistry registry;
+    auto state = fixture.loaded(&registry);
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    const std::optional<FontFamily> watched = family(*state, kFixture);
+    ASSERT_TRUE(watched);
+    registry.refuse(watched->faces.first().filePath, QStringLiteral("Refus de « %1 »"));
+
+    QCoro::waitFor(state->setActive({ *watched }, true));
+    ASSERT_TRUE(state->notice());
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichiers)"));
+    EXPECT_TRUE(state->notice()->isError);
+
+    // A failed deactivation is not reported.
+    registry.refuse(watched->faces.last().filePath, QStringLiteral("Refus"));
+    state->setNotice(std::nullopt);
+    QCoro::waitFor(state->setActive({ *watched }, false));
+    EXPECT_FALSE(state->notice());
+}
+
+TEST(AppStateActions, folderActivationOfAnUnknownFolderDoesNothing)
+{
+    ActionsFixture fixture;
+    FakeFontRegistry registry;
+    auto state = fixture.loaded(&registry);
+    QCoro::waitFor(state->setFolderActive(QStringLiteral("no-such-folder"), true));
+    EXPECT_TRUE(registry.registerCalls.isEmpty());
+}
+
+TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    fixture.settle();
+    QSignalSpy records(state.get(), &AppState::allRecordsChanged);
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+        fixture.systemFonts + QStringLiteral("/plain-italic.ttf")));
+    FontConfig::reinitialize();
+
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    notifier.notifyChanged();
+    fixture.scheduler.advance(400ms);
+    notifier.notifyChanged();
+    fixture.scheduler.advance(400ms);
+    notifier.notifyChanged();
+    fixture.scheduler.advance(1499ms);
+    fixture.settle();
+    EXPECT_EQ(records.count(), 0);
+
+    fixture.scheduler.advance(1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records.count() == 1; }, 10000));
+    EXPECT_TRUE(family(*state, kFixture));
+    fixture.settle();
+    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+
+    // Nothing else was pending: a later change stays unseen until the next notification.
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fixture.systemFonts + QStringLiteral("/plain-bold.ttf")));
+    FontConfig::reinitialize();
+    fixture.scheduler.advance(10s);
+    fixture.settle();
+    EXPECT_EQ(records.count(), 1);
+}
+
+TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsSaveBack)
+{
+    ActionsFixture fixture;
+    // A face the index skips makes the system list more faces than the index holds records.
+    const QString elsewhere
+        = fixture.sandbox.copyFixtures(QStringLiteral("elsewhere"), { QStringLiteral("dot-ps-name.ttf") });
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, elsewhere });
+    std::optional<FontRecord> movedBefore;
+    {
+        auto state = fixture.loaded();
+        QSignalSpy records(state.get(), &AppState::allRecordsChanged);
+        QCoro::waitFor(state->refreshRegisteredFonts());
+        EXPECT_EQ(records.count(), 0); // nothing changed: nothing installed
+
+        movedBefore = family(*state, kFixed)->faces.first();
+        const QString moved = elsewhere + QStringLiteral("/mono.ttf");
+        ASSERT_TRUE(QFile::rename(movedBefore->filePath, moved));
+        ASSERT_TRUE(QFile::remove(fixture.systemFonts + QStringLiteral("/measure-sans.ttf")));
+        FontConfig::reinitialize();
+        QCoro::waitFor(state->refreshRegisteredFonts());
+        EXPECT_EQ(records.count(), 1);
+        EXPECT_EQ(familyNames(*state), QStringList { kFixed });
+        EXPECT_EQ(state->allRecords().size(), 1);
+        EXPECT_EQ(state->allRecords().first().filePath, moved);
+        EXPECT_EQ(state->allRecords().first().postScriptName, movedBefore->postScriptName);
+        EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    }
+
+    // The saved list counts as up to date: the next start reads it back instead of rebuilding.
+    auto state = fixture.make();
+    QStringList shown;
+    QObject::connect(
+        state.get(), &AppState::indexMessageChanged, state.get(), [&] { shown.append(state->indexMessage()); });
+    QCoro::waitFor(state->load());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Lecture de l'index…"))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(familyNames(*state), QStringList { kFixed });
+}
+
+TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
+{
+    ActionsFixture fixture;
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &fixture.scheduler;
+    dependencies.settings = &fixture.settings;
+    AppState state(dependencies);
+    QCoro::Task<> loading = state.load();
+    ASSERT_TRUE(state.isIndexing());
+    EXPECT_TRUE(state.refreshRegisteredFonts().isReady());
+    QCoro::waitFor(std::move(loading));
+}
+
+TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
+{
+    ActionsFixture fixture;
+    const QString folder = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Live"), { QStringLiteral("plain-regular.ttf") }));
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->addWatchedFolder({ folder }));
+    ASSERT_EQ(family(*state, kFixture)->faces.size(), 1);
+
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), folder + QStringLiteral("/bold.ttf")));
+    // The folder's events, its rescan and the registry's notification, on virtual time.
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(250ms);
+            const std::optional<FontFamily> live = family(*state, kFixture);
+            return live && live->faces.size() == 2;
+        },
+        15000);
+    EXPECT_TRUE(shown);
+}
+
+TEST(AppStateActions, steppingWalksTheVisibleFamiliesAndWrapsAround)
+{
+    ActionsFixture fixture;
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, fixture.watched });
+    auto state = fixture.loaded();
+    ASSERT_EQ(familyNames(*state), (QStringList { kFixed, kFixture, kGamma }));
+
+    struct Case {
+        std::optional<QString> selectedBefore; // nothing: leave the selection as the last step left it
+        int delta;
+        QString expected;
+    };
+    const Case cases[] = {
+        { QString(), +1, kFixed }, // no selection: down goes to the first
+        { std::nullopt, +1, kFixture }, { std::nullopt, +1, kGamma },
+        { std::nullopt, +1, kFixed }, // wraps from the last to the first
+        { std::nullopt, -1, kGamma }, // and from the first to the last
+        { QString(), -1, kGamma }, // no selection: up goes to the last
+        { QStringLiteral("Absent"), +1, kFixed }, // a family not in the list counts as no selection
+    };
+    QSignalSpy focusSpy(state.get(), &AppState::keyboardFocusChanged);
+    qint64 step = 0;
+    for (const Case& c : cases) {
+        if (c.selectedBefore)
+            state->setSelectedFamily(c.selectedBefore->isEmpty() ? std::nullopt : c.selectedBefore);
+        state->step(c.delta);
+        ++step;
+        SCOPED_TRACE(c.expected.toStdString() + " at step " + std::to_string(step));
+        EXPECT_EQ(state->selectedFamily(), c.expected);
+        EXPECT_EQ(state->selectedFace(), family(*state, c.expected)->representative().postScriptName);
+        EXPECT_EQ(state->keyboardFocus(), (AppState::KeyboardFocus { c.expected, step }));
+    }
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixed-Regular"));
+    EXPECT_EQ(focusSpy.count(), step);
+
+    // One family left: each step reaches it again and is still a new focus.
+    Filters filters;
+    filters.search = QStringLiteral("Probe");
+    state->setFilters(filters);
+    state->step(+1);
+    state->step(+1);
+    EXPECT_EQ(state->selectedFamily(), kGamma);
+    EXPECT_EQ(focusSpy.count(), step + 2);
+
+    // The duplicates view has no list to step.
+    state->setSidebarSelection(SidebarSelection::duplicates());
+    state->step(+1);
+    EXPECT_EQ(state->selectedFamily(), kGamma);
+    EXPECT_EQ(focusSpy.count(), step + 2);
+}
