@@ -38,6 +38,10 @@ const QList<Entry>& table()
         { "textformat.size.larger", { "format-font-size-more-symbolic", "format-font-size-more" } },
         { "textformat.size.smaller", { "format-font-size-less-symbolic", "format-font-size-less" } },
         { "xmark.circle.fill", { "edit-clear-symbolic", "edit-clear" } },
+        // The family cards.
+        { "star", { "non-starred-symbolic", "non-starred" } },
+        { "star.fill", { "starred-symbolic", "starred" } },
+        { "rectangle.split.1x2.fill", { "view-dual-symbolic", "view-split-top-bottom" } },
     };
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/DarkModeSwitch.h"
 #include "ui/DetailArea.h"
@@ -27,13 +28,14 @@ class MainWindowTest : public ShellFixture {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<MainWindow>(*state, settings, systemScheme);
+        window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
         window->show();
     }
 
     MainToolbar* toolbar() const { return window->toolbar(); }
 
     SystemColorScheme systemScheme;
+    FaceRenderer renderer;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -239,6 +241,7 @@ protected:
     FakeScheduler scheduler;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     SystemColorScheme systemScheme;
+    FaceRenderer renderer;
 };
 
 TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
@@ -250,7 +253,7 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
     dependencies.storePath = sandbox.path(QString());
     AppState state(dependencies);
     ASSERT_TRUE(state.loadError());
-    MainWindow window(state, settings, systemScheme);
+    MainWindow window(state, settings, systemScheme, renderer);
     window.show();
     QApplication::processEvents();
     DetailArea* detail = window.rootView()->detailArea();

@@ -14,7 +14,7 @@ TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
         "text.badge.plus", "textformat", "arrow.up.and.down.text.horizontal", "exclamationmark.triangle",
         "list.bullet", "magnifyingglass", "moon", "rectangle.split.1x2", "shuffle", "shuffle.circle.fill",
         "sidebar.right", "square.grid.2x2", "sun.max", "text.viewfinder", "textformat.size.larger",
-        "textformat.size.smaller", "xmark.circle.fill" };
+        "textformat.size.smaller", "xmark.circle.fill", "star", "star.fill", "rectangle.split.1x2.fill" };
     for (const QString& symbol : used) {
         SCOPED_TRACE(symbol.toStdString());
         EXPECT_TRUE(Symbols::isKnown(symbol));
