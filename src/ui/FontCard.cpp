@@ -55,11 +55,13 @@ template <typename Container> bool containsText(const Container& texts, const QS
         texts.cbegin(), texts.cend(), [&](const QString& element) { return Text::canonicallyEqual(element, text); });
 }
 
-// Same face, text, size and colours: only the width differs, so the sample shown stays right until the
-// new one comes.
+// Same face, text and size: only the width or the colours differ, so the sample shown stays until the
+// new one comes rather than blinking to the placeholder.
 bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
 {
     a.maxWidth = b.maxWidth;
+    a.color = b.color;
+    a.devicePixelRatio = b.devicePixelRatio;
     return a == b;
 }
 
@@ -204,6 +206,9 @@ void FontCard::buildFooter()
     m_count->setObjectName(QStringLiteral("count"));
     m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(Styles::font(kCountPixelSize, QFont::Medium));
+    // Cards sit on a scroll area's base background, whose foreground role would otherwise be Text.
+    m_name->setForegroundRole(QPalette::WindowText);
+    m_count->setForegroundRole(QPalette::WindowText);
 
     m_activationSlot = new QWidget(m_footer);
     m_activationSlot->setObjectName(QStringLiteral("activationSlot"));

@@ -4,6 +4,7 @@
 #include "platform/SampleRenderQueue.h"
 #include "ui/HoverHelp.h"
 #include "ui/SampleLabel.h"
+#include "ui/Styles.h"
 
 #include "../app/LibraryTestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QAbstractScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -243,6 +245,20 @@ TEST_F(FontCardTest, reboundCardForgetsHoverAndThePreviousFamilysSample)
     EXPECT_EQ(card->requestedSample()->postScriptName, QStringLiteral("Autre-Regular"));
     EXPECT_TRUE(card->visibleMarkers().isEmpty());
     EXPECT_TRUE(card->favoriteButton()->isHidden());
+}
+
+TEST_F(FontCardTest, footerTextKeepsItsLabelColoursOnAScrollAreasBackground)
+{
+    // A grid's viewport has the base background, whose foreground role is Text, not WindowText.
+    QAbstractScrollArea area;
+    FontCard inGrid(*state, queue, area.viewport());
+    inGrid.setFamily(FontFamily { QStringLiteral("Famille"),
+        library_test::records({ Face { .family = "Famille" }, Face { .family = "Famille", .style = "Bold" } }) });
+    for (const auto& [label, colour] : { std::pair { inGrid.nameLabel(), Styles::secondaryLabel(inGrid.palette()) },
+             std::pair { inGrid.countLabel(), Styles::tertiaryLabel(inGrid.palette()) } }) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), colour);
+    }
 }
 
 } // namespace
