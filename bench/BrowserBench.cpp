@@ -5,8 +5,8 @@
 // The families are synthetic copies of the machine's real families (the fonts under /usr/share/fonts,
 // indexed first): each copy's faces point at the real faces' files, under PostScript names of their own
 // (the index keeps one record per name) that the resolver maps to the real faces, as an enumeration that
-// listed them would, so every sample is drawn in a real face. The preview text is empty, so each card shows its own family name and no two samples
-// are alike (the renderer's cache cannot help).
+// listed them would, so every sample is drawn in a real face. The preview text is empty, so each card shows its own
+// family name and no two samples are alike (the renderer's cache cannot help).
 //
 // Prints, for the grid and for the list: time to first paint (target under 300 ms), items realised at
 // start and at most while scrolling, main-thread time per frame while scrolling top to bottom at a
@@ -175,9 +175,8 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
         view.viewport()->width(), view.viewport()->height());
     std::printf("%s: first paint %.1f ms (target < 300: %s); samples on screen after %.1f ms\n", name, firstPaintMs,
         firstPaintMs < 300 ? "met" : "missed", samplesMs);
-    std::printf("%s: items realised %d at start, at most %d while scrolling; %d item widgets for %lld families\n",
-        name, realisedAtStart, maxRealised, view.createdWidgetCount(),
-        static_cast<long long>(browser.model()->rowCount()));
+    std::printf("%s: items realised %d at start, at most %d while scrolling; %d item widgets for %lld families\n", name,
+        realisedAtStart, maxRealised, view.createdWidgetCount(), static_cast<long long>(browser.model()->rowCount()));
     const double p99 = percentile(cpu, 0.99);
     std::printf("%s: %zu frames of %d px at 60 Hz, main thread per frame: CPU median %.2f ms, p99 %.2f ms "
                 "(target < 16: %s), max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",

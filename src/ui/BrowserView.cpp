@@ -168,9 +168,9 @@ void BrowserView::buildLibraryPane()
     m_waterfall->setObjectName(QStringLiteral("Waterfall"));
     m_compareSlot = emptySlot("CompareSlot", contents);
 
-    for (QWidget* widget : { static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_emptyLibrary),
-             static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall),
-             m_compareSlot })
+    for (QWidget* widget :
+        { static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_emptyLibrary), static_cast<QWidget*>(m_grid),
+            static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), m_compareSlot })
         m_contents->addWidget(widget);
 
     connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] { reportVisibleItems(m_grid, *m_gridQueue); });

@@ -8,13 +8,13 @@
 #include "ui/Styles.h"
 #include "ui/Symbols.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QAbstractButton>
 
 #include <algorithm>
 #include <cmath>
@@ -185,10 +185,11 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     connect(&m_state, &AppState::favoritesChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::comparisonSetChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
-    connect(&m_queue, &SampleRenderQueue::sampleReady, this, [this](const QString& key, const FaceRenderer::Sample& sample) {
-        if (m_family && key == m_key)
-            m_sample->setSample(sample);
-    });
+    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
+        [this](const QString& key, const FaceRenderer::Sample& sample) {
+            if (m_family && key == m_key)
+                m_sample->setSample(sample);
+        });
 }
 
 void FontCard::buildFooter()
@@ -224,7 +225,8 @@ void FontCard::buildFooter()
     m_favoriteButton = makeButton("favoriteButton");
     m_compareButton = makeButton("compareButton");
     HoverHelp::attach(m_compareButton, { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Comparer") },
-        { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).") });
+        { "FontCard",
+            QT_TRANSLATE_NOOP("FontCard", "Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).") });
     connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
         if (m_family)
             m_state.toggleFavorite(m_family->name);
@@ -449,8 +451,8 @@ void FontCard::paintEvent(QPaintEvent*)
     const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     QPainterPath shape;
     shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
-    painter.fillPath(shape,
-        selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill));
+    painter.fillPath(
+        shape, selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill));
 
     const QRect sample = sampleArea();
     QColor divider = Styles::separator(palette());
@@ -524,8 +526,8 @@ void FontCard::mousePressEvent(QMouseEvent* event)
 
 void FontCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressedInSample && event->button() == Qt::LeftButton
-        && sampleArea().contains(event->position().toPoint());
+    const bool click
+        = m_pressedInSample && event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
     m_pressedInSample = false;
     event->accept();
     if (click)

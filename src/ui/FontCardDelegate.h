@@ -12,8 +12,8 @@ class VisibleFamiliesModel;
 class FontCardDelegate : public VirtualItemDelegate {
 public:
     // The view is the grid the cards live in: a card is sized to its cell before it asks for its sample.
-    FontCardDelegate(AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue,
-        const VirtualItemView& view);
+    FontCardDelegate(
+        AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view);
 
     QWidget* createItemWidget(QWidget* parent) override;
     void bindItemWidget(QWidget* widget, const QModelIndex& index) override;

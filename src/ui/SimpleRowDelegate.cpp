@@ -96,7 +96,8 @@ protected:
             width() - 2 * SimpleRowDelegate::kPaddingH, SimpleRowDelegate::kNameHeight);
         painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
             painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, name.width()));
-        painter.fillRect(QRect(SimpleRowDelegate::kDividerInset, height() - 1, width(), 1), Styles::separator(palette()));
+        painter.fillRect(
+            QRect(SimpleRowDelegate::kDividerInset, height() - 1, width(), 1), Styles::separator(palette()));
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override

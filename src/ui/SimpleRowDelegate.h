@@ -20,8 +20,8 @@ public:
     // A row's height: the name line, the sample line at the sample size, the paddings and the divider.
     static int heightFor(double previewSize);
 
-    SimpleRowDelegate(AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue,
-        const VirtualItemView& view);
+    SimpleRowDelegate(
+        AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view);
 
     QWidget* createItemWidget(QWidget* parent) override;
     void bindItemWidget(QWidget* widget, const QModelIndex& index) override;

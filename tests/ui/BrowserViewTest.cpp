@@ -262,6 +262,32 @@ TEST_F(BrowserViewTest, targetSetWhileTheWaterfallShowsWaitsForTheGrid)
     EXPECT_TRUE(browser->gridView()->itemRect(280).intersects(browser->gridView()->visibleContentRect()));
 }
 
+TEST_F(BrowserViewTest, keyboardSteppingKeepsTheFocusedFamilyJustInView)
+{
+    Access::install(*state, library(400));
+    for (const AppState::ViewMode mode : { AppState::ViewMode::list, AppState::ViewMode::grid }) {
+        SCOPED_TRACE(AppState::rawValue(mode).toStdString());
+        state->setSelectedFamily(std::nullopt);
+        state->setViewMode(mode);
+        show();
+        VirtualItemView* view = mode == AppState::ViewMode::grid ? browser->gridView() : browser->listView();
+        ASSERT_EQ(view->verticalScrollBar()->value(), 0);
+        // Up from no selection wraps to the last family: the smallest scroll shows it at the bottom.
+        state->step(-1);
+        EXPECT_EQ(state->selectedFamily(), familyName(399));
+        const QRect last = view->itemRect(399);
+        EXPECT_EQ(view->verticalScrollBar()->value() + view->viewport()->height(), last.bottom() + 1);
+        // Down wraps to the first: it comes in at the top, without centring.
+        state->step(+1);
+        EXPECT_EQ(view->verticalScrollBar()->value(), view->itemRect(0).top());
+        // A family already in view does not move the list.
+        const int before = view->verticalScrollBar()->value();
+        state->step(+1);
+        EXPECT_EQ(state->selectedFamily(), familyName(1));
+        EXPECT_EQ(view->verticalScrollBar()->value(), before);
+    }
+}
+
 TEST_F(BrowserViewTest, visibleFamiliesAreComputedOncePerChangeAndNeverOnScrollOrHover)
 {
     Access::install(*state, library(500));
@@ -314,9 +340,9 @@ TEST_F(BrowserViewTest, visibleFamiliesAreComputedOncePerChangeAndNeverOnScrollO
 TEST_F(BrowserViewTest, waterfallShowsTheSelectedFamilysRepresentativeFace)
 {
     Access::install(*state,
-        library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"),
-                                    .cssWeight = 700 },
-            Face { .family = QStringLiteral("Glyphora Fixture") } }));
+        library_test::records(
+            { Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
+                Face { .family = QStringLiteral("Glyphora Fixture") } }));
     state->setViewMode(AppState::ViewMode::waterfall);
     show();
     ASSERT_EQ(browser->content(), BrowserView::Content::waterfall);

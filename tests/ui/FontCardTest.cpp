@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
-#include <QAbstractScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -100,10 +100,11 @@ TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
 {
     // The bold face comes first in the family, the regular one is the representative.
     const FontFamily family { QStringLiteral("Glyphora Fixture"),
-        library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"),
-                                    .cssWeight = 700 },
-            Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Italic"), .italic = true },
-            Face { .family = QStringLiteral("Glyphora Fixture") } }) };
+        library_test::records(
+            { Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
+                Face {
+                    .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Italic"), .italic = true },
+                Face { .family = QStringLiteral("Glyphora Fixture") } }) };
     state->setPreviewText(QStringLiteral("  Hamburg  "));
     card->setFamily(family);
     ASSERT_TRUE(card->requestedSample().has_value());
@@ -152,10 +153,12 @@ TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
     const QString family = QStringLiteral("Famille");
     const Case cases[] = {
         { "one plain face", { Face { .family = family } }, false, false, {} },
-        { "two faces, a favourite", { Face { .family = family }, Face { .family = family, .style = "Bold", .cssWeight = 700 } },
-            true, true, { "favorite" } },
+        { "two faces, a favourite",
+            { Face { .family = family }, Face { .family = family, .style = "Bold", .cssWeight = 700 } }, true, true,
+            { "favorite" } },
         { "monospace only in a face that is not the representative",
-            { Face { .family = family }, Face { .family = family, .style = "Bold", .cssWeight = 700, .monospace = true } },
+            { Face { .family = family },
+                Face { .family = family, .style = "Bold", .cssWeight = 700, .monospace = true } },
             false, true, {} },
         { "variable and colour in a face that is not the representative",
             { Face { .family = family },
@@ -205,8 +208,8 @@ TEST_F(FontCardTest, buttonsToggleFavouriteAndComparisonUpToFour)
     HoverAnchor* compareHelp = HoverHelp::anchorOf(card->compareButton());
     ASSERT_NE(compareHelp, nullptr);
     EXPECT_EQ(compareHelp->title(), QStringLiteral("Comparer"));
-    EXPECT_EQ(compareHelp->detail(),
-        QStringLiteral("Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices)."));
+    EXPECT_EQ(
+        compareHelp->detail(), QStringLiteral("Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices)."));
 
     QTest::mouseClick(card->favoriteButton(), Qt::LeftButton);
     EXPECT_TRUE(state->favorites().contains(QStringLiteral("Famille")));

@@ -2,6 +2,7 @@
 
 #include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/BrowserView.h"
 #include "ui/DarkModeSwitch.h"
 #include "ui/DetailArea.h"
 #include "ui/HoverHelp.h"
@@ -57,6 +58,12 @@ TEST_F(MainWindowTest, windowHasItsDesignedSizes)
     EXPECT_LE(inspector.right(), toolbar()->width());
     EXPECT_GE(toolbar()->previewTextField()->width(), MainToolbar::kPreviewMinimumWidth);
     EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
+}
+
+TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
+{
+    ASSERT_NE(window->browser(), nullptr);
+    EXPECT_EQ(window->browser()->parentWidget(), window->rootView()->detailArea()->browserSlot());
 }
 
 TEST_F(MainWindowTest, toolbarHoldsItsItemsInOrder)
