@@ -25,8 +25,6 @@ class SampleRenderQueue;
 // (the card's height depends on it).
 class FontCard : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool selected READ isSelected)
-    Q_PROPERTY(bool hovering READ isHovering)
 
 public:
     static constexpr int kCornerRadius = 9;
