@@ -9,6 +9,37 @@
     </message>
 </context>
 <context>
+    <name>ActivationToggle</name>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Partielle</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Activée</source>
+        <translation>Activated</translation>
+    </message>
+    <message>
+        <source>Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).</source>
+        <translation>Active in all apps. Click to deactivate it (the file stays where it is).</translation>
+    </message>
+    <message>
+        <source>Désactivée</source>
+        <translation>Deactivated</translation>
+    </message>
+    <message>
+        <source>Visible dans Glyphora seulement. Cliquez pour l&apos;activer dans toutes les apps.</source>
+        <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
+    </message>
+</context>
+<context>
     <name>AppState</name>
     <message>
         <source>Grille</source>
@@ -113,6 +144,52 @@
     <message>
         <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
         <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
+    </message>
+</context>
+<context>
+    <name>Badge</name>
+    <message>
+        <source>Adobe Fonts</source>
+        <translation>Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Google Fonts</source>
+        <translation>Google Fonts</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>Licence restrictive</source>
+        <translation>Restrictive license</translation>
+    </message>
+    <message>
+        <source>Intégration interdite par la licence : attention en usage commercial.</source>
+        <translation>Embedding forbidden by the license: take care in commercial use.</translation>
+    </message>
+</context>
+<context>
+    <name>CompareView</name>
+    <message>
+        <source>Comparaison vide</source>
+        <translation>Empty comparison</translation>
+    </message>
+    <message>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
+        <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
     </message>
 </context>
 <context>
@@ -249,6 +326,41 @@
     </message>
 </context>
 <context>
+    <name>FontRow</name>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Graisses</source>
+        <translation>Weights</translation>
+    </message>
+    <message>
+        <source>Afficher ou masquer les graisses de la famille.</source>
+        <translation>Show or hide the weights of the family.</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
+        <translation>Add to the comparison or remove from it (up to four fonts).</translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>Retirer des favoris.</source>
+        <translation>Remove from favorites.</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris.</source>
+        <translation>Add to favorites.</translation>
+    </message>
+</context>
+<context>
     <name>HostBridge</name>
     <message>
         <source>Appliquée à %1 éléments dans %2</source>
@@ -279,6 +391,21 @@
     <message>
         <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
         <translation>Only on first launch: after that, start-up is instant.</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorTags</name>
+    <message>
+        <source>Retirer ce tag</source>
+        <translation>Remove this tag</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Ajouter un tag (Entrée)</source>
+        <translation>Add a tag (Return)</translation>
     </message>
 </context>
 <context>
@@ -609,6 +736,17 @@
     <message>
         <source>Typographie</source>
         <translation>Typography</translation>
+    </message>
+</context>
+<context>
+    <name>TagMenu</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Nouveau tag…</source>
+        <translation>New tag…</translation>
     </message>
 </context>
 <context>

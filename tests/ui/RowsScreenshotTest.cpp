@@ -1,7 +1,9 @@
 // Not part of the suite: renders ten family rows over real Debian fonts to /tmp/rows.png for a look.
 // Run with: build/tests/ui_tests --gtest_also_run_disabled_tests --gtest_filter='RowsScreenshot*'
+#include "ui/CompareView.h"
 #include "ui/FaceRow.h"
 #include "ui/FontRow.h"
+#include "ui/InspectorTags.h"
 #include "ui/QueuedSampleLabel.h"
 
 #include "RowsFixture.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -38,6 +41,20 @@ QStringList filesIn(const QString& folder, const QStringList& patterns)
     for (const QString& name : QDir(folder).entryList(patterns, QDir::Files, QDir::Name))
         files.append(folder + QLatin1Char('/') + name);
     return files;
+}
+
+// The interface text in a real face: the sandbox's fontconfig only knows the fixtures, whose glyphs
+// are boxes.
+void useDebianInterfaceFont()
+{
+    const QString dejavu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
+    const int sans = QFontDatabase::addApplicationFont(dejavu + QStringLiteral("DejaVuSans.ttf"));
+    QFontDatabase::addApplicationFont(dejavu + QStringLiteral("DejaVuSans-Bold.ttf"));
+    QFontDatabase::addApplicationFont(dejavu + QStringLiteral("DejaVuSansMono.ttf"));
+    QFont::insertSubstitution(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+        QFontDatabase::applicationFontFamilies(sans).value(0));
+    QFont::insertSubstitution(
+        QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), QStringLiteral("DejaVu Sans Mono"));
 }
 
 } // namespace
@@ -76,16 +93,7 @@ TEST_F(RowsFixture, DISABLED_RowsScreenshot)
     state->setPreviewSize(28);
     state->toggleFavorite(QStringLiteral("DejaVu Serif"));
 
-    // The interface text in a real face: the sandbox's fontconfig only knows the fixtures, whose glyphs
-    // are boxes.
-    const int interfaceFont
-        = QFontDatabase::addApplicationFont(debian + QStringLiteral("/truetype/dejavu/DejaVuSans.ttf"));
-    QFontDatabase::addApplicationFont(debian + QStringLiteral("/truetype/dejavu/DejaVuSans-Bold.ttf"));
-    QFontDatabase::addApplicationFont(debian + QStringLiteral("/truetype/dejavu/DejaVuSansMono.ttf"));
-    const QString interfaceFamily = QFontDatabase::applicationFontFamilies(interfaceFont).value(0);
-    QFont::insertSubstitution(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), interfaceFamily);
-    QFont::insertSubstitution(
-        QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), QStringLiteral("DejaVu Sans Mono"));
+    useDebianInterfaceFont();
 
     QWidget window;
     window.setGeometry(200, 200, 1000, 1400);
@@ -124,4 +132,46 @@ TEST_F(RowsFixture, DISABLED_RowsScreenshot)
     window.resize(1000, layout->sizeHint().height());
     QCoreApplication::processEvents();
     window.grab().save(QStringLiteral("/tmp/rows.png"));
+}
+
+TEST_F(RowsFixture, DISABLED_CompareAndTagsScreenshot)
+{
+    const QStringList files = filesIn(QStringLiteral("/usr/share/fonts/truetype/dejavu"), { "DejaVuSerif.ttf" })
+        + filesIn(QStringLiteral("/usr/share/fonts/truetype/crosextra"), { "Carlito-Italic.ttf" })
+        + filesIn(QStringLiteral("/usr/share/fonts/opentype/urw-base35"), { "URWGothic-Demi.otf" });
+    const QList<FontRecord> records = recordsOf(files);
+    if (records.size() < 3)
+        GTEST_SKIP() << "the Debian fonts are not installed";
+    install(records);
+    useDebianInterfaceFont();
+    for (const FontRecord& record : records)
+        state->toggleComparison(record.postScriptName);
+    state->setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
+    state->setPreviewSize(40);
+    state->setTag(QStringLiteral("titrage"), { QStringLiteral("DejaVu Serif") }, true);
+    state->setTag(QStringLiteral("été"), { QStringLiteral("DejaVu Serif") }, true);
+    for (const char* tag : { "affiche", "manuscrite", "grotesque", "humaniste", "labeur" })
+        state->setTag(QString::fromUtf8(tag), { QStringLiteral("Carlito") }, true);
+
+    QWidget window;
+    window.setGeometry(200, 200, 1300, 700);
+    auto* layout = new QHBoxLayout(&window);
+    auto* compare = new CompareView(*state, renderer, &window);
+    layout->addWidget(compare, 1);
+    auto* tags = new InspectorTags(*state, QStringLiteral("DejaVu Serif"), &window);
+    tags->setFixedWidth(280);
+    layout->addWidget(tags, 0, Qt::AlignTop);
+    window.show();
+    const bool ready = QTest::qWaitFor(
+        [&] {
+            for (QueuedSampleLabel* label : compare->findChildren<QueuedSampleLabel*>()) {
+                if (!label->hasSample())
+                    return false;
+            }
+            return true;
+        },
+        10000);
+    EXPECT_TRUE(ready) << "some samples never came";
+    QTest::qWait(100);
+    window.grab().save(QStringLiteral("/tmp/compare.png"));
 }
