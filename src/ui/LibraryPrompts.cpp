@@ -22,7 +22,8 @@ QString LibraryPrompts::smartMessage(const QString& summary)
     return tr("La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.").arg(summary);
 }
 
-NamePromptDialog* LibraryPrompts::makePrompt(const QString& title, const QString& placeholder, const QString& acceptText)
+NamePromptDialog* LibraryPrompts::makePrompt(
+    const QString& title, const QString& placeholder, const QString& acceptText)
 {
     auto* prompt = new NamePromptDialog(title, placeholder, acceptText, tr("Annuler"), m_window);
     prompt->setAttribute(Qt::WA_DeleteOnClose);
@@ -48,6 +49,8 @@ void LibraryPrompts::followTagPromptFamilies()
             if (result == QDialog::Accepted && families)
                 m_state.setTag(m_text, *families, true);
             m_text.clear();
+            // Closed now, gone a little later: a new request opens a new prompt.
+            m_tagPrompt.clear();
             m_state.setTagPromptFamilies(std::nullopt);
         });
         m_tagPrompt->open();
@@ -71,6 +74,7 @@ void LibraryPrompts::followSmartPromptVisible()
         if (result == QDialog::Accepted)
             m_state.saveCurrentFiltersAsSmartCollection(m_text);
         m_text.clear();
+        m_smartPrompt.clear();
         m_state.setSmartPromptVisible(false);
     });
     updateSmartMessage();

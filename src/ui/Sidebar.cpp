@@ -154,7 +154,8 @@ void Sidebar::changeEvent(QEvent* event)
 
 void Sidebar::drawSymbols()
 {
-    Symbols::setSymbol(m_footerSymbol, QStringLiteral("textformat"), kFooterSymbolSize, Styles::tertiaryLabel(palette()));
+    Symbols::setSymbol(
+        m_footerSymbol, QStringLiteral("textformat"), kFooterSymbolSize, Styles::tertiaryLabel(palette()));
     QPalette text = m_footerText->palette();
     text.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
     m_footerText->setPalette(text);
@@ -232,9 +233,9 @@ void Sidebar::followListSelection()
 
 void Sidebar::updateFooter()
 {
-    m_footerText->setText(tr("%1 familles · %2 graisses")
-                              .arg(QString::number(m_state.families().size()),
-                                  QString::number(m_state.allRecords().size())));
+    m_footerText->setText(
+        tr("%1 familles · %2 graisses")
+            .arg(QString::number(m_state.families().size()), QString::number(m_state.allRecords().size())));
 }
 
 void Sidebar::showContextMenu(const QPoint& position)
@@ -298,18 +299,20 @@ void Sidebar::collectionMenu(QMenu* menu, const QString& id, const QString& name
     addItem(menu, tr("Désactiver ces polices"), this,
         [this, id] { changeActivation(QPointer<AppState>(&m_state), m_state.collectionFontPaths(id), false); });
     menu->addSeparator();
-    addItem(menu, tr("Renommer…"), this,
-        [this, id, name] { startRenaming(Renaming { Renaming::Kind::collection, id }, name); });
+    addItem(menu, tr("Renommer…"), this, [this, id, name] {
+        startRenaming(Renaming { Renaming::Kind::collection, id }, name);
+    });
     addItem(menu, tr("Supprimer"), this, [this, id] { m_state.deleteCollection(id); });
 }
 
 void Sidebar::smartMenu(QMenu* menu, const QString& id, const QString& name)
 {
-    QAction* replace
-        = addItem(menu, tr("Remplacer par les filtres actuels"), this, [this, id] { m_state.updateSmartCollection(id); });
+    QAction* replace = addItem(
+        menu, tr("Remplacer par les filtres actuels"), this, [this, id] { m_state.updateSmartCollection(id); });
     replace->setEnabled(m_state.filters().isActive());
-    addItem(menu, tr("Renommer…"), this,
-        [this, id, name] { startRenaming(Renaming { Renaming::Kind::smart, id }, name); });
+    addItem(menu, tr("Renommer…"), this, [this, id, name] {
+        startRenaming(Renaming { Renaming::Kind::smart, id }, name);
+    });
     menu->addSeparator();
     addItem(menu, tr("Supprimer"), this, [this, id] { m_state.deleteSmartCollection(id); });
 }
@@ -336,6 +339,8 @@ void Sidebar::openNewCollection()
             m_state.createCollection(name);
         m_newCollectionName.clear();
         m_showNewCollection = false;
+        // Closed now, gone a little later: the next alert is a new one.
+        m_newCollectionDialog.clear();
     });
     m_newCollectionDialog = dialog;
     dialog->open();
@@ -369,6 +374,7 @@ void Sidebar::startRenaming(const Renaming& renaming, const QString& currentName
         }
         m_newCollectionName.clear();
         m_renaming.reset();
+        m_renameDialog.clear();
     });
     m_renameDialog = dialog;
     dialog->open();
@@ -399,6 +405,7 @@ void Sidebar::openStopWatching(const WatchedFolder& folder)
         if (box->clickedButton() == remove && m_folderToRemove)
             m_state.removeWatchedFolder(m_folderToRemove->id);
         m_folderToRemove.reset();
+        m_stopWatchingDialog.clear();
     });
     m_stopWatchingDialog = box;
     box->open();

@@ -6,9 +6,9 @@
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QToolButton>
 #include <QString>
 #include <QStringList>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>

@@ -34,8 +34,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const bool active = option.state.testFlag(QStyle::State_Active);
     if (selected) {
         QPainterPath highlight;
-        highlight.addRoundedRect(QRectF(rect.adjusted(kHighlightInset, 1, -kHighlightInset, -1)), kHighlightRadius,
-            kHighlightRadius);
+        highlight.addRoundedRect(
+            QRectF(rect.adjusted(kHighlightInset, 1, -kHighlightInset, -1)), kHighlightRadius, kHighlightRadius);
         // An inactive window keeps its selection visible, but quiet.
         painter->fillPath(highlight, active ? Styles::accent(palette) : Styles::separator(palette).darker(130));
     }
@@ -60,8 +60,8 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         painter->setPen(countColour);
         const QString text = QString::number(count.toLongLong());
         const int width = painter->fontMetrics().horizontalAdvance(text);
-        painter->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignRight | Qt::AlignVCenter,
-            text);
+        painter->drawText(
+            QRect(right - width, rect.top(), width, rect.height()), Qt::AlignRight | Qt::AlignVCenter, text);
         right -= width + kSymbolSpacing;
     }
 
@@ -81,8 +81,8 @@ QSize SidebarDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 
 QPixmap SidebarDelegate::symbol(const QString& name, const QColor& tint, qreal devicePixelRatio) const
 {
-    const QString key = name + QLatin1Char('|') + tint.name(QColor::HexArgb) + QLatin1Char('|')
-        + QString::number(devicePixelRatio);
+    const QString key
+        = name + QLatin1Char('|') + tint.name(QColor::HexArgb) + QLatin1Char('|') + QString::number(devicePixelRatio);
     auto found = m_symbols.constFind(key);
     if (found != m_symbols.constEnd())
         return *found;

@@ -27,8 +27,8 @@ constexpr ClassSymbol kClassSymbols[] = {
     { FontClass::decorative, "sparkles" },
 };
 
-SidebarModel::Row fixedRow(const SidebarSelection& selection, const QString& title, const char* symbol,
-    std::optional<qint64> count)
+SidebarModel::Row fixedRow(
+    const SidebarSelection& selection, const QString& title, const char* symbol, std::optional<qint64> count)
 {
     SidebarModel::Row row;
     row.kind = SidebarModel::RowKind::fixed;

@@ -50,11 +50,11 @@ public:
 
     enum Role {
         SymbolRole = Qt::UserRole + 1,
-        CountRole,          // qint64, or an invalid value for rows without a count
-        SelectionRole,      // SidebarSelection
-        IsSectionRole,      // bool
-        SectionIdRole,      // SectionId of a header or of a row's section
-        RowKindRole,        // RowKind
+        CountRole, // qint64, or an invalid value for rows without a count
+        SelectionRole, // SidebarSelection
+        IsSectionRole, // bool
+        SectionIdRole, // SectionId of a header or of a row's section
+        RowKindRole, // RowKind
         HelpTitleRole,
         HelpDetailRole,
     };
