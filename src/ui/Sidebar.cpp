@@ -115,6 +115,19 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     updateFooter();
 }
 
+Sidebar::~Sidebar()
+{
+    // An alert still open goes first, while the state it writes on closing still exists; closing this
+    // way acts on nothing.
+    const QList<QDialog*> open = { m_newCollectionDialog.data(), m_renameDialog.data(), m_stopWatchingDialog.data() };
+    for (QDialog* dialog : open) {
+        if (dialog) {
+            dialog->disconnect(this);
+            delete dialog;
+        }
+    }
+}
+
 QString Sidebar::trimmedName(const QString& name)
 {
     const auto isBlank = [](QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };

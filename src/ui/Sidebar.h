@@ -43,6 +43,7 @@ public:
     using Revealer = std::function<void(const QString& path)>;
 
     explicit Sidebar(AppState& state, QWidget* parent = nullptr);
+    ~Sidebar() override;
 
     // The alerts' trim: spaces and tabs (every space separator) at both ends, line breaks kept.
     static QString trimmedName(const QString& name);

@@ -50,7 +50,14 @@ void SidebarList::setModel(QAbstractItemModel* model)
         expandAll();
         rebuildRowHelp();
     });
-    connect(model, &QAbstractItemModel::dataChanged, this, &SidebarList::rebuildRowHelp);
+    // Texts of the rows with help change in place (a renamed smart collection, a folder's count).
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+        const QVariant section = topLeft.data(SidebarModel::SectionIdRole);
+        if (topLeft.parent().isValid()
+            && (section.value<SidebarModel::SectionId>() == SidebarModel::SectionId::folders
+                || section.value<SidebarModel::SectionId>() == SidebarModel::SectionId::smartCollections))
+            rebuildRowHelp();
+    });
     expandAll();
     rebuildRowHelp();
 }

@@ -208,6 +208,49 @@ TEST_F(SidebarTest, cancellingARenameChangesNothingAndTheNextAlertOpensEmpty)
     sidebar->newCollectionDialog()->reject();
 }
 
+TEST_F(SidebarTest, eachRenameReachesItsOwnItem)
+{
+    const QString collection = library->collectionId(QStringLiteral("Projets"));
+    const QString smart = library->smartId(QStringLiteral("Variables seules"));
+    const struct {
+        SidebarSelection selection;
+        const char* current;
+        const char* typed;
+        const char* id;
+    } cases[] = {
+        { SidebarSelection::collection(collection), "Projets", "Projets 2024", "c:" },
+        { SidebarSelection::smart(smart), "Variables seules", "\tVariables", "s:" },
+        { SidebarSelection::tag(QStringLiteral("web")), "web", "site ", "t:" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.current);
+        auto menu = menuOf(entry.selection);
+        ASSERT_TRUE(menu);
+        item(*menu, QStringLiteral("Renommer…"))->trigger();
+        ASSERT_TRUE(sidebar->renaming());
+        EXPECT_TRUE(sidebar->renaming()->id().startsWith(QLatin1String(entry.id)));
+        NamePromptDialog* alert = sidebar->renameDialog();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), QString::fromUtf8(entry.current));
+        alert->field()->setText(QString::fromUtf8(entry.typed));
+        alert->acceptButton()->click();
+    }
+    ASSERT_EQ(state().collections().size(), 2);
+    EXPECT_EQ(state().collections().first().name, QStringLiteral("Projets 2024"));
+    EXPECT_EQ(state().smartCollections().first().name, QStringLiteral("Variables"));
+    EXPECT_TRUE(rowOf(SidebarSelection::tag(QStringLiteral("site"))).isValid());
+    EXPECT_FALSE(rowOf(SidebarSelection::tag(QStringLiteral("web"))).isValid());
+}
+
+TEST_F(SidebarTest, anAlertOpenWhenTheSidebarGoesCreatesNothing)
+{
+    sidebar->requestNewCollection();
+    sidebar->newCollectionDialog()->field()->setText(QStringLiteral("Orpheline"));
+    const qsizetype before = state().collections().size();
+    sidebar.reset();
+    EXPECT_EQ(state().collections().size(), before);
+}
+
 TEST_F(SidebarTest, deletingTheSelectedSmartCollectionSelectsTheWholeLibrary)
 {
     const SidebarSelection smart = SidebarSelection::smart(library->smartId(QStringLiteral("Variables seules")));
