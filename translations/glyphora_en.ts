@@ -282,6 +282,41 @@
     </message>
 </context>
 <context>
+    <name>LibraryPrompts</name>
+    <message>
+        <source>La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.</source>
+        <translation>The collection keeps these criteria and updates whenever your library changes: %1.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nouveau tag</source>
+        <translation>New Tag</translation>
+    </message>
+    <message>
+        <source>Nom du tag</source>
+        <translation>Tag name</translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Enregistrer comme collection intelligente</source>
+        <translation>Save as Smart Collection</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
     <name>LibrarySearchField</name>
     <message>
         <source>Rechercher une police</source>
@@ -356,6 +391,10 @@
     <message>
         <source>Reconstruire l&apos;index</source>
         <translation>Rebuild Index</translation>
+    </message>
+    <message>
+        <source>Surveiller un dossier de polices…</source>
+        <translation>Watch a Font Folder…</translation>
     </message>
 </context>
 <context>
@@ -609,6 +648,164 @@
     <message>
         <source>Typographie</source>
         <translation>Typography</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>%1 familles · %2 graisses</source>
+        <translation>%1 families · %2 styles</translation>
+    </message>
+    <message>
+        <source>Tout activer</source>
+        <translation>Activate All</translation>
+    </message>
+    <message>
+        <source>Tout désactiver</source>
+        <translation>Deactivate All</translation>
+    </message>
+    <message>
+        <source>Activation automatique</source>
+        <translation>Automatic Activation</translation>
+    </message>
+    <message>
+        <source>Afficher dans le gestionnaire de fichiers</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller…</source>
+        <translation>Stop Watching…</translation>
+    </message>
+    <message>
+        <source>Activer ces polices</source>
+        <translation>Activate These Fonts</translation>
+    </message>
+    <message>
+        <source>Désactiver ces polices</source>
+        <translation>Deactivate These Fonts</translation>
+    </message>
+    <message>
+        <source>Renommer…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Remplacer par les filtres actuels</source>
+        <translation>Replace with Current Filters</translation>
+    </message>
+    <message>
+        <source>Supprimer le tag</source>
+        <translation>Delete Tag</translation>
+    </message>
+    <message>
+        <source>Nouvelle collection</source>
+        <translation>New Collection</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Créer</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Renommer</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller « %1 » ?</source>
+        <translation>Stop watching “%1”?</translation>
+    </message>
+    <message>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n&apos;est supprimé ni déplacé.</source>
+        <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller</source>
+        <translation>Stop Watching</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarModel</name>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Toutes les polices</source>
+        <translation>All Fonts</translation>
+    </message>
+    <message>
+        <source>Favoris</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Récentes</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>Dossiers surveillés</source>
+        <translation>Watched Folders</translation>
+    </message>
+    <message>
+        <source>Surveiller un dossier de polices…</source>
+        <translation>Watch a Font Folder…</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Techniques</source>
+        <translation>Technical</translation>
+    </message>
+    <message>
+        <source>Variables</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Polices couleur</source>
+        <translation>Colour Fonts</translation>
+    </message>
+    <message>
+        <source>Doublons et conflits</source>
+        <translation>Duplicates and Conflicts</translation>
+    </message>
+    <message>
+        <source>Collections intelligentes</source>
+        <translation>Smart Collections</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Nouvelle collection</source>
+        <translation>New Collection</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Bibliothèque Glyphora</source>
+        <translation>Glyphora Library</translation>
+    </message>
+    <message>
+        <source>Dossier introuvable : %1</source>
+        <translation>Folder not found: %1</translation>
     </message>
 </context>
 <context>
