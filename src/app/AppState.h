@@ -521,6 +521,7 @@ private:
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(const QList<FontRecord>& records);
     void startFingerprintsInBackground();
+    void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.
     QFuture<FontIndexer::BuildResult> startRebuild();
 
