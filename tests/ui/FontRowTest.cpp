@@ -10,6 +10,7 @@
 
 #include "RowsFixture.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -189,6 +190,14 @@ TEST_F(RowsFixture, clickSelectsTheFamilyThenItsRepresentativeAndOpensTheFacesIn
     EXPECT_TRUE(row.isExpanded());
     EXPECT_TRUE(bold->isSelected());
     EXPECT_FALSE(row.faceRows().at(0)->isSelected());
+
+    // A secondary click on a face is the family's: the row asks for the family's menu there.
+    QSignalSpy menus(&row, &FontRow::contextMenuRequested);
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, QPoint(5, 5), bold->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(bold, &secondary);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.first().at(0).toString(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(menus.first().at(1).toPoint(), bold->mapToGlobal(QPoint(5, 5)));
 
     // The second click on the row closes the faces and selects the representative again.
     click(row.nameLabel());
