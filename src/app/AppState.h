@@ -188,6 +188,8 @@ public:
     // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
     // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
     static std::optional<QString> adobeFontsID(const QString& filePath);
+    // The folder that holds the installed Google Fonts families, one folder each.
+    static QString googleFontsInstallRoot();
 
     // Library data.
     const QList<FontRecord>& allRecords() const { return m_allRecords; }
@@ -471,7 +473,6 @@ private:
     const QSet<QString>& duplicateNames() const;
     QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
     QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
-    static QString googleFontsInstallRoot();
     // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
     // family on every change.
     static const FontRecord& representativeFace(const FontFamily& family);

@@ -41,7 +41,8 @@ const QList<Entry>& table()
         { "slider.horizontal.3", {} },
         { "sparkles", {} },
         { "square.text.square", {} },
-        { "star", { "starred-symbolic", "starred" } },
+        // The outlined star: "starred" draws the filled one, which is "star.fill".
+        { "star", { "non-starred-symbolic", "non-starred" } },
         { "tag", { "tag-symbolic", "tag" } },
         { "tray.full", {} },
         // The main window and its toolbar.
@@ -59,6 +60,13 @@ const QList<Entry>& table()
         { "textformat.size.larger", { "format-font-size-more-symbolic", "format-font-size-more" } },
         { "textformat.size.smaller", { "format-font-size-less-symbolic", "format-font-size-less" } },
         { "xmark.circle.fill", { "edit-clear-symbolic", "edit-clear" } },
+        // Family rows, the tag editor and the compare view. No theme draws a filled split rectangle, so the
+        // filled variant always takes the bundled image and stays distinct from the outlined one.
+        { "chevron.right", { "go-next-symbolic", "pan-end-symbolic", "go-next" } },
+        { "rectangle.split.1x2.fill", {} },
+        { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
+        { "star.fill", { "starred-symbolic", "starred" } },
+        { "xmark", { "window-close-symbolic", "window-close" } },
     };
     return entries;
 }
