@@ -182,6 +182,29 @@
         </message>
     </context>
     <context>
+        <name>BrowserView</name>
+        <message>
+            <source>Aucune police</source>
+            <translation>No fonts</translation>
+        </message>
+        <message>
+            <source>Aucune police ne correspond à ces critères.</source>
+            <translation>No font matches these criteria.</translation>
+        </message>
+        <message>
+            <source>Réinitialiser les filtres</source>
+            <translation>Reset filters</translation>
+        </message>
+        <message>
+            <source>Bibliothèque vide</source>
+            <translation>Empty library</translation>
+        </message>
+        <message>
+            <source>Aucune police détectée sur cet ordinateur.</source>
+            <translation>No fonts found on this computer.</translation>
+        </message>
+    </context>
+    <context>
         <name>CompareView</name>
         <message>
             <source>Comparaison vide</source>
@@ -273,6 +296,49 @@
         <message>
             <source>Bibliothèque Glyphora</source>
             <translation>Glyphora Library</translation>
+        </message>
+    </context>
+    <context>
+        <name>FontCard</name>
+        <message>
+            <source>Comparer</source>
+            <translation>Compare</translation>
+        </message>
+        <message>
+            <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+            <translation>Add to or remove from the comparison (up to four fonts).</translation>
+        </message>
+        <message>
+            <source>Variable</source>
+            <translation>Variable</translation>
+        </message>
+        <message>
+            <source>Police couleur</source>
+            <translation>Colour font</translation>
+        </message>
+        <message>
+            <source>Monospace</source>
+            <translation>Monospace</translation>
+        </message>
+        <message>
+            <source>Licence restrictive</source>
+            <translation>Restrictive licence</translation>
+        </message>
+        <message>
+            <source>%1</source>
+            <translation>%1</translation>
+        </message>
+        <message>
+            <source>Favori</source>
+            <translation>Favourite</translation>
+        </message>
+        <message>
+            <source>Retirer des favoris.</source>
+            <translation>Remove from favourites.</translation>
+        </message>
+        <message>
+            <source>Ajouter aux favoris.</source>
+            <translation>Add to favourites.</translation>
         </message>
     </context>
     <context>

@@ -456,6 +456,8 @@ private:
 
     // Library half's data.
     mutable std::optional<std::pair<FilterSignature, QList<FontFamily>>> m_visibleCache;
+    // How many times the filter pass ran; tests hold the views to one pass per change through it.
+    mutable qint64 m_visibleComputations = 0;
     mutable std::optional<std::pair<qint64, LibraryCounts>> m_countsCache;
     mutable std::optional<std::pair<qint64, LanguageCounts>> m_languageCountsCache;
     // Family names that take part in a duplicate, per record list.

@@ -74,6 +74,7 @@ QList<FontFamily> AppState::visibleFamilies() const
 
 QList<FontFamily> AppState::computeVisibleFamilies() const
 {
+    ++m_visibleComputations;
     QList<FontFamily> base;
     // A search index that does not match the family list cannot say which family an entry is.
     if (!m_filters.search.isEmpty() && m_searchIndex.size() == m_families.size()) {

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent)
@@ -13,6 +14,7 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     , m_icon(new QLabel(this))
     , m_title(new QLabel(title, this))
     , m_description(new QLabel(this))
+    , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ContentUnavailableView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -30,13 +32,20 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     drawColours();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(kSpacing);
-    layout->addStretch(1);
-    layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-    layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    layout->addWidget(m_description, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    m_layout->setSpacing(kSpacing);
+    m_layout->addStretch(1);
+    m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
+    m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
+    m_layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    m_layout->addStretch(1);
+}
+
+QPushButton* ContentUnavailableView::addAction(const QString& text)
+{
+    auto* button = new QPushButton(text, this);
+    // Before the closing stretch, so the block stays centred.
+    m_layout->insertWidget(m_layout->count() - 1, button, 0, Qt::AlignHCenter);
+    return button;
 }
 
 QString ContentUnavailableView::title() const

@@ -4,9 +4,11 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
-// A centred notice that a pane has nothing to show: a large symbol, a title and a description.
-// Title and description are shown as given.
+// A centred notice that a pane has nothing to show: a large symbol, a title, a description and, below
+// them, optional action buttons. Title, description and button texts are shown as given.
 class ContentUnavailableView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString title READ title)
@@ -22,6 +24,8 @@ public:
     QString title() const;
     QString description() const;
     void setDescription(const QString& description);
+    // A button under the description; the caller connects it.
+    QPushButton* addAction(const QString& text);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -33,4 +37,5 @@ private:
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_description;
+    QVBoxLayout* m_layout;
 };

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/Updater.h"
+#include "platform/FaceRenderer.h"
+#include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/AppAppearance.h"
@@ -24,11 +26,15 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     , m_systemScheme(std::make_unique<SystemColorScheme>())
     , m_state(std::make_unique<AppState>(dependencies(settings)))
     , m_updater(std::make_unique<Updater>())
+    , m_renderer(std::make_unique<FaceRenderer>())
     , m_showMenuBar(settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true))
 {
     // The stored appearance is applied before the window is built, so it is never drawn in the wrong one.
     AppAppearance::applySaved(m_settings, m_systemScheme->prefersDark());
-    m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme);
+    // Samples name their face by PostScript name; the font enumeration keeps the resolver up to date.
+    m_renderer->setResolver(
+        [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
+    m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
 }
 

@@ -5,12 +5,14 @@
 #include <memory>
 
 class AppState;
+class FaceRenderer;
 class MainWindow;
 class Settings;
 class SystemColorScheme;
 class Updater;
 
-// The application: it owns the one AppState and the one Updater of the process, and the main window.
+// The application: it owns the one AppState and the one Updater of the process, the renderer that draws
+// every sample (faces found by PostScript name through the process's resolver), and the main window.
 // Nothing is loaded when it is created: loading the library waits for the main window to be shown.
 class GlyphoraApp : public QObject {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
 
     AppState& state() const { return *m_state; }
     Updater& updater() const { return *m_updater; }
+    FaceRenderer& renderer() const { return *m_renderer; }
     MainWindow& mainWindow() const { return *m_mainWindow; }
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
     bool showMenuBar() const { return m_showMenuBar; }
@@ -36,6 +39,7 @@ private:
     std::unique_ptr<SystemColorScheme> m_systemScheme;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<Updater> m_updater;
+    std::unique_ptr<FaceRenderer> m_renderer;
     bool m_showMenuBar;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/AppAppearance.h"
+#include "ui/BrowserView.h"
+#include "ui/DetailArea.h"
 #include "ui/LibraryPrompts.h"
 #include "ui/MainToolbar.h"
 #include "ui/RootView.h"
@@ -47,13 +49,15 @@ QCoro::Task<> awaitRebuild(QPointer<AppState> state)
 
 } // namespace
 
-MainWindow::MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, QWidget* parent)
+MainWindow::MainWindow(
+    AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer, QWidget* parent)
     : QMainWindow(parent)
     , m_state(state)
     , m_settings(settings)
     , m_system(system)
     , m_toolbar(new MainToolbar(state, settings, system, this))
     , m_rootView(new RootView(state, this))
+    , m_browser(new BrowserView(state, renderer))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Glyphora"));
@@ -63,6 +67,7 @@ MainWindow::MainWindow(AppState& state, Settings& settings, const SystemColorSch
 
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setCentralWidget(m_rootView);
+    m_rootView->detailArea()->setBrowser(m_browser);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));

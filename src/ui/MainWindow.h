@@ -3,6 +3,8 @@
 #include <QMainWindow>
 
 class AppState;
+class BrowserView;
+class FaceRenderer;
 class MainToolbar;
 class QActionGroup;
 class QMenu;
@@ -10,9 +12,10 @@ class RootView;
 class Settings;
 class SystemColorScheme;
 
-// The main window: the toolbar, the three columns and the menu commands. Each time it comes on screen
-// it applies the stored appearance and starts loading the library; a load already running is left to
-// finish (the state ignores a second request), so showing the window again never loads twice at once.
+// The main window: the toolbar, the three columns (the browser in the detail column) and the menu
+// commands. Each time it comes on screen it applies the stored appearance and starts loading the library;
+// a load already running is left to finish (the state ignores a second request), so showing the window
+// again never loads twice at once.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -22,9 +25,12 @@ public:
     static constexpr int kDefaultWidth = 1360;
     static constexpr int kDefaultHeight = 860;
 
-    MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, QWidget* parent = nullptr);
+    // The renderer draws the browser's samples; it must outlive the window.
+    MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer,
+        QWidget* parent = nullptr);
 
     RootView* rootView() const { return m_rootView; }
+    BrowserView* browser() const { return m_browser; }
     MainToolbar* toolbar() const { return m_toolbar; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* viewMenu() const { return m_viewMenu; }
@@ -44,6 +50,7 @@ private:
     const SystemColorScheme& m_system;
     MainToolbar* m_toolbar;
     RootView* m_rootView;
+    BrowserView* m_browser;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_viewModeMenu = nullptr;

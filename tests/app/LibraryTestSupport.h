@@ -31,6 +31,7 @@ struct AppStateLibraryTestAccess {
     static qint64 smartRevision(const AppState& state) { return state.m_smartRevision; }
     static qint64 collectionsRevision(const AppState& state) { return state.m_collectionsRevision; }
     static bool hasVisibleCache(const AppState& state) { return state.m_visibleCache.has_value(); }
+    static qint64 visibleComputations(const AppState& state) { return state.m_visibleComputations; }
     static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
     static const FontRecord& representativeFace(const FontFamily& family)
     {

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/Updater.h"
+#include "core/FontIndexer.h"
+#include "platform/FaceRenderer.h"
 #include "platform/Settings.h"
 #include "ui/MainWindow.h"
 
@@ -29,6 +31,21 @@ TEST(GlyphoraApp, createsOneStateAndAnUpdaterWithoutFeedAndLoadsNothingBeforeThe
         EXPECT_FALSE(app.state().isIndexing());
         EXPECT_FALSE(app.mainWindow().isVisible());
     }
+}
+
+TEST(GlyphoraApp, rendererFindsFacesByPostScriptNameThroughTheProcessResolver)
+{
+    Sandbox sandbox({ Sandbox::fixturesFolder() });
+    Settings settings(sandbox.path(QStringLiteral("defaults.json")));
+    GlyphoraApp app(settings);
+    // The font enumeration fills the resolver, as the library's load does.
+    FontIndexer::availableDescriptors(true);
+    FaceRenderer::Request request;
+    request.postScriptName = QStringLiteral("GlyphoraFixture-Italic");
+    request.text = QStringLiteral("Abc");
+    EXPECT_FALSE(app.renderer().render(request).metrics.usedFallback);
+    request.postScriptName = QStringLiteral("NoSuchFace-Regular");
+    EXPECT_TRUE(app.renderer().render(request).metrics.usedFallback);
 }
 
 } // namespace

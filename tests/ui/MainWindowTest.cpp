@@ -1,6 +1,8 @@
 #include "ui/MainWindow.h"
 
+#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/BrowserView.h"
 #include "ui/DarkModeSwitch.h"
 #include "ui/DetailArea.h"
 #include "ui/HoverHelp.h"
@@ -27,13 +29,14 @@ class MainWindowTest : public ShellFixture {
 protected:
     void SetUp() override
     {
-        window = std::make_unique<MainWindow>(*state, settings, systemScheme);
+        window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
         window->show();
     }
 
     MainToolbar* toolbar() const { return window->toolbar(); }
 
     SystemColorScheme systemScheme;
+    FaceRenderer renderer;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -55,6 +58,12 @@ TEST_F(MainWindowTest, windowHasItsDesignedSizes)
     EXPECT_LE(inspector.right(), toolbar()->width());
     EXPECT_GE(toolbar()->previewTextField()->width(), MainToolbar::kPreviewMinimumWidth);
     EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
+}
+
+TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
+{
+    ASSERT_NE(window->browser(), nullptr);
+    EXPECT_EQ(window->browser()->parentWidget(), window->rootView()->detailArea()->browserSlot());
 }
 
 TEST_F(MainWindowTest, toolbarHoldsItsItemsInOrder)
@@ -241,6 +250,7 @@ protected:
     FakeScheduler scheduler;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     SystemColorScheme systemScheme;
+    FaceRenderer renderer;
 };
 
 TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
@@ -252,7 +262,7 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
     dependencies.storePath = sandbox.path(QString());
     AppState state(dependencies);
     ASSERT_TRUE(state.loadError());
-    MainWindow window(state, settings, systemScheme);
+    MainWindow window(state, settings, systemScheme, renderer);
     window.show();
     QApplication::processEvents();
     DetailArea* detail = window.rootView()->detailArea();

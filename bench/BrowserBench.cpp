@@ -1,0 +1,263 @@
+// The library browser over 20,000 families, measured the way the program runs it: an application state
+// that loads a stored index, the browser's grid of family cards and its list, samples rendered off the
+// main thread through the process's PostScript-name resolver.
+//
+// The families are synthetic copies of the machine's real families (the fonts under /usr/share/fonts,
+// indexed first): each copy's faces point at the real faces' files, under PostScript names of their own
+// (the index keeps one record per name) that the resolver maps to the real faces, as an enumeration that
+// listed them would, so every sample is drawn in a real face. The preview text is empty, so each card shows its own
+// family name and no two samples are alike (the renderer's cache cannot help).
+//
+// Prints, for the grid and for the list: time to first paint (target under 300 ms), items realised at
+// start and at most while scrolling, main-thread time per frame while scrolling top to bottom at a
+// steady 60 Hz pace (median and p99; target p99 under 16 ms), and resident memory. Then the time from a
+// one-letter search to the browser showing the new families. HOME and the XDG folders point into a
+// temporary folder for the whole run, so the user's own index, settings and activations are never read
+// or written.
+#include "app/AppState.h"
+#include "core/FontIndexStore.h"
+#include "core/FontIndexer.h"
+#include "platform/FaceRenderer.h"
+#include "platform/PostScriptResolver.h"
+#include "platform/Settings.h"
+#include "ui/BrowserView.h"
+#include "ui/SampleLabel.h"
+#include "ui/VirtualItemView.h"
+#include "ui/VisibleFamiliesModel.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int kFamilies = 20000;
+constexpr int kMaximumFacesPerFamily = 4;
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// CPU time of the calling thread: what the main thread itself spends, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index
+        = static_cast<std::size_t>(std::min<double>(values.size() - 1, fraction * (values.size() - 1) + 0.5));
+    return values[index];
+}
+
+// Copies of the real families, named "<family> <n>", until there are kFamilies of them; the faces of
+// copy n are named "<PostScript name>-<n>", and the resolver learns where each of them lives.
+QList<FontRecord> syntheticLibrary(const QList<FontRecord>& real)
+{
+    PostScriptResolver& resolver = PostScriptResolver::shared();
+    const QList<FontFamily> families = FontIndexer::groupIntoFamilies(real);
+    QList<FontRecord> records;
+    for (int i = 0; i < kFamilies; ++i) {
+        const FontFamily& base = families[i % families.size()];
+        const QString copy = QString::number(i / families.size() + 1).rightJustified(3, u'0');
+        const QString name = QStringLiteral("%1 %2").arg(base.name, copy);
+        const qsizetype faces = std::min<qsizetype>(base.faces.size(), kMaximumFacesPerFamily);
+        for (qsizetype f = 0; f < faces; ++f) {
+            FontRecord face = base.faces[f];
+            face.family = name;
+            face.postScriptName = QStringLiteral("%1-%2").arg(base.faces[f].postScriptName, copy);
+            if (const std::optional<FaceLocation> location = resolver.resolve(base.faces[f].postScriptName))
+                resolver.remember(face.postScriptName, *location);
+            records.append(face);
+        }
+    }
+    return records;
+}
+
+struct PaintWatch final : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+bool samplesShown(const VirtualItemView& view)
+{
+    const QRect visible = view.visibleContentRect();
+    for (int row : view.realisedRows()) {
+        if (!view.itemRect(row).intersects(visible))
+            continue;
+        const QWidget* item = view.itemWidget(row);
+        const SampleLabel* sample = item ? item->findChild<SampleLabel*>(QStringLiteral("sample")) : nullptr;
+        if (!sample || !sample->hasSample())
+            return false;
+    }
+    return true;
+}
+
+void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, int step)
+{
+    const bool grid = mode == AppState::ViewMode::grid;
+    const char* name = grid ? "grid" : "list";
+    state.setViewMode(mode);
+
+    QElapsedTimer clock;
+    clock.start();
+    BrowserView browser(state, renderer);
+    VirtualItemView& view = grid ? *browser.gridView() : *browser.listView();
+    PaintWatch watch;
+    view.viewport()->installEventFilter(&watch);
+    browser.resize(1100, 800);
+    browser.show();
+    while (!watch.painted && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double firstPaintMs = clock.nsecsElapsed() / 1e6;
+    const int realisedAtStart = view.realisedCount();
+    while (!samplesShown(view) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double samplesMs = clock.nsecsElapsed() / 1e6;
+
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    int maxRealised = 0;
+    QScrollBar* bar = view.verticalScrollBar();
+    const qint64 frameBudgetNs = 16'666'667;
+    for (int value = 0; value <= bar->maximum(); value += step) {
+        QElapsedTimer frame;
+        frame.start();
+        const double cpuStart = threadCpuMs();
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        const qint64 spent = frame.nsecsElapsed();
+        cpu.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(spent / 1e6);
+        maxRealised = std::max(maxRealised, view.realisedCount());
+        if (spent < frameBudgetNs)
+            QThread::usleep(static_cast<unsigned long>((frameBudgetNs - spent) / 1000));
+    }
+    // At the bottom, wait for the last screen's samples: scrolling must have filled them in.
+    QElapsedTimer settle;
+    settle.start();
+    while (!samplesShown(view) && settle.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double bottomSamplesMs = settle.nsecsElapsed() / 1e6;
+
+    std::printf("%s: %lld families, %d columns, content %d px, viewport %d x %d\n", name,
+        static_cast<long long>(browser.model()->rowCount()), view.columnCount(), view.contentHeight(),
+        view.viewport()->width(), view.viewport()->height());
+    std::printf("%s: first paint %.1f ms (target < 300: %s); samples on screen after %.1f ms\n", name, firstPaintMs,
+        firstPaintMs < 300 ? "met" : "missed", samplesMs);
+    std::printf("%s: items realised %d at start, at most %d while scrolling; %d item widgets for %lld families\n", name,
+        realisedAtStart, maxRealised, view.createdWidgetCount(), static_cast<long long>(browser.model()->rowCount()));
+    const double p99 = percentile(cpu, 0.99);
+    std::printf("%s: %zu frames of %d px at 60 Hz, main thread per frame: CPU median %.2f ms, p99 %.2f ms "
+                "(target < 16: %s), max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",
+        name, cpu.size(), step, percentile(cpu, 0.5), p99, p99 < 16 ? "met" : "missed",
+        *std::max_element(cpu.begin(), cpu.end()), percentile(wall, 0.5), percentile(wall, 0.99));
+    std::printf("%s: samples of the last screen shown %.1f ms after the scroll ended\n", name, bottomSamplesMs);
+    std::printf("%s: resident memory %.0f MB, of which cached samples %.1f MB (%d)\n", name, residentMegabytes(),
+        renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
+
+    // One keystroke in the search field: the state's filter pass and the browser taking the new list.
+    Filters filters;
+    filters.search = QStringLiteral("s");
+    QElapsedTimer search;
+    search.start();
+    state.setFilters(filters);
+    QCoreApplication::processEvents();
+    const double searchMs = search.nsecsElapsed() / 1e6;
+    std::printf("%s: one-letter search shown in %.1f ms (%lld families)\n", name, searchMs,
+        static_cast<long long>(browser.model()->rowCount()));
+    state.setFilters(Filters());
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::printf("BrowserBench: no temporary folder, nothing measured\n");
+        return 0;
+    }
+    for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
+        qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable).toLower())));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // In the program the window has drawn text long before the browser's first paint; Qt's font
+    // database loads at the first text, so that cost stays out of the figures.
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("Glyphora"));
+
+    // The machine's faces; the enumeration also fills the resolver that the renderer asks.
+    const FontIndexer::BuildResult real = FontIndexer::buildIndexWithCount();
+    if (real.records.isEmpty()) {
+        std::printf("BrowserBench: no fonts on this machine, nothing measured\n");
+        return 0;
+    }
+    const QList<FontRecord> records = syntheticLibrary(real.records);
+    const QString storePath = scratch.filePath(QStringLiteral("index.sqlite"));
+    {
+        // The count the load compares with is the system's descriptor count, so the load reads the
+        // stored records back instead of rebuilding.
+        const auto store = FontIndexStore::open(storePath);
+        if (!store || store->replaceAll(records, FontIndexer::availableDescriptors(true).size())) {
+            std::printf("BrowserBench: cannot write the index, nothing measured\n");
+            return 0;
+        }
+    }
+
+    Settings settings(scratch.filePath(QStringLiteral("defaults.json")));
+    AppState::Dependencies dependencies;
+    dependencies.settings = &settings;
+    dependencies.storePath = storePath;
+    AppState state(dependencies);
+    QCoro::waitFor(state.load());
+    if (state.families().size() != kFamilies)
+        std::printf("warning: the load did not read the stored index back (%lld families)\n",
+            static_cast<long long>(state.families().size()));
+    state.setPreviewText(QString());
+
+    FaceRenderer renderer;
+    renderer.setResolver(
+        [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
+
+    std::printf("BrowserBench: %lld faces in %lld families, copies of %lld real faces; %d threads\n",
+        static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
+        static_cast<long long>(real.records.size()), QThread::idealThreadCount());
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QStringLiteral("grid"))
+        measure(state, renderer, AppState::ViewMode::grid, 600);
+    if (only.isEmpty() || only == QStringLiteral("list"))
+        measure(state, renderer, AppState::ViewMode::list, 1400);
+    return 0;
+}

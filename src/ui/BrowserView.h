@@ -1,0 +1,121 @@
+#pragma once
+
+#include "app/Filters.h"
+#include "app/SidebarSelection.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class AppState;
+class ContentUnavailableView;
+class FaceRenderer;
+class QPushButton;
+class QStackedLayout;
+class SampleRenderQueue;
+class Scheduler;
+class VirtualItemDelegate;
+class VirtualItemView;
+class VisibleFamiliesModel;
+class WaterfallView;
+
+// The main window's detail column. The sidebar selection picks the pane: the Google Fonts pane, the
+// Adobe Fonts pane, the duplicates view (each brought by its own view into its slot), or the library
+// browser: the filter bar's place above the families that the selection, search and filters let
+// through, in the view mode of the state (grid of cards, list of rows, waterfall, comparison), or a
+// placeholder when no family passes.
+//
+// The visible families come from the state's cache, read once per change of what they depend on:
+// changes are collected and handled on the next turn of the event loop, so a burst of changes (a reset
+// of the filters and of the selection) costs one filter pass, and scrolling, hovering or resizing never
+// run one. Grid and list share one model of those families, keyed by family name; each has its own
+// sample queue, so only the items on screen wait for samples.
+class BrowserView : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Pane { library, googleFonts, adobeFonts, duplicates };
+    enum class Content { placeholder, grid, list, waterfall, compare };
+    enum class Placeholder { noMatch, emptyLibrary };
+
+    static Pane paneFor(const SidebarSelection& selection);
+    // With any filter set or a selection other than the whole library, the no-match placeholder (which
+    // offers the reset); otherwise the library is simply empty.
+    static Placeholder placeholderFor(const Filters& filters, const SidebarSelection& selection);
+
+    // The renderer must outlive the view.
+    BrowserView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    ~BrowserView() override;
+
+    // Timing of the scroll-to-target runs; the program's real scheduler by default.
+    void setScheduler(Scheduler& scheduler);
+
+    Pane pane() const { return m_pane; }
+    Content content() const { return m_content; }
+    Placeholder placeholder() const { return m_placeholder; }
+
+    VisibleFamiliesModel* model() const { return m_model; }
+    VirtualItemView* gridView() const { return m_grid; }
+    VirtualItemView* listView() const { return m_list; }
+    WaterfallView* waterfallView() const { return m_waterfall; }
+    ContentUnavailableView* noMatchView() const { return m_noMatch; }
+    ContentUnavailableView* emptyLibraryView() const { return m_emptyLibrary; }
+    QPushButton* resetButton() const { return m_resetButton; }
+    SampleRenderQueue* gridQueue() const { return m_gridQueue.get(); }
+    SampleRenderQueue* listQueue() const { return m_listQueue.get(); }
+
+    // Places of views that other parts of the browser bring; empty until then.
+    QWidget* filterBarSlot() const { return m_filterBarSlot; }
+    QWidget* compareSlot() const { return m_compareSlot; }
+    QWidget* googleFontsSlot() const { return m_googleSlot; }
+    QWidget* adobeFontsSlot() const { return m_adobeSlot; }
+    QWidget* duplicatesSlot() const { return m_duplicatesSlot; }
+
+    // The placeholder's button: every filter back to its default in one change, search text included,
+    // then the whole library.
+    void resetFilters();
+
+private:
+    void buildLibraryPane();
+    std::unique_ptr<VirtualItemDelegate> makeGridDelegate();
+    // The list's rows: the one place where the family rows take over from the stand-in rows.
+    std::unique_ptr<VirtualItemDelegate> makeListDelegate();
+
+    void scheduleRefresh();
+    void refresh();
+    void flushRefresh();
+    void showContent(Content content);
+    void followPreviewSize();
+    void followActiveFace();
+    void followScrollTarget();
+    void followKeyboard();
+    void reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue);
+    void consumeScrollTarget(const QString& key);
+    VirtualItemView* shownItemView() const;
+
+    AppState& m_state;
+    FaceRenderer& m_renderer;
+    VisibleFamiliesModel* m_model;
+    std::unique_ptr<SampleRenderQueue> m_gridQueue;
+    std::unique_ptr<SampleRenderQueue> m_listQueue;
+
+    QStackedLayout* m_panes = nullptr;
+    QWidget* m_libraryPane = nullptr;
+    QWidget* m_googleSlot = nullptr;
+    QWidget* m_adobeSlot = nullptr;
+    QWidget* m_duplicatesSlot = nullptr;
+    QWidget* m_filterBarSlot = nullptr;
+    QStackedLayout* m_contents = nullptr;
+    ContentUnavailableView* m_noMatch = nullptr;
+    ContentUnavailableView* m_emptyLibrary = nullptr;
+    QPushButton* m_resetButton = nullptr;
+    VirtualItemView* m_grid = nullptr;
+    VirtualItemView* m_list = nullptr;
+    WaterfallView* m_waterfall = nullptr;
+    QWidget* m_compareSlot = nullptr;
+
+    Pane m_pane = Pane::library;
+    Content m_content = Content::placeholder;
+    Placeholder m_placeholder = Placeholder::emptyLibrary;
+    bool m_refreshPosted = false;
+};

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/FontFamily.h"
+#include "platform/FaceRenderer.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+class QLabel;
+class QAbstractButton;
+class SampleLabel;
+class SampleRenderQueue;
+
+// The card of one family in the browser's grid: a large sample set in the family's representative face
+// over a footer with the name, the face count, the activation pill's place, and either the favourite
+// and comparison buttons (while the pointer is over the card) or markers of the family's features.
+//
+// A card is an item widget of the grid, so it is rebound from family to family as the grid scrolls:
+// everything it shows comes from the family and the application state, nothing from its history. It
+// follows the selection, the favourites, the comparison set and the preview text itself, and takes its
+// sample from the queue when it arrives; its owner resizes and rebinds it when the sample size changes
+// (the card's height depends on it).
+class FontCard : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool selected READ isSelected)
+    Q_PROPERTY(bool hovering READ isHovering)
+
+public:
+    static constexpr int kCornerRadius = 9;
+    static constexpr int kSamplePaddingH = 13;
+    static constexpr int kSamplePaddingV = 12;
+    static constexpr int kFooterPaddingH = 11;
+    static constexpr int kFooterPaddingV = 6;
+    static constexpr int kFooterSpacing = 5;
+    static constexpr int kFooterContentHeight = 18;
+    static constexpr int kButtonSymbolSize = 10;
+    static constexpr int kMarkerStarSize = 8;
+    static constexpr int kDotSize = 5;
+    static constexpr int kMaximumLines = 3;
+    static constexpr double kMinimumScale = 0.4;
+
+    // The preview text without spaces and tabs at either end (line breaks stay); the family name when
+    // nothing is left.
+    static QString sampleText(const QString& previewText, const QString& familyName);
+    // 0.8 of the preview size, never under 13.
+    static double sampleFontSize(double previewSize);
+    // The sample's frame: 1.9 times the sample's font size, never under 84.
+    static double sampleFrameHeight(double previewSize);
+    // The whole card: the padded sample area, the divider and the footer.
+    static int heightFor(double previewSize);
+    // The face a card shows and selects: the family's representative face.
+    static FontRecord face(const FontFamily& family);
+
+    FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr);
+
+    void setFamily(const FontFamily& family);
+    // The card leaves the screen: no family, no hover, no pending sample.
+    void clearFamily();
+    bool hasFamily() const { return m_family.has_value(); }
+    const std::optional<FontFamily>& family() const { return m_family; }
+    // The family's name in canonical form: the card's key in the grid and in the sample queue.
+    const QString& key() const { return m_key; }
+
+    bool isSelected() const;
+    bool isHovering() const { return m_hovering; }
+    bool isFavorite() const;
+    bool isInComparison() const;
+
+    // What the card asks the renderer for at its current size; nothing without a family.
+    std::optional<FaceRenderer::Request> sampleRequest() const;
+    // The last request handed to the queue.
+    const std::optional<FaceRenderer::Request>& requestedSample() const { return m_requested; }
+    // Asks for the sample again (after a change of the preview text, size or colours).
+    void refreshSample();
+
+    SampleLabel* sampleLabel() const { return m_sample; }
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* countLabel() const { return m_count; }
+    QAbstractButton* favoriteButton() const { return m_favoriteButton; }
+    QAbstractButton* compareButton() const { return m_compareButton; }
+    // Where the family's compact activation pill goes; empty and hidden until the pill exists.
+    QWidget* activationSlot() const { return m_activationSlot; }
+    // The markers shown now, in footer order; each carries its kind in the "marker" property
+    // ("favorite", "variable", "color", "monospace", "license").
+    QList<QWidget*> visibleMarkers() const;
+    // The padded sample area, in card coordinates: a click there selects the family.
+    QRect sampleArea() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    class NameLabel;
+    class Dot;
+    class SymbolButton;
+
+    void buildFooter();
+    void setHovering(bool hovering);
+    void updateFooter();
+    void drawSymbols(bool force);
+    void applyPalette();
+    void select();
+
+    AppState& m_state;
+    SampleRenderQueue& m_queue;
+    std::optional<FontFamily> m_family;
+    FontRecord m_face;
+    QString m_key;
+    bool m_hovering = false;
+    bool m_pressedInSample = false;
+    bool m_samplePending = false;
+    std::optional<FaceRenderer::Request> m_requested;
+
+    SampleLabel* m_sample;
+    QWidget* m_footer = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_count = nullptr;
+    QWidget* m_activationSlot = nullptr;
+    QAbstractButton* m_favoriteButton = nullptr;
+    QAbstractButton* m_compareButton = nullptr;
+    QLabel* m_favoriteMarker = nullptr;
+    QList<QWidget*> m_dots; // variable, colour, monospace, licence
+    // What the symbols were last drawn for, so a rebind redraws them only when the look changes.
+    std::optional<bool> m_drawnFavorite;
+    std::optional<bool> m_drawnCompared;
+};
