@@ -6,6 +6,7 @@
 #include "ui/HoverAnchor.h"
 #include "ui/HoverHelp.h"
 #include "ui/HoverHelpPanel.h"
+#include "platform/FaceRenderer.h"
 #include "ui/MainWindow.h"
 #include "ui/NamePromptDialog.h"
 #include "ui/RootView.h"
@@ -538,7 +539,8 @@ TEST(SidebarInWindow, theSidebarListIsTheFirstItemViewOfTheMainWindow)
     library_test::StateFixture fixture;
     auto state = fixture.make();
     SystemColorScheme scheme;
-    MainWindow window(*state, fixture.settings, scheme);
+    FaceRenderer renderer;
+    MainWindow window(*state, fixture.settings, scheme, renderer);
     auto* sidebar = window.findChild<Sidebar*>();
     ASSERT_NE(sidebar, nullptr);
     EXPECT_TRUE(window.rootView()->sidebarSlot()->isAncestorOf(sidebar));
