@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sys/resource.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,13 +29,6 @@ namespace {
 double seconds(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e9;
-}
-
-long peakResidentKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 QStringList fontFolders()

@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sys/resource.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,13 +36,6 @@ constexpr int kFacesPerFamily = 5;
 double milliseconds(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
-}
-
-long peakResidentKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // The committed fixture fonts, looked for above the benchmark's own folder (build/bench → tests/...).

@@ -188,6 +188,8 @@ public:
     // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
     // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
     static std::optional<QString> adobeFontsID(const QString& filePath);
+    // The folder that holds the installed Google Fonts families, one folder each.
+    static QString googleFontsInstallRoot();
 
     // Library data.
     const QList<FontRecord>& allRecords() const { return m_allRecords; }
@@ -473,7 +475,6 @@ private:
     const QSet<QString>& duplicateNames() const;
     QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
     QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
-    static QString googleFontsInstallRoot();
     // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
     // family on every change.
     static const FontRecord& representativeFace(const FontFamily& family);
@@ -522,6 +523,7 @@ private:
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(const QList<FontRecord>& records);
     void startFingerprintsInBackground();
+    void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.
     QFuture<FontIndexer::BuildResult> startRebuild();
 

@@ -19,15 +19,6 @@ std::optional<QString> findText(const QSet<QString>& set, const QString& text)
     return std::nullopt;
 }
 
-QSet<QString> nfcSet(const QSet<QString>& texts)
-{
-    QSet<QString> result;
-    result.reserve(texts.size());
-    for (const QString& text : texts)
-        result.insert(Text::nfc(text));
-    return result;
-}
-
 } // namespace
 
 void AppState::toggleFavorite(const QString& family)
@@ -117,7 +108,7 @@ void AppState::addToCollection(const QString& id, const QStringList& families)
 
 QStringList AppState::collectionFontPaths(const QString& id) const
 {
-    const QSet<QString> members = nfcSet(m_collectionCache.value(Text::nfc(id)));
+    const QSet<QString> members = Text::nfcSet(m_collectionCache.value(Text::nfc(id)));
     QStringList paths;
     if (members.isEmpty())
         return paths;

@@ -114,6 +114,10 @@ QCoro::Task<> AppState::load()
     FontIndexer::BuildResult built = co_await building;
     if (!self)
         co_return;
+    // A build always ends with its n / n report, but that report can still be queued when the finished
+    // build is seen first (a small build on a busy machine): show it here, then drop anything late.
+    if (built.descriptorCount > 0)
+        showBuildProgress(built.descriptorCount, built.descriptorCount);
     m_acceptingProgress = false;
 
     apply(built.records);
@@ -138,17 +142,20 @@ QFuture<FontIndexer::BuildResult> AppState::startRebuild()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, progress] {
-                if (!self || !self->m_acceptingProgress)
-                    return;
-                self->setIndexProgress(progress.total > 0 ? double(progress.done) / double(progress.total) : 0);
-                self->setIndexMessage(
-                    tr("Analyse %1 / %2").arg(QString::number(progress.done), QString::number(progress.total)));
+                if (self && self->m_acceptingProgress)
+                    self->showBuildProgress(progress.done, progress.total);
             },
             Qt::QueuedConnection);
     };
     return QtConcurrent::run(m_userInitiatedPool, [onProgress = std::move(onProgress)] {
         return FontIndexer::buildIndexWithCount(onProgress);
     });
+}
+
+void AppState::showBuildProgress(qint64 done, qint64 total)
+{
+    setIndexProgress(total > 0 ? double(done) / double(total) : 0);
+    setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
 void AppState::apply(const QList<FontRecord>& records)

@@ -11,15 +11,6 @@ namespace {
 
 const QString kAdobeFontsMarker = QStringLiteral("/CoreSync/plugins/livetype/");
 
-QSet<QString> nfcSet(const QSet<QString>& texts)
-{
-    QSet<QString> result;
-    result.reserve(texts.size());
-    for (const QString& text : texts)
-        result.insert(Text::nfc(text));
-    return result;
-}
-
 template <typename Keep> QList<FontFamily> keepFamilies(const QList<FontFamily>& families, Keep keep)
 {
     QList<FontFamily> kept;
@@ -110,7 +101,7 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::all:
         return base;
     case Kind::favorites: {
-        const QSet<QString> favorites = nfcSet(m_favorites);
+        const QSet<QString> favorites = Text::nfcSet(m_favorites);
         return keepFamilies(base, [&](const FontFamily& f) { return favorites.contains(Text::nfc(f.name)); });
     }
     case Kind::recents: {
@@ -137,7 +128,7 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
             base, [&](const FontFamily& f) { return representativeFace(f).classification == fontClass; });
     }
     case Kind::collection: {
-        const QSet<QString> members = nfcSet(m_collectionCache.value(Text::nfc(selection.key())));
+        const QSet<QString> members = Text::nfcSet(m_collectionCache.value(Text::nfc(selection.key())));
         return keepFamilies(base, [&](const FontFamily& f) { return members.contains(Text::nfc(f.name)); });
     }
     case Kind::duplicates: {

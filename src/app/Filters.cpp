@@ -12,15 +12,6 @@
 
 namespace {
 
-QSet<QString> nfcSet(const QSet<QString>& texts)
-{
-    QSet<QString> result;
-    result.reserve(texts.size());
-    for (const QString& text : texts)
-        result.insert(Text::nfc(text));
-    return result;
-}
-
 // A JSON string literal, escaped the way the JSON writer escapes strings.
 QByteArray quoted(const QString& text)
 {
@@ -139,7 +130,7 @@ bool Filters::operator==(const Filters& other) const
         && onlyItalic == other.onlyItalic && hideItalic == other.hideItalic && languageBits == other.languageBits
         && weightRange == other.weightRange && riskyLicenseOnly == other.riskyLicenseOnly
         && Text::canonicallyEqual(requiredGlyphs, other.requiredGlyphs)
-        && (tags == other.tags || nfcSet(tags) == nfcSet(other.tags));
+        && (tags == other.tags || Text::nfcSet(tags) == Text::nfcSet(other.tags));
 }
 
 QByteArray Filters::toJson() const

@@ -19,6 +19,15 @@ bool canonicallyEqual(const QString& a, const QString& b)
     return a == b || nfc(a) == nfc(b);
 }
 
+QSet<QString> nfcSet(const QSet<QString>& texts)
+{
+    QSet<QString> result;
+    result.reserve(texts.size());
+    for (const QString& text : texts)
+        result.insert(nfc(text));
+    return result;
+}
+
 int plainCompare(const QString& a, const QString& b)
 {
     const QList<uint> x = nfc(a).toUcs4();

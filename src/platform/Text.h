@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,8 @@ namespace Text {
 
 QString nfc(const QString& text);
 bool canonicallyEqual(const QString& a, const QString& b);
+// The set of the NFC forms, so canonically equivalent texts meet as one key.
+QSet<QString> nfcSet(const QSet<QString>& texts);
 
 // Scalar-value order of the NFC texts: neither locale- nor case-aware (upper case before lower case).
 int plainCompare(const QString& a, const QString& b);

@@ -1,5 +1,6 @@
 #include "ui/Badge.h"
 
+#include "ui/HoverHelp.h"
 #include "ui/Styles.h"
 
 #include <QPainter>
@@ -14,6 +15,56 @@ Badge::Badge(const TextKey& text, const QColor& color, QWidget* parent)
 {
     setFont(Styles::font(kFontSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+TextKey Badge::textKey(FamilyBadges::Kind kind)
+{
+    using Kind = FamilyBadges::Kind;
+    switch (kind) {
+    case Kind::adobeFonts:
+        return { "Badge", QT_TRANSLATE_NOOP("Badge", "Adobe Fonts") };
+    case Kind::googleFonts:
+        return { "Badge", QT_TRANSLATE_NOOP("Badge", "Google Fonts") };
+    case Kind::variable:
+        return { "Badge", QT_TRANSLATE_NOOP("Badge", "Variable") };
+    case Kind::color:
+        return { "Badge", QT_TRANSLATE_NOOP("Badge", "Couleur") };
+    case Kind::mono:
+        return { "Badge", QT_TRANSLATE_NOOP("Badge", "Mono") };
+    case Kind::license:
+        return { "Badge", QT_TRANSLATE_NOOP("Badge", "Licence") };
+    }
+    return {};
+}
+
+QColor Badge::color(FamilyBadges::Kind kind)
+{
+    using Kind = FamilyBadges::Kind;
+    switch (kind) {
+    case Kind::adobeFonts:
+        return Styles::red();
+    case Kind::googleFonts:
+        return Styles::blue();
+    case Kind::variable:
+        return Styles::purple();
+    case Kind::color:
+        return Styles::pink();
+    case Kind::mono:
+        return Styles::teal();
+    case Kind::license:
+        return Styles::orange();
+    }
+    return {};
+}
+
+Badge* Badge::create(FamilyBadges::Kind kind, QWidget* parent)
+{
+    auto* badge = new Badge(textKey(kind), color(kind), parent);
+    if (kind == FamilyBadges::Kind::license)
+        HoverHelp::attach(badge, { "Badge", QT_TRANSLATE_NOOP("Badge", "Licence restrictive") },
+            { "Badge",
+                QT_TRANSLATE_NOOP("Badge", "Intégration interdite par la licence : attention en usage commercial.") });
+    return badge;
 }
 
 QSize Badge::sizeHint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FamilyBadges.h"
 #include "ui/TextKey.h"
 
 #include <QColor>
@@ -21,6 +22,11 @@ public:
     static constexpr qreal kFillOpacity = 0.14;
 
     Badge(const TextKey& text, const QColor& color, QWidget* parent = nullptr);
+
+    // The badge of a family trait with its text and colour; the licence badge carries its hover help.
+    static Badge* create(FamilyBadges::Kind kind, QWidget* parent = nullptr);
+    static TextKey textKey(FamilyBadges::Kind kind);
+    static QColor color(FamilyBadges::Kind kind);
 
     QString text() const { return m_key.text(); }
     QColor color() const { return m_color; }

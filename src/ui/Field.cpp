@@ -5,6 +5,7 @@
 #include "ui/Symbols.h"
 
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,9 +40,6 @@ Field::Field(
     m_labelWidget->setFixedWidth(kLabelWidth);
     m_labelWidget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelWidget->setFont(Styles::font(Styles::kCaption));
-    QPalette labelPalette = m_labelWidget->palette();
-    labelPalette.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_labelWidget->setPalette(labelPalette);
 
     // Values come from data: never interpreted as markup.
     m_valueWidget->setTextFormat(Qt::PlainText);
@@ -66,8 +64,8 @@ Field::Field(
         HoverHelp::attach(m_copyButton, { "Field", QT_TRANSLATE_NOOP("Field", "Copier") },
             { "Field", QT_TRANSLATE_NOOP("Field", "Copie cette valeur dans le presse-papiers.") });
         layout->addWidget(m_copyButton, 0, Qt::AlignTop);
-        Symbols::setSymbol(m_copyButton, QLatin1String(kCopySymbol), kCopySymbolSize, Styles::tertiaryLabel(palette()));
     }
+    drawColours();
 }
 
 void Field::copy()
@@ -88,12 +86,27 @@ void Field::setCopied(bool copied)
     if (copied == m_copied)
         return;
     m_copied = copied;
-    if (m_copyButton) {
-        if (copied)
-            Symbols::setSymbol(m_copyButton, QLatin1String(kCopiedSymbol), kCopySymbolSize, Styles::green());
-        else
-            Symbols::setSymbol(
-                m_copyButton, QLatin1String(kCopySymbol), kCopySymbolSize, Styles::tertiaryLabel(palette()));
-    }
+    drawColours();
     emit copiedChanged(copied);
+}
+
+void Field::drawColours()
+{
+    QPalette labelPalette = m_labelWidget->palette();
+    labelPalette.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
+    m_labelWidget->setPalette(labelPalette);
+    if (!m_copyButton)
+        return;
+    if (m_copied)
+        Symbols::setSymbol(m_copyButton, QLatin1String(kCopiedSymbol), kCopySymbolSize, Styles::green());
+    else
+        Symbols::setSymbol(m_copyButton, QLatin1String(kCopySymbol), kCopySymbolSize, Styles::tertiaryLabel(palette()));
+}
+
+void Field::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Colours derive from the palette: a switch between light and dark redraws them.
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
 }

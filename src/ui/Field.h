@@ -48,8 +48,12 @@ public:
 signals:
     void copiedChanged(bool copied);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void setCopied(bool copied);
+    void drawColours();
 
     Scheduler& m_scheduler;
     TextKey m_label;

@@ -5,8 +5,11 @@
 #include "ui/AppAppearance.h"
 #include "ui/BrowserView.h"
 #include "ui/DetailArea.h"
+#include "ui/LibraryPrompts.h"
 #include "ui/MainToolbar.h"
 #include "ui/RootView.h"
+#include "ui/Sidebar.h"
+#include "ui/WatchedFolderDialog.h"
 
 #include <QCoro/QCoroTask>
 
@@ -67,6 +70,8 @@ MainWindow::MainWindow(
     m_rootView->detailArea()->setBrowser(m_browser);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
+    m_rootView->setSidebar(new Sidebar(state, m_rootView));
+    new LibraryPrompts(state, this);
 
     buildMenus();
 }
@@ -94,6 +99,11 @@ void MainWindow::buildMenus()
     followViewMode();
     m_viewMenu->addSeparator();
 
+    QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
+        if (const std::optional<QStringList> paths = WatchedFolderDialog::choose(this))
+            m_state.addWatchedFolder(*paths);
+    });
+    watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
         [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));

@@ -2,6 +2,7 @@
 
 #include "ui/Styles.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,9 +15,7 @@ Section2::Section2(const TextKey& title, QWidget* parent)
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(m_key.text().toUpper());
     m_title->setFont(Styles::font(kTitleSize, QFont::DemiBold));
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_title->setPalette(titlePalette);
+    drawColours();
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -37,4 +36,19 @@ void Section2::addWidget(QWidget* widget)
 void Section2::addLayout(QLayout* layout)
 {
     m_layout->addLayout(layout);
+}
+
+void Section2::drawColours()
+{
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
+    m_title->setPalette(titlePalette);
+}
+
+void Section2::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The caption's colour derives from the palette: a switch between light and dark redraws it.
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
 }

@@ -28,7 +28,12 @@ public:
     void addWidget(QWidget* widget);
     void addLayout(QLayout* layout);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void drawColours();
+
     TextKey m_key;
     QLabel* m_title;
     QVBoxLayout* m_layout;

@@ -41,6 +41,10 @@ QColor tertiaryLabel(const QPalette& palette)
 {
     return withAlpha(palette.color(QPalette::WindowText), 0.26);
 }
+QColor quaternaryFill(const QPalette& palette)
+{
+    return withAlpha(palette.color(QPalette::WindowText), 0.1);
+}
 QColor separator(const QPalette& palette)
 {
     return withAlpha(palette.color(QPalette::WindowText), 0.1);

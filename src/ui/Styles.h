@@ -20,6 +20,8 @@ QFont monospaceFont(qreal pixelSize);
 QColor primaryLabel(const QPalette& palette);
 QColor secondaryLabel(const QPalette& palette);
 QColor tertiaryLabel(const QPalette& palette);
+// The faint fill behind small capsules (counts, suggestions).
+QColor quaternaryFill(const QPalette& palette);
 QColor separator(const QPalette& palette);
 QColor accent(const QPalette& palette);
 // The translucent fill of floating bubbles.

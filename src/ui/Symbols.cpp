@@ -23,6 +23,28 @@ const QList<Entry>& table()
         { "exclamationmark.triangle.fill", { "dialog-warning-symbolic", "dialog-warning" } },
         { "text.badge.plus", { "insert-text-symbolic", "insert-text" } },
         { "textformat", { "preferences-desktop-font-symbolic", "preferences-desktop-font" } },
+        // The sidebar. Symbols without a close counterpart in the freedesktop themes always draw their own.
+        { "a.square", {} },
+        { "books.vertical", { "accessories-dictionary-symbolic", "accessories-dictionary" } },
+        { "character", {} },
+        { "character.book.closed", {} },
+        { "chevron.left.forwardslash.chevron.right", {} },
+        { "clock", { "document-open-recent-symbolic", "document-open-recent" } },
+        { "folder", { "folder-symbolic", "folder" } },
+        { "g.square", {} },
+        { "gearshape.2", { "emblem-system-symbolic", "emblem-system" } },
+        { "paintpalette", { "applications-graphics-symbolic", "applications-graphics" } },
+        { "plus", { "list-add-symbolic", "list-add" } },
+        { "questionmark.folder", {} },
+        { "rectangle.stack", {} },
+        { "signature", {} },
+        { "slider.horizontal.3", {} },
+        { "sparkles", {} },
+        { "square.text.square", {} },
+        // The outlined star: "starred" draws the filled one, which is "star.fill".
+        { "star", { "non-starred-symbolic", "non-starred" } },
+        { "tag", { "tag-symbolic", "tag" } },
+        { "tray.full", {} },
         // The main window and its toolbar.
         { "exclamationmark.triangle", { "dialog-warning-symbolic", "dialog-warning" } },
         { "list.bullet", { "view-list-bullet-symbolic", "view-list-symbolic", "view-list-details" } },
@@ -38,10 +60,13 @@ const QList<Entry>& table()
         { "textformat.size.larger", { "format-font-size-more-symbolic", "format-font-size-more" } },
         { "textformat.size.smaller", { "format-font-size-less-symbolic", "format-font-size-less" } },
         { "xmark.circle.fill", { "edit-clear-symbolic", "edit-clear" } },
-        // The family cards.
-        { "star", { "non-starred-symbolic", "non-starred" } },
+        // Family rows, the tag editor and the compare view. No theme draws a filled split rectangle, so the
+        // filled variant always takes the bundled image and stays distinct from the outlined one.
+        { "chevron.right", { "go-next-symbolic", "pan-end-symbolic", "go-next" } },
+        { "rectangle.split.1x2.fill", {} },
+        { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
         { "star.fill", { "starred-symbolic", "starred" } },
-        { "rectangle.split.1x2.fill", { "view-dual-symbolic", "view-split-top-bottom" } },
+        { "xmark", { "window-close-symbolic", "window-close" } },
     };
     return entries;
 }

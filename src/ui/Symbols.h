@@ -17,7 +17,8 @@ namespace Symbols {
 
 inline constexpr auto kProperty = "symbol";
 
-// The theme icon names tried for a symbol; empty for a name the table does not know.
+// The theme icon names tried for a symbol; empty for a name the table does not know, or one that only
+// the bundled image draws.
 QStringList themeNames(const QString& symbol);
 QString fallbackPath(const QString& symbol);
 bool isKnown(const QString& symbol);

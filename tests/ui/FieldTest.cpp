@@ -96,6 +96,18 @@ TEST(Section2, titleIsShownInUpperCase)
     EXPECT_EQ(section.layout()->spacing(), Section2::kSpacing);
 }
 
+TEST(Section2, captionAndFieldColoursFollowAPaletteChange)
+{
+    Section2 section({ "Section2Test", "Fichier" });
+    auto* field = new Field({ "FieldTest", "Chemin" }, QStringLiteral("/tmp/a.otf"), true, true);
+    section.addWidget(field);
+    QPalette dark = section.palette();
+    dark.setColor(QPalette::WindowText, Qt::white);
+    section.setPalette(dark);
+    EXPECT_EQ(section.titleLabel()->palette().color(QPalette::WindowText), Styles::tertiaryLabel(dark));
+    EXPECT_EQ(field->labelWidget()->palette().color(QPalette::WindowText), Styles::secondaryLabel(dark));
+}
+
 TEST(Badge, drawsItsTextColourOnTheSameColourAtLowOpacity)
 {
     const QColor purple = Styles::purple();

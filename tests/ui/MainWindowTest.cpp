@@ -225,7 +225,9 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
         return result;
     };
     EXPECT_EQ(titles(window->fileMenu()), QStringList { "Quitter" });
-    EXPECT_EQ(titles(window->viewMenu()), (QStringList { "Affichage", "---", "Reconstruire l'index" }));
+    EXPECT_EQ(titles(window->viewMenu()),
+        (QStringList { "Affichage", "---", "Surveiller un dossier de polices…", "Reconstruire l'index" }));
+    EXPECT_EQ(window->viewMenu()->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     EXPECT_EQ(titles(window->viewModeMenu()), (QStringList { "Grille", "Liste", "Cascade", "Comparer" }));
     EXPECT_EQ(window->viewMenu()->actions().last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
 }

@@ -11,10 +11,10 @@ namespace {
 TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
 {
     const QStringList used = { "checkmark", "checkmark.circle.fill", "doc.on.doc", "exclamationmark.triangle.fill",
-        "text.badge.plus", "textformat", "arrow.up.and.down.text.horizontal", "exclamationmark.triangle",
-        "list.bullet", "magnifyingglass", "moon", "rectangle.split.1x2", "shuffle", "shuffle.circle.fill",
-        "sidebar.right", "square.grid.2x2", "sun.max", "text.viewfinder", "textformat.size.larger",
-        "textformat.size.smaller", "xmark.circle.fill", "star", "star.fill", "rectangle.split.1x2.fill" };
+        "text.badge.plus", "textformat", "arrow.up.and.down.text.horizontal", "exclamationmark.triangle", "list.bullet",
+        "magnifyingglass", "moon", "rectangle.split.1x2", "shuffle", "shuffle.circle.fill", "sidebar.right",
+        "square.grid.2x2", "sun.max", "text.viewfinder", "textformat.size.larger", "textformat.size.smaller",
+        "xmark.circle.fill", "chevron.right", "rectangle.split.2x1", "star", "star.fill", "xmark" };
     for (const QString& symbol : used) {
         SCOPED_TRACE(symbol.toStdString());
         EXPECT_TRUE(Symbols::isKnown(symbol));
@@ -23,6 +23,13 @@ TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
         EXPECT_FALSE(Symbols::icon(symbol).isNull());
         EXPECT_FALSE(Symbols::pixmap(symbol, 16).isNull());
     }
+    // Drawn by its bundled image alone, so that it never looks like its outlined twin.
+    const QString filled = QStringLiteral("rectangle.split.1x2.fill");
+    EXPECT_TRUE(Symbols::isKnown(filled));
+    EXPECT_TRUE(Symbols::themeNames(filled).isEmpty());
+    EXPECT_FALSE(Symbols::pixmap(filled, 16).isNull());
+    EXPECT_NE(
+        Symbols::pixmap(filled, 16).toImage(), Symbols::pixmap(QStringLiteral("rectangle.split.1x2"), 16).toImage());
     EXPECT_FALSE(Symbols::isKnown(QStringLiteral("no.such.symbol")));
     EXPECT_TRUE(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
 }

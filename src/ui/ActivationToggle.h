@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "core/FontFamily.h"
+
+#include <QAbstractButton>
+#include <QString>
+
+#include <optional>
+
+// The activation pill of a family: a capsule with a dot and, unless compact, the state's label. It shows
+// whether the family's files in watched folders are activated for every application, and one click
+// switches them: an inactive family is activated, an active or partly active one deactivated whole.
+//
+// The click acts on the state the pill last drew, not on one read at the click, so two quick clicks
+// each act on what the user saw. A family outside every watched folder belongs to the system: the pill
+// then hides, taking no room and offering no help. It redraws when the active set or the watched
+// folders change; nothing else changes it.
+class ActivationToggle : public QAbstractButton {
+    Q_OBJECT
+    Q_PROPERTY(AppState::ActivationState drawnState READ drawnState)
+    Q_PROPERTY(QString label READ label)
+    Q_PROPERTY(bool compact READ isCompact)
+
+public:
+    static constexpr int kDotSize = 6;
+    static constexpr int kSpacing = 4;
+    static constexpr int kPaddingH = 6;
+    static constexpr int kCompactPaddingH = 3;
+    static constexpr int kPaddingV = 2;
+    static constexpr qreal kFontSize = 9.5;
+    static constexpr qreal kFillOpacity = 0.12;
+    static constexpr qreal kOffDotOpacity = 0.5;
+
+    ActivationToggle(AppState& state, bool compact, QWidget* parent = nullptr);
+    ActivationToggle(AppState& state, const FontFamily& family, bool compact, QWidget* parent = nullptr);
+
+    void setFamily(const FontFamily& family);
+    void clearFamily();
+    const std::optional<FontFamily>& family() const { return m_family; }
+
+    AppState::ActivationState drawnState() const { return m_drawn; }
+    bool isCompact() const { return m_compact; }
+    // The text drawn: empty when compact or for a system family.
+    QString label() const;
+    // "Active", "Partielle" or "Inactive"; empty for a system family.
+    static QString label(AppState::ActivationState state);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    void refresh();
+    void act();
+    bool isOn() const;
+
+    AppState& m_state;
+    std::optional<FontFamily> m_family;
+    bool m_compact;
+    AppState::ActivationState m_drawn = AppState::ActivationState::system;
+    bool m_hiddenForSystem = false;
+};
