@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "ui/ActivationToggle.h"
 #include "ui/HoverHelp.h"
 #include "ui/SampleLabel.h"
 #include "ui/Styles.h"
@@ -213,11 +214,8 @@ void FontCard::buildFooter()
     m_name->setForegroundRole(QPalette::WindowText);
     m_count->setForegroundRole(QPalette::WindowText);
 
-    m_activationSlot = new QWidget(m_footer);
-    m_activationSlot->setObjectName(QStringLiteral("activationSlot"));
-    auto* slotLayout = new QHBoxLayout(m_activationSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    m_activationSlot->hide();
+    m_activation = new ActivationToggle(m_state, true, m_footer);
+    m_activation->setObjectName(QStringLiteral("activationToggle"));
 
     auto makeButton = [this](const char* name) {
         auto* button = new SymbolButton(m_footer);
@@ -253,7 +251,7 @@ void FontCard::buildFooter()
     layout->addWidget(m_name);
     layout->addWidget(m_count);
     layout->addSpacerItem(new QSpacerItem(kFlexibleSpace, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(m_activationSlot);
+    layout->addWidget(m_activation);
     layout->addWidget(m_favoriteButton);
     layout->addWidget(m_compareButton);
     layout->addWidget(m_favoriteMarker);
@@ -274,6 +272,7 @@ void FontCard::setFamily(const FontFamily& family)
     m_family = family;
     m_face = face(family);
     m_name->setText(family.name);
+    m_activation->setFamily(family);
     if (family.faces.size() >= 2) {
         m_count->setText(tr("%1").arg(static_cast<qlonglong>(family.faces.size())));
         m_count->show();
@@ -294,6 +293,7 @@ void FontCard::clearFamily()
     m_samplePending = false;
     m_pressedInSample = false;
     m_sample->clearSample();
+    m_activation->clearFamily();
     setHovering(false);
 }
 
