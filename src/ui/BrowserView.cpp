@@ -5,9 +5,12 @@
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
 #include "ui/BrowserLayout.h"
+#include "ui/CompareView.h"
 #include "ui/ContentUnavailableView.h"
+#include "ui/FontCard.h"
 #include "ui/FontCardDelegate.h"
-#include "ui/SimpleRowDelegate.h"
+#include "ui/FontRow.h"
+#include "ui/FontRowDelegate.h"
 #include "ui/Styles.h"
 #include "ui/VirtualItemView.h"
 #include "ui/VisibleFamiliesModel.h"
@@ -153,7 +156,7 @@ void BrowserView::buildLibraryPane()
     m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
         BrowserLayout::gridPadding, BrowserLayout::gridPadding));
     m_grid->setKeyRole(VisibleFamiliesModel::KeyRole);
-    m_grid->setDelegate(makeGridDelegate());
+    m_grid->setDelegate(std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
     m_grid->setModel(m_model);
 
     m_list = new VirtualItemView(contents);
@@ -161,32 +164,29 @@ void BrowserView::buildLibraryPane()
     m_list->setMode(VirtualItemView::Mode::list);
     m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
     m_list->setKeyRole(VisibleFamiliesModel::KeyRole);
-    m_list->setDelegate(makeListDelegate());
+    m_list->setDelegate(std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
     m_list->setModel(m_model);
 
     m_waterfall = new WaterfallView(m_renderer, contents);
     m_waterfall->setObjectName(QStringLiteral("Waterfall"));
-    m_compareSlot = emptySlot("CompareSlot", contents);
+    m_compare = new CompareView(m_state, m_renderer, contents);
+    m_compare->setObjectName(QStringLiteral("Compare"));
 
     for (QWidget* widget :
         { static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_emptyLibrary), static_cast<QWidget*>(m_grid),
-            static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), m_compareSlot })
+            static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
 
-    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] { reportVisibleItems(m_grid, *m_gridQueue); });
-    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] { reportVisibleItems(m_list, *m_listQueue); });
+    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
+        reportVisibleItems(
+            m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<FontCard*>(item)->key() }; });
+    });
+    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
+        reportVisibleItems(
+            m_list, *m_listQueue, [](QWidget* item) { return FontRowDelegate::rowOf(item)->sampleKeys(); });
+    });
     connect(m_grid, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
     connect(m_list, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
-}
-
-std::unique_ptr<VirtualItemDelegate> BrowserView::makeGridDelegate()
-{
-    return std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid);
-}
-
-std::unique_ptr<VirtualItemDelegate> BrowserView::makeListDelegate()
-{
-    return std::make_unique<SimpleRowDelegate>(m_state, *m_model, *m_listQueue, *m_list);
 }
 
 void BrowserView::setScheduler(Scheduler& scheduler)
@@ -275,7 +275,7 @@ void BrowserView::showContent(Content content)
         followActiveFace();
         break;
     case Content::compare:
-        m_contents->setCurrentWidget(m_compareSlot);
+        m_contents->setCurrentWidget(m_compare);
         break;
     }
 }
@@ -339,14 +339,15 @@ VirtualItemView* BrowserView::shownItemView() const
     return nullptr;
 }
 
-void BrowserView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue)
+void BrowserView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
 {
     // Items inside the viewport first, then those realised ahead of the scroll, above and below.
     const QRect visible = view->visibleContentRect();
     QStringList onScreen;
     QStringList ahead;
     for (int row : view->realisedRows()) {
-        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(view->keyForRow(row));
+        QWidget* item = view->itemWidget(row);
+        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
     }
     queue.setVisibleItems(onScreen + ahead);
 }

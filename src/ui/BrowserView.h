@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppState;
+class CompareView;
 class ContentUnavailableView;
 class FaceRenderer;
 class QPushButton;
@@ -22,8 +23,8 @@ class WaterfallView;
 // The main window's detail column. The sidebar selection picks the pane: the Google Fonts pane, the
 // Adobe Fonts pane, the duplicates view (each brought by its own view into its slot), or the library
 // browser: the filter bar's place above the families that the selection, search and filters let
-// through, in the view mode of the state (grid of cards, list of rows, waterfall, comparison), or a
-// placeholder when no family passes.
+// through, in the view mode of the state (grid of family cards, list of family rows, waterfall,
+// comparison), or a placeholder when no family passes.
 //
 // The visible families come from the state's cache, read once per change of what they depend on:
 // changes are collected and handled on the next turn of the event loop, so a burst of changes (a reset
@@ -58,6 +59,7 @@ public:
     VirtualItemView* gridView() const { return m_grid; }
     VirtualItemView* listView() const { return m_list; }
     WaterfallView* waterfallView() const { return m_waterfall; }
+    CompareView* compareView() const { return m_compare; }
     ContentUnavailableView* noMatchView() const { return m_noMatch; }
     ContentUnavailableView* emptyLibraryView() const { return m_emptyLibrary; }
     QPushButton* resetButton() const { return m_resetButton; }
@@ -66,7 +68,6 @@ public:
 
     // Places of views that other parts of the browser bring; empty until then.
     QWidget* filterBarSlot() const { return m_filterBarSlot; }
-    QWidget* compareSlot() const { return m_compareSlot; }
     QWidget* googleFontsSlot() const { return m_googleSlot; }
     QWidget* adobeFontsSlot() const { return m_adobeSlot; }
     QWidget* duplicatesSlot() const { return m_duplicatesSlot; }
@@ -77,9 +78,6 @@ public:
 
 private:
     void buildLibraryPane();
-    std::unique_ptr<VirtualItemDelegate> makeGridDelegate();
-    // The list's rows: the one place where the family rows take over from the stand-in rows.
-    std::unique_ptr<VirtualItemDelegate> makeListDelegate();
 
     void scheduleRefresh();
     void refresh();
@@ -89,7 +87,9 @@ private:
     void followActiveFace();
     void followScrollTarget();
     void followKeyboard();
-    void reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue);
+    // The render-queue keys of the samples an item widget shows.
+    using SampleKeys = QStringList (*)(QWidget* item);
+    void reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf);
     void consumeScrollTarget(const QString& key);
     VirtualItemView* shownItemView() const;
 
@@ -112,7 +112,7 @@ private:
     VirtualItemView* m_grid = nullptr;
     VirtualItemView* m_list = nullptr;
     WaterfallView* m_waterfall = nullptr;
-    QWidget* m_compareSlot = nullptr;
+    CompareView* m_compare = nullptr;
 
     Pane m_pane = Pane::library;
     Content m_content = Content::placeholder;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "ui/ActivationToggle.h"
 #include "ui/HoverHelp.h"
 #include "ui/SampleLabel.h"
 #include "ui/Styles.h"
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
@@ -211,11 +214,8 @@ void FontCard::buildFooter()
     m_name->setForegroundRole(QPalette::WindowText);
     m_count->setForegroundRole(QPalette::WindowText);
 
-    m_activationSlot = new QWidget(m_footer);
-    m_activationSlot->setObjectName(QStringLiteral("activationSlot"));
-    auto* slotLayout = new QHBoxLayout(m_activationSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    m_activationSlot->hide();
+    m_activation = new ActivationToggle(m_state, true, m_footer);
+    m_activation->setObjectName(QStringLiteral("activationToggle"));
 
     auto makeButton = [this](const char* name) {
         auto* button = new SymbolButton(m_footer);
@@ -251,7 +251,7 @@ void FontCard::buildFooter()
     layout->addWidget(m_name);
     layout->addWidget(m_count);
     layout->addSpacerItem(new QSpacerItem(kFlexibleSpace, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(m_activationSlot);
+    layout->addWidget(m_activation);
     layout->addWidget(m_favoriteButton);
     layout->addWidget(m_compareButton);
     layout->addWidget(m_favoriteMarker);
@@ -272,6 +272,7 @@ void FontCard::setFamily(const FontFamily& family)
     m_family = family;
     m_face = face(family);
     m_name->setText(family.name);
+    m_activation->setFamily(family);
     if (family.faces.size() >= 2) {
         m_count->setText(tr("%1").arg(static_cast<qlonglong>(family.faces.size())));
         m_count->show();
@@ -292,6 +293,7 @@ void FontCard::clearFamily()
     m_samplePending = false;
     m_pressedInSample = false;
     m_sample->clearSample();
+    m_activation->clearFamily();
     setHovering(false);
 }
 
@@ -439,34 +441,50 @@ void FontCard::select()
 
 void FontCard::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor text = palette().color(QPalette::WindowText);
     const QColor accent = Styles::accent(palette());
     const bool selected = isSelected();
+    const QColor fill
+        = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
+    const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);
     const double lineWidth = selected ? 1.5 : 1.0;
+    const qreal ratio = devicePixelRatioF();
 
-    // Stroked inside the card's edge: the border takes no room outside it.
-    const QRectF outer = QRectF(rect());
-    const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
-    painter.fillPath(
-        shape, selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill));
+    // Every card of a grid has the same size, so the antialiased background and border are drawn once per
+    // look and reused: rasterising the rounded shapes for each card would cost more than the rest of a frame.
+    const QString key
+        = QStringLiteral("FontCard:%1x%2@%3:%4:%5:%6")
+              .arg(QString::number(width()), QString::number(height()), QString::number(ratio),
+                  QString::number(fill.rgba(), 16), QString::number(border.rgba(), 16), QString::number(lineWidth));
+    QPixmap chrome;
+    if (!QPixmapCache::find(key, &chrome)) {
+        chrome = QPixmap(size() * ratio);
+        chrome.setDevicePixelRatio(ratio);
+        chrome.fill(Qt::transparent);
+        QPainter painter(&chrome);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Stroked inside the card's edge: the border takes no room outside it.
+        const QRectF outer = QRectF(rect());
+        const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        QPainterPath shape;
+        shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
+        painter.fillPath(shape, fill);
+        QPainterPath edge;
+        edge.addRoundedRect(inner, kCornerRadius - lineWidth / 2, kCornerRadius - lineWidth / 2);
+        painter.setPen(QPen(border, lineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(edge);
+        painter.end();
+        QPixmapCache::insert(key, chrome);
+    }
 
-    const QRect sample = sampleArea();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, chrome);
+    // The divider runs where the card's sides are straight, between the inner edges of the border.
     QColor divider = Styles::separator(palette());
     divider.setAlphaF(divider.alphaF() * kDividerOpacity);
-    painter.save();
-    painter.setClipPath(shape);
-    painter.fillRect(QRect(0, sample.bottom() + 1, width(), 1), divider);
-    painter.restore();
-
-    QPainterPath border;
-    border.addRoundedRect(inner, kCornerRadius - lineWidth / 2, kCornerRadius - lineWidth / 2);
-    painter.setPen(QPen(selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder), lineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(border);
+    const int inset = static_cast<int>(std::ceil(lineWidth));
+    painter.fillRect(QRect(inset, sampleArea().bottom() + 1, width() - 2 * inset, 1), divider);
 }
 
 void FontCard::resizeEvent(QResizeEvent* event)

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class ActivationToggle;
 class AppState;
 class QLabel;
 class QAbstractButton;
@@ -15,7 +16,7 @@ class SampleLabel;
 class SampleRenderQueue;
 
 // The card of one family in the browser's grid: a large sample set in the family's representative face
-// over a footer with the name, the face count, the activation pill's place, and either the favourite
+// over a footer with the name, the face count, the compact activation pill, and either the favourite
 // and comparison buttons (while the pointer is over the card) or markers of the family's features.
 //
 // A card is an item widget of the grid, so it is rebound from family to family as the grid scrolls:
@@ -25,8 +26,6 @@ class SampleRenderQueue;
 // (the card's height depends on it).
 class FontCard : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool selected READ isSelected)
-    Q_PROPERTY(bool hovering READ isHovering)
 
 public:
     static constexpr int kCornerRadius = 9;
@@ -81,8 +80,8 @@ public:
     QLabel* countLabel() const { return m_count; }
     QAbstractButton* favoriteButton() const { return m_favoriteButton; }
     QAbstractButton* compareButton() const { return m_compareButton; }
-    // Where the family's compact activation pill goes; empty and hidden until the pill exists.
-    QWidget* activationSlot() const { return m_activationSlot; }
+    // The family's compact activation pill; it hides itself for a family outside the watched folders.
+    ActivationToggle* activationToggle() const { return m_activation; }
     // The markers shown now, in footer order; each carries its kind in the "marker" property
     // ("favorite", "variable", "color", "monospace", "license").
     QList<QWidget*> visibleMarkers() const;
@@ -125,7 +124,7 @@ private:
     QWidget* m_footer = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_count = nullptr;
-    QWidget* m_activationSlot = nullptr;
+    ActivationToggle* m_activation = nullptr;
     QAbstractButton* m_favoriteButton = nullptr;
     QAbstractButton* m_compareButton = nullptr;
     QLabel* m_favoriteMarker = nullptr;

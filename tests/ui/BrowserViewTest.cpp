@@ -1,9 +1,13 @@
 #include "ui/BrowserView.h"
 
 #include "platform/FaceRenderer.h"
+#include "ui/ActivationToggle.h"
 #include "ui/BrowserLayout.h"
+#include "ui/CompareView.h"
 #include "ui/ContentUnavailableView.h"
 #include "ui/FontCard.h"
+#include "ui/FontRow.h"
+#include "ui/FontRowDelegate.h"
 #include "ui/VirtualItemView.h"
 #include "ui/VisibleFamiliesModel.h"
 #include "ui/WaterfallView.h"
@@ -335,6 +339,51 @@ TEST_F(BrowserViewTest, visibleFamiliesAreComputedOncePerChangeAndNeverOnScrollO
         settle();
     }
     EXPECT_EQ(Access::visibleComputations(*state), start + 3);
+}
+
+TEST_F(BrowserViewTest, openFacesOfAListRowSurviveScrollingAwayAndBack)
+{
+    QList<Face> faces;
+    for (int i = 0; i < 300; ++i) {
+        faces.append(Face { .family = familyName(i) });
+        faces.append(Face { .family = familyName(i), .style = QStringLiteral("Bold"), .cssWeight = 700 });
+    }
+    Access::install(*state, library_test::records(faces));
+    state->setViewMode(AppState::ViewMode::list);
+    show();
+    VirtualItemView* list = browser->listView();
+    const int closed = list->itemRect(0).height();
+    FontRow* row = FontRowDelegate::rowOf(list->itemWidget(0));
+    ASSERT_EQ(row->familyName(), familyName(0));
+    row->toggleExpanded();
+    EXPECT_GT(list->itemRect(0).height(), closed);
+    EXPECT_EQ(list->itemRect(1).top(), list->itemRect(0).bottom() + 1);
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(list->itemWidget(0), nullptr);
+    list->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    row = FontRowDelegate::rowOf(list->itemWidget(0));
+    EXPECT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->faceRows().size(), 2);
+    EXPECT_FALSE(FontRowDelegate::rowOf(list->itemWidget(1))->isExpanded());
+}
+
+TEST_F(BrowserViewTest, comparisonModeShowsTheComparisonAndCardsCarryTheirPill)
+{
+    Access::install(*state, library(3));
+    show();
+    auto* card = static_cast<FontCard*>(browser->gridView()->itemWidget(0));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->activationToggle(), nullptr);
+    EXPECT_TRUE(card->activationToggle()->isCompact());
+    EXPECT_EQ(card->activationToggle()->family()->name, familyName(0));
+
+    state->setViewMode(AppState::ViewMode::compare);
+    settle();
+    EXPECT_EQ(browser->content(), BrowserView::Content::compare);
+    EXPECT_TRUE(browser->compareView()->isVisible());
 }
 
 TEST_F(BrowserViewTest, waterfallShowsTheSelectedFamilysRepresentativeFace)
