@@ -2,7 +2,14 @@
 
 // Small measuring helpers shared by the benchmark programs (header only: every .cpp here is a program).
 
+#include <QByteArray>
+#include <QFile>
+
 #include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
 
 // The process's peak resident memory so far, in KiB.
 inline long peakResidentKiB()
@@ -10,4 +17,35 @@ inline long peakResidentKiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The process's resident memory now, in MiB.
+inline double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// CPU time of the calling thread: what the main thread itself spends, whatever else the machine runs.
+inline double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+inline double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index
+        = static_cast<std::size_t>(std::min<double>(values.size() - 1, fraction * (values.size() - 1) + 0.5));
+    return values[index];
 }

@@ -14,6 +14,7 @@
 // one-letter search to the browser showing the new families. HOME and the XDG folders point into a
 // temporary folder for the whole run, so the user's own index, settings and activations are never read
 // or written.
+#include "BenchSupport.h"
 #include "app/AppState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
@@ -44,36 +45,6 @@ namespace {
 
 constexpr int kFamilies = 20000;
 constexpr int kMaximumFacesPerFamily = 4;
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// CPU time of the calling thread: what the main thread itself spends, whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index
-        = static_cast<std::size_t>(std::min<double>(values.size() - 1, fraction * (values.size() - 1) + 0.5));
-    return values[index];
-}
 
 // Copies of the real families, named "<family> <n>", until there are kFamilies of them; the faces of
 // copy n are named "<PostScript name>-<n>", and the resolver learns where each of them lives.

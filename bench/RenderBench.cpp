@@ -6,6 +6,7 @@
 //      scrolling top to bottom at a steady 60 Hz pace (median, p99, max), resident memory.
 // Per-frame time is given as the main thread's own CPU time (what the target is about) and as wall time,
 // which also counts waiting for a core when the machine is busy.
+#include "BenchSupport.h"
 #include "platform/FaceRenderer.h"
 #include "platform/SampleRenderQueue.h"
 #include "ui/BrowserLayout.h"
@@ -47,36 +48,6 @@ QList<FaceLocation> systemFaces()
     std::sort(faces.begin(), faces.end(),
         [](const FaceLocation& a, const FaceLocation& b) { return a.filePath < b.filePath; });
     return faces;
-}
-
-double residentMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-// CPU time of the calling thread: what the main thread itself spends, whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto index
-        = static_cast<std::size_t>(std::min<double>(values.size() - 1, fraction * (values.size() - 1) + 0.5));
-    return values[index];
 }
 
 void renderThroughput(const QList<FaceLocation>& faces)
