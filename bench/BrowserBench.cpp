@@ -21,10 +21,10 @@
 #include "platform/FaceRenderer.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
-#include "ui/BrowserView.h"
-#include "ui/SampleLabel.h"
-#include "ui/VirtualItemView.h"
-#include "ui/VisibleFamiliesModel.h"
+#include "ui/browser/BrowserView.h"
+#include "ui/browser/SampleLabel.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/browser/VisibleFamiliesModel.h"
 
 #include <QCoro/QCoroTask>
 

@@ -9,9 +9,9 @@
 #include "BenchSupport.h"
 #include "platform/FaceRenderer.h"
 #include "platform/SampleRenderQueue.h"
-#include "ui/BrowserLayout.h"
-#include "ui/SampleLabel.h"
-#include "ui/VirtualItemView.h"
+#include "ui/browser/BrowserLayout.h"
+#include "ui/browser/SampleLabel.h"
+#include "ui/browser/VirtualItemView.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

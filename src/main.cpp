@@ -1,6 +1,6 @@
 #include "platform/Localization.h"
 #include "platform/Settings.h"
-#include "ui/GlyphoraApp.h"
+#include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>
 

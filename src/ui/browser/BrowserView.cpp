@@ -1,0 +1,353 @@
+#include "ui/browser/BrowserView.h"
+
+#include "app/AppState.h"
+#include "library/FolderLibrary.h"
+#include "platform/SampleRenderQueue.h"
+#include "platform/Text.h"
+#include "ui/browser/BrowserLayout.h"
+#include "ui/browser/CompareView.h"
+#include "ui/browser/FontCard.h"
+#include "ui/browser/FontCardDelegate.h"
+#include "ui/browser/FontRow.h"
+#include "ui/browser/FontRowDelegate.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/browser/VisibleFamiliesModel.h"
+#include "ui/browser/WaterfallView.h"
+#include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/Styles.h"
+
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+// The hairline under the filter bar.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Styles::separator(palette()));
+    }
+};
+
+QWidget* emptySlot(const char* name, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QLatin1String(name));
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+} // namespace
+
+BrowserView::Pane BrowserView::paneFor(const SidebarSelection& selection)
+{
+    switch (selection.kind()) {
+    case SidebarSelection::Kind::googleFonts:
+        return Pane::googleFonts;
+    case SidebarSelection::Kind::adobeFonts:
+        return Pane::adobeFonts;
+    case SidebarSelection::Kind::duplicates:
+        return Pane::duplicates;
+    default:
+        return Pane::library;
+    }
+}
+
+BrowserView::Placeholder BrowserView::placeholderFor(const Filters& filters, const SidebarSelection& selection)
+{
+    if (filters.isActive() || selection.kind() != SidebarSelection::Kind::all)
+        return Placeholder::noMatch;
+    return Placeholder::emptyLibrary;
+}
+
+BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_renderer(renderer)
+    , m_model(new VisibleFamiliesModel(this))
+    , m_gridQueue(std::make_unique<SampleRenderQueue>(renderer))
+    , m_listQueue(std::make_unique<SampleRenderQueue>(renderer))
+{
+    setObjectName(QStringLiteral("BrowserView"));
+    m_panes = new QStackedLayout(this);
+    m_panes->setContentsMargins(0, 0, 0, 0);
+    buildLibraryPane();
+    m_googleSlot = emptySlot("GoogleFontsSlot", this);
+    m_adobeSlot = emptySlot("AdobeFontsSlot", this);
+    m_duplicatesSlot = emptySlot("DuplicatesSlot", this);
+    m_panes->addWidget(m_libraryPane);
+    m_panes->addWidget(m_googleSlot);
+    m_panes->addWidget(m_adobeSlot);
+    m_panes->addWidget(m_duplicatesSlot);
+
+    // Everything the visible families depend on; the pass itself waits for the next turn.
+    for (auto signal : { &AppState::familiesChanged, &AppState::filtersChanged, &AppState::sidebarSelectionChanged,
+             &AppState::favoritesChanged, &AppState::recentsChanged, &AppState::collectionsChanged,
+             &AppState::collectionCacheChanged, &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged,
+             &AppState::effectiveViewModeChanged })
+        connect(&m_state, signal, this, &BrowserView::scheduleRefresh);
+    connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &BrowserView::scheduleRefresh);
+    connect(&m_state, &AppState::previewSizeChanged, this, &BrowserView::followPreviewSize);
+    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
+             &AppState::previewTextChanged, &AppState::allRecordsChanged })
+        connect(&m_state, signal, this, &BrowserView::followActiveFace);
+    connect(&m_state, &AppState::scrollTargetChanged, this, &BrowserView::followScrollTarget);
+    connect(&m_state, &AppState::keyboardFocusChanged, this, &BrowserView::followKeyboard);
+
+    followPreviewSize();
+    followScrollTarget();
+    refresh();
+}
+
+BrowserView::~BrowserView()
+{
+    // The item widgets and delegates use the queues, which are members: they go first. Hidden first, so
+    // that removing the shown view does not bring another one on screen on the way out.
+    hide();
+    delete m_grid;
+    delete m_list;
+}
+
+void BrowserView::buildLibraryPane()
+{
+    m_libraryPane = new QWidget(this);
+    m_libraryPane->setObjectName(QStringLiteral("LibraryPane"));
+    auto* column = new QVBoxLayout(m_libraryPane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_filterBarSlot = emptySlot("FilterBarSlot", m_libraryPane);
+    column->addWidget(m_filterBarSlot);
+    column->addWidget(new Divider(m_libraryPane));
+
+    auto* contents = new QWidget(m_libraryPane);
+    m_contents = new QStackedLayout(contents);
+    m_contents->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(contents, 1);
+
+    m_noMatch = new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Aucune police"), contents);
+    m_noMatch->setObjectName(QStringLiteral("NoMatchPlaceholder"));
+    m_noMatch->setDescription(tr("Aucune police ne correspond à ces critères."));
+    m_resetButton = m_noMatch->addAction(tr("Réinitialiser les filtres"));
+    m_resetButton->setObjectName(QStringLiteral("ResetFiltersButton"));
+    connect(m_resetButton, &QPushButton::clicked, this, &BrowserView::resetFilters);
+
+    m_emptyLibrary = new ContentUnavailableView(QStringLiteral("textformat"), tr("Bibliothèque vide"), contents);
+    m_emptyLibrary->setObjectName(QStringLiteral("EmptyLibraryPlaceholder"));
+    m_emptyLibrary->setDescription(tr("Aucune police détectée sur cet ordinateur."));
+
+    m_grid = new VirtualItemView(contents);
+    m_grid->setObjectName(QStringLiteral("FamilyGrid"));
+    m_grid->setMode(VirtualItemView::Mode::grid);
+    m_grid->setSpacing(BrowserLayout::gridSpacing, BrowserLayout::gridSpacing);
+    m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
+        BrowserLayout::gridPadding, BrowserLayout::gridPadding));
+    m_grid->setKeyRole(VisibleFamiliesModel::KeyRole);
+    m_grid->setDelegate(std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
+    m_grid->setModel(m_model);
+
+    m_list = new VirtualItemView(contents);
+    m_list->setObjectName(QStringLiteral("FamilyList"));
+    m_list->setMode(VirtualItemView::Mode::list);
+    m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
+    m_list->setKeyRole(VisibleFamiliesModel::KeyRole);
+    m_list->setDelegate(std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
+    m_list->setModel(m_model);
+
+    m_waterfall = new WaterfallView(m_renderer, contents);
+    m_waterfall->setObjectName(QStringLiteral("Waterfall"));
+    m_compare = new CompareView(m_state, m_renderer, contents);
+    m_compare->setObjectName(QStringLiteral("Compare"));
+
+    for (QWidget* widget :
+        { static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_emptyLibrary), static_cast<QWidget*>(m_grid),
+            static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
+        m_contents->addWidget(widget);
+
+    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
+        reportVisibleItems(
+            m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<FontCard*>(item)->key() }; });
+    });
+    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
+        reportVisibleItems(
+            m_list, *m_listQueue, [](QWidget* item) { return FontRowDelegate::rowOf(item)->sampleKeys(); });
+    });
+    connect(m_grid, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
+    connect(m_list, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
+}
+
+void BrowserView::setScheduler(Scheduler& scheduler)
+{
+    m_grid->setScheduler(scheduler);
+    m_list->setScheduler(scheduler);
+}
+
+void BrowserView::resetFilters()
+{
+    m_state.setFilters(Filters());
+    m_state.setSidebarSelection(SidebarSelection::all());
+}
+
+void BrowserView::scheduleRefresh()
+{
+    if (m_refreshPosted)
+        return;
+    m_refreshPosted = true;
+    QMetaObject::invokeMethod(this, &BrowserView::flushRefresh, Qt::QueuedConnection);
+}
+
+void BrowserView::flushRefresh()
+{
+    if (m_refreshPosted)
+        refresh();
+}
+
+void BrowserView::refresh()
+{
+    m_refreshPosted = false;
+    m_pane = paneFor(m_state.sidebarSelection());
+    switch (m_pane) {
+    case Pane::googleFonts:
+        m_panes->setCurrentWidget(m_googleSlot);
+        return;
+    case Pane::adobeFonts:
+        m_panes->setCurrentWidget(m_adobeSlot);
+        return;
+    case Pane::duplicates:
+        m_panes->setCurrentWidget(m_duplicatesSlot);
+        return;
+    case Pane::library:
+        break;
+    }
+
+    // The state answers from its cache while nothing the families depend on changed.
+    m_model->setFamilies(m_state.visibleFamilies());
+    if (m_model->rowCount() == 0) {
+        m_placeholder = placeholderFor(m_state.filters(), m_state.sidebarSelection());
+        showContent(Content::placeholder);
+    } else {
+        switch (m_state.effectiveViewMode()) {
+        case AppState::ViewMode::grid:
+            showContent(Content::grid);
+            break;
+        case AppState::ViewMode::list:
+            showContent(Content::list);
+            break;
+        case AppState::ViewMode::waterfall:
+            showContent(Content::waterfall);
+            break;
+        case AppState::ViewMode::compare:
+            showContent(Content::compare);
+            break;
+        }
+    }
+    m_panes->setCurrentWidget(m_libraryPane);
+}
+
+void BrowserView::showContent(Content content)
+{
+    m_content = content;
+    switch (content) {
+    case Content::placeholder:
+        m_contents->setCurrentWidget(m_placeholder == Placeholder::noMatch ? m_noMatch : m_emptyLibrary);
+        break;
+    case Content::grid:
+        m_contents->setCurrentWidget(m_grid);
+        break;
+    case Content::list:
+        m_contents->setCurrentWidget(m_list);
+        break;
+    case Content::waterfall:
+        m_contents->setCurrentWidget(m_waterfall);
+        followActiveFace();
+        break;
+    case Content::compare:
+        m_contents->setCurrentWidget(m_compare);
+        break;
+    }
+}
+
+void BrowserView::followPreviewSize()
+{
+    // Card and row heights, and the grid's columns, follow the sample size; the items on screen are
+    // resized in place and ask for their new samples.
+    m_grid->setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(m_state.previewSize()));
+    m_grid->relayout();
+    m_list->relayout();
+}
+
+void BrowserView::followActiveFace()
+{
+    // Only a waterfall on screen opens the face: it measures it on this thread.
+    if (m_content != Content::waterfall)
+        return;
+    m_waterfall->setPreviewText(m_state.previewText());
+    if (const std::optional<FontRecord> face = m_state.activeRecord())
+        m_waterfall->setFace({}, face->postScriptName, face->family);
+    else
+        m_waterfall->clearFace();
+}
+
+void BrowserView::followScrollTarget()
+{
+    // Both views hold the target; only the one on screen runs it, and a view shown later honours it.
+    std::optional<QString> key;
+    if (const std::optional<QString>& target = m_state.scrollTarget())
+        key = Text::nfc(*target);
+    m_grid->scrollToTarget(key);
+    m_list->scrollToTarget(key);
+}
+
+void BrowserView::consumeScrollTarget(const QString& key)
+{
+    const std::optional<QString>& target = m_state.scrollTarget();
+    if (target && Text::canonicallyEqual(*target, key))
+        m_state.setScrollTarget(std::nullopt);
+}
+
+void BrowserView::followKeyboard()
+{
+    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    if (!focus)
+        return;
+    flushRefresh();
+    if (VirtualItemView* view = shownItemView())
+        view->followsKeyboard(Text::nfc(focus->family));
+}
+
+VirtualItemView* BrowserView::shownItemView() const
+{
+    if (m_pane != Pane::library)
+        return nullptr;
+    if (m_content == Content::grid)
+        return m_grid;
+    if (m_content == Content::list)
+        return m_list;
+    return nullptr;
+}
+
+void BrowserView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
+{
+    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
+    const QRect visible = view->visibleContentRect();
+    QStringList onScreen;
+    QStringList ahead;
+    for (int row : view->realisedRows()) {
+        QWidget* item = view->itemWidget(row);
+        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
+    }
+    queue.setVisibleItems(onScreen + ahead);
+}

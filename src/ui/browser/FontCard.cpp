@@ -1,0 +1,553 @@
+#include "ui/browser/FontCard.h"
+
+#include "app/AppState.h"
+#include "platform/SampleRenderQueue.h"
+#include "platform/Text.h"
+#include "ui/browser/SampleLabel.h"
+#include "ui/widgets/ActivationToggle.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kNamePixelSize = 10.5;
+constexpr qreal kCountPixelSize = 9;
+constexpr int kFlexibleSpace = 3;
+constexpr int kButtonSize = 16;
+// A face's line height as a multiple of its size, to decide cheaply how many lines fit the frame
+// (most faces sit between 1.15 and 1.35).
+constexpr double kLineHeightRatio = 1.25;
+
+constexpr double kSelectedFill = 0.10;
+constexpr double kHoverFill = 0.04;
+constexpr double kRestFill = 0.015;
+constexpr double kSelectedBorder = 0.70;
+constexpr double kRestBorder = 0.09;
+constexpr double kDividerOpacity = 0.5;
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+template <typename Container> bool containsText(const Container& texts, const QString& text)
+{
+    if (texts.contains(text))
+        return true;
+    return std::any_of(
+        texts.cbegin(), texts.cend(), [&](const QString& element) { return Text::canonicallyEqual(element, text); });
+}
+
+// Same face, text and size: only the width or the colours differ, so the sample shown stays until the
+// new one comes rather than blinking to the placeholder.
+bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
+{
+    a.maxWidth = b.maxWidth;
+    a.color = b.color;
+    a.devicePixelRatio = b.devicePixelRatio;
+    return a == b;
+}
+
+} // namespace
+
+// The family name, cut in the middle when the footer is too narrow for it.
+class FontCard::NameLabel final : public QLabel {
+public:
+    explicit NameLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
+// A 5-point coloured circle marking a feature of the family, with the feature's name as its hover help.
+class FontCard::Dot final : public QWidget {
+public:
+    Dot(const QColor& color, const char* kind, const TextKey& title, QWidget* parent)
+        : QWidget(parent)
+        , m_color(color)
+    {
+        setProperty("marker", QString::fromLatin1(kind));
+        setFixedSize(kDotSize, kDotSize);
+        HoverHelp::attach(this, title);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_color);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor m_color;
+};
+
+// A symbol drawn bare: no bezel, no background, whatever the pointer does.
+class FontCard::SymbolButton final : public QAbstractButton {
+public:
+    explicit SymbolButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setFixedSize(kButtonSize, kButtonSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QSize size = iconSize();
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        icon().paint(&painter, target);
+    }
+};
+
+QString FontCard::sampleText(const QString& previewText, const QString& familyName)
+{
+    qsizetype begin = 0;
+    qsizetype end = previewText.size();
+    while (begin < end && isSpaceOrTab(previewText.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(previewText.at(end - 1)))
+        --end;
+    return begin == end ? familyName : previewText.mid(begin, end - begin);
+}
+
+double FontCard::sampleFontSize(double previewSize)
+{
+    return std::max(previewSize * 0.8, 13.0);
+}
+
+double FontCard::sampleFrameHeight(double previewSize)
+{
+    return std::max(sampleFontSize(previewSize) * 1.9, 84.0);
+}
+
+int FontCard::heightFor(double previewSize)
+{
+    const int sampleArea = static_cast<int>(std::ceil(sampleFrameHeight(previewSize))) + 2 * kSamplePaddingV;
+    return sampleArea + 1 + kFooterContentHeight + 2 * kFooterPaddingV;
+}
+
+FontRecord FontCard::face(const FontFamily& family)
+{
+    return family.representative();
+}
+
+FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_queue(queue)
+    , m_sample(new SampleLabel(this))
+{
+    setObjectName(QStringLiteral("FontCard"));
+    m_sample->setObjectName(QStringLiteral("sample"));
+    // Clicks on the sample are the card's own.
+    m_sample->setAttribute(Qt::WA_TransparentForMouseEvents);
+    buildFooter();
+
+    connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state, &AppState::favoritesChanged, this, &FontCard::updateFooter);
+    connect(&m_state, &AppState::comparisonSetChanged, this, &FontCard::updateFooter);
+    connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
+    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
+        [this](const QString& key, const FaceRenderer::Sample& sample) {
+            if (m_family && key == m_key)
+                m_sample->setSample(sample);
+        });
+}
+
+void FontCard::buildFooter()
+{
+    m_footer = new QWidget(this);
+    m_footer->setObjectName(QStringLiteral("footer"));
+    auto* layout = new QHBoxLayout(m_footer);
+    layout->setContentsMargins(kFooterPaddingH, kFooterPaddingV, kFooterPaddingH, kFooterPaddingV);
+    layout->setSpacing(kFooterSpacing);
+
+    m_name = new NameLabel(m_footer);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setFont(Styles::font(kNamePixelSize));
+    m_count = new QLabel(m_footer);
+    m_count->setObjectName(QStringLiteral("count"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setFont(Styles::font(kCountPixelSize, QFont::Medium));
+    // Cards sit on a scroll area's base background, whose foreground role would otherwise be Text.
+    m_name->setForegroundRole(QPalette::WindowText);
+    m_count->setForegroundRole(QPalette::WindowText);
+
+    m_activation = new ActivationToggle(m_state, true, m_footer);
+    m_activation->setObjectName(QStringLiteral("activationToggle"));
+
+    auto makeButton = [this](const char* name) {
+        auto* button = new SymbolButton(m_footer);
+        button->setObjectName(QLatin1String(name));
+        return button;
+    };
+    m_favoriteButton = makeButton("favoriteButton");
+    m_compareButton = makeButton("compareButton");
+    HoverHelp::attach(m_compareButton, { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Comparer") },
+        { "FontCard",
+            QT_TRANSLATE_NOOP("FontCard", "Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).") });
+    connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
+        if (m_family)
+            m_state.toggleFavorite(m_family->name);
+    });
+    connect(m_compareButton, &QAbstractButton::clicked, this, [this] {
+        if (m_family)
+            m_state.toggleComparison(m_face.postScriptName);
+    });
+
+    m_favoriteMarker = new QLabel(m_footer);
+    m_favoriteMarker->setObjectName(QStringLiteral("favoriteMarker"));
+    m_favoriteMarker->setProperty("marker", QStringLiteral("favorite"));
+
+    m_dots = {
+        new Dot(Styles::purple(), "variable", { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Variable") }, m_footer),
+        new Dot(Styles::pink(), "color", { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Police couleur") }, m_footer),
+        new Dot(Styles::teal(), "monospace", { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Monospace") }, m_footer),
+        new Dot(Styles::orange(), "license", { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Licence restrictive") },
+            m_footer),
+    };
+
+    layout->addWidget(m_name);
+    layout->addWidget(m_count);
+    layout->addSpacerItem(new QSpacerItem(kFlexibleSpace, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(m_activation);
+    layout->addWidget(m_favoriteButton);
+    layout->addWidget(m_compareButton);
+    layout->addWidget(m_favoriteMarker);
+    for (QWidget* dot : std::as_const(m_dots))
+        layout->addWidget(dot);
+    applyPalette();
+    updateFooter();
+}
+
+void FontCard::setFamily(const FontFamily& family)
+{
+    const QString key = Text::nfc(family.name);
+    if (key != m_key) {
+        m_sample->clearSample();
+        m_requested.reset();
+        m_key = key;
+    }
+    m_family = family;
+    m_face = face(family);
+    m_name->setText(family.name);
+    m_activation->setFamily(family);
+    if (family.faces.size() >= 2) {
+        m_count->setText(tr("%1").arg(static_cast<qlonglong>(family.faces.size())));
+        m_count->show();
+    } else {
+        m_count->hide();
+    }
+    updateFooter();
+    update();
+    refreshSample();
+}
+
+void FontCard::clearFamily()
+{
+    m_family.reset();
+    m_face = {};
+    m_key.clear();
+    m_requested.reset();
+    m_samplePending = false;
+    m_pressedInSample = false;
+    m_sample->clearSample();
+    m_activation->clearFamily();
+    setHovering(false);
+}
+
+bool FontCard::isSelected() const
+{
+    const std::optional<QString>& selected = m_state.selectedFamily();
+    return m_family && selected && Text::canonicallyEqual(*selected, m_family->name);
+}
+
+bool FontCard::isFavorite() const
+{
+    return m_family && containsText(m_state.favorites(), m_family->name);
+}
+
+bool FontCard::isInComparison() const
+{
+    return m_family && containsText(m_state.comparisonSet(), m_face.postScriptName);
+}
+
+std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
+{
+    if (!m_family)
+        return std::nullopt;
+    const double previewSize = m_state.previewSize();
+    const double fontSize = sampleFontSize(previewSize);
+    const double frame = sampleFrameHeight(previewSize);
+    const QString text = sampleText(m_state.previewText(), m_family->name);
+
+    // As many lines as the frame holds at full size, at most three. Text with more explicit lines than
+    // that shrinks (down to 0.4 of the size) rather than losing them; wrapped text is cut at the end.
+    const int fitting = std::clamp(static_cast<int>(frame / (fontSize * kLineHeightRatio)), 1, kMaximumLines);
+    const int explicitLines = std::min<int>(kMaximumLines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
+    double scale = 1;
+    if (explicitLines > fitting)
+        scale = std::max(kMinimumScale, frame / (explicitLines * fontSize * kLineHeightRatio));
+
+    FaceRenderer::Request request;
+    request.postScriptName = m_face.postScriptName;
+    request.text = text;
+    request.pixelSize = fontSize * scale;
+    request.devicePixelRatio = devicePixelRatioF();
+    request.color = Styles::primaryLabel(palette());
+    request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
+    request.overflow = FaceRenderer::Overflow::elide;
+    request.maxLines = std::max(fitting, explicitLines);
+    return request;
+}
+
+void FontCard::refreshSample()
+{
+    if (!m_family || width() <= 2 * kSamplePaddingH)
+        return;
+    // A card of a hidden grid waits until it is shown: its sample would only keep the workers busy.
+    if (!isVisible()) {
+        m_samplePending = true;
+        return;
+    }
+    m_samplePending = false;
+    const std::optional<FaceRenderer::Request> request = sampleRequest();
+    if (m_requested && *m_requested == *request)
+        return;
+    const bool keepShown = m_requested && sameContent(*m_requested, *request);
+    m_requested = request;
+    if (auto ready = m_queue.sample(m_key, *request))
+        m_sample->setSample(*ready);
+    else if (!keepShown)
+        m_sample->clearSample();
+}
+
+QList<QWidget*> FontCard::visibleMarkers() const
+{
+    QList<QWidget*> shown;
+    if (!m_favoriteMarker->isHidden())
+        shown.append(m_favoriteMarker);
+    for (QWidget* dot : m_dots) {
+        if (!dot->isHidden())
+            shown.append(dot);
+    }
+    return shown;
+}
+
+QRect FontCard::sampleArea() const
+{
+    return { 0, 0, width(), std::max(0, height() - 1 - m_footer->height()) };
+}
+
+void FontCard::setHovering(bool hovering)
+{
+    if (hovering == m_hovering)
+        return;
+    m_hovering = hovering;
+    updateFooter();
+    update();
+}
+
+void FontCard::updateFooter()
+{
+    const bool favorite = isFavorite();
+    const bool buttons = m_hovering && m_family;
+    drawSymbols(false);
+    m_favoriteButton->setVisible(buttons);
+    m_compareButton->setVisible(buttons);
+    m_favoriteMarker->setVisible(!buttons && favorite);
+    const bool markers = !buttons && m_family;
+    auto anyFace = [this](bool FontRecord::*flag) {
+        return std::any_of(m_family->faces.cbegin(), m_family->faces.cend(),
+            [flag](const FontRecord& record) { return record.*flag; });
+    };
+    m_dots[0]->setVisible(markers && anyFace(&FontRecord::isVariable));
+    m_dots[1]->setVisible(markers && anyFace(&FontRecord::isColor));
+    m_dots[2]->setVisible(markers && m_face.isMonospace);
+    m_dots[3]->setVisible(markers && m_family->riskyLicense());
+}
+
+void FontCard::drawSymbols(bool force)
+{
+    const bool favorite = isFavorite();
+    const bool compared = isInComparison();
+    const QColor secondary = Styles::secondaryLabel(palette());
+    if (force || m_drawnFavorite != favorite) {
+        m_drawnFavorite = favorite;
+        Symbols::setSymbol(m_favoriteButton, favorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
+            kButtonSymbolSize, favorite ? Styles::yellow() : secondary);
+        HoverHelp::attach(m_favoriteButton, { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Favori") },
+            favorite ? TextKey { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Retirer des favoris.") }
+                     : TextKey { "FontCard", QT_TRANSLATE_NOOP("FontCard", "Ajouter aux favoris.") });
+    }
+    if (force || m_drawnCompared != compared) {
+        m_drawnCompared = compared;
+        Symbols::setSymbol(m_compareButton,
+            compared ? QStringLiteral("rectangle.split.1x2.fill") : QStringLiteral("rectangle.split.1x2"),
+            kButtonSymbolSize, secondary);
+    }
+    if (force)
+        Symbols::setSymbol(m_favoriteMarker, QStringLiteral("star.fill"), kMarkerStarSize, Styles::yellow());
+}
+
+void FontCard::select()
+{
+    if (!m_family)
+        return;
+    m_state.setSelectedFamily(m_family->name);
+    m_state.setSelectedFace(m_face.postScriptName);
+}
+
+void FontCard::paintEvent(QPaintEvent*)
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor accent = Styles::accent(palette());
+    const bool selected = isSelected();
+    const QColor fill
+        = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
+    const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);
+    const double lineWidth = selected ? 1.5 : 1.0;
+    const qreal ratio = devicePixelRatioF();
+
+    // Every card of a grid has the same size, so the antialiased background and border are drawn once per
+    // look and reused: rasterising the rounded shapes for each card would cost more than the rest of a frame.
+    const QString key
+        = QStringLiteral("FontCard:%1x%2@%3:%4:%5:%6")
+              .arg(QString::number(width()), QString::number(height()), QString::number(ratio),
+                  QString::number(fill.rgba(), 16), QString::number(border.rgba(), 16), QString::number(lineWidth));
+    QPixmap chrome;
+    if (!QPixmapCache::find(key, &chrome)) {
+        chrome = QPixmap(size() * ratio);
+        chrome.setDevicePixelRatio(ratio);
+        chrome.fill(Qt::transparent);
+        QPainter painter(&chrome);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Stroked inside the card's edge: the border takes no room outside it.
+        const QRectF outer = QRectF(rect());
+        const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        QPainterPath shape;
+        shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
+        painter.fillPath(shape, fill);
+        QPainterPath edge;
+        edge.addRoundedRect(inner, kCornerRadius - lineWidth / 2, kCornerRadius - lineWidth / 2);
+        painter.setPen(QPen(border, lineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(edge);
+        painter.end();
+        QPixmapCache::insert(key, chrome);
+    }
+
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, chrome);
+    // The divider runs where the card's sides are straight, between the inner edges of the border.
+    QColor divider = Styles::separator(palette());
+    divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+    const int inset = static_cast<int>(std::ceil(lineWidth));
+    painter.fillRect(QRect(inset, sampleArea().bottom() + 1, width() - 2 * inset, 1), divider);
+}
+
+void FontCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int footerHeight = kFooterContentHeight + 2 * kFooterPaddingV;
+    m_footer->setGeometry(0, height() - footerHeight, width(), footerHeight);
+    const QRect area = sampleArea();
+    m_sample->setGeometry(area.adjusted(kSamplePaddingH, kSamplePaddingV, -kSamplePaddingH, -kSamplePaddingV));
+    refreshSample();
+}
+
+void FontCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_samplePending)
+        refreshSample();
+}
+
+void FontCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyPalette();
+        refreshSample();
+    }
+}
+
+void FontCard::applyPalette()
+{
+    QPalette secondary = m_name->palette();
+    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
+    m_name->setPalette(secondary);
+    QPalette tertiary = m_count->palette();
+    tertiary.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
+    m_count->setPalette(tertiary);
+    drawSymbols(true);
+}
+
+void FontCard::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void FontCard::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void FontCard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedInSample = event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
+    event->accept();
+}
+
+void FontCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click
+        = m_pressedInSample && event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
+    m_pressedInSample = false;
+    event->accept();
+    if (click)
+        select();
+}

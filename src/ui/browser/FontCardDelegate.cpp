@@ -1,0 +1,39 @@
+#include "ui/browser/FontCardDelegate.h"
+
+#include "app/AppState.h"
+#include "platform/SampleRenderQueue.h"
+#include "ui/browser/FontCard.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/browser/VisibleFamiliesModel.h"
+
+FontCardDelegate::FontCardDelegate(
+    AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view)
+    : m_state(state)
+    , m_model(model)
+    , m_queue(queue)
+    , m_view(view)
+{
+}
+
+QWidget* FontCardDelegate::createItemWidget(QWidget* parent)
+{
+    return new FontCard(m_state, m_queue, parent);
+}
+
+void FontCardDelegate::bindItemWidget(QWidget* widget, const QModelIndex& index)
+{
+    auto* card = static_cast<FontCard*>(widget);
+    // The cell's size first, so the card asks for its sample once, at the right width.
+    card->resize(m_view.itemRect(index.row()).size());
+    card->setFamily(m_model.family(index.row()));
+}
+
+void FontCardDelegate::unbindItemWidget(QWidget* widget)
+{
+    static_cast<FontCard*>(widget)->clearFamily();
+}
+
+int FontCardDelegate::itemHeight(const QModelIndex&, int) const
+{
+    return FontCard::heightFor(m_state.previewSize());
+}

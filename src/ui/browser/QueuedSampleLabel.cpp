@@ -1,0 +1,156 @@
+#include "ui/browser/QueuedSampleLabel.h"
+
+#include "platform/PostScriptResolver.h"
+#include "platform/SampleRenderQueue.h"
+#include "ui/widgets/Styles.h"
+
+#include <QEvent>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A line's height before its sample says otherwise, in ems.
+constexpr double kLineFactor = 1.3;
+
+} // namespace
+
+FaceLocation QueuedSampleLabel::locate(const FontRecord& face)
+{
+    return PostScriptResolver::shared().resolve(face.postScriptName, face.filePath).value_or(FaceLocation {});
+}
+
+QueuedSampleLabel::QueuedSampleLabel(SampleRenderQueue& queue, QWidget* parent)
+    : SampleLabel(parent)
+    , m_queue(queue)
+{
+    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
+        [this](const QString& key, const FaceRenderer::Sample& sample) {
+            if (!m_content || key != m_content->key)
+                return;
+            // The queue hands over only the latest request of a key, the one remembered here.
+            if (m_requested)
+                display(sample, *std::exchange(m_requested, std::nullopt));
+        });
+}
+
+void QueuedSampleLabel::setContent(const Content& content)
+{
+    if (m_content && *m_content == content)
+        return;
+    const bool sameText = m_content && m_content->key == content.key && m_content->face == content.face
+        && m_content->text == content.text && m_content->pixelSize == content.pixelSize;
+    m_content = content;
+    m_requested.reset();
+    if (!sameText) {
+        m_shown.reset();
+        clearSample();
+    }
+    if (m_followsHeight)
+        updateGeometry();
+    refresh();
+}
+
+void QueuedSampleLabel::clearContent()
+{
+    m_content.reset();
+    m_shown.reset();
+    m_requested.reset();
+    clearSample();
+}
+
+void QueuedSampleLabel::setFollowsSampleHeight(bool follows)
+{
+    if (follows == m_followsHeight)
+        return;
+    m_followsHeight = follows;
+    updateGeometry();
+}
+
+std::optional<FaceRenderer::Request> QueuedSampleLabel::request() const
+{
+    if (!m_content || contentsRect().width() <= 0)
+        return std::nullopt;
+    FaceRenderer::Request request;
+    request.face = m_content->face;
+    request.postScriptName = m_content->postScriptName;
+    request.text = m_content->text;
+    request.pixelSize = m_content->pixelSize;
+    request.devicePixelRatio = devicePixelRatioF();
+    request.color
+        = m_content->tone == Tone::primary ? Styles::primaryLabel(palette()) : Styles::secondaryLabel(palette());
+    request.maxWidth = contentsRect().width();
+    request.overflow = FaceRenderer::Overflow::elide;
+    request.maxLines = std::max(1, m_content->maxLines);
+    return request;
+}
+
+QSize QueuedSampleLabel::sizeHint() const
+{
+    if (!m_followsHeight)
+        return SampleLabel::sizeHint();
+    int height = 0;
+    if (hasSample())
+        height = static_cast<int>(std::ceil(sample()->metrics.height()));
+    if (height <= 0 && m_content)
+        height = static_cast<int>(std::ceil(m_content->pixelSize * kLineFactor));
+    return { 0, height };
+}
+
+QSize QueuedSampleLabel::minimumSizeHint() const
+{
+    return m_followsHeight ? QSize(0, sizeHint().height()) : SampleLabel::minimumSizeHint();
+}
+
+void QueuedSampleLabel::resizeEvent(QResizeEvent* event)
+{
+    SampleLabel::resizeEvent(event);
+    refresh();
+}
+
+void QueuedSampleLabel::showEvent(QShowEvent* event)
+{
+    SampleLabel::showEvent(event);
+    refresh();
+}
+
+void QueuedSampleLabel::changeEvent(QEvent* event)
+{
+    SampleLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+bool QueuedSampleLabel::stillFits(const FaceRenderer::Request& request) const
+{
+    if (!m_shown || !hasSample())
+        return false;
+    if (*m_shown == request)
+        return true;
+    FaceRenderer::Request sameWidth = request;
+    sameWidth.maxWidth = m_shown->maxWidth;
+    const FaceRenderer::Metrics& metrics = sample()->metrics;
+    return sameWidth == *m_shown && !metrics.truncated && metrics.lineCount <= 1 && metrics.advance <= request.maxWidth;
+}
+
+void QueuedSampleLabel::display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
+{
+    m_shown = request;
+    setSample(sample);
+    if (m_followsHeight)
+        updateGeometry();
+}
+
+void QueuedSampleLabel::refresh()
+{
+    const std::optional<FaceRenderer::Request> current = request();
+    if (!current || stillFits(*current))
+        return;
+    if (std::optional<FaceRenderer::Sample> ready = m_queue.sample(m_content->key, *current)) {
+        m_requested.reset();
+        display(*ready, *current);
+        return;
+    }
+    m_requested = current;
+}

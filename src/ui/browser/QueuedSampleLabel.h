@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/FontRecord.h"
+#include "platform/FaceLocation.h"
+#include "platform/FaceRenderer.h"
+#include "ui/browser/SampleLabel.h"
+
+#include <QString>
+
+#include <optional>
+
+class SampleRenderQueue;
+
+// A sample label fed by a render queue under one item key. It asks again whenever what it shows, its
+// width or its palette changes, keeps a sample that still fits a new width untouched (no flicker while
+// a window is resized), and shows the placeholder otherwise until the sample arrives. The caller's
+// queue decides the order; the label never renders on the main thread.
+class QueuedSampleLabel : public SampleLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text)
+    Q_PROPERTY(double pixelSize READ pixelSize)
+    Q_PROPERTY(QString postScriptName READ postScriptName)
+
+public:
+    enum class Tone { primary, secondary };
+
+    struct Content {
+        QString key; // the queue's item key; unique among the labels sharing a queue
+        FaceLocation face;
+        QString postScriptName;
+        QString text;
+        double pixelSize = 12;
+        int maxLines = 1; // more than one wraps within the width
+        Tone tone = Tone::primary;
+        bool operator==(const Content& other) const = default;
+    };
+
+    // Where a record's face is: what the enumerations listed for its name when that is the record's own
+    // file (a lookup), else the face of that name read from the record's file (once per file).
+    static FaceLocation locate(const FontRecord& face);
+
+    explicit QueuedSampleLabel(SampleRenderQueue& queue, QWidget* parent = nullptr);
+
+    void setContent(const Content& content);
+    void clearContent();
+    const std::optional<Content>& content() const { return m_content; }
+    QString text() const { return m_content ? m_content->text : QString(); }
+    double pixelSize() const { return m_content ? m_content->pixelSize : 0; }
+    QString postScriptName() const { return m_content ? m_content->postScriptName : QString(); }
+
+    // Wrapped samples: the label's height follows the lines of the sample it shows (one line's height
+    // until the sample comes). Otherwise the owner sets the height.
+    void setFollowsSampleHeight(bool follows);
+
+    // The request for the current width and palette; nothing without content or width.
+    std::optional<FaceRenderer::Request> request() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request);
+    bool stillFits(const FaceRenderer::Request& request) const;
+
+    SampleRenderQueue& m_queue;
+    std::optional<Content> m_content;
+    std::optional<FaceRenderer::Request> m_shown;
+    std::optional<FaceRenderer::Request> m_requested; // asked of the queue, not arrived yet
+    bool m_followsHeight = false;
+};

@@ -1,0 +1,616 @@
+#include "ui/browser/VirtualItemView.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QEasingCurve>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kTargetFirstWait = 150ms;
+constexpr auto kTargetSecondWait = 200ms;
+constexpr int kSpringDurationMs = 350;
+
+// A critically-damped-ish spring (response 0.25 s, damping fraction 0.85) as an easing curve over
+// kSpringDurationMs, by which time it has settled to within a thousandth of the distance.
+qreal springEasing(qreal progress)
+{
+    if (progress >= 1)
+        return 1;
+    constexpr double response = 0.25;
+    constexpr double damping = 0.85;
+    const double omega = 2 * M_PI / response;
+    const double decay = damping * omega;
+    const double damped = omega * std::sqrt(1 - damping * damping);
+    const double t = progress * kSpringDurationMs / 1000.0;
+    return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
+}
+
+} // namespace
+
+VirtualItemView::VirtualItemView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(24);
+
+    m_scrollAnimation = new QVariantAnimation(this);
+    QEasingCurve spring;
+    spring.setCustomType(springEasing);
+    m_scrollAnimation->setEasingCurve(spring);
+    m_scrollAnimation->setDuration(kSpringDurationMs);
+    connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { verticalScrollBar()->setValue(value.toInt()); });
+
+    m_scheduler = &realScheduler();
+    m_targetRun = std::make_unique<DebouncedAction>(*m_scheduler);
+}
+
+VirtualItemView::~VirtualItemView()
+{
+    m_targetRun.reset();
+    for (const QMetaObject::Connection& connection : m_modelConnections)
+        disconnect(connection);
+}
+
+void VirtualItemView::setModel(QAbstractItemModel* model)
+{
+    if (model == m_model)
+        return;
+    for (const QMetaObject::Connection& connection : m_modelConnections)
+        disconnect(connection);
+    m_modelConnections.clear();
+    m_model = model;
+    if (model) {
+        auto changed = [this] { modelChanged(); };
+        m_modelConnections = {
+            connect(model, &QAbstractItemModel::modelReset, this, changed),
+            connect(model, &QAbstractItemModel::rowsInserted, this, changed),
+            connect(model, &QAbstractItemModel::rowsRemoved, this, changed),
+            connect(model, &QAbstractItemModel::rowsMoved, this, changed),
+            connect(model, &QAbstractItemModel::layoutChanged, this, changed),
+            connect(model, &QObject::destroyed, this, changed),
+            connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                    dataChanged(topLeft, bottomRight, roles);
+                }),
+        };
+    }
+    modelChanged();
+}
+
+void VirtualItemView::setDelegate(std::unique_ptr<VirtualItemDelegate> delegate)
+{
+    discardWidgets();
+    m_delegate = std::move(delegate);
+    m_layoutDirty = true;
+    postRelayout();
+}
+
+void VirtualItemView::setKeyRole(int role)
+{
+    m_keyRole = role;
+    m_keysDirty = true;
+}
+
+void VirtualItemView::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    m_layoutDirty = true;
+    postRelayout();
+}
+
+void VirtualItemView::setMinimumColumnWidth(int width)
+{
+    width = std::max(1, width);
+    if (width == m_minimumColumnWidth)
+        return;
+    m_minimumColumnWidth = width;
+    m_layoutDirty = true;
+    postRelayout();
+}
+
+void VirtualItemView::setSpacing(int horizontal, int vertical)
+{
+    m_horizontalSpacing = std::max(0, horizontal);
+    m_verticalSpacing = std::max(0, vertical);
+    m_layoutDirty = true;
+    postRelayout();
+}
+
+void VirtualItemView::setContentMargins(const QMargins& margins)
+{
+    m_margins = margins;
+    m_layoutDirty = true;
+    postRelayout();
+}
+
+void VirtualItemView::setOverscan(int pixels)
+{
+    m_overscan = std::max(0, pixels);
+    postRelayout();
+}
+
+int VirtualItemView::columnsFor(int availableWidth, int minimumColumnWidth, int spacing)
+{
+    const int minimum = std::max(1, minimumColumnWidth);
+    const int gap = std::max(0, spacing);
+    return std::max(1, (std::max(0, availableWidth) + gap) / (minimum + gap));
+}
+
+int VirtualItemView::columnCount() const
+{
+    ensureLayout();
+    return m_geometry.columns;
+}
+
+int VirtualItemView::itemCount() const
+{
+    return m_model ? m_model->rowCount() : 0;
+}
+
+int VirtualItemView::rowForKey(const QString& key) const
+{
+    if (!m_model)
+        return -1;
+    if (m_keysDirty) {
+        m_keys.clear();
+        const int count = itemCount();
+        m_keys.reserve(count);
+        for (int row = 0; row < count; ++row)
+            m_keys.insert(m_model->index(row, 0).data(m_keyRole).toString(), row);
+        m_keysDirty = false;
+    }
+    return m_keys.value(key, -1);
+}
+
+QString VirtualItemView::keyForRow(int row) const
+{
+    if (!m_model || row < 0 || row >= itemCount())
+        return {};
+    return m_model->index(row, 0).data(m_keyRole).toString();
+}
+
+QRect VirtualItemView::itemRect(int row) const
+{
+    ensureLayout();
+    const Geometry& g = m_geometry;
+    if (row < 0 || row >= static_cast<int>(g.itemHeights.size()))
+        return {};
+    const int line = row / g.columns;
+    const int column = row % g.columns;
+    const double step = g.columnWidth + m_horizontalSpacing;
+    const int left = m_margins.left() + static_cast<int>(std::lround(column * step));
+    const int right = m_margins.left() + static_cast<int>(std::lround(column * step + g.columnWidth));
+    const int height = m_mode == Mode::grid ? lineHeight(line) : g.itemHeights[row];
+    return { left, g.lineTops[line], right - left, height };
+}
+
+QRect VirtualItemView::visibleContentRect() const
+{
+    return { 0, verticalScrollBar()->value(), viewport()->width(), viewport()->height() };
+}
+
+int VirtualItemView::contentHeight() const
+{
+    ensureLayout();
+    return m_geometry.contentHeight;
+}
+
+QList<int> VirtualItemView::realisedRows() const
+{
+    QList<int> rows;
+    rows.reserve(static_cast<qsizetype>(m_realised.size()));
+    for (const auto& [row, widget] : m_realised)
+        rows.append(row);
+    return rows;
+}
+
+QStringList VirtualItemView::realisedKeys() const
+{
+    QStringList keys;
+    keys.reserve(static_cast<qsizetype>(m_realised.size()));
+    for (const auto& [row, widget] : m_realised)
+        keys.append(keyForRow(row));
+    return keys;
+}
+
+QWidget* VirtualItemView::itemWidget(int row) const
+{
+    const auto it = m_realised.find(row);
+    return it == m_realised.end() ? nullptr : it->second;
+}
+
+QWidget* VirtualItemView::itemWidget(const QString& key) const
+{
+    return itemWidget(rowForKey(key));
+}
+
+QWidget* VirtualItemView::widgetUnder(const QPoint& viewportPosition) const
+{
+    for (const auto& [row, widget] : m_realised) {
+        if (widget->geometry().contains(viewportPosition))
+            return widget;
+    }
+    return nullptr;
+}
+
+void VirtualItemView::itemHeightsChanged(int first, int last)
+{
+    ensureLayout();
+    if (!m_model || !m_delegate)
+        return;
+    Geometry& g = m_geometry;
+    first = std::max(0, first);
+    last = std::min(last, static_cast<int>(g.itemHeights.size()) - 1);
+    const int width = static_cast<int>(std::floor(g.columnWidth));
+    bool changed = false;
+    for (int row = first; row <= last; ++row) {
+        const int height = std::max(0, m_delegate->itemHeight(m_model->index(row, 0), width));
+        if (height != g.itemHeights[row]) {
+            g.itemHeights[row] = height;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    computeLineTops(g);
+    updateScrollBars();
+    updateRealised();
+}
+
+void VirtualItemView::relayout()
+{
+    m_layoutDirty = true;
+    updateRealised();
+}
+
+bool VirtualItemView::scrollToRow(int row, ScrollHint hint, bool animated)
+{
+    ensureLayout();
+    if (row < 0 || row >= itemCount())
+        return false;
+    scrollTo(scrollValueFor(row, hint), animated);
+    return true;
+}
+
+bool VirtualItemView::scrollToKey(const QString& key, ScrollHint hint, bool animated)
+{
+    return scrollToRow(rowForKey(key), hint, animated);
+}
+
+void VirtualItemView::scrollToTarget(const std::optional<QString>& key)
+{
+    if (key == m_scrollTarget)
+        return;
+    m_scrollTarget = key;
+    m_targetRun->cancel();
+    startTargetRun();
+}
+
+void VirtualItemView::followsKeyboard(const std::optional<QString>& key)
+{
+    if (key)
+        scrollToKey(*key, ScrollHint::nearest, false);
+}
+
+void VirtualItemView::setScheduler(Scheduler& scheduler)
+{
+    m_scheduler = &scheduler;
+    m_targetRun = std::make_unique<DebouncedAction>(scheduler);
+    startTargetRun();
+}
+
+void VirtualItemView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != m_layoutWidth)
+        m_layoutDirty = true;
+    else
+        updateScrollBars();
+    updateRealised();
+}
+
+void VirtualItemView::scrollContentsBy(int dx, int dy)
+{
+    // Moves the realised widgets with the pixels; only rows that come into view need binding.
+    viewport()->scroll(dx, dy);
+    updateRealised();
+}
+
+void VirtualItemView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    updateRealised();
+    startTargetRun();
+}
+
+void VirtualItemView::hideEvent(QHideEvent* event)
+{
+    QAbstractScrollArea::hideEvent(event);
+    m_targetRun->cancel();
+}
+
+void VirtualItemView::modelChanged()
+{
+    m_layoutDirty = true;
+    m_keysDirty = true;
+    m_rebindAll = true;
+    postRelayout();
+}
+
+void VirtualItemView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (roles.isEmpty() || roles.contains(m_keyRole))
+        m_keysDirty = true;
+    if (!m_model || topLeft.parent().isValid() || !m_delegate)
+        return;
+    const int first = topLeft.row();
+    const int last = bottomRight.row();
+    for (auto it = m_realised.lower_bound(first); it != m_realised.end() && it->first <= last; ++it)
+        m_delegate->bindItemWidget(it->second, m_model->index(it->first, 0));
+    if (!m_layoutDirty)
+        itemHeightsChanged(first, last);
+}
+
+void VirtualItemView::postRelayout()
+{
+    if (m_relayoutPosted)
+        return;
+    m_relayoutPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutPosted = false;
+            updateRealised();
+        },
+        Qt::QueuedConnection);
+}
+
+void VirtualItemView::ensureLayout() const
+{
+    if (m_layoutDirty)
+        const_cast<VirtualItemView*>(this)->computeLayout();
+}
+
+void VirtualItemView::computeLayout()
+{
+    m_layoutDirty = false;
+    Geometry g;
+    const int count = itemCount();
+    const int available = std::max(0, viewport()->width() - m_margins.left() - m_margins.right());
+    m_layoutWidth = viewport()->width();
+    if (m_mode == Mode::grid) {
+        g.columns = columnsFor(available, m_minimumColumnWidth, m_horizontalSpacing);
+        g.columnWidth = std::max(0.0, (available - (g.columns - 1) * m_horizontalSpacing) / double(g.columns));
+    } else {
+        g.columns = 1;
+        g.columnWidth = available;
+    }
+    g.itemHeights.assign(count, 0);
+    if (m_delegate && m_model) {
+        const int width = static_cast<int>(std::floor(g.columnWidth));
+        for (int row = 0; row < count; ++row)
+            g.itemHeights[row] = std::max(0, m_delegate->itemHeight(m_model->index(row, 0), width));
+    }
+    computeLineTops(g);
+    m_geometry = std::move(g);
+    updateScrollBars();
+}
+
+void VirtualItemView::computeLineTops(Geometry& g) const
+{
+    const int count = static_cast<int>(g.itemHeights.size());
+    const int lines = (count + g.columns - 1) / g.columns;
+    g.lineTops.assign(lines + 1, 0);
+    int y = m_margins.top();
+    for (int line = 0; line < lines; ++line) {
+        g.lineTops[line] = y;
+        int height = 0;
+        const int end = std::min(count, (line + 1) * g.columns);
+        for (int row = line * g.columns; row < end; ++row)
+            height = std::max(height, g.itemHeights[row]);
+        y += height;
+        if (line + 1 < lines)
+            y += m_verticalSpacing;
+    }
+    g.lineTops[lines] = y;
+    g.contentHeight = y + m_margins.bottom();
+}
+
+int VirtualItemView::lineHeight(int line) const
+{
+    const auto& tops = m_geometry.lineTops;
+    const int lines = static_cast<int>(tops.size()) - 1;
+    const int gap = line + 1 < lines ? m_verticalSpacing : 0;
+    return tops[line + 1] - tops[line] - gap;
+}
+
+void VirtualItemView::updateScrollBars()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(std::max(1, viewport()->height()));
+    bar->setRange(0, std::max(0, m_geometry.contentHeight - viewport()->height()));
+}
+
+void VirtualItemView::updateRealised()
+{
+    if (m_inUpdate)
+        return;
+    m_inUpdate = true;
+    ensureLayout();
+    bool changed = false;
+    if (m_rebindAll) {
+        m_rebindAll = false;
+        changed = !m_realised.empty();
+        recycleAll();
+    }
+
+    int first = 0;
+    int last = 0; // exclusive
+    const Geometry& g = m_geometry;
+    const int lines = static_cast<int>(g.lineTops.size()) - 1;
+    if (m_model && m_delegate && lines > 0 && viewport()->height() > 0) {
+        const int scroll = verticalScrollBar()->value();
+        const int top = scroll - m_overscan;
+        const int bottom = scroll + viewport()->height() + m_overscan;
+        // First line whose bottom is below `top`, last line whose top is above `bottom`.
+        const auto begin = g.lineTops.begin();
+        const int firstLine = static_cast<int>(std::upper_bound(begin + 1, begin + lines + 1, top) - (begin + 1));
+        const int endLine = static_cast<int>(std::lower_bound(begin, begin + lines, bottom) - begin);
+        first = std::min(firstLine, lines) * g.columns;
+        last = std::min(static_cast<int>(g.itemHeights.size()), std::max(firstLine, endLine) * g.columns);
+    }
+
+    // Widgets leaving the band are rebound straight to rows entering it, without hiding and showing
+    // them (which costs far more than moving); only the surplus goes to the pool.
+    std::vector<QWidget*> leaving;
+    for (auto it = m_realised.begin(); it != m_realised.end();) {
+        if (it->first >= first && it->first < last) {
+            ++it;
+            continue;
+        }
+        QWidget* widget = it->second;
+        it = m_realised.erase(it);
+        m_delegate->unbindItemWidget(widget);
+        leaving.push_back(widget);
+        changed = true;
+    }
+    const int scroll = verticalScrollBar()->value();
+    for (int row = first; row < last; ++row) {
+        const QRect rect = itemRect(row).translated(0, -scroll);
+        auto it = m_realised.find(row);
+        if (it != m_realised.end()) {
+            if (it->second->geometry() != rect)
+                it->second->setGeometry(rect);
+            continue;
+        }
+        QWidget* widget = nullptr;
+        if (!leaving.empty()) {
+            widget = leaving.back();
+            leaving.pop_back();
+        } else if (!m_pool.empty()) {
+            widget = m_pool.back();
+            m_pool.pop_back();
+        } else {
+            widget = m_delegate->createItemWidget(viewport());
+            if (widget->parentWidget() != viewport())
+                widget->setParent(viewport());
+            ++m_createdWidgets;
+        }
+        m_delegate->bindItemWidget(widget, m_model->index(row, 0));
+        widget->setGeometry(rect);
+        if (widget->isHidden())
+            widget->show();
+        m_realised.emplace(row, widget);
+        changed = true;
+    }
+    for (QWidget* widget : leaving)
+        park(widget);
+
+    // A pool larger than what is on screen only grows after a shrink; let the surplus go.
+    const std::size_t keep = std::max<std::size_t>(8, m_realised.size());
+    while (m_pool.size() > keep) {
+        m_pool.back()->deleteLater();
+        m_pool.pop_back();
+        --m_createdWidgets;
+    }
+    m_inUpdate = false;
+    if (changed)
+        emit realisedItemsChanged();
+}
+
+void VirtualItemView::recycle(int row)
+{
+    const auto it = m_realised.find(row);
+    if (it == m_realised.end())
+        return;
+    QWidget* widget = it->second;
+    m_realised.erase(it);
+    if (m_delegate)
+        m_delegate->unbindItemWidget(widget);
+    park(widget);
+}
+
+void VirtualItemView::park(QWidget* widget)
+{
+    // Keyboard focus must not stay in an item that is no longer on screen.
+    if (widget->isAncestorOf(QApplication::focusWidget()) || widget->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    widget->hide();
+    m_pool.push_back(widget);
+}
+
+void VirtualItemView::recycleAll()
+{
+    while (!m_realised.empty())
+        recycle(m_realised.begin()->first);
+}
+
+void VirtualItemView::discardWidgets()
+{
+    recycleAll();
+    for (QWidget* widget : m_pool)
+        widget->deleteLater();
+    m_pool.clear();
+    m_createdWidgets = 0;
+}
+
+int VirtualItemView::scrollValueFor(int row, ScrollHint hint) const
+{
+    const QRect rect = itemRect(row);
+    const int height = viewport()->height();
+    const int current = verticalScrollBar()->value();
+    int value = current;
+    if (hint == ScrollHint::center) {
+        value = rect.y() + rect.height() / 2 - height / 2;
+    } else if (rect.y() < current || rect.height() > height) {
+        value = rect.y();
+    } else if (rect.y() + rect.height() > current + height) {
+        value = rect.y() + rect.height() - height;
+    }
+    return std::clamp(value, 0, std::max(0, m_geometry.contentHeight - height));
+}
+
+void VirtualItemView::scrollTo(int value, bool animated)
+{
+    m_scrollAnimation->stop();
+    QScrollBar* bar = verticalScrollBar();
+    if (!animated || value == bar->value()) {
+        bar->setValue(value);
+        return;
+    }
+    m_scrollAnimation->setStartValue(bar->value());
+    m_scrollAnimation->setEndValue(value);
+    m_scrollAnimation->start();
+}
+
+void VirtualItemView::startTargetRun()
+{
+    if (!m_scrollTarget || !isVisible())
+        return;
+    m_targetRun->trigger(kTargetFirstWait, [this] {
+        if (!m_scrollTarget)
+            return;
+        scrollToKey(*m_scrollTarget, ScrollHint::center, false);
+        m_targetRun->trigger(kTargetSecondWait, [this] {
+            if (!m_scrollTarget)
+                return;
+            const QString key = *m_scrollTarget;
+            scrollToKey(key, ScrollHint::center, true);
+            m_scrollTarget.reset();
+            emit scrollTargetConsumed(key);
+        });
+    });
+}

@@ -1,0 +1,59 @@
+#include "ui/shell/GlyphoraApp.h"
+
+#include "app/AppState.h"
+#include "app/Updater.h"
+#include "platform/FaceRenderer.h"
+#include "platform/PostScriptResolver.h"
+#include "platform/Settings.h"
+#include "platform/SystemColorScheme.h"
+#include "ui/shell/AppAppearance.h"
+#include "ui/shell/MainWindow.h"
+
+namespace {
+
+AppState::Dependencies dependencies(Settings& settings)
+{
+    AppState::Dependencies result;
+    result.settings = &settings;
+    return result;
+}
+
+} // namespace
+
+GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_systemScheme(std::make_unique<SystemColorScheme>())
+    , m_state(std::make_unique<AppState>(dependencies(settings)))
+    , m_updater(std::make_unique<Updater>())
+    , m_renderer(std::make_unique<FaceRenderer>())
+    , m_showMenuBar(settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true))
+{
+    // The stored appearance is applied before the window is built, so it is never drawn in the wrong one.
+    AppAppearance::applySaved(m_settings, m_systemScheme->prefersDark());
+    // Samples name their face by PostScript name; the font enumeration keeps the resolver up to date.
+    m_renderer->setResolver(
+        [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
+    m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
+    connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
+}
+
+GlyphoraApp::~GlyphoraApp()
+{
+    // The window observes the state, so it goes first.
+    m_mainWindow.reset();
+}
+
+void GlyphoraApp::showMainWindow()
+{
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}
+
+void GlyphoraApp::followSystemScheme()
+{
+    // Only a choice that follows the desktop changes with it.
+    if (AppAppearance::stored(m_settings).isEmpty())
+        AppAppearance::apply(QString(), m_systemScheme->prefersDark());
+}

@@ -1,0 +1,131 @@
+#include "ui/shell/MainWindow.h"
+
+#include "app/AppState.h"
+#include "platform/SystemColorScheme.h"
+#include "ui/browser/BrowserView.h"
+#include "ui/shell/AppAppearance.h"
+#include "ui/shell/DetailArea.h"
+#include "ui/shell/MainToolbar.h"
+#include "ui/shell/RootView.h"
+#include "ui/sidebar/LibraryPrompts.h"
+#include "ui/sidebar/Sidebar.h"
+#include "ui/sidebar/WatchedFolderDialog.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QShowEvent>
+
+#include <exception>
+
+namespace {
+
+// Loading publishes its progress, messages and results through the state; the task only waits for it.
+// Whatever goes wrong, the window stays usable: a failure is reported and the window keeps what it shows.
+QCoro::Task<> awaitLoad(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    try {
+        co_await state->load();
+    } catch (const std::exception& error) {
+        qWarning("Loading the library failed: %s", error.what());
+    }
+}
+
+QCoro::Task<> awaitRebuild(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    try {
+        co_await state->rebuildIndex();
+    } catch (const std::exception& error) {
+        qWarning("Rebuilding the index failed: %s", error.what());
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(
+    AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer, QWidget* parent)
+    : QMainWindow(parent)
+    , m_state(state)
+    , m_settings(settings)
+    , m_system(system)
+    , m_toolbar(new MainToolbar(state, settings, system, this))
+    , m_rootView(new RootView(state, this))
+    , m_browser(new BrowserView(state, renderer))
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Glyphora"));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    resize(kDefaultWidth, kDefaultHeight);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    setCentralWidget(m_rootView);
+    m_rootView->detailArea()->setBrowser(m_browser);
+    connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
+        [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
+    m_rootView->setSidebar(new Sidebar(state, m_rootView));
+    new LibraryPrompts(state, this);
+
+    buildMenus();
+}
+
+void MainWindow::buildMenus()
+{
+    m_fileMenu = menuBar()->addMenu(tr("Fichier"));
+    QAction* quit = m_fileMenu->addAction(tr("Quitter"), qApp, &QApplication::quit);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+
+    m_viewMenu = menuBar()->addMenu(tr("Présentation"));
+    m_viewModeMenu = m_viewMenu->addMenu(tr("Affichage"));
+    m_viewModeGroup = new QActionGroup(this);
+    m_viewModeGroup->setExclusive(true);
+    for (const AppState::ViewMode mode : AppState::allViewModes()) {
+        QAction* item = m_viewModeMenu->addAction(AppState::label(mode));
+        item->setCheckable(true);
+        item->setData(QVariant::fromValue(mode));
+        m_viewModeGroup->addAction(item);
+        // Sets the chosen mode only; the browser may still show another (the duplicates list).
+        connect(item, &QAction::triggered, this, [this, mode] { m_state.setViewMode(mode); });
+    }
+    connect(&m_state, &AppState::viewModeChanged, this, &MainWindow::followViewMode);
+    followViewMode();
+    m_viewMenu->addSeparator();
+
+    QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
+        if (const std::optional<QStringList> paths = WatchedFolderDialog::choose(this))
+            m_state.addWatchedFolder(*paths);
+    });
+    watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
+        [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+}
+
+void MainWindow::followViewMode()
+{
+    for (QAction* item : m_viewModeGroup->actions())
+        item->setChecked(item->data().value<AppState::ViewMode>() == m_state.viewMode());
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Spontaneous show events come from the window system (un-minimising, changing desktops), not
+    // from the window being opened.
+    if (!event->spontaneous())
+        runShowHooks();
+}
+
+void MainWindow::runShowHooks()
+{
+    AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    awaitLoad(QPointer<AppState>(&m_state));
+}

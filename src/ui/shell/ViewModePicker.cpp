@@ -1,0 +1,90 @@
+#include "ui/shell/ViewModePicker.h"
+
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+QList<AppState::ViewMode> ViewModePicker::modesFor(const SidebarSelection& selection)
+{
+    if (selection.kind() == SidebarSelection::Kind::duplicates)
+        return {};
+    return AppState::allViewModes();
+}
+
+QString ViewModePicker::symbol(AppState::ViewMode mode)
+{
+    switch (mode) {
+    case AppState::ViewMode::grid: return QStringLiteral("square.grid.2x2");
+    case AppState::ViewMode::list: return QStringLiteral("list.bullet");
+    case AppState::ViewMode::waterfall: return QStringLiteral("arrow.up.and.down.text.horizontal");
+    case AppState::ViewMode::compare: break;
+    }
+    return QStringLiteral("rectangle.split.1x2");
+}
+
+ViewModePicker::ViewModePicker(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_group(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("ViewModePicker"));
+    setAccessibleName(tr("Affichage"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // No gaps: the hover bubbles split the control into equal slices.
+    layout->setSpacing(0);
+
+    QList<HoverAnchor::Segment> help;
+    const QList<AppState::ViewMode> modes = AppState::allViewModes();
+    for (int i = 0; i < modes.size(); ++i) {
+        const AppState::ViewMode mode = modes.at(i);
+        auto* segment = new QToolButton(this);
+        segment->setCheckable(true);
+        segment->setAutoRaise(true);
+        segment->setFixedWidth(kSegmentWidth);
+        segment->setAccessibleName(AppState::label(mode));
+        segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        m_group->addButton(segment, i);
+        m_segments.append(segment);
+        layout->addWidget(segment);
+        help.append({ AppState::label(mode), AppState::helpText(mode) });
+    }
+    HoverHelp::attachSegments(this, help);
+    drawSymbols();
+
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
+        const QList<AppState::ViewMode> modes = AppState::allViewModes();
+        if (id >= 0 && id < modes.size())
+            m_state.setViewMode(modes.at(id));
+    });
+    connect(&m_state, &AppState::viewModeChanged, this, &ViewModePicker::followViewMode);
+    followViewMode();
+}
+
+void ViewModePicker::followViewMode()
+{
+    const int index = static_cast<int>(AppState::allViewModes().indexOf(m_state.viewMode()));
+    if (index >= 0 && index < m_segments.size())
+        m_segments.at(index)->setChecked(true);
+}
+
+void ViewModePicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawSymbols();
+}
+
+void ViewModePicker::drawSymbols()
+{
+    const QList<AppState::ViewMode> modes = AppState::allViewModes();
+    for (int i = 0; i < m_segments.size() && i < modes.size(); ++i)
+        Symbols::setSymbol(m_segments.at(i), symbol(modes.at(i)), kSymbolSize, Styles::primaryLabel(palette()));
+}

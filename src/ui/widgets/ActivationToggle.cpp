@@ -1,0 +1,187 @@
+#include "ui/widgets/ActivationToggle.h"
+
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// One task per click. The state reports a failed activation as its own notice; the pill redraws from
+// the active set whatever happened.
+QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate)
+{
+    if (!state)
+        co_return;
+    QList<FontFamily> families;
+    families.append(family);
+    try {
+        co_await state->setActive(families, activate);
+    } catch (const std::exception& error) {
+        qWarning("Switching the activation of a family failed: %s", error.what());
+    }
+}
+
+} // namespace
+
+ActivationToggle::ActivationToggle(AppState& state, bool compact, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_state(state)
+    , m_compact(compact)
+{
+    setObjectName(QStringLiteral("activationToggle"));
+    setFont(Styles::font(kFontSize, QFont::Medium));
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &ActivationToggle::refresh);
+    connect(&m_state.folderLibrary(), &FolderLibrary::foldersChanged, this, &ActivationToggle::refresh);
+    connect(this, &QAbstractButton::clicked, this, &ActivationToggle::act);
+    refresh();
+}
+
+ActivationToggle::ActivationToggle(AppState& state, const FontFamily& family, bool compact, QWidget* parent)
+    : ActivationToggle(state, compact, parent)
+{
+    setFamily(family);
+}
+
+void ActivationToggle::setFamily(const FontFamily& family)
+{
+    m_family = family;
+    refresh();
+}
+
+void ActivationToggle::clearFamily()
+{
+    m_family.reset();
+    refresh();
+}
+
+QString ActivationToggle::label(AppState::ActivationState state)
+{
+    switch (state) {
+    case AppState::ActivationState::active:
+        return tr("Active");
+    case AppState::ActivationState::partial:
+        return tr("Partielle");
+    case AppState::ActivationState::inactive:
+        return tr("Inactive");
+    case AppState::ActivationState::system:
+        break;
+    }
+    return {};
+}
+
+QString ActivationToggle::label() const
+{
+    return m_compact ? QString() : label(m_drawn);
+}
+
+bool ActivationToggle::isOn() const
+{
+    return m_drawn == AppState::ActivationState::active || m_drawn == AppState::ActivationState::partial;
+}
+
+void ActivationToggle::refresh()
+{
+    const AppState::ActivationState drawn
+        = m_family ? m_state.activationState(*m_family) : AppState::ActivationState::system;
+    const bool changed = drawn != m_drawn;
+    m_drawn = drawn;
+
+    if (m_drawn == AppState::ActivationState::system) {
+        if (!m_hiddenForSystem) {
+            m_hiddenForSystem = true;
+            hide();
+        }
+        return;
+    }
+    if (m_hiddenForSystem) {
+        m_hiddenForSystem = false;
+        // A pill of its own window waits for its owner to show it.
+        if (parentWidget())
+            show();
+    }
+    if (isOn())
+        HoverHelp::attach(this, { "ActivationToggle", QT_TRANSLATE_NOOP("ActivationToggle", "Activée") },
+            { "ActivationToggle",
+                QT_TRANSLATE_NOOP("ActivationToggle",
+                    "Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).") });
+    else
+        HoverHelp::attach(this, { "ActivationToggle", QT_TRANSLATE_NOOP("ActivationToggle", "Désactivée") },
+            { "ActivationToggle",
+                QT_TRANSLATE_NOOP("ActivationToggle",
+                    "Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.") });
+    if (changed)
+        updateGeometry();
+    update();
+}
+
+void ActivationToggle::act()
+{
+    if (!m_family || m_drawn == AppState::ActivationState::system)
+        return;
+    switchActivation(QPointer<AppState>(&m_state), *m_family, m_drawn == AppState::ActivationState::inactive);
+}
+
+QSize ActivationToggle::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const qreal padding = m_compact ? kCompactPaddingH : kPaddingH;
+    qreal width = 2 * padding + kDotSize;
+    const QString text = label();
+    if (!text.isEmpty())
+        width += kSpacing + metrics.horizontalAdvance(text);
+    const qreal height = std::max<qreal>(kDotSize, metrics.height()) + 2 * kPaddingV;
+    return { static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)) };
+}
+
+bool ActivationToggle::hitButton(const QPoint& position) const
+{
+    // The whole capsule, its transparent parts included.
+    return rect().contains(position);
+}
+
+void ActivationToggle::paintEvent(QPaintEvent*)
+{
+    if (m_drawn == AppState::ActivationState::system)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = isOn() ? Styles::green() : Styles::secondaryLabel(palette());
+
+    const QRectF bounds = QRectF(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
+    QColor fill = tint;
+    fill.setAlphaF(tint.alphaF() * kFillOpacity);
+    painter.fillPath(capsule, fill);
+
+    const qreal padding = m_compact ? kCompactPaddingH : kPaddingH;
+    QColor dot = tint;
+    if (!isOn())
+        dot.setAlphaF(tint.alphaF() * kOffDotOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dot);
+    painter.drawEllipse(QRectF(padding, (bounds.height() - kDotSize) / 2, kDotSize, kDotSize));
+
+    const QString text = label();
+    if (text.isEmpty())
+        return;
+    painter.setPen(tint);
+    painter.setFont(font());
+    const qreal textLeft = padding + kDotSize + kSpacing;
+    painter.drawText(
+        QRectF(textLeft, 0, bounds.width() - textLeft, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+}

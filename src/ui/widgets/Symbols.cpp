@@ -1,0 +1,144 @@
+#include "ui/widgets/Symbols.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+struct Entry {
+    const char* symbol;
+    QStringList themeNames;
+};
+
+const QList<Entry>& table()
+{
+    static const QList<Entry> entries = {
+        { "arrow.up.and.down.text.horizontal",
+            { "format-line-spacing-symbolic", "format-justify-left-symbolic", "format-justify-left" } },
+        { "checkmark", { "object-select-symbolic", "object-select" } },
+        { "checkmark.circle.fill", { "emblem-ok-symbolic", "emblem-default-symbolic", "emblem-default" } },
+        { "doc.on.doc", { "edit-copy-symbolic", "edit-copy" } },
+        { "exclamationmark.triangle.fill", { "dialog-warning-symbolic", "dialog-warning" } },
+        { "text.badge.plus", { "insert-text-symbolic", "insert-text" } },
+        { "textformat", { "preferences-desktop-font-symbolic", "preferences-desktop-font" } },
+        // The sidebar. Symbols without a close counterpart in the freedesktop themes always draw their own.
+        { "a.square", {} },
+        { "books.vertical", { "accessories-dictionary-symbolic", "accessories-dictionary" } },
+        { "character", {} },
+        { "character.book.closed", {} },
+        { "chevron.left.forwardslash.chevron.right", {} },
+        { "clock", { "document-open-recent-symbolic", "document-open-recent" } },
+        { "folder", { "folder-symbolic", "folder" } },
+        { "g.square", {} },
+        { "gearshape.2", { "emblem-system-symbolic", "emblem-system" } },
+        { "paintpalette", { "applications-graphics-symbolic", "applications-graphics" } },
+        { "plus", { "list-add-symbolic", "list-add" } },
+        { "questionmark.folder", {} },
+        { "rectangle.stack", {} },
+        { "signature", {} },
+        { "slider.horizontal.3", {} },
+        { "sparkles", {} },
+        { "square.text.square", {} },
+        // The outlined star: "starred" draws the filled one, which is "star.fill".
+        { "star", { "non-starred-symbolic", "non-starred" } },
+        { "tag", { "tag-symbolic", "tag" } },
+        { "tray.full", {} },
+        // The main window and its toolbar.
+        { "exclamationmark.triangle", { "dialog-warning-symbolic", "dialog-warning" } },
+        { "list.bullet", { "view-list-bullet-symbolic", "view-list-symbolic", "view-list-details" } },
+        { "magnifyingglass", { "edit-find-symbolic", "system-search-symbolic", "edit-find" } },
+        { "moon", { "weather-clear-night-symbolic", "weather-clear-night" } },
+        { "rectangle.split.1x2", { "view-dual-symbolic", "view-split-top-bottom" } },
+        { "shuffle", { "media-playlist-shuffle-symbolic", "media-playlist-shuffle" } },
+        { "shuffle.circle.fill", { "media-playlist-shuffle-symbolic", "media-playlist-shuffle" } },
+        { "sidebar.right", { "sidebar-show-right-symbolic", "view-right-pane-symbolic" } },
+        { "square.grid.2x2", { "view-grid-symbolic", "view-app-grid-symbolic", "view-grid" } },
+        { "sun.max", { "weather-clear-symbolic", "weather-clear" } },
+        { "text.viewfinder", { "zoom-select-symbolic", "zoom-select" } },
+        { "textformat.size.larger", { "format-font-size-more-symbolic", "format-font-size-more" } },
+        { "textformat.size.smaller", { "format-font-size-less-symbolic", "format-font-size-less" } },
+        { "xmark.circle.fill", { "edit-clear-symbolic", "edit-clear" } },
+        // Family rows, the tag editor and the compare view. No theme draws a filled split rectangle, so the
+        // filled variant always takes the bundled image and stays distinct from the outlined one.
+        { "chevron.right", { "go-next-symbolic", "pan-end-symbolic", "go-next" } },
+        { "rectangle.split.1x2.fill", {} },
+        { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
+        { "star.fill", { "starred-symbolic", "starred" } },
+        { "xmark", { "window-close-symbolic", "window-close" } },
+    };
+    return entries;
+}
+
+const Entry* find(const QString& symbol)
+{
+    for (const Entry& entry : table()) {
+        if (symbol == QLatin1String(entry.symbol))
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace Symbols {
+
+QStringList themeNames(const QString& symbol)
+{
+    const Entry* entry = find(symbol);
+    return entry ? entry->themeNames : QStringList();
+}
+
+QString fallbackPath(const QString& symbol)
+{
+    return QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
+}
+
+bool isKnown(const QString& symbol)
+{
+    return find(symbol) != nullptr;
+}
+
+QIcon icon(const QString& symbol)
+{
+    const Entry* entry = find(symbol);
+    if (!entry)
+        return {};
+    for (const QString& name : entry->themeNames) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    const QString path = fallbackPath(symbol);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QPixmap pixmap(const QString& symbol, int logicalSize, const QColor& tint, qreal devicePixelRatio)
+{
+    const QIcon source = icon(symbol);
+    if (source.isNull() || logicalSize <= 0)
+        return {};
+    QPixmap result = source.pixmap(QSize(logicalSize, logicalSize), devicePixelRatio);
+    if (result.isNull() || !tint.isValid())
+        return result;
+    // Theme icons come in the theme's own colours; the design draws symbols in one colour.
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(0, 0), result.size()), tint);
+    return result;
+}
+
+void setSymbol(QAbstractButton* button, const QString& symbol, int logicalSize, const QColor& tint)
+{
+    button->setProperty(kProperty, symbol);
+    button->setIconSize(QSize(logicalSize, logicalSize));
+    button->setIcon(QIcon(pixmap(symbol, logicalSize, tint, button->devicePixelRatioF())));
+}
+
+void setSymbol(QLabel* label, const QString& symbol, int logicalSize, const QColor& tint)
+{
+    label->setProperty(kProperty, symbol);
+    label->setPixmap(pixmap(symbol, logicalSize, tint, label->devicePixelRatioF()));
+}
+
+} // namespace Symbols

@@ -1,0 +1,43 @@
+#include "ui/widgets/TagMenu.h"
+
+#include "app/AppState.h"
+
+#include <QAction>
+
+#include <algorithm>
+
+TagMenu::TagMenu(AppState& state, const QStringList& families, QWidget* parent)
+    : QMenu(tr("Tags"), parent)
+    , m_state(state)
+    , m_families(families)
+{
+    connect(this, &QMenu::aboutToShow, this, &TagMenu::rebuild);
+    rebuild();
+}
+
+void TagMenu::rebuild()
+{
+    clear();
+    m_tagActions.clear();
+    const AppState::TagMap& tagsByFamily = m_state.tagsByFamily();
+    const QList<AppState::TagCount> tags = m_state.allTags();
+    for (const AppState::TagCount& tag : tags) {
+        // Tag names come from the user: shown as they are, "&" included.
+        QString title = tag.name;
+        title.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* action = addAction(title);
+        action->setCheckable(true);
+        const QString key = Text::nfc(tag.name);
+        action->setChecked(std::all_of(m_families.cbegin(), m_families.cend(),
+            [&](const QString& family) { return tagsByFamily.value(Text::nfc(family)).contains(key); }));
+        action->setData(tag.name);
+        const QString name = tag.name;
+        connect(action, &QAction::triggered, this,
+            [this, name](bool checked) { m_state.setTag(name, m_families, checked); });
+        m_tagActions.append(action);
+    }
+    if (!tags.isEmpty())
+        addSeparator();
+    m_newTag = addAction(tr("Nouveau tag…"));
+    connect(m_newTag, &QAction::triggered, this, [this] { m_state.setTagPromptFamilies(m_families); });
+}

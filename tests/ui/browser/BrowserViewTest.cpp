@@ -1,0 +1,407 @@
+#include "ui/browser/BrowserView.h"
+
+#include "platform/FaceRenderer.h"
+#include "ui/browser/BrowserLayout.h"
+#include "ui/browser/CompareView.h"
+#include "ui/browser/FontCard.h"
+#include "ui/browser/FontRow.h"
+#include "ui/browser/FontRowDelegate.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/browser/VisibleFamiliesModel.h"
+#include "ui/browser/WaterfallView.h"
+#include "ui/widgets/ActivationToggle.h"
+#include "ui/widgets/ContentUnavailableView.h"
+
+#include "../../app/LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using library_test::Face;
+using Access = AppStateLibraryTestAccess;
+
+namespace {
+
+QString familyName(int i)
+{
+    return QStringLiteral("Famille %1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// `count` families of one face each, in name order.
+QList<FontRecord> library(int count)
+{
+    QList<Face> faces;
+    for (int i = 0; i < count; ++i)
+        faces.append(Face { .family = familyName(i) });
+    return library_test::records(faces);
+}
+
+class BrowserViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { state = fixture.make(); }
+    void TearDown() override { browser.reset(); }
+
+    // A browser of the given size on screen, its scroll runs on virtual time.
+    void show(QSize size = { 900, 700 })
+    {
+        browser.reset();
+        browser = std::make_unique<BrowserView>(*state, renderer);
+        browser->setScheduler(fixture.scheduler);
+        browser->resize(size);
+        browser->show();
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+
+    library_test::StateFixture fixture;
+    std::unique_ptr<AppState> state;
+    FaceRenderer renderer;
+    std::unique_ptr<BrowserView> browser;
+};
+
+TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIsOneChange)
+{
+    struct Case {
+        const char* name;
+        int families;
+        SidebarSelection selection;
+        QString search;
+        AppState::ViewMode mode;
+        BrowserView::Content content;
+        BrowserView::Placeholder placeholder;
+    };
+    using Content = BrowserView::Content;
+    using Placeholder = BrowserView::Placeholder;
+    const Case cases[] = {
+        { "empty library", 0, SidebarSelection::all(), {}, AppState::ViewMode::grid, Content::placeholder,
+            Placeholder::emptyLibrary },
+        { "empty favourites", 5, SidebarSelection::favorites(), {}, AppState::ViewMode::grid, Content::placeholder,
+            Placeholder::noMatch },
+        { "search without match", 5, SidebarSelection::all(), QStringLiteral("zzz"), AppState::ViewMode::list,
+            Content::placeholder, Placeholder::noMatch },
+        { "empty list in the waterfall", 5, SidebarSelection::favorites(), {}, AppState::ViewMode::waterfall,
+            Content::placeholder, Placeholder::noMatch },
+        { "empty list in the comparison", 0, SidebarSelection::all(), {}, AppState::ViewMode::compare,
+            Content::placeholder, Placeholder::emptyLibrary },
+        { "families shown", 5, SidebarSelection::all(), {}, AppState::ViewMode::grid, Content::grid,
+            Placeholder::emptyLibrary },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        browser.reset();
+        state = fixture.make();
+        Access::install(*state, library(c.families));
+        Filters filters;
+        filters.search = c.search;
+        state->setFilters(filters);
+        state->setSidebarSelection(c.selection);
+        state->setViewMode(c.mode);
+        show();
+        EXPECT_EQ(browser->pane(), BrowserView::Pane::library);
+        ASSERT_EQ(browser->content(), c.content);
+        if (c.content != Content::placeholder)
+            continue;
+        EXPECT_EQ(browser->placeholder(), c.placeholder);
+        if (c.placeholder == Placeholder::emptyLibrary) {
+            EXPECT_TRUE(browser->emptyLibraryView()->isVisible());
+            EXPECT_EQ(browser->emptyLibraryView()->title(), QStringLiteral("Bibliothèque vide"));
+            EXPECT_EQ(browser->emptyLibraryView()->description(),
+                QStringLiteral("Aucune police détectée sur cet ordinateur."));
+            EXPECT_TRUE(browser->emptyLibraryView()->findChildren<QPushButton*>().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(browser->noMatchView()->isVisible());
+        EXPECT_EQ(browser->noMatchView()->title(), QStringLiteral("Aucune police"));
+        EXPECT_EQ(browser->noMatchView()->description(), QStringLiteral("Aucune police ne correspond à ces critères."));
+        EXPECT_EQ(browser->resetButton()->text(), QStringLiteral("Réinitialiser les filtres"));
+
+        QSignalSpy filtersChanged(state.get(), &AppState::filtersChanged);
+        QTest::mouseClick(browser->resetButton(), Qt::LeftButton);
+        EXPECT_EQ(filtersChanged.count(), c.search.isEmpty() ? 0 : 1);
+        EXPECT_EQ(state->filters(), Filters());
+        EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+        settle();
+        EXPECT_EQ(browser->model()->rowCount(), c.families);
+    }
+}
+
+TEST_F(BrowserViewTest, resetClearsEveryFilterInOneChange)
+{
+    Access::install(*state, library(3));
+    Filters filters;
+    filters.search = QStringLiteral("zzz");
+    filters.tags = { QStringLiteral("titrage") };
+    filters.onlyItalic = true;
+    filters.classes = { FontClass::serif };
+    filters.weightRange = { 300, 500 };
+    state->setFilters(filters);
+    state->setSidebarSelection(SidebarSelection::recents());
+    show();
+    ASSERT_EQ(browser->placeholder(), BrowserView::Placeholder::noMatch);
+
+    QSignalSpy filtersChanged(state.get(), &AppState::filtersChanged);
+    browser->resetFilters();
+    EXPECT_EQ(filtersChanged.count(), 1);
+    EXPECT_FALSE(state->filters().isActive());
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    settle();
+    EXPECT_EQ(browser->content(), BrowserView::Content::grid);
+    EXPECT_EQ(browser->model()->rowCount(), 3);
+}
+
+TEST_F(BrowserViewTest, panesFollowTheSidebarWhateverTheViewMode)
+{
+    Access::install(*state, library(3));
+    state->setViewMode(AppState::ViewMode::waterfall);
+    show();
+    struct Case {
+        SidebarSelection selection;
+        BrowserView::Pane pane;
+    };
+    const Case cases[] = {
+        { SidebarSelection::duplicates(), BrowserView::Pane::duplicates },
+        { SidebarSelection::googleFonts(), BrowserView::Pane::googleFonts },
+        { SidebarSelection::adobeFonts(), BrowserView::Pane::adobeFonts },
+        { SidebarSelection::variable(), BrowserView::Pane::library },
+    };
+    for (const Case& c : cases) {
+        state->setSidebarSelection(c.selection);
+        settle();
+        EXPECT_EQ(browser->pane(), c.pane);
+    }
+    state->setSidebarSelection(SidebarSelection::duplicates());
+    settle();
+    EXPECT_TRUE(browser->duplicatesSlot()->isVisible());
+    EXPECT_FALSE(browser->waterfallView()->isVisible());
+    state->setSidebarSelection(SidebarSelection::all());
+    settle();
+    EXPECT_EQ(browser->content(), BrowserView::Content::waterfall);
+    EXPECT_TRUE(browser->waterfallView()->isVisible());
+}
+
+TEST_F(BrowserViewTest, gridColumnsAreAtLeastSixTimesTheSampleSizeAndNeverUnder190)
+{
+    Access::install(*state, library(40));
+    show({ 1000, 700 });
+    const struct {
+        double size;
+        int minimum;
+    } cases[] = { { 20, 190 }, { 40, 240 }, { 12, 190 }, { 60, 360 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        state->setPreviewSize(c.size);
+        settle();
+        VirtualItemView* grid = browser->gridView();
+        EXPECT_EQ(grid->minimumColumnWidth(), c.minimum);
+        const int available = grid->viewport()->width() - 2 * BrowserLayout::gridPadding;
+        EXPECT_EQ(grid->columnCount(), VirtualItemView::columnsFor(available, c.minimum, BrowserLayout::gridSpacing));
+        const QRect first = grid->itemRect(0);
+        EXPECT_GE(first.width(), c.minimum);
+        EXPECT_EQ(first.height(), FontCard::heightFor(c.size));
+        // A realised card has its cell's size.
+        QWidget* card = grid->itemWidget(0);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->size(), first.size());
+    }
+}
+
+TEST_F(BrowserViewTest, scrollTargetFarDownIsBroughtIntoTheMiddleThenCleared)
+{
+    Access::install(*state, library(600));
+    for (const AppState::ViewMode mode : { AppState::ViewMode::grid, AppState::ViewMode::list }) {
+        SCOPED_TRACE(AppState::rawValue(mode).toStdString());
+        state->setViewMode(mode);
+        show();
+        VirtualItemView* view = mode == AppState::ViewMode::grid ? browser->gridView() : browser->listView();
+        ASSERT_TRUE(view->isVisible());
+        view->verticalScrollBar()->setValue(0);
+        const QString target = familyName(550);
+        const int row = view->rowForKey(target);
+        ASSERT_EQ(row, 550);
+        ASSERT_FALSE(view->itemRect(row).intersects(view->visibleContentRect()));
+
+        state->setScrollTarget(target);
+        settle();
+        fixture.scheduler.advance(149ms);
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        fixture.scheduler.advance(1ms);
+        const QRect rect = view->itemRect(row);
+        const QRect visible = view->visibleContentRect();
+        EXPECT_NEAR(rect.center().y(), visible.center().y(), 2);
+        ASSERT_EQ(state->scrollTarget(), target);
+
+        fixture.scheduler.advance(200ms);
+        EXPECT_FALSE(state->scrollTarget().has_value());
+        EXPECT_NE(view->itemWidget(target), nullptr);
+        browser.reset();
+    }
+}
+
+TEST_F(BrowserViewTest, targetSetWhileTheWaterfallShowsWaitsForTheGrid)
+{
+    Access::install(*state, library(300));
+    state->setViewMode(AppState::ViewMode::waterfall);
+    show();
+    state->setScrollTarget(familyName(280));
+    settle();
+    fixture.scheduler.advance(1s);
+    EXPECT_EQ(state->scrollTarget(), familyName(280));
+
+    state->setViewMode(AppState::ViewMode::grid);
+    settle();
+    fixture.scheduler.advance(350ms);
+    EXPECT_FALSE(state->scrollTarget().has_value());
+    EXPECT_TRUE(browser->gridView()->itemRect(280).intersects(browser->gridView()->visibleContentRect()));
+}
+
+TEST_F(BrowserViewTest, keyboardSteppingKeepsTheFocusedFamilyJustInView)
+{
+    Access::install(*state, library(400));
+    for (const AppState::ViewMode mode : { AppState::ViewMode::list, AppState::ViewMode::grid }) {
+        SCOPED_TRACE(AppState::rawValue(mode).toStdString());
+        state->setSelectedFamily(std::nullopt);
+        state->setViewMode(mode);
+        show();
+        VirtualItemView* view = mode == AppState::ViewMode::grid ? browser->gridView() : browser->listView();
+        ASSERT_EQ(view->verticalScrollBar()->value(), 0);
+        // Up from no selection wraps to the last family: the smallest scroll shows it at the bottom.
+        state->step(-1);
+        EXPECT_EQ(state->selectedFamily(), familyName(399));
+        const QRect last = view->itemRect(399);
+        EXPECT_EQ(view->verticalScrollBar()->value() + view->viewport()->height(), last.bottom() + 1);
+        // Down wraps to the first: it comes in at the top, without centring.
+        state->step(+1);
+        EXPECT_EQ(view->verticalScrollBar()->value(), view->itemRect(0).top());
+        // A family already in view does not move the list.
+        const int before = view->verticalScrollBar()->value();
+        state->step(+1);
+        EXPECT_EQ(state->selectedFamily(), familyName(1));
+        EXPECT_EQ(view->verticalScrollBar()->value(), before);
+    }
+}
+
+TEST_F(BrowserViewTest, visibleFamiliesAreComputedOncePerChangeAndNeverOnScrollOrHover)
+{
+    Access::install(*state, library(500));
+    state->setViewMode(AppState::ViewMode::list);
+    show();
+    ASSERT_EQ(browser->model()->rowCount(), 500);
+    const qint64 start = Access::visibleComputations(*state);
+
+    Filters filters;
+    filters.search = QStringLiteral("Famille 01");
+    state->setFilters(filters);
+    settle();
+    EXPECT_EQ(Access::visibleComputations(*state), start + 1);
+    EXPECT_EQ(browser->model()->rowCount(), 100);
+
+    // A burst of changes is one pass.
+    filters.search = QStringLiteral("Famille 0");
+    state->setFilters(filters);
+    state->setSidebarSelection(SidebarSelection::all());
+    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    settle();
+    EXPECT_EQ(Access::visibleComputations(*state), start + 2);
+
+    state->setFilters(Filters());
+    settle();
+    ASSERT_EQ(Access::visibleComputations(*state), start + 3);
+
+    for (VirtualItemView* view : { browser->listView(), browser->gridView() }) {
+        state->setViewMode(view == browser->listView() ? AppState::ViewMode::list : AppState::ViewMode::grid);
+        settle();
+        QScrollBar* bar = view->verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += 300) {
+            bar->setValue(value);
+            QApplication::processEvents();
+            for (QWidget* item : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (item->parentWidget() != view->viewport() || item->isHidden())
+                    continue;
+                QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                QApplication::sendEvent(item, &enter);
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(item, &leave);
+            }
+        }
+        browser->resize(browser->width() - 100, browser->height());
+        settle();
+    }
+    EXPECT_EQ(Access::visibleComputations(*state), start + 3);
+}
+
+TEST_F(BrowserViewTest, openFacesOfAListRowSurviveScrollingAwayAndBack)
+{
+    QList<Face> faces;
+    for (int i = 0; i < 300; ++i) {
+        faces.append(Face { .family = familyName(i) });
+        faces.append(Face { .family = familyName(i), .style = QStringLiteral("Bold"), .cssWeight = 700 });
+    }
+    Access::install(*state, library_test::records(faces));
+    state->setViewMode(AppState::ViewMode::list);
+    show();
+    VirtualItemView* list = browser->listView();
+    const int closed = list->itemRect(0).height();
+    FontRow* row = FontRowDelegate::rowOf(list->itemWidget(0));
+    ASSERT_EQ(row->familyName(), familyName(0));
+    row->toggleExpanded();
+    EXPECT_GT(list->itemRect(0).height(), closed);
+    EXPECT_EQ(list->itemRect(1).top(), list->itemRect(0).bottom() + 1);
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(list->itemWidget(0), nullptr);
+    list->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    row = FontRowDelegate::rowOf(list->itemWidget(0));
+    EXPECT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->faceRows().size(), 2);
+    EXPECT_FALSE(FontRowDelegate::rowOf(list->itemWidget(1))->isExpanded());
+}
+
+TEST_F(BrowserViewTest, comparisonModeShowsTheComparisonAndCardsCarryTheirPill)
+{
+    Access::install(*state, library(3));
+    show();
+    auto* card = static_cast<FontCard*>(browser->gridView()->itemWidget(0));
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->activationToggle(), nullptr);
+    EXPECT_TRUE(card->activationToggle()->isCompact());
+    EXPECT_EQ(card->activationToggle()->family()->name, familyName(0));
+
+    state->setViewMode(AppState::ViewMode::compare);
+    settle();
+    EXPECT_EQ(browser->content(), BrowserView::Content::compare);
+    EXPECT_TRUE(browser->compareView()->isVisible());
+}
+
+TEST_F(BrowserViewTest, waterfallShowsTheSelectedFamilysRepresentativeFace)
+{
+    Access::install(*state,
+        library_test::records(
+            { Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
+                Face { .family = QStringLiteral("Glyphora Fixture") } }));
+    state->setViewMode(AppState::ViewMode::waterfall);
+    show();
+    ASSERT_EQ(browser->content(), BrowserView::Content::waterfall);
+    EXPECT_FALSE(browser->waterfallView()->hasFace());
+    state->setSelectedFamily(QStringLiteral("Glyphora Fixture"));
+    settle();
+    EXPECT_TRUE(browser->waterfallView()->hasFace());
+    state->setSelectedFamily(std::nullopt);
+    settle();
+    EXPECT_FALSE(browser->waterfallView()->hasFace());
+}
+
+} // namespace

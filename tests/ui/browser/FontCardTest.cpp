@@ -1,0 +1,267 @@
+#include "ui/browser/FontCard.h"
+
+#include "platform/FaceRenderer.h"
+#include "platform/SampleRenderQueue.h"
+#include "ui/browser/SampleLabel.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+
+#include "../../app/LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using library_test::Face;
+
+namespace {
+
+class FontCardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state = fixture.make();
+        // Fixture faces by PostScript name, as the font enumeration would find them.
+        renderer.setResolver([](const QString& name) -> std::optional<FaceLocation> {
+            static const QHash<QString, QString> files {
+                { QStringLiteral("GlyphoraFixture-Regular"), QStringLiteral("plain-regular.ttf") },
+                { QStringLiteral("GlyphoraFixture-Bold"), QStringLiteral("plain-bold.ttf") },
+                { QStringLiteral("GlyphoraFixture-Italic"), QStringLiteral("plain-italic.ttf") },
+            };
+            if (!files.contains(name))
+                return std::nullopt;
+            return FaceLocation { Sandbox::fixture(files.value(name)), 0 };
+        });
+        card = std::make_unique<FontCard>(*state, queue);
+        card->resize(260, FontCard::heightFor(state->previewSize()));
+        card->show();
+    }
+
+    void hover(bool inside)
+    {
+        if (inside) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(card.get(), &enter);
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(card.get(), &leave);
+        }
+    }
+
+    static QStringList kinds(const QList<QWidget*>& markers)
+    {
+        QStringList result;
+        for (QWidget* marker : markers)
+            result.append(marker->property("marker").toString());
+        return result;
+    }
+
+    library_test::StateFixture fixture;
+    std::unique_ptr<AppState> state;
+    FaceRenderer renderer;
+    SampleRenderQueue queue { renderer };
+    std::unique_ptr<FontCard> card;
+};
+
+TEST_F(FontCardTest, sampleTextAndSizesFollowThePreview)
+{
+    const struct {
+        const char* preview;
+        const char* expected;
+    } texts[] = {
+        { "", "Famille" },
+        { " \t \t", "Famille" },
+        { "\tAbc  ", "Abc" },
+        { " Un\nDeux\n", "Un\nDeux\n" }, // line breaks stay
+        { "\n", "\n" },
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(FontCard::sampleText(QString::fromUtf8(t.preview), QStringLiteral("Famille")),
+            QString::fromUtf8(t.expected));
+
+    const struct {
+        double previewSize;
+        double fontSize;
+        double frame;
+    } sizes[] = { { 12, 13, 84 }, { 34, 27.2, 84 }, { 60, 48, 91.2 }, { 110, 88, 167.2 } };
+    for (const auto& s : sizes) {
+        EXPECT_DOUBLE_EQ(FontCard::sampleFontSize(s.previewSize), s.fontSize);
+        EXPECT_DOUBLE_EQ(FontCard::sampleFrameHeight(s.previewSize), s.frame);
+    }
+}
+
+TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
+{
+    // The bold face comes first in the family, the regular one is the representative.
+    const FontFamily family { QStringLiteral("Glyphora Fixture"),
+        library_test::records(
+            { Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
+                Face {
+                    .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Italic"), .italic = true },
+                Face { .family = QStringLiteral("Glyphora Fixture") } }) };
+    state->setPreviewText(QStringLiteral("  Hamburg  "));
+    card->setFamily(family);
+    ASSERT_TRUE(card->requestedSample().has_value());
+    const FaceRenderer::Request request = *card->requestedSample();
+    EXPECT_EQ(request.postScriptName, QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_EQ(request.text, QStringLiteral("Hamburg"));
+    EXPECT_DOUBLE_EQ(request.pixelSize, 27.2);
+    EXPECT_EQ(request.maxWidth, 260 - 2 * FontCard::kSamplePaddingH);
+
+    // A placeholder until the worker's sample arrives, then the sample of that face.
+    EXPECT_FALSE(card->sampleLabel()->hasSample());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, 5000));
+    const FaceRenderer::Sample shown = *card->sampleLabel()->sample();
+    EXPECT_FALSE(shown.metrics.usedFallback);
+    FaceRenderer::Request regular = request;
+    regular.postScriptName.clear();
+    regular.face = { Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0 };
+    // The italic fixture's outlines are slanted, so its sample differs from the upright one.
+    FaceRenderer::Request italic = regular;
+    italic.face = { Sandbox::fixture(QStringLiteral("plain-italic.ttf")), 0 };
+    EXPECT_EQ(shown.image, renderer.render(regular).image);
+    EXPECT_NE(shown.image, renderer.render(italic).image);
+
+    // Clicking the sample selects the family, then its representative face.
+    QStringList order;
+    QObject::connect(state.get(), &AppState::selectedFamilyChanged, card.get(), [&] { order.append("family"); });
+    QObject::connect(state.get(), &AppState::selectedFaceChanged, card.get(), [&] { order.append("face"); });
+    QTest::mouseClick(card.get(), Qt::LeftButton, {}, card->nameLabel()->mapTo(card.get(), QPoint(2, 2)));
+    EXPECT_FALSE(state->selectedFamily().has_value());
+    QTest::mouseClick(card.get(), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(order, (QStringList { "family", "face" }));
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_TRUE(card->isSelected());
+}
+
+TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
+{
+    struct Case {
+        const char* name;
+        QList<Face> faces;
+        bool favorite;
+        bool countShown;
+        QStringList markers;
+    };
+    const QString family = QStringLiteral("Famille");
+    const Case cases[] = {
+        { "one plain face", { Face { .family = family } }, false, false, {} },
+        { "two faces, a favourite",
+            { Face { .family = family }, Face { .family = family, .style = "Bold", .cssWeight = 700 } }, true, true,
+            { "favorite" } },
+        { "monospace only in a face that is not the representative",
+            { Face { .family = family },
+                Face { .family = family, .style = "Bold", .cssWeight = 700, .monospace = true } },
+            false, true, {} },
+        { "variable and colour in a face that is not the representative",
+            { Face { .family = family },
+                Face { .family = family, .style = "Bold", .cssWeight = 700, .variable = true, .color = true } },
+            false, true, { "variable", "color" } },
+        { "everything", { Face { .family = family, .variable = true, .color = true, .monospace = true, .fsType = 2 } },
+            true, false, { "favorite", "variable", "color", "monospace", "license" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        card.reset();
+        state = fixture.make();
+        card = std::make_unique<FontCard>(*state, queue);
+        card->resize(260, 140);
+        card->show();
+        if (c.favorite)
+            state->toggleFavorite(family);
+        card->setFamily(FontFamily { family, library_test::records(c.faces) });
+        EXPECT_EQ(!card->countLabel()->isHidden(), c.countShown);
+        if (c.countShown) {
+            EXPECT_EQ(card->countLabel()->text(), QString::number(c.faces.size()));
+        }
+        EXPECT_EQ(kinds(card->visibleMarkers()), c.markers);
+        EXPECT_TRUE(card->favoriteButton()->isHidden());
+        EXPECT_TRUE(card->compareButton()->isHidden());
+
+        hover(true);
+        EXPECT_TRUE(card->isHovering());
+        EXPECT_TRUE(card->visibleMarkers().isEmpty());
+        EXPECT_FALSE(card->favoriteButton()->isHidden());
+        EXPECT_FALSE(card->compareButton()->isHidden());
+        EXPECT_EQ(card->favoriteButton()->property("symbol").toString(), c.favorite ? "star.fill" : "star");
+        HoverAnchor* favoriteHelp = HoverHelp::anchorOf(card->favoriteButton());
+        ASSERT_NE(favoriteHelp, nullptr);
+        EXPECT_EQ(favoriteHelp->title(), QStringLiteral("Favori"));
+        EXPECT_EQ(favoriteHelp->detail(), c.favorite ? "Retirer des favoris." : "Ajouter aux favoris.");
+        hover(false);
+        EXPECT_EQ(kinds(card->visibleMarkers()), c.markers);
+    }
+}
+
+TEST_F(FontCardTest, buttonsToggleFavouriteAndComparisonUpToFour)
+{
+    const FontFamily family { QStringLiteral("Famille"), library_test::records({ Face { .family = "Famille" } }) };
+    card->setFamily(family);
+    hover(true);
+    HoverAnchor* compareHelp = HoverHelp::anchorOf(card->compareButton());
+    ASSERT_NE(compareHelp, nullptr);
+    EXPECT_EQ(compareHelp->title(), QStringLiteral("Comparer"));
+    EXPECT_EQ(
+        compareHelp->detail(), QStringLiteral("Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices)."));
+
+    QTest::mouseClick(card->favoriteButton(), Qt::LeftButton);
+    EXPECT_TRUE(state->favorites().contains(QStringLiteral("Famille")));
+    EXPECT_EQ(card->favoriteButton()->property("symbol").toString(), QStringLiteral("star.fill"));
+    QTest::mouseClick(card->favoriteButton(), Qt::LeftButton);
+    EXPECT_FALSE(state->favorites().contains(QStringLiteral("Famille")));
+
+    QTest::mouseClick(card->compareButton(), Qt::LeftButton);
+    EXPECT_EQ(state->comparisonSet(), QStringList { QStringLiteral("Famille-Regular") });
+    EXPECT_EQ(card->compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2.fill"));
+    QTest::mouseClick(card->compareButton(), Qt::LeftButton);
+    EXPECT_TRUE(state->comparisonSet().isEmpty());
+    EXPECT_EQ(card->compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2"));
+
+    // A full comparison refuses a fifth face; the symbol stays outlined.
+    const QStringList full { "A-Regular", "B-Regular", "C-Regular", "D-Regular" };
+    state->setComparisonSet(full);
+    QTest::mouseClick(card->compareButton(), Qt::LeftButton);
+    EXPECT_EQ(state->comparisonSet(), full);
+    EXPECT_EQ(card->compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2"));
+    // Nothing but the buttons took a click: no selection.
+    EXPECT_FALSE(state->selectedFamily().has_value());
+}
+
+TEST_F(FontCardTest, reboundCardForgetsHoverAndThePreviousFamilysSample)
+{
+    state->setPreviewText(QStringLiteral("Abc"));
+    card->setFamily(FontFamily { QStringLiteral("Glyphora Fixture"),
+        library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, 5000));
+    hover(true);
+    card->clearFamily();
+    EXPECT_FALSE(card->isHovering());
+    EXPECT_FALSE(card->sampleLabel()->hasSample());
+    card->setFamily(FontFamily { QStringLiteral("Autre"), library_test::records({ Face { .family = "Autre" } }) });
+    EXPECT_EQ(card->requestedSample()->postScriptName, QStringLiteral("Autre-Regular"));
+    EXPECT_TRUE(card->visibleMarkers().isEmpty());
+    EXPECT_TRUE(card->favoriteButton()->isHidden());
+}
+
+TEST_F(FontCardTest, footerTextKeepsItsLabelColoursOnAScrollAreasBackground)
+{
+    // A grid's viewport has the base background, whose foreground role is Text, not WindowText.
+    QAbstractScrollArea area;
+    FontCard inGrid(*state, queue, area.viewport());
+    inGrid.setFamily(FontFamily { QStringLiteral("Famille"),
+        library_test::records({ Face { .family = "Famille" }, Face { .family = "Famille", .style = "Bold" } }) });
+    for (const auto& [label, colour] : { std::pair { inGrid.nameLabel(), Styles::secondaryLabel(inGrid.palette()) },
+             std::pair { inGrid.countLabel(), Styles::tertiaryLabel(inGrid.palette()) } }) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), colour);
+    }
+}
+
+} // namespace

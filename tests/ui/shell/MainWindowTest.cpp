@@ -1,0 +1,276 @@
+#include "ui/shell/MainWindow.h"
+
+#include "platform/FaceRenderer.h"
+#include "platform/SystemColorScheme.h"
+#include "ui/browser/BrowserView.h"
+#include "ui/shell/DarkModeSwitch.h"
+#include "ui/shell/DetailArea.h"
+#include "ui/shell/LibrarySearchField.h"
+#include "ui/shell/MainToolbar.h"
+#include "ui/shell/PreviewTextField.h"
+#include "ui/shell/RootView.h"
+#include "ui/shell/ViewModePicker.h"
+#include "ui/widgets/HoverHelp.h"
+
+#include "ShellFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class MainWindowTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+        window->show();
+    }
+
+    MainToolbar* toolbar() const { return window->toolbar(); }
+
+    SystemColorScheme systemScheme;
+    FaceRenderer renderer;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, windowHasItsDesignedSizes)
+{
+    EXPECT_EQ(window->minimumSize(), QSize(980, 620));
+    EXPECT_EQ(window->size(), QSize(1360, 860));
+    QApplication::processEvents();
+    EXPECT_EQ(toolbar()->previewTextField()->width(), MainToolbar::kPreviewIdealWidth);
+    EXPECT_EQ(toolbar()->searchField()->width(), LibrarySearchField::kIdealWidth);
+    EXPECT_EQ(window->rootView()->sidebarSlot()->width(), RootView::kSidebarIdealWidth);
+    EXPECT_EQ(window->rootView()->inspectorSlot()->width(), RootView::kInspectorIdealWidth);
+
+    // At the smallest size every control stays on the toolbar, inside the window.
+    window->resize(window->minimumSize());
+    QApplication::processEvents();
+    const QRect inspector = toolbar()->inspectorButton()->geometry();
+    EXPECT_TRUE(toolbar()->inspectorButton()->isVisible());
+    EXPECT_LE(inspector.right(), toolbar()->width());
+    EXPECT_GE(toolbar()->previewTextField()->width(), MainToolbar::kPreviewMinimumWidth);
+    EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
+}
+
+TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
+{
+    ASSERT_NE(window->browser(), nullptr);
+    EXPECT_EQ(window->browser()->parentWidget(), window->rootView()->detailArea()->browserSlot());
+}
+
+TEST_F(MainWindowTest, toolbarHoldsItsItemsInOrder)
+{
+    QStringList items;
+    for (QAction* action : toolbar()->actions()) {
+        QWidget* widget = toolbar()->widgetForAction(action);
+        if (widget && action->objectName() != QLatin1String("FlexibleSpace"))
+            items.append(widget->objectName());
+    }
+    EXPECT_EQ(items,
+        (QStringList { "ViewModePicker", "IdentifyButton", "DarkModeSwitch", "PreviewTextField", "ShuffleButton",
+            "PreviewSizeControl", "LibrarySearchField", "InspectorButton" }));
+
+    // Every control carries its hover bubble.
+    const QList<QWidget*> decorated = { toolbar()->viewModePicker(), toolbar()->identifyButton(),
+        toolbar()->darkModeSwitch(), toolbar()->previewTextField()->lineEdit(),
+        toolbar()->previewTextField()->presetButton(), toolbar()->shuffleButton(), toolbar()->previewSizeControl(),
+        toolbar()->searchField(), toolbar()->searchField()->clearButton(), toolbar()->inspectorButton() };
+    for (QWidget* control : decorated) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_NE(HoverHelp::anchorOf(control), nullptr);
+    }
+    EXPECT_EQ(HoverHelp::anchorOf(toolbar()->identifyButton())->title(), QStringLiteral("Identifier une police"));
+    EXPECT_EQ(HoverHelp::anchorOf(toolbar()->inspectorButton())->title(), QStringLiteral("Inspecteur"));
+    EXPECT_EQ(HoverHelp::anchorOf(toolbar()->shuffleButton())->title(), QStringLiteral("Font Shuffle"));
+    EXPECT_TRUE(HoverHelp::anchorOf(toolbar()->shuffleButton())
+                    ->detail()
+                    .startsWith(QStringLiteral(
+                        "Sélectionnez du texte dans Photoshop, Illustrator, InDesign, After Effects ou DaVinci")));
+}
+
+TEST_F(MainWindowTest, viewModePickerOffersTheFourModesExceptForDuplicates)
+{
+    HoverAnchor* anchor = HoverHelp::anchorOf(toolbar()->viewModePicker());
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_TRUE(anchor->isSegmented());
+    EXPECT_EQ(anchor->segmentTitles(), (QStringList { "Grille", "Liste", "Cascade", "Comparer" }));
+    EXPECT_EQ(anchor->segmentDetails().first(), QStringLiteral("Les polices en vignettes."));
+    QStringList symbols;
+    for (QToolButton* segment : toolbar()->viewModePicker()->segments())
+        symbols.append(segment->property("symbol").toString());
+    EXPECT_EQ(symbols,
+        (QStringList { "square.grid.2x2", "list.bullet", "arrow.up.and.down.text.horizontal", "rectangle.split.1x2" }));
+
+    struct Case {
+        SidebarSelection selection;
+        bool shown;
+    };
+    const Case cases[] = {
+        { SidebarSelection::duplicates(), false },
+        { SidebarSelection::tag(QStringLiteral("titres")), true },
+        { SidebarSelection::duplicates(), false },
+        { SidebarSelection::googleFonts(), true },
+        { SidebarSelection::all(), true },
+    };
+    for (const Case& c : cases) {
+        state->setSidebarSelection(c.selection);
+        EXPECT_EQ(toolbar()->viewModePickerAction()->isVisible(), c.shown);
+    }
+
+    // A segment sets the chosen mode; the checked segment and the menu follow it.
+    QTest::mouseClick(toolbar()->viewModePicker()->segments().at(2), Qt::LeftButton);
+    EXPECT_EQ(state->viewMode(), AppState::ViewMode::waterfall);
+    QAction* waterfall = window->viewModeMenu()->actions().at(2);
+    EXPECT_EQ(waterfall->text(), QStringLiteral("Cascade"));
+    EXPECT_TRUE(waterfall->isChecked());
+    window->viewModeMenu()->actions().at(3)->trigger();
+    EXPECT_EQ(state->viewMode(), AppState::ViewMode::compare);
+    EXPECT_TRUE(toolbar()->viewModePicker()->segments().at(3)->isChecked());
+}
+
+TEST_F(MainWindowTest, pointerOverASegmentAsksForThatSegmentsBubble)
+{
+    HoverAnchor* anchor = HoverHelp::anchorOf(toolbar()->viewModePicker());
+    const QList<QToolButton*> segments = toolbar()->viewModePicker()->segments();
+    for (int i : { 2, 0, 3 }) {
+        QTest::mouseMove(segments.at(i), segments.at(i)->rect().center());
+        ASSERT_TRUE(anchor->currentSegment());
+        EXPECT_EQ(*anchor->currentSegment(), i);
+    }
+}
+
+TEST_F(MainWindowTest, menuPickerSetsTheChosenModeEvenWhileTheDuplicatesShow)
+{
+    state->setSidebarSelection(SidebarSelection::duplicates());
+    window->viewModeMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(state->viewMode(), AppState::ViewMode::list);
+    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::grid);
+    EXPECT_TRUE(window->viewModeMenu()->actions().at(1)->isChecked());
+}
+
+TEST_F(MainWindowTest, sizeBubbleShowsTheWholeNumberOfPoints)
+{
+    struct Case {
+        double size;
+        const char* detail;
+    };
+    const Case cases[] = { { 34.9, "34 pt" }, { 12, "12 pt" }, { 110, "110 pt" }, { 71.999, "71 pt" } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainToolbar::sizeHelpDetail(c.size), QString::fromUtf8(c.detail));
+        state->setPreviewSize(c.size);
+        HoverAnchor* anchor = HoverHelp::anchorOf(toolbar()->previewSizeControl());
+        EXPECT_EQ(anchor->title(), QStringLiteral("Taille d'aperçu"));
+        EXPECT_EQ(anchor->detail(), QString::fromUtf8(c.detail));
+    }
+}
+
+TEST_F(MainWindowTest, sizeSliderAndSampleTextAreBoundToTheState)
+{
+    QSlider* slider = toolbar()->previewSizeSlider();
+    EXPECT_EQ(slider->minimum(), 12 * MainToolbar::kSliderScale);
+    EXPECT_EQ(slider->maximum(), 110 * MainToolbar::kSliderScale);
+    slider->setValue(4250);
+    EXPECT_DOUBLE_EQ(state->previewSize(), 42.5);
+    state->setPreviewSize(20);
+    EXPECT_EQ(slider->value(), 2000);
+
+    QLineEdit* sample = toolbar()->previewTextField()->lineEdit();
+    EXPECT_EQ(sample->text(), state->previewText());
+    sample->clear();
+    QTest::keyClicks(sample, QStringLiteral("Ab"));
+    EXPECT_EQ(state->previewText(), QStringLiteral("Ab"));
+    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    EXPECT_EQ(sample->text(), QStringLiteral("Hamburgefonstiv"));
+}
+
+TEST_F(MainWindowTest, identifyButtonOpensTheIdentifySheetAndInspectorButtonFlipsTheColumn)
+{
+    QTest::mouseClick(toolbar()->identifyButton(), Qt::LeftButton);
+    EXPECT_TRUE(state->showIdentify());
+
+    RootView* root = window->rootView();
+    EXPECT_TRUE(root->showInspector());
+    EXPECT_TRUE(root->inspectorSlot()->isVisible());
+    QTest::mouseClick(toolbar()->inspectorButton(), Qt::LeftButton);
+    EXPECT_FALSE(root->showInspector());
+    EXPECT_FALSE(root->inspectorSlot()->isVisible());
+    QTest::mouseClick(toolbar()->inspectorButton(), Qt::LeftButton);
+    EXPECT_TRUE(root->inspectorSlot()->isVisible());
+}
+
+TEST_F(MainWindowTest, ctrlFReachesTheSearchFieldFromAnywhereInTheWindow)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QLineEdit* sample = toolbar()->previewTextField()->lineEdit();
+    sample->setFocus();
+    QTest::keyClick(sample, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(toolbar()->searchField()->lineEdit()->hasFocus());
+}
+
+TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
+{
+    const auto titles = [](QMenu* menu) {
+        QStringList result;
+        for (QAction* action : menu->actions())
+            result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+        return result;
+    };
+    EXPECT_EQ(titles(window->fileMenu()), QStringList { "Quitter" });
+    EXPECT_EQ(titles(window->viewMenu()),
+        (QStringList { "Affichage", "---", "Surveiller un dossier de polices…", "Reconstruire l'index" }));
+    EXPECT_EQ(window->viewMenu()->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+    EXPECT_EQ(titles(window->viewModeMenu()), (QStringList { "Grille", "Liste", "Cascade", "Comparer" }));
+    EXPECT_EQ(window->viewMenu()->actions().last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
+}
+
+TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
+{
+    DetailArea* detail = window->rootView()->detailArea();
+    ASSERT_TRUE(state->isIndexing());
+    EXPECT_TRUE(state->families().isEmpty());
+    EXPECT_EQ(detail->content(), DetailArea::Content::indexing);
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(indexing.wait(30000));
+    EXPECT_FALSE(state->isIndexing());
+    EXPECT_EQ(detail->content(), DetailArea::Content::browser);
+}
+
+class UnopenableStoreTest : public ::testing::Test {
+protected:
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    SystemColorScheme systemScheme;
+    FaceRenderer renderer;
+};
+
+TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
+{
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &scheduler;
+    dependencies.settings = &settings;
+    // A folder where the database file should be: it cannot be opened.
+    dependencies.storePath = sandbox.path(QString());
+    AppState state(dependencies);
+    ASSERT_TRUE(state.loadError());
+    MainWindow window(state, settings, systemScheme, renderer);
+    window.show();
+    QApplication::processEvents();
+    DetailArea* detail = window.rootView()->detailArea();
+    EXPECT_EQ(detail->content(), DetailArea::Content::unavailable);
+    EXPECT_FALSE(state.isIndexing());
+    EXPECT_TRUE(window.toolbar()->isEnabled());
+    QTest::keyClicks(window.toolbar()->searchField()->lineEdit(), QStringLiteral("a"));
+    EXPECT_EQ(state.filters().search, QStringLiteral("a"));
+}
+
+} // namespace

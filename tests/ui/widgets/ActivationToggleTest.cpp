@@ -1,0 +1,200 @@
+// The activation pill over a sandbox whose system fonts hold the italic of "Glyphora Fixture" and
+// "Glyphora Fixed", and whose watched folder holds the regular and bold of "Glyphora Fixture".
+#include "ui/widgets/ActivationToggle.h"
+#include "ui/widgets/HoverAnchor.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+
+#include "../browser/RowsFixture.h"
+
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHBoxLayout>
+#include <QImage>
+#include <QThreadPool>
+
+using namespace rows_test;
+
+namespace {
+
+struct PillWorld {
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    QThreadPool utilityPool;
+    FakeFontRegistry registry;
+    QString systemFonts = sandbox.copyFixtures(
+        QStringLiteral("system"), { QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf") });
+    QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
+        QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
+    std::unique_ptr<AppState> state;
+
+    PillWorld()
+    {
+        sandbox.setFontFolders({ systemFonts });
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.utilityPool = &utilityPool;
+        dependencies.userRegistry = &registry;
+        state = std::make_unique<AppState>(dependencies);
+        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        state->setNotice(std::nullopt);
+    }
+    ~PillWorld()
+    {
+        utilityPool.waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    FontFamily family(const QString& name) const
+    {
+        for (const FontFamily& family : state->families()) {
+            if (family.name == name)
+                return family;
+        }
+        return {};
+    }
+    QString path(const FontFamily& family, const QString& style) const
+    {
+        for (const FontRecord& face : family.faces) {
+            if (face.style == style)
+                return face.filePath;
+        }
+        return {};
+    }
+};
+
+// The pill in a shown window, beside another widget so that a hidden pill leaves room to it.
+struct ShownPill {
+    ShownPill(AppState& state, const FontFamily& family, bool compact)
+    {
+        window.setGeometry(300, 300, 300, 60);
+        auto* layout = new QHBoxLayout(&window);
+        pill = new ActivationToggle(state, family, compact, &window);
+        layout->addWidget(pill);
+        layout->addStretch(1);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    QWidget window;
+    ActivationToggle* pill;
+};
+
+// The colour at the middle of the dot.
+QColor dotColour(ActivationToggle& pill)
+{
+    QImage image(pill.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    pill.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int padding = pill.isCompact() ? ActivationToggle::kCompactPaddingH : ActivationToggle::kPaddingH;
+    return image.pixelColor(padding + ActivationToggle::kDotSize / 2, pill.height() / 2);
+}
+
+bool looksGreen(const QColor& colour)
+{
+    return colour.green() > colour.red() + 60 && colour.green() > colour.blue() + 60;
+}
+
+} // namespace
+
+TEST(ActivationToggle, aSystemFamilyHasNoPillAtAll)
+{
+    PillWorld world;
+    const FontFamily fixed = world.family(QStringLiteral("Glyphora Fixed"));
+    ASSERT_EQ(fixed.faces.size(), 1);
+    for (bool compact : { false, true }) {
+        ShownPill shown(*world.state, fixed, compact);
+        EXPECT_EQ(shown.pill->drawnState(), AppState::ActivationState::system);
+        EXPECT_FALSE(shown.pill->isVisible());
+        EXPECT_EQ(HoverHelp::anchorOf(shown.pill), nullptr);
+        EXPECT_EQ(shown.pill->label(), QString());
+    }
+}
+
+TEST(ActivationToggle, pillTable)
+{
+    PillWorld world;
+    const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
+    ASSERT_EQ(fixture.faces.size(), 3);
+    const QString regular = world.path(fixture, QStringLiteral("Regular"));
+    const QString bold = world.path(fixture, QStringLiteral("Bold"));
+    const QString italic = world.path(fixture, QStringLiteral("Italic"));
+    ASSERT_TRUE(regular.startsWith(world.watched) && bold.startsWith(world.watched));
+    ASSERT_TRUE(italic.startsWith(world.systemFonts));
+
+    struct Case {
+        const char* name;
+        QStringList activeBefore;
+        bool compact;
+        AppState::ActivationState drawn;
+        const char* label;
+        const char* helpTitle;
+        bool green;
+        QSet<QString> activeAfter;
+    };
+    const Case cases[] = {
+        // The italic, outside every watched folder, is left alone by the click although it is active.
+        { "partial: one click deactivates every watched file", { regular, italic }, false,
+            AppState::ActivationState::partial, "Partielle", "Activée", true, { italic } },
+        { "inactive: one click activates every watched file", {}, false, AppState::ActivationState::inactive,
+            "Inactive", "Désactivée", false, { regular, bold } },
+        { "active", { regular, bold }, false, AppState::ActivationState::active, "Active", "Activée", true, {} },
+        { "compact: dot only, same help and click", {}, true, AppState::ActivationState::inactive, "", "Désactivée",
+            false, { regular, bold } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QCoro::waitFor(world.state->activation().deactivate(world.state->activation().activePaths().values()));
+        QCoro::waitFor(world.state->activation().activate(c.activeBefore));
+        ShownPill shown(*world.state, fixture, c.compact);
+        ActivationToggle& pill = *shown.pill;
+        EXPECT_TRUE(pill.isVisible());
+        EXPECT_EQ(pill.drawnState(), c.drawn);
+        EXPECT_EQ(pill.label(), QString::fromUtf8(c.label));
+        const HoverAnchor* help = HoverHelp::anchorOf(&pill);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->title(), QString::fromUtf8(c.helpTitle));
+        EXPECT_EQ(help->detail(),
+            c.green
+                ? QStringLiteral("Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).")
+                : QStringLiteral("Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps."));
+        EXPECT_EQ(looksGreen(dotColour(pill)), c.green);
+
+        world.registry.registerCalls.clear();
+        world.registry.unregisterCalls.clear();
+        click(&pill);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return world.state->activation().activePaths() == c.activeAfter; }, 5000));
+        if (c.green) {
+            EXPECT_TRUE(world.registry.registerCalls.isEmpty());
+            ASSERT_EQ(world.registry.unregisterCalls.size(), 1);
+            QStringList unregistered = world.registry.unregisterCalls.first();
+            unregistered.sort();
+            QStringList expected = QStringList(c.activeBefore);
+            expected.removeAll(italic);
+            expected.sort();
+            EXPECT_EQ(unregistered, expected);
+        } else {
+            EXPECT_TRUE(world.registry.unregisterCalls.isEmpty());
+            ASSERT_EQ(world.registry.registerCalls.size(), 1);
+            const QStringList registered = world.registry.registerCalls.first();
+            EXPECT_EQ(QSet<QString>(registered.cbegin(), registered.cend()), (QSet<QString> { regular, bold }));
+        }
+        // The pill follows the active set.
+        EXPECT_EQ(pill.drawnState(), c.green ? AppState::ActivationState::inactive : AppState::ActivationState::active);
+    }
+}
+
+TEST(ActivationToggle, compactPillIsNarrowerThanTheFullOne)
+{
+    PillWorld world;
+    const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
+    ActivationToggle full(*world.state, fixture, false);
+    ActivationToggle compact(*world.state, fixture, true);
+    EXPECT_EQ(compact.sizeHint().width(), ActivationToggle::kDotSize + 2 * ActivationToggle::kCompactPaddingH);
+    EXPECT_GT(full.sizeHint().width(), compact.sizeHint().width() + 20);
+}
