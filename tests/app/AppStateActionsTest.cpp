@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
 
+#include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
@@ -257,7 +258,7 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     EXPECT_EQ(records.count(), 0);
 
     fixture.scheduler.advance(1ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return records.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return records.count() == 1; }, kEventuallyMs));
     EXPECT_TRUE(family(*state, kFixture));
     fixture.settle();
     EXPECT_EQ(state->store()->loadAll(), state->allRecords());
@@ -339,7 +340,7 @@ TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
             const std::optional<FontFamily> live = family(*state, kFixture);
             return live && live->faces.size() == 2;
         },
-        15000);
+        kEventuallyMs);
     EXPECT_TRUE(shown);
 }
 

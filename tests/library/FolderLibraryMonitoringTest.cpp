@@ -4,6 +4,7 @@
 #include "platform/ProcessFontRegistry.h"
 #include "platform/UserFontRegistry.h"
 
+#include "Eventually.h"
 #include "FontListing.h"
 #include "Sandbox.h"
 
@@ -43,7 +44,7 @@ TEST(FolderLibraryMonitoring, droppedFileIsRegisteredAndActivatedWithoutAManualR
             return library.previewRegistered().contains(bold) && library.previewRegistered().contains(italic)
                 && !library.isScanning();
         },
-        15000));
+        kEventuallyMs));
     EXPECT_TRUE(processRegistry.files().contains(bold));
     EXPECT_TRUE(FontListing::inProcessFiles().contains(italic));
     EXPECT_TRUE(activation.activePaths().contains(bold));

@@ -6,6 +6,7 @@
 #include "library/MigrationManifest.h"
 #include "platform/Paths.h"
 
+#include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
@@ -454,7 +455,7 @@ TEST(FolderLibrary, threeEventsHalfASecondApartGiveOneRescanAfterTheLast)
     w.scheduler.advance(999ms);
     EXPECT_TRUE(starts.isEmpty());
     w.scheduler.advance(1ms);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.library->isScanning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.library->isScanning(); }, kEventuallyMs));
     w.scheduler.runAll();
     EXPECT_EQ(starts, QList<qint64> { 2500 });
 }
@@ -472,13 +473,13 @@ TEST(FolderLibrary, rescanRequestedDuringARescanRunsOnceAfterIt)
     bool firstDone = false;
     bool secondDone = false;
     QCoro::connect(w.library->rescanAll(), w.library.get(), [&] { firstDone = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.previews.inFlight == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.previews.inFlight == 1; }, kEventuallyMs));
     touch(f + QStringLiteral("/c.otf"));
     QCoro::connect(w.library->rescanAll(), w.library.get(), [&] { secondDone = true; });
     // Interleaved, the second request would already be registering its own findings.
     EXPECT_FALSE(QTest::qWaitFor([&] { return w.previews.inFlight > 1; }, 200));
     w.previews.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone && secondDone; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstDone && secondDone; }, kEventuallyMs));
 
     EXPECT_EQ(w.previews.maxInFlight, 1);
     EXPECT_EQ(w.previews.registerCalls.mid(1),

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/UserFontRegistry.h"
 
+#include "Eventually.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
 
@@ -38,7 +39,7 @@ TEST(RegisteredFontsNotifier, fontDroppedInUserFolderIsAnnouncedOnceOurLinksAreN
 
     ASSERT_TRUE(QFile::copy(
         Sandbox::fixture(QStringLiteral("mono.ttf")), Paths::userFontsFolder() + QStringLiteral("/mono.ttf")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
     EXPECT_EQ(changed.count(), 0);
     scheduler.advance(1000ms);
     EXPECT_EQ(changed.count(), 1);
@@ -48,7 +49,7 @@ TEST(RegisteredFontsNotifier, fontDroppedInUserFolderIsAnnouncedOnceOurLinksAreN
         + QStringLiteral("/plain-regular.ttf");
     ASSERT_TRUE(QCoro::waitFor(UserFontRegistry().registerFiles({ file })).isEmpty());
     EXPECT_EQ(changed.count(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
     scheduler.advance(1000ms);
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(notifier.watchedFolders().contains(QDir::cleanPath(Paths::activationLinkFolder())));

@@ -1,5 +1,6 @@
 #include "platform/SampleRenderQueue.h"
 
+#include "Eventually.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(SampleRenderQueue, deliversOnTheMainThreadThenServesFromTheCache)
     const FaceRenderer::Request request = sampleOf(QStringLiteral("Abc"));
     EXPECT_FALSE(queue.sample(QStringLiteral("a"), request).has_value()) << "a placeholder first";
     EXPECT_FALSE(queue.sample(QStringLiteral("a"), request).has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !deliveries.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !deliveries.isEmpty(); }, kEventuallyMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(deliveries.size(), 1) << "asking twice renders once";
     EXPECT_TRUE(deliveries[0].onMainThread);
@@ -98,7 +99,7 @@ TEST(SampleRenderQueue, visibleItemsComeFirstAndHiddenOnesAreDropped)
         EXPECT_EQ(queue.pendingCount(), 0) << "c and d are no longer on screen; e is handed over";
         EXPECT_EQ(queue.inFlightCount(), 2) << "a was taken back";
         gate.open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == 2; }, kEventuallyMs));
         QTest::qWait(20);
         EXPECT_EQ(order, (QStringList { QStringLiteral("e"), QStringLiteral("b") }));
         for (const char* dropped : { "aaa", "ccc", "ddd" })
@@ -119,7 +120,7 @@ TEST(SampleRenderQueue, aNewerRequestReplacesTheOlderOne)
     queue.sample(QStringLiteral("k"), sampleOf(QStringLiteral("old"))); // starts, behind the gate
     queue.sample(QStringLiteral("k"), sampleOf(QStringLiteral("newer text")));
     gate.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.isEmpty(); }, kEventuallyMs));
     QTest::qWait(50);
     ASSERT_EQ(delivered.size(), 1);
     EXPECT_EQ(delivered[0].image, renderer.render(sampleOf(QStringLiteral("newer text"))).image);

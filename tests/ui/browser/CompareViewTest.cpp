@@ -2,6 +2,7 @@
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
+#include "Eventually.h"
 #include "RowsFixture.h"
 
 #include <QLabel>
@@ -107,7 +108,7 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
     // A long text wraps onto more lines rather than being cut.
     state->setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume sur son île intérieure"));
     QueuedSampleLabel* large = sample(view.cards().at(0), "largeSample");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return large->hasSample(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return large->hasSample(); }, kEventuallyMs));
     EXPECT_GT(large->sample()->metrics.lineCount, 1);
     EXPECT_FALSE(large->sample()->metrics.truncated);
 

@@ -7,6 +7,7 @@
 #include "ui/widgets/Styles.h"
 
 #include "../../app/LibraryTestSupport.h"
+#include "Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
 
     // A placeholder until the worker's sample arrives, then the sample of that face.
     EXPECT_FALSE(card->sampleLabel()->hasSample());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, kEventuallyMs));
     const FaceRenderer::Sample shown = *card->sampleLabel()->sample();
     EXPECT_FALSE(shown.metrics.usedFallback);
     FaceRenderer::Request regular = request;
@@ -239,7 +240,7 @@ TEST_F(FontCardTest, reboundCardForgetsHoverAndThePreviousFamilysSample)
     state->setPreviewText(QStringLiteral("Abc"));
     card->setFamily(FontFamily { QStringLiteral("Glyphora Fixture"),
         library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, kEventuallyMs));
     hover(true);
     card->clearFamily();
     EXPECT_FALSE(card->isHovering());

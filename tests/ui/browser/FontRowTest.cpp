@@ -8,6 +8,7 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 
+#include "Eventually.h"
 #include "RowsFixture.h"
 
 #include <QContextMenuEvent>
@@ -302,7 +303,7 @@ TEST_F(RowsFixture, samplesFallBackToTheNamesAndFollowThePreviewSize)
     EXPECT_EQ(row.faceRows().at(1)->sampleLabel()->text(), QStringLiteral("   "));
 
     // The sample arrives from the queue, in the representative face.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row.sampleLabel()->hasSample(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.sampleLabel()->hasSample(); }, kEventuallyMs));
     EXPECT_FALSE(row.sampleLabel()->sample()->metrics.usedFallback);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/browser/WaterfallView.h"
 #include "ui/widgets/Styles.h"
 
+#include "Eventually.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST(WaterfallView, everyLineGetsItsSampleAndLongTextIsCutAtTheEnd)
     view.setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
     view.setFace({ Sandbox::fixture(QStringLiteral("plain-regular.ttf")), 0 },
         QStringLiteral("GlyphoraFixture-Regular"), QStringLiteral("Glyphora Fixture"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(view); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(view); }, kEventuallyMs));
 
     const QList<QWidget*> lines = view.lineWidgets();
     for (int i = 1; i < lines.size(); ++i) {
@@ -121,7 +122,7 @@ TEST(WaterfallView, everyLineGetsItsSampleAndLongTextIsCutAtTheEnd)
     // Another text replaces every sample.
     view.setPreviewText(QString());
     EXPECT_FALSE(allReady(view)) << "placeholders while the family name renders";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(view); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allReady(view); }, kEventuallyMs));
     biggest.text = QStringLiteral("Glyphora Fixture");
     EXPECT_TRUE(renderer.cached(biggest).has_value());
 }

@@ -6,6 +6,7 @@
 #include "ui/shell/IndexingView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
+#include "Eventually.h"
 #include "ShellFixture.h"
 
 #include <QApplication>
@@ -127,7 +128,7 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
     QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
     const std::unique_ptr<QMimeData> data(filesData({ writeImage(QStringLiteral("shot.png"), { 7, 3 }, Qt::red) }));
     EXPECT_TRUE(dragAndDrop(data.get()));
-    ASSERT_TRUE(opened.wait(5000));
+    ASSERT_TRUE(opened.wait(kEventuallyMs));
     EXPECT_EQ(watch.opened, 1);
     ASSERT_TRUE(watch.imageAtOpening);
     EXPECT_EQ(*watch.imageAtOpening, QSize(7, 3));
@@ -145,7 +146,7 @@ TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
         writeImage(QStringLiteral("b.png"), { 5, 5 }, Qt::blue) }));
     QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
     EXPECT_TRUE(dragAndDrop(data.get()));
-    ASSERT_TRUE(opened.wait(5000));
+    ASSERT_TRUE(opened.wait(kEventuallyMs));
     EXPECT_EQ(state->pendingIdentifyImage()->size(), QSize(3, 3));
 }
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/HoverHelpPanel.h"
 
+#include "Eventually.h"
 #include "SidebarFixture.h"
 
 #include <gtest/gtest.h>
@@ -324,7 +325,7 @@ TEST_F(SidebarTest, theAutomaticActivationItemSwitchesTheFolder)
     const QString id = library->folderId(library->fontsFolder);
     auto menu = menuOf(SidebarSelection::folder(id));
     item(*menu, QStringLiteral("Activation automatique"))->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state().folderLibrary().folder(id)->autoActivate; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().folderLibrary().folder(id)->autoActivate; }, kEventuallyMs));
     menu = menuOf(SidebarSelection::folder(id));
     EXPECT_TRUE(item(*menu, QStringLiteral("Activation automatique"))->isChecked());
 }
@@ -513,7 +514,7 @@ TEST_F(SidebarStopWatchingTest, stopWatchingAsksFirstThenRemovesTheFolderAndItsF
             return state->folderLibrary().folders().isEmpty()
                 && !familyNames().contains(QStringLiteral("Glyphora Fixture"));
         },
-        30000));
+        kEventuallyMs));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     EXPECT_FALSE(sidebar.model()->indexOf(selection).isValid());
     // The files themselves stay where they were.

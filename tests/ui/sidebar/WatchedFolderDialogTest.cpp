@@ -1,5 +1,6 @@
 #include "ui/sidebar/WatchedFolderDialog.h"
 
+#include "Eventually.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(WatchedFolderDialog, choosesSeveralFoldersWithTheWatchPrompt)
 
     dialog.setDirectory(root);
     // The folder model fills in from a worker thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 3; }, kEventuallyMs));
     for (int row = 0; row < 3; ++row) {
         const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
         if (index.data().toString() != QStringLiteral("B"))

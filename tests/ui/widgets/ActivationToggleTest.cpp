@@ -7,6 +7,7 @@
 
 #include "../browser/RowsFixture.h"
 
+#include "Eventually.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 
@@ -168,7 +169,7 @@ TEST(ActivationToggle, pillTable)
         world.registry.registerCalls.clear();
         world.registry.unregisterCalls.clear();
         click(&pill);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return world.state->activation().activePaths() == c.activeAfter; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return world.state->activation().activePaths() == c.activeAfter; }, kEventuallyMs));
         if (c.green) {
             EXPECT_TRUE(world.registry.registerCalls.isEmpty());
             ASSERT_EQ(world.registry.unregisterCalls.size(), 1);
