@@ -427,6 +427,25 @@
         </message>
     </context>
     <context>
+        <name>HostApp</name>
+        <message>
+            <source>calques de texte sélectionnés</source>
+            <translation>selected text layers</translation>
+        </message>
+        <message>
+            <source>objets texte ou caractères sélectionnés</source>
+            <translation>selected text objects or characters</translation>
+        </message>
+        <message>
+            <source>blocs de texte, texte ou caractères sélectionnés</source>
+            <translation>selected text frames, text or characters</translation>
+        </message>
+        <message>
+            <source>titres Text+ sélectionnés, ou celui sous la tête de lecture</source>
+            <translation>selected Text+ titles, or the one under the playhead</translation>
+        </message>
+    </context>
+    <context>
         <name>HostBridge</name>
         <message>
             <source>Appliquée à %1 éléments dans %2</source>
@@ -439,6 +458,106 @@
         <message>
             <source>%1 n'est pas lancé.</source>
             <translation>%1 is not running.</translation>
+        </message>
+        <message>
+            <source>Glyphora : changer la police</source>
+            <translation>Glyphora: change font</translation>
+        </message>
+        <message>
+            <source>Aucune réponse du script.</source>
+            <translation>No reply from the script.</translation>
+        </message>
+        <message>
+            <source>Aucun document ouvert</source>
+            <translation>No open document</translation>
+        </message>
+        <message>
+            <source>%1 ne connaît pas la police « %2 ». Si elle vient d'être activée, attendez quelques secondes.</source>
+            <translation>%1 does not know the font “%2”. If it was just activated, wait a few seconds.</translation>
+        </message>
+        <message>
+            <source>Aucune sélection</source>
+            <translation>No selection</translation>
+        </message>
+        <message>
+            <source>La sélection ne contient aucun texte</source>
+            <translation>The selection contains no text</translation>
+        </message>
+        <message>
+            <source>Sélectionnez un calque de texte (calque actif : %1)</source>
+            <translation>Select a text layer (active layer: %1)</translation>
+        </message>
+        <message>
+            <source>Aucune composition active</source>
+            <translation>No active composition</translation>
+        </message>
+        <message>
+            <source>Aucun calque sélectionné</source>
+            <translation>No layer selected</translation>
+        </message>
+        <message>
+            <source>La sélection ne contient aucun calque de texte</source>
+            <translation>The selection contains no text layer</translation>
+        </message>
+        <message>
+            <source>Module de scripting de Resolve introuvable (%1)</source>
+            <translation>Resolve's scripting module not found (%1)</translation>
+        </message>
+        <message>
+            <source>Arguments manquants : famille et style attendus</source>
+            <translation>Missing arguments: family and style expected</translation>
+        </message>
+        <message>
+            <source>Impossible de joindre Resolve. Vérifiez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+            <translation>Cannot reach Resolve. Check Preferences &gt; System &gt; General &gt; External scripting using: Local.</translation>
+        </message>
+        <message>
+            <source>Resolve ne connaît pas la police « %1 ». Si elle vient d'être activée, relancez Resolve.</source>
+            <translation>Resolve does not know the font “%1”. If it was just activated, restart Resolve.</translation>
+        </message>
+        <message>
+            <source>Aucune composition Fusion ouverte</source>
+            <translation>No Fusion composition open</translation>
+        </message>
+        <message>
+            <source>Aucune timeline ouverte</source>
+            <translation>No timeline open</translation>
+        </message>
+        <message>
+            <source>Sélectionnez un titre Text+ dans la timeline</source>
+            <translation>Select a Text+ title in the timeline</translation>
+        </message>
+        <message>
+            <source>La sélection ne contient aucun titre Text+</source>
+            <translation>The selection contains no Text+ title</translation>
+        </message>
+        <message>
+            <source>Resolve a refusé la modification</source>
+            <translation>Resolve refused the change</translation>
+        </message>
+        <message>
+            <source>style « %1 » absent de Resolve, « %2 » utilisé</source>
+            <translation>style “%1” missing in Resolve, “%2” used</translation>
+        </message>
+        <message>
+            <source>Script « %1.jsx » introuvable dans l'app.</source>
+            <translation>Script “%1.jsx” not found in the app.</translation>
+        </message>
+        <message>
+            <source>Aucune application compatible n'est lancée (%1).</source>
+            <translation>No supported application is running (%1).</translation>
+        </message>
+        <message>
+            <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+            <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+        </message>
+        <message>
+            <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
+            <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
+        </message>
+        <message>
+            <source>Script « resolve.py » introuvable dans l'app.</source>
+            <translation>Script “resolve.py” not found in the app.</translation>
         </message>
     </context>
     <context>
@@ -654,6 +773,21 @@
         <message>
             <source>Le fichier « %1 » n'est pas une police lisible.</source>
             <translation>The file “%1” is not a readable font.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProcessRunner</name>
+        <message>
+            <source>Lancement impossible : %1</source>
+            <translation>Cannot launch: %1</translation>
+        </message>
+        <message>
+            <source>Resolve n'a pas répondu en %1 s.</source>
+            <translation>Resolve did not answer within %1 s.</translation>
+        </message>
+        <message>
+            <source>Le script Resolve n'a rien renvoyé.</source>
+            <translation>The Resolve script returned nothing.</translation>
         </message>
     </context>
     <context>
