@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -220,10 +221,13 @@ std::optional<Error> storeAndCheck(const QString& path, const QString& manifestN
 GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QString& familyFolder,
     const QStringList& fileNames, const QList<std::pair<QString, QString>>& licences)
 {
-    const QString staging = stagingFolder();
-    const QString folderName = QFileInfo(familyFolder).fileName();
-    const QString fresh = staging + QLatin1Char('/') + folderName + QStringLiteral(".new");
-    const QString previous = staging + QLatin1Char('/') + folderName + QStringLiteral(".old");
+    // One pair of names per family folder, short whatever the family's name: installs of different
+    // families never meet here, and the next install of a family finds what an interrupted one left.
+    const QString staging = stagingFolder() + QLatin1Char('/')
+        + QString::fromLatin1(
+            QCryptographicHash::hash(QFileInfo(familyFolder).fileName().toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString fresh = staging + QStringLiteral(".new");
+    const QString previous = staging + QStringLiteral(".old");
     // What an install that did not finish left behind.
     removeEntry(fresh);
     removeEntry(previous);
