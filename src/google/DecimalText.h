@@ -26,6 +26,8 @@ inline std::optional<qint64> value(QStringView text, bool allowSign)
         const char16_t ch = text.at(at).unicode();
         if (ch < u'0' || ch > u'9')
             return std::nullopt;
+        if (result > kLimit / 10)
+            return std::nullopt;
         result = result * 10 + (ch - u'0');
         if (result >= kLimit)
             return std::nullopt;

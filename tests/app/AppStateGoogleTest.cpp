@@ -229,6 +229,13 @@ TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInThe
     QCoro::waitFor(std::move(install));
 
     EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    // The manifest and each font file, with the catalogue's conventions and their size caps.
+    ASSERT_EQ(fixture.client->requests.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        const HttpClient::Request& request = fixture.client->requests.at(i);
+        EXPECT_EQ(request.maxBytes, (i == 0 ? 64 : 128) * HttpClient::kMegabyte);
+        EXPECT_EQ(request.headers.value(0).second, QByteArrayLiteral("Glyphora"));
+    }
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.first(), 0.0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -340,6 +347,10 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
         (QSet<QString> { QStringLiteral("Upper"), QStringLiteral("Open"), QStringLiteral(".Hidden") }));
     state->refreshGoogleInstalled();
     EXPECT_EQ(changed.count(), 1);
+    // The start-up load computes the set too.
+    auto loaded = fixture.make();
+    QCoro::waitFor(loaded->load());
+    EXPECT_EQ(loaded->googleInstalledFamilies(), state->googleInstalledFamilies());
 
     // An install folder that cannot be listed is an empty set.
     QDir(root).removeRecursively();

@@ -150,6 +150,8 @@ TEST(GoogleSubsets, onlyAFontAnsweredWithStatus200IsReturnedAndKept)
             EXPECT_EQ(request.timeout, 20s);
         }
         EXPECT_EQ(fixture.client->requests.at(1).url, kFontURL);
+        EXPECT_EQ(fixture.client->requests.at(0).maxBytes, 64 * HttpClient::kMegabyte);
+        EXPECT_EQ(fixture.client->requests.at(1).maxBytes, 128 * HttpClient::kMegabyte);
         EXPECT_EQ(QFileInfo::exists(fixture.cached(QStringLiteral("Probe"))), c.stored);
         if (c.stored) {
             EXPECT_EQ(fileBytes(fixture.cached(QStringLiteral("Probe"))), font);
