@@ -77,7 +77,9 @@ struct ResolveRun {
         auto task = runner.run(python(), QStringList { kScript } + arguments,
             { { QStringLiteral("RESOLVE_SCRIPT_API"), api }, { QStringLiteral("GLYPHORA_FAKE_RESOLVE"), scene },
                 { QStringLiteral("GLYPHORA_FAKE_RESOLVE_LOG"), log },
-                { QStringLiteral("GLYPHORA_UNDO_NAME"), kUndoName } },
+                { QStringLiteral("GLYPHORA_UNDO_NAME"), kUndoName },
+                // Nothing is written beside the stand-in module in the source tree.
+                { QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1") } },
             20);
         return QCoro::waitFor(task);
     }
@@ -205,6 +207,7 @@ TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
     qputenv("PYTHONPATH", "/somewhere/else");
     qputenv("GLYPHORA_FAKE_RESOLVE", scene.toUtf8());
     qputenv("GLYPHORA_FAKE_RESOLVE_LOG", log.toUtf8());
+    qputenv("PYTHONDONTWRITEBYTECODE", "1");
 
     FakeScheduler scheduler;
     FakeWorkspace workspace;
