@@ -17,11 +17,6 @@ namespace LibraryMover {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("LibraryMover", text);
-}
-
 // Held for the length of a migration or a restore: two at once would race on the manifest.
 constexpr int kMaximumCandidates = 100000;
 
@@ -191,20 +186,22 @@ QString MigrationError::description() const
 {
     switch (kind) {
     case Kind::notEnoughSpace:
-        return tr("Espace disque insuffisant : il faut %1, il reste %2.")
+        return QCoreApplication::translate("LibraryMover", "Espace disque insuffisant : il faut %1, il reste %2.")
             .arg(ByteCount::text(needed), ByteCount::text(available));
     case Kind::backupFailed:
-        return tr("La sauvegarde a échoué : %1. Rien n'a été déplacé.").arg(detail);
+        return QCoreApplication::translate("LibraryMover", "La sauvegarde a échoué : %1. Rien n'a été déplacé.")
+            .arg(detail);
     case Kind::nothingToMove:
-        return tr("Aucune police à déplacer.");
+        return QCoreApplication::translate("LibraryMover", "Aucune police à déplacer.");
     case Kind::manifestWriteFailed:
         return detail;
     case Kind::manifestUnreadable:
-        return tr("Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été "
-                  "déplacé.")
+        return QCoreApplication::translate("LibraryMover",
+            "Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été "
+            "déplacé.")
             .arg(detail);
     case Kind::busy:
-        return tr("Un déplacement ou une restauration est déjà en cours.");
+        return QCoreApplication::translate("LibraryMover", "Un déplacement ou une restauration est déjà en cours.");
     }
     return {};
 }

@@ -323,20 +323,28 @@ QWidget* LibraryManagerView::migratedSection()
     section->setObjectName(QStringLiteral("migratedSection"));
     auto* layout = column(section, 16);
 
-    auto* status = new Section2(KEY("État"), section);
+    auto* status
+        = new Section2(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "État") }, section);
     qint64 size = 0;
     for (const MigrationManifest::Entry& entry : manifest.entries)
         size += entry.size;
-    status->addWidget(new Field(KEY("Fichiers gérés"), QString::number(manifest.entries.size()), false, false, status));
-    status->addWidget(new Field(KEY("Taille"), ByteCount::text(size), false, false, status));
     status->addWidget(
-        new Field(KEY("Actives"), QString::number(m_state.activation().activePaths().size()), false, false, status));
+        new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Fichiers gérés") },
+            QString::number(manifest.entries.size()), false, false, status));
+    status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Taille") },
+        ByteCount::text(size), false, false, status));
+    status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Actives") },
+        QString::number(m_state.activation().activePaths().size()), false, false, status));
     if (manifest.backupPath)
-        status->addWidget(new Field(KEY("Sauvegarde"), *manifest.backupPath, true, false, status));
-    status->addWidget(new Field(KEY("Migrée le"), dateText(manifest.createdAt), false, false, status));
+        status->addWidget(
+            new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
+                *manifest.backupPath, true, false, status));
+    status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Migrée le") },
+        dateText(manifest.createdAt), false, false, status));
     layout->addWidget(status);
 
-    auto* activation = new Section2(KEY("Activation"), section);
+    auto* activation = new Section2(
+        TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Activation") }, section);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     auto* activateAll = new QPushButton(tr("Tout activer"), activation);
@@ -368,7 +376,8 @@ QWidget* LibraryManagerView::migratedSection()
     divider->setFrameShadow(QFrame::Plain);
     layout->addWidget(divider);
 
-    auto* back = new Section2(KEY("Revenir en arrière"), section);
+    auto* back = new Section2(
+        TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Revenir en arrière") }, section);
     back->addWidget(textLabel(
         tr("Remet chaque fichier dans %1 et redonne la main au système.").arg(displayPath(Paths::userFontsFolder())),
         Styles::kCaption, Styles::secondaryLabel(palette()), back));
@@ -460,11 +469,18 @@ QWidget* LibraryManagerView::notMigratedSection()
         return section;
     }
 
-    auto* planned = new Section2(KEY("Ce qui serait déplacé"), section);
-    planned->addWidget(new Field(KEY("Fichiers"), QString::number(m_plan->files.size()), false, false, planned));
-    planned->addWidget(new Field(KEY("Taille"), ByteCount::text(m_plan->totalSize), false, false, planned));
-    planned->addWidget(new Field(KEY("Espace libre"), ByteCount::text(m_plan->freeSpace), false, false, planned));
-    planned->addWidget(new Field(KEY("Destination"), LibraryMover::managedLibraryURL(), true, false, planned));
+    auto* planned = new Section2(
+        TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Ce qui serait déplacé") }, section);
+    planned->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Fichiers") },
+        QString::number(m_plan->files.size()), false, false, planned));
+    planned->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Taille") },
+        ByteCount::text(m_plan->totalSize), false, false, planned));
+    planned->addWidget(
+        new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Espace libre") },
+            ByteCount::text(m_plan->freeSpace), false, false, planned));
+    planned->addWidget(
+        new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Destination") },
+            LibraryMover::managedLibraryURL(), true, false, planned));
     auto* disclosure = new QToolButton(planned);
     disclosure->setObjectName(QStringLiteral("listDisclosure"));
     disclosure->setText(tr("Voir la liste complète"));
