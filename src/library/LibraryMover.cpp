@@ -277,7 +277,11 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             return failed(MigrationError(MigrationError::Kind::manifestUnreadable, manifestPath));
     }
     MigrationManifest manifest = std::move(loaded.manifest);
-    const auto save = [&] { return ops.writeAtomically(manifestPath, manifest.encoded()); };
+    // Each entry encoded once; the whole file is still written before every move.
+    QList<QByteArray> encodedEntries;
+    for (const MigrationManifest::Entry& entry : std::as_const(manifest.entries))
+        encodedEntries.append(MigrationManifest::encodedEntry(entry));
+    const auto save = [&] { return ops.writeAtomically(manifestPath, manifest.encodedWith(encodedEntries)); };
 
     const int total = int(thePlan.files.size());
     if (backup) {
@@ -312,6 +316,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
         QDateTime now = QDateTime::currentDateTimeUtc();
         now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
         manifest.entries.append(MigrationManifest::Entry { file, target, *hash, status ? status->size : 0, now });
+        encodedEntries.append(MigrationManifest::encodedEntry(manifest.entries.last()));
         if (const FileOps::Outcome saved = save(); !saved)
             return failed(MigrationError(MigrationError::Kind::manifestWriteFailed, saved.error));
         if (moveFile(file, target, hash, ops)) {
@@ -320,6 +325,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
         } else {
             // Only the entry just made: an older entry for the same original path still records a file.
             manifest.entries.removeLast();
+            encodedEntries.removeLast();
             save();
         }
     }
@@ -396,10 +402,15 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
         }
     }
 
+    QList<QByteArray> encodedEntries;
+    for (const MigrationManifest::Entry& entry : std::as_const(manifest.entries))
+        encodedEntries.append(MigrationManifest::encodedEntry(entry));
     // Exactly the handled entries go; another entry with the same original path may still record a file.
     for (const MigrationManifest::Entry& entry : std::as_const(handled)) {
-        manifest.entries.removeOne(entry);
-        ops.writeAtomically(manifestPath, manifest.encoded());
+        const qsizetype index = manifest.entries.indexOf(entry);
+        manifest.entries.removeAt(index);
+        encodedEntries.removeAt(index);
+        ops.writeAtomically(manifestPath, manifest.encodedWith(encodedEntries));
     }
     return { result, std::nullopt };
 }

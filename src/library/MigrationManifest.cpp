@@ -159,9 +159,61 @@ MigrationManifest::Loaded MigrationManifest::loadChecked(const std::optional<QSt
     return { *manifest, false };
 }
 
+QByteArray MigrationManifest::encodedEntry(const Entry& entry)
+{
+    // Members in sorted key order, indented as the entries' list nests them.
+    QByteArray out("    {\n      \"managedPath\" : ");
+    GlyphoraJson::appendString(out, entry.managedPath);
+    out.append(",\n      \"movedAt\" : ");
+    GlyphoraJson::appendString(out, GlyphoraJson::isoDate(entry.movedAt));
+    out.append(",\n      \"originalPath\" : ");
+    GlyphoraJson::appendString(out, entry.originalPath);
+    out.append(",\n      \"sha256\" : ");
+    GlyphoraJson::appendString(out, entry.sha256);
+    out.append(",\n      \"size\" : ");
+    out.append(QByteArray::number(entry.size));
+    out.append("\n    }");
+    return out;
+}
+
+QByteArray MigrationManifest::encodedWith(const QList<QByteArray>& encodedEntries) const
+{
+    qsizetype size = 256;
+    for (const QByteArray& entry : encodedEntries)
+        size += entry.size() + 2;
+    QByteArray out;
+    out.reserve(size);
+    out.append("{\n");
+    if (backupPath) {
+        out.append("  \"backupPath\" : ");
+        GlyphoraJson::appendString(out, *backupPath);
+        out.append(",\n");
+    }
+    out.append("  \"createdAt\" : ");
+    GlyphoraJson::appendString(out, GlyphoraJson::isoDate(createdAt));
+    if (encodedEntries.isEmpty()) {
+        out.append(",\n  \"entries\" : [],\n");
+    } else {
+        out.append(",\n  \"entries\" : [\n");
+        for (qsizetype i = 0; i < encodedEntries.size(); ++i) {
+            out.append(encodedEntries.at(i));
+            out.append(i + 1 < encodedEntries.size() ? ",\n" : "\n");
+        }
+        out.append("  ],\n");
+    }
+    out.append("  \"version\" : ");
+    out.append(QByteArray::number(version));
+    out.append("\n}");
+    return out;
+}
+
 QByteArray MigrationManifest::encoded() const
 {
-    return GlyphoraJson::encode(toJson());
+    QList<QByteArray> encodedEntries;
+    encodedEntries.reserve(entries.size());
+    for (const Entry& entry : entries)
+        encodedEntries.append(encodedEntry(entry));
+    return encodedWith(encodedEntries);
 }
 
 std::optional<QString> MigrationManifest::save(const std::optional<QString>& path) const

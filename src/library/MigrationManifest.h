@@ -49,8 +49,12 @@ struct MigrationManifest {
     // opened or a read fails part way.
     static std::optional<QString> hash(const QString& path);
 
-    // The bytes save() writes.
+    // The bytes save() writes, the same as the program's JSON writer makes of toJson().
     QByteArray encoded() const;
+    // The same with the entries given already encoded (encodedEntry, in order): a manifest rewritten
+    // after each of thousands of moves encodes each entry once.
+    QByteArray encodedWith(const QList<QByteArray>& encodedEntries) const;
+    static QByteArray encodedEntry(const Entry& entry);
     QJsonObject toJson() const;
     static std::optional<MigrationManifest> fromJson(const QByteArray& bytes);
 };

@@ -1,5 +1,7 @@
 #include "library/MigrationManifest.h"
 
+#include "library/GlyphoraJson.h"
+
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +163,14 @@ TEST(MigrationManifest, loadCheckedTellsAnUnreadableFileFromAMissingOne)
     const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked();
     EXPECT_TRUE(loaded.unreadable);
     expectFresh(loaded.manifest);
+}
+
+TEST(MigrationManifest, encodedIsWhatTheJsonWriterMakes)
+{
+    MigrationManifest manifest = sampleManifest();
+    manifest.entries.first().originalPath = QStringLiteral("/home/ana/fonts/\u00c9t\u00e9 \"quoted\"\\slash\t.otf");
+    EXPECT_EQ(manifest.encoded(), GlyphoraJson::encode(manifest.toJson()));
+    manifest.backupPath.reset();
+    manifest.entries.clear();
+    EXPECT_EQ(manifest.encoded(), GlyphoraJson::encode(manifest.toJson()));
 }
