@@ -3,6 +3,8 @@
 #include "app/AppState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/FontConfig.h"
+#include "platform/Paths.h"
 #include "platform/WorkPools.h"
 
 #include <QCoro/QCoroFuture>
@@ -16,11 +18,19 @@ namespace {
 LibraryManager::Services servicesOf(AppState& state)
 {
     LibraryManager::Services services;
+    // Files left or entered the user's fonts folder, which fontconfig scans: this process sees it at once.
     services.migrate = [](bool backup, LibraryMover::ProgressCallback onProgress) {
-        return LibraryMover::migrate(backup, {}, onProgress);
+        LibraryMover::MigrationResult result = LibraryMover::migrate(backup, {}, onProgress);
+        if (result.moved > 0)
+            FontConfig::refreshFolder(Paths::userFontsFolder());
+        return result;
     };
-    services.restoreAll
-        = [](LibraryMover::ProgressCallback onProgress) { return LibraryMover::restoreAll({}, onProgress); };
+    services.restoreAll = [](LibraryMover::ProgressCallback onProgress) {
+        LibraryMover::RestoreResult result = LibraryMover::restoreAll({}, onProgress);
+        if (result.report.restored > 0)
+            FontConfig::refreshFolder(Paths::userFontsFolder());
+        return result;
+    };
     services.loadManifest = [] { return MigrationManifest::load(); };
     services.activate = [&state](QStringList paths) { return state.activation().activate(std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };

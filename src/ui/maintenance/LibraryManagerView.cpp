@@ -399,7 +399,8 @@ QWidget* LibraryManagerView::migratedSection()
 
 QWidget* LibraryManagerView::explainer()
 {
-    auto* box = new FilledBox(withAlpha(Styles::quaternaryFill(palette()), 0.35), 8);
+    const QColor fill = Styles::quaternaryFill(palette());
+    auto* box = new FilledBox(withAlpha(fill, fill.alphaF() * 0.35), 8);
     box->setObjectName(QStringLiteral("explainer"));
     auto* layout = column(box, 7);
     layout->setContentsMargins(12, 12, 12, 12);
