@@ -224,7 +224,9 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
             result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
         return result;
     };
-    EXPECT_EQ(titles(window->fileMenu()), QStringList { "Quitter" });
+    EXPECT_EQ(titles(window->fileMenu()),
+        (QStringList {
+            "Exporter une planche de spécimen…", "Exporter toutes les polices visibles…", "---", "Quitter" }));
     EXPECT_EQ(titles(window->viewMenu()),
         (QStringList { "Affichage", "---", "Surveiller un dossier de polices…", "Gérer la bibliothèque…",
             "Reconstruire l'index" }));
