@@ -300,6 +300,13 @@
     </message>
 </context>
 <context>
+    <name>FileOps</name>
+    <message>
+        <source>impossible de créer le dossier %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+</context>
+<context>
     <name>FolderLibrary</name>
     <message>
         <source>Ce dossier est déjà couvert par « %1 ».</source>
@@ -684,6 +691,243 @@
     </message>
 </context>
 <context>
+    <name>LibraryManager</name>
+    <message>
+        <source>Restauration %1 / %2 — %3</source>
+        <translation>Restoring %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Sauvegarde %1 / %2 — %3</source>
+        <translation>Backing up %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Déplacement %1 / %2 — %3</source>
+        <translation>Moving %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>%1 fichiers déplacés et réactivés.</source>
+        <translation>%1 files moved and reactivated.</translation>
+    </message>
+    <message>
+        <source>Une sauvegarde complète a été conservée.</source>
+        <translation>A full backup was kept.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers remis en place.</source>
+        <translation>%1 files put back.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers étaient déjà à leur place.</source>
+        <translation>%1 files were already in place.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers introuvables.</source>
+        <translation>%1 files not found.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>%1 files changed since the move (restored anyway).</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManagerView</name>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Gérée par Glyphora</source>
+        <translation>Managed by Glyphora</translation>
+    </message>
+    <message>
+        <source>Gérée par le système</source>
+        <translation>Managed by the system</translation>
+    </message>
+    <message>
+        <source>Ne quittez pas Glyphora pendant l'opération.</source>
+        <translation>Don't quit Glyphora during the operation.</translation>
+    </message>
+    <message>
+        <source>État</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Fichiers gérés</source>
+        <translation>Managed files</translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Actives</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Sauvegarde</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Migrée le</source>
+        <translation>Migrated on</translation>
+    </message>
+    <message>
+        <source>Activation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>Tout activer</source>
+        <translation>Activate All</translation>
+    </message>
+    <message>
+        <source>Tout désactiver</source>
+        <translation>Deactivate All</translation>
+    </message>
+    <message>
+        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
+        <translation>Activate a collection from the sidebar to keep only the fonts of one project. Deactivated fonts stay visible in Glyphora, under “Glyphora Library”.</translation>
+    </message>
+    <message>
+        <source>Revenir en arrière</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>Remet chaque fichier dans %1 et redonne la main au système.</source>
+        <translation>Puts every file back into %1 and hands control back to the system.</translation>
+    </message>
+    <message>
+        <source>Tout restaurer</source>
+        <translation>Restore All</translation>
+    </message>
+    <message>
+        <source>Pourquoi déplacer les fichiers ?</source>
+        <translation>Why move the files?</translation>
+    </message>
+    <message>
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.</source>
+        <translation>The system automatically activates everything in %1, so your %2 families appear in every application's font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
+    </message>
+    <message>
+        <source>Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
+        <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
+    </message>
+    <message>
+        <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
+        <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
+    </message>
+    <message>
+        <source>… et %1 autres</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Analyse de %1…</source>
+        <translation>Analysing %1…</translation>
+    </message>
+    <message>
+        <source>Ce qui serait déplacé</source>
+        <translation>What would move</translation>
+    </message>
+    <message>
+        <source>Fichiers</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Espace libre</source>
+        <translation>Free space</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Voir la liste complète</source>
+        <translation>Show the full list</translation>
+    </message>
+    <message>
+        <source>Faire une copie de sauvegarde d'abord</source>
+        <translation>Make a backup copy first</translation>
+    </message>
+    <message>
+        <source>%1 supplémentaires. Vivement recommandé.</source>
+        <translation>%1 extra. Strongly recommended.</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant pour la sauvegarde.</source>
+        <translation>Not enough disk space for the backup.</translation>
+    </message>
+    <message>
+        <source>Prendre la main sur la bibliothèque…</source>
+        <translation>Take Over the Library…</translation>
+    </message>
+    <message>
+        <source>Déplacer %1 fichiers de police ?</source>
+        <translation>Move %1 font files?</translation>
+    </message>
+    <message>
+        <source>Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
+        <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
+    </message>
+    <message>
+        <source>Déplacer (avec sauvegarde)</source>
+        <translation>Move (with Backup)</translation>
+    </message>
+    <message>
+        <source>Déplacer</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Tout remettre dans %1 ?</source>
+        <translation>Put everything back into %1?</translation>
+    </message>
+    <message>
+        <source>Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage.</source>
+        <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryMover</name>
+    <message>
+        <source>impossible de lire %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+    <message>
+        <source>la copie de %1 diffère de l'original</source>
+        <translation>the copy of %1 differs from the original</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant : il faut %1, il reste %2.</source>
+        <translation>Not enough disk space: %1 needed, %2 left.</translation>
+    </message>
+    <message>
+        <source>La sauvegarde a échoué : %1. Rien n'a été déplacé.</source>
+        <translation>The backup failed: %1. Nothing was moved.</translation>
+    </message>
+    <message>
+        <source>Aucune police à déplacer.</source>
+        <translation>No fonts to move.</translation>
+    </message>
+    <message>
+        <source>Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été déplacé.</source>
+        <translation>The move log %1 is unreadable and could not be set aside. Nothing was moved.</translation>
+    </message>
+    <message>
+        <source>Un déplacement ou une restauration est déjà en cours.</source>
+        <translation>A move or a restore is already running.</translation>
+    </message>
+</context>
+<context>
     <name>LibraryPrompts</name>
     <message>
         <source>La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.</source>
@@ -805,6 +1049,10 @@
     <message>
         <source>Exporter toutes les polices visibles…</source>
         <translation>Export All Visible Fonts…</translation>
+    </message>
+    <message>
+        <source>Gérer la bibliothèque…</source>
+        <translation>Manage Library…</translation>
     </message>
 </context>
 <context>
