@@ -65,6 +65,9 @@ ActivationSection::ActivationSection(AppState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("activationSection"));
     m_switch->setObjectName(QStringLiteral("activationSwitch"));
+    // Reached by the keyboard only: a click must not leave the focus on a switch that its own change
+    // disables, which would hand the focus on to the next field.
+    m_switch->setFocusPolicy(Qt::TabFocus);
     m_folder->setObjectName(QStringLiteral("watchedFolder"));
     m_hint->setObjectName(QStringLiteral("activationHint"));
     m_hint->setText(tr("Glisser la police sur une app l'active automatiquement."));

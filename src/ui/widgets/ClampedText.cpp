@@ -49,9 +49,17 @@ QStringList ClampedText::lines(int width) const
     const bool leftOver = layout.createLine().isValid();
     layout.endLayout();
     if (leftOver && !result.isEmpty()) {
-        // The rest of the text from the last line shown, cut to the width with an ellipsis.
-        const QString rest = text.mid(lastStart).simplified();
-        result.last() = QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
+        // The last line shown runs on with the rest of its paragraph, cut to the width; it ends in an
+        // ellipsis even when the paragraph ends there, since more text follows.
+        QString rest = text.mid(lastStart);
+        const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
+        if (lineBreak >= 0)
+            rest.truncate(lineBreak);
+        const QFontMetricsF metrics(font());
+        QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+        if (!shown.endsWith(QChar(0x2026)))
+            shown = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
+        result.last() = shown;
     }
     for (QString& line : result) {
         while (line.endsWith(QChar::LineSeparator))
