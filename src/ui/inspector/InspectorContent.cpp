@@ -9,7 +9,7 @@
 #include "platform/Text.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/ActivationSection.h"
-#include "ui/inspector/Field.h"
+#include "ui/inspector/FieldList.h"
 #include "ui/inspector/FlowLayout.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorSections.h"
@@ -100,12 +100,6 @@ Section2* section(const char* title, const char* objectName)
     return result;
 }
 
-void addRows(Section2* section, const QList<InspectorSections::Row>& rows)
-{
-    for (const InspectorSections::Row& row : rows)
-        section->addWidget(new Field(row.label, row.value, row.mono, row.copyable));
-}
-
 Badge* traitBadge(InspectorSections::Trait trait)
 {
     using Trait = InspectorSections::Trait;
@@ -191,6 +185,21 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
         case Place::tags:
             current.widget = m_tags = new InspectorTags(m_state, m_record.family, m_column);
             break;
+        case Place::identity:
+            current.widget = makeIdentity();
+            break;
+        case Place::metrics:
+            current.widget = makeMetrics();
+            break;
+        case Place::coverage:
+            current.widget = makeCoverage();
+            break;
+        case Place::license:
+            current.widget = makeLicense();
+            break;
+        case Place::file:
+            current.widget = makeFile();
+            break;
         default:
             current.widget = new QWidget(m_column);
             break;
@@ -201,8 +210,9 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
     m_layout->addStretch(1);
     setWidget(m_column);
 
-    setShown(Place::specimen, true);
-    setShown(Place::tags, true);
+    for (Place place :
+        { Place::specimen, Place::tags, Place::identity, Place::metrics, Place::coverage, Place::license, Place::file })
+        setShown(place, true);
     showRecord();
 
     connect(&m_state, &AppState::familiesChanged, this, &InspectorContent::refreshFamily);
@@ -230,7 +240,7 @@ void InspectorContent::showRecord()
     refreshFamily();
     m_tags->setFamily(m_record.family);
     refreshPanels();
-    rebuildFacts();
+    showFacts();
 }
 
 QList<InspectorContent::Place> InspectorContent::shownPlaces() const
@@ -266,16 +276,6 @@ QList<InspectorFaceRow*> InspectorContent::faceRows() const
 InspectorPanel* InspectorContent::panel(Place place) const
 {
     return qobject_cast<InspectorPanel*>(slot(place).widget);
-}
-
-LinkButton* InspectorContent::licenseLinkButton() const
-{
-    return slot(Place::license).widget->findChild<LinkButton*>(QStringLiteral("licenseLink"));
-}
-
-LinkButton* InspectorContent::revealButton() const
-{
-    return slot(Place::file).widget->findChild<LinkButton*>(QStringLiteral("revealInFileManager"));
 }
 
 void InspectorContent::replace(Place place, QWidget* widget)
@@ -462,126 +462,156 @@ void InspectorContent::refreshPanels()
 
 // ---- Fact sections ----
 
-void InspectorContent::rebuildFacts()
-{
-    replace(Place::identity, makeIdentity());
-    replace(Place::metrics, makeMetrics());
-    replace(Place::coverage, makeCoverage());
-    replace(Place::license, makeLicense());
-    replace(Place::file, makeFile());
-    for (Place place : { Place::identity, Place::metrics, Place::coverage, Place::license, Place::file })
-        setShown(place, true);
-}
-
-QWidget* InspectorContent::makeIdentity() const
+QWidget* InspectorContent::makeIdentity()
 {
     Section2* result = section(QT_TRANSLATE_NOOP("InspectorContent", "Identité"), "identitySection");
-    addRows(result, InspectorSections::identity(m_record));
+    m_identityRows = new FieldList;
+    result->addWidget(m_identityRows);
     return result;
 }
 
-QWidget* InspectorContent::makeMetrics() const
+QWidget* InspectorContent::makeMetrics()
 {
     Section2* result = section(QT_TRANSLATE_NOOP("InspectorContent", "Métriques"), "metricsSection");
-    addRows(result, InspectorSections::metrics(m_record));
+    m_metricsRows = new FieldList;
+    result->addWidget(m_metricsRows);
     auto* badges = new QWidget;
     badges->setObjectName(QStringLiteral("badges"));
     auto* row = new QHBoxLayout(badges);
     row->setContentsMargins(0, kBadgeTopPadding, 0, 0);
     row->setSpacing(kBadgeSpacing);
-    for (InspectorSections::Trait trait : InspectorSections::traits(m_record))
-        row->addWidget(traitBadge(trait), 0, Qt::AlignVCenter);
+    using Trait = InspectorSections::Trait;
+    for (Trait trait : { Trait::variable, Trait::color, Trait::mono, Trait::italic }) {
+        Badge* badge = traitBadge(trait);
+        badge->hide();
+        row->addWidget(badge, 0, Qt::AlignVCenter);
+        m_badges.append(badge);
+    }
     row->addStretch(1);
     result->addWidget(badges);
     return result;
 }
 
-QWidget* InspectorContent::makeCoverage() const
+QWidget* InspectorContent::makeCoverage()
 {
-    const QList<ScriptCoverage::Language> languages = ScriptCoverage::languages(m_record.scriptMask);
-    Section2* result = section(QT_TRANSLATE_NOOP("InspectorContent", "Supporte %1 langues"), "coverageSection");
-    result->titleLabel()->setText(InspectorSections::coverageTitle(languages.size()).toUpper());
-    if (languages.isEmpty()) {
-        QLabel* limited = toned(textLabel(tr("Couverture limitée : police de symboles ou jeu partiel."), caption()),
-            Tone::secondary, palette());
-        limited->setObjectName(QStringLiteral("limitedCoverage"));
-        result->addWidget(limited);
-        return result;
-    }
-    auto* chips = new QWidget;
-    chips->setObjectName(QStringLiteral("languageChips"));
-    auto* flow = new FlowLayout(kChipSpacing, chips);
-    for (const ScriptCoverage::Language& language : languages)
-        flow->addWidget(new LanguageChip(language.id, language.label));
-    result->addWidget(chips);
-    return result;
+    m_coverage = section(QT_TRANSLATE_NOOP("InspectorContent", "Supporte %1 langues"), "coverageSection");
+    m_limitedCoverage = toned(textLabel(tr("Couverture limitée : police de symboles ou jeu partiel."), caption()),
+        Tone::secondary, palette());
+    m_limitedCoverage->setObjectName(QStringLiteral("limitedCoverage"));
+    m_coverage->addWidget(m_limitedCoverage);
+    m_chips = new QWidget;
+    m_chips->setObjectName(QStringLiteral("languageChips"));
+    m_chipLayout = new FlowLayout(kChipSpacing, m_chips);
+    m_coverage->addWidget(m_chips);
+    return m_coverage;
 }
 
-QWidget* InspectorContent::makeLicense() const
+QWidget* InspectorContent::makeLicense()
 {
-    const EmbeddingRights rights = m_record.embeddingRights();
-    const bool restricted = rights == EmbeddingRights::restricted;
     Section2* result = section(QT_TRANSLATE_NOOP("InspectorContent", "Licence"), "licenseSection");
-
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kLicenseSpacing);
-    auto* symbol = new QLabel;
-    symbol->setObjectName(QStringLiteral("licenseSymbol"));
-    Symbols::setSymbol(symbol, InspectorSections::licenseSymbol(rights), kLicenseSymbolSize,
-        restricted ? Styles::orange() : Styles::green());
-    row->addWidget(symbol, 0, Qt::AlignVCenter);
-    QLabel* label = textLabel(EmbeddingRightsInfo::label(rights), caption());
-    label->setObjectName(QStringLiteral("licenseLabel"));
-    row->addWidget(label, 1, Qt::AlignVCenter);
+    m_licenseSymbol = new QLabel;
+    m_licenseSymbol->setObjectName(QStringLiteral("licenseSymbol"));
+    row->addWidget(m_licenseSymbol, 0, Qt::AlignVCenter);
+    m_licenseLabel = textLabel(QString(), caption());
+    m_licenseLabel->setObjectName(QStringLiteral("licenseLabel"));
+    row->addWidget(m_licenseLabel, 1, Qt::AlignVCenter);
     result->addLayout(row);
 
-    if (restricted) {
-        QLabel* warning = toned(textLabel(tr("Cette police interdit l'intégration dans un PDF ou un fichier livré. À "
-                                             "vérifier avant toute livraison client."),
-                                    caption2()),
-            Tone::secondary, palette());
-        warning->setObjectName(QStringLiteral("licenseWarning"));
-        result->addWidget(warning);
-    }
-    if (const std::optional<QUrl> url = InspectorSections::licenseLink(m_record.licenseURL)) {
-        auto* link = new LinkButton(tr("Voir la licence"), QString(), Styles::kCaption);
-        link->setObjectName(QStringLiteral("licenseLink"));
-        connect(link, &LinkButton::clicked, link, [address = *url] { QDesktopServices::openUrl(address); });
-        result->addWidget(link);
-    }
-    if (m_record.copyrightNotice) {
-        ClampedText* notice
-            = toned(new ClampedText(*m_record.copyrightNotice, kCopyrightLines), Tone::tertiary, palette());
-        notice->setObjectName(QStringLiteral("copyrightNotice"));
-        notice->setFont(Styles::font(kCopyrightSize));
-        result->addWidget(notice);
-    }
+    m_licenseWarning = toned(textLabel(tr("Cette police interdit l'intégration dans un PDF ou un fichier livré. À "
+                                          "vérifier avant toute livraison client."),
+                                 caption2()),
+        Tone::secondary, palette());
+    m_licenseWarning->setObjectName(QStringLiteral("licenseWarning"));
+    result->addWidget(m_licenseWarning);
+
+    m_licenseLink = new LinkButton(tr("Voir la licence"), QString(), Styles::kCaption);
+    m_licenseLink->setObjectName(QStringLiteral("licenseLink"));
+    connect(m_licenseLink, &LinkButton::clicked, this, [this] {
+        // Checked again at the click: only a web page reaches the desktop's URL handler.
+        if (const std::optional<QUrl> url = InspectorSections::licenseLink(m_record.licenseURL))
+            QDesktopServices::openUrl(*url);
+    });
+    result->addWidget(m_licenseLink);
+
+    m_copyright = toned(new ClampedText(QString(), kCopyrightLines), Tone::tertiary, palette());
+    m_copyright->setObjectName(QStringLiteral("copyrightNotice"));
+    m_copyright->setFont(Styles::font(kCopyrightSize));
+    result->addWidget(m_copyright);
     return result;
 }
 
-QWidget* InspectorContent::makeFile() const
+QWidget* InspectorContent::makeFile()
 {
     Section2* result = section(QT_TRANSLATE_NOOP("InspectorContent", "Fichier"), "fileSection");
-    addRows(result, InspectorSections::file(m_record));
-    if (m_record.filePath.isEmpty())
-        return result;
+    m_fileRows = new FieldList;
+    result->addWidget(m_fileRows);
 
-    QLabel* path = toned(textLabel(m_record.filePath, Styles::monospaceFont(kPathSize)), Tone::tertiary, palette());
-    path->setObjectName(QStringLiteral("filePath"));
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    path->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_path = toned(textLabel(QString(), Styles::monospaceFont(kPathSize)), Tone::tertiary, palette());
+    m_path->setObjectName(QStringLiteral("filePath"));
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_path->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The column's width decides: a long path wraps (at most three lines) and never widens the column.
-    path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    path->setMaximumHeight(static_cast<int>(std::ceil(kPathLines * QFontMetricsF(path->font()).lineSpacing())));
-    result->addWidget(path);
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_path->setMaximumHeight(static_cast<int>(std::ceil(kPathLines * QFontMetricsF(m_path->font()).lineSpacing())));
+    result->addWidget(m_path);
 
-    auto* reveal
+    m_reveal
         = new LinkButton(tr("Afficher dans le gestionnaire de fichiers"), QStringLiteral("folder"), Styles::kCaption);
-    reveal->setObjectName(QStringLiteral("revealInFileManager"));
-    connect(reveal, &LinkButton::clicked, reveal, [file = m_record.filePath] { FileManager::reveal(file); });
-    result->addWidget(reveal);
+    m_reveal->setObjectName(QStringLiteral("revealInFileManager"));
+    connect(m_reveal, &LinkButton::clicked, this, [this] {
+        if (!m_record.filePath.isEmpty())
+            FileManager::reveal(m_record.filePath);
+    });
+    result->addWidget(m_reveal);
     return result;
+}
+
+void InspectorContent::showFacts()
+{
+    m_identityRows->setRows(InspectorSections::identity(m_record));
+
+    m_metricsRows->setRows(InspectorSections::metrics(m_record));
+    const QList<InspectorSections::Trait> traits = InspectorSections::traits(m_record);
+    using Trait = InspectorSections::Trait;
+    const Trait order[] = { Trait::variable, Trait::color, Trait::mono, Trait::italic };
+    for (qsizetype i = 0; i < m_badges.size(); ++i)
+        m_badges.at(i)->setVisible(traits.contains(order[i]));
+
+    const QList<ScriptCoverage::Language> languages = ScriptCoverage::languages(m_record.scriptMask);
+    m_coverage->titleLabel()->setText(InspectorSections::coverageTitle(languages.size()).toUpper());
+    m_limitedCoverage->setVisible(languages.isEmpty());
+    m_chips->setVisible(!languages.isEmpty());
+    while (m_languageChips.size() < languages.size()) {
+        auto* chip = new LanguageChip(QString(), QString(), m_chips);
+        m_chipLayout->addWidget(chip);
+        m_languageChips.append(chip);
+    }
+    for (qsizetype i = 0; i < m_languageChips.size(); ++i) {
+        LanguageChip* chip = m_languageChips.at(i);
+        if (i < languages.size())
+            chip->setLanguage(languages.at(i).id, languages.at(i).label);
+        chip->setVisible(i < languages.size());
+    }
+
+    const EmbeddingRights rights = m_record.embeddingRights();
+    const bool restricted = rights == EmbeddingRights::restricted;
+    const QString symbol = InspectorSections::licenseSymbol(rights);
+    if (m_licenseSymbol->property("symbol").toString() != symbol)
+        Symbols::setSymbol(
+            m_licenseSymbol, symbol, kLicenseSymbolSize, restricted ? Styles::orange() : Styles::green());
+    m_licenseLabel->setText(EmbeddingRightsInfo::label(rights));
+    m_licenseWarning->setVisible(restricted);
+    m_licenseLink->setVisible(InspectorSections::licenseLink(m_record.licenseURL).has_value());
+    m_copyright->setText(m_record.copyrightNotice.value_or(QString()));
+    m_copyright->setVisible(m_record.copyrightNotice.has_value());
+
+    m_fileRows->setRows(InspectorSections::file(m_record));
+    m_path->setText(m_record.filePath);
+    m_path->setVisible(!m_record.filePath.isEmpty());
+    m_reveal->setVisible(!m_record.filePath.isEmpty());
 }
 
 void InspectorContent::changeEvent(QEvent* event)

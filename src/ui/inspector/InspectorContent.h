@@ -14,6 +14,10 @@
 
 class ActivationSection;
 class AppState;
+class Badge;
+class FieldList;
+class FlowLayout;
+class LanguageChip;
 class ClampedText;
 class InspectorFaceRow;
 class InspectorTags;
@@ -32,11 +36,11 @@ class Settings;
 // axes, OpenType features, similar fonts, embedding licence and file, in that order, each after a thin
 // separator.
 //
-// The column is made once and then follows the selection (setRecord): the specimen, the activation
-// section, the face rows and the tag editor are updated in place, the five fact sections are made anew
-// for each face, and the panels other parts supply are made once and handed each new face, so what the
-// user set in them survives a change of face. The axis panel alone is dropped for a face that is not
-// variable. Text set in the face itself is rendered off the main thread by the column's render queue.
+// The column is made once and then follows the selection (setRecord): every section is filled again in
+// place, reusing its rows, chips and labels, so stepping through the library makes next to no widgets;
+// the panels other parts supply are made once and handed each new face, so what the user set in them
+// survives a change of face. The axis panel alone is dropped for a face that is not variable. Text set
+// in the face itself is rendered off the main thread by the column's render queue.
 class InspectorContent : public QScrollArea {
     Q_OBJECT
     Q_PROPERTY(bool showAllGlyphs READ showAllGlyphs NOTIFY showAllGlyphsChanged)
@@ -109,10 +113,10 @@ public:
     // The panels other parts supply; null while absent.
     InspectorPanel* panel(Place place) const;
 
-    // Present only for a face whose licence address is a web page.
-    LinkButton* licenseLinkButton() const;
-    // Present only for a face with a file.
-    LinkButton* revealButton() const;
+    // Shown only for a face whose licence address is a web page.
+    LinkButton* licenseLinkButton() const { return m_licenseLink; }
+    // Shown only for a face with a file.
+    LinkButton* revealButton() const { return m_reveal; }
 
     // True while the glyph map is open.
     bool showAllGlyphs() const { return m_showAllGlyphs; }
@@ -139,12 +143,12 @@ private:
     void refreshFamily();
     void showFaces(const FontFamily& family);
     void refreshPanels();
-    void rebuildFacts();
-    QWidget* makeIdentity() const;
-    QWidget* makeMetrics() const;
-    QWidget* makeCoverage() const;
-    QWidget* makeLicense() const;
-    QWidget* makeFile() const;
+    QWidget* makeIdentity();
+    QWidget* makeMetrics();
+    QWidget* makeCoverage();
+    QWidget* makeLicense();
+    QWidget* makeFile();
+    void showFacts();
 
     Slot& slot(Place place) { return m_slots[static_cast<size_t>(place)]; }
     const Slot& slot(Place place) const { return m_slots[static_cast<size_t>(place)]; }
@@ -177,4 +181,22 @@ private:
     QVBoxLayout* m_faceRowsLayout = nullptr;
     QList<InspectorFaceRow*> m_faceRows; // a pool: rows beyond the family's face count are hidden
     InspectorTags* m_tags = nullptr;
+
+    // The fact sections, made once and filled for each face.
+    FieldList* m_identityRows = nullptr;
+    FieldList* m_metricsRows = nullptr;
+    QList<Badge*> m_badges; // in the fixed order of the traits
+    Section2* m_coverage = nullptr;
+    QLabel* m_limitedCoverage = nullptr;
+    QWidget* m_chips = nullptr;
+    FlowLayout* m_chipLayout = nullptr;
+    QList<LanguageChip*> m_languageChips; // a pool: chips beyond the face's languages are hidden
+    QLabel* m_licenseSymbol = nullptr;
+    QLabel* m_licenseLabel = nullptr;
+    QLabel* m_licenseWarning = nullptr;
+    LinkButton* m_licenseLink = nullptr;
+    ClampedText* m_copyright = nullptr;
+    FieldList* m_fileRows = nullptr;
+    QLabel* m_path = nullptr;
+    LinkButton* m_reveal = nullptr;
 };

@@ -75,6 +75,13 @@ void InspectorView::setGoogleSource(GoogleSource source)
 
 void InspectorView::refresh()
 {
+    // A hidden column (the toolbar button put it away) does no work while the selection moves; it
+    // chooses again when it comes back on screen.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
     const Choice choice
         = choose(m_state.sidebarSelection(), m_state.googleSelectedFamily(), names, m_state.activeRecord());
@@ -99,6 +106,13 @@ void InspectorView::refresh()
         setCurrentWidget(m_googlePage);
         return;
     }
+}
+
+void InspectorView::showEvent(QShowEvent* event)
+{
+    QStackedWidget::showEvent(event);
+    if (m_stale)
+        refresh();
 }
 
 void InspectorView::showGoogle(qsizetype index, const QString& name)

@@ -58,7 +58,7 @@ public:
     // The places of the face inspector that other parts fill. A face inspector already made is made again.
     void setPanels(InspectorPanels panels);
     void setGoogleSource(GoogleSource source);
-    // Chooses again from the state.
+    // Chooses again from the state; a hidden view waits until it is shown.
     void refresh();
 
     const Choice& choice() const { return m_choice; }
@@ -69,6 +69,9 @@ public:
     // The Google family inspector shown now; null when none is.
     QWidget* googleInspector() const { return m_googleInspector; }
     SampleRenderQueue& renderQueue() { return m_queue; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showGoogle(qsizetype index, const QString& name);
@@ -85,4 +88,5 @@ private:
     QWidget* m_googlePage;
     QWidget* m_googleInspector = nullptr;
     std::optional<std::pair<qsizetype, QString>> m_googleShown; // the entry the Google page was made for
+    bool m_stale = true; // a change came while the column was hidden
 };

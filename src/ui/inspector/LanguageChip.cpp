@@ -17,6 +17,16 @@ LanguageChip::LanguageChip(const QString& languageId, const QString& text, QWidg
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void LanguageChip::setLanguage(const QString& languageId, const QString& text)
+{
+    m_id = languageId;
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
 QSize LanguageChip::sizeHint() const
 {
     const QFontMetricsF metrics(font());

@@ -21,6 +21,7 @@ public:
 
     QString text() const { return m_text; }
     QString languageId() const { return m_id; }
+    void setLanguage(const QString& languageId, const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -16,6 +16,8 @@
 #include "Eventually.h"
 #include "InspectorFixture.h"
 
+#include "core/ScriptCoverage.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -142,10 +144,15 @@ TEST_F(InspectorContentTest, columnFollowsTheActiveSetAndTheSelection)
     EXPECT_TRUE(section.activationSwitch()->isChecked());
     EXPECT_FALSE(section.hint()->isVisible());
 
-    // Another face: the same column, its texts in place, its fact sections made anew.
+    // Another face: the same column, filled again in place; once each kind of row has been seen, a
+    // change of face makes no widgets.
     const QWidget* identity = column.placeWidget(Place::identity);
     column.setRecord(record(QStringLiteral("Lonely-Regular")));
-    EXPECT_NE(column.placeWidget(Place::identity), identity);
+    EXPECT_EQ(column.placeWidget(Place::identity), identity);
+    const qsizetype widgets = column.findChildren<QWidget*>().size();
+    column.setRecord(record(QStringLiteral("Atelier-Regular")));
+    column.setRecord(record(QStringLiteral("Lonely-Regular")));
+    EXPECT_EQ(column.findChildren<QWidget*>().size(), widgets);
     EXPECT_EQ(column.styleLabel()->text(), QStringLiteral("Regular"));
     EXPECT_FALSE(column.shownPlaces().contains(Place::activation));
     EXPECT_EQ(column.specimenLabel()->text(), QStringLiteral("Ag"));
@@ -332,49 +339,79 @@ TEST_F(InspectorContentTest, factSectionsOfAFace)
     face.copyrightNotice = QStringLiteral("Copyright 2024 Somebody");
     face.isItalic = face.isMonospace = true;
     InspectorContent& column = show(face);
-    QWidget* coverage = column.placeWidget(Place::coverage);
-    EXPECT_EQ(static_cast<Section2*>(coverage)->title(), QStringLiteral("SUPPORTE 0 LANGUES"));
-    ASSERT_NE(coverage->findChild<QLabel*>(QStringLiteral("limitedCoverage")), nullptr);
-    EXPECT_EQ(coverage->findChild<QLabel*>(QStringLiteral("limitedCoverage"))->text(),
-        QStringLiteral("Couverture limitée : police de symboles ou jeu partiel."));
+    const auto label = [&](Place place, const char* name) {
+        return column.placeWidget(place)->findChild<QLabel*>(QLatin1String(name));
+    };
+    const auto shownBadges = [&] {
+        QStringList badges;
+        for (const QWidget* badge : column.placeWidget(Place::metrics)
+                                        ->findChild<QWidget*>(QStringLiteral("badges"))
+                                        ->findChildren<QWidget*>()) {
+            if (badge->isVisible())
+                badges.append(badge->property("text").toString());
+        }
+        return badges;
+    };
+    const auto chips = [&] {
+        QStringList shown;
+        for (const QWidget* chip : column.placeWidget(Place::coverage)->findChildren<QWidget*>()) {
+            if (chip->isVisible() && chip->property("languageId").isValid())
+                shown.append(chip->property("languageId").toString());
+        }
+        return shown;
+    };
 
-    QWidget* license = column.placeWidget(Place::license);
-    EXPECT_EQ(license->findChild<QLabel*>(QStringLiteral("licenseSymbol"))->property("symbol").toString(),
-        QStringLiteral("exclamationmark.triangle.fill"));
     EXPECT_EQ(
-        license->findChild<QLabel*>(QStringLiteral("licenseLabel"))->text(), QStringLiteral("Intégration interdite"));
-    EXPECT_NE(license->findChild<QLabel*>(QStringLiteral("licenseWarning")), nullptr);
-    EXPECT_EQ(column.licenseLinkButton(), nullptr);
-    EXPECT_EQ(license->findChild<ClampedText*>(QStringLiteral("copyrightNotice"))->text(),
-        QStringLiteral("Copyright 2024 Somebody"));
-
-    QStringList badges;
-    for (const QWidget* badge :
-        column.placeWidget(Place::metrics)->findChild<QWidget*>(QStringLiteral("badges"))->findChildren<QWidget*>())
-        badges.append(badge->property("text").toString());
-    EXPECT_EQ(badges, (QStringList { QStringLiteral("Mono"), QStringLiteral("Italique") }));
-
-    ASSERT_NE(column.revealButton(), nullptr);
+        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 0 LANGUES"));
+    EXPECT_TRUE(label(Place::coverage, "limitedCoverage")->isVisible());
+    EXPECT_EQ(label(Place::coverage, "limitedCoverage")->text(),
+        QStringLiteral("Couverture limitée : police de symboles ou jeu partiel."));
+    EXPECT_TRUE(chips().isEmpty());
+    EXPECT_EQ(label(Place::license, "licenseSymbol")->property("symbol").toString(),
+        QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(label(Place::license, "licenseLabel")->text(), QStringLiteral("Intégration interdite"));
+    EXPECT_TRUE(label(Place::license, "licenseWarning")->isVisible());
+    EXPECT_FALSE(column.licenseLinkButton()->isVisible());
+    const auto* notice = column.placeWidget(Place::license)->findChild<ClampedText*>(QStringLiteral("copyrightNotice"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("Copyright 2024 Somebody"));
+    EXPECT_EQ(shownBadges(), (QStringList { QStringLiteral("Mono"), QStringLiteral("Italique") }));
+    EXPECT_TRUE(column.revealButton()->isVisible());
     EXPECT_EQ(column.revealButton()->text(), QStringLiteral("Afficher dans le gestionnaire de fichiers"));
-    EXPECT_EQ(column.placeWidget(Place::file)->findChild<QLabel*>(QStringLiteral("filePath"))->text(), face.filePath);
+    EXPECT_EQ(column.revealButton()->property("symbol").toString(), QStringLiteral("folder"));
+    EXPECT_TRUE(label(Place::file, "filePath")->isVisible());
+    EXPECT_EQ(label(Place::file, "filePath")->text(), face.filePath);
 
-    // A web licence, covered languages, no file.
+    // A web licence, two languages, every flag, no copyright, no file.
     face.fsType = 0;
     face.licenseURL = QStringLiteral("https://openfontlicense.org");
+    face.copyrightNotice.reset();
     face.scriptMask = 0b11;
+    face.isVariable = face.isColor = true;
     face.filePath.clear();
     column.setRecord(face);
     QApplication::processEvents();
-    ASSERT_NE(column.licenseLinkButton(), nullptr);
+    EXPECT_TRUE(column.licenseLinkButton()->isVisible());
     EXPECT_EQ(column.licenseLinkButton()->text(), QStringLiteral("Voir la licence"));
-    EXPECT_EQ(
-        column.placeWidget(Place::license)->findChild<QLabel*>(QStringLiteral("licenseSymbol"))->property("symbol"),
-        QStringLiteral("checkmark.seal"));
-    EXPECT_EQ(column.placeWidget(Place::license)->findChild<QLabel*>(QStringLiteral("licenseWarning")), nullptr);
-    EXPECT_EQ(column.revealButton(), nullptr);
-    EXPECT_EQ(column.placeWidget(Place::file)->findChild<QLabel*>(QStringLiteral("filePath")), nullptr);
+    EXPECT_EQ(label(Place::license, "licenseSymbol")->property("symbol").toString(), QStringLiteral("checkmark.seal"));
+    EXPECT_EQ(label(Place::license, "licenseLabel")->text(), QStringLiteral("Intégration libre"));
+    EXPECT_FALSE(label(Place::license, "licenseWarning")->isVisible());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(shownBadges(),
+        (QStringList { QStringLiteral("Variable"), QStringLiteral("Couleur"), QStringLiteral("Mono"),
+            QStringLiteral("Italique") }));
+    EXPECT_FALSE(column.revealButton()->isVisible());
+    EXPECT_FALSE(label(Place::file, "filePath")->isVisible());
     EXPECT_EQ(
         static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 2 LANGUES"));
+    EXPECT_FALSE(label(Place::coverage, "limitedCoverage")->isVisible());
+    const QList<ScriptCoverage::Language> languages = ScriptCoverage::languages(0b11);
+    EXPECT_EQ(chips(), (QStringList { languages.at(0).id, languages.at(1).id }));
+
+    // One language fewer: the chip left over is hidden, not shown with an old label.
+    face.scriptMask = 0b1;
+    column.setRecord(face);
+    EXPECT_EQ(chips(), (QStringList { languages.at(0).id }));
 }
 
 } // namespace

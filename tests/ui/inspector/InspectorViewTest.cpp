@@ -60,11 +60,15 @@ TEST_F(InspectorViewTest, mainWindowColumnShowsTheEmptyStateThenTheSelectedFace)
     state->setSelectedFamily(std::nullopt);
     EXPECT_EQ(view().currentWidget(), view().emptyState());
 
-    // The toolbar's button hides and shows the whole column.
+    // The toolbar's button hides and shows the whole column; hidden, it waits to be shown to follow.
     QTest::mouseClick(window->toolbar()->inspectorButton(), Qt::LeftButton);
     EXPECT_FALSE(view().isVisible());
+    state->setSelectedFamily(QStringLiteral("Probe Sans"));
+    EXPECT_EQ(view().currentWidget(), view().emptyState());
     QTest::mouseClick(window->toolbar()->inspectorButton(), Qt::LeftButton);
     EXPECT_TRUE(view().isVisible());
+    EXPECT_EQ(view().currentWidget(), view().content());
+    EXPECT_EQ(content->record().postScriptName, QStringLiteral("ProbeSans-Regular"));
 }
 
 TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
