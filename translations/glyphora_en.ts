@@ -734,6 +734,14 @@
         <source>Surveiller un dossier de polices…</source>
         <translation>Watch a Font Folder…</translation>
     </message>
+    <message>
+        <source>Exporter une planche de spécimen…</source>
+        <translation>Export a Specimen Sheet…</translation>
+    </message>
+    <message>
+        <source>Exporter toutes les polices visibles…</source>
+        <translation>Export All Visible Fonts…</translation>
+    </message>
 </context>
 <context>
     <name>PreviewTextField</name>
@@ -1144,6 +1152,58 @@
     <message>
         <source>Dossier introuvable : %1</source>
         <translation>Folder not found: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenExporter</name>
+    <message>
+        <source>%1 — spécimen</source>
+        <translation>%1 — specimen</translation>
+    </message>
+    <message>
+        <source>Spécimen — %1 familles</source>
+        <translation>Specimen — %1 families</translation>
+    </message>
+    <message>
+        <source>CASCADE</source>
+        <translation>WATERFALL</translation>
+    </message>
+    <message>
+        <source>JEU DE CARACTÈRES</source>
+        <translation>CHARACTER SET</translation>
+    </message>
+    <message>
+        <source>GRAISSES</source>
+        <translation>STYLES</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n langues</source>
+        <translation>
+            <numerusform>%n language</numerusform>
+            <numerusform>%n languages</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenSavePanel</name>
+    <message>
+        <source>Enregistrer la planche de spécimen</source>
+        <translation>Save the Specimen Sheet</translation>
+    </message>
+    <message>
+        <source>Document PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Image PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
     </message>
 </context>
 <context>

@@ -395,7 +395,7 @@ void InspectorContent::setShowAllGlyphs(bool shown)
 
 void InspectorContent::refreshFamily()
 {
-    m_family = m_state.familyByName(m_record.family);
+    m_family = m_state.familyNamed(m_record.family);
     const AppState::ActivationState activation
         = m_family ? m_state.activationState(*m_family) : AppState::ActivationState::system;
     const InspectorSections::Column column = InspectorSections::column(m_record, m_family, activation);

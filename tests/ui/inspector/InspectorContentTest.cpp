@@ -187,7 +187,7 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
         EXPECT_EQ(HoverHelp::anchorOf(row)->title(), row->postScriptName());
         EXPECT_TRUE(HoverHelp::anchorOf(row)->detail().isEmpty());
     }
-    const FontFamily family = *state->familyByName(QStringLiteral("System Trio"));
+    const FontFamily family = *state->familyNamed(QStringLiteral("System Trio"));
     QStringList sorted;
     for (const FontRecord& face : family.sortedFaces())
         sorted.append(face.postScriptName);
