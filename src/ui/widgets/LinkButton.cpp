@@ -4,41 +4,73 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+#include <cmath>
 
 LinkButton::LinkButton(const QString& text, const QString& symbol, qreal textSize, QWidget* parent)
-    : QToolButton(parent)
+    : QAbstractButton(parent)
     , m_symbol(symbol)
 {
     setText(text);
     setFont(Styles::font(textSize));
-    setAutoRaise(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setToolButtonStyle(symbol.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-    // Flush with the text around it: a link has no frame or padding of its own.
-    setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; }"));
-    drawColours();
+    drawSymbol();
 }
 
-void LinkButton::drawColours()
+QSize LinkButton::sizeHint() const
 {
-    const QColor accent = Styles::accent(palette());
-    QPalette colours = palette();
-    colours.setColor(QPalette::ButtonText, accent);
-    colours.setColor(QPalette::WindowText, accent);
-    setPalette(colours);
+    const QFontMetricsF metrics(font());
+    qreal width = metrics.horizontalAdvance(text());
+    qreal height = metrics.height();
+    if (!m_symbol.isEmpty()) {
+        width += kSymbolSize + kSymbolSpacing;
+        height = std::max<qreal>(height, kSymbolSize);
+    }
+    return { static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)) };
+}
+
+void LinkButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor colour = Styles::accent(palette());
+    if (isDown())
+        colour = colour.darker(130);
+    if (!isEnabled())
+        colour.setAlphaF(0.4);
+    qreal x = 0;
+    if (!m_symbol.isEmpty()) {
+        const QPixmap symbol = icon().pixmap(QSize(kSymbolSize, kSymbolSize), devicePixelRatioF());
+        painter.drawPixmap(QPointF(0, (height() - kSymbolSize) / 2.0), symbol);
+        x = kSymbolSize + kSymbolSpacing;
+    }
+    painter.setPen(colour);
+    painter.drawText(
+        QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+void LinkButton::drawSymbol()
+{
     if (!m_symbol.isEmpty())
-        Symbols::setSymbol(this, m_symbol, kSymbolSize, accent);
+        Symbols::setSymbol(this, m_symbol, kSymbolSize, Styles::accent(palette()));
 }
 
 void LinkButton::changeEvent(QEvent* event)
 {
-    QToolButton::changeEvent(event);
-    // Setting its own colours sends the button a palette change too: that one needs nothing more.
-    if (event->type() == QEvent::PaletteChange && !m_drawing) {
-        m_drawing = true;
-        drawColours();
-        m_drawing = false;
-    }
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawSymbol();
+    if (event->type() == QEvent::FontChange)
+        updateGeometry();
 }
