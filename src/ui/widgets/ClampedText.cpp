@@ -57,7 +57,7 @@ QStringList ClampedText::lines(int width) const
             rest.truncate(lineBreak);
         const QFontMetricsF metrics(font());
         QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
-        if (!shown.endsWith(QChar(0x2026)))
+        if (shown == rest)
             shown = metrics.elidedText(rest + QChar(0x2026), Qt::ElideRight, width);
         result.last() = shown;
     }

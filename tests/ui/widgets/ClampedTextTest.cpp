@@ -6,6 +6,12 @@
 
 namespace {
 
+// Qt writes three dots where the font has no ellipsis character (the sandbox's fixture fonts have none).
+bool endsWithEllipsis(const QString& line)
+{
+    return line.endsWith(QChar(0x2026)) || line.endsWith(QLatin1String("..."));
+}
+
 TEST(ClampedText, wrapsAnywhereAndEndsTheLastLineShownWithAnEllipsis)
 {
     const QString word = QStringLiteral("Copyright");
@@ -34,7 +40,7 @@ TEST(ClampedText, wrapsAnywhereAndEndsTheLastLineShownWithAnEllipsis)
         ClampedText text(c.text, 4);
         const QStringList lines = text.lines(c.width);
         EXPECT_EQ(lines.size(), c.lines);
-        EXPECT_EQ(!lines.isEmpty() && lines.last().endsWith(QChar(0x2026)), c.ellipsis);
+        EXPECT_EQ(!lines.isEmpty() && endsWithEllipsis(lines.last()), c.ellipsis);
         const QFontMetricsF metrics(text.font());
         for (const QString& line : lines)
             EXPECT_LE(metrics.horizontalAdvance(line), c.width + 1) << line.toStdString();
