@@ -71,6 +71,11 @@ const QList<Entry>& table()
         { "checkmark.seal", { "security-high-symbolic", "security-high" } },
         { "hand.tap", { "input-touchscreen-symbolic", "input-touchscreen" } },
         { "square.grid.3x3", { "view-app-grid-symbolic", "view-grid-symbolic", "view-grid" } },
+        // The library manager sheet.
+        { "arrow.right.doc.on.clipboard", { "document-send-symbolic", "document-send" } },
+        { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },
+        { "checkmark.shield", { "security-high-symbolic", "security-high" } },
+        { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
     };
     return entries;
 }
