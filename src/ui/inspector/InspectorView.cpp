@@ -41,9 +41,9 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
     addWidget(m_googlePage);
     setCurrentWidget(m_empty);
 
-    for (auto changed :
-        { &AppState::sidebarSelectionChanged, &AppState::googleSelectedFamilyChanged, &AppState::selectedFamilyChanged,
-            &AppState::selectedFaceChanged, &AppState::allRecordsChanged, &AppState::familiesChanged })
+    for (auto changed : { &AppState::sidebarSelectionChanged, &AppState::googleSelectedFamilyChanged,
+             &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged, &AppState::allRecordsChanged,
+             &AppState::familiesChanged, &AppState::googleCatalogChanged })
         connect(&m_state, changed, this, &InspectorView::refresh);
     refresh();
 }

@@ -39,8 +39,9 @@ public:
         bool operator==(const Choice& other) const = default;
     };
 
-    // The Google Fonts pane's side of the column: the catalogue's family names in catalogue order, and
-    // the family inspector of the entry at an index. The pane calls refresh() when its catalogue changes.
+    // The Google Fonts side of the column: the catalogue's family names in catalogue order, and the
+    // family inspector of the entry at an index. The view chooses again when the state's catalogue changes;
+    // a source whose names come from elsewhere calls refresh() when they change.
     struct GoogleSource {
         std::function<QStringList()> familyNames;
         std::function<QWidget*(qsizetype index, QWidget* parent)> inspector;
