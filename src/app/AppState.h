@@ -374,7 +374,9 @@ public:
 
     // Smart collections.
     void saveCurrentFiltersAsSmartCollection(const QString& name);
-    void updateSmartCollection(const QString& id);
+    // Stores the current filters as the collection's own; true only when they were written. A stale id,
+    // no store or a refused write change nothing and answer false.
+    bool updateSmartCollection(const QString& id);
     void renameSmartCollection(const QString& id, const QString& name);
     void deleteSmartCollection(const QString& id);
     // One readable line for a filter set ("Aucun critère" when nothing is set).
@@ -395,6 +397,8 @@ public:
     LibraryCounts counts() const;
     LanguageCounts languageCounts() const;
     std::optional<FontRecord> record(const QString& postScriptName) const;
+    // The library's family of that name (canonical equivalence), whatever the filters show.
+    std::optional<FontFamily> familyByName(const QString& name) const;
     // The selected face, else the representative face of the selected family.
     std::optional<FontRecord> activeRecord() const;
     ActivationState activationState(const FontFamily& family) const;

@@ -1,6 +1,8 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppState.h"
+#include "interaction/ArrowKeyRouter.h"
+#include "interaction/ArrowKeyWindowTracker.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/shell/AppAppearance.h"
@@ -72,6 +74,8 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     new LibraryPrompts(state, this);
+    // Registers the window with the arrow-key router; the router starts when the window is shown.
+    new ArrowKeyWindowTracker(this);
 
     buildMenus();
 }
@@ -104,8 +108,8 @@ void MainWindow::buildMenus()
             m_state.addWatchedFolder(*paths);
     });
     watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
-        [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    QAction* rebuild = m_viewMenu->addAction(
+        tr("Reconstruire l'index"), this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 }
 
@@ -127,5 +131,10 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    // The router lives for the whole process, the state may not: the handler holds it weakly.
+    ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
+        if (state)
+            state->step(step);
+    });
     awaitLoad(QPointer<AppState>(&m_state));
 }

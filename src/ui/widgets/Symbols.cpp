@@ -67,6 +67,12 @@ const QList<Entry>& table()
         { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
         { "star.fill", { "starred-symbolic", "starred" } },
         { "xmark", { "window-close-symbolic", "window-close" } },
+        // The filter bar and its popovers. The check boxes always draw their own, so that both states
+        // come from one set of images.
+        { "globe", { "globe-symbolic", "applications-internet-symbolic", "applications-internet" } },
+        { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
+        { "checkmark.square.fill", {} },
+        { "square", {} },
     };
     return entries;
 }
