@@ -114,12 +114,12 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
     m_tagButton = new FilterChip(QStringLiteral("tag"), this);
     m_tagButton->setObjectName(QStringLiteral("TagFilterButton"));
     m_tagButton->setAccessibleName(tr("Tags"));
-    m_tagButton->setPopupMode(QToolButton::InstantPopup);
-    m_tagButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    // Opened by hand rather than as the button's own menu, which would draw a menu arrow beside the tag.
     m_tagMenu = new QMenu(m_tagButton);
     m_tagMenu->setObjectName(QStringLiteral("TagFilterMenu"));
-    m_tagButton->setMenu(m_tagMenu);
     connect(m_tagMenu, &QMenu::aboutToShow, this, &FilterBar::rebuildTagMenu);
+    connect(m_tagButton, &QToolButton::clicked, this,
+        [this] { m_tagMenu->popup(m_tagButton->mapToGlobal(QPoint(0, m_tagButton->height()))); });
     HoverHelp::attach(m_tagButton, { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Tags") },
         { "FilterBar",
             QT_TRANSLATE_NOOP("FilterBar", "N'afficher que les familles qui portent tous les tags cochés.") });
