@@ -229,7 +229,8 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     state->saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
 
     ASSERT_EQ(state->smartCollections().size(), 2);
-    const SmartCollection& saved = state->smartCollections().last();
+    // A copy: the list is replaced by every later reload.
+    const SmartCollection saved = state->smartCollections().last();
     EXPECT_EQ(saved.name, QStringLiteral("Mes italiques"));
     EXPECT_EQ(saved.filters, filters);
     EXPECT_EQ(saved.id, saved.id.toUpper());

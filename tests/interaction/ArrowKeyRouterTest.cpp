@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -68,11 +69,11 @@ class ArrowKeyRouterTest : public ::testing::Test {
 protected:
     void start()
     {
-        router.start([this](int step) { steps.append(step); });
+        router.start([this](int step) { steps.push_back(step); });
     }
 
     ArrowKeyRouter router;
-    QList<int> steps;
+    std::vector<int> steps;
 };
 
 TEST_F(ArrowKeyRouterTest, plainArrowsStepAndGoNoFurtherWhileModifiedOrOtherKeysPass)
@@ -84,7 +85,7 @@ TEST_F(ArrowKeyRouterTest, plainArrowsStepAndGoNoFurtherWhileModifiedOrOtherKeys
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        QList<int> steps;
+        std::vector<int> steps;
         int listRow; // where the focused list's current row ends
     };
     const Case cases[] = {
@@ -120,14 +121,14 @@ TEST_F(ArrowKeyRouterTest, textEditorsKeepTheirArrows)
         SCOPED_TRACE(editor->metaObject()->className());
         test.press(editor, Qt::Key_Down);
         test.press(editor, Qt::Key_Up);
-        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_TRUE(steps.empty());
     }
     test.press(test.spinBox, Qt::Key_Up);
     EXPECT_EQ(test.spinBox->value(), 6);
 
     // A combo box the user cannot type into is not an editor: the arrows step, the choice stays.
     test.press(test.plainCombo, Qt::Key_Down);
-    EXPECT_EQ(steps, QList<int> { 1 });
+    EXPECT_EQ(steps, std::vector<int> { 1 });
     EXPECT_EQ(test.plainCombo->currentIndex(), 1);
 }
 
@@ -136,27 +137,27 @@ TEST_F(ArrowKeyRouterTest, windowsWithoutATrackerAndPressesBeforeStartPassThroug
     TestWindow unregistered(nullptr);
     TestWindow registered(&router);
     registered.press(registered.list, Qt::Key_Down);
-    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(registered.list->currentRow(), 2);
 
     start();
     unregistered.press(unregistered.list, Qt::Key_Down);
-    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(unregistered.list->currentRow(), 2);
     registered.press(registered.list, Qt::Key_Up);
-    EXPECT_EQ(steps, QList<int> { -1 });
+    EXPECT_EQ(steps, std::vector<int> { -1 });
 }
 
 TEST_F(ArrowKeyRouterTest, startingTwiceRoutesEachPressOnceToTheLastHandler)
 {
     start();
-    QList<int> second;
-    router.start([&second](int step) { second.append(step); });
+    std::vector<int> second;
+    router.start([&second](int step) { second.push_back(step); });
     TestWindow test(&router);
     test.press(test.list, Qt::Key_Down);
     test.press(test.list, Qt::Key_Down);
-    EXPECT_TRUE(steps.isEmpty());
-    EXPECT_EQ(second, (QList<int> { 1, 1 }));
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(second, (std::vector<int> { 1, 1 }));
 }
 
 TEST_F(ArrowKeyRouterTest, aDeletedWindowLeavesTheRouterAndATrackerRegistersItsNewWindow)

@@ -11,6 +11,7 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,9 +73,6 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("FamilyCount"));
     m_count->setFont(Styles::font(Styles::kCaption));
-    QPalette countColours = m_count->palette();
-    countColours.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_count->setPalette(countColours);
     row->addWidget(m_count);
     row->addWidget(new Rule(this));
 
@@ -147,9 +145,6 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
 
     m_reset = textButton(tr("Réinitialiser"), this);
     m_reset->setObjectName(QStringLiteral("ResetButton"));
-    QPalette resetColours = m_reset->palette();
-    resetColours.setColor(QPalette::ButtonText, Styles::secondaryLabel(palette()));
-    m_reset->setPalette(resetColours);
     HoverHelp::attach(m_reset, { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Réinitialiser") },
         { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Retire tous les filtres.") });
     connect(m_reset, &QToolButton::clicked, this, [this] { m_state.setFilters(Filters()); });
@@ -165,8 +160,27 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
         connect(&m_state, signal, this, &FilterBar::scheduleCount);
     connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &FilterBar::scheduleCount);
 
+    applyColours();
     followFilters();
     followTags();
+}
+
+void FilterBar::applyColours()
+{
+    const QColor secondary = Styles::secondaryLabel(palette());
+    QPalette countColours = m_count->palette();
+    countColours.setColor(QPalette::WindowText, secondary);
+    m_count->setPalette(countColours);
+    QPalette resetColours = m_reset->palette();
+    resetColours.setColor(QPalette::ButtonText, secondary);
+    m_reset->setPalette(resetColours);
+}
+
+void FilterBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyColours();
 }
 
 FilterChip* FilterBar::addChip(const char* title, const char* symbol, bool Filters::*flag, const char* help)

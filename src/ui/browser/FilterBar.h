@@ -58,8 +58,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void applyColours();
     FilterChip* addChip(const char* title, const char* symbol, bool Filters::*flag, const char* help);
     void followFilters();
     void followTags();
