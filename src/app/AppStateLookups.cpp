@@ -71,7 +71,7 @@ std::optional<FontRecord> AppState::record(const QString& postScriptName) const
     return m_allRecords[*it];
 }
 
-std::optional<FontFamily> AppState::familyByName(const QString& name) const
+std::optional<FontFamily> AppState::familyNamed(const QString& name) const
 {
     const auto it = m_familyByName.constFind(Text::nfc(name));
     if (it == m_familyByName.constEnd())

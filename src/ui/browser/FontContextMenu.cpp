@@ -59,7 +59,7 @@ QList<FontFamily> FontContextMenu::comparisonFamilies(const AppState& state)
         const std::optional<FontRecord> face = state.record(postScriptName);
         if (!face)
             continue;
-        if (std::optional<FontFamily> family = state.familyByName(face->family))
+        if (std::optional<FontFamily> family = state.familyNamed(face->family))
             families.append(std::move(*family));
     }
     return families;

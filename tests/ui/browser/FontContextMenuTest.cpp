@@ -82,7 +82,7 @@ struct MenuWorld {
         QCoreApplication::processEvents();
     }
 
-    FontFamily family(const QString& name) const { return state->familyByName(name).value_or(FontFamily {}); }
+    FontFamily family(const QString& name) const { return state->familyNamed(name).value_or(FontFamily {}); }
     QStringList watchedPaths(const FontFamily& family) const
     {
         QStringList paths;
@@ -234,7 +234,7 @@ protected:
             }));
     }
 
-    FontFamily family(const QString& name) const { return state->familyByName(name).value_or(FontFamily {}); }
+    FontFamily family(const QString& name) const { return state->familyNamed(name).value_or(FontFamily {}); }
 
     library_test::StateFixture fixture;
     std::unique_ptr<AppState> state;

@@ -226,7 +226,9 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
             result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
         return result;
     };
-    EXPECT_EQ(titles(window->fileMenu()), QStringList { "Quitter" });
+    EXPECT_EQ(titles(window->fileMenu()),
+        (QStringList {
+            "Exporter une planche de spécimen…", "Exporter toutes les polices visibles…", "---", "Quitter" }));
     EXPECT_EQ(titles(window->viewMenu()),
         (QStringList { "Affichage", "---", "Surveiller un dossier de polices…", "Reconstruire l'index" }));
     EXPECT_EQ(window->viewMenu()->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
@@ -309,6 +311,24 @@ TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsBut
     toolbar()->previewTextField()->lineEdit()->setFocus();
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(state->selectedFamily(), shown.first().name);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
+{
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("Alpha") } }));
+    QApplication::processEvents();
+    window->browser()->showFamilyMenu(QStringLiteral("Alpha"), window->mapToGlobal(QPoint(200, 200)));
+    FontContextMenu* menu = window->browser()->familyMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->exportAction(), nullptr);
+    EXPECT_EQ(menu->exportAction()->text(), QStringLiteral("Exporter une planche de spécimen…"));
+    menu->close();
 }
 
 } // namespace
