@@ -112,8 +112,8 @@ void MainWindow::buildMenus()
             m_state.addWatchedFolder(*paths);
     });
     watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    QAction* rebuild = m_viewMenu->addAction(
-        tr("Reconstruire l'index"), this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
+        [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 }
 
