@@ -192,6 +192,30 @@
         <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
         <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
     </message>
+    <message>
+        <source>raison inconnue</source>
+        <translation>unknown reason</translation>
+    </message>
+    <message>
+        <source>Installation de « %1 » impossible : %2</source>
+        <translation>Could not install “%1”: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
+    </message>
+    <message>
+        <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
+        <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
+    </message>
+    <message>
+        <source>« %1 » désactivée, mais le dossier n&apos;a pas pu aller à la Corbeille : %2</source>
+        <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
+        <translation>“%1” removed. The files are in the Trash.</translation>
+    </message>
 </context>
 <context>
     <name>Badge</name>
@@ -624,6 +648,72 @@
     </message>
 </context>
 <context>
+    <name>GoogleFontFamily</name>
+    <message>
+        <source>Sans serif</source>
+        <translation>Sans serif</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Manuscrite</source>
+        <translation>Handwriting</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontsCatalog</name>
+    <message>
+        <source>Google Fonts a répondu par une erreur (%1).</source>
+        <translation>Google Fonts answered with an error (%1).</translation>
+    </message>
+    <message>
+        <source>Google Fonts ne propose aucun fichier pour « %1 ».</source>
+        <translation>Google Fonts offers no file for “%1”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n&apos;est pas une police valide.</source>
+        <translation>The file “%1” is not a valid font.</translation>
+    </message>
+    <message>
+        <source>Le catalogue Google Fonts est illisible : son format a peut-être changé.</source>
+        <translation>The Google Fonts catalogue cannot be read: its format may have changed.</translation>
+    </message>
+    <message>
+        <source>Le nom « %1 » ne peut pas servir de nom de dossier.</source>
+        <translation>The name “%1” cannot be used as a folder name.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier de travail « %1 ».</source>
+        <translation>Could not create the working folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Écriture de « %1 » impossible : %2</source>
+        <translation>Could not write “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier « %1 ».</source>
+        <translation>Could not create the folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de déplacer « %1 » : %2</source>
+        <translation>Could not move “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de remplacer le dossier « %1 ».</source>
+        <translation>Could not replace the folder “%1”.</translation>
+    </message>
+</context>
+<context>
     <name>HostBridge</name>
     <message>
         <source>Appliquée à %1 éléments dans %2</source>
@@ -804,6 +894,17 @@
     <message>
         <source>Exporter toutes les polices visibles…</source>
         <translation>Export All Visible Fonts…</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkHttpClient</name>
+    <message>
+        <source>Adresse refusée : %1</source>
+        <translation>Address refused: %1</translation>
+    </message>
+    <message>
+        <source>La réponse dépasse la taille permise (%1 Mo).</source>
+        <translation>The answer exceeds the allowed size (%1 MB).</translation>
     </message>
 </context>
 <context>

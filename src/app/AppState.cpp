@@ -1,8 +1,10 @@
 #include "app/AppState.h"
 
 #include "core/FontIndexStore.h"
+#include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
@@ -31,8 +33,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
-    // The missing-font watcher, the Adobe Fonts state, the Google preview store and identify index are
-    // created here, before the store, when they join.
+    m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
+    m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
+    // The missing-font watcher, the Adobe Fonts state and the Google identify index are created here,
+    // before the store, when they join.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
@@ -259,6 +263,11 @@ void AppState::setShuffleActive(bool active) { assign(m_shuffleActive, active, &
 void AppState::setShuffleTarget(const std::optional<HostApp>& target)
 {
     assign(m_shuffleTarget, target, &AppState::shuffleTargetChanged);
+}
+
+void AppState::setGoogleCatalog(const QList<GoogleFontFamily>& catalog)
+{
+    assign(m_googleCatalog, catalog, &AppState::googleCatalogChanged);
 }
 
 void AppState::setGoogleCatalogLoading(bool loading)
