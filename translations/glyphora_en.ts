@@ -47,6 +47,53 @@
     </message>
 </context>
 <context>
+    <name>AdvancedFilters</name>
+    <message>
+        <source>Filtres avancés</source>
+        <translation>Advanced Filters</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Italiques</source>
+        <translation>Italics</translation>
+    </message>
+    <message>
+        <source>Toutes</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Italiques seules</source>
+        <translation>Italics Only</translation>
+    </message>
+    <message>
+        <source>Sans italiques</source>
+        <translation>No Italics</translation>
+    </message>
+    <message>
+        <source>Contient les caractères</source>
+        <translation>Contains the Characters</translation>
+    </message>
+    <message>
+        <source>ex. : ∂ ß æ ①</source>
+        <translation>e.g. ∂ ß æ ①</translation>
+    </message>
+    <message>
+        <source>Ne garde que les polices où chacun de ces caractères existe vraiment.</source>
+        <translation>Keeps only the fonts in which each of these characters really exists.</translation>
+    </message>
+    <message>
+        <source>Licences à risque</source>
+        <translation>Risky Licences</translation>
+    </message>
+    <message>
+        <source>Intégration interdite (fsType)</source>
+        <translation>Embedding forbidden (fsType)</translation>
+    </message>
+</context>
+<context>
     <name>AppState</name>
     <message>
         <source>Grille</source>
@@ -314,6 +361,93 @@
     </message>
 </context>
 <context>
+    <name>FilterBar</name>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices variables.</source>
+        <translation>Show only variable fonts.</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices à chasse fixe, où chaque caractère a la même largeur.</source>
+        <translation>Show only monospaced fonts, where every character has the same width.</translation>
+    </message>
+    <message>
+        <source>Polices couleur</source>
+        <translation>Colour Fonts</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices dont les caractères sont dessinés en couleur, comme les emoji.</source>
+        <translation>Show only fonts whose characters are drawn in colour, like emoji.</translation>
+    </message>
+    <message>
+        <source>Langues</source>
+        <translation>Languages</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices qui prennent vraiment en charge ces langues ou écritures.</source>
+        <translation>Show only fonts that really support these languages or scripts.</translation>
+    </message>
+    <message>
+        <source>Filtres avancés</source>
+        <translation>Advanced Filters</translation>
+    </message>
+    <message>
+        <source>Classement, italiques, caractères requis, licences à risque.</source>
+        <translation>Classification, italics, required characters, risky licences.</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les familles qui portent tous les tags cochés.</source>
+        <translation>Show only families that carry every checked tag.</translation>
+    </message>
+    <message>
+        <source>Mettre à jour la collection</source>
+        <translation>Update Collection</translation>
+    </message>
+    <message>
+        <source>Remplace ses critères par les filtres actuels.</source>
+        <translation>Replaces its criteria with the current filters.</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Enregistre ces filtres comme collection intelligente, dans la barre latérale.</source>
+        <translation>Saves these filters as a smart collection, in the sidebar.</translation>
+    </message>
+    <message>
+        <source>Réinitialiser</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Retire tous les filtres.</source>
+        <translation>Removes every filter.</translation>
+    </message>
+    <message>
+        <source>Aucun tag</source>
+        <translation>No Tag</translation>
+    </message>
+    <message>
+        <source>La collection n&apos;a pas pu être mise à jour.</source>
+        <translation>The collection could not be updated.</translation>
+    </message>
+    <message>
+        <source>%1 familles</source>
+        <translation>%1 families</translation>
+    </message>
+</context>
+<context>
     <name>FolderLibrary</name>
     <message>
         <source>Ce dossier est déjà couvert par « %1 ».</source>
@@ -412,6 +546,69 @@
     <message>
         <source>Non classée</source>
         <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>FontContextMenu</name>
+    <message>
+        <source>Retirer des favoris</source>
+        <translation>Remove from Favourites</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris</source>
+        <translation>Add to Favourites</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison</source>
+        <translation>Add to Comparison</translation>
+    </message>
+    <message>
+        <source>Ajouter à la collection</source>
+        <translation>Add to Collection</translation>
+    </message>
+    <message>
+        <source>Activer pour toutes les apps</source>
+        <translation>Activate for All Apps</translation>
+    </message>
+    <message>
+        <source>Désactiver pour toutes les apps</source>
+        <translation>Deactivate for All Apps</translation>
+    </message>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Exporter une planche de spécimen…</source>
+        <translation>Export Specimen Sheet…</translation>
+    </message>
+    <message>
+        <source>Exporter la comparaison (%1 polices)…</source>
+        <translation>Export Comparison (%1 fonts)…</translation>
+    </message>
+    <message>
+        <source>Afficher le fichier dans le gestionnaire de fichiers</source>
+        <translation>Show File in the File Manager</translation>
+    </message>
+    <message>
+        <source>Nom PostScript</source>
+        <translation>PostScript Name</translation>
+    </message>
+    <message>
+        <source>Nom de la famille</source>
+        <translation>Family Name</translation>
+    </message>
+    <message>
+        <source>Règle CSS @font-face</source>
+        <translation>CSS @font-face Rule</translation>
+    </message>
+    <message>
+        <source>Font SwiftUI</source>
+        <translation>SwiftUI Font</translation>
+    </message>
+    <message>
+        <source>font-family CSS</source>
+        <translation>CSS font-family</translation>
     </message>
 </context>
 <context>
@@ -833,6 +1030,17 @@
     <message>
         <source>Choisissez une police pour voir ses détails.</source>
         <translation>Choose a font to see its details.</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePicker</name>
+    <message>
+        <source>Doit supporter</source>
+        <translation>Must Support</translation>
+    </message>
+    <message>
+        <source>Tout décocher</source>
+        <translation>Uncheck All</translation>
     </message>
 </context>
 <context>

@@ -415,7 +415,9 @@ public:
 
     // Smart collections.
     void saveCurrentFiltersAsSmartCollection(const QString& name);
-    void updateSmartCollection(const QString& id);
+    // Stores the current filters as the collection's own; true only when they were written. A stale id,
+    // no store or a refused write change nothing and answer false.
+    bool updateSmartCollection(const QString& id);
     void renameSmartCollection(const QString& id, const QString& name);
     void deleteSmartCollection(const QString& id);
     // One readable line for a filter set ("Aucun critère" when nothing is set).
