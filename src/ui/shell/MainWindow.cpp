@@ -6,7 +6,10 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/OpenTypePanel.h"
+#include "ui/inspector/VariableAxisPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -78,6 +81,16 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
+    InspectorPanels panels;
+    panels.variableAxes = [this](const FontRecord& record, QWidget* parent) {
+        return new VariableAxisPanel(record, m_inspector->renderQueue(), parent);
+    };
+    panels.openType = [this](const FontRecord& record, QWidget* parent) {
+        return new OpenTypePanel(record, m_inspector->renderQueue(), parent);
+    };
+    panels.glyphMap
+        = [&renderer](const FontRecord& record, QWidget* parent) { return new GlyphMapView(record, renderer, parent); };
+    m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);

@@ -82,6 +82,9 @@ const QList<Entry>& table()
         { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
         { "checkmark.square.fill", {} },
         { "square", {} },
+        // The OpenType panel's radio rows, drawn from the bundled images like the check boxes.
+        { "largecircle.fill.circle", {} },
+        { "circle", {} },
     };
     return entries;
 }
