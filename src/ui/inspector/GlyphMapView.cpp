@@ -180,19 +180,9 @@ protected:
         if (!m_character)
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = square();
-        QColor fill;
-        if (m_view.selected() == m_character) {
-            fill = Styles::accent(palette());
-            fill.setAlphaF(0.25);
-        } else {
-            fill = Styles::primaryLabel(palette());
-            fill.setAlphaF(0.04);
-        }
-        QPainterPath background;
-        background.addRoundedRect(area, kCornerRadius, kCornerRadius);
-        painter.fillPath(background, fill);
+        painter.drawPixmap(
+            area.topLeft(), m_view.cellBackground(m_view.selected() == m_character, devicePixelRatioF()));
         painter.setClipRect(area);
         if (!m_sample || m_sample->isNull())
             return;
@@ -465,6 +455,36 @@ void GlyphMapView::setCellSize(double size)
         cell->update();
     }
     emit cellSizeChanged(size);
+}
+
+QPixmap GlyphMapView::cellBackground(bool selected, qreal devicePixelRatio) const
+{
+    // Drawn once per size, colour and pixel ratio: filling hundreds of antialiased rounded rectangles
+    // on every step of the slider would cost more than a frame.
+    QColor fill;
+    if (selected) {
+        fill = Styles::accent(palette());
+        fill.setAlphaF(0.25);
+    } else {
+        fill = Styles::primaryLabel(palette());
+        fill.setAlphaF(0.04);
+    }
+    Background& cached = m_backgrounds[selected ? 1 : 0];
+    if (cached.size == m_cellSize && cached.colour == fill && cached.devicePixelRatio == devicePixelRatio)
+        return cached.pixmap;
+    const QSize pixels(static_cast<int>(std::ceil(m_cellSize * devicePixelRatio)),
+        static_cast<int>(std::ceil(m_cellSize * devicePixelRatio)));
+    QPixmap pixmap(pixels);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, m_cellSize, m_cellSize), kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, fill);
+    painter.end();
+    cached = { m_cellSize, fill, devicePixelRatio, pixmap };
+    return pixmap;
 }
 
 QWidget* GlyphMapView::cellWidget(char32_t character) const

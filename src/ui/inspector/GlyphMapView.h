@@ -4,9 +4,12 @@
 #include "core/GlyphMapScan.h"
 #include "platform/SampleRenderQueue.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -95,6 +98,8 @@ public:
 
     // The request of a cell drawing a character at a cell size.
     FaceRenderer::Request cellRequest(char32_t character, double cellSize) const;
+    // The rounded fill behind a cell at the current size.
+    QPixmap cellBackground(bool selected, qreal devicePixelRatio) const;
 
 signals:
     void cellSizeChanged(double size);
@@ -124,6 +129,13 @@ private:
     bool m_loading = true;
     bool m_started = false;
     FaceLocation m_face;
+    struct Background {
+        double size = 0;
+        QColor colour;
+        qreal devicePixelRatio = 0;
+        QPixmap pixmap;
+    };
+    mutable std::array<Background, 2> m_backgrounds; // unselected, selected
 
     Model* m_model = nullptr;
     QLabel* m_family = nullptr;
