@@ -17,7 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
-#include <QSignalSpy>
+#include <QSemaphore>
 #include <QTest>
 
 #include <memory>
@@ -52,17 +52,27 @@ QString symbolOf(QAbstractButton* row)
 
 class OpenTypePanelTest : public ::testing::Test {
 protected:
-    OpenTypePanel& make(const FontRecord& record)
+    OpenTypePanel& make(const FontRecord& record, OpenTypePanel::Loader loader = &OpenTypeFeatures::load)
     {
-        panel = std::make_unique<OpenTypePanel>(record, queue);
+        panel = std::make_unique<OpenTypePanel>(record, queue, nullptr, std::move(loader));
+        QObject::connect(panel.get(), &OpenTypePanel::featuresChanged, [this] { ++reads; });
         panel->resize(300, 900);
         panel->show();
         return *panel;
     }
+    // The first reading may even end within the constructor, when the worker is quicker than the await.
     void waitForFeatures()
     {
-        QSignalSpy read(panel.get(), &OpenTypePanel::featuresChanged);
-        ASSERT_TRUE(read.wait(kEventuallyMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->loaded(); }, kEventuallyMs));
+        QApplication::processEvents();
+    }
+    void showFace(const FontRecord& record)
+    {
+        const int before = reads;
+        panel->setRecord(record);
+        // The loading text does not come back while the next face is read.
+        EXPECT_FALSE(panel->loadingLabel()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reads > before; }, kEventuallyMs));
         QApplication::processEvents();
     }
     QAbstractButton* row(qint64 type, qint64 selector) const
@@ -75,14 +85,21 @@ protected:
     FaceRenderer renderer;
     SampleRenderQueue queue { renderer };
     std::unique_ptr<OpenTypePanel> panel;
+    int reads = 0;
 };
 
 TEST_F(OpenTypePanelTest, listsTheFacesFeaturesWithNothingOnAtFirst)
 {
-    OpenTypePanel& features = make(withFeatures());
+    QSemaphore reading;
+    OpenTypePanel& features = make(withFeatures(), [&reading](const FontRecord& record) {
+        reading.acquire();
+        return OpenTypeFeatures::load(record);
+    });
     EXPECT_EQ(features.section()->title(), QStringLiteral("OPENTYPE"));
     EXPECT_TRUE(features.loadingLabel()->isVisible());
     EXPECT_EQ(features.loadingLabel()->text(), QStringLiteral("Lecture des fonctionnalités…"));
+    EXPECT_FALSE(features.previewFrame()->isVisible());
+    reading.release();
     waitForFeatures();
     EXPECT_FALSE(features.loadingLabel()->isVisible());
     EXPECT_FALSE(features.emptyLabel()->isVisible());
@@ -166,10 +183,7 @@ TEST_F(OpenTypePanelTest, settingsStayAcrossFacesButAFaceWithoutFeaturesShowsOnl
     QTest::mouseClick(row(35, 2), Qt::LeftButton);
     QTest::mouseClick(row(tag("salt"), 2), Qt::LeftButton);
 
-    features.setRecord(withoutFeatures());
-    // The loading text does not come back while the next face is read.
-    EXPECT_FALSE(features.loadingLabel()->isVisible());
-    waitForFeatures();
+    showFace(withoutFeatures());
     EXPECT_TRUE(features.features().isEmpty());
     EXPECT_TRUE(features.emptyLabel()->isVisible());
     EXPECT_EQ(features.emptyLabel()->text(), QStringLiteral("Cette police ne déclare aucune fonctionnalité OpenType."));
@@ -178,8 +192,7 @@ TEST_F(OpenTypePanelTest, settingsStayAcrossFacesButAFaceWithoutFeaturesShowsOnl
     EXPECT_FALSE(features.loadingLabel()->isVisible());
     EXPECT_EQ(features.enabled().size(), 2);
 
-    features.setRecord(withFeatures());
-    waitForFeatures();
+    showFace(withFeatures());
     EXPECT_TRUE(features.resetButton()->isVisible());
     EXPECT_EQ(symbolOf(row(35, 2)), QStringLiteral("checkmark.square.fill"));
     EXPECT_EQ(features.featuredFont(26).features, (FaceRenderer::FeatureValues { { "ss01", 1 }, { "salt", 2 } }));

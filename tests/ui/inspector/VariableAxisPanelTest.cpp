@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,32 +51,47 @@ FontRecord weightAndWidth()
 
 class VariableAxisPanelTest : public ::testing::Test {
 protected:
-    VariableAxisPanel& make(const FontRecord& record)
+    VariableAxisPanel& make(const FontRecord& record, VariableAxisPanel::Loader loader = &VariationAxes::load)
     {
-        panel = std::make_unique<VariableAxisPanel>(record, queue);
+        panel = std::make_unique<VariableAxisPanel>(record, queue, nullptr, std::move(loader));
+        QObject::connect(panel.get(), &VariableAxisPanel::axesChanged, [this] { ++reads; });
         panel->resize(300, 400);
         panel->show();
         return *panel;
     }
-    // Waits for the next reading of the axes.
+    // The first reading may even end within the constructor, when the worker is quicker than the await;
+    // the first faces shown have axes.
     void waitForAxes()
     {
-        QSignalSpy read(panel.get(), &VariableAxisPanel::axesChanged);
-        ASSERT_TRUE(read.wait(kEventuallyMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !panel->axes().isEmpty(); }, kEventuallyMs));
+        QApplication::processEvents();
+    }
+    void showFace(const FontRecord& record)
+    {
+        const int before = reads;
+        panel->setRecord(record);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reads > before; }, kEventuallyMs));
         QApplication::processEvents();
     }
 
     FaceRenderer renderer;
     SampleRenderQueue queue { renderer };
     std::unique_ptr<VariableAxisPanel> panel;
+    int reads = 0;
 };
 
 TEST_F(VariableAxisPanelTest, rowsSlidersAndPreviewFollowTheValues)
 {
-    VariableAxisPanel& axes = make(namedInstance());
+    QSemaphore reading;
+    VariableAxisPanel& axes = make(namedInstance(), [&reading](const FontRecord& record) {
+        reading.acquire();
+        return VariationAxes::load(record);
+    });
     EXPECT_EQ(axes.section()->title(), QStringLiteral("AXES VARIABLES"));
     EXPECT_TRUE(axes.loadingLabel()->isVisible());
     EXPECT_EQ(axes.loadingLabel()->text(), QStringLiteral("Lecture des axes…"));
+    EXPECT_FALSE(axes.preview()->isVisible());
+    reading.release();
     waitForAxes();
     EXPECT_FALSE(axes.loadingLabel()->isVisible());
     ASSERT_EQ(axes.axes().size(), 1);
@@ -110,8 +126,7 @@ TEST_F(VariableAxisPanelTest, aSharedTagKeepsItsValueOnTheNextFaceAndANewOneStar
     VariableAxisPanel& axes = make(namedInstance());
     waitForAxes();
     axes.setValue(kWeight, 650);
-    axes.setRecord(weightAndWidth());
-    waitForAxes();
+    showFace(weightAndWidth());
     ASSERT_EQ(axes.axes().size(), 2);
     EXPECT_EQ(axes.valueLabel(kWeight)->text(), QStringLiteral("650"));
     EXPECT_EQ(axes.valueLabel(kWidth)->text(), QStringLiteral("100"));
@@ -120,10 +135,8 @@ TEST_F(VariableAxisPanelTest, aSharedTagKeepsItsValueOnTheNextFaceAndANewOneStar
 
     // A kept value outside the new range: the label shows it, the thumb stands at the end.
     axes.setValue(kWidth, 150);
-    axes.setRecord(namedInstance());
-    waitForAxes();
-    axes.setRecord(weightAndWidth());
-    waitForAxes();
+    showFace(namedInstance());
+    showFace(weightAndWidth());
     EXPECT_EQ(axes.valueLabel(kWidth)->text(), QStringLiteral("150"));
     EXPECT_EQ(axes.slider(kWidth)->value(), DoubleSlider::kSteps);
     EXPECT_EQ(axes.values().value(kWidth), 150);
@@ -136,8 +149,7 @@ TEST_F(VariableAxisPanelTest, aFaceWithoutAxesShowsTheReadingText)
     FontRecord plain = namedInstance();
     plain.postScriptName = QStringLiteral("GlyphoraFixture-Regular");
     plain.filePath = Sandbox::fixture(QStringLiteral("plain-regular.ttf"));
-    axes.setRecord(plain);
-    waitForAxes();
+    showFace(plain);
     EXPECT_TRUE(axes.axes().isEmpty());
     EXPECT_TRUE(axes.loadingLabel()->isVisible());
     EXPECT_FALSE(axes.preview()->isVisible());
