@@ -31,8 +31,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
-    // The missing-font watcher, the Adobe Fonts state, the Google preview store and identify index are
-    // created here, before the store, when they join.
+    m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
+    // The missing-font watcher, the Google preview store and identify index are created here, before the
+    // store, when they join.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))

@@ -57,7 +57,9 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
-    // Reloading the Adobe Fonts library (not awaited) and the installed Google families join here.
+    // Not awaited: the Adobe Fonts library arrives whenever its read ends.
+    reloadAdobeLibrary();
+    // Refreshing the installed Google families joins here.
 
     setFavorites(m_store->favorites());
     QList<Collection> collections;

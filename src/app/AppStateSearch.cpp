@@ -54,6 +54,7 @@ void AppState::dropRecordCaches()
     m_languageCountsCache.reset();
     m_duplicateNames.reset();
     m_recordIndex.reset();
+    m_adobeCachedRecords.reset();
 }
 
 AppState::FilterSignature AppState::filterSignature() const

@@ -3,9 +3,11 @@
 void AppState::step(int delta)
 {
     switch (m_sidebarSelection.kind()) {
-    case SidebarSelection::Kind::googleFonts:
     case SidebarSelection::Kind::adobeFonts:
-        // The Google Fonts and Adobe Fonts panes are stepped through the lists they publish, when they join.
+        stepAdobe(delta);
+        return;
+    case SidebarSelection::Kind::googleFonts:
+        // The Google Fonts pane is stepped through the list it publishes, when it joins.
     case SidebarSelection::Kind::duplicates:
         return;
     default:

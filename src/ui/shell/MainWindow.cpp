@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
@@ -68,6 +69,7 @@ MainWindow::MainWindow(
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
+    AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));

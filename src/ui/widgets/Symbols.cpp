@@ -67,6 +67,9 @@ const QList<Entry>& table()
         { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
         { "star.fill", { "starred-symbolic", "starred" } },
         { "xmark", { "window-close-symbolic", "window-close" } },
+        // The Adobe Fonts pane.
+        { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
+        { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
     };
     return entries;
 }

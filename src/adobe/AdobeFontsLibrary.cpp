@@ -1,0 +1,459 @@
+#include "adobe/AdobeFontsLibrary.h"
+
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+#include "platform/WebAddresses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTextBoundaryFinder>
+#include <QUrlQuery>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The elements read for each font, in the order their lookups are listed.
+enum Field {
+    idField,
+    expiredAtField,
+    familyURLField,
+    familyNameField,
+    fullNameField,
+    variationNameField,
+    installStateField,
+    fieldCount
+};
+constexpr std::array<const char*, fieldCount> kFieldNames
+    = { "id", "expiredAt", "familyURL", "familyName", "fullName", "variationName", "installState" };
+constexpr auto kFontElement = "font";
+
+using Lookups = std::array<pugi::xml_node, fieldCount>;
+
+QString systemError(int code)
+{
+    return QString::fromStdString(std::generic_category().message(code));
+}
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct ListFile {
+    bool missing = false;
+    std::optional<QString> error; // the description that goes between the brackets
+    QByteArray bytes;
+};
+
+QString tooLargeDescription()
+{
+    return QCoreApplication::translate("AdobeFontsLibrary", "fichier de plus de 64 Mo");
+}
+
+QString notRegularDescription()
+{
+    return QCoreApplication::translate("AdobeFontsLibrary", "pas un fichier ordinaire");
+}
+
+// The whole list, read only when it is a regular file within the size limit. The type is checked before
+// the file is opened (opening a FIFO waits for a writer, opening a device can act on it) and again on the
+// opened descriptor, in case the path was replaced in between; the size is checked against what is
+// actually read, in case the file grows.
+ListFile readList(const QString& path)
+{
+    ListFile result;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info { };
+    if (::stat(native.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            result.missing = true;
+        else
+            result.error = systemError(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = notRegularDescription();
+        return result;
+    }
+    if (info.st_size > AdobeFontsLibrary::kMaximumListSize) {
+        result.error = tooLargeDescription();
+        return result;
+    }
+    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) {
+        result.error = systemError(errno);
+        return result;
+    }
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.error = notRegularDescription();
+        return result;
+    }
+
+    constexpr qint64 kLimit = AdobeFontsLibrary::kMaximumListSize;
+    QByteArray bytes;
+    bytes.resize(std::min<qint64>(std::max<qint64>(info.st_size, 0), kLimit) + 1);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > kLimit) {
+                result.error = tooLargeDescription();
+                return result;
+            }
+            bytes.resize(std::min<qint64>(bytes.size() * 2, kLimit + 1));
+        }
+        const ssize_t got = ::read(fd.get(), bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = systemError(errno);
+            return result;
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    if (total > kLimit) {
+        result.error = tooLargeDescription();
+        return result;
+    }
+    bytes.truncate(total);
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+// The names of the cache folder's entries; none when it cannot be listed. Names only: nothing is
+// opened or examined.
+QSet<QString> cacheIDs(const QString& folder)
+{
+    QSet<QString> ids;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return ids;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (const std::optional<QString> id = AdobeFontsLibrary::cacheID(QFile::decodeName(entry->d_name)))
+            ids.insert(*id);
+    }
+    ::closedir(dir);
+    return ids;
+}
+
+// For every element named "font", in document order, the first descendant element of each looked-up
+// name, as the XPath ".//name" relative to that font finds it. One pass over the document, with no
+// recursion: asking ".//name" of each font instead walks the font's whole subtree per question, which
+// turns fonts nested in fonts quadratic (a million nested fonts would take days).
+//
+// The pass keeps the fonts it is inside and, per name, those of them still waiting for a match. An
+// element of a looked-up name is the first match, in document order, for every font waiting for it, all
+// of which are its ancestors. Fonts close in the reverse order they opened, so a closing font is the
+// last of each waiting list it is still in.
+std::vector<Lookups> lookUpFonts(const pugi::xml_document& document)
+{
+    std::vector<Lookups> fonts;
+    std::vector<std::pair<pugi::xml_node, size_t>> openFonts; // element and index in `fonts`
+    std::array<std::vector<size_t>, fieldCount> waiting;
+
+    auto visit = [&](const pugi::xml_node& node) {
+        if (node.type() != pugi::node_element)
+            return;
+        const char* name = node.name();
+        for (int field = 0; field < fieldCount; ++field) {
+            if (std::strcmp(name, kFieldNames[field]) == 0) {
+                for (size_t font : waiting[field])
+                    fonts[font][field] = node;
+                waiting[field].clear();
+                break;
+            }
+        }
+        if (std::strcmp(name, kFontElement) == 0) {
+            fonts.emplace_back();
+            openFonts.emplace_back(node, fonts.size() - 1);
+            for (std::vector<size_t>& list : waiting)
+                list.push_back(fonts.size() - 1);
+        }
+    };
+    auto leave = [&](const pugi::xml_node& node) {
+        if (openFonts.empty() || openFonts.back().first != node)
+            return;
+        const size_t closing = openFonts.back().second;
+        openFonts.pop_back();
+        for (std::vector<size_t>& list : waiting) {
+            if (!list.empty() && list.back() == closing)
+                list.pop_back();
+        }
+    };
+
+    const pugi::xml_node root = document;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        visit(node);
+        if (const pugi::xml_node child = node.first_child()) {
+            node = child;
+            continue;
+        }
+        while (node) {
+            leave(node);
+            if (const pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            if (node == root)
+                node = pugi::xml_node();
+        }
+    }
+    return fonts;
+}
+
+// The XPath string value of an element: all the text it contains, nested elements included, in
+// document order; then trimmed. Bytes that are not UTF-8 become U+FFFD.
+class StringValues {
+public:
+    QString of(const pugi::xml_node& element)
+    {
+        if (!element)
+            return {};
+        // Nested fonts share their matches: each match's text is gathered once.
+        const auto found = m_cache.find(element.internal_object());
+        if (found != m_cache.end())
+            return found->second;
+        QByteArray text;
+        pugi::xml_node node = element.first_child();
+        while (node) {
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                text.append(node.value());
+            if (const pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+            while (node) {
+                if (const pugi::xml_node next = node.next_sibling()) {
+                    node = next;
+                    break;
+                }
+                node = node.parent();
+                if (node == element)
+                    node = pugi::xml_node();
+            }
+        }
+        QString value = Text::trimmed(QString::fromUtf8(text));
+        m_cache.emplace(element.internal_object(), value);
+        return value;
+    }
+
+private:
+    std::unordered_map<const void*, QString> m_cache;
+};
+
+std::optional<AdobeFontEntry> entryOf(const Lookups& lookups, StringValues& values, const QSet<QString>& cacheIDs)
+{
+    AdobeFontEntry entry;
+    entry.id = values.of(lookups[idField]);
+    if (entry.id.isEmpty())
+        return std::nullopt;
+    // An expired font is dropped whatever else it says.
+    if (!values.of(lookups[expiredAtField]).isEmpty())
+        return std::nullopt;
+    const QString address = values.of(lookups[familyURLField]);
+    if (!address.isEmpty()) {
+        const QUrl url(address);
+        if (url.isValid())
+            entry.familyURL = url;
+    }
+    entry.familyName = values.of(lookups[familyNameField]);
+    if (entry.familyName.isEmpty())
+        entry.familyName = values.of(lookups[fullNameField]);
+    if (entry.familyName.isEmpty()) {
+        if (!entry.familyURL)
+            return std::nullopt;
+        entry.familyName = AdobeFontsLibrary::familyNameFromURL(*entry.familyURL);
+        if (entry.familyName.isEmpty())
+            return std::nullopt;
+    }
+    entry.variationName = values.of(lookups[variationNameField]);
+    entry.isActiveOnMac = values.of(lookups[installStateField]) == QLatin1String("OS");
+    entry.hasLocalFile = cacheIDs.contains(entry.id);
+    return entry;
+}
+
+} // namespace
+
+AdobeFontsLibrary::State AdobeFontsLibrary::State::unavailable(const QString& message, const QString& listPath)
+{
+    State state;
+    state.m_kind = Kind::unavailable;
+    state.m_message = message;
+    state.m_listPath = listPath;
+    return state;
+}
+
+AdobeFontsLibrary::State AdobeFontsLibrary::State::loaded(
+    const QList<AdobeFontFamily>& families, const QString& listPath)
+{
+    State state;
+    state.m_kind = Kind::loaded;
+    state.m_families = families;
+    state.m_listPath = listPath;
+    return state;
+}
+
+QString AdobeFontsLibrary::defaultFontFolder()
+{
+    return Paths::dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype");
+}
+
+QString AdobeFontsLibrary::fontFolder(const Settings& settings)
+{
+    const std::optional<QString> chosen = settings.string(QLatin1String(kFolderSettingKey));
+    if (chosen && !chosen->isEmpty())
+        return QDir::cleanPath(*chosen);
+    return defaultFontFolder();
+}
+
+QString AdobeFontsLibrary::entitlementsPath(const QString& fontFolder)
+{
+    return fontFolder + QStringLiteral("/.c/entitlements.xml");
+}
+
+QString AdobeFontsLibrary::cacheFolder(const QString& fontFolder)
+{
+    return fontFolder + QStringLiteral("/.r");
+}
+
+AdobeFontsLibrary::State AdobeFontsLibrary::load(const QString& fontFolder)
+{
+    const QString listPath = entitlementsPath(fontFolder);
+    const auto unreadable = [&listPath](const QString& description) {
+        return State::unavailable(tr("La liste de Creative Cloud est illisible (%1). Une mise à jour de Creative "
+                                     "Cloud en a peut-être changé le format.")
+                                      .arg(description),
+            listPath);
+    };
+    const auto noFonts = [&listPath] {
+        return State::unavailable(
+            tr("La liste de Creative Cloud ne contient aucune police reconnue. Son format a peut-être changé."),
+            listPath);
+    };
+
+    ListFile file = readList(listPath);
+    if (file.missing)
+        return State::unavailable(tr("Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, "
+                                     "connectez-vous et activez la synchronisation des polices."),
+            listPath);
+    if (file.error)
+        return unreadable(*file.error);
+
+    QList<AdobeFontEntry> entries;
+    try {
+        // Parsed in place: the document points into the bytes, which outlive it. The default options
+        // skip the document type declaration and expand only the predefined and numeric references.
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+            file.bytes.data(), static_cast<size_t>(file.bytes.size()), pugi::parse_default, pugi::encoding_auto);
+        if (!parsed)
+            return unreadable(QString::fromUtf8(parsed.description()));
+
+        const std::vector<Lookups> fonts = lookUpFonts(document);
+        if (fonts.empty())
+            return noFonts();
+
+        const QSet<QString> ids = cacheIDs(cacheFolder(fontFolder));
+        StringValues values;
+        for (const Lookups& lookups : fonts) {
+            if (std::optional<AdobeFontEntry> entry = entryOf(lookups, values, ids))
+                entries.append(std::move(*entry));
+        }
+    } catch (const std::bad_alloc&) {
+        return noFonts();
+    }
+    if (entries.isEmpty())
+        return State::unavailable(tr("La liste de Creative Cloud ne contient aucune police exploitable."), listPath);
+
+    // Groups in order of first appearance, so that names the sort deems equal keep a fixed order.
+    QList<AdobeFontFamily> families;
+    QHash<QString, qsizetype> groupOf;
+    for (AdobeFontEntry& entry : entries) {
+        const QString key = Text::nfc(entry.familyName);
+        auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            found = groupOf.insert(key, families.size());
+            families.append(AdobeFontFamily { entry.familyName, {} });
+        }
+        families[*found].entries.append(std::move(entry));
+    }
+    std::stable_sort(families.begin(), families.end(),
+        [](const AdobeFontFamily& a, const AdobeFontFamily& b) { return Text::localizedCompare(a.name, b.name) < 0; });
+    return State::loaded(families, listPath);
+}
+
+std::optional<QUrl> AdobeFontsLibrary::searchURL(const QString& text)
+{
+    QUrl url = WebAddresses::adobeFontsSite();
+    if (!url.isValid())
+        return std::nullopt;
+    url.setPath(QStringLiteral("/search"));
+    // "+" is encoded too: left as it is, the site would read it as a space.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("query"), QString(text).replace(QLatin1Char('+'), QLatin1String("%2B")));
+    url.setQuery(query);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> AdobeFontsLibrary::cacheID(const QString& entryName)
+{
+    if (!entryName.startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    const QStringList pieces = entryName.mid(1).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.first();
+}
+
+QString AdobeFontsLibrary::familyNameFromURL(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QString component = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    QStringList words;
+    for (const QString& piece : component.split(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+        // The first character as the reader sees it, accents included, takes its full upper case ("ß" → "SS").
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, piece);
+        const qsizetype first = std::max<qsizetype>(1, graphemes.toNextBoundary());
+        words.append(piece.left(first).toUpper() + piece.mid(first));
+    }
+    return words.join(QLatin1Char(' '));
+}

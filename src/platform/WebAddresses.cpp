@@ -1,0 +1,10 @@
+#include "platform/WebAddresses.h"
+
+namespace WebAddresses {
+
+QUrl adobeFontsSite()
+{
+    return QUrl(QStringLiteral("https://fonts.adobe.com"));
+}
+
+} // namespace WebAddresses
