@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUrlQuery>
 
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <new>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -44,7 +44,20 @@ constexpr std::array<const char*, fieldCount> kFieldNames
     = { "id", "expiredAt", "familyURL", "familyName", "fullName", "variationName", "installState" };
 constexpr auto kFontElement = "font";
 
-using Lookups = std::array<pugi::xml_node, fieldCount>;
+// A looked-up element and, when more than one font found it (fonts nested in fonts share matches), its
+// place among the shared ones.
+struct Match {
+    pugi::xml_node element;
+    qint32 sharedSlot = -1;
+};
+constexpr qint32 kNoMatch = -1;
+// Per font, per looked-up name: the index of its match, or kNoMatch.
+using Lookups = std::array<qint32, fieldCount>;
+struct FontLookups {
+    std::vector<Lookups> fonts; // in document order
+    std::vector<Match> matches;
+    qint32 sharedCount = 0;
+};
 
 QString systemError(int code)
 {
@@ -178,26 +191,34 @@ QSet<QString> cacheIDs(const QString& folder)
 // element of a looked-up name is the first match, in document order, for every font waiting for it, all
 // of which are its ancestors. Fonts close in the reverse order they opened, so a closing font is the
 // last of each waiting list it is still in.
-std::vector<Lookups> lookUpFonts(const pugi::xml_document& document)
+FontLookups lookUpFonts(const pugi::xml_document& document)
 {
-    std::vector<Lookups> fonts;
+    FontLookups result;
+    std::vector<Lookups>& fonts = result.fonts;
     std::vector<std::pair<pugi::xml_node, size_t>> openFonts; // element and index in `fonts`
     std::array<std::vector<size_t>, fieldCount> waiting;
+    Lookups none;
+    none.fill(kNoMatch);
 
     auto visit = [&](const pugi::xml_node& node) {
         if (node.type() != pugi::node_element)
             return;
         const char* name = node.name();
         for (int field = 0; field < fieldCount; ++field) {
-            if (std::strcmp(name, kFieldNames[field]) == 0) {
+            if (std::strcmp(name, kFieldNames[field]) != 0)
+                continue;
+            if (!waiting[field].empty()) {
+                const auto match = static_cast<qint32>(result.matches.size());
+                const qint32 slot = waiting[field].size() > 1 ? result.sharedCount++ : -1;
+                result.matches.push_back({ node, slot });
                 for (size_t font : waiting[field])
-                    fonts[font][field] = node;
+                    fonts[font][field] = match;
                 waiting[field].clear();
-                break;
             }
+            break;
         }
         if (std::strcmp(name, kFontElement) == 0) {
-            fonts.emplace_back();
+            fonts.push_back(none);
             openFonts.emplace_back(node, fonts.size() - 1);
             for (std::vector<size_t>& list : waiting)
                 list.push_back(fonts.size() - 1);
@@ -233,23 +254,45 @@ std::vector<Lookups> lookUpFonts(const pugi::xml_document& document)
                 node = pugi::xml_node();
         }
     }
-    return fonts;
+    return result;
 }
 
-// The XPath string value of an element: all the text it contains, nested elements included, in
+// The XPath string value of a matched element: all the text it contains, nested elements included, in
 // document order; then trimmed. Bytes that are not UTF-8 become U+FFFD.
-class StringValues {
+class TextValues {
 public:
-    QString of(const pugi::xml_node& element)
+    explicit TextValues(const FontLookups& lookups)
+        : m_matches(lookups.matches)
+        , m_shared(static_cast<size_t>(lookups.sharedCount))
     {
-        if (!element)
+    }
+
+    QString of(qint32 match)
+    {
+        if (match == kNoMatch)
             return {};
-        // Nested fonts share their matches: each match's text is gathered once.
-        const auto found = m_cache.find(element.internal_object());
-        if (found != m_cache.end())
-            return found->second;
+        const Match& found = m_matches[static_cast<size_t>(match)];
+        if (found.sharedSlot < 0)
+            return stringValue(found.element);
+        // Gathered once for all the nested fonts that share it.
+        std::optional<QString>& shared = m_shared[static_cast<size_t>(found.sharedSlot)];
+        if (!shared)
+            shared = stringValue(found.element);
+        return *shared;
+    }
+
+private:
+    static QString stringValue(const pugi::xml_node& element)
+    {
+        // The usual case: one run of text.
+        const pugi::xml_node first = element.first_child();
+        if (!first)
+            return {};
+        if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+            return Text::trimmed(QString::fromUtf8(first.value()));
+
         QByteArray text;
-        pugi::xml_node node = element.first_child();
+        pugi::xml_node node = first;
         while (node) {
             if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
                 text.append(node.value());
@@ -267,16 +310,45 @@ public:
                     node = pugi::xml_node();
             }
         }
-        QString value = Text::trimmed(QString::fromUtf8(text));
-        m_cache.emplace(element.internal_object(), value);
+        return Text::trimmed(QString::fromUtf8(text));
+    }
+
+    const std::vector<Match>& m_matches;
+    std::vector<std::optional<QString>> m_shared;
+};
+
+// Names and addresses repeat from font to font of a family: equal texts share one copy, and an address
+// is parsed once.
+class Repeats {
+public:
+    QString text(const QString& value)
+    {
+        const auto found = m_texts.constFind(value);
+        if (found != m_texts.constEnd())
+            return *found;
+        m_texts.insert(value);
         return value;
     }
 
+    std::optional<QUrl> url(const QString& address)
+    {
+        if (address.isEmpty())
+            return std::nullopt;
+        auto found = m_urls.constFind(address);
+        if (found == m_urls.constEnd()) {
+            const QUrl url(address);
+            found = m_urls.insert(address, url.isValid() ? std::optional<QUrl>(url) : std::nullopt);
+        }
+        return *found;
+    }
+
 private:
-    std::unordered_map<const void*, QString> m_cache;
+    QSet<QString> m_texts;
+    QHash<QString, std::optional<QUrl>> m_urls;
 };
 
-std::optional<AdobeFontEntry> entryOf(const Lookups& lookups, StringValues& values, const QSet<QString>& cacheIDs)
+std::optional<AdobeFontEntry> entryOf(
+    const Lookups& lookups, TextValues& values, Repeats& repeats, const QSet<QString>& cacheIDs)
 {
     AdobeFontEntry entry;
     entry.id = values.of(lookups[idField]);
@@ -285,12 +357,7 @@ std::optional<AdobeFontEntry> entryOf(const Lookups& lookups, StringValues& valu
     // An expired font is dropped whatever else it says.
     if (!values.of(lookups[expiredAtField]).isEmpty())
         return std::nullopt;
-    const QString address = values.of(lookups[familyURLField]);
-    if (!address.isEmpty()) {
-        const QUrl url(address);
-        if (url.isValid())
-            entry.familyURL = url;
-    }
+    entry.familyURL = repeats.url(values.of(lookups[familyURLField]));
     entry.familyName = values.of(lookups[familyNameField]);
     if (entry.familyName.isEmpty())
         entry.familyName = values.of(lookups[fullNameField]);
@@ -301,7 +368,8 @@ std::optional<AdobeFontEntry> entryOf(const Lookups& lookups, StringValues& valu
         if (entry.familyName.isEmpty())
             return std::nullopt;
     }
-    entry.variationName = values.of(lookups[variationNameField]);
+    entry.familyName = repeats.text(entry.familyName);
+    entry.variationName = repeats.text(values.of(lookups[variationNameField]));
     entry.isActiveOnMac = values.of(lookups[installStateField]) == QLatin1String("OS");
     entry.hasLocalFile = cacheIDs.contains(entry.id);
     return entry;
@@ -384,14 +452,15 @@ AdobeFontsLibrary::State AdobeFontsLibrary::load(const QString& fontFolder)
         if (!parsed)
             return unreadable(QString::fromUtf8(parsed.description()));
 
-        const std::vector<Lookups> fonts = lookUpFonts(document);
-        if (fonts.empty())
+        const FontLookups lookups = lookUpFonts(document);
+        if (lookups.fonts.empty())
             return noFonts();
 
         const QSet<QString> ids = cacheIDs(cacheFolder(fontFolder));
-        StringValues values;
-        for (const Lookups& lookups : fonts) {
-            if (std::optional<AdobeFontEntry> entry = entryOf(lookups, values, ids))
+        TextValues values(lookups);
+        Repeats repeats;
+        for (const Lookups& font : lookups.fonts) {
+            if (std::optional<AdobeFontEntry> entry = entryOf(font, values, repeats, ids))
                 entries.append(std::move(*entry));
         }
     } catch (const std::bad_alloc&) {
@@ -400,17 +469,23 @@ AdobeFontsLibrary::State AdobeFontsLibrary::load(const QString& fontFolder)
     if (entries.isEmpty())
         return State::unavailable(tr("La liste de Creative Cloud ne contient aucune police exploitable."), listPath);
 
-    // Groups in order of first appearance, so that names the sort deems equal keep a fixed order.
+    // Groups in order of first appearance, so that names the sort deems equal keep a fixed order. Names
+    // are keyed by their canonical form, worked out once per spelling.
     QList<AdobeFontFamily> families;
     QHash<QString, qsizetype> groupOf;
+    QHash<QString, qsizetype> groupOfSpelling;
     for (AdobeFontEntry& entry : entries) {
-        const QString key = Text::nfc(entry.familyName);
-        auto found = groupOf.constFind(key);
-        if (found == groupOf.constEnd()) {
-            found = groupOf.insert(key, families.size());
-            families.append(AdobeFontFamily { entry.familyName, {} });
+        auto spelling = groupOfSpelling.constFind(entry.familyName);
+        if (spelling == groupOfSpelling.constEnd()) {
+            const QString key = Text::nfc(entry.familyName);
+            auto found = groupOf.constFind(key);
+            if (found == groupOf.constEnd()) {
+                found = groupOf.insert(key, families.size());
+                families.append(AdobeFontFamily { entry.familyName, {} });
+            }
+            spelling = groupOfSpelling.insert(entry.familyName, *found);
         }
-        families[*found].entries.append(std::move(entry));
+        families[*spelling].entries.append(std::move(entry));
     }
     std::stable_sort(families.begin(), families.end(),
         [](const AdobeFontFamily& a, const AdobeFontFamily& b) { return Text::localizedCompare(a.name, b.name) < 0; });
