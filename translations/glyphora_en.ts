@@ -50,10 +50,6 @@
             <translation>Inactive</translation>
         </message>
         <message>
-            <source>%1 polices</source>
-            <translation>%1 fonts</translation>
-        </message>
-        <message>
             <source>Ouvrir la page Adobe Fonts</source>
             <translation>Open the Adobe Fonts page</translation>
         </message>
@@ -61,17 +57,16 @@
             <source>Voir dans Glyphora</source>
             <translation>Show in Glyphora</translation>
         </message>
+        <message numerus="yes">
+            <source>%n polices</source>
+            <translation>
+                <numerusform>%n font</numerusform>
+                <numerusform>%n fonts</numerusform>
+            </translation>
+        </message>
     </context>
     <context>
         <name>AdobeFamilyRow</name>
-        <message>
-            <source>%1 polices</source>
-            <translation>%1 fonts</translation>
-        </message>
-        <message>
-            <source>%1 polices actives</source>
-            <translation>%1 active fonts</translation>
-        </message>
         <message>
             <source>%1 polices actives sur %2</source>
             <translation>%1 of %2 fonts active</translation>
@@ -123,6 +118,20 @@
         <message>
             <source>Non active dans Creative Cloud</source>
             <translation>Not active in Creative Cloud</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n polices</source>
+            <translation>
+                <numerusform>%n font</numerusform>
+                <numerusform>%n fonts</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n polices actives</source>
+            <translation>
+                <numerusform>%n active font</numerusform>
+                <numerusform>%n active fonts</numerusform>
+            </translation>
         </message>
     </context>
     <context>

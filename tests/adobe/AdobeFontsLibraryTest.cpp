@@ -427,3 +427,19 @@ TEST_F(AdobeFontsLibraryTest, lookupsFindWhatXPathFinds)
         ASSERT_EQ(actual, expected) << xml.constData();
     }
 }
+
+TEST(AdobeFontsLibrary, committedFolderReadsAsItsReadmeSays)
+{
+    const QString folder = Sandbox::fixturesFolder() + QStringLiteral("/livetype");
+    const AdobeFontsLibrary::State state = AdobeFontsLibrary::load(folder);
+    ASSERT_TRUE(state.isLoaded()) << state.message().toStdString();
+    EXPECT_EQ(familyNames(state),
+        (QStringList { QStringLiteral("Acumin Pro"), QStringLiteral("DejaVu Sans"), QStringLiteral("Forma DJR Display"),
+            QStringLiteral("Liberation Mono"), QStringLiteral("Liberation Sans"), QStringLiteral("Liberation Serif"),
+            QStringLiteral("Minion 3"), QStringLiteral("Proxima Nova"), QStringLiteral("Source Serif 4") }));
+    const AdobeFontFamily* sans = findFamily(state, QStringLiteral("Liberation Sans"));
+    ASSERT_NE(sans, nullptr);
+    EXPECT_EQ(sans->activeCount(), 2);
+    EXPECT_TRUE(sans->entries[0].hasLocalFile);
+    EXPECT_FALSE(sans->entries[2].hasLocalFile);
+}

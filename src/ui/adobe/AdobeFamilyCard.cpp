@@ -159,7 +159,7 @@ void AdobeFamilyCard::setFamily(const AdobeFontFamily& family)
     m_family = family;
     m_library = AdobeFamilyRow::libraryFamily(m_state, family);
     m_name->setText(family.name);
-    m_count->setText(tr("%1 polices").arg(family.entries.size()));
+    m_count->setText(tr("%n polices", nullptr, static_cast<int>(family.entries.size())));
     const bool active = family.activeCount() > 0;
     m_activeBadge->setVisible(active);
     m_inactiveBadge->setVisible(!active);

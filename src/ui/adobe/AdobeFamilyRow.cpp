@@ -68,6 +68,8 @@ QLabel* plainLabel(const char* name, qreal size, QWidget* parent, QFont::Weight 
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
     label->setFont(Styles::font(size, weight));
+    // Rows sit on a scroll area's base background, whose foreground role would otherwise be Text.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
@@ -115,9 +117,9 @@ QString AdobeFamilyRow::styleCountLabel(const AdobeFontFamily& family)
     const qsizetype total = family.entries.size();
     const qsizetype active = family.activeCount();
     if (active < 1)
-        return tr("%1 polices").arg(total);
+        return tr("%n polices", nullptr, static_cast<int>(total));
     if (active >= total)
-        return tr("%1 polices actives").arg(active);
+        return tr("%n polices actives", nullptr, static_cast<int>(active));
     return tr("%1 polices actives sur %2").arg(QString::number(active), QString::number(total));
 }
 

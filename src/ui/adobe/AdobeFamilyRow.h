@@ -62,7 +62,7 @@ public:
     static constexpr qreal kCountSize = 10;
     static constexpr qreal kPlainSampleSize = 20;
     static constexpr qreal kVariationSize = 10.5;
-    static constexpr qreal kCaption2 = 9;
+    static constexpr qreal kCaption2 = 10;
     static constexpr qreal kSelectedOpacity = 0.13;
     static constexpr int kShadowHelpNames = 8;
 

@@ -48,7 +48,7 @@ constexpr int kSearchSymbolSize = 12;
 constexpr int kFilterRowSpacing = 10;
 constexpr int kFilterWidth = 220;
 constexpr int kNoteMargin = 16;
-constexpr qreal kCaption2 = 9;
+constexpr qreal kCaption2 = 10;
 
 void setTextColour(QLabel* label, const QColor& colour)
 {
@@ -138,6 +138,28 @@ private:
     }
 
     QLabel* m_symbol;
+};
+
+// A wrapped label that takes the height its lines need at the width it is given (a wrapped label sized by
+// its own hint picks another width and cuts its last lines).
+class WrappedLabel final : public QLabel {
+public:
+    WrappedLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != height())
+            setFixedHeight(needed);
+    }
 };
 
 // Keeps one pane in the browser's Adobe Fonts slot while the sidebar selects Adobe Fonts.
@@ -384,13 +406,12 @@ QWidget* AdobeFontsView::buildContent()
 
     // Under the scrolled families rather than after the last of them: the virtualised views have no
     // footer, and the note concerns the whole list.
-    m_note = new QLabel(tr("Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent leurs "
-                           "fichiers en cache à Creative Cloud, et Glyphora ne les lit pas."),
+    m_note = new WrappedLabel(tr("Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent "
+                                 "leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas."),
         m_scrolled);
     m_note->setObjectName(QStringLiteral("note"));
-    m_note->setWordWrap(true);
     m_note->setFont(Styles::font(kCaption2));
-    m_note->setContentsMargins(kNoteMargin, kNoteMargin, kNoteMargin, kNoteMargin);
+    m_note->setMargin(kNoteMargin);
     setTextColour(m_note, Styles::tertiaryLabel(palette()));
     scrolled->addWidget(m_note);
 

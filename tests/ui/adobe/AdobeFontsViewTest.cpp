@@ -89,6 +89,21 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     EXPECT_EQ(view->content(), AdobeFontsView::Content::unavailable);
     EXPECT_EQ(view->unavailableView()->title(), QStringLiteral("Adobe Fonts indisponible"));
     EXPECT_EQ(view->unavailableView()->description(), QStringLiteral("Aucune bibliothèque.\n/x/entitlements.xml"));
+    // A long message is shown whole, not cut after its first lines.
+    const QString longMessage = QStringLiteral("Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, "
+                                               "connectez-vous et activez la synchronisation des polices.");
+    AppStateAdobeTestAccess::setLibrary(*state,
+        AdobeFontsLibrary::State::unavailable(longMessage,
+            QStringLiteral("/home/someone/.local/share/Adobe/CoreSync/"
+                           "plugins/livetype/.c/entitlements.xml")));
+    view->flush();
+    QApplication::processEvents();
+    const QList<QLabel*> labels = view->unavailableView()->findChildren<QLabel*>();
+    const auto description = std::find_if(labels.cbegin(), labels.cend(),
+        [&](const QLabel* label) { return label->text() == view->unavailableView()->description(); });
+    ASSERT_NE(description, labels.cend());
+    EXPECT_GE((*description)->height(), (*description)->heightForWidth((*description)->width()));
+    EXPECT_GE((*description)->height(), 3 * (*description)->fontMetrics().height());
     EXPECT_TRUE(view->searchField()->isVisible());
     EXPECT_TRUE(view->filterField()->isVisible());
 }
@@ -104,6 +119,10 @@ TEST_F(AdobeFontsViewTest, scopeAndFilterChooseTheFamiliesAndTheEmptyText)
     view->setScope(AdobeFontsView::Scope::all);
     EXPECT_EQ(view->shownFamilies().size(), 3);
     EXPECT_TRUE(view->note()->isVisible());
+    QApplication::processEvents();
+    // The whole note with its margins, however narrow the pane.
+    EXPECT_EQ(view->note()->height(), view->note()->heightForWidth(view->note()->width()));
+    EXPECT_GE(view->note()->height(), view->note()->fontMetrics().height() + 32);
     view->filterField()->setText(QStringLiteral("zzz"));
     EXPECT_EQ(view->content(), AdobeFontsView::Content::noFamily);
     EXPECT_EQ(view->noFamilyView()->title(), QStringLiteral("Aucune famille"));
