@@ -4,14 +4,17 @@
 #include "ui/adobe/AdobeRowDelegate.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/VirtualItemView.h"
+#include "ui/sidebar/SidebarModel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
 #include "AdobeUiFixture.h"
+#include "Eventually.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using adobe_test::Entry;
@@ -302,4 +305,32 @@ TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
     EXPECT_EQ(state->selectedFamily(), QStringLiteral("Garamond"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pane);
+}
+
+TEST_F(AdobeFontsViewTest, retryReadsTheListAgain)
+{
+    AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("Illisible.")));
+    auto view = makeView();
+    QSignalSpy reads(state.get(), &AppState::adobeLibraryChanged);
+    view->retryButton()->click();
+    ASSERT_TRUE(reads.wait(kEventuallyMs));
+    view->flush();
+    // The sandbox has no Creative Cloud folder.
+    EXPECT_TRUE(view->unavailableView()->description().startsWith(QStringLiteral("Aucune bibliothèque Adobe Fonts")));
+}
+
+TEST_F(AdobeFontsViewTest, sidebarCountsTheActiveFamilies)
+{
+    auto adobeCount = [this] {
+        for (const SidebarModel::Section& section : SidebarModel::sections(*state)) {
+            for (const SidebarModel::Row& row : section.rows) {
+                if (row.selection == SidebarSelection::adobeFonts())
+                    return row.count;
+            }
+        }
+        return std::optional<qint64>();
+    };
+    EXPECT_EQ(adobeCount(), 2);
+    AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("x")));
+    EXPECT_EQ(adobeCount(), 0);
 }
