@@ -1,1271 +1,1331 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
-    <context>
-        <name>ActivationManager</name>
-        <message>
-            <source>%1 (%2 fichiers)</source>
-            <translation>%1 (%2 files)</translation>
-        </message>
-    </context>
-    <context>
-        <name>ActivationToggle</name>
-        <message>
-            <source>Active</source>
-            <translation>Active</translation>
-        </message>
-        <message>
-            <source>Partielle</source>
-            <translation>Partial</translation>
-        </message>
-        <message>
-            <source>Inactive</source>
-            <translation>Inactive</translation>
-        </message>
-        <message>
-            <source>Activée</source>
-            <translation>Activated</translation>
-        </message>
-        <message>
-            <source>Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).</source>
-            <translation>Active in all apps. Click to deactivate it (the file stays where it is).</translation>
-        </message>
-        <message>
-            <source>Désactivée</source>
-            <translation>Deactivated</translation>
-        </message>
-        <message>
-            <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
-            <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
-        </message>
-    </context>
-    <context>
-        <name>AdobeFamilyCard</name>
-        <message>
-            <source>Active</source>
-            <translation>Active</translation>
-        </message>
-        <message>
-            <source>Non active</source>
-            <translation>Inactive</translation>
-        </message>
-        <message>
-            <source>Ouvrir la page Adobe Fonts</source>
-            <translation>Open the Adobe Fonts page</translation>
-        </message>
-        <message>
-            <source>Voir dans Glyphora</source>
-            <translation>Show in Glyphora</translation>
-        </message>
-        <message numerus="yes">
-            <source>%n polices</source>
-            <translation>
+<context>
+    <name>ActivationManager</name>
+    <message>
+        <source>%1 (%2 fichiers)</source>
+        <translation>%1 (%2 files)</translation>
+    </message>
+</context>
+<context>
+    <name>ActivationToggle</name>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Partielle</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Activée</source>
+        <translation>Activated</translation>
+    </message>
+    <message>
+        <source>Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).</source>
+        <translation>Active in all apps. Click to deactivate it (the file stays where it is).</translation>
+    </message>
+    <message>
+        <source>Désactivée</source>
+        <translation>Deactivated</translation>
+    </message>
+    <message>
+        <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
+        <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFamilyCard</name>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Non active</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Adobe Fonts</source>
+        <translation>Open the Adobe Fonts page</translation>
+    </message>
+    <message>
+        <source>Voir dans Glyphora</source>
+        <translation>Show in Glyphora</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
                 <numerusform>%n font</numerusform>
                 <numerusform>%n fonts</numerusform>
             </translation>
-        </message>
-    </context>
-    <context>
-        <name>AdobeFamilyRow</name>
-        <message>
-            <source>%1 polices actives sur %2</source>
-            <translation>%1 of %2 fonts active</translation>
-        </message>
-        <message>
-            <source>Même nom PostScript qu'une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
-            <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
-        </message>
-        <message>
-            <source>Fichiers : %1</source>
-            <translation>Files: %1</translation>
-        </message>
-        <message>
-            <source>Active</source>
-            <translation>Active</translation>
-        </message>
-        <message>
-            <source>Non active</source>
-            <translation>Inactive</translation>
-        </message>
-        <message>
-            <source>Voir dans Glyphora</source>
-            <translation>Show in Glyphora</translation>
-        </message>
-        <message>
-            <source>Activer sur Adobe Fonts</source>
-            <translation>Activate on Adobe Fonts</translation>
-        </message>
-        <message>
-            <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.</source>
-            <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
-        </message>
-        <message>
-            <source>Ouvrir la page Adobe Fonts</source>
-            <translation>Open the Adobe Fonts page</translation>
-        </message>
-        <message>
-            <source>Voir les doublons</source>
-            <translation>Show duplicates</translation>
-        </message>
-        <message>
-            <source>%1 remplacées par une copie locale</source>
-            <translation>%1 replaced by a local copy</translation>
-        </message>
-        <message>
-            <source>Copie locale</source>
-            <translation>Local copy</translation>
-        </message>
-        <message>
-            <source>Non active dans Creative Cloud</source>
-            <translation>Not active in Creative Cloud</translation>
-        </message>
-        <message numerus="yes">
-            <source>%n polices</source>
-            <translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFamilyRow</name>
+    <message>
+        <source>%1 polices actives sur %2</source>
+        <translation>%1 of %2 fonts active</translation>
+    </message>
+    <message>
+        <source>Même nom PostScript qu'une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
+        <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
+    </message>
+    <message>
+        <source>Fichiers : %1</source>
+        <translation>Files: %1</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Non active</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Voir dans Glyphora</source>
+        <translation>Show in Glyphora</translation>
+    </message>
+    <message>
+        <source>Activer sur Adobe Fonts</source>
+        <translation>Activate on Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.</source>
+        <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Adobe Fonts</source>
+        <translation>Open the Adobe Fonts page</translation>
+    </message>
+    <message>
+        <source>Voir les doublons</source>
+        <translation>Show duplicates</translation>
+    </message>
+    <message>
+        <source>%1 remplacées par une copie locale</source>
+        <translation>%1 replaced by a local copy</translation>
+    </message>
+    <message>
+        <source>Copie locale</source>
+        <translation>Local copy</translation>
+    </message>
+    <message>
+        <source>Non active dans Creative Cloud</source>
+        <translation>Not active in Creative Cloud</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
                 <numerusform>%n font</numerusform>
                 <numerusform>%n fonts</numerusform>
             </translation>
-        </message>
-        <message numerus="yes">
-            <source>%n polices actives</source>
-            <translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
                 <numerusform>%n active font</numerusform>
                 <numerusform>%n active fonts</numerusform>
             </translation>
-        </message>
-    </context>
-    <context>
-        <name>AdobeFilter</name>
-        <message>
-            <source>Actives sur cet ordinateur</source>
-            <translation>Active on this computer</translation>
-        </message>
-        <message>
-            <source>Non actives</source>
-            <translation>Inactive</translation>
-        </message>
-        <message>
-            <source>Toutes</source>
-            <translation>All</translation>
-        </message>
-    </context>
-    <context>
-        <name>AdobeFontsLibrary</name>
-        <message>
-            <source>fichier de plus de 64 Mo</source>
-            <translation>file larger than 64 MB</translation>
-        </message>
-        <message>
-            <source>pas un fichier ordinaire</source>
-            <translation>not a regular file</translation>
-        </message>
-        <message>
-            <source>La liste de Creative Cloud est illisible (%1). Une mise à jour de Creative Cloud en a peut-être changé le format.</source>
-            <translation>The Creative Cloud list cannot be read (%1). A Creative Cloud update may have changed its format.</translation>
-        </message>
-        <message>
-            <source>La liste de Creative Cloud ne contient aucune police reconnue. Son format a peut-être changé.</source>
-            <translation>The Creative Cloud list holds no recognised font. Its format may have changed.</translation>
-        </message>
-        <message>
-            <source>Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, connectez-vous et activez la synchronisation des polices.</source>
-            <translation>No Adobe Fonts library found. Install Creative Cloud, sign in and turn on font syncing.</translation>
-        </message>
-        <message>
-            <source>La liste de Creative Cloud ne contient aucune police exploitable.</source>
-            <translation>The Creative Cloud list holds no usable font.</translation>
-        </message>
-    </context>
-    <context>
-        <name>AdobeFontsView</name>
-        <message>
-            <source>%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud</source>
-            <translation>%1 active fonts (%2 families) · %3 fonts known to Creative Cloud</translation>
-        </message>
-        <message>
-            <source>· %1 remplacées par des copies locales</source>
-            <translation>· %1 replaced by local copies</translation>
-        </message>
-        <message>
-            <source>Aucune police Adobe Fonts n'est active sur cet ordinateur.</source>
-            <translation>No Adobe Fonts font is active on this computer.</translation>
-        </message>
-        <message>
-            <source>Aucune famille ne correspond.</source>
-            <translation>No family matches.</translation>
-        </message>
-        <message>
-            <source>Copies locales</source>
-            <translation>Local copies</translation>
-        </message>
-        <message>
-            <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c'est elle que le système et vos apps utilisent.</source>
-            <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
-        </message>
-        <message>
-            <source>Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans vos apps.</source>
-            <translation>Glyphora reads the library that Creative Cloud syncs. To activate a font, open its page on Adobe Fonts: Creative Cloud downloads it, and it shows up here by itself, ready to be dragged into your apps.</translation>
-        </message>
-        <message>
-            <source>Chercher une nouvelle police sur Adobe Fonts</source>
-            <translation>Search Adobe Fonts for a new font</translation>
-        </message>
-        <message>
-            <source>Rechercher sur Adobe Fonts</source>
-            <translation>Search on Adobe Fonts</translation>
-        </message>
-        <message>
-            <source>Filtrer la liste</source>
-            <translation>Filter the list</translation>
-        </message>
-        <message>
-            <source>Adobe Fonts indisponible</source>
-            <translation>Adobe Fonts unavailable</translation>
-        </message>
-        <message>
-            <source>Réessayer</source>
-            <translation>Try again</translation>
-        </message>
-        <message>
-            <source>Aucune famille</source>
-            <translation>No family</translation>
-        </message>
-        <message>
-            <source>Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
-            <translation>No preview for inactive fonts: Adobe's terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
-        </message>
-    </context>
-    <context>
-        <name>AppState</name>
-        <message>
-            <source>Grille</source>
-            <translation>Grid</translation>
-        </message>
-        <message>
-            <source>Liste</source>
-            <translation>List</translation>
-        </message>
-        <message>
-            <source>Cascade</source>
-            <translation>Waterfall</translation>
-        </message>
-        <message>
-            <source>Comparer</source>
-            <translation>Compare</translation>
-        </message>
-        <message>
-            <source>Les polices en vignettes.</source>
-            <translation>Fonts as thumbnails.</translation>
-        </message>
-        <message>
-            <source>Une ligne par famille, avec ses graisses.</source>
-            <translation>One row per family, with its weights.</translation>
-        </message>
-        <message>
-            <source>La police sélectionnée à toutes les tailles.</source>
-            <translation>The selected font at every size.</translation>
-        </message>
-        <message>
-            <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
-            <translation>Up to four fonts side by side, on the same text.</translation>
-        </message>
-        <message>
-            <source>Lecture des dossiers surveillés…</source>
-            <translation>Reading watched folders…</translation>
-        </message>
-        <message>
-            <source>Lecture de l'index…</source>
-            <translation>Reading the index…</translation>
-        </message>
-        <message>
-            <source>Analyse de %1 graisses…</source>
-            <translation>Analysing %1 styles…</translation>
-        </message>
-        <message>
-            <source>Analyse %1 / %2</source>
-            <translation>Analysing %1 / %2</translation>
-        </message>
-        <message>
-            <source>Enregistrement…</source>
-            <translation>Saving…</translation>
-        </message>
-        <message>
-            <source>recherche « %1 »</source>
-            <translation>search “%1”</translation>
-        </message>
-        <message>
-            <source>tags : %1</source>
-            <translation>tags: %1</translation>
-        </message>
-        <message>
-            <source>variables</source>
-            <translation>variable</translation>
-        </message>
-        <message>
-            <source>monospace</source>
-            <translation>monospace</translation>
-        </message>
-        <message>
-            <source>couleur</source>
-            <translation>colour</translation>
-        </message>
-        <message>
-            <source>italiques</source>
-            <translation>italics</translation>
-        </message>
-        <message>
-            <source>sans italiques</source>
-            <translation>no italics</translation>
-        </message>
-        <message>
-            <source>graisse %1–%2</source>
-            <translation>weight %1–%2</translation>
-        </message>
-        <message>
-            <source>licence restrictive</source>
-            <translation>restrictive licence</translation>
-        </message>
-        <message>
-            <source>glyphes « %1 »</source>
-            <translation>glyphs “%1”</translation>
-        </message>
-        <message>
-            <source>Aucun critère</source>
-            <translation>No criteria</translation>
-        </message>
-        <message>
-            <source>Activation incomplète : %1</source>
-            <translation>Activation incomplete: %1</translation>
-        </message>
-        <message>
-            <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
-            <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
-        </message>
-        <message>
-            <source>Lecture de la bibliothèque Creative Cloud…</source>
-            <translation>Reading the Creative Cloud library…</translation>
-        </message>
-    </context>
-    <context>
-        <name>Badge</name>
-        <message>
-            <source>Adobe Fonts</source>
-            <translation>Adobe Fonts</translation>
-        </message>
-        <message>
-            <source>Google Fonts</source>
-            <translation>Google Fonts</translation>
-        </message>
-        <message>
-            <source>Variable</source>
-            <translation>Variable</translation>
-        </message>
-        <message>
-            <source>Couleur</source>
-            <translation>Color</translation>
-        </message>
-        <message>
-            <source>Mono</source>
-            <translation>Mono</translation>
-        </message>
-        <message>
-            <source>Licence</source>
-            <translation>License</translation>
-        </message>
-        <message>
-            <source>Licence restrictive</source>
-            <translation>Restrictive license</translation>
-        </message>
-        <message>
-            <source>Intégration interdite par la licence : attention en usage commercial.</source>
-            <translation>Embedding forbidden by the license: take care in commercial use.</translation>
-        </message>
-    </context>
-    <context>
-        <name>BrowserView</name>
-        <message>
-            <source>Aucune police</source>
-            <translation>No fonts</translation>
-        </message>
-        <message>
-            <source>Aucune police ne correspond à ces critères.</source>
-            <translation>No font matches these criteria.</translation>
-        </message>
-        <message>
-            <source>Réinitialiser les filtres</source>
-            <translation>Reset filters</translation>
-        </message>
-        <message>
-            <source>Bibliothèque vide</source>
-            <translation>Empty library</translation>
-        </message>
-        <message>
-            <source>Aucune police détectée sur cet ordinateur.</source>
-            <translation>No fonts found on this computer.</translation>
-        </message>
-    </context>
-    <context>
-        <name>CompareView</name>
-        <message>
-            <source>Comparaison vide</source>
-            <translation>Empty comparison</translation>
-        </message>
-        <message>
-            <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
-            <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
-        </message>
-    </context>
-    <context>
-        <name>DarkModeSwitch</name>
-        <message>
-            <source>Mode sombre</source>
-            <translation>Dark mode</translation>
-        </message>
-        <message>
-            <source>Mode clair / sombre</source>
-            <translation>Light / dark mode</translation>
-        </message>
-        <message>
-            <source>Clic droit : suivre le réglage du système.</source>
-            <translation>Right-click: follow the system setting.</translation>
-        </message>
-        <message>
-            <source>Suivre le système</source>
-            <translation>Follow the system</translation>
-        </message>
-    </context>
-    <context>
-        <name>DetailArea</name>
-        <message>
-            <source>Index indisponible</source>
-            <translation>Index unavailable</translation>
-        </message>
-    </context>
-    <context>
-        <name>EmbeddingRights</name>
-        <message>
-            <source>Intégration libre</source>
-            <translation>Installable embedding</translation>
-        </message>
-        <message>
-            <source>Intégration interdite</source>
-            <translation>Restricted embedding</translation>
-        </message>
-        <message>
-            <source>Aperçu et impression seulement</source>
-            <translation>Preview and print only</translation>
-        </message>
-        <message>
-            <source>Intégration modifiable</source>
-            <translation>Editable embedding</translation>
-        </message>
-        <message>
-            <source>Inconnu</source>
-            <translation>Unknown</translation>
-        </message>
-    </context>
-    <context>
-        <name>Field</name>
-        <message>
-            <source>Copier</source>
-            <translation>Copy</translation>
-        </message>
-        <message>
-            <source>Copie cette valeur dans le presse-papiers.</source>
-            <translation>Copies this value to the clipboard.</translation>
-        </message>
-    </context>
-    <context>
-        <name>FolderLibrary</name>
-        <message>
-            <source>Ce dossier est déjà couvert par « %1 ».</source>
-            <translation>This folder is already covered by “%1”.</translation>
-        </message>
-        <message>
-            <source>Ce dossier est déjà surveillé.</source>
-            <translation>This folder is already watched.</translation>
-        </message>
-        <message>
-            <source>Les dossiers de polices du système sont déjà gérés par le système.</source>
-            <translation>The system’s font folders are already managed by the system.</translation>
-        </message>
-        <message>
-            <source>Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.</source>
-            <translation>No fonts (OTF, TTF, TTC, DFONT) in this folder.</translation>
-        </message>
-        <message>
-            <source>Bibliothèque Glyphora</source>
-            <translation>Glyphora Library</translation>
-        </message>
-    </context>
-    <context>
-        <name>FontCard</name>
-        <message>
-            <source>Comparer</source>
-            <translation>Compare</translation>
-        </message>
-        <message>
-            <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
-            <translation>Add to or remove from the comparison (up to four fonts).</translation>
-        </message>
-        <message>
-            <source>Variable</source>
-            <translation>Variable</translation>
-        </message>
-        <message>
-            <source>Police couleur</source>
-            <translation>Colour font</translation>
-        </message>
-        <message>
-            <source>Monospace</source>
-            <translation>Monospace</translation>
-        </message>
-        <message>
-            <source>Licence restrictive</source>
-            <translation>Restrictive licence</translation>
-        </message>
-        <message>
-            <source>%1</source>
-            <translation>%1</translation>
-        </message>
-        <message>
-            <source>Favori</source>
-            <translation>Favourite</translation>
-        </message>
-        <message>
-            <source>Retirer des favoris.</source>
-            <translation>Remove from favourites.</translation>
-        </message>
-        <message>
-            <source>Ajouter aux favoris.</source>
-            <translation>Add to favourites.</translation>
-        </message>
-    </context>
-    <context>
-        <name>FontClass</name>
-        <message>
-            <source>Sans serif</source>
-            <translation>Sans serif</translation>
-        </message>
-        <message>
-            <source>Serif</source>
-            <translation>Serif</translation>
-        </message>
-        <message>
-            <source>Slab</source>
-            <translation>Slab</translation>
-        </message>
-        <message>
-            <source>Monospace</source>
-            <translation>Monospace</translation>
-        </message>
-        <message>
-            <source>Script</source>
-            <translation>Script</translation>
-        </message>
-        <message>
-            <source>Display</source>
-            <translation>Display</translation>
-        </message>
-        <message>
-            <source>Fantaisie</source>
-            <translation>Decorative</translation>
-        </message>
-        <message>
-            <source>Non classée</source>
-            <translation>Unclassified</translation>
-        </message>
-    </context>
-    <context>
-        <name>FontIndexStore</name>
-        <message>
-            <source>Ouverture de l'index impossible : </source>
-            <translation>Could not open the index: </translation>
-        </message>
-        <message>
-            <source>Requête invalide : </source>
-            <translation>Invalid query: </translation>
-        </message>
-        <message>
-            <source>Écriture impossible : </source>
-            <translation>Could not write: </translation>
-        </message>
-    </context>
-    <context>
-        <name>FontRow</name>
-        <message>
-            <source>%1</source>
-            <translation>%1</translation>
-        </message>
-        <message>
-            <source>Graisses</source>
-            <translation>Weights</translation>
-        </message>
-        <message>
-            <source>Afficher ou masquer les graisses de la famille.</source>
-            <translation>Show or hide the weights of the family.</translation>
-        </message>
-        <message>
-            <source>Comparer</source>
-            <translation>Compare</translation>
-        </message>
-        <message>
-            <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
-            <translation>Add to the comparison or remove from it (up to four fonts).</translation>
-        </message>
-        <message>
-            <source>Favori</source>
-            <translation>Favorite</translation>
-        </message>
-        <message>
-            <source>Retirer des favoris.</source>
-            <translation>Remove from favorites.</translation>
-        </message>
-        <message>
-            <source>Ajouter aux favoris.</source>
-            <translation>Add to favorites.</translation>
-        </message>
-    </context>
-    <context>
-        <name>HostBridge</name>
-        <message>
-            <source>Appliquée à %1 éléments dans %2</source>
-            <translation>Applied to %1 items in %2</translation>
-        </message>
-        <message>
-            <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
-            <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
-        </message>
-        <message>
-            <source>%1 n'est pas lancé.</source>
-            <translation>%1 is not running.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ImageDropHighlight</name>
-        <message>
-            <source>Déposez l'image pour identifier la police</source>
-            <translation>Drop the image to identify the font</translation>
-        </message>
-    </context>
-    <context>
-        <name>IndexingView</name>
-        <message>
-            <source>Analyse de votre bibliothèque</source>
-            <translation>Analysing your library</translation>
-        </message>
-        <message>
-            <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
-            <translation>Only on first launch: after that, start-up is instant.</translation>
-        </message>
-    </context>
-    <context>
-        <name>InspectorTags</name>
-        <message>
-            <source>Retirer ce tag</source>
-            <translation>Remove this tag</translation>
-        </message>
-        <message>
-            <source>Tags</source>
-            <translation>Tags</translation>
-        </message>
-        <message>
-            <source>Ajouter un tag (Entrée)</source>
-            <translation>Add a tag (Return)</translation>
-        </message>
-    </context>
-    <context>
-        <name>LibraryPrompts</name>
-        <message>
-            <source>La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.</source>
-            <translation>The collection keeps these criteria and updates whenever your library changes: %1.</translation>
-        </message>
-        <message>
-            <source>Annuler</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>Nouveau tag</source>
-            <translation>New Tag</translation>
-        </message>
-        <message>
-            <source>Nom du tag</source>
-            <translation>Tag name</translation>
-        </message>
-        <message>
-            <source>Ajouter</source>
-            <translation>Add</translation>
-        </message>
-        <message>
-            <source>Enregistrer comme collection intelligente</source>
-            <translation>Save as Smart Collection</translation>
-        </message>
-        <message>
-            <source>Nom</source>
-            <translation>Name</translation>
-        </message>
-        <message>
-            <source>Enregistrer</source>
-            <translation>Save</translation>
-        </message>
-    </context>
-    <context>
-        <name>LibrarySearchField</name>
-        <message>
-            <source>Rechercher une police</source>
-            <translation>Search for a font</translation>
-        </message>
-        <message>
-            <source>Filtre la bibliothèque pendant la frappe (Ctrl+F).</source>
-            <translation>Filters the library as you type (Ctrl+F).</translation>
-        </message>
-    </context>
-    <context>
-        <name>MainToolbar</name>
-        <message>
-            <source>Identifier</source>
-            <translation>Identify</translation>
-        </message>
-        <message>
-            <source>Identifier une police</source>
-            <translation>Identify a font</translation>
-        </message>
-        <message>
-            <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
-            <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
-        </message>
-        <message>
-            <source>Inspecteur</source>
-            <translation>Inspector</translation>
-        </message>
-        <message>
-            <source>Affiche ou masque les détails de la police sélectionnée.</source>
-            <translation>Shows or hides the details of the selected font.</translation>
-        </message>
-        <message>
-            <source>Taille d'aperçu</source>
-            <translation>Preview size</translation>
-        </message>
-        <message>
-            <source>Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.</source>
-            <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
-        </message>
-        <message>
-            <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
-            <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
-        </message>
-        <message>
-            <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
-            <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
-        </message>
-        <message>
-            <source>Font Shuffle</source>
-            <translation>Font Shuffle</translation>
-        </message>
-    </context>
-    <context>
-        <name>MainWindow</name>
-        <message>
-            <source>Fichier</source>
-            <translation>File</translation>
-        </message>
-        <message>
-            <source>Quitter</source>
-            <translation>Quit</translation>
-        </message>
-        <message>
-            <source>Présentation</source>
-            <translation>View</translation>
-        </message>
-        <message>
-            <source>Affichage</source>
-            <translation>View Mode</translation>
-        </message>
-        <message>
-            <source>Reconstruire l'index</source>
-            <translation>Rebuild Index</translation>
-        </message>
-        <message>
-            <source>Surveiller un dossier de polices…</source>
-            <translation>Watch a Font Folder…</translation>
-        </message>
-    </context>
-    <context>
-        <name>PreviewTextField</name>
-        <message>
-            <source>Français</source>
-            <translation>French</translation>
-        </message>
-        <message>
-            <source>Anglais</source>
-            <translation>English</translation>
-        </message>
-        <message>
-            <source>Chiffres</source>
-            <translation>Numbers</translation>
-        </message>
-        <message>
-            <source>Accents</source>
-            <translation>Accents</translation>
-        </message>
-        <message>
-            <source>Texte d'aperçu</source>
-            <translation>Preview text</translation>
-        </message>
-        <message>
-            <source>Le texte affiché dans chaque police. Tapez le vôtre : Glyphora le garde.</source>
-            <translation>The text shown in every font. Type your own: Glyphora keeps it.</translation>
-        </message>
-        <message>
-            <source>Textes prédéfinis</source>
-            <translation>Preset texts</translation>
-        </message>
-        <message>
-            <source>Glyphora, français, anglais, chiffres, accents ou votre texte personnalisé.</source>
-            <translation>Glyphora, French, English, numbers, accents or your custom text.</translation>
-        </message>
-        <message>
-            <source>Nom de la police</source>
-            <translation>Font name</translation>
-        </message>
-        <message>
-            <source>Affiche le nom de chaque police dans sa propre typographie</source>
-            <translation>Shows each font's name in its own typeface</translation>
-        </message>
-        <message>
-            <source>Personnalisé</source>
-            <translation>Custom</translation>
-        </message>
-        <message>
-            <source>Tapez votre texte dans le champ : Glyphora le garde ici.</source>
-            <translation>Type your text in the field: Glyphora keeps it here.</translation>
-        </message>
-        <message>
-            <source>Personnalisé : %1</source>
-            <translation>Custom: %1</translation>
-        </message>
-    </context>
-    <context>
-        <name>ProcessFontRegistry</name>
-        <message>
-            <source>Le fichier « %1 » est introuvable.</source>
-            <translation>The file “%1” cannot be found.</translation>
-        </message>
-        <message>
-            <source>Le fichier « %1 » n'est pas une police lisible.</source>
-            <translation>The file “%1” is not a readable font.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ScriptCoverage</name>
-        <message>
-            <source>Latin de base</source>
-            <translation>Basic Latin</translation>
-        </message>
-        <message>
-            <source>Français</source>
-            <translation>French</translation>
-        </message>
-        <message>
-            <source>Allemand</source>
-            <translation>German</translation>
-        </message>
-        <message>
-            <source>Espagnol</source>
-            <translation>Spanish</translation>
-        </message>
-        <message>
-            <source>Portugais</source>
-            <translation>Portuguese</translation>
-        </message>
-        <message>
-            <source>Italien</source>
-            <translation>Italian</translation>
-        </message>
-        <message>
-            <source>Scandinave</source>
-            <translation>Nordic</translation>
-        </message>
-        <message>
-            <source>Polonais</source>
-            <translation>Polish</translation>
-        </message>
-        <message>
-            <source>Tchèque</source>
-            <translation>Czech</translation>
-        </message>
-        <message>
-            <source>Hongrois</source>
-            <translation>Hungarian</translation>
-        </message>
-        <message>
-            <source>Roumain</source>
-            <translation>Romanian</translation>
-        </message>
-        <message>
-            <source>Turc</source>
-            <translation>Turkish</translation>
-        </message>
-        <message>
-            <source>Vietnamien</source>
-            <translation>Vietnamese</translation>
-        </message>
-        <message>
-            <source>Balte</source>
-            <translation>Baltic</translation>
-        </message>
-        <message>
-            <source>Cyrillique</source>
-            <translation>Cyrillic</translation>
-        </message>
-        <message>
-            <source>Grec</source>
-            <translation>Greek</translation>
-        </message>
-        <message>
-            <source>Arabe</source>
-            <translation>Arabic</translation>
-        </message>
-        <message>
-            <source>Hébreu</source>
-            <translation>Hebrew</translation>
-        </message>
-        <message>
-            <source>Devanagari</source>
-            <translation>Devanagari</translation>
-        </message>
-        <message>
-            <source>Thaï</source>
-            <translation>Thai</translation>
-        </message>
-        <message>
-            <source>Japonais (kana)</source>
-            <translation>Japanese (kana)</translation>
-        </message>
-        <message>
-            <source>Coréen (hangul)</source>
-            <translation>Korean (Hangul)</translation>
-        </message>
-        <message>
-            <source>Chinois</source>
-            <translation>Chinese</translation>
-        </message>
-        <message>
-            <source>Ponctuation fine</source>
-            <translation>Fine punctuation</translation>
-        </message>
-        <message>
-            <source>Devises</source>
-            <translation>Currencies</translation>
-        </message>
-        <message>
-            <source>Maths</source>
-            <translation>Maths</translation>
-        </message>
-        <message>
-            <source>Flèches</source>
-            <translation>Arrows</translation>
-        </message>
-        <message>
-            <source>Fractions</source>
-            <translation>Fractions</translation>
-        </message>
-        <message>
-            <source>Ligatures</source>
-            <translation>Ligatures</translation>
-        </message>
-        <message>
-            <source>Tamoul</source>
-            <translation>Tamil</translation>
-        </message>
-        <message>
-            <source>Bengali</source>
-            <translation>Bengali</translation>
-        </message>
-        <message>
-            <source>Gujarati</source>
-            <translation>Gujarati</translation>
-        </message>
-        <message>
-            <source>Télougou</source>
-            <translation>Telugu</translation>
-        </message>
-        <message>
-            <source>Kannada</source>
-            <translation>Kannada</translation>
-        </message>
-        <message>
-            <source>Malayalam</source>
-            <translation>Malayalam</translation>
-        </message>
-        <message>
-            <source>Gurmukhi</source>
-            <translation>Gurmukhi</translation>
-        </message>
-        <message>
-            <source>Cingalais</source>
-            <translation>Sinhala</translation>
-        </message>
-        <message>
-            <source>Arménien</source>
-            <translation>Armenian</translation>
-        </message>
-        <message>
-            <source>Géorgien</source>
-            <translation>Georgian</translation>
-        </message>
-        <message>
-            <source>Odia</source>
-            <translation>Odia</translation>
-        </message>
-        <message>
-            <source>Birman</source>
-            <translation>Burmese</translation>
-        </message>
-        <message>
-            <source>Lao</source>
-            <translation>Lao</translation>
-        </message>
-        <message>
-            <source>Khmer</source>
-            <translation>Khmer</translation>
-        </message>
-        <message>
-            <source>Latin</source>
-            <translation>Latin</translation>
-        </message>
-        <message>
-            <source>Écritures</source>
-            <translation>Scripts</translation>
-        </message>
-        <message>
-            <source>Typographie</source>
-            <translation>Typography</translation>
-        </message>
-    </context>
-    <context>
-        <name>Sidebar</name>
-        <message>
-            <source>%1 familles · %2 graisses</source>
-            <translation>%1 families · %2 styles</translation>
-        </message>
-        <message>
-            <source>Tout activer</source>
-            <translation>Activate All</translation>
-        </message>
-        <message>
-            <source>Tout désactiver</source>
-            <translation>Deactivate All</translation>
-        </message>
-        <message>
-            <source>Activation automatique</source>
-            <translation>Automatic Activation</translation>
-        </message>
-        <message>
-            <source>Afficher dans le gestionnaire de fichiers</source>
-            <translation>Show in File Manager</translation>
-        </message>
-        <message>
-            <source>Ne plus surveiller…</source>
-            <translation>Stop Watching…</translation>
-        </message>
-        <message>
-            <source>Activer ces polices</source>
-            <translation>Activate These Fonts</translation>
-        </message>
-        <message>
-            <source>Désactiver ces polices</source>
-            <translation>Deactivate These Fonts</translation>
-        </message>
-        <message>
-            <source>Renommer…</source>
-            <translation>Rename…</translation>
-        </message>
-        <message>
-            <source>Supprimer</source>
-            <translation>Delete</translation>
-        </message>
-        <message>
-            <source>Remplacer par les filtres actuels</source>
-            <translation>Replace with Current Filters</translation>
-        </message>
-        <message>
-            <source>Supprimer le tag</source>
-            <translation>Delete Tag</translation>
-        </message>
-        <message>
-            <source>Nouvelle collection</source>
-            <translation>New Collection</translation>
-        </message>
-        <message>
-            <source>Nom</source>
-            <translation>Name</translation>
-        </message>
-        <message>
-            <source>Créer</source>
-            <translation>Create</translation>
-        </message>
-        <message>
-            <source>Annuler</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>Renommer</source>
-            <translation>Rename</translation>
-        </message>
-        <message>
-            <source>Ne plus surveiller « %1 » ?</source>
-            <translation>Stop watching “%1”?</translation>
-        </message>
-        <message>
-            <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
-            <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
-        </message>
-        <message>
-            <source>Ne plus surveiller</source>
-            <translation>Stop Watching</translation>
-        </message>
-    </context>
-    <context>
-        <name>SidebarModel</name>
-        <message>
-            <source>Bibliothèque</source>
-            <translation>Library</translation>
-        </message>
-        <message>
-            <source>Toutes les polices</source>
-            <translation>All Fonts</translation>
-        </message>
-        <message>
-            <source>Favoris</source>
-            <translation>Favourites</translation>
-        </message>
-        <message>
-            <source>Récentes</source>
-            <translation>Recent</translation>
-        </message>
-        <message>
-            <source>Sources</source>
-            <translation>Sources</translation>
-        </message>
-        <message>
-            <source>Dossiers surveillés</source>
-            <translation>Watched Folders</translation>
-        </message>
-        <message>
-            <source>Surveiller un dossier de polices…</source>
-            <translation>Watch a Font Folder…</translation>
-        </message>
-        <message>
-            <source>Classement</source>
-            <translation>Classification</translation>
-        </message>
-        <message>
-            <source>Techniques</source>
-            <translation>Technical</translation>
-        </message>
-        <message>
-            <source>Variables</source>
-            <translation>Variable</translation>
-        </message>
-        <message>
-            <source>Polices couleur</source>
-            <translation>Colour Fonts</translation>
-        </message>
-        <message>
-            <source>Doublons et conflits</source>
-            <translation>Duplicates and Conflicts</translation>
-        </message>
-        <message>
-            <source>Collections intelligentes</source>
-            <translation>Smart Collections</translation>
-        </message>
-        <message>
-            <source>Collections</source>
-            <translation>Collections</translation>
-        </message>
-        <message>
-            <source>Nouvelle collection</source>
-            <translation>New Collection</translation>
-        </message>
-        <message>
-            <source>Tags</source>
-            <translation>Tags</translation>
-        </message>
-        <message>
-            <source>Bibliothèque Glyphora</source>
-            <translation>Glyphora Library</translation>
-        </message>
-        <message>
-            <source>Dossier introuvable : %1</source>
-            <translation>Folder not found: %1</translation>
-        </message>
-    </context>
-    <context>
-        <name>TagMenu</name>
-        <message>
-            <source>Tags</source>
-            <translation>Tags</translation>
-        </message>
-        <message>
-            <source>Nouveau tag…</source>
-            <translation>New tag…</translation>
-        </message>
-    </context>
-    <context>
-        <name>UserFontRegistry</name>
-        <message>
-            <source>Le fichier « %1 » est introuvable.</source>
-            <translation>The file “%1” cannot be found.</translation>
-        </message>
-        <message>
-            <source>Le fichier « %1 » n'est pas une police lisible.</source>
-            <translation>The file “%1” is not a readable font.</translation>
-        </message>
-        <message>
-            <source>Impossible de créer le lien d'activation de « %1 ».</source>
-            <translation>Could not create the activation link of “%1”.</translation>
-        </message>
-        <message>
-            <source>Impossible de retirer le lien d'activation de « %1 ».</source>
-            <translation>Could not remove the activation link of “%1”.</translation>
-        </message>
-        <message>
-            <source>Le fichier « %1 » n'est pas activé.</source>
-            <translation>The file “%1” is not activated.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ViewModePicker</name>
-        <message>
-            <source>Affichage</source>
-            <translation>View Mode</translation>
-        </message>
-    </context>
-    <context>
-        <name>WatchedFolderDialog</name>
-        <message>
-            <source>Surveiller</source>
-            <translation>Watch</translation>
-        </message>
-        <message>
-            <source>Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer.</source>
-            <translation>Choose one or more font folders. Glyphora shows them without installing them.</translation>
-        </message>
-    </context>
-    <context>
-        <name>WaterfallView</name>
-        <message>
-            <source>%1</source>
-            <translation>%1</translation>
-        </message>
-        <message>
-            <source>Choisissez une police</source>
-            <translation>Choose a font</translation>
-        </message>
-        <message>
-            <source>La cascade affiche une police à toutes les tailles.</source>
-            <translation>The waterfall shows a font at every size.</translation>
-        </message>
-    </context>
+    </message>
+</context>
+<context>
+    <name>AdobeFilter</name>
+    <message>
+        <source>Actives sur cet ordinateur</source>
+        <translation>Active on this computer</translation>
+    </message>
+    <message>
+        <source>Non actives</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Toutes</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsLibrary</name>
+    <message>
+        <source>fichier de plus de 64 Mo</source>
+        <translation>file larger than 64 MB</translation>
+    </message>
+    <message>
+        <source>pas un fichier ordinaire</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud est illisible (%1). Une mise à jour de Creative Cloud en a peut-être changé le format.</source>
+        <translation>The Creative Cloud list cannot be read (%1). A Creative Cloud update may have changed its format.</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud ne contient aucune police reconnue. Son format a peut-être changé.</source>
+        <translation>The Creative Cloud list holds no recognised font. Its format may have changed.</translation>
+    </message>
+    <message>
+        <source>Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, connectez-vous et activez la synchronisation des polices.</source>
+        <translation>No Adobe Fonts library found. Install Creative Cloud, sign in and turn on font syncing.</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud ne contient aucune police exploitable.</source>
+        <translation>The Creative Cloud list holds no usable font.</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsView</name>
+    <message>
+        <source>%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud</source>
+        <translation>%1 active fonts (%2 families) · %3 fonts known to Creative Cloud</translation>
+    </message>
+    <message>
+        <source>· %1 remplacées par des copies locales</source>
+        <translation>· %1 replaced by local copies</translation>
+    </message>
+    <message>
+        <source>Aucune police Adobe Fonts n'est active sur cet ordinateur.</source>
+        <translation>No Adobe Fonts font is active on this computer.</translation>
+    </message>
+    <message>
+        <source>Aucune famille ne correspond.</source>
+        <translation>No family matches.</translation>
+    </message>
+    <message>
+        <source>Copies locales</source>
+        <translation>Local copies</translation>
+    </message>
+    <message>
+        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c'est elle que le système et vos apps utilisent.</source>
+        <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
+    </message>
+    <message>
+        <source>Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans vos apps.</source>
+        <translation>Glyphora reads the library that Creative Cloud syncs. To activate a font, open its page on Adobe Fonts: Creative Cloud downloads it, and it shows up here by itself, ready to be dragged into your apps.</translation>
+    </message>
+    <message>
+        <source>Chercher une nouvelle police sur Adobe Fonts</source>
+        <translation>Search Adobe Fonts for a new font</translation>
+    </message>
+    <message>
+        <source>Rechercher sur Adobe Fonts</source>
+        <translation>Search on Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Filtrer la liste</source>
+        <translation>Filter the list</translation>
+    </message>
+    <message>
+        <source>Adobe Fonts indisponible</source>
+        <translation>Adobe Fonts unavailable</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Aucune famille</source>
+        <translation>No family</translation>
+    </message>
+    <message>
+        <source>Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
+        <translation>No preview for inactive fonts: Adobe's terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message>
+        <source>Grille</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Liste</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Cascade</source>
+        <translation>Waterfall</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Les polices en vignettes.</source>
+        <translation>Fonts as thumbnails.</translation>
+    </message>
+    <message>
+        <source>Une ligne par famille, avec ses graisses.</source>
+        <translation>One row per family, with its weights.</translation>
+    </message>
+    <message>
+        <source>La police sélectionnée à toutes les tailles.</source>
+        <translation>The selected font at every size.</translation>
+    </message>
+    <message>
+        <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
+        <translation>Up to four fonts side by side, on the same text.</translation>
+    </message>
+    <message>
+        <source>Lecture des dossiers surveillés…</source>
+        <translation>Reading watched folders…</translation>
+    </message>
+    <message>
+        <source>Lecture de l'index…</source>
+        <translation>Reading the index…</translation>
+    </message>
+    <message>
+        <source>Analyse de %1 graisses…</source>
+        <translation>Analysing %1 styles…</translation>
+    </message>
+    <message>
+        <source>Analyse %1 / %2</source>
+        <translation>Analysing %1 / %2</translation>
+    </message>
+    <message>
+        <source>Enregistrement…</source>
+        <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>recherche « %1 »</source>
+        <translation>search “%1”</translation>
+    </message>
+    <message>
+        <source>tags : %1</source>
+        <translation>tags: %1</translation>
+    </message>
+    <message>
+        <source>variables</source>
+        <translation>variable</translation>
+    </message>
+    <message>
+        <source>monospace</source>
+        <translation>monospace</translation>
+    </message>
+    <message>
+        <source>couleur</source>
+        <translation>colour</translation>
+    </message>
+    <message>
+        <source>italiques</source>
+        <translation>italics</translation>
+    </message>
+    <message>
+        <source>sans italiques</source>
+        <translation>no italics</translation>
+    </message>
+    <message>
+        <source>graisse %1–%2</source>
+        <translation>weight %1–%2</translation>
+    </message>
+    <message>
+        <source>licence restrictive</source>
+        <translation>restrictive licence</translation>
+    </message>
+    <message>
+        <source>glyphes « %1 »</source>
+        <translation>glyphs “%1”</translation>
+    </message>
+    <message>
+        <source>Aucun critère</source>
+        <translation>No criteria</translation>
+    </message>
+    <message>
+        <source>Activation incomplète : %1</source>
+        <translation>Activation incomplete: %1</translation>
+    </message>
+    <message>
+        <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
+    </message>
+    <message>
+        <source>Lecture de la bibliothèque Creative Cloud…</source>
+        <translation>Reading the Creative Cloud library…</translation>
+    </message>
+</context>
+<context>
+    <name>Badge</name>
+    <message>
+        <source>Adobe Fonts</source>
+        <translation>Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Google Fonts</source>
+        <translation>Google Fonts</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>Licence restrictive</source>
+        <translation>Restrictive license</translation>
+    </message>
+    <message>
+        <source>Intégration interdite par la licence : attention en usage commercial.</source>
+        <translation>Embedding forbidden by the license: take care in commercial use.</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserView</name>
+    <message>
+        <source>Aucune police</source>
+        <translation>No fonts</translation>
+    </message>
+    <message>
+        <source>Aucune police ne correspond à ces critères.</source>
+        <translation>No font matches these criteria.</translation>
+    </message>
+    <message>
+        <source>Réinitialiser les filtres</source>
+        <translation>Reset filters</translation>
+    </message>
+    <message>
+        <source>Bibliothèque vide</source>
+        <translation>Empty library</translation>
+    </message>
+    <message>
+        <source>Aucune police détectée sur cet ordinateur.</source>
+        <translation>No fonts found on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>CompareView</name>
+    <message>
+        <source>Comparaison vide</source>
+        <translation>Empty comparison</translation>
+    </message>
+    <message>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
+        <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
+    </message>
+</context>
+<context>
+    <name>DarkModeSwitch</name>
+    <message>
+        <source>Mode sombre</source>
+        <translation>Dark mode</translation>
+    </message>
+    <message>
+        <source>Mode clair / sombre</source>
+        <translation>Light / dark mode</translation>
+    </message>
+    <message>
+        <source>Clic droit : suivre le réglage du système.</source>
+        <translation>Right-click: follow the system setting.</translation>
+    </message>
+    <message>
+        <source>Suivre le système</source>
+        <translation>Follow the system</translation>
+    </message>
+</context>
+<context>
+    <name>DetailArea</name>
+    <message>
+        <source>Index indisponible</source>
+        <translation>Index unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>EmbeddingRights</name>
+    <message>
+        <source>Intégration libre</source>
+        <translation>Installable embedding</translation>
+    </message>
+    <message>
+        <source>Intégration interdite</source>
+        <translation>Restricted embedding</translation>
+    </message>
+    <message>
+        <source>Aperçu et impression seulement</source>
+        <translation>Preview and print only</translation>
+    </message>
+    <message>
+        <source>Intégration modifiable</source>
+        <translation>Editable embedding</translation>
+    </message>
+    <message>
+        <source>Inconnu</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>Field</name>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copie cette valeur dans le presse-papiers.</source>
+        <translation>Copies this value to the clipboard.</translation>
+    </message>
+</context>
+<context>
+    <name>FolderLibrary</name>
+    <message>
+        <source>Ce dossier est déjà couvert par « %1 ».</source>
+        <translation>This folder is already covered by “%1”.</translation>
+    </message>
+    <message>
+        <source>Ce dossier est déjà surveillé.</source>
+        <translation>This folder is already watched.</translation>
+    </message>
+    <message>
+        <source>Les dossiers de polices du système sont déjà gérés par le système.</source>
+        <translation>The system’s font folders are already managed by the system.</translation>
+    </message>
+    <message>
+        <source>Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.</source>
+        <translation>No fonts (OTF, TTF, TTC, DFONT) in this folder.</translation>
+    </message>
+    <message>
+        <source>Bibliothèque Glyphora</source>
+        <translation>Glyphora Library</translation>
+    </message>
+</context>
+<context>
+    <name>FontCard</name>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <translation>Add to or remove from the comparison (up to four fonts).</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Police couleur</source>
+        <translation>Colour font</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+    <message>
+        <source>Licence restrictive</source>
+        <translation>Restrictive licence</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation>Favourite</translation>
+    </message>
+    <message>
+        <source>Retirer des favoris.</source>
+        <translation>Remove from favourites.</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris.</source>
+        <translation>Add to favourites.</translation>
+    </message>
+</context>
+<context>
+    <name>FontClass</name>
+    <message>
+        <source>Sans serif</source>
+        <translation>Sans serif</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>Slab</source>
+        <translation>Slab</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Script</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Fantaisie</source>
+        <translation>Decorative</translation>
+    </message>
+    <message>
+        <source>Non classée</source>
+        <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>FontIndexStore</name>
+    <message>
+        <source>Ouverture de l'index impossible : </source>
+        <translation>Could not open the index: </translation>
+    </message>
+    <message>
+        <source>Requête invalide : </source>
+        <translation>Invalid query: </translation>
+    </message>
+    <message>
+        <source>Écriture impossible : </source>
+        <translation>Could not write: </translation>
+    </message>
+</context>
+<context>
+    <name>FontRow</name>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Graisses</source>
+        <translation>Weights</translation>
+    </message>
+    <message>
+        <source>Afficher ou masquer les graisses de la famille.</source>
+        <translation>Show or hide the weights of the family.</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <translation>Add to the comparison or remove from it (up to four fonts).</translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>Retirer des favoris.</source>
+        <translation>Remove from favorites.</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris.</source>
+        <translation>Add to favorites.</translation>
+    </message>
+</context>
+<context>
+    <name>HostBridge</name>
+    <message>
+        <source>Appliquée à %1 éléments dans %2</source>
+        <translation>Applied to %1 items in %2</translation>
+    </message>
+    <message>
+        <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
+    </message>
+    <message>
+        <source>%1 n'est pas lancé.</source>
+        <translation>%1 is not running.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageDropHighlight</name>
+    <message>
+        <source>Déposez l'image pour identifier la police</source>
+        <translation>Drop the image to identify the font</translation>
+    </message>
+</context>
+<context>
+    <name>IndexingView</name>
+    <message>
+        <source>Analyse de votre bibliothèque</source>
+        <translation>Analysing your library</translation>
+    </message>
+    <message>
+        <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
+        <translation>Only on first launch: after that, start-up is instant.</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorTags</name>
+    <message>
+        <source>Retirer ce tag</source>
+        <translation>Remove this tag</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Ajouter un tag (Entrée)</source>
+        <translation>Add a tag (Return)</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPrompts</name>
+    <message>
+        <source>La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.</source>
+        <translation>The collection keeps these criteria and updates whenever your library changes: %1.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nouveau tag</source>
+        <translation>New Tag</translation>
+    </message>
+    <message>
+        <source>Nom du tag</source>
+        <translation>Tag name</translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Enregistrer comme collection intelligente</source>
+        <translation>Save as Smart Collection</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySearchField</name>
+    <message>
+        <source>Rechercher une police</source>
+        <translation>Search for a font</translation>
+    </message>
+    <message>
+        <source>Filtre la bibliothèque pendant la frappe (Ctrl+F).</source>
+        <translation>Filters the library as you type (Ctrl+F).</translation>
+    </message>
+</context>
+<context>
+    <name>MainToolbar</name>
+    <message>
+        <source>Identifier</source>
+        <translation>Identify</translation>
+    </message>
+    <message>
+        <source>Identifier une police</source>
+        <translation>Identify a font</translation>
+    </message>
+    <message>
+        <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
+    </message>
+    <message>
+        <source>Inspecteur</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>Affiche ou masque les détails de la police sélectionnée.</source>
+        <translation>Shows or hides the details of the selected font.</translation>
+    </message>
+    <message>
+        <source>Taille d'aperçu</source>
+        <translation>Preview size</translation>
+    </message>
+    <message>
+        <source>Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.</source>
+        <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
+    </message>
+    <message>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
+        <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+    <message>
+        <source>Font Shuffle</source>
+        <translation>Font Shuffle</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Fichier</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Présentation</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Affichage</source>
+        <translation>View Mode</translation>
+    </message>
+    <message>
+        <source>Reconstruire l'index</source>
+        <translation>Rebuild Index</translation>
+    </message>
+    <message>
+        <source>Surveiller un dossier de polices…</source>
+        <translation>Watch a Font Folder…</translation>
+    </message>
+    <message>
+        <source>Exporter une planche de spécimen…</source>
+        <translation>Export a Specimen Sheet…</translation>
+    </message>
+    <message>
+        <source>Exporter toutes les polices visibles…</source>
+        <translation>Export All Visible Fonts…</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewTextField</name>
+    <message>
+        <source>Français</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Anglais</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chiffres</source>
+        <translation>Numbers</translation>
+    </message>
+    <message>
+        <source>Accents</source>
+        <translation>Accents</translation>
+    </message>
+    <message>
+        <source>Texte d'aperçu</source>
+        <translation>Preview text</translation>
+    </message>
+    <message>
+        <source>Le texte affiché dans chaque police. Tapez le vôtre : Glyphora le garde.</source>
+        <translation>The text shown in every font. Type your own: Glyphora keeps it.</translation>
+    </message>
+    <message>
+        <source>Textes prédéfinis</source>
+        <translation>Preset texts</translation>
+    </message>
+    <message>
+        <source>Glyphora, français, anglais, chiffres, accents ou votre texte personnalisé.</source>
+        <translation>Glyphora, French, English, numbers, accents or your custom text.</translation>
+    </message>
+    <message>
+        <source>Nom de la police</source>
+        <translation>Font name</translation>
+    </message>
+    <message>
+        <source>Affiche le nom de chaque police dans sa propre typographie</source>
+        <translation>Shows each font's name in its own typeface</translation>
+    </message>
+    <message>
+        <source>Personnalisé</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Tapez votre texte dans le champ : Glyphora le garde ici.</source>
+        <translation>Type your text in the field: Glyphora keeps it here.</translation>
+    </message>
+    <message>
+        <source>Personnalisé : %1</source>
+        <translation>Custom: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessFontRegistry</name>
+    <message>
+        <source>Le fichier « %1 » est introuvable.</source>
+        <translation>The file “%1” cannot be found.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <translation>The file “%1” is not a readable font.</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptCoverage</name>
+    <message>
+        <source>Latin de base</source>
+        <translation>Basic Latin</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Allemand</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Espagnol</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>Portugais</source>
+        <translation>Portuguese</translation>
+    </message>
+    <message>
+        <source>Italien</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Scandinave</source>
+        <translation>Nordic</translation>
+    </message>
+    <message>
+        <source>Polonais</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>Tchèque</source>
+        <translation>Czech</translation>
+    </message>
+    <message>
+        <source>Hongrois</source>
+        <translation>Hungarian</translation>
+    </message>
+    <message>
+        <source>Roumain</source>
+        <translation>Romanian</translation>
+    </message>
+    <message>
+        <source>Turc</source>
+        <translation>Turkish</translation>
+    </message>
+    <message>
+        <source>Vietnamien</source>
+        <translation>Vietnamese</translation>
+    </message>
+    <message>
+        <source>Balte</source>
+        <translation>Baltic</translation>
+    </message>
+    <message>
+        <source>Cyrillique</source>
+        <translation>Cyrillic</translation>
+    </message>
+    <message>
+        <source>Grec</source>
+        <translation>Greek</translation>
+    </message>
+    <message>
+        <source>Arabe</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
+        <source>Hébreu</source>
+        <translation>Hebrew</translation>
+    </message>
+    <message>
+        <source>Devanagari</source>
+        <translation>Devanagari</translation>
+    </message>
+    <message>
+        <source>Thaï</source>
+        <translation>Thai</translation>
+    </message>
+    <message>
+        <source>Japonais (kana)</source>
+        <translation>Japanese (kana)</translation>
+    </message>
+    <message>
+        <source>Coréen (hangul)</source>
+        <translation>Korean (Hangul)</translation>
+    </message>
+    <message>
+        <source>Chinois</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>Ponctuation fine</source>
+        <translation>Fine punctuation</translation>
+    </message>
+    <message>
+        <source>Devises</source>
+        <translation>Currencies</translation>
+    </message>
+    <message>
+        <source>Maths</source>
+        <translation>Maths</translation>
+    </message>
+    <message>
+        <source>Flèches</source>
+        <translation>Arrows</translation>
+    </message>
+    <message>
+        <source>Fractions</source>
+        <translation>Fractions</translation>
+    </message>
+    <message>
+        <source>Ligatures</source>
+        <translation>Ligatures</translation>
+    </message>
+    <message>
+        <source>Tamoul</source>
+        <translation>Tamil</translation>
+    </message>
+    <message>
+        <source>Bengali</source>
+        <translation>Bengali</translation>
+    </message>
+    <message>
+        <source>Gujarati</source>
+        <translation>Gujarati</translation>
+    </message>
+    <message>
+        <source>Télougou</source>
+        <translation>Telugu</translation>
+    </message>
+    <message>
+        <source>Kannada</source>
+        <translation>Kannada</translation>
+    </message>
+    <message>
+        <source>Malayalam</source>
+        <translation>Malayalam</translation>
+    </message>
+    <message>
+        <source>Gurmukhi</source>
+        <translation>Gurmukhi</translation>
+    </message>
+    <message>
+        <source>Cingalais</source>
+        <translation>Sinhala</translation>
+    </message>
+    <message>
+        <source>Arménien</source>
+        <translation>Armenian</translation>
+    </message>
+    <message>
+        <source>Géorgien</source>
+        <translation>Georgian</translation>
+    </message>
+    <message>
+        <source>Odia</source>
+        <translation>Odia</translation>
+    </message>
+    <message>
+        <source>Birman</source>
+        <translation>Burmese</translation>
+    </message>
+    <message>
+        <source>Lao</source>
+        <translation>Lao</translation>
+    </message>
+    <message>
+        <source>Khmer</source>
+        <translation>Khmer</translation>
+    </message>
+    <message>
+        <source>Latin</source>
+        <translation>Latin</translation>
+    </message>
+    <message>
+        <source>Écritures</source>
+        <translation>Scripts</translation>
+    </message>
+    <message>
+        <source>Typographie</source>
+        <translation>Typography</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>%1 familles · %2 graisses</source>
+        <translation>%1 families · %2 styles</translation>
+    </message>
+    <message>
+        <source>Tout activer</source>
+        <translation>Activate All</translation>
+    </message>
+    <message>
+        <source>Tout désactiver</source>
+        <translation>Deactivate All</translation>
+    </message>
+    <message>
+        <source>Activation automatique</source>
+        <translation>Automatic Activation</translation>
+    </message>
+    <message>
+        <source>Afficher dans le gestionnaire de fichiers</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller…</source>
+        <translation>Stop Watching…</translation>
+    </message>
+    <message>
+        <source>Activer ces polices</source>
+        <translation>Activate These Fonts</translation>
+    </message>
+    <message>
+        <source>Désactiver ces polices</source>
+        <translation>Deactivate These Fonts</translation>
+    </message>
+    <message>
+        <source>Renommer…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Remplacer par les filtres actuels</source>
+        <translation>Replace with Current Filters</translation>
+    </message>
+    <message>
+        <source>Supprimer le tag</source>
+        <translation>Delete Tag</translation>
+    </message>
+    <message>
+        <source>Nouvelle collection</source>
+        <translation>New Collection</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Créer</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Renommer</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller « %1 » ?</source>
+        <translation>Stop watching “%1”?</translation>
+    </message>
+    <message>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
+        <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller</source>
+        <translation>Stop Watching</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarModel</name>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Toutes les polices</source>
+        <translation>All Fonts</translation>
+    </message>
+    <message>
+        <source>Favoris</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Récentes</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>Dossiers surveillés</source>
+        <translation>Watched Folders</translation>
+    </message>
+    <message>
+        <source>Surveiller un dossier de polices…</source>
+        <translation>Watch a Font Folder…</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Techniques</source>
+        <translation>Technical</translation>
+    </message>
+    <message>
+        <source>Variables</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Polices couleur</source>
+        <translation>Colour Fonts</translation>
+    </message>
+    <message>
+        <source>Doublons et conflits</source>
+        <translation>Duplicates and Conflicts</translation>
+    </message>
+    <message>
+        <source>Collections intelligentes</source>
+        <translation>Smart Collections</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Nouvelle collection</source>
+        <translation>New Collection</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Bibliothèque Glyphora</source>
+        <translation>Glyphora Library</translation>
+    </message>
+    <message>
+        <source>Dossier introuvable : %1</source>
+        <translation>Folder not found: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenExporter</name>
+    <message>
+        <source>%1 — spécimen</source>
+        <translation>%1 — specimen</translation>
+    </message>
+    <message>
+        <source>Spécimen — %1 familles</source>
+        <translation>Specimen — %1 families</translation>
+    </message>
+    <message>
+        <source>CASCADE</source>
+        <translation>WATERFALL</translation>
+    </message>
+    <message>
+        <source>JEU DE CARACTÈRES</source>
+        <translation>CHARACTER SET</translation>
+    </message>
+    <message>
+        <source>GRAISSES</source>
+        <translation>STYLES</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n langues</source>
+        <translation>
+            <numerusform>%n language</numerusform>
+            <numerusform>%n languages</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenSavePanel</name>
+    <message>
+        <source>Enregistrer la planche de spécimen</source>
+        <translation>Save the Specimen Sheet</translation>
+    </message>
+    <message>
+        <source>Document PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Image PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>TagMenu</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Nouveau tag…</source>
+        <translation>New tag…</translation>
+    </message>
+</context>
+<context>
+    <name>UserFontRegistry</name>
+    <message>
+        <source>Le fichier « %1 » est introuvable.</source>
+        <translation>The file “%1” cannot be found.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <translation>The file “%1” is not a readable font.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le lien d'activation de « %1 ».</source>
+        <translation>Could not create the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de retirer le lien d'activation de « %1 ».</source>
+        <translation>Could not remove the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas activé.</source>
+        <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>ViewModePicker</name>
+    <message>
+        <source>Affichage</source>
+        <translation>View Mode</translation>
+    </message>
+</context>
+<context>
+    <name>WatchedFolderDialog</name>
+    <message>
+        <source>Surveiller</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer.</source>
+        <translation>Choose one or more font folders. Glyphora shows them without installing them.</translation>
+    </message>
+</context>
+<context>
+    <name>WaterfallView</name>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Choisissez une police</source>
+        <translation>Choose a font</translation>
+    </message>
+    <message>
+        <source>La cascade affiche une police à toutes les tailles.</source>
+        <translation>The waterfall shows a font at every size.</translation>
+    </message>
+</context>
 </TS>

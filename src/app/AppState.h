@@ -421,6 +421,8 @@ public:
     LibraryCounts counts() const;
     LanguageCounts languageCounts() const;
     std::optional<FontRecord> record(const QString& postScriptName) const;
+    // The library's family of that name (canonically equivalent names are one family).
+    std::optional<FontFamily> familyNamed(const QString& name) const;
     // The selected face, else the representative face of the selected family.
     std::optional<FontRecord> activeRecord() const;
     ActivationState activationState(const FontFamily& family) const;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -625,6 +626,77 @@ FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText&
     return sample;
 }
 
+// FreeType's outline of each glyph, pen at (x, y) in device pixels, y down, appended to one path.
+struct OutlineSink {
+    QPainterPath* path = nullptr;
+    double x = 0;
+    double y = 0;
+    bool open = false;
+
+    QPointF at(const FT_Vector* point) const { return { x + point->x / 64.0, y - point->y / 64.0 }; }
+};
+
+int outlineMoveTo(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    if (sink->open)
+        sink->path->closeSubpath();
+    sink->path->moveTo(sink->at(to));
+    sink->open = true;
+    return 0;
+}
+
+int outlineLineTo(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->lineTo(sink->at(to));
+    return 0;
+}
+
+int outlineConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->quadTo(sink->at(control), sink->at(to));
+    return 0;
+}
+
+int outlineCubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->cubicTo(sink->at(control1), sink->at(control2), sink->at(to));
+    return 0;
+}
+
+FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText& shaped)
+{
+    static const FT_Outline_Funcs funcs { outlineMoveTo, outlineLineTo, outlineConicTo, outlineCubicTo, 0, 0 };
+    const double ratio = ratioOf(request);
+    const TextLayout& layout = shaped.layout;
+    FT_Face face = shaped.face->face;
+    FaceRenderer::Outline outline;
+    // Contours of TrueType and CFF glyphs may overlap (variable fonts keep them apart): non-zero winding
+    // fills them as the rasteriser does.
+    outline.path.setFillRule(Qt::WindingFill);
+    for (std::size_t line = 0; line < layout.lines.size(); ++line) {
+        const TextLayout::Line& shapedLine = layout.lines[line];
+        outline.lines.append(shapedLine.text);
+        const double baseline = static_cast<double>(line) * layout.lineHeight;
+        for (const TextLayout::Glyph& glyph : shapedLine.glyphs) {
+            if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
+                || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+                continue;
+            OutlineSink sink { &outline.path, glyph.x, baseline - glyph.y, false };
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+            if (sink.open)
+                outline.path.closeSubpath();
+        }
+    }
+    if (ratio != 1)
+        outline.path = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline.path);
+    outline.metrics = metricsOf(layout, ratio);
+    return outline;
+}
+
 struct CacheEntry {
     FaceRenderer::Request request;
     FaceRenderer::Sample sample;
@@ -727,6 +799,18 @@ FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
     if (auto shaped = shapeRequest(request, d->locate(request)))
         return metricsOf(shaped->layout, ratioOf(request));
     return renderWithDefaultFont(request, false).metrics;
+}
+
+std::optional<FaceRenderer::Outline> FaceRenderer::outline(const Request& request) const
+{
+    Request plain = request;
+    plain.overflow = Overflow::elide;
+    if (request.overflow == Overflow::clip)
+        plain.maxWidth = 0;
+    auto shaped = shapeRequest(plain, d->locate(plain));
+    if (!shaped || !shaped->face->scalable || shaped->face->hasColorLayers)
+        return std::nullopt;
+    return outlineOf(plain, *shaped);
 }
 
 void FaceRenderer::setCacheLimits(CacheLimits limits)

@@ -6,8 +6,10 @@
 #include <QColor>
 #include <QImage>
 #include <QMap>
+#include <QPainterPath>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -68,6 +70,13 @@ public:
         bool isNull() const { return image.isNull(); }
     };
 
+    // A text as vector outlines, for output that must stay sharp at any scale (PDF pages).
+    struct Outline {
+        QPainterPath path; // logical pixels, y down, origin at the first line's pen start on its baseline
+        Metrics metrics;
+        QStringList lines; // each line's text as laid out; an elided line ends with its mark
+    };
+
     struct CacheLimits {
         int samples = 4096;
         qint64 bytes = 64ll * 1024 * 1024;
@@ -90,6 +99,10 @@ public:
     std::optional<Sample> cached(const Request& request) const;
     // Shapes and lays out without rasterising, so layouts can size items cheaply.
     Metrics measure(const Request& request) const;
+    // Shaped and laid out as render() does (instance and variations applied), not cached. Lines wider than
+    // maxWidth are elided or left whole, never clipped. Nothing when the face cannot be opened or gives no
+    // outlines that show it whole: bitmap-only faces, and colour-layer faces, whose colours one path loses.
+    std::optional<Outline> outline(const Request& request) const;
 
     void setCacheLimits(CacheLimits limits);
     int cachedSampleCount() const;

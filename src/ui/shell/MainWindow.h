@@ -42,6 +42,8 @@ protected:
 
 private:
     void buildMenus();
+    // The two specimen exports of the File menu.
+    void buildExportCommands();
     void followViewMode();
     void runShowHooks();
 

@@ -224,7 +224,9 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
             result.append(action->isSeparator() ? QStringLiteral("---") : action->text());
         return result;
     };
-    EXPECT_EQ(titles(window->fileMenu()), QStringList { "Quitter" });
+    EXPECT_EQ(titles(window->fileMenu()),
+        (QStringList {
+            "Exporter une planche de spécimen…", "Exporter toutes les polices visibles…", "---", "Quitter" }));
     EXPECT_EQ(titles(window->viewMenu()),
         (QStringList { "Affichage", "---", "Surveiller un dossier de polices…", "Reconstruire l'index" }));
     EXPECT_EQ(window->viewMenu()->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
