@@ -35,7 +35,7 @@
         <translation>Deactivated</translation>
     </message>
     <message>
-        <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
+        <source>Visible dans Glyphora seulement. Cliquez pour l&apos;activer dans toutes les apps.</source>
         <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
     </message>
 </context>
@@ -60,9 +60,9 @@
     <message numerus="yes">
         <source>%n polices</source>
         <translation>
-                <numerusform>%n font</numerusform>
-                <numerusform>%n fonts</numerusform>
-            </translation>
+            <numerusform>%n font</numerusform>
+            <numerusform>%n fonts</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -72,7 +72,7 @@
         <translation>%1 of %2 fonts active</translation>
     </message>
     <message>
-        <source>Même nom PostScript qu'une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
+        <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
         <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
     </message>
     <message>
@@ -96,7 +96,7 @@
         <translation>Activate on Adobe Fonts</translation>
     </message>
     <message>
-        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.</source>
+        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s&apos;occupe du reste.</source>
         <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
     </message>
     <message>
@@ -122,16 +122,16 @@
     <message numerus="yes">
         <source>%n polices</source>
         <translation>
-                <numerusform>%n font</numerusform>
-                <numerusform>%n fonts</numerusform>
-            </translation>
+            <numerusform>%n font</numerusform>
+            <numerusform>%n fonts</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>%n polices actives</source>
         <translation>
-                <numerusform>%n active font</numerusform>
-                <numerusform>%n active fonts</numerusform>
-            </translation>
+            <numerusform>%n active font</numerusform>
+            <numerusform>%n active fonts</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -187,7 +187,7 @@
         <translation>· %1 replaced by local copies</translation>
     </message>
     <message>
-        <source>Aucune police Adobe Fonts n'est active sur cet ordinateur.</source>
+        <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
         <translation>No Adobe Fonts font is active on this computer.</translation>
     </message>
     <message>
@@ -199,7 +199,7 @@
         <translation>Local copies</translation>
     </message>
     <message>
-        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c'est elle que le système et vos apps utilisent.</source>
+        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c&apos;est elle que le système et vos apps utilisent.</source>
         <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
     </message>
     <message>
@@ -231,8 +231,8 @@
         <translation>No family</translation>
     </message>
     <message>
-        <source>Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
-        <translation>No preview for inactive fonts: Adobe's terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+        <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
+        <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
     </message>
 </context>
 <context>
@@ -266,7 +266,7 @@
         <translation>The selected font at every size.</translation>
     </message>
     <message>
-        <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
+        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
         <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
     <message>
@@ -274,7 +274,7 @@
         <translation>Reading watched folders…</translation>
     </message>
     <message>
-        <source>Lecture de l'index…</source>
+        <source>Lecture de l&apos;index…</source>
         <translation>Reading the index…</translation>
     </message>
     <message>
@@ -411,7 +411,7 @@
         <translation>Empty comparison</translation>
     </message>
     <message>
-        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
         <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
     </message>
 </context>
@@ -505,7 +505,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
         <translation>Add to or remove from the comparison (up to four fonts).</translation>
     </message>
     <message>
@@ -579,7 +579,7 @@
 <context>
     <name>FontIndexStore</name>
     <message>
-        <source>Ouverture de l'index impossible : </source>
+        <source>Ouverture de l&apos;index impossible : </source>
         <translation>Could not open the index: </translation>
     </message>
     <message>
@@ -610,7 +610,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
         <translation>Add to the comparison or remove from it (up to four fonts).</translation>
     </message>
     <message>
@@ -633,18 +633,18 @@
         <translation>Applied to %1 items in %2</translation>
     </message>
     <message>
-        <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
     </message>
     <message>
-        <source>%1 n'est pas lancé.</source>
+        <source>%1 n&apos;est pas lancé.</source>
         <translation>%1 is not running.</translation>
     </message>
 </context>
 <context>
     <name>ImageDropHighlight</name>
     <message>
-        <source>Déposez l'image pour identifier la police</source>
+        <source>Déposez l&apos;image pour identifier la police</source>
         <translation>Drop the image to identify the font</translation>
     </message>
 </context>
@@ -731,7 +731,7 @@
         <translation>Identify a font</translation>
     </message>
     <message>
-        <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <source>À partir d&apos;une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
         <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
     </message>
     <message>
@@ -743,7 +743,7 @@
         <translation>Shows or hides the details of the selected font.</translation>
     </message>
     <message>
-        <source>Taille d'aperçu</source>
+        <source>Taille d&apos;aperçu</source>
         <translation>Preview size</translation>
     </message>
     <message>
@@ -751,7 +751,7 @@
         <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
     </message>
     <message>
-        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s&apos;appliquent en direct.</source>
         <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
     </message>
     <message>
@@ -782,7 +782,7 @@
         <translation>View Mode</translation>
     </message>
     <message>
-        <source>Reconstruire l'index</source>
+        <source>Reconstruire l&apos;index</source>
         <translation>Rebuild Index</translation>
     </message>
     <message>
@@ -817,7 +817,7 @@
         <translation>Accents</translation>
     </message>
     <message>
-        <source>Texte d'aperçu</source>
+        <source>Texte d&apos;aperçu</source>
         <translation>Preview text</translation>
     </message>
     <message>
@@ -838,7 +838,7 @@
     </message>
     <message>
         <source>Affiche le nom de chaque police dans sa propre typographie</source>
-        <translation>Shows each font's name in its own typeface</translation>
+        <translation>Shows each font&apos;s name in its own typeface</translation>
     </message>
     <message>
         <source>Personnalisé</source>
@@ -860,7 +860,7 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
 </context>
@@ -1126,7 +1126,7 @@
         <translation>Stop watching “%1”?</translation>
     </message>
     <message>
-        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n&apos;est supprimé ni déplacé.</source>
         <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
     </message>
     <message>
@@ -1279,19 +1279,19 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
     <message>
-        <source>Impossible de créer le lien d'activation de « %1 ».</source>
+        <source>Impossible de créer le lien d&apos;activation de « %1 ».</source>
         <translation>Could not create the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Impossible de retirer le lien d'activation de « %1 ».</source>
+        <source>Impossible de retirer le lien d&apos;activation de « %1 ».</source>
         <translation>Could not remove the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas activé.</source>
+        <source>Le fichier « %1 » n&apos;est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
     </message>
 </context>
