@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
-#include <QUrlQuery>
 
 #include <pugixml.hpp>
 
@@ -498,10 +497,9 @@ std::optional<QUrl> AdobeFontsLibrary::searchURL(const QString& text)
     if (!url.isValid())
         return std::nullopt;
     url.setPath(QStringLiteral("/search"));
-    // "+" is encoded too: left as it is, the site would read it as a space.
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("query"), QString(text).replace(QLatin1Char('+'), QLatin1String("%2B")));
-    url.setQuery(query);
+    // Every character outside the unreserved set is percent-encoded, "+" and "&" included: left as they
+    // are, the site would read a space or a second query item.
+    url.setQuery(QStringLiteral("query=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;

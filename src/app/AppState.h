@@ -652,8 +652,12 @@ private:
     // Per record list: each Creative Cloud id a file path names after "/.r/." (up to the next ".") →
     // the index of the first record whose path names it.
     const QHash<QString, qsizetype>& adobeCachedRecords() const;
+    // Per record list: "family|style" (NFC, "Regular" for no style) → the file names of the records
+    // outside Creative Cloud's folder, in record order, one per record.
+    const QHash<QString, QStringList>& adobeStyleFiles() const;
 
     AdobeFontsLibrary::State m_adobeLibrary;
     QList<AdobeFontFamily> m_adobeArrowFamilies;
     mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
+    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
 };

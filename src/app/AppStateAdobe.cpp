@@ -21,6 +21,12 @@ QString fileName(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// Family and style as the shadowing check compares them.
+QString styleKey(const QString& family, const QString& style)
+{
+    return Text::nfc(family + QLatin1Char('|') + style);
+}
+
 } // namespace
 
 void AppState::setAdobeLibrary(const AdobeFontsLibrary::State& state)
@@ -65,21 +71,31 @@ QList<AdobeFontEntry> AppState::adobeShadowedEntries(const AdobeFontFamily& fami
     return shadowed;
 }
 
-QStringList AppState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const
+const QHash<QString, QStringList>& AppState::adobeStyleFiles() const
 {
-    QStringList names;
-    if (entries.isEmpty())
-        return names;
-    const QString separator = QStringLiteral("|");
-    QSet<QString> keys;
-    for (const AdobeFontEntry& entry : entries)
-        keys.insert(Text::nfc(entry.familyName + separator + entry.variationName));
+    if (m_adobeStyleFiles)
+        return *m_adobeStyleFiles;
+    // Built once per record list: the rows ask again each time one scrolls into view.
+    QHash<QString, QStringList> files;
     const QString regular = QStringLiteral("Regular");
     for (const FontRecord& record : m_allRecords) {
-        const QString key = Text::nfc(record.family + separator + (record.style.isEmpty() ? regular : record.style));
-        if (keys.contains(key) && !record.filePath.contains(kCreativeCloudFolderMarker))
-            names.append(fileName(record.filePath));
+        if (!record.filePath.contains(kCreativeCloudFolderMarker))
+            files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
+                fileName(record.filePath));
     }
+    m_adobeStyleFiles = std::move(files);
+    return *m_adobeStyleFiles;
+}
+
+QStringList AppState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const
+{
+    QSet<QString> keys;
+    for (const AdobeFontEntry& entry : entries)
+        keys.insert(styleKey(entry.familyName, entry.variationName));
+    QStringList names;
+    const QHash<QString, QStringList>& files = adobeStyleFiles();
+    for (const QString& key : std::as_const(keys))
+        names.append(files.value(key));
     std::stable_sort(names.begin(), names.end(), Text::plainLess);
     return names;
 }

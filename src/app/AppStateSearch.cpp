@@ -55,6 +55,7 @@ void AppState::dropRecordCaches()
     m_duplicateNames.reset();
     m_recordIndex.reset();
     m_adobeCachedRecords.reset();
+    m_adobeStyleFiles.reset();
 }
 
 AppState::FilterSignature AppState::filterSignature() const

@@ -187,6 +187,11 @@ TEST(AppStateAdobe, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
         = family(QStringLiteral("Caf\u00e9"), { { QStringLiteral("20"), QStringLiteral("Regular") } });
     EXPECT_EQ(f.state->adobeShadowingFiles(cafe.entries), QStringList { QStringLiteral("cafe.otf") });
     EXPECT_TRUE(f.state->adobeShadowingFiles({}).isEmpty());
+
+    // A new record list is read afresh.
+    f.install(records({ face(
+        QStringLiteral("Minion"), QStringLiteral("Bold"), QStringLiteral("/fonts/new.otf"), QStringLiteral("M-7")) }));
+    EXPECT_EQ(f.state->adobeShadowingFiles(minion.entries), QStringList { QStringLiteral("new.otf") });
 }
 
 TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
@@ -227,6 +232,13 @@ TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
         EXPECT_EQ(found ? std::optional<QString>(found->name) : std::nullopt, c.library)
             << c.adobe.entries.first().id.toStdString();
     }
+
+    // A new record list is read afresh.
+    f.install(records({ face(QStringLiteral("Moved"), kCache + QStringLiteral(".999.otf")) }));
+    const std::optional<FontFamily> moved
+        = f.state->glyphoraFamily(family(QStringLiteral("Renamed"), { { QStringLiteral("999"), {}, true } }));
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->name, QStringLiteral("Moved"));
 }
 
 TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
