@@ -496,10 +496,9 @@ std::optional<QUrl> AdobeFontsLibrary::searchURL(const QString& text)
     QUrl url = WebAddresses::adobeFontsSite();
     if (!url.isValid())
         return std::nullopt;
-    url.setPath(QStringLiteral("/search"));
-    // Every character outside the unreserved set is percent-encoded, "+" and "&" included: left as they
-    // are, the site would read a space or a second query item.
-    url.setQuery(QStringLiteral("query=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
+    // Every character outside the unreserved set is percent-encoded, "+" and "&" included.
+    url = WebAddresses::withQuery(
+        WebAddresses::resolved(url, QStringLiteral("/search")), { { QStringLiteral("query"), text } });
     if (!url.isValid())
         return std::nullopt;
     return url;

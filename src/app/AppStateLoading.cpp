@@ -59,7 +59,7 @@ QCoro::Task<> AppState::load()
     }
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
     reloadAdobeLibrary();
-    // Refreshing the installed Google families joins here.
+    refreshGoogleInstalled();
 
     setFavorites(m_store->favorites());
     QList<Collection> collections;

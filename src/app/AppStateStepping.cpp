@@ -3,11 +3,12 @@
 void AppState::step(int delta)
 {
     switch (m_sidebarSelection.kind()) {
+    case SidebarSelection::Kind::googleFonts:
+        stepGoogle(delta);
+        return;
     case SidebarSelection::Kind::adobeFonts:
         stepAdobe(delta);
         return;
-    case SidebarSelection::Kind::googleFonts:
-        // The Google Fonts pane is stepped through the list it publishes, when it joins.
     case SidebarSelection::Kind::duplicates:
         return;
     default:
