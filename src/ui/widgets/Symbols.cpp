@@ -72,6 +72,10 @@ const QList<Entry>& table()
         { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },
         { "checkmark.shield", { "security-high-symbolic", "security-high" } },
         { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
+        // The duplicates pane. No theme draws these three as designed, so they take the bundled images.
+        { "clock.arrow.circlepath", {} },
+        { "doc.on.doc.fill", {} },
+        { "xmark.octagon", {} },
     };
     return entries;
 }
