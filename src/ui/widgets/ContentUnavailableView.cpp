@@ -4,6 +4,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,7 +37,14 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_layout->addStretch(1);
     m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment: an aligned item gets the height its text takes at
+    // the full width of the view, so a description longer than a few lines would be cut at its narrower
+    // maximum width. The description takes the width first, up to that maximum.
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(m_description, 100);
+    descriptionRow->addStretch(1);
+    m_layout->addLayout(descriptionRow);
     m_layout->addStretch(1);
 }
 
