@@ -1,15 +1,19 @@
 #include "app/AppState.h"
 
+#include "bridge/AppleEventRunner.h"
+#include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/LinuxHostScriptRunner.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
+#include "platform/X11Workspace.h"
 
 namespace {
 
@@ -29,6 +33,16 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool
                                                          : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
+    , m_ownedWorkspace(dependencies.workspace
+              ? nullptr
+              : std::make_unique<X11Workspace>(QByteArray(), Workspace::programBundleTable(), m_scheduler))
+    , m_workspace(dependencies.workspace ? dependencies.workspace : m_ownedWorkspace.get())
+    , m_ownedHostScriptRunner(dependencies.hostScriptRunner ? nullptr : std::make_unique<LinuxHostScriptRunner>())
+    , m_hostApps(std::make_unique<HostApps>(*m_workspace))
+    , m_appleEvents(std::make_unique<AppleEventRunner>(
+          dependencies.hostScriptRunner ? *dependencies.hostScriptRunner : *m_ownedHostScriptRunner))
+    , m_hostBridge(std::make_unique<HostBridge>(*m_hostApps, *m_appleEvents, *m_scheduler,
+          dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));

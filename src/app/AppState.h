@@ -6,7 +6,7 @@
 #include "app/SidebarSelection.h"
 #include "app/SmartCollection.h"
 #include "bridge/HostApp.h"
-#include "bridge/HostBridgeApplyResult.h"
+#include "bridge/HostBridge.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
 #include "core/FontIndexer.h"
@@ -32,13 +32,18 @@
 #include <utility>
 
 class ActivationManager;
+class AppleEventRunner;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
 class GooglePreviewStore;
+class HostApps;
+class HostBridge;
+class HostScriptRunner;
 class HttpClient;
 class QThreadPool;
 class Settings;
+class Workspace;
 
 // The one observable object through which every view reaches the library and the services around it.
 // Confined to the main thread: background work hands its results back here before any property changes.
@@ -159,7 +164,8 @@ public:
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
     // registry that activates fonts for every application and the one that previews them in this process,
     // the web client (the Google Fonts catalogue and installs, and the preview fonts, which otherwise
-    // make their own).
+    // make their own), the X11 workspace of $DISPLAY, the Linux host-script runner, the resources beside
+    // the executable.
     struct Dependencies {
         Scheduler* scheduler = nullptr;
         Settings* settings = nullptr;
@@ -169,6 +175,9 @@ public:
         FontRegistry* userRegistry = nullptr;
         FontRegistry* processRegistry = nullptr;
         std::shared_ptr<HttpClient> httpClient;
+        Workspace* workspace = nullptr;
+        HostScriptRunner* hostScriptRunner = nullptr;
+        std::optional<QString> bridgeResourcesFolder;
     };
 
     // Creates the owned services in their start-up order: opens the index store (a failure becomes
@@ -183,6 +192,11 @@ public:
     FontIndexStore* store() const { return m_store.get(); }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
+    // The host bridge and what it is built on, one of each for the process.
+    Workspace& workspace() const { return *m_workspace; }
+    HostApps& hostApps() const { return *m_hostApps; }
+    AppleEventRunner& appleEvents() const { return *m_appleEvents; }
+    HostBridge& hostBridge() const { return *m_hostBridge; }
 
     // The start-up load, run each time the main window comes on screen: the user lists, the saved
     // activations and the watched folders, then the stored records when the store's recorded count
@@ -583,6 +597,13 @@ private:
     std::shared_ptr<FontIndexStore> m_store;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
+    // The host bridge, declared after what it is built on.
+    std::unique_ptr<Workspace> m_ownedWorkspace;
+    Workspace* m_workspace;
+    std::unique_ptr<HostScriptRunner> m_ownedHostScriptRunner;
+    std::unique_ptr<HostApps> m_hostApps;
+    std::unique_ptr<AppleEventRunner> m_appleEvents;
+    std::unique_ptr<HostBridge> m_hostBridge;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
