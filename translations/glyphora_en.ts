@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>ActivationSection</name>
+    <message>
+        <source>Glisser la police sur une app l'active automatiquement.</source>
+        <translation>Dragging the font onto an app activates it automatically.</translation>
+    </message>
+</context>
+<context>
     <name>ActivationToggle</name>
     <message>
         <source>Active</source>
@@ -781,6 +788,133 @@
     </message>
 </context>
 <context>
+    <name>InspectorContent</name>
+    <message>
+        <source>Activation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>Italique</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>%1 graisses</source>
+        <translation>%1 styles</translation>
+    </message>
+    <message>
+        <source>Voir tous les glyphes (%1)</source>
+        <translation>Show all glyphs (%1)</translation>
+    </message>
+    <message>
+        <source>Identité</source>
+        <translation>Identity</translation>
+    </message>
+    <message>
+        <source>Métriques</source>
+        <translation>Metrics</translation>
+    </message>
+    <message>
+        <source>Supporte %1 langues</source>
+        <translation>Supports %1 languages</translation>
+    </message>
+    <message>
+        <source>Couverture limitée : police de symboles ou jeu partiel.</source>
+        <translation>Limited coverage: a symbol font or a partial character set.</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>Cette police interdit l'intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
+        <translation>This font forbids embedding in a PDF or a delivered file. Check before any delivery to a client.</translation>
+    </message>
+    <message>
+        <source>Voir la licence</source>
+        <translation>View License</translation>
+    </message>
+    <message>
+        <source>Fichier</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Afficher dans le gestionnaire de fichiers</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>Nom PostScript</source>
+        <translation>PostScript name</translation>
+    </message>
+    <message>
+        <source>Famille</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Fonderie</source>
+        <translation>Foundry</translation>
+    </message>
+    <message>
+        <source>Designer</source>
+        <translation>Designer</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Graisse</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>Hauteur d'x</source>
+        <translation>x-height</translation>
+    </message>
+    <message>
+        <source>Hauteur de capitale</source>
+        <translation>Cap height</translation>
+    </message>
+    <message>
+        <source>Ratio x / capitale</source>
+        <translation>x / cap ratio</translation>
+    </message>
+    <message>
+        <source>Glyphes</source>
+        <translation>Glyphs</translation>
+    </message>
+    <message>
+        <source>Inclinaison</source>
+        <translation>Slant</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Inactive : visible dans Glyphora seulement</source>
+        <translation>Inactive: visible in Glyphora only</translation>
+    </message>
+    <message>
+        <source>Active dans toutes les apps</source>
+        <translation>Active in all apps</translation>
+    </message>
+    <message>
+        <source>Dossier surveillé : %1</source>
+        <translation>Watched folder: %1</translation>
+    </message>
+</context>
+<context>
     <name>InspectorTags</name>
     <message>
         <source>Retirer ce tag</source>
@@ -793,6 +927,17 @@
     <message>
         <source>Ajouter un tag (Entrée)</source>
         <translation>Add a tag (Return)</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorView</name>
+    <message>
+        <source>Aucune sélection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>Choisissez une police pour voir ses détails.</source>
+        <translation>Choose a font to see its details.</translation>
     </message>
 </context>
 <context>

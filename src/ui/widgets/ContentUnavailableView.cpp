@@ -4,7 +4,6 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,14 +36,10 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_layout->addStretch(1);
     m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    // Centred by stretches rather than by alignment: an aligned item gets the height its text takes at
-    // the full width of the view, so a description longer than a few lines would be cut at its narrower
-    // maximum width. The description takes the width first, up to that maximum.
-    auto* descriptionRow = new QHBoxLayout;
-    descriptionRow->addStretch(1);
-    descriptionRow->addWidget(m_description, 100);
-    descriptionRow->addStretch(1);
-    m_layout->addLayout(descriptionRow);
+    // Without an alignment of its own the description takes the width it is given (at most its maximum,
+    // centred), so its wrapped lines get their height; an aligned label keeps its one-line width and is
+    // cut off in a narrow column.
+    m_layout->addWidget(m_description);
     m_layout->addStretch(1);
 }
 
