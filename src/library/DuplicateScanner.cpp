@@ -10,7 +10,6 @@
 #include "platform/WorkPools.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
@@ -92,12 +91,20 @@ class Listing {
 public:
     QStringList files;
 
+    // The activation link folder counts as walked already, so it is skipped by whatever path it is reached.
+    Listing()
+    {
+        struct stat status { };
+        if (::stat(QFile::encodeName(Paths::activationLinkFolder()).constData(), &status) == 0)
+            m_folders.insert(identityOf(status));
+    }
+
     void walk(const QString& folder)
     {
         struct stat status { };
         if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             return;
-        if (QDir::cleanPath(folder) == m_linkFolder || m_folders.contains(identityOf(status)))
+        if (m_folders.contains(identityOf(status)))
             return;
         m_folders.insert(identityOf(status));
 
@@ -146,7 +153,6 @@ private:
         return names;
     }
 
-    const QString m_linkFolder = QDir::cleanPath(Paths::activationLinkFolder());
     QSet<FileIdentity> m_folders;
     QSet<FileIdentity> m_files;
 };

@@ -182,6 +182,17 @@ public:
         ASSERT_EQ(::link(QFile::encodeName(at(targetShortPath)).constData(), QFile::encodeName(link).constData()), 0);
     }
 
+    // Every place emptied; a place that is a link goes, never what it leads to.
+    void clear() const
+    {
+        for (const auto& [name, folder] : places()) {
+            if (QFileInfo(folder).isSymLink())
+                QFile::remove(folder);
+            else
+                QDir(folder).removeRecursively();
+        }
+    }
+
     // One line per group: kind, key, the files in entry order.
     QStringList described(const Report& report) const
     {
@@ -295,6 +306,14 @@ TEST_F(DuplicateScan, findsConflictsIdenticalFilesAndVersionDriftAndNothingMore)
                 t.symlink("outside/Plain.ttf", "user/Glyphora/3f/3f0a1b2c-Plain.ttf");
             },
             {}, {}, 1 },
+        { "the legacy folder linked to the user folder, activation links inside",
+            [](const DuplicateScan& t) {
+                t.put("plain-regular.ttf", "user/Plain.ttf");
+                t.put("plain-regular.ttf", "outside/Plain.ttf");
+                t.symlink("outside/Plain.ttf", "user/Glyphora/3f/3f0a1b2c-Plain.ttf");
+                ASSERT_TRUE(QFile::link(Paths::userFontsFolder(), Paths::legacyUserFontsFolder()));
+            },
+            {}, {}, 1 },
         { "a link to a file outside the folders, and a dangling one",
             [](const DuplicateScan& t) {
                 t.put("plain-regular.ttf", "outside/Plain.ttf");
@@ -308,8 +327,7 @@ TEST_F(DuplicateScan, findsConflictsIdenticalFilesAndVersionDriftAndNothingMore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& [name, folder] : places())
-            QDir(folder).removeRecursively();
+        clear();
         c.setUp(*this);
         const Report report = DuplicateScanner::scan(folders());
         EXPECT_EQ(described(report), c.groups);
@@ -349,8 +367,7 @@ TEST_F(DuplicateScan, progressTextsComeInOrderWithTheirCounts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto& [name, folder] : places())
-            QDir(folder).removeRecursively();
+        clear();
         c.setUp(*this);
         QStringList texts;
         DuplicateScanner::scan(folders(), [&texts](const QString& text) { texts.append(text); });

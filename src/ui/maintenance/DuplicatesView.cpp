@@ -395,7 +395,7 @@ void DuplicatesView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Colours are set when the results are built; a new palette (dark or light) builds them again.
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange && m_stage && m_scanNote) {
         setColour(m_stage, Styles::secondaryLabel(palette()));
         setColour(m_scanNote, Styles::tertiaryLabel(palette()));
         rebuildResults();
