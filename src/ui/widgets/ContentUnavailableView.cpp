@@ -4,6 +4,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -36,10 +37,15 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_layout->addStretch(1);
     m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    // Without an alignment of its own the description takes the width it is given (at most its maximum,
-    // centred), so its wrapped lines get their height; an aligned label keeps its one-line width and is
-    // cut off in a narrow column.
-    m_layout->addWidget(m_description);
+    // Without an alignment of its own the description takes the width it is given (at most its maximum),
+    // so its wrapped lines get their height; an aligned label keeps its one-line width and is cut off in a
+    // narrow column. Stretches on both sides centre it, which a layout does not do for a widget held
+    // narrower than its cell.
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(m_description, 100);
+    descriptionRow->addStretch(1);
+    m_layout->addLayout(descriptionRow);
     m_layout->addStretch(1);
 }
 

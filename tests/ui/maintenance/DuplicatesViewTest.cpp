@@ -10,6 +10,7 @@
 #include "Eventually.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -103,6 +104,22 @@ TEST_F(DuplicatesViewTest, theBrowserShowsThePaneForTheDuplicatesItemWithItsIntr
     EXPECT_TRUE(pane->intro()->description().contains(QStringLiteral("Le système masque ces doublons")));
     EXPECT_FALSE(pane->model().report());
     EXPECT_FALSE(pane->model().scanning());
+}
+
+TEST_F(DuplicatesViewTest, theIntroShowsItsWholeDescriptionCentred)
+{
+    const std::unique_ptr<DuplicatesView> view = open();
+    QApplication::processEvents();
+    QLabel* description = nullptr;
+    for (QLabel* label : view->intro()->findChildren<QLabel*>()) {
+        if (label->text() == view->intro()->description())
+            description = label;
+    }
+    ASSERT_NE(description, nullptr);
+    EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+    EXPECT_GT(description->heightForWidth(description->width()), 3 * description->fontMetrics().height());
+    const int centre = description->mapTo(view.get(), description->rect().center()).x();
+    EXPECT_NEAR(centre, view->width() / 2, 2);
 }
 
 TEST_F(DuplicatesViewTest, startingShowsTheStagesThenTheSummarySectionsAndUnreadableFiles)
