@@ -127,14 +127,14 @@ def draw(contours, slant_degrees=0.0):
     return pen.glyph()
 
 
-def name_strings(family, style, ps_name, omit=()):
+def name_strings(family, style, ps_name, omit=(), version=VERSION):
     strings = {
         0: COPYRIGHT,
         1: family,
         2: style,
         3: "1.000;GLPH;%s" % ps_name,
         4: "%s %s" % (family, style),
-        5: VERSION,
+        5: version,
         6: ps_name,
         8: MANUFACTURER,
         9: DESIGNER,
@@ -154,7 +154,8 @@ def keep_windows_names_only(font):
 
 def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bold=False,
                italic=False, fs_type=0, capital_i_shape=None, monospace_advance=None,
-               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT, extra_cmap=None):
+               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT, version=VERSION,
+               extra_cmap=None):
     """A complete TrueType face, returned as a FontBuilder so callers can add tables.
 
     capital_i_shape is (advance, contours) for U+0049; extra_glyphs maps glyph names to
@@ -197,7 +198,7 @@ def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bol
     fb.setupHorizontalMetrics(
         {name: (advance, getattr(glyf[name], "xMin", 0)) for name, (advance, _) in shapes.items()})
     fb.setupHorizontalHeader(ascent=ASCENDER, descent=DESCENDER)
-    fb.setupNameTable(name_strings(family, style, ps_name, omit_names), mac=False)
+    fb.setupNameTable(name_strings(family, style, ps_name, omit_names, version), mac=False)
 
     fs_selection = 0
     if bold:
@@ -482,6 +483,29 @@ def variable_weight_width():
     return font
 
 
+def collection_four():
+    faces = [("Light", 300), ("Regular", 400), ("Bold", 700), ("Black", 900)]
+    ttc = TTCollection()
+    ttc.fonts = [build_face("Glyphora Quad", style, "GlyphoraQuad-" + style, weight=weight,
+                            bold=weight >= 700).font for style, weight in faces]
+    return ttc
+
+
+def plain_regular_v2():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixture-Regular",
+                      capital_i_shape=plain_i(120), version="Version 2.000").font
+
+
+def plain_regular_renamed_v2():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixtureNext-Regular",
+                      capital_i_shape=plain_i(120), version="Version 2.000").font
+
+
+def plain_regular_unversioned():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixtureBare-Regular",
+                      capital_i_shape=plain_i(120), omit_names=(5,)).font
+
+
 FIXTURES = {
     "plain-regular.ttf": plain_regular,
     "plain-bold.ttf": plain_bold,
@@ -508,6 +532,10 @@ EXTRA_FIXTURES = {
     "glyph-map-scan.ttf": glyph_map_scan,
     "opentype-features.ttf": opentype_features,
     "variable-weight-width.ttf": variable_weight_width,
+    "collection-four.ttc": collection_four,
+    "plain-regular-v2.ttf": plain_regular_v2,
+    "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,
+    "plain-regular-unversioned.ttf": plain_regular_unversioned,
 }
 
 
