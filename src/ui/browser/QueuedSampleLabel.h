@@ -33,8 +33,8 @@ public:
         double pixelSize = 12;
         int maxLines = 1; // more than one wraps within the width
         Tone tone = Tone::primary;
-        FaceRenderer::AxisValues variations;
-        FaceRenderer::FeatureValues features;
+        FaceRenderer::AxisValues variations = {};
+        FaceRenderer::FeatureValues features = {};
         bool operator==(const Content& other) const = default;
     };
 
