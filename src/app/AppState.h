@@ -31,6 +31,7 @@
 #include <utility>
 
 class ActivationManager;
+class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
@@ -174,6 +175,8 @@ public:
     // Owned services, created once and never replaced. The store is null for the life of the process
     // when it could not be opened.
     FontIndexStore* store() const { return m_store.get(); }
+    // Created right after the store, over it (or none).
+    FingerprintIndex& fingerprints() const { return *m_fingerprints; }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
 
@@ -549,6 +552,7 @@ private:
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
     std::shared_ptr<FontIndexStore> m_store;
+    std::unique_ptr<FingerprintIndex> m_fingerprints;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
@@ -615,7 +619,7 @@ private:
 
     Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
-    // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
+    // Joining later, each with the service that owns its type: the missing-font
     // watcher, the Google preview store and identify index, `adobeLibrary` with `adobeArrowFamilies`,
     // `googleCatalog` with `googleArrowFamilies`.
 };

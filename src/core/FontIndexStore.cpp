@@ -362,3 +362,23 @@ void FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
     }
     commit();
 }
+
+void FontIndexStore::keepFingerprintsOf(const QString& engine)
+{
+    const std::lock_guard lock(m_mutex);
+    if (meta("fingerprint_engine") == engine)
+        return;
+    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return;
+    SqliteStatement record(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES('fingerprint_engine',?);");
+    if (!record.isValid() || exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK) {
+        exec(m_db, "ROLLBACK;");
+        return;
+    }
+    record.bindText(1, engine);
+    if (record.step() != SQLITE_DONE) {
+        exec(m_db, "ROLLBACK;");
+        return;
+    }
+    commit();
+}
