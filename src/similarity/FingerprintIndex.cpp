@@ -36,17 +36,61 @@ std::optional<QList<float>> fingerprintOf(const FontRecord& face)
     return Fingerprint::compute(face.postScriptName, *location);
 }
 
-float dotProduct(const QList<float>& a, const QList<float>& b)
+// Scores are summed in single precision in index order, so that every search gives the same scores.
+float dotProduct(const float* target, const float* vector, qsizetype length)
 {
-    // Summed in single precision in index order, so that every search gives the same scores.
-    if (a.size() != b.size() || a.isEmpty())
-        return 0;
-    const float* x = a.constData();
-    const float* y = b.constData();
     float sum = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        sum += x[i] * y[i];
+    for (qsizetype k = 0; k < length; ++k)
+        sum += target[k] * vector[k];
     return sum;
+}
+
+// Eight candidates against one target in one pass. Each sum still runs over the entries in order, so the
+// scores are exactly those of dotProduct; the eight independent sums keep the processor busy while each
+// addition waits for the one before it, which is what bounds a single sum.
+constexpr int kBatch = 8;
+
+void dotProducts(const float* target, const float* const* vectors, qsizetype length, float* scores)
+{
+    // Spelled out, so that the sums and the pointers stay in registers.
+    const float *v0 = vectors[0], *v1 = vectors[1], *v2 = vectors[2], *v3 = vectors[3];
+    const float *v4 = vectors[4], *v5 = vectors[5], *v6 = vectors[6], *v7 = vectors[7];
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        const float t = target[k];
+        s0 += t * v0[k];
+        s1 += t * v1[k];
+        s2 += t * v2[k];
+        s3 += t * v3[k];
+        s4 += t * v4[k];
+        s5 += t * v5[k];
+        s6 += t * v6[k];
+        s7 += t * v7[k];
+    }
+    scores[0] = s0;
+    scores[1] = s1;
+    scores[2] = s2;
+    scores[3] = s3;
+    scores[4] = s4;
+    scores[5] = s5;
+    scores[6] = s6;
+    scores[7] = s7;
+}
+
+// The NFC form of a name; names below U+0300 are in NFC already and skip the normaliser, which a search
+// over every record would otherwise run twice per face.
+QString canonical(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return Text::nfc(text);
+    }
+    return text;
+}
+
+float ranked(float score)
+{
+    return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
 }
 
 void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Vectors fresh)
@@ -108,6 +152,7 @@ FingerprintIndex::FingerprintIndex(std::shared_ptr<FontIndexStore> store, Depend
     , m_compute(dependencies.compute ? std::move(dependencies.compute) : Compute(fingerprintOf))
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
     , m_searchPool(dependencies.searchPool ? dependencies.searchPool : &WorkPools::userInitiated())
+    , m_parallelSearchAbove(dependencies.parallelSearchAbove)
     , m_pool(std::make_unique<QThreadPool>())
 {
     m_pool->setObjectName(QStringLiteral("fingerprints"));
@@ -282,14 +327,15 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
 {
     if (m_vectors.isEmpty())
         return {};
-    const auto target = m_vectors.constFind(Text::nfc(postScriptName));
+    const QString sourceName = canonical(postScriptName);
+    const auto target = m_vectors.constFind(sourceName);
     if (target == m_vectors.constEnd())
         return {};
     const QList<float>& targetVector = *target;
 
     const FontRecord* source = nullptr;
     for (const FontRecord& record : records) {
-        if (Text::canonicallyEqual(record.postScriptName, postScriptName)) {
+        if (canonical(record.postScriptName) == sourceName) {
             source = &record;
             break;
         }
@@ -297,34 +343,59 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
     const quint64 nonLatin = nonLatinMask();
     const bool latinFilter = latinFocusOnly && (!source || (source->scriptMask & nonLatin) == 0);
     const bool monospace = source && source->isMonospace;
-    const QString sourceFamily = source ? Text::nfc(source->family) : QString();
+    const QString sourceFamily = source ? canonical(source->family) : QString();
 
-    // A candidate's family key, or nothing when the candidate does not take part; then its score.
+    // Per record: its family key and score when it takes part.
     struct Candidate {
         QString family;
         float score = 0;
         bool takesPart = false;
     };
     std::vector<Candidate> candidates(size_t(records.size()));
+    const float* targetData = targetVector.constData();
+    const qsizetype length = targetVector.size();
     const auto score = [&](qsizetype from, qsizetype to) {
+        const float* batch[kBatch];
+        qsizetype batchSlots[kBatch];
+        int filled = 0;
+        const auto flush = [&] {
+            if (filled == kBatch) {
+                float scores[kBatch];
+                dotProducts(targetData, batch, length, scores);
+                for (int j = 0; j < kBatch; ++j)
+                    candidates[size_t(batchSlots[j])].score = ranked(scores[j]);
+            } else {
+                for (int j = 0; j < filled; ++j)
+                    candidates[size_t(batchSlots[j])].score = ranked(dotProduct(targetData, batch[j], length));
+            }
+            filled = 0;
+        };
         for (qsizetype i = from; i < to; ++i) {
             const FontRecord& record = records.at(i);
-            QString family = Text::nfc(record.family);
-            if (source && family == sourceFamily)
-                continue;
-            const auto vector = m_vectors.constFind(Text::nfc(record.postScriptName));
-            if (vector == m_vectors.constEnd())
-                continue;
             if (latinFilter && (record.scriptMask & nonLatin) != 0)
                 continue;
             if (record.isMonospace != monospace)
                 continue;
-            const float dot = dotProduct(targetVector, *vector);
-            candidates[size_t(i)]
-                = { std::move(family), std::isnan(dot) ? -std::numeric_limits<float>::infinity() : dot, true };
+            QString family = canonical(record.family);
+            if (source && family == sourceFamily)
+                continue;
+            const auto vector = m_vectors.constFind(canonical(record.postScriptName));
+            if (vector == m_vectors.constEnd())
+                continue;
+            Candidate& candidate = candidates[size_t(i)];
+            candidate.family = std::move(family);
+            candidate.takesPart = true;
+            // A vector of another length, or an empty one, takes part with a score of 0.
+            if (vector->size() != length || length == 0)
+                continue;
+            batch[filled] = vector->constData();
+            batchSlots[filled] = i;
+            if (++filled == kBatch)
+                flush();
         }
+        flush();
     };
-    if (records.size() > kParallelSearchThreshold) {
+    if (records.size() > m_parallelSearchAbove) {
         // Each chunk writes its own slots; the map and the records are only read while the main thread
         // waits here, so the result is the sequential one.
         constexpr qsizetype kChunk = 512;
@@ -338,21 +409,37 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
     }
 
     // The best face of each family in record order: a later face replaces it only with a higher score.
+    // Faces of a family usually follow one another, so the last family is checked before the map.
     QHash<QString, qsizetype> slotOfFamily;
-    QList<Match> best;
+    std::vector<qsizetype> best; // record index per family, in the order families are met
+    const QString* lastFamily = nullptr;
+    qsizetype lastSlot = 0;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Candidate& candidate = candidates[size_t(i)];
         if (!candidate.takesPart)
             continue;
-        const auto slot = slotOfFamily.constFind(candidate.family);
-        if (slot == slotOfFamily.constEnd()) {
-            slotOfFamily.insert(candidate.family, best.size());
-            best.append({ records.at(i), candidate.score });
-        } else if (candidate.score > best[*slot].score) {
-            best[*slot] = { records.at(i), candidate.score };
+        qsizetype slot = 0;
+        if (lastFamily && *lastFamily == candidate.family) {
+            slot = lastSlot;
+        } else if (const auto found = slotOfFamily.constFind(candidate.family); found != slotOfFamily.constEnd()) {
+            slot = *found;
+        } else {
+            slot = qsizetype(best.size());
+            slotOfFamily.insert(candidate.family, slot);
+            best.push_back(i);
         }
+        lastFamily = &candidate.family;
+        lastSlot = slot;
+        if (candidate.score > candidates[size_t(best[size_t(slot)])].score)
+            best[size_t(slot)] = i;
     }
-    std::stable_sort(best.begin(), best.end(), [](const Match& a, const Match& b) { return a.score > b.score; });
-    best.resize(std::min(best.size(), std::max<qsizetype>(limit, 0)));
-    return best;
+    std::stable_sort(best.begin(), best.end(),
+        [&](qsizetype a, qsizetype b) { return candidates[size_t(a)].score > candidates[size_t(b)].score; });
+
+    QList<Match> matches;
+    const qsizetype count = std::min(qsizetype(best.size()), std::max<qsizetype>(limit, 0));
+    matches.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        matches.append({ records.at(best[size_t(i)]), candidates[size_t(best[size_t(i)])].score });
+    return matches;
 }

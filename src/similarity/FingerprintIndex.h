@@ -58,10 +58,10 @@ public:
         QThreadPool* searchPool = nullptr;
         // Workers of the index's own pool; 0: one per core.
         int buildThreads = 0;
+        // Above this many records a search spreads its dot products over the search pool.
+        qsizetype parallelSearchAbove = 2000;
     };
 
-    // Above this many records a search spreads its dot products over the search pool.
-    static constexpr qsizetype kParallelSearchThreshold = 2000;
     static constexpr qint64 kProgressInterval = 100;
 
     // The store is shared with the build's save, which may outlive the index; none when it did not open.
@@ -122,6 +122,7 @@ private:
     Compute m_compute;
     QThreadPool* m_utilityPool;
     QThreadPool* m_searchPool;
+    qsizetype m_parallelSearchAbove;
     std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<Job> m_job; // the running build's loop, while it computes
     enum class StoreRead { pending, reading, done };

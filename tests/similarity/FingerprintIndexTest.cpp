@@ -144,7 +144,7 @@ TEST(FingerprintIndex, vectorKeysAreCanonical)
 // pass in record order gives, ties included.
 TEST(FingerprintIndex, aLargeSearchGivesTheSequentialResult)
 {
-    const qsizetype count = FingerprintIndex::kParallelSearchThreshold + 700;
+    const qsizetype count = FingerprintIndex::Dependencies().parallelSearchAbove + 700;
     quint32 seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
