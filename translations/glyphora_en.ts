@@ -35,7 +35,7 @@
         <translation>Deactivated</translation>
     </message>
     <message>
-        <source>Visible dans Glyphora seulement. Cliquez pour l&apos;activer dans toutes les apps.</source>
+        <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
         <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
     </message>
 </context>
@@ -70,7 +70,7 @@
         <translation>The selected font at every size.</translation>
     </message>
     <message>
-        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
+        <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
         <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
     <message>
@@ -78,7 +78,7 @@
         <translation>Reading watched folders…</translation>
     </message>
     <message>
-        <source>Lecture de l&apos;index…</source>
+        <source>Lecture de l'index…</source>
         <translation>Reading the index…</translation>
     </message>
     <message>
@@ -144,6 +144,30 @@
     <message>
         <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
         <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
+    </message>
+    <message>
+        <source>raison inconnue</source>
+        <translation>unknown reason</translation>
+    </message>
+    <message>
+        <source>Installation de « %1 » impossible : %2</source>
+        <translation>Could not install “%1”: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l'y voir.</source>
+        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
+    </message>
+    <message>
+        <source>« %1 » téléchargée, mais le système a refusé une partie de l'enregistrement : %2.</source>
+        <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
+    </message>
+    <message>
+        <source>« %1 » désactivée, mais le dossier n'a pas pu aller à la Corbeille : %2</source>
+        <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
+        <translation>“%1” removed. The files are in the Trash.</translation>
     </message>
 </context>
 <context>
@@ -211,7 +235,7 @@
         <translation>Empty comparison</translation>
     </message>
     <message>
-        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
         <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
     </message>
 </context>
@@ -276,6 +300,13 @@
     </message>
 </context>
 <context>
+    <name>FileOps</name>
+    <message>
+        <source>impossible de créer le dossier %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+</context>
+<context>
     <name>FolderLibrary</name>
     <message>
         <source>Ce dossier est déjà couvert par « %1 ».</source>
@@ -305,7 +336,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
         <translation>Add to or remove from the comparison (up to four fonts).</translation>
     </message>
     <message>
@@ -379,7 +410,7 @@
 <context>
     <name>FontIndexStore</name>
     <message>
-        <source>Ouverture de l&apos;index impossible : </source>
+        <source>Ouverture de l'index impossible : </source>
         <translation>Could not open the index: </translation>
     </message>
     <message>
@@ -410,7 +441,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
         <translation>Add to the comparison or remove from it (up to four fonts).</translation>
     </message>
     <message>
@@ -427,24 +458,209 @@
     </message>
 </context>
 <context>
+    <name>GoogleFontFamily</name>
+    <message>
+        <source>Sans serif</source>
+        <translation>Sans serif</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Manuscrite</source>
+        <translation>Handwriting</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontsCatalog</name>
+    <message>
+        <source>Google Fonts a répondu par une erreur (%1).</source>
+        <translation>Google Fonts answered with an error (%1).</translation>
+    </message>
+    <message>
+        <source>Google Fonts ne propose aucun fichier pour « %1 ».</source>
+        <translation>Google Fonts offers no file for “%1”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas une police valide.</source>
+        <translation>The file “%1” is not a valid font.</translation>
+    </message>
+    <message>
+        <source>Le catalogue Google Fonts est illisible : son format a peut-être changé.</source>
+        <translation>The Google Fonts catalogue cannot be read: its format may have changed.</translation>
+    </message>
+    <message>
+        <source>Le nom « %1 » ne peut pas servir de nom de dossier.</source>
+        <translation>The name “%1” cannot be used as a folder name.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier de travail « %1 ».</source>
+        <translation>Could not create the working folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Écriture de « %1 » impossible : %2</source>
+        <translation>Could not write “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier « %1 ».</source>
+        <translation>Could not create the folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de déplacer « %1 » : %2</source>
+        <translation>Could not move “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de remplacer le dossier « %1 ».</source>
+        <translation>Could not replace the folder “%1”.</translation>
+    </message>
+</context>
+<context>
+    <name>HostApp</name>
+    <message>
+        <source>calques de texte sélectionnés</source>
+        <translation>selected text layers</translation>
+    </message>
+    <message>
+        <source>objets texte ou caractères sélectionnés</source>
+        <translation>selected text objects or characters</translation>
+    </message>
+    <message>
+        <source>blocs de texte, texte ou caractères sélectionnés</source>
+        <translation>selected text frames, text or characters</translation>
+    </message>
+    <message>
+        <source>titres Text+ sélectionnés, ou celui sous la tête de lecture</source>
+        <translation>selected Text+ titles, or the one under the playhead</translation>
+    </message>
+</context>
+<context>
     <name>HostBridge</name>
     <message>
         <source>Appliquée à %1 éléments dans %2</source>
         <translation>Applied to %1 items in %2</translation>
     </message>
     <message>
-        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
     </message>
     <message>
-        <source>%1 n&apos;est pas lancé.</source>
+        <source>%1 n'est pas lancé.</source>
         <translation>%1 is not running.</translation>
+    </message>
+    <message>
+        <source>Glyphora : changer la police</source>
+        <translation>Glyphora: change font</translation>
+    </message>
+    <message>
+        <source>Aucune réponse du script.</source>
+        <translation>No reply from the script.</translation>
+    </message>
+    <message>
+        <source>Aucun document ouvert</source>
+        <translation>No open document</translation>
+    </message>
+    <message>
+        <source>%1 ne connaît pas la police « %2 ». Si elle vient d'être activée, attendez quelques secondes.</source>
+        <translation>%1 does not know the font “%2”. If it was just activated, wait a few seconds.</translation>
+    </message>
+    <message>
+        <source>Aucune sélection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun texte</source>
+        <translation>The selection contains no text</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un calque de texte (calque actif : %1)</source>
+        <translation>Select a text layer (active layer: %1)</translation>
+    </message>
+    <message>
+        <source>Aucune composition active</source>
+        <translation>No active composition</translation>
+    </message>
+    <message>
+        <source>Aucun calque sélectionné</source>
+        <translation>No layer selected</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun calque de texte</source>
+        <translation>The selection contains no text layer</translation>
+    </message>
+    <message>
+        <source>Module de scripting de Resolve introuvable (%1)</source>
+        <translation>Resolve's scripting module not found (%1)</translation>
+    </message>
+    <message>
+        <source>Arguments manquants : famille et style attendus</source>
+        <translation>Missing arguments: family and style expected</translation>
+    </message>
+    <message>
+        <source>Impossible de joindre Resolve. Vérifiez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <translation>Cannot reach Resolve. Check Preferences &gt; System &gt; General &gt; External scripting using: Local.</translation>
+    </message>
+    <message>
+        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d'être activée, relancez Resolve.</source>
+        <translation>Resolve does not know the font “%1”. If it was just activated, restart Resolve.</translation>
+    </message>
+    <message>
+        <source>Aucune composition Fusion ouverte</source>
+        <translation>No Fusion composition open</translation>
+    </message>
+    <message>
+        <source>Aucune timeline ouverte</source>
+        <translation>No timeline open</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un titre Text+ dans la timeline</source>
+        <translation>Select a Text+ title in the timeline</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun titre Text+</source>
+        <translation>The selection contains no Text+ title</translation>
+    </message>
+    <message>
+        <source>Resolve a refusé la modification</source>
+        <translation>Resolve refused the change</translation>
+    </message>
+    <message>
+        <source>style « %1 » absent de Resolve, « %2 » utilisé</source>
+        <translation>style “%1” missing in Resolve, “%2” used</translation>
+    </message>
+    <message>
+        <source>Script « %1.jsx » introuvable dans l'app.</source>
+        <translation>Script “%1.jsx” not found in the app.</translation>
+    </message>
+    <message>
+        <source>Aucune application compatible n'est lancée (%1).</source>
+        <translation>No supported application is running (%1).</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+    <message>
+        <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
+        <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
+    </message>
+    <message>
+        <source>Script « resolve.py » introuvable dans l'app.</source>
+        <translation>Script “resolve.py” not found in the app.</translation>
     </message>
 </context>
 <context>
     <name>ImageDropHighlight</name>
     <message>
-        <source>Déposez l&apos;image pour identifier la police</source>
+        <source>Déposez l'image pour identifier la police</source>
         <translation>Drop the image to identify the font</translation>
     </message>
 </context>
@@ -472,6 +688,243 @@
     <message>
         <source>Ajouter un tag (Entrée)</source>
         <translation>Add a tag (Return)</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManager</name>
+    <message>
+        <source>Restauration %1 / %2 — %3</source>
+        <translation>Restoring %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Sauvegarde %1 / %2 — %3</source>
+        <translation>Backing up %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Déplacement %1 / %2 — %3</source>
+        <translation>Moving %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>%1 fichiers déplacés et réactivés.</source>
+        <translation>%1 files moved and reactivated.</translation>
+    </message>
+    <message>
+        <source>Une sauvegarde complète a été conservée.</source>
+        <translation>A full backup was kept.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers remis en place.</source>
+        <translation>%1 files put back.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers étaient déjà à leur place.</source>
+        <translation>%1 files were already in place.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers introuvables.</source>
+        <translation>%1 files not found.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>%1 files changed since the move (restored anyway).</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManagerView</name>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Gérée par Glyphora</source>
+        <translation>Managed by Glyphora</translation>
+    </message>
+    <message>
+        <source>Gérée par le système</source>
+        <translation>Managed by the system</translation>
+    </message>
+    <message>
+        <source>Ne quittez pas Glyphora pendant l'opération.</source>
+        <translation>Don't quit Glyphora during the operation.</translation>
+    </message>
+    <message>
+        <source>État</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Fichiers gérés</source>
+        <translation>Managed files</translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Actives</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Sauvegarde</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Migrée le</source>
+        <translation>Migrated on</translation>
+    </message>
+    <message>
+        <source>Activation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>Tout activer</source>
+        <translation>Activate All</translation>
+    </message>
+    <message>
+        <source>Tout désactiver</source>
+        <translation>Deactivate All</translation>
+    </message>
+    <message>
+        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
+        <translation>Activate a collection from the sidebar to keep only the fonts of one project. Deactivated fonts stay visible in Glyphora, under “Glyphora Library”.</translation>
+    </message>
+    <message>
+        <source>Revenir en arrière</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>Remet chaque fichier dans %1 et redonne la main au système.</source>
+        <translation>Puts every file back into %1 and hands control back to the system.</translation>
+    </message>
+    <message>
+        <source>Tout restaurer</source>
+        <translation>Restore All</translation>
+    </message>
+    <message>
+        <source>Pourquoi déplacer les fichiers ?</source>
+        <translation>Why move the files?</translation>
+    </message>
+    <message>
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.</source>
+        <translation>The system automatically activates everything in %1, so your %2 families appear in every application's font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
+    </message>
+    <message>
+        <source>Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
+        <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
+    </message>
+    <message>
+        <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
+        <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
+    </message>
+    <message>
+        <source>… et %1 autres</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Analyse de %1…</source>
+        <translation>Analysing %1…</translation>
+    </message>
+    <message>
+        <source>Ce qui serait déplacé</source>
+        <translation>What would move</translation>
+    </message>
+    <message>
+        <source>Fichiers</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Espace libre</source>
+        <translation>Free space</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Voir la liste complète</source>
+        <translation>Show the full list</translation>
+    </message>
+    <message>
+        <source>Faire une copie de sauvegarde d'abord</source>
+        <translation>Make a backup copy first</translation>
+    </message>
+    <message>
+        <source>%1 supplémentaires. Vivement recommandé.</source>
+        <translation>%1 extra. Strongly recommended.</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant pour la sauvegarde.</source>
+        <translation>Not enough disk space for the backup.</translation>
+    </message>
+    <message>
+        <source>Prendre la main sur la bibliothèque…</source>
+        <translation>Take Over the Library…</translation>
+    </message>
+    <message>
+        <source>Déplacer %1 fichiers de police ?</source>
+        <translation>Move %1 font files?</translation>
+    </message>
+    <message>
+        <source>Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
+        <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
+    </message>
+    <message>
+        <source>Déplacer (avec sauvegarde)</source>
+        <translation>Move (with Backup)</translation>
+    </message>
+    <message>
+        <source>Déplacer</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Tout remettre dans %1 ?</source>
+        <translation>Put everything back into %1?</translation>
+    </message>
+    <message>
+        <source>Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage.</source>
+        <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryMover</name>
+    <message>
+        <source>impossible de lire %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+    <message>
+        <source>la copie de %1 diffère de l'original</source>
+        <translation>the copy of %1 differs from the original</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant : il faut %1, il reste %2.</source>
+        <translation>Not enough disk space: %1 needed, %2 left.</translation>
+    </message>
+    <message>
+        <source>La sauvegarde a échoué : %1. Rien n'a été déplacé.</source>
+        <translation>The backup failed: %1. Nothing was moved.</translation>
+    </message>
+    <message>
+        <source>Aucune police à déplacer.</source>
+        <translation>No fonts to move.</translation>
+    </message>
+    <message>
+        <source>Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été déplacé.</source>
+        <translation>The move log %1 is unreadable and could not be set aside. Nothing was moved.</translation>
+    </message>
+    <message>
+        <source>Un déplacement ou une restauration est déjà en cours.</source>
+        <translation>A move or a restore is already running.</translation>
     </message>
 </context>
 <context>
@@ -531,7 +984,7 @@
         <translation>Identify a font</translation>
     </message>
     <message>
-        <source>À partir d&apos;une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
         <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
     </message>
     <message>
@@ -543,7 +996,7 @@
         <translation>Shows or hides the details of the selected font.</translation>
     </message>
     <message>
-        <source>Taille d&apos;aperçu</source>
+        <source>Taille d'aperçu</source>
         <translation>Preview size</translation>
     </message>
     <message>
@@ -551,7 +1004,7 @@
         <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
     </message>
     <message>
-        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s&apos;appliquent en direct.</source>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
         <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
     </message>
     <message>
@@ -582,7 +1035,7 @@
         <translation>View Mode</translation>
     </message>
     <message>
-        <source>Reconstruire l&apos;index</source>
+        <source>Reconstruire l'index</source>
         <translation>Rebuild Index</translation>
     </message>
     <message>
@@ -596,6 +1049,21 @@
     <message>
         <source>Exporter toutes les polices visibles…</source>
         <translation>Export All Visible Fonts…</translation>
+    </message>
+    <message>
+        <source>Gérer la bibliothèque…</source>
+        <translation>Manage Library…</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkHttpClient</name>
+    <message>
+        <source>Adresse refusée : %1</source>
+        <translation>Address refused: %1</translation>
+    </message>
+    <message>
+        <source>La réponse dépasse la taille permise (%1 Mo).</source>
+        <translation>The answer exceeds the allowed size (%1 MB).</translation>
     </message>
 </context>
 <context>
@@ -617,7 +1085,7 @@
         <translation>Accents</translation>
     </message>
     <message>
-        <source>Texte d&apos;aperçu</source>
+        <source>Texte d'aperçu</source>
         <translation>Preview text</translation>
     </message>
     <message>
@@ -638,7 +1106,7 @@
     </message>
     <message>
         <source>Affiche le nom de chaque police dans sa propre typographie</source>
-        <translation>Shows each font&apos;s name in its own typeface</translation>
+        <translation>Shows each font's name in its own typeface</translation>
     </message>
     <message>
         <source>Personnalisé</source>
@@ -660,8 +1128,23 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Lancement impossible : %1</source>
+        <translation>Cannot launch: %1</translation>
+    </message>
+    <message>
+        <source>Resolve n'a pas répondu en %1 s.</source>
+        <translation>Resolve did not answer within %1 s.</translation>
+    </message>
+    <message>
+        <source>Le script Resolve n'a rien renvoyé.</source>
+        <translation>The Resolve script returned nothing.</translation>
     </message>
 </context>
 <context>
@@ -926,7 +1409,7 @@
         <translation>Stop watching “%1”?</translation>
     </message>
     <message>
-        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n&apos;est supprimé ni déplacé.</source>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
         <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
     </message>
     <message>
@@ -1079,19 +1562,19 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
     <message>
-        <source>Impossible de créer le lien d&apos;activation de « %1 ».</source>
+        <source>Impossible de créer le lien d'activation de « %1 ».</source>
         <translation>Could not create the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Impossible de retirer le lien d&apos;activation de « %1 ».</source>
+        <source>Impossible de retirer le lien d'activation de « %1 ».</source>
         <translation>Could not remove the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas activé.</source>
+        <source>Le fichier « %1 » n'est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
     </message>
 </context>

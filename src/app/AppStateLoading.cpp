@@ -70,7 +70,8 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
-    // Reloading the Adobe Fonts library (not awaited) and the installed Google families join here.
+    // Reloading the Adobe Fonts library (not awaited) joins here.
+    refreshGoogleInstalled();
 
     setFavorites(m_store->favorites());
     QList<Collection> collections;

@@ -44,6 +44,7 @@ constexpr int kMaxImageSide = 16384;
 struct OpenFace {
     FaceLocation location;
     QByteArray data; // the file's bytes, when read into memory; outlives the face
+    MemoryFont memory; // the font drawn, when it is held in memory
     FT_Face face = nullptr;
     hb_font_t* font = nullptr;
     bool scalable = true;
@@ -87,7 +88,8 @@ public:
 
     FT_Library library() const { return m_library; }
 
-    OpenFace* open(const FaceLocation& location)
+    // A face from its file, or from the memory font when one is given (the location is then empty).
+    OpenFace* open(const FaceLocation& location, const MemoryFont& memory = {})
     {
         const quint64 generation = g_faceGeneration.load(std::memory_order_relaxed);
         if (generation != m_generation) {
@@ -96,7 +98,7 @@ public:
             m_generation = generation;
         }
         for (auto it = m_faces.begin(); it != m_faces.end(); ++it) {
-            if ((*it)->location == location) {
+            if ((*it)->location == location && (*it)->memory == memory) {
                 m_faces.splice(m_faces.begin(), m_faces, it);
                 return m_faces.front().get();
             }
@@ -107,11 +109,17 @@ public:
         }
         auto opened = std::make_unique<OpenFace>();
         opened->location = location;
+        opened->memory = memory;
         QFile file(location.filePath);
-        if (!file.open(QIODevice::ReadOnly))
+        if (memory.isNull() && !file.open(QIODevice::ReadOnly))
             return nullptr;
         FT_Error error = 0;
-        if (file.size() <= kReadWholeFileLimit) {
+        if (!memory.isNull()) {
+            // Shares the font's bytes; its other holders never change them.
+            opened->data = memory.bytes();
+            error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
+                static_cast<FT_Long>(opened->data.size()), 0, &opened->face);
+        } else if (file.size() <= kReadWholeFileLimit) {
             opened->data = file.readAll();
             if (opened->data.size() != file.size())
                 return nullptr;
@@ -569,9 +577,9 @@ struct ShapedText {
 
 std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, const FaceLocation& location)
 {
-    if (!location.isValid())
+    if (!location.isValid() && request.memoryFont.isNull())
         return std::nullopt;
-    OpenFace* open = ThreadFaces::local().open(location);
+    OpenFace* open = ThreadFaces::local().open(location, request.memoryFont);
     if (!open)
         return std::nullopt;
     const double ratio = ratioOf(request);
@@ -726,6 +734,8 @@ struct FaceRenderer::Private {
 
     FaceLocation locate(const Request& request) const
     {
+        if (!request.memoryFont.isNull())
+            return {};
         if (request.face.isValid() || request.postScriptName.isEmpty())
             return request.face;
         std::shared_ptr<const Resolver> current;
@@ -845,6 +855,7 @@ size_t qHash(const FaceRenderer::Request& request, size_t seed)
 {
     seed = qHashMulti(seed, request.face.filePath, static_cast<qint64>(request.face.faceIndex), request.postScriptName,
         request.text, request.pixelSize, request.devicePixelRatio, request.color.rgba64().toArgb32());
+    seed = qHashMulti(seed, request.memoryFont.key());
     for (auto it = request.variations.cbegin(); it != request.variations.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
     for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)

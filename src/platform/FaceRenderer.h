@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FaceLocation.h"
+#include "platform/MemoryFont.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -17,7 +18,8 @@
 
 // Draws a text in one exact face: the face is opened from its file (collection index and named instance
 // included), shaped with HarfBuzz (features, variations) and rasterised with FreeType, colour glyphs
-// included (COLR v0 layers tinted from the palette, CBDT/sbix bitmaps scaled from their strike).
+// included (COLR v0 layers tinted from the palette, CBDT/sbix bitmaps scaled from their strike). A face
+// may also come from a font held in memory (MemoryFont), such as a Google Fonts preview subset.
 //
 // Thread-safe. FreeType faces are never shared between threads: every thread keeps its own FT_Library
 // and a small LRU of the faces it opened. Rendered samples go into one LRU cache shared by all threads
@@ -36,6 +38,7 @@ public:
     struct Request {
         FaceLocation face;
         QString postScriptName; // resolved through the resolver when `face` is not valid
+        MemoryFont memoryFont; // when set, the face drawn, in place of `face` and `postScriptName`
         QString text;
         double pixelSize = 34; // logical pixels per em
         double devicePixelRatio = 1;

@@ -1,5 +1,8 @@
 #include "platform/FontConfig.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <fontconfig/fontconfig.h>
 
 #include <vector>
@@ -63,6 +66,18 @@ void reinitialize()
     prepare(fresh);
     FcConfigSetCurrent(fresh);
     FcConfigDestroy(fresh);
+}
+
+void refreshFolder(const QString& folder)
+{
+    std::lock_guard guard(mutex());
+    if (QFileInfo(folder).isDir()) {
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (FcCache* cache
+            = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, FcConfigGetCurrent()))
+            FcDirCacheUnload(cache);
+    }
+    reinitialize();
 }
 
 void addRebuildHook(RebuildHook hook)

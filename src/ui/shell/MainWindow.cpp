@@ -107,8 +107,10 @@ void MainWindow::buildMenus()
             m_state.addWatchedFolder(*paths);
     });
     watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
-        [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    QAction* manage = m_viewMenu->addAction(tr("Gérer la bibliothèque…"), this, &MainWindow::libraryManagerRequested);
+    manage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    QAction* rebuild = m_viewMenu->addAction(
+        tr("Reconstruire l'index"), this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 }
 

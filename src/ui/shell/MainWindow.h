@@ -37,6 +37,10 @@ public:
     // The "Affichage" submenu: one checkable item per view mode.
     QMenu* viewModeMenu() const { return m_viewModeMenu; }
 
+signals:
+    // "Gérer la bibliothèque…": the application presents the library manager sheet.
+    void libraryManagerRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
