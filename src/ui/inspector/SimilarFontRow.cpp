@@ -46,8 +46,8 @@ SimilarFontRow::SimilarFontRow(SampleRenderQueue& queue, QWidget* parent)
     m_percentage->setFont(Styles::font(kNameSize));
     m_percentage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The labels are parts of the button: clicks and hovers go to the row.
-    for (QWidget* part : { static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_family),
-             static_cast<QWidget*>(m_percentage) })
+    for (QWidget* part :
+        { static_cast<QWidget*>(m_sample), static_cast<QWidget*>(m_family), static_cast<QWidget*>(m_percentage) })
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     drawColours();
 

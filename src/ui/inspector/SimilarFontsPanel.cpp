@@ -94,9 +94,8 @@ SimilarFontsPanel::SimilarFontsPanel(
     , m_buildingText(textLabel(
           tr("Analyse visuelle de la bibliothèque…"), Styles::font(kCaption2Size, QFont::Medium), "buildingText"))
     , m_invitation(stack(kInvitationSpacing, 0, "invitation"))
-    , m_invitationText(
-          textLabel(tr("Glyphora compare les polices en analysant le dessin réel de leurs glyphes."),
-              Styles::font(kCaption2Size, QFont::Medium), "invitationText"))
+    , m_invitationText(textLabel(tr("Glyphora compare les polices en analysant le dessin réel de leurs glyphes."),
+          Styles::font(kCaption2Size, QFont::Medium), "invitationText"))
     , m_analyze(new QPushButton(tr("Analyser ma bibliothèque")))
     , m_noMatch(textLabel(tr("Aucune correspondance trouvée."), Styles::font(Styles::kCaption), "noMatch"))
     , m_results(stack(0, 0, "results"))
@@ -226,8 +225,8 @@ void SimilarFontsPanel::refresh()
 void SimilarFontsPanel::fillRows()
 {
     ++m_searchCount;
-    const QList<FingerprintIndex::Match> matches = m_state.fingerprints().similar(
-        m_record.postScriptName, m_state.allRecords(), kLimit, latinOnly());
+    const QList<FingerprintIndex::Match> matches
+        = m_state.fingerprints().similar(m_record.postScriptName, m_state.allRecords(), kLimit, latinOnly());
     if (matches.isEmpty()) {
         showMode(Mode::noMatch);
         return;
@@ -290,8 +289,7 @@ void SimilarFontsPanel::changeEvent(QEvent* event)
 void SimilarFontsPanel::drawColours()
 {
     const QColor secondary = Styles::secondaryLabel(palette());
-    for (QWidget* widget :
-        { static_cast<QWidget*>(m_buildingText), static_cast<QWidget*>(m_invitationText),
-            static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_latinToggle) })
+    for (QWidget* widget : { static_cast<QWidget*>(m_buildingText), static_cast<QWidget*>(m_invitationText),
+             static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_latinToggle) })
         tone(widget, secondary);
 }

@@ -49,8 +49,8 @@ public:
     // zero; a score that is not a finite number shows 0.
     static int percentage(float score);
 
-    SimilarFontsPanel(AppState& state, Settings& settings, FaceRenderer& renderer, FontRecord record,
-        QWidget* parent = nullptr);
+    SimilarFontsPanel(
+        AppState& state, Settings& settings, FaceRenderer& renderer, FontRecord record, QWidget* parent = nullptr);
     ~SimilarFontsPanel() override;
 
     const FontRecord& record() const { return m_record; }
