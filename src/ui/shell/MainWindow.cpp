@@ -4,6 +4,7 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/inspector/InspectorView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -59,6 +60,7 @@ MainWindow::MainWindow(
     , m_toolbar(new MainToolbar(state, settings, system, this))
     , m_rootView(new RootView(state, this))
     , m_browser(new BrowserView(state, renderer))
+    , m_inspector(new InspectorView(state, settings, renderer))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Glyphora"));
@@ -72,6 +74,7 @@ MainWindow::MainWindow(
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
+    m_rootView->setInspector(m_inspector);
     new LibraryPrompts(state, this);
 
     buildMenus();

@@ -5,6 +5,7 @@
 class AppState;
 class BrowserView;
 class FaceRenderer;
+class InspectorView;
 class MainToolbar;
 class QActionGroup;
 class QMenu;
@@ -25,12 +26,13 @@ public:
     static constexpr int kDefaultWidth = 1360;
     static constexpr int kDefaultHeight = 860;
 
-    // The renderer draws the browser's samples; it must outlive the window.
+    // The renderer draws the samples of the browser and the inspector; it must outlive the window.
     MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer,
         QWidget* parent = nullptr);
 
     RootView* rootView() const { return m_rootView; }
     BrowserView* browser() const { return m_browser; }
+    InspectorView* inspector() const { return m_inspector; }
     MainToolbar* toolbar() const { return m_toolbar; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* viewMenu() const { return m_viewMenu; }
@@ -57,6 +59,7 @@ private:
     MainToolbar* m_toolbar;
     RootView* m_rootView;
     BrowserView* m_browser;
+    InspectorView* m_inspector;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_viewModeMenu = nullptr;

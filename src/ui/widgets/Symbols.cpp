@@ -67,6 +67,10 @@ const QList<Entry>& table()
         { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
         { "star.fill", { "starred-symbolic", "starred" } },
         { "xmark", { "window-close-symbolic", "window-close" } },
+        // The inspector column.
+        { "checkmark.seal", { "security-high-symbolic", "security-high" } },
+        { "hand.tap", { "input-touchscreen-symbolic", "input-touchscreen" } },
+        { "square.grid.3x3", { "view-app-grid-symbolic", "view-grid-symbolic", "view-grid" } },
         // The library manager sheet.
         { "arrow.right.doc.on.clipboard", { "document-send-symbolic", "document-send" } },
         { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },

@@ -14,7 +14,8 @@ TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
         "text.badge.plus", "textformat", "arrow.up.and.down.text.horizontal", "exclamationmark.triangle", "list.bullet",
         "magnifyingglass", "moon", "rectangle.split.1x2", "shuffle", "shuffle.circle.fill", "sidebar.right",
         "square.grid.2x2", "sun.max", "text.viewfinder", "textformat.size.larger", "textformat.size.smaller",
-        "xmark.circle.fill", "chevron.right", "rectangle.split.2x1", "star", "star.fill", "xmark" };
+        "xmark.circle.fill", "chevron.right", "rectangle.split.2x1", "star", "star.fill", "xmark", "checkmark.seal",
+        "hand.tap", "square.grid.3x3" };
     for (const QString& symbol : used) {
         SCOPED_TRACE(symbol.toStdString());
         EXPECT_TRUE(Symbols::isKnown(symbol));
