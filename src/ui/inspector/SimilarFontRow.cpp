@@ -24,8 +24,9 @@ void tone(QLabel* label, const QColor& colour)
 
 } // namespace
 
-SimilarFontRow::SimilarFontRow(SampleRenderQueue& queue, QWidget* parent)
+SimilarFontRow::SimilarFontRow(SampleRenderQueue& queue, QString sampleKey, QWidget* parent)
     : QAbstractButton(parent)
+    , m_sampleKey(std::move(sampleKey))
     , m_sample(new QueuedSampleLabel(queue, this))
     , m_family(new QLabel(this))
     , m_percentage(new QLabel(this))
@@ -68,7 +69,7 @@ void SimilarFontRow::setMatch(const FontRecord& face, float score, const QString
 {
     m_face = face;
     QueuedSampleLabel::Content content;
-    content.key = face.postScriptName;
+    content.key = m_sampleKey;
     content.face = QueuedSampleLabel::locate(face);
     content.postScriptName = face.postScriptName;
     content.text = sample;

@@ -21,7 +21,8 @@ public:
     static constexpr qreal kSampleSize = 17;
     static constexpr qreal kNameSize = 9;
 
-    explicit SimilarFontRow(SampleRenderQueue& queue, QWidget* parent = nullptr);
+    // The sample goes through the queue under sampleKey, unique among the labels sharing the queue.
+    SimilarFontRow(SampleRenderQueue& queue, QString sampleKey, QWidget* parent = nullptr);
 
     // The sample is `sample` set in the face itself.
     void setMatch(const FontRecord& face, float score, const QString& sample);
@@ -43,6 +44,7 @@ private:
     void drawColours();
 
     FontRecord m_face;
+    QString m_sampleKey;
     QueuedSampleLabel* m_sample;
     QLabel* m_family;
     QLabel* m_percentage;

@@ -1,8 +1,6 @@
 #include "ui/inspector/SimilarFontsPanel.h"
 
 #include "app/AppState.h"
-#include "platform/SampleRenderQueue.h"
-#include "platform/Settings.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/inspector/Section2.h"
 #include "ui/inspector/SimilarFontRow.h"
@@ -82,11 +80,11 @@ int SimilarFontsPanel::percentage(float score)
 }
 
 SimilarFontsPanel::SimilarFontsPanel(
-    AppState& state, Settings& settings, FaceRenderer& renderer, FontRecord record, QWidget* parent)
-    : QWidget(parent)
+    AppState& state, StoredSwitch latinOnly, SampleRenderQueue& queue, FontRecord record, QWidget* parent)
+    : InspectorPanel(parent)
     , m_state(state)
-    , m_settings(settings)
-    , m_queue(new SampleRenderQueue(renderer, nullptr, this))
+    , m_latinOnly(std::move(latinOnly))
+    , m_queue(queue)
     , m_record(std::move(record))
     , m_section(new Section2({ kContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Polices similaires") }, this))
     , m_building(stack(kBuildingSpacing, 0, "building"))
@@ -124,7 +122,7 @@ SimilarFontsPanel::SimilarFontsPanel(
 
     m_latinToggle->setObjectName(QStringLiteral("latinToggle"));
     m_latinToggle->setFont(Styles::font(kCaption2Size, QFont::Medium));
-    m_latinToggle->setChecked(latinOnly());
+    m_latinToggle->setChecked(m_latinOnly.value());
     HoverHelp::attach(m_latinToggle, { kContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Écritures non latines") },
         { kContext,
             QT_TRANSLATE_NOOP("SimilarFontsPanel",
@@ -153,11 +151,11 @@ SimilarFontsPanel::SimilarFontsPanel(
 
 SimilarFontsPanel::~SimilarFontsPanel() = default;
 
-void SimilarFontsPanel::setRecord(FontRecord record)
+void SimilarFontsPanel::setRecord(const FontRecord& record)
 {
     if (record == m_record)
         return;
-    m_record = std::move(record);
+    m_record = FontRecord(record);
     // Another panel may have moved the shared switch meanwhile.
     const QSignalBlocker quiet(m_latinToggle);
     m_latinToggle->setChecked(latinOnly());
@@ -166,7 +164,7 @@ void SimilarFontsPanel::setRecord(FontRecord record)
 
 bool SimilarFontsPanel::latinOnly() const
 {
-    return m_settings.boolean(QLatin1String(kLatinOnlyKey)).value_or(kLatinOnlyDefault);
+    return m_latinOnly.value();
 }
 
 void SimilarFontsPanel::setLatinOnly(bool on)
@@ -177,7 +175,7 @@ void SimilarFontsPanel::setLatinOnly(bool on)
     }
     if (on == latinOnly())
         return;
-    m_settings.setValue(QLatin1String(kLatinOnlyKey), on);
+    m_latinOnly.setValue(on);
     refresh();
 }
 
@@ -234,7 +232,7 @@ void SimilarFontsPanel::fillRows()
     const QString sample = m_state.previewText().isEmpty() ? QString() : sampleWord();
     auto* layout = static_cast<QVBoxLayout*>(m_results->layout());
     while (m_rows.size() < matches.size()) {
-        auto* row = new SimilarFontRow(*m_queue);
+        auto* row = new SimilarFontRow(m_queue, QStringLiteral("similarRow.%1").arg(m_rows.size()));
         // Rows go above the switch, which stays last.
         layout->insertWidget(int(m_rows.size()), row);
         connect(row, &SimilarFontRow::clicked, this, [this, row] { select(row->face()); });
@@ -274,14 +272,14 @@ void SimilarFontsPanel::select(const FontRecord& face)
 
 void SimilarFontsPanel::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    InspectorPanel::showEvent(event);
     if (m_staleWhileHidden)
         refresh();
 }
 
 void SimilarFontsPanel::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
+    InspectorPanel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         drawColours();
 }

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "core/FontRecord.h"
+#include "ui/inspector/InspectorPanels.h"
 
 #include <QList>
 #include <QWidget>
 
 class AppState;
-class FaceRenderer;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class SampleRenderQueue;
 class Section2;
-class Settings;
 class SimilarFontRow;
 
 // The inspector's "Polices similaires" section for one face. It shows exactly one of, in this order:
@@ -26,7 +25,7 @@ class SimilarFontRow;
 // build state, progress and vectors, the library's records, the preview text, the switch, the face),
 // coalesced into one pass per turn of the event loop, never while painting and never while the panel
 // is hidden (a hidden panel searches when it is shown again). Samples render off the main thread.
-class SimilarFontsPanel : public QWidget {
+class SimilarFontsPanel : public InspectorPanel {
     Q_OBJECT
     Q_PROPERTY(Mode mode READ mode)
     Q_PROPERTY(bool latinOnly READ latinOnly WRITE setLatinOnly)
@@ -35,9 +34,6 @@ public:
     enum class Mode { building, invitation, noMatch, results };
     Q_ENUM(Mode)
 
-    // The user default that keeps the switch, shared by every panel; on when absent.
-    static constexpr auto kLatinOnlyKey = "similarLatinOnly";
-    static constexpr bool kLatinOnlyDefault = true;
     static constexpr int kLimit = 8;
     static constexpr int kBuildingSpacing = 4;
     static constexpr int kInvitationSpacing = 5;
@@ -49,13 +45,15 @@ public:
     // zero; a score that is not a finite number shows 0.
     static int percentage(float score);
 
-    SimilarFontsPanel(
-        AppState& state, Settings& settings, FaceRenderer& renderer, FontRecord record, QWidget* parent = nullptr);
+    // The switch is kept in the user default latinOnly names, shared by every panel. Samples are drawn
+    // through the queue, which must outlive the panel.
+    SimilarFontsPanel(AppState& state, StoredSwitch latinOnly, SampleRenderQueue& queue, FontRecord record,
+        QWidget* parent = nullptr);
     ~SimilarFontsPanel() override;
 
     const FontRecord& record() const { return m_record; }
-    // Shows another face. Taken by value: callers may hand over a record the change itself replaces.
-    void setRecord(FontRecord record);
+    // Shows another face (copied first: callers may hand over a record the change itself replaces).
+    void setRecord(const FontRecord& record) override;
 
     Mode mode() const { return m_mode; }
     bool latinOnly() const;
@@ -84,8 +82,8 @@ private:
     void drawColours();
 
     AppState& m_state;
-    Settings& m_settings;
-    SampleRenderQueue* m_queue;
+    StoredSwitch m_latinOnly;
+    SampleRenderQueue& m_queue;
     FontRecord m_record;
     Mode m_mode = Mode::invitation;
     bool m_refreshQueued = false;

@@ -2,6 +2,7 @@
 
 #include "core/ScriptCoverage.h"
 #include "platform/FaceRenderer.h"
+#include "platform/SampleRenderQueue.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
@@ -61,7 +62,9 @@ protected:
 
     std::unique_ptr<SimilarFontsPanel> makePanel(const QString& postScriptName = QStringLiteral("SourceSans-Regular"))
     {
-        return std::make_unique<SimilarFontsPanel>(*state, fixture.settings, renderer, *state->record(postScriptName));
+        const StoredSwitch latinOnly { &fixture.settings, QLatin1String(InspectorPanels::kSimilarLatinOnlyKey),
+            InspectorPanels::kSimilarLatinOnlyDefault };
+        return std::make_unique<SimilarFontsPanel>(*state, latinOnly, queue, *state->record(postScriptName));
     }
 
     static void settle() { QCoreApplication::processEvents(); }
@@ -77,6 +80,7 @@ protected:
     library_test::StateFixture fixture;
     std::unique_ptr<AppState> state;
     FaceRenderer renderer;
+    SampleRenderQueue queue { renderer };
     FingerprintIndex::Vectors vectors;
 };
 
