@@ -34,6 +34,10 @@ SimilarFontRow::SimilarFontRow(SampleRenderQueue& queue, QString sampleKey, QWid
     setObjectName(QStringLiteral("similarRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // A plain button: its parts take the label colours of the column, not a push button's text colour
+    // (children follow the roles of the widget they sit on).
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
 
     m_sample->setObjectName(QStringLiteral("sample"));
     m_sample->setFixedHeight(int(std::ceil(kSampleSize * kLineFactor)));

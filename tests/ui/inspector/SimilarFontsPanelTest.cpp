@@ -9,6 +9,7 @@
 #include "ui/inspector/SimilarFontRow.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
 
 #include "../../app/LibraryTestSupport.h"
 
@@ -136,7 +137,13 @@ TEST_F(SimilarFontsPanelTest, theSampleIsHamburgUnlessThePreviewTextIsEmpty)
     EXPECT_EQ(sample->text(), QStringLiteral("Hamburg"));
     EXPECT_EQ(sample->postScriptName(), QStringLiteral("NearSerif-Italic"));
     EXPECT_EQ(sample->pixelSize(), 17);
-    EXPECT_EQ(panel->rows().first()->familyLabel()->text(), QStringLiteral("Near Serif"));
+    // The family and the percentage are drawn in the label hierarchy's tones, not a button's text colour.
+    const SimilarFontRow* row = panel->rows().first();
+    EXPECT_EQ(row->familyLabel()->text(), QStringLiteral("Near Serif"));
+    EXPECT_EQ(row->familyLabel()->palette().color(row->familyLabel()->foregroundRole()),
+        Styles::tertiaryLabel(panel->palette()));
+    EXPECT_EQ(row->percentageLabel()->palette().color(row->percentageLabel()->foregroundRole()),
+        Styles::secondaryLabel(panel->palette()));
 
     state->setPreviewText(QString());
     settle();
