@@ -189,7 +189,10 @@ int main(int argc, char** argv)
     qputenv("FONTCONFIG_FILE", QFile::encodeName(configFile));
     FontConfig::reinitialize();
 
-    std::printf("FingerprintBench: %d threads\n", QThread::idealThreadCount());
+    // Other work on the machine shares its cores and memory bandwidth with the figures below.
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().split(' ').value(0) : "?";
+    std::printf("FingerprintBench: %d threads, load average %s\n", QThread::idealThreadCount(), load.constData());
     measureBuild(scratch.path());
     measureSearch();
     std::printf("  peak RSS        %7.1f MiB\n", peakResidentKiB() / 1024.0);

@@ -26,6 +26,17 @@
 
 namespace {
 
+// The NFC form of a name; names below U+0300 are in NFC already and skip the normaliser, which a search
+// over every record would otherwise run twice per face.
+QString canonical(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return Text::nfc(text);
+    }
+    return text;
+}
+
 std::optional<QList<float>> fingerprintOf(const FontRecord& face)
 {
     // Faces of watched folders are not in the system's enumeration: the record's own file finds them.
@@ -77,17 +88,6 @@ void dotProducts(const float* target, const float* const* vectors, qsizetype len
     scores[7] = s7;
 }
 
-// The NFC form of a name; names below U+0300 are in NFC already and skip the normaliser, which a search
-// over every record would otherwise run twice per face.
-QString canonical(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x300)
-            return Text::nfc(text);
-    }
-    return text;
-}
-
 float ranked(float score)
 {
     return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
@@ -131,7 +131,7 @@ struct FingerprintIndex::Job {
             {
                 const std::lock_guard guard(lock);
                 if (made)
-                    results.insert(Text::nfc(face.postScriptName), std::move(*vector));
+                    results.insert(canonical(face.postScriptName), std::move(*vector));
                 reached = ++done;
             }
             if (made && reached % kProgressInterval == 0)
@@ -177,7 +177,7 @@ FingerprintIndex::Vectors FingerprintIndex::readStored(const std::shared_ptr<Fon
     Vectors vectors;
     vectors.reserve(stored.size());
     for (auto it = stored.begin(); it != stored.end(); ++it)
-        vectors.insert(Text::nfc(it.key()), std::move(it.value()));
+        vectors.insert(canonical(it.key()), std::move(it.value()));
     return vectors;
 }
 
@@ -204,12 +204,12 @@ void FingerprintIndex::setVectors(Vectors vectors)
 {
     bool keysInNFC = true;
     for (auto it = vectors.cbegin(); it != vectors.cend() && keysInNFC; ++it)
-        keysInNFC = Text::nfc(it.key()) == it.key();
+        keysInNFC = canonical(it.key()) == it.key();
     if (!keysInNFC) {
         Vectors normalized;
         normalized.reserve(vectors.size());
         for (auto it = vectors.begin(); it != vectors.end(); ++it)
-            normalized.insert(Text::nfc(it.key()), std::move(it.value()));
+            normalized.insert(canonical(it.key()), std::move(it.value()));
         vectors = std::move(normalized);
     }
     if (vectors == m_vectors)
@@ -258,7 +258,7 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
 
     QList<FontRecord> pending;
     for (FontRecord& record : records) {
-        if (!m_vectors.contains(Text::nfc(record.postScriptName)))
+        if (!m_vectors.contains(canonical(record.postScriptName)))
             pending.append(std::move(record));
     }
     if (pending.isEmpty()) {
