@@ -1,7 +1,10 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppState.h"
+#include "interaction/ArrowKeyRouter.h"
+#include "interaction/ArrowKeyWindowTracker.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/inspector/InspectorView.h"
@@ -72,6 +75,8 @@ MainWindow::MainWindow(
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
+    m_browser->setSpecimenExport(&SpecimenExporter::presentSavePanel);
+    AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
@@ -82,6 +87,8 @@ MainWindow::MainWindow(
     };
     m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
+    // Registers the window with the arrow-key router; the router starts when the window is shown.
+    new ArrowKeyWindowTracker(this);
 
     buildMenus();
 }
@@ -164,5 +171,10 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    // The router lives for the whole process, the state may not: the handler holds it weakly.
+    ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
+        if (state)
+            state->step(step);
+    });
     awaitLoad(QPointer<AppState>(&m_state));
 }

@@ -14,7 +14,8 @@ class Settings;
 class SystemColorScheme;
 
 // The main window: the toolbar, the three columns (the browser in the detail column) and the menu
-// commands. Each time it comes on screen it applies the stored appearance and starts loading the library;
+// commands. Each time it comes on screen it applies the stored appearance, hands the up and down arrows
+// to the state's stepping (the arrow-key router, registered for this window) and starts loading the library;
 // a load already running is left to finish (the state ignores a second request), so showing the window
 // again never loads twice at once.
 class MainWindow : public QMainWindow {

@@ -28,9 +28,12 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setMaximumWidth(kDescriptionWidth);
+    // A fixed width, and a height set for it with each text: a wrapped label sized by its own hint
+    // picks a narrower width and then cuts its last lines.
+    m_description->setFixedWidth(kDescriptionWidth);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     drawColours();
+    fitDescription();
 
     m_layout->setSpacing(kSpacing);
     m_layout->addStretch(1);
@@ -64,6 +67,12 @@ QString ContentUnavailableView::description() const
 void ContentUnavailableView::setDescription(const QString& description)
 {
     m_description->setText(description);
+    fitDescription();
+}
+
+void ContentUnavailableView::fitDescription()
+{
+    m_description->setFixedHeight(m_description->heightForWidth(kDescriptionWidth));
 }
 
 void ContentUnavailableView::changeEvent(QEvent* event)
@@ -71,6 +80,8 @@ void ContentUnavailableView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         drawColours();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitDescription();
 }
 
 void ContentUnavailableView::drawColours()

@@ -32,6 +32,7 @@ protected:
 
 private:
     void drawColours();
+    void fitDescription();
 
     QString m_symbol;
     QLabel* m_icon;

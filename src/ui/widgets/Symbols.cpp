@@ -76,6 +76,15 @@ const QList<Entry>& table()
         { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },
         { "checkmark.shield", { "security-high-symbolic", "security-high" } },
         { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
+        // The filter bar and its popovers. The check boxes always draw their own, so that both states
+        // come from one set of images.
+        { "globe", { "globe-symbolic", "applications-internet-symbolic", "applications-internet" } },
+        { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
+        { "checkmark.square.fill", {} },
+        { "square", {} },
+        // The Adobe Fonts pane.
+        { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
+        { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
     };
     return entries;
 }
