@@ -22,8 +22,6 @@
 namespace {
 
 constexpr auto kContext = "SimilarFontsPanel";
-// The platform's caption2 text style: the smallest, drawn medium.
-constexpr qreal kCaption2Size = 10.0;
 constexpr int kProgressSteps = 1000;
 // Far above any likeness of unit vectors; keeps a stored vector of wild values printable.
 constexpr float kLargestPercentage = 100000;
@@ -90,10 +88,10 @@ SimilarFontsPanel::SimilarFontsPanel(
     , m_building(stack(kBuildingSpacing, 0, "building"))
     , m_progress(new QProgressBar)
     , m_buildingText(textLabel(
-          tr("Analyse visuelle de la bibliothèque…"), Styles::font(kCaption2Size, QFont::Medium), "buildingText"))
+          tr("Analyse visuelle de la bibliothèque…"), Styles::font(Styles::kCaption2, QFont::Medium), "buildingText"))
     , m_invitation(stack(kInvitationSpacing, 0, "invitation"))
     , m_invitationText(textLabel(tr("Glyphora compare les polices en analysant le dessin réel de leurs glyphes."),
-          Styles::font(kCaption2Size, QFont::Medium), "invitationText"))
+          Styles::font(Styles::kCaption2, QFont::Medium), "invitationText"))
     , m_analyze(new QPushButton(tr("Analyser ma bibliothèque")))
     , m_noMatch(textLabel(tr("Aucune correspondance trouvée."), Styles::font(Styles::kCaption), "noMatch"))
     , m_results(stack(0, 0, "results"))
@@ -121,7 +119,7 @@ SimilarFontsPanel::SimilarFontsPanel(
     connect(m_analyze, &QPushButton::clicked, this, [this] { analyse(QPointer<AppState>(&m_state)); });
 
     m_latinToggle->setObjectName(QStringLiteral("latinToggle"));
-    m_latinToggle->setFont(Styles::font(kCaption2Size, QFont::Medium));
+    m_latinToggle->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_latinToggle->setChecked(m_latinOnly.value());
     HoverHelp::attach(m_latinToggle, { kContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Écritures non latines") },
         { kContext,
