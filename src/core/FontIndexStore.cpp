@@ -16,6 +16,7 @@
 namespace {
 
 constexpr auto kSchemaVersion = "3";
+constexpr int kBusyTimeoutMs = 5000;
 
 // Run whole at every opening; creating only what is missing keeps every existing row.
 constexpr auto kSchema = R"(
@@ -205,6 +206,9 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreE
         }
         return nullptr; // the destructor closes whatever handle the open produced
     }
+    // Another connection to the same file (a background save of a state that is going away, a second
+    // instance of the program) may be writing: wait for it rather than fail at once.
+    sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
     exec(store->m_db, "PRAGMA journal_mode=WAL;");
     exec(store->m_db, "PRAGMA synchronous=NORMAL;");
     store->migrate();
