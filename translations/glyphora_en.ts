@@ -2499,6 +2499,48 @@
     </message>
 </context>
 <context>
+    <name>SimilarFontRow</name>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>SimilarFontsPanel</name>
+    <message>
+        <source>Polices similaires</source>
+        <translation>Similar Fonts</translation>
+    </message>
+    <message>
+        <source>Analyse visuelle de la bibliothèque…</source>
+        <translation>Analysing the library visually…</translation>
+    </message>
+    <message>
+        <source>Glyphora compare les polices en analysant le dessin réel de leurs glyphes.</source>
+        <translation>Glyphora compares fonts by analysing the actual drawing of their glyphs.</translation>
+    </message>
+    <message>
+        <source>Analyser ma bibliothèque</source>
+        <translation>Analyse My Library</translation>
+    </message>
+    <message>
+        <source>Aucune correspondance trouvée.</source>
+        <translation>No match found.</translation>
+    </message>
+    <message>
+        <source>Écarter les polices non latines</source>
+        <translation>Leave out non-Latin fonts</translation>
+    </message>
+    <message>
+        <source>Écritures non latines</source>
+        <translation>Non-Latin scripts</translation>
+    </message>
+    <message>
+        <source>Les polices arabes, indiennes ou asiatiques ont souvent un latin générique qui remonte à tort dans les résultats.</source>
+        <translation>Arabic, Indic or Asian fonts often carry a generic Latin that wrongly rises in the results.</translation>
+    </message>
+</context>
+<context>
     <name>SpecimenExporter</name>
     <message>
         <source>%1 — spécimen</source>

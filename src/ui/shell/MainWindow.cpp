@@ -11,6 +11,7 @@
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/OpenTypePanel.h"
 #include "ui/inspector/VariableAxisPanel.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -84,6 +85,9 @@ MainWindow::MainWindow(
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
     InspectorPanels panels;
+    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
+        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
+    };
     panels.variableAxes = [this](const FontRecord& record, QWidget* parent) {
         return new VariableAxisPanel(record, m_inspector->renderQueue(), parent);
     };
