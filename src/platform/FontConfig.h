@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <mutex>
 
@@ -18,6 +20,10 @@ FcConfig* upToDate();
 
 // Rebuilds the current configuration now (after we changed a scanned folder ourselves).
 void reinitialize();
+
+// Raised at every rebuild: answers derived from a configuration are stale once it moved on.
+// Readable without the lock.
+quint64 generation();
 
 using RebuildHook = std::function<void(FcConfig*)>;
 // Runs after every rebuild, with the lock held. Hooks live for the whole process.
