@@ -9,6 +9,9 @@
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kPreviewTextKey = QStringLiteral("previewText");
@@ -30,7 +33,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
-    m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
+    m_previewSize
+        = boundedPreviewSize(m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
     // The missing-font watcher, the Adobe Fonts state, the Google preview store and identify index are
     // created here, before the store, when they join.
 
@@ -187,9 +191,14 @@ void AppState::setPreviewText(const QString& text)
     m_settings->setValue(kPreviewTextKey, m_previewText);
 }
 
+double AppState::boundedPreviewSize(double points, double otherwise)
+{
+    return std::isfinite(points) ? std::clamp(points, kMinimumPreviewSize, kMaximumPreviewSize) : otherwise;
+}
+
 void AppState::setPreviewSize(double points)
 {
-    assign(m_previewSize, points, &AppState::previewSizeChanged);
+    assign(m_previewSize, boundedPreviewSize(points, m_previewSize), &AppState::previewSizeChanged);
     m_settings->setValue(kPreviewSizeKey, m_previewSize);
 }
 

@@ -218,6 +218,11 @@ public:
     const QString& previewText() const { return m_previewText; }
     // Written to the user defaults at every assignment, changed or not.
     void setPreviewText(const QString& text);
+    // The size slider's range. A stored or assigned size outside it is brought to its nearest end (a
+    // size that is not a number leaves the size as it is): samples, rows and cards grow with the size.
+    static constexpr double kMinimumPreviewSize = 12;
+    static constexpr double kMaximumPreviewSize = 110;
+    static double boundedPreviewSize(double points, double otherwise);
     double previewSize() const { return m_previewSize; }
     // Written to the user defaults at every assignment, changed or not.
     void setPreviewSize(double points);
