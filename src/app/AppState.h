@@ -44,6 +44,9 @@ class Settings;
 // the value (texts by canonical equivalence); an equal assignment is stored silently. `collections` has
 // no equality and notifies at every assignment. Editing an observed container in place emits its signal
 // once per edit. Caches, counters and task handles that no view reads are plain members.
+//
+// Operations that change or reload a list take their arguments by value: a caller may well hand in an
+// element of the very list the operation replaces.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -258,10 +261,10 @@ public:
     // its delay, counted from its last posting (4 s, 6 s for an error; 2.2 s for an applied result, 5 s
     // otherwise). Assigning absent hides it at once without cancelling the pending dismissal.
     const std::optional<Notice>& notice() const { return m_notice; }
-    void setNotice(const std::optional<Notice>& notice);
+    void setNotice(std::optional<Notice> notice);
     const std::optional<HostBridge::ApplyResult>& applyFeedback() const { return m_applyFeedback; }
     // Results are compared by their message alone.
-    void setApplyFeedback(const std::optional<HostBridge::ApplyResult>& result);
+    void setApplyFeedback(std::optional<HostBridge::ApplyResult> result);
 
     // Font shuffle.
     bool shuffleActive() const { return m_shuffleActive; }
@@ -312,13 +315,13 @@ public:
     QCoro::Task<> refreshRegisteredFonts();
 
     // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
-    void toggleComparison(const QString& postScriptName);
-    void toggleGoogleCompare(const QString& family);
+    void toggleComparison(QString postScriptName);
+    void toggleGoogleCompare(QString family);
     // Shows the face's family in the whole library, on that face: filters back to their defaults, the
     // whole library selected, the browser asked to scroll to the family.
-    void reveal(const FontRecord& face);
+    void reveal(FontRecord face);
     // Likewise, on the family's representative face.
-    void reveal(const FontFamily& family);
+    void reveal(FontFamily family);
 
     // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
     // visible families, filter pipeline, counts and lookups) ----
@@ -353,15 +356,15 @@ public:
 
     // Favourites and recents. The recent list keeps the 40 most recent families.
     static constexpr int kRecentsLimit = 40;
-    void toggleFavorite(const QString& family);
+    void toggleFavorite(QString family);
     // Called after a successful apply; re-reads the recent list from the store.
-    void noteUsed(const QString& family);
+    void noteUsed(QString family);
 
     // Collections. Names are stored as given (the sidebar trims them); two collections may share a name.
-    void createCollection(const QString& name);
-    void deleteCollection(const QString& id);
-    void renameCollection(const QString& id, const QString& name);
-    void addToCollection(const QString& id, const QStringList& families);
+    void createCollection(QString name);
+    void deleteCollection(QString id);
+    void renameCollection(QString id, QString name);
+    void addToCollection(QString id, QStringList families);
     // The file of every face of the member families, in record order; a collection file appears once
     // per face it holds.
     QStringList collectionFontPaths(const QString& id) const;
@@ -372,16 +375,16 @@ public:
     // Sorted by name in the localized standard order.
     QList<TagCount> allTags() const;
     QStringList tags(const QString& family) const;
-    void setTag(const QString& tag, const QStringList& families, bool add);
+    void setTag(QString tag, QStringList families, bool add);
     // Renaming onto an existing tag merges the two. The sidebar selection and the tag filter follow.
-    void renameTag(const QString& oldTag, const QString& newTag);
-    void deleteTag(const QString& tag);
+    void renameTag(QString oldTag, QString newTag);
+    void deleteTag(QString tag);
 
     // Smart collections.
-    void saveCurrentFiltersAsSmartCollection(const QString& name);
-    void updateSmartCollection(const QString& id);
-    void renameSmartCollection(const QString& id, const QString& name);
-    void deleteSmartCollection(const QString& id);
+    void saveCurrentFiltersAsSmartCollection(QString name);
+    void updateSmartCollection(QString id);
+    void renameSmartCollection(QString id, QString name);
+    void deleteSmartCollection(QString id);
     // One readable line for a filter set ("Aucun critère" when nothing is set).
     static QString summary(const Filters& filters);
 
@@ -526,7 +529,7 @@ private:
     void setGoogleInstalledFamilies(const QSet<QString>& families);
 
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
-    void apply(const QList<FontRecord>& records);
+    void apply(QList<FontRecord> records);
     void startFingerprintsInBackground();
     void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.

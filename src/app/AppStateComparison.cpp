@@ -21,24 +21,24 @@ bool AppState::toggle(QStringList& list, const QString& text)
     return true;
 }
 
-void AppState::toggleComparison(const QString& postScriptName)
+void AppState::toggleComparison(QString postScriptName)
 {
     if (toggle(m_comparisonSet, postScriptName))
         emit comparisonSetChanged();
 }
 
-void AppState::toggleGoogleCompare(const QString& family)
+void AppState::toggleGoogleCompare(QString family)
 {
     if (toggle(m_googleCompare, family))
         emit googleCompareChanged();
 }
 
-void AppState::reveal(const FontRecord& face)
+void AppState::reveal(FontRecord face)
 {
     revealOn(face.family, face.postScriptName);
 }
 
-void AppState::reveal(const FontFamily& family)
+void AppState::reveal(FontFamily family)
 {
     revealOn(family.name, family.representative().postScriptName);
 }

@@ -158,7 +158,7 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
     setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
-void AppState::apply(const QList<FontRecord>& records)
+void AppState::apply(QList<FontRecord> records)
 {
     setAllRecords(records);
     const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
