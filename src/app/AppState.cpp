@@ -219,6 +219,7 @@ void AppState::setKeyboardFocus(const std::optional<KeyboardFocus>& focus)
 
 void AppState::setFavorites(const QSet<QString>& favorites)
 {
+    m_favoriteKeys = Text::nfcSet(favorites);
     assign(m_favorites, favorites, &AppState::favoritesChanged);
 }
 

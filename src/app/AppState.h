@@ -240,6 +240,9 @@ public:
 
     // User lists, as last read from the index store.
     const QSet<QString>& favorites() const { return m_favorites; }
+    // Membership by canonical equivalence: the lists keep names as they were given, in any form.
+    bool isFavorite(const QString& family) const { return m_favoriteKeys.contains(Text::nfc(family)); }
+    bool isCompared(const QString& postScriptName) const;
     const QList<Collection>& collections() const { return m_collections; }
     const CollectionMembers& collectionCache() const { return m_collectionCache; }
     const QStringList& recents() const { return m_recents; }
@@ -579,6 +582,7 @@ private:
     double m_previewSize = 34;
     ViewMode m_viewMode = ViewMode::grid;
     QSet<QString> m_favorites;
+    QSet<QString> m_favoriteKeys; // the favourites' NFC forms
     QList<Collection> m_collections;
     CollectionMembers m_collectionCache;
     QStringList m_recents;

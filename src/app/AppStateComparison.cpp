@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kComparisonLimit = 4;
@@ -19,6 +21,12 @@ bool AppState::toggle(QStringList& list, const QString& text)
         return false;
     list.append(text);
     return true;
+}
+
+bool AppState::isCompared(const QString& postScriptName) const
+{
+    return std::any_of(m_comparisonSet.cbegin(), m_comparisonSet.cend(),
+        [&](const QString& name) { return Text::canonicallyEqual(name, postScriptName); });
 }
 
 void AppState::toggleComparison(QString postScriptName)

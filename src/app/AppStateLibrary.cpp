@@ -28,6 +28,7 @@ void AppState::toggleFavorite(QString family)
         m_favorites.remove(*present);
     else
         m_favorites.insert(family);
+    m_favoriteKeys = Text::nfcSet(m_favorites);
     emit favoritesChanged();
     if (FontIndexStore* indexStore = store())
         indexStore->setFavorite(present.value_or(family), !present);
