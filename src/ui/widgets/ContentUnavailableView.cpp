@@ -8,12 +8,35 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// A wrapping label centred in a vertical layout is given the width of its size hint, which a plain
+// label guesses narrow, and the height its text takes at the layout's whole width: the text is cut to
+// its first lines. This one prefers its widest allowed width and measures its height at the width it
+// will really get.
+class DescriptionLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const int width = maximumWidth();
+        return { width, heightForWidth(width) };
+    }
+
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+};
+
+} // namespace
+
 ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_icon(new QLabel(this))
     , m_title(new QLabel(title, this))
-    , m_description(new QLabel(this))
+    , m_description(new DescriptionLabel(this))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ContentUnavailableView"));
