@@ -147,6 +147,11 @@ void AppState::setAdobeIndexedIDs(const QSet<QString>& ids)
 
 void AppState::setIsIndexing(bool indexing) { assign(m_isIndexing, indexing, &AppState::isIndexingChanged); }
 
+void AppState::setIsBuildingIndex(bool building)
+{
+    assign(m_isBuildingIndex, building, &AppState::isBuildingIndexChanged);
+}
+
 void AppState::setIndexProgress(double progress)
 {
     assign(m_indexProgress, progress, &AppState::indexProgressChanged);

@@ -54,6 +54,7 @@ class AppState : public QObject {
     Q_PROPERTY(QList<FontFamily> families READ families NOTIFY familiesChanged)
     Q_PROPERTY(QSet<QString> adobeIndexedIDs READ adobeIndexedIDs NOTIFY adobeIndexedIDsChanged)
     Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
+    Q_PROPERTY(bool isBuildingIndex READ isBuildingIndex NOTIFY isBuildingIndexChanged)
     Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
     Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
     Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
@@ -202,6 +203,9 @@ public:
 
     // Indexing progress and the start-up error.
     bool isIndexing() const { return m_isIndexing; }
+    // Within a load, the part that builds the index (nothing stored, or the stored index is out of date)
+    // and saves it; reading a stored index is not building.
+    bool isBuildingIndex() const { return m_isBuildingIndex; }
     double indexProgress() const { return m_indexProgress; }
     const QString& indexMessage() const { return m_indexMessage; }
     const std::optional<QString>& loadError() const { return m_loadError; }
@@ -417,6 +421,7 @@ signals:
     void familiesChanged();
     void adobeIndexedIDsChanged();
     void isIndexingChanged();
+    void isBuildingIndexChanged();
     void indexProgressChanged();
     void indexMessageChanged();
     void loadErrorChanged();
@@ -515,6 +520,7 @@ private:
     void setFamilies(const QList<FontFamily>& families);
     void setAdobeIndexedIDs(const QSet<QString>& ids);
     void setIsIndexing(bool indexing);
+    void setIsBuildingIndex(bool building);
     void setIndexProgress(double progress);
     void setIndexMessage(const QString& message);
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
@@ -568,6 +574,7 @@ private:
     QList<FontRecord> m_allRecords;
     QList<FontFamily> m_families;
     bool m_isIndexing = false;
+    bool m_isBuildingIndex = false;
     double m_indexProgress = 0;
     QString m_indexMessage;
     std::optional<QString> m_loadError;

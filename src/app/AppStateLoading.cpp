@@ -57,6 +57,8 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
+    // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
+    setIsBuildingIndex(m_store->indexedCount() == 0);
     // Reloading the Adobe Fonts library (not awaited) and the installed Google families join here.
 
     setFavorites(m_store->favorites());
@@ -109,6 +111,7 @@ QCoro::Task<> AppState::load()
         }
     }
 
+    setIsBuildingIndex(true);
     setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
     QFuture<FontIndexer::BuildResult> building = startRebuild();
     FontIndexer::BuildResult built = co_await building;
@@ -130,6 +133,7 @@ QCoro::Task<> AppState::load()
         co_return;
     setIndexMessage(QString());
     startFingerprintsInBackground();
+    setIsBuildingIndex(false);
     setIsIndexing(false);
 }
 
