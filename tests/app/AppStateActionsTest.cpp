@@ -242,6 +242,8 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     ActionsFixture fixture;
     auto state = fixture.loaded();
     fixture.settle();
+    // Only the notifications below count: the watch of the font folders would announce the copies itself.
+    RegisteredFontsNotifier::instance().stopWatching();
     QSignalSpy records(state.get(), &AppState::allRecordsChanged);
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
         fixture.systemFonts + QStringLiteral("/plain-italic.ttf")));
