@@ -62,6 +62,34 @@ TEST_F(MainWindowTest, windowHasItsDesignedSizes)
     EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
 }
 
+TEST_F(MainWindowTest, theNextWindowComesBackAtTheSizeAndPlaceTheLastOneHad)
+{
+    window->setGeometry(120, 90, 1100, 700);
+    QApplication::processEvents();
+    const QRect kept = window->geometry();
+    window->close();
+    window.reset();
+    MainWindow next(*state, settings, systemScheme, renderer);
+    EXPECT_EQ(next.geometry(), kept);
+
+    // What is stored is checked: a value that is not a geometry leaves the default size.
+    struct Case {
+        const char* what;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        { "not a geometry", QStringLiteral("bm90IGEgZ2VvbWV0cnk=") },
+        { "far too long", QString(100000, QLatin1Char('A')) },
+        { "not text", 42 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setValue(QLatin1String(MainWindow::kGeometryKey), c.stored);
+        const MainWindow fresh(*state, settings, systemScheme, renderer);
+        EXPECT_EQ(fresh.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+    }
+}
+
 TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
 {
     ASSERT_NE(window->browser(), nullptr);
