@@ -381,6 +381,11 @@ def no_space():
     return build_face("Glyphora Spaceless", "Regular", "GlyphoraSpaceless-Regular", chars=chars).font
 
 
+def fstype_restricted_editable():
+    return build_face("Glyphora Guarded", "Regular", "GlyphoraGuarded-Regular",
+                      fs_type=0x000A).font
+
+
 FIXTURES = {
     "plain-regular.ttf": plain_regular,
     "plain-bold.ttf": plain_bold,
@@ -403,6 +408,7 @@ FIXTURES = {
 
 EXTRA_FIXTURES = {
     "no-space.ttf": no_space,
+    "fstype-restricted-editable.ttf": fstype_restricted_editable,
 }
 
 

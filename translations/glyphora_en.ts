@@ -1,1071 +1,1614 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
-    <context>
-        <name>ActivationManager</name>
-        <message>
-            <source>%1 (%2 fichiers)</source>
-            <translation>%1 (%2 files)</translation>
-        </message>
-    </context>
-    <context>
-        <name>ActivationToggle</name>
-        <message>
-            <source>Active</source>
-            <translation>Active</translation>
-        </message>
-        <message>
-            <source>Partielle</source>
-            <translation>Partial</translation>
-        </message>
-        <message>
-            <source>Inactive</source>
-            <translation>Inactive</translation>
-        </message>
-        <message>
-            <source>Activée</source>
-            <translation>Activated</translation>
-        </message>
-        <message>
-            <source>Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).</source>
-            <translation>Active in all apps. Click to deactivate it (the file stays where it is).</translation>
-        </message>
-        <message>
-            <source>Désactivée</source>
-            <translation>Deactivated</translation>
-        </message>
-        <message>
-            <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
-            <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
-        </message>
-    </context>
-    <context>
-        <name>AppState</name>
-        <message>
-            <source>Grille</source>
-            <translation>Grid</translation>
-        </message>
-        <message>
-            <source>Liste</source>
-            <translation>List</translation>
-        </message>
-        <message>
-            <source>Cascade</source>
-            <translation>Waterfall</translation>
-        </message>
-        <message>
-            <source>Comparer</source>
-            <translation>Compare</translation>
-        </message>
-        <message>
-            <source>Les polices en vignettes.</source>
-            <translation>Fonts as thumbnails.</translation>
-        </message>
-        <message>
-            <source>Une ligne par famille, avec ses graisses.</source>
-            <translation>One row per family, with its weights.</translation>
-        </message>
-        <message>
-            <source>La police sélectionnée à toutes les tailles.</source>
-            <translation>The selected font at every size.</translation>
-        </message>
-        <message>
-            <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
-            <translation>Up to four fonts side by side, on the same text.</translation>
-        </message>
-        <message>
-            <source>Lecture des dossiers surveillés…</source>
-            <translation>Reading watched folders…</translation>
-        </message>
-        <message>
-            <source>Lecture de l'index…</source>
-            <translation>Reading the index…</translation>
-        </message>
-        <message>
-            <source>Analyse de %1 graisses…</source>
-            <translation>Analysing %1 styles…</translation>
-        </message>
-        <message>
-            <source>Analyse %1 / %2</source>
-            <translation>Analysing %1 / %2</translation>
-        </message>
-        <message>
-            <source>Enregistrement…</source>
-            <translation>Saving…</translation>
-        </message>
-        <message>
-            <source>recherche « %1 »</source>
-            <translation>search “%1”</translation>
-        </message>
-        <message>
-            <source>tags : %1</source>
-            <translation>tags: %1</translation>
-        </message>
-        <message>
-            <source>variables</source>
-            <translation>variable</translation>
-        </message>
-        <message>
-            <source>monospace</source>
-            <translation>monospace</translation>
-        </message>
-        <message>
-            <source>couleur</source>
-            <translation>colour</translation>
-        </message>
-        <message>
-            <source>italiques</source>
-            <translation>italics</translation>
-        </message>
-        <message>
-            <source>sans italiques</source>
-            <translation>no italics</translation>
-        </message>
-        <message>
-            <source>graisse %1–%2</source>
-            <translation>weight %1–%2</translation>
-        </message>
-        <message>
-            <source>licence restrictive</source>
-            <translation>restrictive licence</translation>
-        </message>
-        <message>
-            <source>glyphes « %1 »</source>
-            <translation>glyphs “%1”</translation>
-        </message>
-        <message>
-            <source>Aucun critère</source>
-            <translation>No criteria</translation>
-        </message>
-        <message>
-            <source>Activation incomplète : %1</source>
-            <translation>Activation incomplete: %1</translation>
-        </message>
-        <message>
-            <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
-            <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
-        </message>
-    </context>
-    <context>
-        <name>Badge</name>
-        <message>
-            <source>Adobe Fonts</source>
-            <translation>Adobe Fonts</translation>
-        </message>
-        <message>
-            <source>Google Fonts</source>
-            <translation>Google Fonts</translation>
-        </message>
-        <message>
-            <source>Variable</source>
-            <translation>Variable</translation>
-        </message>
-        <message>
-            <source>Couleur</source>
-            <translation>Color</translation>
-        </message>
-        <message>
-            <source>Mono</source>
-            <translation>Mono</translation>
-        </message>
-        <message>
-            <source>Licence</source>
-            <translation>License</translation>
-        </message>
-        <message>
-            <source>Licence restrictive</source>
-            <translation>Restrictive license</translation>
-        </message>
-        <message>
-            <source>Intégration interdite par la licence : attention en usage commercial.</source>
-            <translation>Embedding forbidden by the license: take care in commercial use.</translation>
-        </message>
-    </context>
-    <context>
-        <name>BrowserView</name>
-        <message>
-            <source>Aucune police</source>
-            <translation>No fonts</translation>
-        </message>
-        <message>
-            <source>Aucune police ne correspond à ces critères.</source>
-            <translation>No font matches these criteria.</translation>
-        </message>
-        <message>
-            <source>Réinitialiser les filtres</source>
-            <translation>Reset filters</translation>
-        </message>
-        <message>
-            <source>Bibliothèque vide</source>
-            <translation>Empty library</translation>
-        </message>
-        <message>
-            <source>Aucune police détectée sur cet ordinateur.</source>
-            <translation>No fonts found on this computer.</translation>
-        </message>
-    </context>
-    <context>
-        <name>CompareView</name>
-        <message>
-            <source>Comparaison vide</source>
-            <translation>Empty comparison</translation>
-        </message>
-        <message>
-            <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
-            <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
-        </message>
-    </context>
-    <context>
-        <name>DarkModeSwitch</name>
-        <message>
-            <source>Mode sombre</source>
-            <translation>Dark mode</translation>
-        </message>
-        <message>
-            <source>Mode clair / sombre</source>
-            <translation>Light / dark mode</translation>
-        </message>
-        <message>
-            <source>Clic droit : suivre le réglage du système.</source>
-            <translation>Right-click: follow the system setting.</translation>
-        </message>
-        <message>
-            <source>Suivre le système</source>
-            <translation>Follow the system</translation>
-        </message>
-    </context>
-    <context>
-        <name>DetailArea</name>
-        <message>
-            <source>Index indisponible</source>
-            <translation>Index unavailable</translation>
-        </message>
-    </context>
-    <context>
-        <name>EmbeddingRights</name>
-        <message>
-            <source>Intégration libre</source>
-            <translation>Installable embedding</translation>
-        </message>
-        <message>
-            <source>Intégration interdite</source>
-            <translation>Restricted embedding</translation>
-        </message>
-        <message>
-            <source>Aperçu et impression seulement</source>
-            <translation>Preview and print only</translation>
-        </message>
-        <message>
-            <source>Intégration modifiable</source>
-            <translation>Editable embedding</translation>
-        </message>
-        <message>
-            <source>Inconnu</source>
-            <translation>Unknown</translation>
-        </message>
-    </context>
-    <context>
-        <name>Field</name>
-        <message>
-            <source>Copier</source>
-            <translation>Copy</translation>
-        </message>
-        <message>
-            <source>Copie cette valeur dans le presse-papiers.</source>
-            <translation>Copies this value to the clipboard.</translation>
-        </message>
-    </context>
-    <context>
-        <name>FolderLibrary</name>
-        <message>
-            <source>Ce dossier est déjà couvert par « %1 ».</source>
-            <translation>This folder is already covered by “%1”.</translation>
-        </message>
-        <message>
-            <source>Ce dossier est déjà surveillé.</source>
-            <translation>This folder is already watched.</translation>
-        </message>
-        <message>
-            <source>Les dossiers de polices du système sont déjà gérés par le système.</source>
-            <translation>The system’s font folders are already managed by the system.</translation>
-        </message>
-        <message>
-            <source>Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.</source>
-            <translation>No fonts (OTF, TTF, TTC, DFONT) in this folder.</translation>
-        </message>
-        <message>
-            <source>Bibliothèque Glyphora</source>
-            <translation>Glyphora Library</translation>
-        </message>
-    </context>
-    <context>
-        <name>FontCard</name>
-        <message>
-            <source>Comparer</source>
-            <translation>Compare</translation>
-        </message>
-        <message>
-            <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
-            <translation>Add to or remove from the comparison (up to four fonts).</translation>
-        </message>
-        <message>
-            <source>Variable</source>
-            <translation>Variable</translation>
-        </message>
-        <message>
-            <source>Police couleur</source>
-            <translation>Colour font</translation>
-        </message>
-        <message>
-            <source>Monospace</source>
-            <translation>Monospace</translation>
-        </message>
-        <message>
-            <source>Licence restrictive</source>
-            <translation>Restrictive licence</translation>
-        </message>
-        <message>
-            <source>%1</source>
-            <translation>%1</translation>
-        </message>
-        <message>
-            <source>Favori</source>
-            <translation>Favourite</translation>
-        </message>
-        <message>
-            <source>Retirer des favoris.</source>
-            <translation>Remove from favourites.</translation>
-        </message>
-        <message>
-            <source>Ajouter aux favoris.</source>
-            <translation>Add to favourites.</translation>
-        </message>
-    </context>
-    <context>
-        <name>FontClass</name>
-        <message>
-            <source>Sans serif</source>
-            <translation>Sans serif</translation>
-        </message>
-        <message>
-            <source>Serif</source>
-            <translation>Serif</translation>
-        </message>
-        <message>
-            <source>Slab</source>
-            <translation>Slab</translation>
-        </message>
-        <message>
-            <source>Monospace</source>
-            <translation>Monospace</translation>
-        </message>
-        <message>
-            <source>Script</source>
-            <translation>Script</translation>
-        </message>
-        <message>
-            <source>Display</source>
-            <translation>Display</translation>
-        </message>
-        <message>
-            <source>Fantaisie</source>
-            <translation>Decorative</translation>
-        </message>
-        <message>
-            <source>Non classée</source>
-            <translation>Unclassified</translation>
-        </message>
-    </context>
-    <context>
-        <name>FontIndexStore</name>
-        <message>
-            <source>Ouverture de l'index impossible : </source>
-            <translation>Could not open the index: </translation>
-        </message>
-        <message>
-            <source>Requête invalide : </source>
-            <translation>Invalid query: </translation>
-        </message>
-        <message>
-            <source>Écriture impossible : </source>
-            <translation>Could not write: </translation>
-        </message>
-    </context>
-    <context>
-        <name>FontRow</name>
-        <message>
-            <source>%1</source>
-            <translation>%1</translation>
-        </message>
-        <message>
-            <source>Graisses</source>
-            <translation>Weights</translation>
-        </message>
-        <message>
-            <source>Afficher ou masquer les graisses de la famille.</source>
-            <translation>Show or hide the weights of the family.</translation>
-        </message>
-        <message>
-            <source>Comparer</source>
-            <translation>Compare</translation>
-        </message>
-        <message>
-            <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
-            <translation>Add to the comparison or remove from it (up to four fonts).</translation>
-        </message>
-        <message>
-            <source>Favori</source>
-            <translation>Favorite</translation>
-        </message>
-        <message>
-            <source>Retirer des favoris.</source>
-            <translation>Remove from favorites.</translation>
-        </message>
-        <message>
-            <source>Ajouter aux favoris.</source>
-            <translation>Add to favorites.</translation>
-        </message>
-    </context>
-    <context>
-        <name>HostBridge</name>
-        <message>
-            <source>Appliquée à %1 éléments dans %2</source>
-            <translation>Applied to %1 items in %2</translation>
-        </message>
-        <message>
-            <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
-            <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
-        </message>
-        <message>
-            <source>%1 n'est pas lancé.</source>
-            <translation>%1 is not running.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ImageDropHighlight</name>
-        <message>
-            <source>Déposez l'image pour identifier la police</source>
-            <translation>Drop the image to identify the font</translation>
-        </message>
-    </context>
-    <context>
-        <name>IndexingView</name>
-        <message>
-            <source>Analyse de votre bibliothèque</source>
-            <translation>Analysing your library</translation>
-        </message>
-        <message>
-            <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
-            <translation>Only on first launch: after that, start-up is instant.</translation>
-        </message>
-    </context>
-    <context>
-        <name>InspectorTags</name>
-        <message>
-            <source>Retirer ce tag</source>
-            <translation>Remove this tag</translation>
-        </message>
-        <message>
-            <source>Tags</source>
-            <translation>Tags</translation>
-        </message>
-        <message>
-            <source>Ajouter un tag (Entrée)</source>
-            <translation>Add a tag (Return)</translation>
-        </message>
-    </context>
-    <context>
-        <name>LibraryPrompts</name>
-        <message>
-            <source>La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.</source>
-            <translation>The collection keeps these criteria and updates whenever your library changes: %1.</translation>
-        </message>
-        <message>
-            <source>Annuler</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>Nouveau tag</source>
-            <translation>New Tag</translation>
-        </message>
-        <message>
-            <source>Nom du tag</source>
-            <translation>Tag name</translation>
-        </message>
-        <message>
-            <source>Ajouter</source>
-            <translation>Add</translation>
-        </message>
-        <message>
-            <source>Enregistrer comme collection intelligente</source>
-            <translation>Save as Smart Collection</translation>
-        </message>
-        <message>
-            <source>Nom</source>
-            <translation>Name</translation>
-        </message>
-        <message>
-            <source>Enregistrer</source>
-            <translation>Save</translation>
-        </message>
-    </context>
-    <context>
-        <name>LibrarySearchField</name>
-        <message>
-            <source>Rechercher une police</source>
-            <translation>Search for a font</translation>
-        </message>
-        <message>
-            <source>Filtre la bibliothèque pendant la frappe (Ctrl+F).</source>
-            <translation>Filters the library as you type (Ctrl+F).</translation>
-        </message>
-    </context>
-    <context>
-        <name>MainToolbar</name>
-        <message>
-            <source>Identifier</source>
-            <translation>Identify</translation>
-        </message>
-        <message>
-            <source>Identifier une police</source>
-            <translation>Identify a font</translation>
-        </message>
-        <message>
-            <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
-            <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
-        </message>
-        <message>
-            <source>Inspecteur</source>
-            <translation>Inspector</translation>
-        </message>
-        <message>
-            <source>Affiche ou masque les détails de la police sélectionnée.</source>
-            <translation>Shows or hides the details of the selected font.</translation>
-        </message>
-        <message>
-            <source>Taille d'aperçu</source>
-            <translation>Preview size</translation>
-        </message>
-        <message>
-            <source>Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.</source>
-            <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
-        </message>
-        <message>
-            <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
-            <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
-        </message>
-        <message>
-            <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
-            <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
-        </message>
-        <message>
-            <source>Font Shuffle</source>
-            <translation>Font Shuffle</translation>
-        </message>
-    </context>
-    <context>
-        <name>MainWindow</name>
-        <message>
-            <source>Fichier</source>
-            <translation>File</translation>
-        </message>
-        <message>
-            <source>Quitter</source>
-            <translation>Quit</translation>
-        </message>
-        <message>
-            <source>Présentation</source>
-            <translation>View</translation>
-        </message>
-        <message>
-            <source>Affichage</source>
-            <translation>View Mode</translation>
-        </message>
-        <message>
-            <source>Reconstruire l'index</source>
-            <translation>Rebuild Index</translation>
-        </message>
-        <message>
-            <source>Surveiller un dossier de polices…</source>
-            <translation>Watch a Font Folder…</translation>
-        </message>
-    </context>
-    <context>
-        <name>PreviewTextField</name>
-        <message>
-            <source>Français</source>
-            <translation>French</translation>
-        </message>
-        <message>
-            <source>Anglais</source>
-            <translation>English</translation>
-        </message>
-        <message>
-            <source>Chiffres</source>
-            <translation>Numbers</translation>
-        </message>
-        <message>
-            <source>Accents</source>
-            <translation>Accents</translation>
-        </message>
-        <message>
-            <source>Texte d'aperçu</source>
-            <translation>Preview text</translation>
-        </message>
-        <message>
-            <source>Le texte affiché dans chaque police. Tapez le vôtre : Glyphora le garde.</source>
-            <translation>The text shown in every font. Type your own: Glyphora keeps it.</translation>
-        </message>
-        <message>
-            <source>Textes prédéfinis</source>
-            <translation>Preset texts</translation>
-        </message>
-        <message>
-            <source>Glyphora, français, anglais, chiffres, accents ou votre texte personnalisé.</source>
-            <translation>Glyphora, French, English, numbers, accents or your custom text.</translation>
-        </message>
-        <message>
-            <source>Nom de la police</source>
-            <translation>Font name</translation>
-        </message>
-        <message>
-            <source>Affiche le nom de chaque police dans sa propre typographie</source>
-            <translation>Shows each font's name in its own typeface</translation>
-        </message>
-        <message>
-            <source>Personnalisé</source>
-            <translation>Custom</translation>
-        </message>
-        <message>
-            <source>Tapez votre texte dans le champ : Glyphora le garde ici.</source>
-            <translation>Type your text in the field: Glyphora keeps it here.</translation>
-        </message>
-        <message>
-            <source>Personnalisé : %1</source>
-            <translation>Custom: %1</translation>
-        </message>
-    </context>
-    <context>
-        <name>ProcessFontRegistry</name>
-        <message>
-            <source>Le fichier « %1 » est introuvable.</source>
-            <translation>The file “%1” cannot be found.</translation>
-        </message>
-        <message>
-            <source>Le fichier « %1 » n'est pas une police lisible.</source>
-            <translation>The file “%1” is not a readable font.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ScriptCoverage</name>
-        <message>
-            <source>Latin de base</source>
-            <translation>Basic Latin</translation>
-        </message>
-        <message>
-            <source>Français</source>
-            <translation>French</translation>
-        </message>
-        <message>
-            <source>Allemand</source>
-            <translation>German</translation>
-        </message>
-        <message>
-            <source>Espagnol</source>
-            <translation>Spanish</translation>
-        </message>
-        <message>
-            <source>Portugais</source>
-            <translation>Portuguese</translation>
-        </message>
-        <message>
-            <source>Italien</source>
-            <translation>Italian</translation>
-        </message>
-        <message>
-            <source>Scandinave</source>
-            <translation>Nordic</translation>
-        </message>
-        <message>
-            <source>Polonais</source>
-            <translation>Polish</translation>
-        </message>
-        <message>
-            <source>Tchèque</source>
-            <translation>Czech</translation>
-        </message>
-        <message>
-            <source>Hongrois</source>
-            <translation>Hungarian</translation>
-        </message>
-        <message>
-            <source>Roumain</source>
-            <translation>Romanian</translation>
-        </message>
-        <message>
-            <source>Turc</source>
-            <translation>Turkish</translation>
-        </message>
-        <message>
-            <source>Vietnamien</source>
-            <translation>Vietnamese</translation>
-        </message>
-        <message>
-            <source>Balte</source>
-            <translation>Baltic</translation>
-        </message>
-        <message>
-            <source>Cyrillique</source>
-            <translation>Cyrillic</translation>
-        </message>
-        <message>
-            <source>Grec</source>
-            <translation>Greek</translation>
-        </message>
-        <message>
-            <source>Arabe</source>
-            <translation>Arabic</translation>
-        </message>
-        <message>
-            <source>Hébreu</source>
-            <translation>Hebrew</translation>
-        </message>
-        <message>
-            <source>Devanagari</source>
-            <translation>Devanagari</translation>
-        </message>
-        <message>
-            <source>Thaï</source>
-            <translation>Thai</translation>
-        </message>
-        <message>
-            <source>Japonais (kana)</source>
-            <translation>Japanese (kana)</translation>
-        </message>
-        <message>
-            <source>Coréen (hangul)</source>
-            <translation>Korean (Hangul)</translation>
-        </message>
-        <message>
-            <source>Chinois</source>
-            <translation>Chinese</translation>
-        </message>
-        <message>
-            <source>Ponctuation fine</source>
-            <translation>Fine punctuation</translation>
-        </message>
-        <message>
-            <source>Devises</source>
-            <translation>Currencies</translation>
-        </message>
-        <message>
-            <source>Maths</source>
-            <translation>Maths</translation>
-        </message>
-        <message>
-            <source>Flèches</source>
-            <translation>Arrows</translation>
-        </message>
-        <message>
-            <source>Fractions</source>
-            <translation>Fractions</translation>
-        </message>
-        <message>
-            <source>Ligatures</source>
-            <translation>Ligatures</translation>
-        </message>
-        <message>
-            <source>Tamoul</source>
-            <translation>Tamil</translation>
-        </message>
-        <message>
-            <source>Bengali</source>
-            <translation>Bengali</translation>
-        </message>
-        <message>
-            <source>Gujarati</source>
-            <translation>Gujarati</translation>
-        </message>
-        <message>
-            <source>Télougou</source>
-            <translation>Telugu</translation>
-        </message>
-        <message>
-            <source>Kannada</source>
-            <translation>Kannada</translation>
-        </message>
-        <message>
-            <source>Malayalam</source>
-            <translation>Malayalam</translation>
-        </message>
-        <message>
-            <source>Gurmukhi</source>
-            <translation>Gurmukhi</translation>
-        </message>
-        <message>
-            <source>Cingalais</source>
-            <translation>Sinhala</translation>
-        </message>
-        <message>
-            <source>Arménien</source>
-            <translation>Armenian</translation>
-        </message>
-        <message>
-            <source>Géorgien</source>
-            <translation>Georgian</translation>
-        </message>
-        <message>
-            <source>Odia</source>
-            <translation>Odia</translation>
-        </message>
-        <message>
-            <source>Birman</source>
-            <translation>Burmese</translation>
-        </message>
-        <message>
-            <source>Lao</source>
-            <translation>Lao</translation>
-        </message>
-        <message>
-            <source>Khmer</source>
-            <translation>Khmer</translation>
-        </message>
-        <message>
-            <source>Latin</source>
-            <translation>Latin</translation>
-        </message>
-        <message>
-            <source>Écritures</source>
-            <translation>Scripts</translation>
-        </message>
-        <message>
-            <source>Typographie</source>
-            <translation>Typography</translation>
-        </message>
-    </context>
-    <context>
-        <name>Sidebar</name>
-        <message>
-            <source>%1 familles · %2 graisses</source>
-            <translation>%1 families · %2 styles</translation>
-        </message>
-        <message>
-            <source>Tout activer</source>
-            <translation>Activate All</translation>
-        </message>
-        <message>
-            <source>Tout désactiver</source>
-            <translation>Deactivate All</translation>
-        </message>
-        <message>
-            <source>Activation automatique</source>
-            <translation>Automatic Activation</translation>
-        </message>
-        <message>
-            <source>Afficher dans le gestionnaire de fichiers</source>
-            <translation>Show in File Manager</translation>
-        </message>
-        <message>
-            <source>Ne plus surveiller…</source>
-            <translation>Stop Watching…</translation>
-        </message>
-        <message>
-            <source>Activer ces polices</source>
-            <translation>Activate These Fonts</translation>
-        </message>
-        <message>
-            <source>Désactiver ces polices</source>
-            <translation>Deactivate These Fonts</translation>
-        </message>
-        <message>
-            <source>Renommer…</source>
-            <translation>Rename…</translation>
-        </message>
-        <message>
-            <source>Supprimer</source>
-            <translation>Delete</translation>
-        </message>
-        <message>
-            <source>Remplacer par les filtres actuels</source>
-            <translation>Replace with Current Filters</translation>
-        </message>
-        <message>
-            <source>Supprimer le tag</source>
-            <translation>Delete Tag</translation>
-        </message>
-        <message>
-            <source>Nouvelle collection</source>
-            <translation>New Collection</translation>
-        </message>
-        <message>
-            <source>Nom</source>
-            <translation>Name</translation>
-        </message>
-        <message>
-            <source>Créer</source>
-            <translation>Create</translation>
-        </message>
-        <message>
-            <source>Annuler</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>Renommer</source>
-            <translation>Rename</translation>
-        </message>
-        <message>
-            <source>Ne plus surveiller « %1 » ?</source>
-            <translation>Stop watching “%1”?</translation>
-        </message>
-        <message>
-            <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
-            <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
-        </message>
-        <message>
-            <source>Ne plus surveiller</source>
-            <translation>Stop Watching</translation>
-        </message>
-    </context>
-    <context>
-        <name>SidebarModel</name>
-        <message>
-            <source>Bibliothèque</source>
-            <translation>Library</translation>
-        </message>
-        <message>
-            <source>Toutes les polices</source>
-            <translation>All Fonts</translation>
-        </message>
-        <message>
-            <source>Favoris</source>
-            <translation>Favourites</translation>
-        </message>
-        <message>
-            <source>Récentes</source>
-            <translation>Recent</translation>
-        </message>
-        <message>
-            <source>Sources</source>
-            <translation>Sources</translation>
-        </message>
-        <message>
-            <source>Dossiers surveillés</source>
-            <translation>Watched Folders</translation>
-        </message>
-        <message>
-            <source>Surveiller un dossier de polices…</source>
-            <translation>Watch a Font Folder…</translation>
-        </message>
-        <message>
-            <source>Classement</source>
-            <translation>Classification</translation>
-        </message>
-        <message>
-            <source>Techniques</source>
-            <translation>Technical</translation>
-        </message>
-        <message>
-            <source>Variables</source>
-            <translation>Variable</translation>
-        </message>
-        <message>
-            <source>Polices couleur</source>
-            <translation>Colour Fonts</translation>
-        </message>
-        <message>
-            <source>Doublons et conflits</source>
-            <translation>Duplicates and Conflicts</translation>
-        </message>
-        <message>
-            <source>Collections intelligentes</source>
-            <translation>Smart Collections</translation>
-        </message>
-        <message>
-            <source>Collections</source>
-            <translation>Collections</translation>
-        </message>
-        <message>
-            <source>Nouvelle collection</source>
-            <translation>New Collection</translation>
-        </message>
-        <message>
-            <source>Tags</source>
-            <translation>Tags</translation>
-        </message>
-        <message>
-            <source>Bibliothèque Glyphora</source>
-            <translation>Glyphora Library</translation>
-        </message>
-        <message>
-            <source>Dossier introuvable : %1</source>
-            <translation>Folder not found: %1</translation>
-        </message>
-    </context>
-    <context>
-        <name>TagMenu</name>
-        <message>
-            <source>Tags</source>
-            <translation>Tags</translation>
-        </message>
-        <message>
-            <source>Nouveau tag…</source>
-            <translation>New tag…</translation>
-        </message>
-    </context>
-    <context>
-        <name>UserFontRegistry</name>
-        <message>
-            <source>Le fichier « %1 » est introuvable.</source>
-            <translation>The file “%1” cannot be found.</translation>
-        </message>
-        <message>
-            <source>Le fichier « %1 » n'est pas une police lisible.</source>
-            <translation>The file “%1” is not a readable font.</translation>
-        </message>
-        <message>
-            <source>Impossible de créer le lien d'activation de « %1 ».</source>
-            <translation>Could not create the activation link of “%1”.</translation>
-        </message>
-        <message>
-            <source>Impossible de retirer le lien d'activation de « %1 ».</source>
-            <translation>Could not remove the activation link of “%1”.</translation>
-        </message>
-        <message>
-            <source>Le fichier « %1 » n'est pas activé.</source>
-            <translation>The file “%1” is not activated.</translation>
-        </message>
-    </context>
-    <context>
-        <name>ViewModePicker</name>
-        <message>
-            <source>Affichage</source>
-            <translation>View Mode</translation>
-        </message>
-    </context>
-    <context>
-        <name>WatchedFolderDialog</name>
-        <message>
-            <source>Surveiller</source>
-            <translation>Watch</translation>
-        </message>
-        <message>
-            <source>Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer.</source>
-            <translation>Choose one or more font folders. Glyphora shows them without installing them.</translation>
-        </message>
-    </context>
-    <context>
-        <name>WaterfallView</name>
-        <message>
-            <source>%1</source>
-            <translation>%1</translation>
-        </message>
-        <message>
-            <source>Choisissez une police</source>
-            <translation>Choose a font</translation>
-        </message>
-        <message>
-            <source>La cascade affiche une police à toutes les tailles.</source>
-            <translation>The waterfall shows a font at every size.</translation>
-        </message>
-    </context>
+<context>
+    <name>ActivationManager</name>
+    <message>
+        <source>%1 (%2 fichiers)</source>
+        <translation>%1 (%2 files)</translation>
+    </message>
+</context>
+<context>
+    <name>ActivationToggle</name>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Partielle</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Activée</source>
+        <translation>Activated</translation>
+    </message>
+    <message>
+        <source>Active pour toutes les apps. Cliquez pour la désactiver (le fichier reste en place).</source>
+        <translation>Active in all apps. Click to deactivate it (the file stays where it is).</translation>
+    </message>
+    <message>
+        <source>Désactivée</source>
+        <translation>Deactivated</translation>
+    </message>
+    <message>
+        <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
+        <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message>
+        <source>Grille</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Liste</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Cascade</source>
+        <translation>Waterfall</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Les polices en vignettes.</source>
+        <translation>Fonts as thumbnails.</translation>
+    </message>
+    <message>
+        <source>Une ligne par famille, avec ses graisses.</source>
+        <translation>One row per family, with its weights.</translation>
+    </message>
+    <message>
+        <source>La police sélectionnée à toutes les tailles.</source>
+        <translation>The selected font at every size.</translation>
+    </message>
+    <message>
+        <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
+        <translation>Up to four fonts side by side, on the same text.</translation>
+    </message>
+    <message>
+        <source>Lecture des dossiers surveillés…</source>
+        <translation>Reading watched folders…</translation>
+    </message>
+    <message>
+        <source>Lecture de l'index…</source>
+        <translation>Reading the index…</translation>
+    </message>
+    <message>
+        <source>Analyse de %1 graisses…</source>
+        <translation>Analysing %1 styles…</translation>
+    </message>
+    <message>
+        <source>Analyse %1 / %2</source>
+        <translation>Analysing %1 / %2</translation>
+    </message>
+    <message>
+        <source>Enregistrement…</source>
+        <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>recherche « %1 »</source>
+        <translation>search “%1”</translation>
+    </message>
+    <message>
+        <source>tags : %1</source>
+        <translation>tags: %1</translation>
+    </message>
+    <message>
+        <source>variables</source>
+        <translation>variable</translation>
+    </message>
+    <message>
+        <source>monospace</source>
+        <translation>monospace</translation>
+    </message>
+    <message>
+        <source>couleur</source>
+        <translation>colour</translation>
+    </message>
+    <message>
+        <source>italiques</source>
+        <translation>italics</translation>
+    </message>
+    <message>
+        <source>sans italiques</source>
+        <translation>no italics</translation>
+    </message>
+    <message>
+        <source>graisse %1–%2</source>
+        <translation>weight %1–%2</translation>
+    </message>
+    <message>
+        <source>licence restrictive</source>
+        <translation>restrictive licence</translation>
+    </message>
+    <message>
+        <source>glyphes « %1 »</source>
+        <translation>glyphs “%1”</translation>
+    </message>
+    <message>
+        <source>Aucun critère</source>
+        <translation>No criteria</translation>
+    </message>
+    <message>
+        <source>Activation incomplète : %1</source>
+        <translation>Activation incomplete: %1</translation>
+    </message>
+    <message>
+        <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
+    </message>
+    <message>
+        <source>raison inconnue</source>
+        <translation>unknown reason</translation>
+    </message>
+    <message>
+        <source>Installation de « %1 » impossible : %2</source>
+        <translation>Could not install “%1”: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l'y voir.</source>
+        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
+    </message>
+    <message>
+        <source>« %1 » téléchargée, mais le système a refusé une partie de l'enregistrement : %2.</source>
+        <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
+    </message>
+    <message>
+        <source>« %1 » désactivée, mais le dossier n'a pas pu aller à la Corbeille : %2</source>
+        <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
+        <translation>“%1” removed. The files are in the Trash.</translation>
+    </message>
+</context>
+<context>
+    <name>Badge</name>
+    <message>
+        <source>Adobe Fonts</source>
+        <translation>Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Google Fonts</source>
+        <translation>Google Fonts</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>Licence restrictive</source>
+        <translation>Restrictive license</translation>
+    </message>
+    <message>
+        <source>Intégration interdite par la licence : attention en usage commercial.</source>
+        <translation>Embedding forbidden by the license: take care in commercial use.</translation>
+    </message>
+</context>
+<context>
+    <name>BrowserView</name>
+    <message>
+        <source>Aucune police</source>
+        <translation>No fonts</translation>
+    </message>
+    <message>
+        <source>Aucune police ne correspond à ces critères.</source>
+        <translation>No font matches these criteria.</translation>
+    </message>
+    <message>
+        <source>Réinitialiser les filtres</source>
+        <translation>Reset filters</translation>
+    </message>
+    <message>
+        <source>Bibliothèque vide</source>
+        <translation>Empty library</translation>
+    </message>
+    <message>
+        <source>Aucune police détectée sur cet ordinateur.</source>
+        <translation>No fonts found on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>CompareView</name>
+    <message>
+        <source>Comparaison vide</source>
+        <translation>Empty comparison</translation>
+    </message>
+    <message>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
+        <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
+    </message>
+</context>
+<context>
+    <name>DarkModeSwitch</name>
+    <message>
+        <source>Mode sombre</source>
+        <translation>Dark mode</translation>
+    </message>
+    <message>
+        <source>Mode clair / sombre</source>
+        <translation>Light / dark mode</translation>
+    </message>
+    <message>
+        <source>Clic droit : suivre le réglage du système.</source>
+        <translation>Right-click: follow the system setting.</translation>
+    </message>
+    <message>
+        <source>Suivre le système</source>
+        <translation>Follow the system</translation>
+    </message>
+</context>
+<context>
+    <name>DetailArea</name>
+    <message>
+        <source>Index indisponible</source>
+        <translation>Index unavailable</translation>
+    </message>
+</context>
+<context>
+    <name>EmbeddingRights</name>
+    <message>
+        <source>Intégration libre</source>
+        <translation>Installable embedding</translation>
+    </message>
+    <message>
+        <source>Intégration interdite</source>
+        <translation>Restricted embedding</translation>
+    </message>
+    <message>
+        <source>Aperçu et impression seulement</source>
+        <translation>Preview and print only</translation>
+    </message>
+    <message>
+        <source>Intégration modifiable</source>
+        <translation>Editable embedding</translation>
+    </message>
+    <message>
+        <source>Inconnu</source>
+        <translation>Unknown</translation>
+    </message>
+</context>
+<context>
+    <name>Field</name>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copie cette valeur dans le presse-papiers.</source>
+        <translation>Copies this value to the clipboard.</translation>
+    </message>
+</context>
+<context>
+    <name>FileOps</name>
+    <message>
+        <source>impossible de créer le dossier %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+</context>
+<context>
+    <name>FolderLibrary</name>
+    <message>
+        <source>Ce dossier est déjà couvert par « %1 ».</source>
+        <translation>This folder is already covered by “%1”.</translation>
+    </message>
+    <message>
+        <source>Ce dossier est déjà surveillé.</source>
+        <translation>This folder is already watched.</translation>
+    </message>
+    <message>
+        <source>Les dossiers de polices du système sont déjà gérés par le système.</source>
+        <translation>The system’s font folders are already managed by the system.</translation>
+    </message>
+    <message>
+        <source>Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.</source>
+        <translation>No fonts (OTF, TTF, TTC, DFONT) in this folder.</translation>
+    </message>
+    <message>
+        <source>Bibliothèque Glyphora</source>
+        <translation>Glyphora Library</translation>
+    </message>
+</context>
+<context>
+    <name>FontCard</name>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <translation>Add to or remove from the comparison (up to four fonts).</translation>
+    </message>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Police couleur</source>
+        <translation>Colour font</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+    <message>
+        <source>Licence restrictive</source>
+        <translation>Restrictive licence</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation>Favourite</translation>
+    </message>
+    <message>
+        <source>Retirer des favoris.</source>
+        <translation>Remove from favourites.</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris.</source>
+        <translation>Add to favourites.</translation>
+    </message>
+</context>
+<context>
+    <name>FontClass</name>
+    <message>
+        <source>Sans serif</source>
+        <translation>Sans serif</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>Slab</source>
+        <translation>Slab</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+    <message>
+        <source>Script</source>
+        <translation>Script</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Fantaisie</source>
+        <translation>Decorative</translation>
+    </message>
+    <message>
+        <source>Non classée</source>
+        <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>FontIndexStore</name>
+    <message>
+        <source>Ouverture de l'index impossible : </source>
+        <translation>Could not open the index: </translation>
+    </message>
+    <message>
+        <source>Requête invalide : </source>
+        <translation>Invalid query: </translation>
+    </message>
+    <message>
+        <source>Écriture impossible : </source>
+        <translation>Could not write: </translation>
+    </message>
+</context>
+<context>
+    <name>FontRow</name>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Graisses</source>
+        <translation>Weights</translation>
+    </message>
+    <message>
+        <source>Afficher ou masquer les graisses de la famille.</source>
+        <translation>Show or hide the weights of the family.</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <translation>Add to the comparison or remove from it (up to four fonts).</translation>
+    </message>
+    <message>
+        <source>Favori</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>Retirer des favoris.</source>
+        <translation>Remove from favorites.</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris.</source>
+        <translation>Add to favorites.</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontFamily</name>
+    <message>
+        <source>Sans serif</source>
+        <translation>Sans serif</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serif</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Manuscrite</source>
+        <translation>Handwriting</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Monospace</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontsCatalog</name>
+    <message>
+        <source>Google Fonts a répondu par une erreur (%1).</source>
+        <translation>Google Fonts answered with an error (%1).</translation>
+    </message>
+    <message>
+        <source>Google Fonts ne propose aucun fichier pour « %1 ».</source>
+        <translation>Google Fonts offers no file for “%1”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas une police valide.</source>
+        <translation>The file “%1” is not a valid font.</translation>
+    </message>
+    <message>
+        <source>Le catalogue Google Fonts est illisible : son format a peut-être changé.</source>
+        <translation>The Google Fonts catalogue cannot be read: its format may have changed.</translation>
+    </message>
+    <message>
+        <source>Le nom « %1 » ne peut pas servir de nom de dossier.</source>
+        <translation>The name “%1” cannot be used as a folder name.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier de travail « %1 ».</source>
+        <translation>Could not create the working folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Écriture de « %1 » impossible : %2</source>
+        <translation>Could not write “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le dossier « %1 ».</source>
+        <translation>Could not create the folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de déplacer « %1 » : %2</source>
+        <translation>Could not move “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Impossible de remplacer le dossier « %1 ».</source>
+        <translation>Could not replace the folder “%1”.</translation>
+    </message>
+</context>
+<context>
+    <name>HostApp</name>
+    <message>
+        <source>calques de texte sélectionnés</source>
+        <translation>selected text layers</translation>
+    </message>
+    <message>
+        <source>objets texte ou caractères sélectionnés</source>
+        <translation>selected text objects or characters</translation>
+    </message>
+    <message>
+        <source>blocs de texte, texte ou caractères sélectionnés</source>
+        <translation>selected text frames, text or characters</translation>
+    </message>
+    <message>
+        <source>titres Text+ sélectionnés, ou celui sous la tête de lecture</source>
+        <translation>selected Text+ titles, or the one under the playhead</translation>
+    </message>
+</context>
+<context>
+    <name>HostBridge</name>
+    <message>
+        <source>Appliquée à %1 éléments dans %2</source>
+        <translation>Applied to %1 items in %2</translation>
+    </message>
+    <message>
+        <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
+    </message>
+    <message>
+        <source>%1 n'est pas lancé.</source>
+        <translation>%1 is not running.</translation>
+    </message>
+    <message>
+        <source>Glyphora : changer la police</source>
+        <translation>Glyphora: change font</translation>
+    </message>
+    <message>
+        <source>Aucune réponse du script.</source>
+        <translation>No reply from the script.</translation>
+    </message>
+    <message>
+        <source>Aucun document ouvert</source>
+        <translation>No open document</translation>
+    </message>
+    <message>
+        <source>%1 ne connaît pas la police « %2 ». Si elle vient d'être activée, attendez quelques secondes.</source>
+        <translation>%1 does not know the font “%2”. If it was just activated, wait a few seconds.</translation>
+    </message>
+    <message>
+        <source>Aucune sélection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun texte</source>
+        <translation>The selection contains no text</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un calque de texte (calque actif : %1)</source>
+        <translation>Select a text layer (active layer: %1)</translation>
+    </message>
+    <message>
+        <source>Aucune composition active</source>
+        <translation>No active composition</translation>
+    </message>
+    <message>
+        <source>Aucun calque sélectionné</source>
+        <translation>No layer selected</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun calque de texte</source>
+        <translation>The selection contains no text layer</translation>
+    </message>
+    <message>
+        <source>Module de scripting de Resolve introuvable (%1)</source>
+        <translation>Resolve's scripting module not found (%1)</translation>
+    </message>
+    <message>
+        <source>Arguments manquants : famille et style attendus</source>
+        <translation>Missing arguments: family and style expected</translation>
+    </message>
+    <message>
+        <source>Impossible de joindre Resolve. Vérifiez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <translation>Cannot reach Resolve. Check Preferences &gt; System &gt; General &gt; External scripting using: Local.</translation>
+    </message>
+    <message>
+        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d'être activée, relancez Resolve.</source>
+        <translation>Resolve does not know the font “%1”. If it was just activated, restart Resolve.</translation>
+    </message>
+    <message>
+        <source>Aucune composition Fusion ouverte</source>
+        <translation>No Fusion composition open</translation>
+    </message>
+    <message>
+        <source>Aucune timeline ouverte</source>
+        <translation>No timeline open</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un titre Text+ dans la timeline</source>
+        <translation>Select a Text+ title in the timeline</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun titre Text+</source>
+        <translation>The selection contains no Text+ title</translation>
+    </message>
+    <message>
+        <source>Resolve a refusé la modification</source>
+        <translation>Resolve refused the change</translation>
+    </message>
+    <message>
+        <source>style « %1 » absent de Resolve, « %2 » utilisé</source>
+        <translation>style “%1” missing in Resolve, “%2” used</translation>
+    </message>
+    <message>
+        <source>Script « %1.jsx » introuvable dans l'app.</source>
+        <translation>Script “%1.jsx” not found in the app.</translation>
+    </message>
+    <message>
+        <source>Aucune application compatible n'est lancée (%1).</source>
+        <translation>No supported application is running (%1).</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+    <message>
+        <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
+        <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
+    </message>
+    <message>
+        <source>Script « resolve.py » introuvable dans l'app.</source>
+        <translation>Script “resolve.py” not found in the app.</translation>
+    </message>
+</context>
+<context>
+    <name>ImageDropHighlight</name>
+    <message>
+        <source>Déposez l'image pour identifier la police</source>
+        <translation>Drop the image to identify the font</translation>
+    </message>
+</context>
+<context>
+    <name>IndexingView</name>
+    <message>
+        <source>Analyse de votre bibliothèque</source>
+        <translation>Analysing your library</translation>
+    </message>
+    <message>
+        <source>Uniquement au premier lancement : ensuite, le démarrage est instantané.</source>
+        <translation>Only on first launch: after that, start-up is instant.</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorTags</name>
+    <message>
+        <source>Retirer ce tag</source>
+        <translation>Remove this tag</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Ajouter un tag (Entrée)</source>
+        <translation>Add a tag (Return)</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManager</name>
+    <message>
+        <source>Restauration %1 / %2 — %3</source>
+        <translation>Restoring %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Sauvegarde %1 / %2 — %3</source>
+        <translation>Backing up %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Déplacement %1 / %2 — %3</source>
+        <translation>Moving %1 / %2 — %3</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>%1 fichiers déplacés et réactivés.</source>
+        <translation>%1 files moved and reactivated.</translation>
+    </message>
+    <message>
+        <source>Une sauvegarde complète a été conservée.</source>
+        <translation>A full backup was kept.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers remis en place.</source>
+        <translation>%1 files put back.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers étaient déjà à leur place.</source>
+        <translation>%1 files were already in place.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers introuvables.</source>
+        <translation>%1 files not found.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>%1 files changed since the move (restored anyway).</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManagerView</name>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Gérée par Glyphora</source>
+        <translation>Managed by Glyphora</translation>
+    </message>
+    <message>
+        <source>Gérée par le système</source>
+        <translation>Managed by the system</translation>
+    </message>
+    <message>
+        <source>Ne quittez pas Glyphora pendant l'opération.</source>
+        <translation>Don't quit Glyphora during the operation.</translation>
+    </message>
+    <message>
+        <source>État</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Fichiers gérés</source>
+        <translation>Managed files</translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Actives</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Sauvegarde</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>Migrée le</source>
+        <translation>Migrated on</translation>
+    </message>
+    <message>
+        <source>Activation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>Tout activer</source>
+        <translation>Activate All</translation>
+    </message>
+    <message>
+        <source>Tout désactiver</source>
+        <translation>Deactivate All</translation>
+    </message>
+    <message>
+        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
+        <translation>Activate a collection from the sidebar to keep only the fonts of one project. Deactivated fonts stay visible in Glyphora, under “Glyphora Library”.</translation>
+    </message>
+    <message>
+        <source>Revenir en arrière</source>
+        <translation>Go Back</translation>
+    </message>
+    <message>
+        <source>Remet chaque fichier dans %1 et redonne la main au système.</source>
+        <translation>Puts every file back into %1 and hands control back to the system.</translation>
+    </message>
+    <message>
+        <source>Tout restaurer</source>
+        <translation>Restore All</translation>
+    </message>
+    <message>
+        <source>Pourquoi déplacer les fichiers ?</source>
+        <translation>Why move the files?</translation>
+    </message>
+    <message>
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.</source>
+        <translation>The system automatically activates everything in %1, so your %2 families appear in every application's font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
+    </message>
+    <message>
+        <source>Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
+        <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
+    </message>
+    <message>
+        <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
+        <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
+    </message>
+    <message>
+        <source>… et %1 autres</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Analyse de %1…</source>
+        <translation>Analysing %1…</translation>
+    </message>
+    <message>
+        <source>Ce qui serait déplacé</source>
+        <translation>What would move</translation>
+    </message>
+    <message>
+        <source>Fichiers</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>Espace libre</source>
+        <translation>Free space</translation>
+    </message>
+    <message>
+        <source>Destination</source>
+        <translation>Destination</translation>
+    </message>
+    <message>
+        <source>Voir la liste complète</source>
+        <translation>Show the full list</translation>
+    </message>
+    <message>
+        <source>Faire une copie de sauvegarde d'abord</source>
+        <translation>Make a backup copy first</translation>
+    </message>
+    <message>
+        <source>%1 supplémentaires. Vivement recommandé.</source>
+        <translation>%1 extra. Strongly recommended.</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant pour la sauvegarde.</source>
+        <translation>Not enough disk space for the backup.</translation>
+    </message>
+    <message>
+        <source>Prendre la main sur la bibliothèque…</source>
+        <translation>Take Over the Library…</translation>
+    </message>
+    <message>
+        <source>Déplacer %1 fichiers de police ?</source>
+        <translation>Move %1 font files?</translation>
+    </message>
+    <message>
+        <source>Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
+        <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
+    </message>
+    <message>
+        <source>Déplacer (avec sauvegarde)</source>
+        <translation>Move (with Backup)</translation>
+    </message>
+    <message>
+        <source>Déplacer</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Tout remettre dans %1 ?</source>
+        <translation>Put everything back into %1?</translation>
+    </message>
+    <message>
+        <source>Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage.</source>
+        <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryMover</name>
+    <message>
+        <source>impossible de lire %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+    <message>
+        <source>la copie de %1 diffère de l'original</source>
+        <translation>the copy of %1 differs from the original</translation>
+    </message>
+    <message>
+        <source>Espace disque insuffisant : il faut %1, il reste %2.</source>
+        <translation>Not enough disk space: %1 needed, %2 left.</translation>
+    </message>
+    <message>
+        <source>La sauvegarde a échoué : %1. Rien n'a été déplacé.</source>
+        <translation>The backup failed: %1. Nothing was moved.</translation>
+    </message>
+    <message>
+        <source>Aucune police à déplacer.</source>
+        <translation>No fonts to move.</translation>
+    </message>
+    <message>
+        <source>Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été déplacé.</source>
+        <translation>The move log %1 is unreadable and could not be set aside. Nothing was moved.</translation>
+    </message>
+    <message>
+        <source>Un déplacement ou une restauration est déjà en cours.</source>
+        <translation>A move or a restore is already running.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryPrompts</name>
+    <message>
+        <source>La collection garde ces critères et se met à jour quand votre bibliothèque change : %1.</source>
+        <translation>The collection keeps these criteria and updates whenever your library changes: %1.</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Nouveau tag</source>
+        <translation>New Tag</translation>
+    </message>
+    <message>
+        <source>Nom du tag</source>
+        <translation>Tag name</translation>
+    </message>
+    <message>
+        <source>Ajouter</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Enregistrer comme collection intelligente</source>
+        <translation>Save as Smart Collection</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySearchField</name>
+    <message>
+        <source>Rechercher une police</source>
+        <translation>Search for a font</translation>
+    </message>
+    <message>
+        <source>Filtre la bibliothèque pendant la frappe (Ctrl+F).</source>
+        <translation>Filters the library as you type (Ctrl+F).</translation>
+    </message>
+</context>
+<context>
+    <name>MainToolbar</name>
+    <message>
+        <source>Identifier</source>
+        <translation>Identify</translation>
+    </message>
+    <message>
+        <source>Identifier une police</source>
+        <translation>Identify a font</translation>
+    </message>
+    <message>
+        <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
+    </message>
+    <message>
+        <source>Inspecteur</source>
+        <translation>Inspector</translation>
+    </message>
+    <message>
+        <source>Affiche ou masque les détails de la police sélectionnée.</source>
+        <translation>Shows or hides the details of the selected font.</translation>
+    </message>
+    <message>
+        <source>Taille d'aperçu</source>
+        <translation>Preview size</translation>
+    </message>
+    <message>
+        <source>Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.</source>
+        <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
+    </message>
+    <message>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
+        <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+    <message>
+        <source>Font Shuffle</source>
+        <translation>Font Shuffle</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Fichier</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Présentation</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Affichage</source>
+        <translation>View Mode</translation>
+    </message>
+    <message>
+        <source>Reconstruire l'index</source>
+        <translation>Rebuild Index</translation>
+    </message>
+    <message>
+        <source>Surveiller un dossier de polices…</source>
+        <translation>Watch a Font Folder…</translation>
+    </message>
+    <message>
+        <source>Exporter une planche de spécimen…</source>
+        <translation>Export a Specimen Sheet…</translation>
+    </message>
+    <message>
+        <source>Exporter toutes les polices visibles…</source>
+        <translation>Export All Visible Fonts…</translation>
+    </message>
+    <message>
+        <source>Gérer la bibliothèque…</source>
+        <translation>Manage Library…</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkHttpClient</name>
+    <message>
+        <source>Adresse refusée : %1</source>
+        <translation>Address refused: %1</translation>
+    </message>
+    <message>
+        <source>La réponse dépasse la taille permise (%1 Mo).</source>
+        <translation>The answer exceeds the allowed size (%1 MB).</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewTextField</name>
+    <message>
+        <source>Français</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Anglais</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Chiffres</source>
+        <translation>Numbers</translation>
+    </message>
+    <message>
+        <source>Accents</source>
+        <translation>Accents</translation>
+    </message>
+    <message>
+        <source>Texte d'aperçu</source>
+        <translation>Preview text</translation>
+    </message>
+    <message>
+        <source>Le texte affiché dans chaque police. Tapez le vôtre : Glyphora le garde.</source>
+        <translation>The text shown in every font. Type your own: Glyphora keeps it.</translation>
+    </message>
+    <message>
+        <source>Textes prédéfinis</source>
+        <translation>Preset texts</translation>
+    </message>
+    <message>
+        <source>Glyphora, français, anglais, chiffres, accents ou votre texte personnalisé.</source>
+        <translation>Glyphora, French, English, numbers, accents or your custom text.</translation>
+    </message>
+    <message>
+        <source>Nom de la police</source>
+        <translation>Font name</translation>
+    </message>
+    <message>
+        <source>Affiche le nom de chaque police dans sa propre typographie</source>
+        <translation>Shows each font's name in its own typeface</translation>
+    </message>
+    <message>
+        <source>Personnalisé</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Tapez votre texte dans le champ : Glyphora le garde ici.</source>
+        <translation>Type your text in the field: Glyphora keeps it here.</translation>
+    </message>
+    <message>
+        <source>Personnalisé : %1</source>
+        <translation>Custom: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessFontRegistry</name>
+    <message>
+        <source>Le fichier « %1 » est introuvable.</source>
+        <translation>The file “%1” cannot be found.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <translation>The file “%1” is not a readable font.</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Lancement impossible : %1</source>
+        <translation>Cannot launch: %1</translation>
+    </message>
+    <message>
+        <source>Resolve n'a pas répondu en %1 s.</source>
+        <translation>Resolve did not answer within %1 s.</translation>
+    </message>
+    <message>
+        <source>Le script Resolve n'a rien renvoyé.</source>
+        <translation>The Resolve script returned nothing.</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptCoverage</name>
+    <message>
+        <source>Latin de base</source>
+        <translation>Basic Latin</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Allemand</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>Espagnol</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>Portugais</source>
+        <translation>Portuguese</translation>
+    </message>
+    <message>
+        <source>Italien</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Scandinave</source>
+        <translation>Nordic</translation>
+    </message>
+    <message>
+        <source>Polonais</source>
+        <translation>Polish</translation>
+    </message>
+    <message>
+        <source>Tchèque</source>
+        <translation>Czech</translation>
+    </message>
+    <message>
+        <source>Hongrois</source>
+        <translation>Hungarian</translation>
+    </message>
+    <message>
+        <source>Roumain</source>
+        <translation>Romanian</translation>
+    </message>
+    <message>
+        <source>Turc</source>
+        <translation>Turkish</translation>
+    </message>
+    <message>
+        <source>Vietnamien</source>
+        <translation>Vietnamese</translation>
+    </message>
+    <message>
+        <source>Balte</source>
+        <translation>Baltic</translation>
+    </message>
+    <message>
+        <source>Cyrillique</source>
+        <translation>Cyrillic</translation>
+    </message>
+    <message>
+        <source>Grec</source>
+        <translation>Greek</translation>
+    </message>
+    <message>
+        <source>Arabe</source>
+        <translation>Arabic</translation>
+    </message>
+    <message>
+        <source>Hébreu</source>
+        <translation>Hebrew</translation>
+    </message>
+    <message>
+        <source>Devanagari</source>
+        <translation>Devanagari</translation>
+    </message>
+    <message>
+        <source>Thaï</source>
+        <translation>Thai</translation>
+    </message>
+    <message>
+        <source>Japonais (kana)</source>
+        <translation>Japanese (kana)</translation>
+    </message>
+    <message>
+        <source>Coréen (hangul)</source>
+        <translation>Korean (Hangul)</translation>
+    </message>
+    <message>
+        <source>Chinois</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>Ponctuation fine</source>
+        <translation>Fine punctuation</translation>
+    </message>
+    <message>
+        <source>Devises</source>
+        <translation>Currencies</translation>
+    </message>
+    <message>
+        <source>Maths</source>
+        <translation>Maths</translation>
+    </message>
+    <message>
+        <source>Flèches</source>
+        <translation>Arrows</translation>
+    </message>
+    <message>
+        <source>Fractions</source>
+        <translation>Fractions</translation>
+    </message>
+    <message>
+        <source>Ligatures</source>
+        <translation>Ligatures</translation>
+    </message>
+    <message>
+        <source>Tamoul</source>
+        <translation>Tamil</translation>
+    </message>
+    <message>
+        <source>Bengali</source>
+        <translation>Bengali</translation>
+    </message>
+    <message>
+        <source>Gujarati</source>
+        <translation>Gujarati</translation>
+    </message>
+    <message>
+        <source>Télougou</source>
+        <translation>Telugu</translation>
+    </message>
+    <message>
+        <source>Kannada</source>
+        <translation>Kannada</translation>
+    </message>
+    <message>
+        <source>Malayalam</source>
+        <translation>Malayalam</translation>
+    </message>
+    <message>
+        <source>Gurmukhi</source>
+        <translation>Gurmukhi</translation>
+    </message>
+    <message>
+        <source>Cingalais</source>
+        <translation>Sinhala</translation>
+    </message>
+    <message>
+        <source>Arménien</source>
+        <translation>Armenian</translation>
+    </message>
+    <message>
+        <source>Géorgien</source>
+        <translation>Georgian</translation>
+    </message>
+    <message>
+        <source>Odia</source>
+        <translation>Odia</translation>
+    </message>
+    <message>
+        <source>Birman</source>
+        <translation>Burmese</translation>
+    </message>
+    <message>
+        <source>Lao</source>
+        <translation>Lao</translation>
+    </message>
+    <message>
+        <source>Khmer</source>
+        <translation>Khmer</translation>
+    </message>
+    <message>
+        <source>Latin</source>
+        <translation>Latin</translation>
+    </message>
+    <message>
+        <source>Écritures</source>
+        <translation>Scripts</translation>
+    </message>
+    <message>
+        <source>Typographie</source>
+        <translation>Typography</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>%1 familles · %2 graisses</source>
+        <translation>%1 families · %2 styles</translation>
+    </message>
+    <message>
+        <source>Tout activer</source>
+        <translation>Activate All</translation>
+    </message>
+    <message>
+        <source>Tout désactiver</source>
+        <translation>Deactivate All</translation>
+    </message>
+    <message>
+        <source>Activation automatique</source>
+        <translation>Automatic Activation</translation>
+    </message>
+    <message>
+        <source>Afficher dans le gestionnaire de fichiers</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller…</source>
+        <translation>Stop Watching…</translation>
+    </message>
+    <message>
+        <source>Activer ces polices</source>
+        <translation>Activate These Fonts</translation>
+    </message>
+    <message>
+        <source>Désactiver ces polices</source>
+        <translation>Deactivate These Fonts</translation>
+    </message>
+    <message>
+        <source>Renommer…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Remplacer par les filtres actuels</source>
+        <translation>Replace with Current Filters</translation>
+    </message>
+    <message>
+        <source>Supprimer le tag</source>
+        <translation>Delete Tag</translation>
+    </message>
+    <message>
+        <source>Nouvelle collection</source>
+        <translation>New Collection</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Créer</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Renommer</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller « %1 » ?</source>
+        <translation>Stop watching “%1”?</translation>
+    </message>
+    <message>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
+        <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
+    </message>
+    <message>
+        <source>Ne plus surveiller</source>
+        <translation>Stop Watching</translation>
+    </message>
+</context>
+<context>
+    <name>SidebarModel</name>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Toutes les polices</source>
+        <translation>All Fonts</translation>
+    </message>
+    <message>
+        <source>Favoris</source>
+        <translation>Favourites</translation>
+    </message>
+    <message>
+        <source>Récentes</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>Sources</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>Dossiers surveillés</source>
+        <translation>Watched Folders</translation>
+    </message>
+    <message>
+        <source>Surveiller un dossier de polices…</source>
+        <translation>Watch a Font Folder…</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Techniques</source>
+        <translation>Technical</translation>
+    </message>
+    <message>
+        <source>Variables</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>Polices couleur</source>
+        <translation>Colour Fonts</translation>
+    </message>
+    <message>
+        <source>Doublons et conflits</source>
+        <translation>Duplicates and Conflicts</translation>
+    </message>
+    <message>
+        <source>Collections intelligentes</source>
+        <translation>Smart Collections</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Nouvelle collection</source>
+        <translation>New Collection</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Bibliothèque Glyphora</source>
+        <translation>Glyphora Library</translation>
+    </message>
+    <message>
+        <source>Dossier introuvable : %1</source>
+        <translation>Folder not found: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenExporter</name>
+    <message>
+        <source>%1 — spécimen</source>
+        <translation>%1 — specimen</translation>
+    </message>
+    <message>
+        <source>Spécimen — %1 familles</source>
+        <translation>Specimen — %1 families</translation>
+    </message>
+    <message>
+        <source>CASCADE</source>
+        <translation>WATERFALL</translation>
+    </message>
+    <message>
+        <source>JEU DE CARACTÈRES</source>
+        <translation>CHARACTER SET</translation>
+    </message>
+    <message>
+        <source>GRAISSES</source>
+        <translation>STYLES</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n langues</source>
+        <translation>
+            <numerusform>%n language</numerusform>
+            <numerusform>%n languages</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenSavePanel</name>
+    <message>
+        <source>Enregistrer la planche de spécimen</source>
+        <translation>Save the Specimen Sheet</translation>
+    </message>
+    <message>
+        <source>Document PDF (*.pdf)</source>
+        <translation>PDF document (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Image PNG (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+</context>
+<context>
+    <name>TagMenu</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Nouveau tag…</source>
+        <translation>New tag…</translation>
+    </message>
+</context>
+<context>
+    <name>UserFontRegistry</name>
+    <message>
+        <source>Le fichier « %1 » est introuvable.</source>
+        <translation>The file “%1” cannot be found.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <translation>The file “%1” is not a readable font.</translation>
+    </message>
+    <message>
+        <source>Impossible de créer le lien d'activation de « %1 ».</source>
+        <translation>Could not create the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de retirer le lien d'activation de « %1 ».</source>
+        <translation>Could not remove the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » n'est pas activé.</source>
+        <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>ViewModePicker</name>
+    <message>
+        <source>Affichage</source>
+        <translation>View Mode</translation>
+    </message>
+</context>
+<context>
+    <name>WatchedFolderDialog</name>
+    <message>
+        <source>Surveiller</source>
+        <translation>Watch</translation>
+    </message>
+    <message>
+        <source>Choisissez un ou plusieurs dossiers de polices. Glyphora les affiche sans les installer.</source>
+        <translation>Choose one or more font folders. Glyphora shows them without installing them.</translation>
+    </message>
+</context>
+<context>
+    <name>WaterfallView</name>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>Choisissez une police</source>
+        <translation>Choose a font</translation>
+    </message>
+    <message>
+        <source>La cascade affiche une police à toutes les tailles.</source>
+        <translation>The waterfall shows a font at every size.</translation>
+    </message>
+</context>
 </TS>

@@ -1,13 +1,19 @@
 #include "app/AppState.h"
 
+#include "bridge/AppleEventRunner.h"
+#include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
+#include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/LinuxHostScriptRunner.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
+#include "platform/X11Workspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +36,25 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool
                                                          : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
+    , m_ownedWorkspace(dependencies.workspace
+              ? nullptr
+              : std::make_unique<X11Workspace>(QByteArray(), Workspace::programBundleTable(), m_scheduler))
+    , m_workspace(dependencies.workspace ? dependencies.workspace : m_ownedWorkspace.get())
+    , m_ownedHostScriptRunner(dependencies.hostScriptRunner ? nullptr : std::make_unique<LinuxHostScriptRunner>())
+    , m_hostApps(std::make_unique<HostApps>(*m_workspace))
+    , m_appleEvents(std::make_unique<AppleEventRunner>(
+          dependencies.hostScriptRunner ? *dependencies.hostScriptRunner : *m_ownedHostScriptRunner))
+    , m_hostBridge(std::make_unique<HostBridge>(*m_hostApps, *m_appleEvents, *m_scheduler,
+          dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
     m_previewSize
         = boundedPreviewSize(m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
-    // The missing-font watcher, the Adobe Fonts state, the Google preview store and identify index are
-    // created here, before the store, when they join.
+    m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
+    m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
+    // The missing-font watcher, the Adobe Fonts state and the Google identify index are created here,
+    // before the store, when they join.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
@@ -274,6 +292,11 @@ void AppState::setShuffleActive(bool active) { assign(m_shuffleActive, active, &
 void AppState::setShuffleTarget(const std::optional<HostApp>& target)
 {
     assign(m_shuffleTarget, target, &AppState::shuffleTargetChanged);
+}
+
+void AppState::setGoogleCatalog(const QList<GoogleFontFamily>& catalog)
+{
+    assign(m_googleCatalog, catalog, &AppState::googleCatalogChanged);
 }
 
 void AppState::setGoogleCatalogLoading(bool loading)

@@ -6,11 +6,12 @@
 #include "app/SidebarSelection.h"
 #include "app/SmartCollection.h"
 #include "bridge/HostApp.h"
-#include "bridge/HostBridgeApplyResult.h"
+#include "bridge/HostBridge.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
 #include "core/FontIndexer.h"
 #include "core/FontRecord.h"
+#include "google/GoogleFontFamily.h"
 #include "platform/Scheduler.h"
 #include "platform/Text.h"
 
@@ -31,11 +32,18 @@
 #include <utility>
 
 class ActivationManager;
+class AppleEventRunner;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
+class GooglePreviewStore;
+class HostApps;
+class HostBridge;
+class HostScriptRunner;
+class HttpClient;
 class QThreadPool;
 class Settings;
+class Workspace;
 
 // The one observable object through which every view reaches the library and the services around it.
 // Confined to the main thread: background work hands its results back here before any property changes.
@@ -89,6 +97,7 @@ class AppState : public QObject {
     Q_PROPERTY(std::optional<AppState::Notice> notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(std::optional<QString> scrollTarget READ scrollTarget WRITE setScrollTarget NOTIFY scrollTargetChanged)
     Q_PROPERTY(std::optional<AppState::KeyboardFocus> keyboardFocus READ keyboardFocus NOTIFY keyboardFocusChanged)
+    Q_PROPERTY(QList<GoogleFontFamily> googleCatalog READ googleCatalog NOTIFY googleCatalogChanged)
     Q_PROPERTY(bool googleCatalogLoading READ googleCatalogLoading NOTIFY googleCatalogLoadingChanged)
     Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
     Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
@@ -157,7 +166,10 @@ public:
 
     // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
-    // registry that activates fonts for every application and the one that previews them in this process.
+    // registry that activates fonts for every application and the one that previews them in this process,
+    // the web client (the Google Fonts catalogue and installs, and the preview fonts, which otherwise
+    // make their own), the X11 workspace of $DISPLAY, the Linux host-script runner, the resources beside
+    // the executable.
     struct Dependencies {
         Scheduler* scheduler = nullptr;
         Settings* settings = nullptr;
@@ -166,6 +178,10 @@ public:
         QThreadPool* utilityPool = nullptr;
         FontRegistry* userRegistry = nullptr;
         FontRegistry* processRegistry = nullptr;
+        std::shared_ptr<HttpClient> httpClient;
+        Workspace* workspace = nullptr;
+        HostScriptRunner* hostScriptRunner = nullptr;
+        std::optional<QString> bridgeResourcesFolder;
     };
 
     // Creates the owned services in their start-up order: opens the index store (a failure becomes
@@ -180,6 +196,11 @@ public:
     FontIndexStore* store() const { return m_store.get(); }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
+    // The host bridge and what it is built on, one of each for the process.
+    Workspace& workspace() const { return *m_workspace; }
+    HostApps& hostApps() const { return *m_hostApps; }
+    AppleEventRunner& appleEvents() const { return *m_appleEvents; }
+    HostBridge& hostBridge() const { return *m_hostBridge; }
 
     // The start-up load, run each time the main window comes on screen: the user lists, the saved
     // activations and the watched folders, then the stored records when the store's recorded count
@@ -277,7 +298,9 @@ public:
     bool shuffleActive() const { return m_shuffleActive; }
     const std::optional<HostApp>& shuffleTarget() const { return m_shuffleTarget; }
 
-    // Google Fonts.
+    // Google Fonts. Maps and sets are keyed by `GoogleFontFamily::family` (NFC).
+    // The catalogue as last read from its cache or downloaded, in the order of the metadata.
+    const QList<GoogleFontFamily>& googleCatalog() const { return m_googleCatalog; }
     bool googleCatalogLoading() const { return m_googleCatalogLoading; }
     const std::optional<QString>& googleCatalogError() const { return m_googleCatalogError; }
     const QSet<QString>& googleInstalledFamilies() const { return m_googleInstalledFamilies; }
@@ -291,6 +314,24 @@ public:
     void setGoogleCompare(const QStringList& families);
     const std::optional<QString>& googleFocusFamily() const { return m_googleFocusFamily; }
     void setGoogleFocusFamily(const std::optional<QString>& family);
+    // The families the Google Fonts pane shows, in display order, for keyboard stepping; not observed.
+    const QList<GoogleFontFamily>& googleArrowFamilies() const { return m_googleArrowFamilies; }
+    void setGoogleArrowFamilies(const QList<GoogleFontFamily>& families) { m_googleArrowFamilies = families; }
+    // The one store of preview fonts of uninstalled Google families, for the life of the state.
+    GooglePreviewStore& googlePreviews() const { return *m_googlePreviews; }
+
+    // Fills the catalogue: from the cache file when the catalogue is empty; then, unless the cache is at
+    // most seven days old, the call is not forced and a catalogue is at hand, downloads it (one download
+    // at a time). A failed download shows its error only when no catalogue is at hand.
+    QCoro::Task<> loadGoogleCatalog(bool force);
+    // Recomputes the installed set from the install folder: the folders holding a .ttf or .otf file.
+    void refreshGoogleInstalled();
+    // Starts an install unless one of the family runs: download with progress, activation of the
+    // installed files for every application, re-sync, notice. Returns at once; the task is there for
+    // callers that want to wait.
+    QCoro::Task<> installGoogleFamily(GoogleFontFamily family);
+    // Deactivates the family's installed files and moves its folder to the Trash, with a notice.
+    QCoro::Task<> removeGoogleFamily(GoogleFontFamily family);
 
     // ---- Activation, folder actions, stepping, re-sync ----
 
@@ -410,6 +451,8 @@ public:
     LibraryCounts counts() const;
     LanguageCounts languageCounts() const;
     std::optional<FontRecord> record(const QString& postScriptName) const;
+    // The library's family of that name (canonically equivalent names are one family).
+    std::optional<FontFamily> familyNamed(const QString& name) const;
     // The selected face, else the representative face of the selected family.
     std::optional<FontRecord> activeRecord() const;
     ActivationState activationState(const FontFamily& family) const;
@@ -450,6 +493,7 @@ signals:
     void noticeChanged();
     void scrollTargetChanged();
     void keyboardFocusChanged();
+    void googleCatalogChanged();
     void googleCatalogLoadingChanged();
     void googleCatalogErrorChanged();
     void googleInstalledFamiliesChanged();
@@ -533,6 +577,7 @@ private:
     void setSmartCollections(const QList<SmartCollection>& collections);
     void setShuffleActive(bool active);
     void setShuffleTarget(const std::optional<HostApp>& target);
+    void setGoogleCatalog(const QList<GoogleFontFamily>& catalog);
     void setGoogleCatalogLoading(bool loading);
     void setGoogleCatalogError(const std::optional<QString>& error);
     void setGoogleInstalledFamilies(const QSet<QString>& families);
@@ -560,12 +605,22 @@ private:
     QThreadPool* m_utilityPool;
     std::unique_ptr<FontRegistry> m_ownedUserRegistry;
     std::unique_ptr<FontRegistry> m_ownedProcessRegistry;
+    // Shared with the downloads in flight, which keep it alive until they end.
+    std::shared_ptr<HttpClient> m_httpClient;
+    std::unique_ptr<GooglePreviewStore> m_googlePreviews;
 
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
     std::shared_ptr<FontIndexStore> m_store;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
+    // The host bridge, declared after what it is built on.
+    std::unique_ptr<Workspace> m_ownedWorkspace;
+    Workspace* m_workspace;
+    std::unique_ptr<HostScriptRunner> m_ownedHostScriptRunner;
+    std::unique_ptr<HostApps> m_hostApps;
+    std::unique_ptr<AppleEventRunner> m_appleEvents;
+    std::unique_ptr<HostBridge> m_hostBridge;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
@@ -610,6 +665,8 @@ private:
     QSet<QString> m_adobeIndexedIDs;
     std::optional<QString> m_scrollTarget;
     std::optional<KeyboardFocus> m_keyboardFocus;
+    QList<GoogleFontFamily> m_googleCatalog;
+    QList<GoogleFontFamily> m_googleArrowFamilies;
     bool m_googleCatalogLoading = false;
     std::optional<QString> m_googleCatalogError;
     QSet<QString> m_googleInstalledFamilies;
@@ -626,6 +683,7 @@ private:
     // A burst of notifications gives one re-sync, 1.5 s after the last of them.
     void scheduleRegistryRefresh();
     void stepLibrary(int delta);
+    void stepGoogle(int delta);
     // The position after `after` moved by `by`, wrapping around; no position starts just before the first
     // (forwards) or just after the last (backwards). `count` is never 0.
     static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
@@ -633,6 +691,5 @@ private:
     Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
     // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
-    // watcher, the Google preview store and identify index, `adobeLibrary` with `adobeArrowFamilies`,
-    // `googleCatalog` with `googleArrowFamilies`.
+    // watcher, the Google identify index, `adobeLibrary` with `adobeArrowFamilies`.
 };

@@ -59,7 +59,8 @@ QCoro::Task<> AppState::load()
     }
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
     setIsBuildingIndex(m_store->indexedCount() == 0);
-    // Reloading the Adobe Fonts library (not awaited) and the installed Google families join here.
+    // Reloading the Adobe Fonts library (not awaited) joins here.
+    refreshGoogleInstalled();
 
     setFavorites(m_store->favorites());
     QList<Collection> collections;

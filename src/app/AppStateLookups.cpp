@@ -71,6 +71,14 @@ std::optional<FontRecord> AppState::record(const QString& postScriptName) const
     return m_allRecords[*it];
 }
 
+std::optional<FontFamily> AppState::familyNamed(const QString& name) const
+{
+    const auto it = m_familyByName.constFind(Text::nfc(name));
+    if (it == m_familyByName.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 std::optional<FontRecord> AppState::activeRecord() const
 {
     if (m_selectedFace) {

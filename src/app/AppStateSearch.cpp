@@ -1,8 +1,8 @@
 // The search index and the visible families: one cached result per filter signature.
 #include "app/AppState.h"
 
+#include "google/GoogleFontsCatalog.h"
 #include "library/FolderLibrary.h"
-#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -221,5 +221,5 @@ QList<FontFamily> AppState::duplicateFamilies() const
 
 QString AppState::googleFontsInstallRoot()
 {
-    return Paths::userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
+    return GoogleFontsCatalog::installRoot();
 }

@@ -4,8 +4,10 @@ void AppState::step(int delta)
 {
     switch (m_sidebarSelection.kind()) {
     case SidebarSelection::Kind::googleFonts:
+        stepGoogle(delta);
+        return;
     case SidebarSelection::Kind::adobeFonts:
-        // The Google Fonts and Adobe Fonts panes are stepped through the lists they publish, when they join.
+        // The Adobe Fonts pane is stepped through the list it publishes, when it joins.
     case SidebarSelection::Kind::duplicates:
         return;
     default:

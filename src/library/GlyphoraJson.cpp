@@ -12,8 +12,6 @@
 
 namespace GlyphoraJson {
 
-namespace {
-
 void appendString(QByteArray& out, const QString& text)
 {
     out.append('"');
@@ -21,14 +19,30 @@ void appendString(QByteArray& out, const QString& text)
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '/': out.append("\\/"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '/':
+            out.append("\\/");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             if (byte < 0x20) {
                 static const char hex[] = "0123456789abcdef";
@@ -42,6 +56,8 @@ void appendString(QByteArray& out, const QString& text)
     }
     out.append('"');
 }
+
+namespace {
 
 void appendNumber(QByteArray& out, double number)
 {
@@ -120,7 +136,7 @@ void appendValue(QByteArray& out, const QJsonValue& value, int depth)
     }
 }
 
-}  // namespace
+} // namespace
 
 QByteArray encode(const QJsonValue& value)
 {
@@ -136,8 +152,8 @@ QString isoDate(const QDateTime& date)
 
 std::optional<QDateTime> parseIsoDate(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(Z|[+-]\d{2}:\d{2})$)"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -172,4 +188,4 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     return std::nullopt;
 }
 
-}  // namespace GlyphoraJson
+} // namespace GlyphoraJson

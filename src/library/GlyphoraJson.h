@@ -13,6 +13,8 @@
 namespace GlyphoraJson {
 
 QByteArray encode(const QJsonValue& value);
+// One text as encode() writes it, quotes included, appended to out.
+void appendString(QByteArray& out, const QString& text);
 
 // "2026-12-14T13:40:06Z"
 QString isoDate(const QDateTime& date);
@@ -23,4 +25,4 @@ std::optional<QDateTime> parseIsoDate(const QString& text);
 // on failure, nothing on success.
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
 
-}  // namespace GlyphoraJson
+} // namespace GlyphoraJson

@@ -2,9 +2,10 @@
 
 #include "library/GlyphoraJson.h"
 #include "platform/Paths.h"
+#include "platform/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHashFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,16 +41,16 @@ std::optional<QDateTime> dateMember(const QJsonObject& object, const char* key)
     return GlyphoraJson::parseIsoDate(*text);
 }
 
-}  // namespace
+} // namespace
 
 QJsonObject MigrationManifest::Entry::toJson() const
 {
-    return QJsonObject{
-        {QStringLiteral("originalPath"), originalPath},
-        {QStringLiteral("managedPath"), managedPath},
-        {QStringLiteral("sha256"), sha256},
-        {QStringLiteral("size"), size},
-        {QStringLiteral("movedAt"), GlyphoraJson::isoDate(movedAt)},
+    return QJsonObject {
+        { QStringLiteral("originalPath"), originalPath },
+        { QStringLiteral("managedPath"), managedPath },
+        { QStringLiteral("sha256"), sha256 },
+        { QStringLiteral("size"), size },
+        { QStringLiteral("movedAt"), GlyphoraJson::isoDate(movedAt) },
     };
 }
 
@@ -65,13 +66,13 @@ std::optional<MigrationManifest::Entry> MigrationManifest::Entry::fromJson(const
     const auto movedAt = dateMember(object, "movedAt");
     if (!originalPath || !managedPath || !sha256 || !size || !movedAt)
         return std::nullopt;
-    return Entry{*originalPath, *managedPath, *sha256, *size, *movedAt};
+    return Entry { *originalPath, *managedPath, *sha256, *size, *movedAt };
 }
 
 size_t qHash(const MigrationManifest::Entry& entry, size_t seed)
 {
-    return qHashMulti(seed, entry.originalPath, entry.managedPath, entry.sha256, entry.size,
-                      entry.movedAt.toMSecsSinceEpoch());
+    return qHashMulti(
+        seed, entry.originalPath, entry.managedPath, entry.sha256, entry.size, entry.movedAt.toMSecsSinceEpoch());
 }
 
 MigrationManifest MigrationManifest::fresh()
@@ -98,10 +99,10 @@ QJsonObject MigrationManifest::toJson() const
     QJsonArray list;
     for (const Entry& entry : entries)
         list.append(entry.toJson());
-    QJsonObject object{
-        {QStringLiteral("version"), version},
-        {QStringLiteral("createdAt"), GlyphoraJson::isoDate(createdAt)},
-        {QStringLiteral("entries"), list},
+    QJsonObject object {
+        { QStringLiteral("version"), version },
+        { QStringLiteral("createdAt"), GlyphoraJson::isoDate(createdAt) },
+        { QStringLiteral("entries"), list },
     };
     if (backupPath)
         object.insert(QStringLiteral("backupPath"), *backupPath);
@@ -140,30 +141,87 @@ std::optional<MigrationManifest> MigrationManifest::fromJson(const QByteArray& b
 
 MigrationManifest MigrationManifest::load(const std::optional<QString>& path)
 {
-    QFile file(path.value_or(defaultPath()));
-    if (!file.open(QIODevice::ReadOnly))
-        return fresh();
-    const auto manifest = fromJson(file.readAll());
-    return manifest ? *manifest : fresh();
+    return loadChecked(path).manifest;
+}
+
+MigrationManifest::Loaded MigrationManifest::loadChecked(const std::optional<QString>& path)
+{
+    const QString location = path.value_or(defaultPath());
+    const QFileInfo info(location);
+    if (!info.exists() && !info.isSymLink())
+        return { fresh(), false };
+    QFile file(location);
+    if (info.size() > kMaximumFileSize || !file.open(QIODevice::ReadOnly))
+        return { fresh(), true };
+    const auto manifest = fromJson(file.read(kMaximumFileSize));
+    if (!manifest)
+        return { fresh(), true };
+    return { *manifest, false };
+}
+
+QByteArray MigrationManifest::encodedEntry(const Entry& entry)
+{
+    // Members in sorted key order, indented as the entries' list nests them.
+    QByteArray out("    {\n      \"managedPath\" : ");
+    GlyphoraJson::appendString(out, entry.managedPath);
+    out.append(",\n      \"movedAt\" : ");
+    GlyphoraJson::appendString(out, GlyphoraJson::isoDate(entry.movedAt));
+    out.append(",\n      \"originalPath\" : ");
+    GlyphoraJson::appendString(out, entry.originalPath);
+    out.append(",\n      \"sha256\" : ");
+    GlyphoraJson::appendString(out, entry.sha256);
+    out.append(",\n      \"size\" : ");
+    out.append(QByteArray::number(entry.size));
+    out.append("\n    }");
+    return out;
+}
+
+QByteArray MigrationManifest::encodedWith(const QList<QByteArray>& encodedEntries) const
+{
+    qsizetype size = 256;
+    for (const QByteArray& entry : encodedEntries)
+        size += entry.size() + 2;
+    QByteArray out;
+    out.reserve(size);
+    out.append("{\n");
+    if (backupPath) {
+        out.append("  \"backupPath\" : ");
+        GlyphoraJson::appendString(out, *backupPath);
+        out.append(",\n");
+    }
+    out.append("  \"createdAt\" : ");
+    GlyphoraJson::appendString(out, GlyphoraJson::isoDate(createdAt));
+    if (encodedEntries.isEmpty()) {
+        out.append(",\n  \"entries\" : [],\n");
+    } else {
+        out.append(",\n  \"entries\" : [\n");
+        for (qsizetype i = 0; i < encodedEntries.size(); ++i) {
+            out.append(encodedEntries.at(i));
+            out.append(i + 1 < encodedEntries.size() ? ",\n" : "\n");
+        }
+        out.append("  ],\n");
+    }
+    out.append("  \"version\" : ");
+    out.append(QByteArray::number(version));
+    out.append("\n}");
+    return out;
+}
+
+QByteArray MigrationManifest::encoded() const
+{
+    QList<QByteArray> encodedEntries;
+    encodedEntries.reserve(entries.size());
+    for (const Entry& entry : entries)
+        encodedEntries.append(encodedEntry(entry));
+    return encodedWith(encodedEntries);
 }
 
 std::optional<QString> MigrationManifest::save(const std::optional<QString>& path) const
 {
-    return GlyphoraJson::writeAtomically(path.value_or(defaultPath()), GlyphoraJson::encode(toJson()));
+    return GlyphoraJson::writeAtomically(path.value_or(defaultPath()), encoded());
 }
 
 std::optional<QString> MigrationManifest::hash(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = file.read(buffer.data(), buffer.size());
-        if (read <= 0)
-            break;
-        digest.addData(QByteArrayView(buffer.constData(), read));
-    }
-    return QString::fromLatin1(digest.result().toHex());
+    return Sha256::ofFile(path);
 }

@@ -36,14 +36,32 @@ struct MigrationManifest {
 
     // Never fails: a missing, unreadable or undecodable file gives a fresh manifest. Writes nothing.
     static MigrationManifest load(const std::optional<QString>& path = std::nullopt);
+    // The same, telling apart a file that is there but cannot be read or decoded: whoever writes a new
+    // manifest keeps such a file aside first instead of replacing the record it may still hold.
+    struct Loaded;
+    static Loaded loadChecked(const std::optional<QString>& path = std::nullopt);
+    // Far above any real manifest (a few hundred bytes per moved file); a larger file is not read.
+    static constexpr qint64 kMaximumFileSize = 256LL * 1024 * 1024;
     // Atomic write through the program's JSON writer; the error text on failure.
     std::optional<QString> save(const std::optional<QString>& path = std::nullopt) const;
 
-    // SHA-256 of a file's content in lowercase hex, streamed in 1 MiB reads; nothing when it cannot be opened.
+    // SHA-256 of a file's content in lowercase hex, streamed in 1 MiB reads; nothing when it cannot be
+    // opened or a read fails part way.
     static std::optional<QString> hash(const QString& path);
 
+    // The bytes save() writes, the same as the program's JSON writer makes of toJson().
+    QByteArray encoded() const;
+    // The same with the entries given already encoded (encodedEntry, in order): a manifest rewritten
+    // after each of thousands of moves encodes each entry once.
+    QByteArray encodedWith(const QList<QByteArray>& encodedEntries) const;
+    static QByteArray encodedEntry(const Entry& entry);
     QJsonObject toJson() const;
     static std::optional<MigrationManifest> fromJson(const QByteArray& bytes);
+};
+
+struct MigrationManifest::Loaded {
+    MigrationManifest manifest;
+    bool unreadable = false;
 };
 
 size_t qHash(const MigrationManifest::Entry& entry, size_t seed = 0);

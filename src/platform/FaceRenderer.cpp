@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTextBoundaryFinder>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +46,7 @@ constexpr int kMaxImageSide = 16384;
 struct OpenFace {
     FaceLocation location;
     QByteArray data; // the file's bytes, when read into memory; outlives the face
+    MemoryFont memory; // the font drawn, when it is held in memory
     FT_Face face = nullptr;
     hb_font_t* font = nullptr;
     bool scalable = true;
@@ -88,9 +90,10 @@ public:
 
     FT_Library library() const { return m_library; }
 
+    // A face from its file, or from the memory font when one is given (the location is then empty).
     // Shared, so that the faces of one sample (the requested face and its fallbacks) stay open while
     // opening one more pushes the oldest out of the list.
-    std::shared_ptr<OpenFace> open(const FaceLocation& location)
+    std::shared_ptr<OpenFace> open(const FaceLocation& location, const MemoryFont& memory = {})
     {
         const quint64 generation = g_faceGeneration.load(std::memory_order_relaxed);
         if (generation != m_generation) {
@@ -99,7 +102,7 @@ public:
             m_generation = generation;
         }
         for (auto it = m_faces.begin(); it != m_faces.end(); ++it) {
-            if ((*it)->location == location) {
+            if ((*it)->location == location && (*it)->memory == memory) {
                 m_faces.splice(m_faces.begin(), m_faces, it);
                 return m_faces.front();
             }
@@ -110,11 +113,17 @@ public:
         }
         auto opened = std::make_shared<OpenFace>();
         opened->location = location;
+        opened->memory = memory;
         QFile file(location.filePath);
-        if (!file.open(QIODevice::ReadOnly))
+        if (memory.isNull() && !file.open(QIODevice::ReadOnly))
             return nullptr;
         FT_Error error = 0;
-        if (file.size() <= kReadWholeFileLimit) {
+        if (!memory.isNull()) {
+            // Shares the font's bytes; its other holders never change them.
+            opened->data = memory.bytes();
+            error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
+                static_cast<FT_Long>(opened->data.size()), 0, &opened->face);
+        } else if (file.size() <= kReadWholeFileLimit) {
             opened->data = file.readAll();
             if (opened->data.size() != file.size())
                 return nullptr;
@@ -690,9 +699,9 @@ struct ShapedText {
 
 std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, const FaceLocation& location)
 {
-    if (!location.isValid())
+    if (!location.isValid() && request.memoryFont.isNull())
         return std::nullopt;
-    std::shared_ptr<OpenFace> open = ThreadFaces::local().open(location);
+    std::shared_ptr<OpenFace> open = ThreadFaces::local().open(location, request.memoryFont);
     if (!open)
         return std::nullopt;
     const double ratio = ratioOf(request);
@@ -750,6 +759,77 @@ FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText&
     return sample;
 }
 
+// FreeType's outline of each glyph, pen at (x, y) in device pixels, y down, appended to one path.
+struct OutlineSink {
+    QPainterPath* path = nullptr;
+    double x = 0;
+    double y = 0;
+    bool open = false;
+
+    QPointF at(const FT_Vector* point) const { return { x + point->x / 64.0, y - point->y / 64.0 }; }
+};
+
+int outlineMoveTo(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    if (sink->open)
+        sink->path->closeSubpath();
+    sink->path->moveTo(sink->at(to));
+    sink->open = true;
+    return 0;
+}
+
+int outlineLineTo(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->lineTo(sink->at(to));
+    return 0;
+}
+
+int outlineConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->quadTo(sink->at(control), sink->at(to));
+    return 0;
+}
+
+int outlineCubicTo(const FT_Vector* control1, const FT_Vector* control2, const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    sink->path->cubicTo(sink->at(control1), sink->at(control2), sink->at(to));
+    return 0;
+}
+
+FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText& shaped)
+{
+    static const FT_Outline_Funcs funcs { outlineMoveTo, outlineLineTo, outlineConicTo, outlineCubicTo, 0, 0 };
+    const double ratio = ratioOf(request);
+    const TextLayout& layout = shaped.layout;
+    FaceRenderer::Outline outline;
+    // Contours of TrueType and CFF glyphs may overlap (variable fonts keep them apart): non-zero winding
+    // fills them as the rasteriser does.
+    outline.path.setFillRule(Qt::WindingFill);
+    for (std::size_t line = 0; line < layout.lines.size(); ++line) {
+        const TextLayout::Line& shapedLine = layout.lines[line];
+        outline.lines.append(shapedLine.text);
+        const double baseline = static_cast<double>(line) * layout.lineHeight;
+        for (const TextLayout::Glyph& glyph : shapedLine.glyphs) {
+            FT_Face face = shaped.faces[glyph.face]->face;
+            if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
+                || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+                continue;
+            OutlineSink sink { &outline.path, glyph.x, baseline - glyph.y, false };
+            FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+            if (sink.open)
+                outline.path.closeSubpath();
+        }
+    }
+    if (ratio != 1)
+        outline.path = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline.path);
+    outline.metrics = metricsOf(layout, ratio);
+    return outline;
+}
+
 struct CacheEntry {
     FaceRenderer::Request request;
     FaceRenderer::Sample sample;
@@ -779,6 +859,8 @@ struct FaceRenderer::Private {
 
     FaceLocation locate(const Request& request) const
     {
+        if (!request.memoryFont.isNull())
+            return {};
         if (request.face.isValid() || request.postScriptName.isEmpty())
             return request.face;
         std::shared_ptr<const Resolver> current;
@@ -854,6 +936,28 @@ FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
     return renderWithDefaultFont(request, false).metrics;
 }
 
+std::optional<FaceRenderer::Outline> FaceRenderer::outline(const Request& request) const
+{
+    Request plain = request;
+    plain.overflow = Overflow::elide;
+    if (request.overflow == Overflow::clip)
+        plain.maxWidth = 0;
+    auto shaped = shapeRequest(plain, d->locate(plain));
+    if (!shaped)
+        return std::nullopt;
+    // Every face the text is drawn with, fallbacks included, must have outlines of its own.
+    for (const TextLayout::Line& line : shaped->layout.lines) {
+        for (const TextLayout::Glyph& glyph : line.glyphs) {
+            const OpenFace& face = *shaped->faces[glyph.face];
+            if (!face.scalable || face.hasColorLayers)
+                return std::nullopt;
+        }
+    }
+    if (!shaped->faces.front()->scalable || shaped->faces.front()->hasColorLayers)
+        return std::nullopt;
+    return outlineOf(plain, *shaped);
+}
+
 void FaceRenderer::setCacheLimits(CacheLimits limits)
 {
     std::lock_guard lock(d->mutex);
@@ -886,6 +990,7 @@ size_t qHash(const FaceRenderer::Request& request, size_t seed)
 {
     seed = qHashMulti(seed, request.face.filePath, static_cast<qint64>(request.face.faceIndex), request.postScriptName,
         request.text, request.pixelSize, request.devicePixelRatio, request.color.rgba64().toArgb32());
+    seed = qHashMulti(seed, request.memoryFont.key());
     for (auto it = request.variations.cbegin(); it != request.variations.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
     for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "platform/FaceLocation.h"
+#include "platform/MemoryFont.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QMap>
+#include <QPainterPath>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -15,7 +18,8 @@
 
 // Draws a text in one exact face: the face is opened from its file (collection index and named instance
 // included), shaped with HarfBuzz (features, variations) and rasterised with FreeType, colour glyphs
-// included (COLR v0 layers tinted from the palette, CBDT/sbix bitmaps scaled from their strike).
+// included (COLR v0 layers tinted from the palette, CBDT/sbix bitmaps scaled from their strike). A face
+// may also come from a font held in memory (MemoryFont), such as a Google Fonts preview subset.
 // Characters the face does not map are drawn, as the platform's text drawing does, in a fallback face at
 // the same size: fontconfig's best match for them, else the application font (CharacterFallback).
 //
@@ -36,6 +40,7 @@ public:
     struct Request {
         FaceLocation face;
         QString postScriptName; // resolved through the resolver when `face` is not valid
+        MemoryFont memoryFont; // when set, the face drawn, in place of `face` and `postScriptName`
         QString text;
         double pixelSize = 34; // logical pixels per em
         double devicePixelRatio = 1;
@@ -70,6 +75,13 @@ public:
         bool isNull() const { return image.isNull(); }
     };
 
+    // A text as vector outlines, for output that must stay sharp at any scale (PDF pages).
+    struct Outline {
+        QPainterPath path; // logical pixels, y down, origin at the first line's pen start on its baseline
+        Metrics metrics;
+        QStringList lines; // each line's text as laid out; an elided line ends with its mark
+    };
+
     struct CacheLimits {
         int samples = 4096;
         qint64 bytes = 64ll * 1024 * 1024;
@@ -92,6 +104,10 @@ public:
     std::optional<Sample> cached(const Request& request) const;
     // Shapes and lays out without rasterising, so layouts can size items cheaply.
     Metrics measure(const Request& request) const;
+    // Shaped and laid out as render() does (instance and variations applied), not cached. Lines wider than
+    // maxWidth are elided or left whole, never clipped. Nothing when the face cannot be opened or gives no
+    // outlines that show it whole: bitmap-only faces, and colour-layer faces, whose colours one path loses.
+    std::optional<Outline> outline(const Request& request) const;
 
     void setCacheLimits(CacheLimits limits);
     int cachedSampleCount() const;

@@ -1,5 +1,8 @@
 #include "platform/FontConfig.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <fontconfig/fontconfig.h>
 
 #include <atomic>
@@ -71,6 +74,18 @@ void reinitialize()
 quint64 generation()
 {
     return g_generation.load(std::memory_order_relaxed);
+}
+
+void refreshFolder(const QString& folder)
+{
+    std::lock_guard guard(mutex());
+    if (QFileInfo(folder).isDir()) {
+        const QByteArray encoded = QFile::encodeName(folder);
+        if (FcCache* cache
+            = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, FcConfigGetCurrent()))
+            FcDirCacheUnload(cache);
+    }
+    reinitialize();
 }
 
 void addRebuildHook(RebuildHook hook)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -25,8 +26,13 @@ void reinitialize();
 // Readable without the lock.
 quint64 generation();
 
+// After we moved font files into or out of a scanned folder: its cache is read again by force (the
+// folder's modification time may not show a second change within one tick), then the configuration is
+// rebuilt.
+void refreshFolder(const QString& folder);
+
 using RebuildHook = std::function<void(FcConfig*)>;
 // Runs after every rebuild, with the lock held. Hooks live for the whole process.
 void addRebuildHook(RebuildHook hook);
 
-}  // namespace FontConfig
+} // namespace FontConfig

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace SafePath {
 
 bool isSafeComponent(const QString& name)
@@ -35,6 +37,38 @@ std::optional<QString> child(const QString& root, const QString& name)
     if (!isInside(path, root))
         return std::nullopt;
     return path;
+}
+
+QString fileName(const QString& name, int reservedBytes)
+{
+    constexpr qsizetype kMaxBytes = 255;
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar ch : name) {
+        const bool control = ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch.category() == QChar::Other_Control;
+        cleaned.append(ch == QLatin1Char('/') || ch == QLatin1Char('\\') || control ? QChar(u'_') : ch);
+    }
+    qsizetype start = 0;
+    while (start < cleaned.size() && cleaned.at(start) == QLatin1Char('.'))
+        ++start;
+    cleaned.remove(0, start);
+
+    const qsizetype budget = std::max<qsizetype>(1, kMaxBytes - std::max(0, reservedBytes));
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < cleaned.size()) {
+        // A surrogate pair is one character of four UTF-8 bytes; a lone surrogate is written as three.
+        const bool pair
+            = cleaned.at(end).isHighSurrogate() && end + 1 < cleaned.size() && cleaned.at(end + 1).isLowSurrogate();
+        const ushort unit = cleaned.at(end).unicode();
+        const qsizetype length = pair ? 4 : unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        if (bytes + length > budget)
+            break;
+        bytes += length;
+        end += pair ? 2 : 1;
+    }
+    cleaned.truncate(end);
+    return cleaned.isEmpty() ? QStringLiteral("_") : cleaned;
 }
 
 }  // namespace SafePath

@@ -16,4 +16,9 @@ std::optional<QString> child(const QString& root, const QString& name);
 // True when path lies strictly inside root (after cleaning both), compared component-wise.
 bool isInside(const QString& path, const QString& root);
 
+// A file name proposed from outside data (a family name): separators and control characters become "_",
+// leading dots are dropped (no hidden file), and the name is cut at a character boundary so that it and
+// an extension of reservedBytes bytes still fit the file system's 255-byte limit. "_" when nothing is left.
+QString fileName(const QString& name, int reservedBytes = 0);
+
 }  // namespace SafePath

@@ -1,5 +1,7 @@
 #include "library/MigrationManifest.h"
 
+#include "library/GlyphoraJson.h"
+
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +26,11 @@ MigrationManifest sampleManifest()
     manifest.createdAt = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
     manifest.backupPath = QStringLiteral("/home/ana/Glyphora Backup");
     manifest.entries = {
-        {QStringLiteral("/home/ana/.local/share/fonts/A.otf"), QStringLiteral("/home/ana/.local/share/Glyphora/Library/A.otf"),
-         QString(64, QLatin1Char('a')), 1234, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6), QTimeZone::utc())},
-        {QStringLiteral("/home/ana/.fonts/B.ttf"), QStringLiteral("/home/ana/.local/share/Glyphora/Library/B.ttf"),
-         QString(64, QLatin1Char('b')), 0, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 7), QTimeZone::utc())},
+        { QStringLiteral("/home/ana/.local/share/fonts/A.otf"),
+            QStringLiteral("/home/ana/.local/share/Glyphora/Library/A.otf"), QString(64, QLatin1Char('a')), 1234,
+            QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6), QTimeZone::utc()) },
+        { QStringLiteral("/home/ana/.fonts/B.ttf"), QStringLiteral("/home/ana/.local/share/Glyphora/Library/B.ttf"),
+            QString(64, QLatin1Char('b')), 0, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 7), QTimeZone::utc()) },
     };
     return manifest;
 }
@@ -40,7 +43,7 @@ void expectFresh(const MigrationManifest& manifest)
     EXPECT_LE(std::abs(manifest.createdAt.secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
 
-}  // namespace
+} // namespace
 
 TEST(MigrationManifest, missingFileLoadsFreshAndWritesNothing)
 {
@@ -64,8 +67,8 @@ TEST(MigrationManifest, savedManifestLoadsEqual)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     // Members in sorted key order, slashes escaped.
-    const QList<qsizetype> order{bytes.indexOf("\"backupPath\""), bytes.indexOf("\"createdAt\""), bytes.indexOf("\"entries\""),
-                                 bytes.indexOf("\"version\"")};
+    const QList<qsizetype> order { bytes.indexOf("\"backupPath\""), bytes.indexOf("\"createdAt\""),
+        bytes.indexOf("\"entries\""), bytes.indexOf("\"version\"") };
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_GE(order.first(), 0);
     EXPECT_LT(bytes.indexOf("\"managedPath\""), bytes.indexOf("\"movedAt\""));
@@ -88,15 +91,17 @@ TEST(MigrationManifest, manifestWithoutBackupWritesNoBackupMember)
 TEST(MigrationManifest, undecodableFilesLoadFresh)
 {
     Sandbox sandbox;
-    const QByteArray entry = R"({"originalPath":"/a","managedPath":"/b","sha256":"00","size":3,"movedAt":"2026-01-02T03:04:05Z"})";
+    const QByteArray entry
+        = R"({"originalPath":"/a","managedPath":"/b","sha256":"00","size":3,"movedAt":"2026-01-02T03:04:05Z"})";
     const QByteArray cases[] = {
         "",
-        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[",                   // truncated
-        "{\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[]}",                               // no version
-        "{\"version\":1,\"createdAt\":\"2026-01-02\",\"entries\":[]}",                           // bad date
-        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05.5Z\",\"entries\":[]}",               // fractional date
-        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":{}}",                 // entries not a list
-        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[" + QByteArray(entry).replace(",\"size\":3", "") + "]}",
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[", // truncated
+        "{\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[]}", // no version
+        "{\"version\":1,\"createdAt\":\"2026-01-02\",\"entries\":[]}", // bad date
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05.5Z\",\"entries\":[]}", // fractional date
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":{}}", // entries not a list
+        "{\"version\":1,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":["
+            + QByteArray(entry).replace(",\"size\":3", "") + "]}",
         "[1, 2]",
     };
     for (const QByteArray& bytes : cases) {
@@ -105,7 +110,8 @@ TEST(MigrationManifest, undecodableFilesLoadFresh)
     }
     // Unknown members and a null backup path are fine.
     writeFile(MigrationManifest::defaultPath(),
-              "{\"version\":1,\"extra\":[1],\"backupPath\":null,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[" + entry + "]}");
+        "{\"version\":1,\"extra\":[1],\"backupPath\":null,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[" + entry
+            + "]}");
     const MigrationManifest loaded = MigrationManifest::load();
     EXPECT_FALSE(loaded.backupPath);
     ASSERT_EQ(loaded.entries.size(), 1);
@@ -126,14 +132,45 @@ TEST(MigrationManifest, hashStreamsWholeFiles)
     Sandbox sandbox;
     const QString empty = sandbox.path(QStringLiteral("empty.bin"));
     writeFile(empty, {});
-    EXPECT_EQ(MigrationManifest::hash(empty), QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(MigrationManifest::hash(empty),
+        QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 
     QByteArray big(3 * 1024 * 1024 + 17, Qt::Uninitialized);
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 31 % 251);
     const QString bigPath = sandbox.path(QStringLiteral("big.bin"));
     writeFile(bigPath, big);
-    EXPECT_EQ(MigrationManifest::hash(bigPath), QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex()));
+    EXPECT_EQ(MigrationManifest::hash(bigPath),
+        QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex()));
 
     EXPECT_FALSE(MigrationManifest::hash(sandbox.path(QStringLiteral("missing.bin"))));
+}
+
+TEST(MigrationManifest, hashAnswersNothingOnReadError)
+{
+    Sandbox sandbox;
+    // A folder opens for reading, and its first read fails.
+    const QString folder = sandbox.path(QStringLiteral("folder.otf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(MigrationManifest::hash(folder));
+}
+
+TEST(MigrationManifest, loadCheckedTellsAnUnreadableFileFromAMissingOne)
+{
+    Sandbox sandbox;
+    EXPECT_FALSE(MigrationManifest::loadChecked().unreadable);
+    writeFile(MigrationManifest::defaultPath(), "{\"version\":1");
+    const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked();
+    EXPECT_TRUE(loaded.unreadable);
+    expectFresh(loaded.manifest);
+}
+
+TEST(MigrationManifest, encodedIsWhatTheJsonWriterMakes)
+{
+    MigrationManifest manifest = sampleManifest();
+    manifest.entries.first().originalPath = QStringLiteral("/home/ana/fonts/\u00c9t\u00e9 \"quoted\"\\slash\t.otf");
+    EXPECT_EQ(manifest.encoded(), GlyphoraJson::encode(manifest.toJson()));
+    manifest.backupPath.reset();
+    manifest.entries.clear();
+    EXPECT_EQ(manifest.encoded(), GlyphoraJson::encode(manifest.toJson()));
 }

@@ -1,11 +1,13 @@
 #include "ui/shell/GlyphoraApp.h"
 
 #include "app/AppState.h"
+#include "app/LibraryManager.h"
 #include "app/Updater.h"
 #include "platform/FaceRenderer.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/maintenance/LibraryManagerView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/MainWindow.h"
 
@@ -27,6 +29,7 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     , m_state(std::make_unique<AppState>(dependencies(settings)))
     , m_updater(std::make_unique<Updater>())
     , m_renderer(std::make_unique<FaceRenderer>())
+    , m_libraryManager(std::make_unique<LibraryManager>(*m_state))
     , m_showMenuBar(settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true))
 {
     // The stored appearance is applied before the window is built, so it is never drawn in the wrong one.
@@ -36,11 +39,13 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
+    connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
 }
 
 GlyphoraApp::~GlyphoraApp()
 {
-    // The window observes the state, so it goes first.
+    // The window observes the state, so it goes first (with the sheet it holds).
+    m_libraryManagerView = nullptr;
     m_mainWindow.reset();
 }
 
@@ -50,6 +55,24 @@ void GlyphoraApp::showMainWindow()
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
+}
+
+void GlyphoraApp::setShowLibraryManager(bool show)
+{
+    if (show == showLibraryManager())
+        return;
+    if (!show) {
+        m_libraryManagerView->close();
+        return;
+    }
+    auto* view = new LibraryManagerView(*m_libraryManager, *m_state, m_mainWindow.get());
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    connect(view, &QDialog::finished, this, [this, view] {
+        if (m_libraryManagerView == view)
+            m_libraryManagerView = nullptr;
+    });
+    m_libraryManagerView = view;
+    view->open();
 }
 
 void GlyphoraApp::followSystemScheme()

@@ -6,6 +6,8 @@
 
 class AppState;
 class FaceRenderer;
+class LibraryManager;
+class LibraryManagerView;
 class MainWindow;
 class Settings;
 class SystemColorScheme;
@@ -27,11 +29,17 @@ public:
     Updater& updater() const { return *m_updater; }
     FaceRenderer& renderer() const { return *m_renderer; }
     MainWindow& mainWindow() const { return *m_mainWindow; }
+    LibraryManager& libraryManager() const { return *m_libraryManager; }
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
     bool showMenuBar() const { return m_showMenuBar; }
 
     // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
     void showMainWindow();
+
+    // While true the main window presents the library manager sheet; closing the sheet sets it back.
+    bool showLibraryManager() const { return m_libraryManagerView != nullptr; }
+    void setShowLibraryManager(bool show);
+    LibraryManagerView* libraryManagerView() const { return m_libraryManagerView; }
 
 private:
     void followSystemScheme();
@@ -41,6 +49,9 @@ private:
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<Updater> m_updater;
     std::unique_ptr<FaceRenderer> m_renderer;
+    // Outlives every sheet: an operation goes on when its sheet closes.
+    std::unique_ptr<LibraryManager> m_libraryManager;
+    LibraryManagerView* m_libraryManagerView = nullptr;
     bool m_showMenuBar;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

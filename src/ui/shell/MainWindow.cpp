@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/export/SpecimenSavePanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -112,6 +113,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::buildMenus()
 {
     m_fileMenu = menuBar()->addMenu(tr("Fichier"));
+    buildExportCommands();
+    m_fileMenu->addSeparator();
     QAction* quit = m_fileMenu->addAction(tr("Quitter"), qApp, &QApplication::quit);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
@@ -137,9 +140,34 @@ void MainWindow::buildMenus()
             m_state.addWatchedFolder(*paths);
     });
     watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
-        [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    QAction* manage = m_viewMenu->addAction(tr("Gérer la bibliothèque…"), this, &MainWindow::libraryManagerRequested);
+    manage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    QAction* rebuild = m_viewMenu->addAction(
+        tr("Reconstruire l'index"), this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+}
+
+void MainWindow::buildExportCommands()
+{
+    QAction* exportSelected = m_fileMenu->addAction(tr("Exporter une planche de spécimen…"), this, [this] {
+        QList<FontFamily> families;
+        if (const std::optional<QString>& name = m_state.selectedFamily()) {
+            if (std::optional<FontFamily> family = m_state.familyNamed(*name))
+                families.append(std::move(*family));
+        }
+        SpecimenExporter::presentSavePanel(this, families, m_state.previewText());
+    });
+    exportSelected->setObjectName(QStringLiteral("ExportSpecimenAction"));
+    exportSelected->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    const auto followSelection
+        = [this, exportSelected] { exportSelected->setEnabled(m_state.selectedFamily().has_value()); };
+    connect(&m_state, &AppState::selectedFamilyChanged, exportSelected, followSelection);
+    followSelection();
+
+    QAction* exportVisible = m_fileMenu->addAction(tr("Exporter toutes les polices visibles…"), this,
+        [this] { SpecimenExporter::presentSavePanel(this, m_state.visibleFamilies(), m_state.previewText()); });
+    exportVisible->setObjectName(QStringLiteral("ExportVisibleAction"));
+    exportVisible->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
 }
 
 void MainWindow::followViewMode()

@@ -40,12 +40,18 @@ public:
     // The "Affichage" submenu: one checkable item per view mode.
     QMenu* viewModeMenu() const { return m_viewModeMenu; }
 
+signals:
+    // "Gérer la bibliothèque…": the application presents the library manager sheet.
+    void libraryManagerRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
+    // The two specimen exports of the File menu.
+    void buildExportCommands();
     void followViewMode();
     void runShowHooks();
     void restoreSavedGeometry();

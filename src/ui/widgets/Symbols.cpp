@@ -67,6 +67,11 @@ const QList<Entry>& table()
         { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
         { "star.fill", { "starred-symbolic", "starred" } },
         { "xmark", { "window-close-symbolic", "window-close" } },
+        // The library manager sheet.
+        { "arrow.right.doc.on.clipboard", { "document-send-symbolic", "document-send" } },
+        { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },
+        { "checkmark.shield", { "security-high-symbolic", "security-high" } },
+        { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
     };
     return entries;
 }

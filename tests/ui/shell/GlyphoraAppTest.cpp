@@ -5,11 +5,16 @@
 #include "core/FontIndexer.h"
 #include "platform/FaceRenderer.h"
 #include "platform/Settings.h"
+#include "ui/maintenance/LibraryManagerView.h"
 #include "ui/shell/MainWindow.h"
 
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -49,3 +54,31 @@ TEST(GlyphoraApp, rendererFindsFacesByPostScriptNameThroughTheProcessResolver)
 }
 
 } // namespace
+
+TEST(GlyphoraApp, manageLibraryCommandPresentsTheSheetUntilItCloses)
+{
+    Sandbox sandbox;
+    Settings settings(sandbox.path(QStringLiteral("defaults.json")));
+    GlyphoraApp app(settings);
+    QAction* manage = nullptr;
+    for (QAction* action : app.mainWindow().viewMenu()->actions()) {
+        if (action->text() == QStringLiteral("Gérer la bibliothèque…"))
+            manage = action;
+    }
+    ASSERT_TRUE(manage);
+    EXPECT_FALSE(app.showLibraryManager());
+    manage->trigger();
+    ASSERT_TRUE(app.showLibraryManager());
+    LibraryManagerView* sheet = app.libraryManagerView();
+    EXPECT_EQ(sheet->parentWidget(), &app.mainWindow());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(sheet->isVisible());
+    // A second request keeps the one sheet.
+    manage->trigger();
+    EXPECT_EQ(app.libraryManagerView(), sheet);
+
+    sheet->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+    EXPECT_FALSE(app.showLibraryManager());
+    manage->trigger();
+    EXPECT_TRUE(app.showLibraryManager());
+}

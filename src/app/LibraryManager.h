@@ -1,0 +1,107 @@
+#pragma once
+
+#include "library/LibraryMover.h"
+#include "library/MigrationManifest.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+
+// The operations of the library manager sheet and the state they leave: moving the user's fonts into
+// the managed library and back, with the activation, watched-folder and index work around each move.
+// It lives as long as the application, not the sheet: closing the sheet mid-move loses nothing, and
+// the sheet opened again shows the operation still running.
+//
+// One operation at a time: a move or restore asked for while one runs is ignored, and so is a second
+// "Tout activer" or "Tout désactiver" while one of them runs. The file work runs on the user-initiated
+// pool; everything else, and every change of this object, on the main thread.
+class LibraryManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+    Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
+    Q_PROPERTY(std::optional<QString> report READ report NOTIFY reportChanged)
+    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+
+public:
+    // What the operations call. The program's own come from the application state.
+    struct Services {
+        // Called on a worker thread; the callback may be called from there.
+        std::function<LibraryMover::MigrationResult(bool backup, LibraryMover::ProgressCallback)> migrate;
+        std::function<LibraryMover::RestoreResult(LibraryMover::ProgressCallback)> restoreAll;
+        std::function<MigrationManifest()> loadManifest;
+        std::function<QCoro::Task<bool>(QStringList)> activate;
+        std::function<QCoro::Task<bool>(QStringList)> deactivate;
+        std::function<void()> refreshManagedLibraryEntry;
+        std::function<QCoro::Task<>()> rescanAll;
+        std::function<QCoro::Task<>()> rebuildIndex;
+    };
+
+    explicit LibraryManager(AppState& state, QObject* parent = nullptr);
+    explicit LibraryManager(Services services, QObject* parent = nullptr);
+
+    // The manifest as last read or returned by a move; the library counts as migrated while it holds entries.
+    const MigrationManifest& manifest() const { return m_manifest; }
+    bool isMigrated() const { return !m_manifest.entries.isEmpty(); }
+    bool working() const { return m_working; }
+    const QString& progressText() const { return m_progressText; }
+    double progressValue() const { return m_progressValue; }
+    const std::optional<QString>& report() const { return m_report; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    // The sheet comes on screen: unless an operation runs, the manifest is read anew and the last
+    // operation's progress and result are forgotten.
+    void sheetOpened();
+
+    // Return at once; false when another operation runs and nothing was started.
+    bool runMigration(bool backup);
+    bool runRestore();
+    bool activateAll();
+    bool deactivateAll();
+
+    static QStringList managedPaths(const MigrationManifest& manifest);
+
+    // The texts and rules the sheet shows.
+    static QString progressText(const LibraryMover::Progress& progress, bool restoring);
+    static double progressValue(const LibraryMover::Progress& progress);
+    // `moved`: the entries this migration added; `backup`: whether it made a backup.
+    static QString migrationReport(int moved, bool backup);
+    static QString restoreReport(const LibraryMover::RestoreReport& report);
+    // A backup needs as much room again as the files: twice the total must stay below the free space.
+    static bool isShortOfSpace(const LibraryMover::Plan& plan);
+
+signals:
+    void manifestChanged();
+    void workingChanged();
+    void progressChanged();
+    void reportChanged();
+    void errorChanged();
+
+private:
+    QCoro::Task<> migration(bool backup);
+    QCoro::Task<> restoration();
+    QCoro::Task<> massActivation(bool activate);
+    LibraryMover::ProgressCallback progressRelay(bool restoring);
+    void start();
+    void setManifest(const MigrationManifest& manifest);
+    void setWorking(bool working);
+    void setProgress(const QString& text, double value);
+    void setReport(const std::optional<QString>& report);
+    void setError(const std::optional<QString>& error);
+
+    Services m_services;
+    MigrationManifest m_manifest;
+    bool m_working = false;
+    bool m_massActivationRunning = false;
+    QString m_progressText;
+    double m_progressValue = 0;
+    std::optional<QString> m_report;
+    std::optional<QString> m_error;
+};

@@ -1,0 +1,245 @@
+#include "export/QtSpecimenCanvas.h"
+
+#include "platform/FaceRenderer.h"
+#include "platform/FontFace.h"
+#include "platform/PostScriptResolver.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace {
+
+// fsType bits that forbid embedding the outlines: restricted licence, and bitmap embedding only.
+constexpr quint16 kRestrictedLicense = 0x0002;
+constexpr quint16 kBitmapEmbeddingOnly = 0x0200;
+// Bitmap-only faces are drawn from images rendered at this many device pixels per point.
+constexpr double kImageScale = 4;
+
+QColor black()
+{
+    return QColor::fromRgbF(0, 0, 0, 1);
+}
+
+QColor grey()
+{
+    return QColor::fromRgbF(0.45f, 0.45f, 0.45f, 1);
+}
+
+// Lays the text out in lines of this width from the block's top; answers the height they take.
+double layOut(QTextLayout& layout, double width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+bool hasColourGlyphs(const FontFace& face)
+{
+    return face.hasTable(FontFace::tag("COLR")) || face.hasTable(FontFace::tag("CBDT"))
+        || face.hasTable(FontFace::tag("sbix")) || face.hasTable(FontFace::tag("SVG "));
+}
+
+FaceRenderer::Request lineRequest(const FaceLocation& location, const QString& text, double size, double maxWidth)
+{
+    FaceRenderer::Request request;
+    request.face = location;
+    request.text = text;
+    request.pixelSize = size;
+    request.color = black();
+    request.maxWidth = maxWidth;
+    request.overflow = FaceRenderer::Overflow::elide;
+    request.maxLines = 1;
+    return request;
+}
+
+} // namespace
+
+QtSpecimenCanvas::QtSpecimenCanvas(QPainter& painter, double pageHeight, FaceRenderer& renderer, Resolver resolver)
+    : m_painter(painter)
+    , m_pageHeight(pageHeight)
+    , m_renderer(renderer)
+    , m_resolver(std::move(resolver))
+{
+    if (!m_resolver) {
+        m_resolver = [](const FontRecord& face) {
+            return PostScriptResolver::shared().resolve(face.postScriptName, face.filePath);
+        };
+    }
+}
+
+QFont QtSpecimenCanvas::blockFont(BlockStyle style) const
+{
+    QFont font = QFontDatabase::systemFont(
+        style == BlockStyle::footer ? QFontDatabase::FixedFont : QFontDatabase::GeneralFont);
+    switch (style) {
+    case BlockStyle::familyName:
+        font.setWeight(QFont::Medium);
+        font.setPointSizeF(26);
+        break;
+    case BlockStyle::metadata:
+        font.setWeight(QFont::Normal);
+        font.setPointSizeF(9);
+        break;
+    case BlockStyle::heading:
+        font.setWeight(QFont::DemiBold);
+        font.setPointSizeF(7.5);
+        break;
+    case BlockStyle::footer:
+        font.setWeight(QFont::Normal);
+        font.setPointSizeF(7);
+        break;
+    }
+    return font;
+}
+
+double QtSpecimenCanvas::blockHeight(const QString& text, BlockStyle style, double width)
+{
+    QTextLayout layout(text, blockFont(style), m_painter.device());
+    return layOut(layout, width);
+}
+
+void QtSpecimenCanvas::drawBlock(const QString& text, BlockStyle style, const QRectF& rect)
+{
+    QTextLayout layout(text, blockFont(style), m_painter.device());
+    layOut(layout, rect.width());
+    const QPointF topLeft(rect.x(), m_pageHeight - (rect.y() + rect.height()));
+    m_painter.setPen(style == BlockStyle::familyName ? black() : grey());
+    // A frame shows only the lines that fit in its height; a measured block always fits.
+    constexpr double kTolerance = 0.01;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.position().y() + line.height() > rect.height() + kTolerance)
+            break;
+        line.draw(&m_painter, topLeft);
+    }
+}
+
+SpecimenCanvas::LineMetrics QtSpecimenCanvas::lineMetrics(const FontRecord& face, double size)
+{
+    const FaceRenderer::Metrics metrics = m_renderer.measure(lineRequest(choiceFor(face).location, {}, size, 0));
+    return { metrics.ascent, metrics.descent };
+}
+
+void QtSpecimenCanvas::drawLine(
+    const QString& text, const FontRecord& face, double size, QPointF baselineStart, double maxWidth)
+{
+    const FaceChoice& choice = choiceFor(face);
+    const QPointF origin(baselineStart.x(), m_pageHeight - baselineStart.y());
+    FaceRenderer::Request request = lineRequest(choice.location, text, size, maxWidth);
+    LineKind drawnAs = choice.kind;
+    switch (choice.kind) {
+    case LineKind::text: {
+        // Cut where the exact face's measure cuts it.
+        QString shown = text;
+        if (m_renderer.measure(request).truncated) {
+            if (const auto outline = m_renderer.outline(request); outline && !outline->lines.isEmpty())
+                shown = outline->lines.first();
+        }
+        QFont font = choice.font;
+        font.setPointSizeF(size);
+        m_painter.setFont(font);
+        m_painter.setPen(black());
+        m_painter.drawText(origin, shown);
+        break;
+    }
+    case LineKind::outline:
+        if (const auto outline = m_renderer.outline(request)) {
+            m_painter.fillPath(outline->path.translated(origin), black());
+            break;
+        }
+        drawnAs = LineKind::image;
+        [[fallthrough]];
+    case LineKind::image: {
+        request.devicePixelRatio = kImageScale;
+        const FaceRenderer::Sample sample = m_renderer.render(request);
+        if (!sample.isNull())
+            m_painter.drawImage(origin - sample.origin, sample.image);
+        break;
+    }
+    case LineKind::substitute: {
+        // The font the renderer measured the line in.
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+        m_painter.setFont(font);
+        m_painter.setPen(black());
+        m_painter.drawText(origin, QFontMetricsF(font, m_painter.device()).elidedText(text, Qt::ElideRight, maxWidth));
+        break;
+    }
+    }
+    ++m_lineCounts[static_cast<std::size_t>(drawnAs)];
+}
+
+QtSpecimenCanvas::LineKind QtSpecimenCanvas::lineKind(const FontRecord& face)
+{
+    return choiceFor(face).kind;
+}
+
+const QtSpecimenCanvas::FaceChoice& QtSpecimenCanvas::choiceFor(const FontRecord& face)
+{
+    const QString key = face.postScriptName + QChar(u'\0') + face.filePath;
+    auto it = m_choices.find(key);
+    if (it == m_choices.end())
+        it = m_choices.insert(key, choose(face));
+    return it.value();
+}
+
+QtSpecimenCanvas::FaceChoice QtSpecimenCanvas::choose(const FontRecord& face) const
+{
+    FaceChoice choice;
+    const std::optional<FaceLocation> location = m_resolver(face);
+    if (!location || !location->isValid())
+        return choice;
+    const std::optional<FontFace> opened = FontFace::open(*location);
+    if (!opened)
+        return choice;
+    choice.location = *location;
+    if (!FT_IS_SCALABLE(opened->handle()) || hasColourGlyphs(*opened)) {
+        choice.kind = LineKind::image;
+        return choice;
+    }
+    choice.kind = LineKind::outline;
+    if (location->namedInstance() != 0)
+        return choice;
+    const QByteArray os2 = opened->os2Table();
+    const quint16 fsType = os2.size() >= 10 ? qFromBigEndian<quint16>(os2.constData() + 8) : 0;
+    if (fsType & (kRestrictedLicense | kBitmapEmbeddingOnly))
+        return choice;
+    // Qt matches a font by family and style name, and may take another file carrying the same names:
+    // only the face's own tables prove it is the face.
+    QFont font(face.family);
+    font.setStyleName(face.style);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // The face's own glyphs only, as the exact face measures and outlines the line: characters it lacks
+    // are not borrowed from other fonts (which would then be embedded too).
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return choice;
+    const QByteArray head = raw.fontTable("head");
+    if (!head.isEmpty() && head == opened->table(FontFace::tag("head"))
+        && raw.fontTable("name") == opened->table(FontFace::tag("name"))) {
+        choice.kind = LineKind::text;
+        choice.font = font;
+    }
+    return choice;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "export/SpecimenCanvas.h"
+#include "platform/FaceLocation.h"
+
+#include <QFont>
+#include <QHash>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class FaceRenderer;
+class QPainter;
+
+// A specimen canvas over a QPainter whose device counts 72 dots per inch (a PDF page at resolution 72, or
+// an image at 72 dpi, possibly scaled): one device unit is one point.
+//
+// System texts are set in the desktop's fonts (QFontDatabase::systemFont) and wrapped by QTextLayout.
+// A face's lines are measured on the exact face (FaceRenderer: its file, collection member and named
+// instance), whichever way they are drawn:
+// - as text, so a PDF embeds the face and the text stays selectable, only when Qt's font for the face's
+//   names is provably the face's own file (its head and name tables are the face's), the face is no named
+//   instance (Qt applies no variations), and its licence lets it be embedded (fsType has neither the
+//   restricted bit 0x0002 nor the bitmap-only bit 0x0200; Qt's PDF writer would embed it regardless);
+// - otherwise as the exact face's outlines, filled as vector paths;
+// - bitmap-only and colour faces, which have no outlines that show them whole, as rendered images at
+//   four times their size;
+// - a face that cannot be found or opened in the application's default font, as text.
+// How each face is drawn is decided once per canvas.
+class QtSpecimenCanvas final : public SpecimenCanvas {
+public:
+    enum class LineKind { text, outline, image, substitute };
+    // Where a record's face lives; the process's PostScript resolver by default.
+    using Resolver = std::function<std::optional<FaceLocation>(const FontRecord& face)>;
+
+    // pageHeight in points turns the layout's y-up positions into the device's y-down ones.
+    QtSpecimenCanvas(QPainter& painter, double pageHeight, FaceRenderer& renderer, Resolver resolver = {});
+
+    double blockHeight(const QString& text, BlockStyle style, double width) override;
+    void drawBlock(const QString& text, BlockStyle style, const QRectF& rect) override;
+    LineMetrics lineMetrics(const FontRecord& face, double size) override;
+    void drawLine(
+        const QString& text, const FontRecord& face, double size, QPointF baselineStart, double maxWidth) override;
+
+    // How many lines were drawn each way so far.
+    int lineCount(LineKind kind) const { return m_lineCounts[static_cast<std::size_t>(kind)]; }
+    // How the face's lines are drawn on this canvas.
+    LineKind lineKind(const FontRecord& face);
+
+private:
+    struct FaceChoice {
+        LineKind kind = LineKind::substitute;
+        FaceLocation location;
+        QFont font; // the face as Qt draws it, for text lines
+    };
+
+    const FaceChoice& choiceFor(const FontRecord& face);
+    FaceChoice choose(const FontRecord& face) const;
+    QFont blockFont(BlockStyle style) const;
+
+    QPainter& m_painter;
+    double m_pageHeight;
+    FaceRenderer& m_renderer;
+    Resolver m_resolver;
+    QHash<QString, FaceChoice> m_choices; // by PostScript name and file
+    std::array<int, 4> m_lineCounts {};
+};

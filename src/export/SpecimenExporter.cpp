@@ -1,0 +1,261 @@
+#include "export/SpecimenExporter.h"
+
+#include "core/ScriptCoverage.h"
+#include "export/QtSpecimenCanvas.h"
+#include "platform/FaceRenderer.h"
+#include "platform/SafePath.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr std::array kWaterfallSizes { 10.0, 14.0, 18.0, 24.0, 36.0, 48.0, 64.0 };
+
+// Not localised: the character set is the same on every page.
+const std::array<QString, 4>& characterSetLines()
+{
+    static const std::array<QString, 4> lines {
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz"),
+        QStringLiteral("0123456789  &@#$€£  .,;:!?  «»“”—–"),
+        QStringLiteral("àâäçéèêëîïôöùûüÿœæ ÀÂÇÉÈÊËÎÏÔÖÙÛÜŸŒÆ"),
+    };
+    return lines;
+}
+
+// A file name has room for ".pdf" or ".png" after the proposal.
+constexpr int kExtensionBytes = 4;
+
+// The PNG counts 72 dots per inch, one dot per point, like the PDF page: system texts set in points take
+// as many dots as on the page, and the scale of 2 doubles everything alike.
+constexpr int kPngDotsPerMeter = 2835; // 72 dpi
+
+// Draws the sections in order, moving a cursor down the page (y up, in points).
+class PageLayout {
+public:
+    PageLayout(SpecimenCanvas& canvas, const SpecimenExporter::Options& options)
+        : m_canvas(canvas)
+        , m_margin(options.margin)
+        , m_width(options.pageSize.width() - 2 * options.margin)
+        , m_y(options.pageSize.height() - options.margin)
+    {
+    }
+
+    double cursor() const { return m_y; }
+    void moveDown(double points) { m_y -= points; }
+
+    void block(const QString& text, SpecimenCanvas::BlockStyle style)
+    {
+        const double height = m_canvas.blockHeight(text, style, m_width);
+        m_canvas.drawBlock(text, style, QRectF(m_margin, m_y - height, m_width, height));
+        m_y -= height;
+    }
+
+    void line(const QString& text, const FontRecord& face, double size, double gap)
+    {
+        const SpecimenCanvas::LineMetrics metrics = m_canvas.lineMetrics(face, size);
+        m_y -= metrics.ascent;
+        m_canvas.drawLine(text, face, size, QPointF(m_margin, m_y), m_width);
+        m_y -= metrics.descent + gap;
+    }
+
+    // Fixed, whatever the cursor: 20 points below the bottom margin, 14 high.
+    void footer(const QString& text)
+    {
+        m_canvas.drawBlock(text, SpecimenCanvas::BlockStyle::footer, QRectF(m_margin, m_margin - 20, m_width, 14));
+    }
+
+private:
+    SpecimenCanvas& m_canvas;
+    double m_margin;
+    double m_width;
+    double m_y;
+};
+
+} // namespace
+
+namespace SpecimenExporter {
+
+Options optionsFor(const QString& sampleText)
+{
+    Options options;
+    if (!sampleText.isEmpty())
+        options.sampleText = sampleText;
+    return options;
+}
+
+OutputKind outputKind(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    return extension == QLatin1String("png") ? OutputKind::png : OutputKind::pdf;
+}
+
+QString proposedName(const QList<FontFamily>& families)
+{
+    if (families.isEmpty())
+        return {};
+    const QString name = families.size() == 1
+        ? QCoreApplication::translate("SpecimenExporter", "%1 — spécimen").arg(families.first().name)
+        : QCoreApplication::translate("SpecimenExporter", "Spécimen — %1 familles")
+              .arg(QString::number(families.size()));
+    return SafePath::fileName(name, kExtensionBytes);
+}
+
+QString metadataLine(const FontFamily& family)
+{
+    const FontRecord representative = family.representative();
+    QStringList parts { FontClasses::label(representative.classification) };
+    if (representative.foundry && !representative.foundry->isEmpty())
+        parts.append(*representative.foundry);
+    const int faceCount = static_cast<int>(family.faces.size());
+    parts.append(QCoreApplication::translate("SpecimenExporter", "%n graisses", "", faceCount));
+    quint64 mask = 0;
+    for (const FontRecord& face : family.faces)
+        mask |= face.scriptMask;
+    if (const int languages = static_cast<int>(ScriptCoverage::languages(mask).size()); languages > 0)
+        parts.append(QCoreApplication::translate("SpecimenExporter", "%n langues", "", languages));
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& options)
+{
+    if (family.faces.isEmpty())
+        return;
+    using Style = SpecimenCanvas::BlockStyle;
+    const FontRecord representative = family.representative();
+    const double margin = options.margin;
+    PageLayout page(canvas, options);
+
+    page.block(family.name, Style::familyName);
+    page.moveDown(3);
+
+    if (options.includeMetadata) {
+        page.block(metadataLine(family), Style::metadata);
+        page.moveDown(22);
+    }
+
+    page.line(options.sampleText, representative, 30, 26);
+
+    if (options.includeWaterfall) {
+        page.block(QCoreApplication::translate("SpecimenExporter", "CASCADE"), Style::heading);
+        page.moveDown(8);
+        for (const double size : kWaterfallSizes) {
+            if (!(page.cursor() > margin + 150))
+                break;
+            page.line(options.sampleText, representative, size, 6);
+        }
+        page.moveDown(16);
+    }
+
+    if (options.includeAlphabet && page.cursor() > margin + 120) {
+        page.block(QCoreApplication::translate("SpecimenExporter", "JEU DE CARACTÈRES"), Style::heading);
+        page.moveDown(8);
+        const auto& lines = characterSetLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            page.line(lines[i], representative, 15, i + 1 < lines.size() ? 3 : 20);
+    }
+
+    if (options.includeAllWeights && family.faces.size() >= 2 && page.cursor() > margin + 60) {
+        page.block(QCoreApplication::translate("SpecimenExporter", "GRAISSES"), Style::heading);
+        page.moveDown(8);
+        for (const FontRecord& face : family.sortedFaces()) {
+            if (!(page.cursor() > margin + 26))
+                break;
+            const QString style = face.style.isEmpty() ? QStringLiteral("Regular") : face.style;
+            page.line(style + QStringLiteral(" — Hamburgefonstiv"), face, 15, 5);
+        }
+    }
+
+    page.footer(representative.postScriptName);
+}
+
+bool exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options)
+{
+    if (families.isEmpty())
+        return false;
+    // Opened here, not by the PDF engine: the engine closes a device it opened itself, and closing a save
+    // file would lose it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool drawn = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(options.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(72);
+        QPainter painter;
+        if (painter.begin(&writer)) {
+            FaceRenderer renderer;
+            QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer);
+            bool pageReady = true;
+            for (qsizetype i = 0; i < families.size() && pageReady; ++i) {
+                if (i > 0)
+                    pageReady = writer.newPage();
+                if (pageReady)
+                    draw(families.at(i), canvas, options);
+            }
+            drawn = painter.end() && pageReady;
+        }
+    }
+    // The engine does not notice a write that failed after it began (a full disk): the device does.
+    if (!drawn || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool exportPNG(const FontFamily& family, const QString& path, const Options& options)
+{
+    const QSize size(static_cast<int>(std::trunc(options.pageSize.width() * 2)),
+        static_cast<int>(std::trunc(options.pageSize.height() * 2)));
+    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(kPngDotsPerMeter);
+    image.setDotsPerMeterY(kPngDotsPerMeter);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(2, 2);
+        FaceRenderer renderer;
+        QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer);
+        draw(family, canvas, options);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image) || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool exportTo(const QList<FontFamily>& families, const QString& path, const Options& options)
+{
+    if (families.isEmpty())
+        return false;
+    if (outputKind(path) == OutputKind::png)
+        return exportPNG(families.first(), path, options);
+    return exportPDF(families, path, options);
+}
+
+} // namespace SpecimenExporter

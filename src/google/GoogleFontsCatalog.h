@@ -1,0 +1,130 @@
+#pragma once
+
+#include "google/GoogleFontFamily.h"
+#include "platform/HttpClient.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThreadPool;
+
+// The Google Fonts catalogue: reading the metadata document, the local copy of the catalogue in the data
+// folder, and installing a family's font files into the program's Google Fonts folder. Static operations
+// only; the one lasting state is on disk.
+//
+// Requests to the Google Fonts site carry "User-Agent: Glyphora", give up after 30 s without data, and
+// treat any status outside 200–299 as an error. Bodies are capped: 64 MB for the metadata and manifests,
+// 128 MB per font file. Network operations are awaited on the main thread; parsing and file work run on
+// the pool they are given. Each operation keeps its client alive until it ends.
+class GoogleFontsCatalog {
+    Q_DECLARE_TR_FUNCTIONS(GoogleFontsCatalog)
+
+public:
+    static constexpr qint64 kDocumentLimit = 64 * HttpClient::kMegabyte;
+    static constexpr qint64 kFontFileLimit = 128 * HttpClient::kMegabyte;
+    // A cached catalogue this many seconds old, or younger, is used without a download.
+    static constexpr double kFreshSeconds = 604800;
+
+    struct CatalogError {
+        enum class Kind {
+            badResponse, // an HTTP status outside 200–299
+            noFontFiles, // the manifest lists no usable font file
+            invalidFont, // a downloaded file that is not a font
+            unreadable, // a metadata document or manifest in an unknown form
+            unusableName, // a family name that cannot name a folder ("", ".", "..", control characters)
+            platform, // the network's or the file system's own failure, described by `detail`
+        };
+        Kind kind = Kind::unreadable;
+        qint64 status = 0; // badResponse
+        QString name; // noFontFiles, unusableName: the family; invalidFont: the manifest's file name
+        QString detail; // platform
+
+        QString description() const;
+        bool operator==(const CatalogError& other) const = default;
+
+        static CatalogError badResponse(qint64 status) { return { Kind::badResponse, status, {}, {} }; }
+        static CatalogError noFontFiles(const QString& family) { return { Kind::noFontFiles, 0, family, {} }; }
+        static CatalogError invalidFont(const QString& file) { return { Kind::invalidFont, 0, file, {} }; }
+        static CatalogError unreadable() { return { Kind::unreadable, 0, {}, {} }; }
+        static CatalogError unusableName(const QString& family) { return { Kind::unusableName, 0, family, {} }; }
+        static CatalogError platform(const QString& detail) { return { Kind::platform, 0, {}, detail }; }
+    };
+
+    struct CatalogResult {
+        QList<GoogleFontFamily> families;
+        std::optional<CatalogError> error;
+    };
+
+    struct DownloadResult {
+        QStringList files; // the installed font files, in download order
+        std::optional<CatalogError> error;
+    };
+
+    // Files done and files in total; called on the main thread during a download.
+    using ProgressHandler = std::function<void(qint64 done, qint64 total)>;
+
+    // ---- Metadata ----
+
+    // Without the ")]}'" prefix that may precede a Google JSON answer.
+    static QByteArray stripXSSI(const QByteArray& data);
+    // The families of a metadata document in document order; nothing when it is unreadable.
+    static std::optional<QList<GoogleFontFamily>> parseCatalog(const QByteArray& data);
+
+    // ---- Catalogue and its cache ----
+
+    static QUrl metadataURL();
+    // "google-fonts-catalog.json" in the data folder.
+    static QString cacheFilePath();
+    static QByteArray encodeCache(const QList<GoogleFontFamily>& families);
+    // Nothing unless the bytes are a JSON array of records in the cache's form.
+    static std::optional<QList<GoogleFontFamily>> decodeCache(const QByteArray& bytes);
+    // Reads and decodes the cache file; nothing when it is missing, too large or undecodable. Disk work:
+    // call it off the main thread.
+    static std::optional<QList<GoogleFontFamily>> readCache();
+    // Seconds since the cache file's modification (negative for a date in the future); nothing without a
+    // cache file. Reads the file system afresh at every call.
+    static std::optional<double> cachedCatalogAge();
+    static bool isFresh(double age) { return age <= kFreshSeconds; }
+    // Downloads and parses the metadata, then rewrites the cache (a failed write is ignored and leaves the
+    // old file whole). The cache is not touched when the download or the parse fails.
+    static QCoro::Task<CatalogResult> fetchCatalog(std::shared_ptr<HttpClient> client, QThreadPool* pool);
+
+    // ---- Installed families ----
+
+    // The folder that holds the installed families, one folder each; not created here.
+    static QString installRoot();
+    // installRoot plus the family with every "/" made "-"; nothing when the result would not be one
+    // folder inside installRoot.
+    static std::optional<QString> familyFolder(const QString& family);
+    // The .ttf and .otf files (any case) directly inside the family's folder, as the file system lists
+    // them; empty when the folder is missing, unreadable or its name unusable.
+    static QStringList installedFontFiles(const QString& family);
+    // Downloads the family's font files (the static instances when the manifest has any), checks that
+    // each is a font, and puts them with the licence texts into the family's folder. The new folder is
+    // built beside the install folder and swapped in only when complete: a failure leaves a previous
+    // install as it was.
+    static QCoro::Task<DownloadResult> download(
+        std::shared_ptr<HttpClient> client, QString family, ProgressHandler onProgress, QThreadPool* pool);
+
+private:
+    struct Body {
+        QByteArray bytes;
+        std::optional<CatalogError> error;
+    };
+    struct Manifest;
+    // One GET with the catalogue's conventions.
+    static QCoro::Task<Body> get(std::shared_ptr<HttpClient> client, QUrl url, qint64 maxBytes);
+    // Fetches and checks the manifest's font files into the working folder, then installs them.
+    static QCoro::Task<DownloadResult> downloadFiles(std::shared_ptr<HttpClient> client, Manifest manifest,
+        QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool);
+};

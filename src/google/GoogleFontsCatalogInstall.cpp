@@ -1,0 +1,316 @@
+#include "google/GoogleFontsCatalog.h"
+
+#include "platform/FontFace.h"
+#include "platform/Paths.h"
+#include "platform/SafePath.h"
+#include "platform/WebAddresses.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QUuid>
+#include <QtConcurrent>
+
+namespace {
+
+using Error = GoogleFontsCatalog::CatalogError;
+
+QString lastComponent(const QString& name)
+{
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The extension of a file name in lower case; a name that only starts with a dot has none.
+QString extensionOf(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.mid(dot + 1).toLower() : QString();
+}
+
+bool isFontFileName(const QString& fileName)
+{
+    const QString extension = extensionOf(fileName);
+    return extension == QLatin1String("ttf") || extension == QLatin1String("otf");
+}
+
+// The array's objects; an array holding anything else counts as empty, like a missing one.
+QList<QJsonObject> objectsOf(const QJsonValue& value)
+{
+    QList<QJsonObject> objects;
+    if (!value.isArray())
+        return objects;
+    for (const QJsonValue& item : value.toArray()) {
+        if (!item.isObject())
+            return {};
+        objects.append(item.toObject());
+    }
+    return objects;
+}
+
+// Removes a file, a link (never what it points to) or a folder with everything in it.
+void removeEntry(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+
+QString runFolder()
+{
+    return QDir::tempPath() + QStringLiteral("/Glyphora-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// Where a new family folder is put together: in the data folder, on the install folder's file system (so
+// the swap is two renames) but outside it, so a half-built folder never counts as installed.
+QString stagingFolder()
+{
+    return Paths::dataFolder() + QStringLiteral("/.google-install");
+}
+
+QThreadPool* orGlobal(QThreadPool* pool)
+{
+    return pool ? pool : QThreadPool::globalInstance();
+}
+
+} // namespace
+
+struct GoogleFontsCatalog::Manifest {
+    QList<std::pair<QString, QUrl>> fonts; // manifest file name, address; in manifest order
+    QList<std::pair<QString, QString>> licences; // file name, text
+
+    static std::optional<Manifest> parse(const QByteArray& bytes);
+};
+
+std::optional<GoogleFontsCatalog::Manifest> GoogleFontsCatalog::Manifest::parse(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(stripXSSI(bytes), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue root = document.object().value(QLatin1String("manifest"));
+    if (!root.isObject())
+        return std::nullopt;
+    const QJsonObject manifest = root.toObject();
+
+    Manifest result;
+    for (const QJsonObject& entry : objectsOf(manifest.value(QLatin1String("fileRefs")))) {
+        const QJsonValue name = entry.value(QLatin1String("filename"));
+        const QJsonValue address = entry.value(QLatin1String("url"));
+        if (!name.isString() || !address.isString())
+            continue;
+        const QString fileName = lastComponent(name.toString());
+        const QUrl url(address.toString(), QUrl::StrictMode);
+        // The name becomes a file of the working and family folders; the address is fetched as given.
+        if (!SafePath::isSafeComponent(fileName) || !isFontFileName(fileName) || !WebAddresses::isFetchable(url))
+            continue;
+        result.fonts.append({ name.toString(), url });
+    }
+    // Static instances win over the variable fonts when the manifest has both.
+    const bool hasStatic = std::any_of(result.fonts.cbegin(), result.fonts.cend(),
+        [](const auto& font) { return font.first.startsWith(QLatin1String("static/")); });
+    if (hasStatic) {
+        result.fonts.removeIf([](const auto& font) { return !font.first.startsWith(QLatin1String("static/")); });
+    }
+
+    for (const QJsonObject& entry : objectsOf(manifest.value(QLatin1String("files")))) {
+        const QJsonValue name = entry.value(QLatin1String("filename"));
+        const QJsonValue contents = entry.value(QLatin1String("contents"));
+        if (!name.isString() || !contents.isString())
+            continue;
+        const QString upper = name.toString().toUpper();
+        const QString fileName = lastComponent(name.toString());
+        if ((upper.startsWith(QLatin1String("OFL")) || upper.startsWith(QLatin1String("LICENSE")))
+            && SafePath::isSafeComponent(fileName))
+            result.licences.append({ fileName, contents.toString() });
+    }
+    return result;
+}
+
+QString GoogleFontsCatalog::installRoot()
+{
+    return Paths::userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
+}
+
+std::optional<QString> GoogleFontsCatalog::familyFolder(const QString& family)
+{
+    QString name = family;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return SafePath::child(installRoot(), name);
+}
+
+QStringList GoogleFontsCatalog::installedFontFiles(const QString& family)
+{
+    const std::optional<QString> folder = familyFolder(family);
+    if (!folder)
+        return {};
+    QStringList files;
+    const QFileInfoList entries
+        = QDir(*folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (isFontFileName(entry.fileName()))
+            files.append(entry.filePath());
+    }
+    return files;
+}
+
+QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(
+    std::shared_ptr<HttpClient> client, QString family, ProgressHandler onProgress, QThreadPool* pool)
+{
+    // Checked first: an unusable name would make the data folder, or the install folder itself, the
+    // family's folder, which the install replaces and a removal sends to the Trash.
+    const std::optional<QString> folder = familyFolder(family);
+    if (!folder)
+        co_return DownloadResult { {}, Error::unusableName(family) };
+
+    const QUrl manifestURL = WebAddresses::withQuery(
+        WebAddresses::resolved(WebAddresses::googleFontsSite(), QStringLiteral("/download/list")),
+        { { QStringLiteral("family"), family } });
+    Body body = co_await get(client, manifestURL, kDocumentLimit);
+    if (body.error)
+        co_return DownloadResult { {}, body.error };
+    QFuture<std::optional<Manifest>> parsing = QtConcurrent::run(orGlobal(pool), &Manifest::parse, body.bytes);
+    std::optional<Manifest> manifest = co_await parsing;
+    if (!manifest)
+        co_return DownloadResult { {}, Error::unreadable() };
+    if (manifest->fonts.isEmpty())
+        co_return DownloadResult { {}, Error::noFontFiles(family) };
+
+    const QString workFolder = runFolder();
+    QFuture<bool> creating = QtConcurrent::run(orGlobal(pool), &Paths::ensureFolder, workFolder);
+    const bool created = co_await creating;
+    if (!created) {
+        co_return DownloadResult { {},
+            Error::platform(tr("Impossible de créer le dossier de travail « %1 ».").arg(workFolder)) };
+    }
+    DownloadResult result
+        = co_await downloadFiles(client, std::move(*manifest), *folder, workFolder, std::move(onProgress), pool);
+    // However the install ended, the working folder goes.
+    QFuture<void> removing = QtConcurrent::run(orGlobal(pool), &removeEntry, workFolder);
+    co_await removing;
+    co_return result;
+}
+
+namespace {
+
+// Writes the body into the working folder and checks that FreeType opens it as a font. Runs on a worker.
+std::optional<Error> storeAndCheck(const QString& path, const QString& manifestName, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return Error::platform(GoogleFontsCatalog::tr("Écriture de « %1 » impossible : %2")
+                                   .arg(QFileInfo(path).fileName(), file.errorString()));
+    }
+    if (FontFace::memberCount(path) <= 0)
+        return Error::invalidFont(manifestName);
+    return std::nullopt;
+}
+
+// Puts the checked files and the licence texts into a new family folder and swaps it in for the old one.
+// Runs on a worker.
+GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QString& familyFolder,
+    const QStringList& fileNames, const QList<std::pair<QString, QString>>& licences)
+{
+    // One pair of names per family folder, short whatever the family's name: installs of different
+    // families never meet here, and the next install of a family finds what an interrupted one left.
+    const QString staging = stagingFolder() + QLatin1Char('/')
+        + QString::fromLatin1(
+            QCryptographicHash::hash(QFileInfo(familyFolder).fileName().toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString fresh = staging + QStringLiteral(".new");
+    const QString previous = staging + QStringLiteral(".old");
+    // What an install that did not finish left behind.
+    removeEntry(fresh);
+    removeEntry(previous);
+    const QString root = GoogleFontsCatalog::installRoot();
+    if (!Paths::ensureFolder(root) || !Paths::ensureFolder(fresh)) {
+        return { {},
+            Error::platform(GoogleFontsCatalog::tr("Impossible de créer le dossier « %1 ».")
+                                .arg(QFileInfo(fresh).exists() ? root : fresh)) };
+    }
+
+    // Licence texts sit beside the fonts; a licence that cannot be written does not stop the install.
+    for (const auto& [name, text] : licences) {
+        QSaveFile file(fresh + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text.toUtf8());
+            file.commit();
+        }
+    }
+    for (const QString& name : fileNames) {
+        QFile file(workFolder + QLatin1Char('/') + name);
+        const QString target = fresh + QLatin1Char('/') + name;
+        QFile::remove(target);
+        if (!file.rename(target)) {
+            const QString reason = file.errorString();
+            removeEntry(fresh);
+            return { {},
+                Error::platform(GoogleFontsCatalog::tr("Impossible de déplacer « %1 » : %2").arg(name, reason)) };
+        }
+    }
+
+    const QFileInfo existing(familyFolder);
+    const bool replacing = existing.exists() || existing.isSymLink();
+    if (replacing && !QDir().rename(familyFolder, previous)) {
+        removeEntry(fresh);
+        return { {},
+            Error::platform(GoogleFontsCatalog::tr("Impossible de remplacer le dossier « %1 ».").arg(familyFolder)) };
+    }
+    if (!QDir().rename(fresh, familyFolder)) {
+        if (replacing)
+            QDir().rename(previous, familyFolder);
+        removeEntry(fresh);
+        return { {},
+            Error::platform(GoogleFontsCatalog::tr("Impossible de remplacer le dossier « %1 ».").arg(familyFolder)) };
+    }
+    if (replacing)
+        removeEntry(previous);
+
+    QStringList installed;
+    for (const QString& name : fileNames)
+        installed.append(familyFolder + QLatin1Char('/') + name);
+    return { installed, std::nullopt };
+}
+
+} // namespace
+
+QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFiles(std::shared_ptr<HttpClient> client,
+    Manifest manifest, QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool)
+{
+    const qint64 total = manifest.fonts.size();
+    if (onProgress)
+        onProgress(0, total);
+    // Two manifest entries with one file name share one file: the later download replaces the earlier.
+    QStringList fileNames;
+    qint64 done = 0;
+    for (const auto& [manifestName, url] : std::as_const(manifest.fonts)) {
+        Body body = co_await get(client, url, kFontFileLimit);
+        if (body.error)
+            co_return DownloadResult { {}, body.error };
+        const QString fileName = lastComponent(manifestName);
+        const QString path = workFolder + QLatin1Char('/') + fileName;
+        QFuture<std::optional<Error>> storing
+            = QtConcurrent::run(orGlobal(pool), &storeAndCheck, path, manifestName, body.bytes);
+        const std::optional<Error> failure = co_await storing;
+        if (failure)
+            co_return DownloadResult { {}, failure };
+        if (!fileNames.contains(fileName))
+            fileNames.append(fileName);
+        ++done;
+        if (onProgress)
+            onProgress(done, total);
+    }
+    QFuture<DownloadResult> installing
+        = QtConcurrent::run(orGlobal(pool), &install, workFolder, familyFolder, fileNames, manifest.licences);
+    DownloadResult result = co_await installing;
+    co_return result;
+}

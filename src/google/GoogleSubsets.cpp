@@ -1,0 +1,156 @@
+#include "google/GoogleSubsets.h"
+
+#include "google/GoogleFontsCatalog.h"
+#include "platform/MemoryFont.h"
+#include "platform/Paths.h"
+#include "platform/SafePath.h"
+#include "platform/WebAddresses.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kRequestTimeout = 20s;
+
+QThreadPool* orGlobal(QThreadPool* pool)
+{
+    return pool ? pool : QThreadPool::globalInstance();
+}
+
+// A cached subset that FreeType opens; anything else is a miss.
+std::optional<QByteArray> readCached(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > GoogleFontsCatalog::kFontFileLimit)
+        return std::nullopt;
+    QByteArray bytes = file.read(GoogleFontsCatalog::kFontFileLimit + 1);
+    if (bytes.isEmpty() || bytes.size() > GoogleFontsCatalog::kFontFileLimit || !MemoryFont::open(bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+// Keeps the body when it is a font; a failed write only costs a download next time.
+bool storeIfFont(const QString& path, const QByteArray& bytes)
+{
+    if (!MemoryFont::open(bytes))
+        return false;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+    return true;
+}
+
+} // namespace
+
+namespace GoogleSubsets {
+
+const QString& identificationAlphabet()
+{
+    static const QString alphabet
+        = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+                         "\u00e0\u00e2\u00e7\u00e9\u00e8\u00ea\u00eb\u00ee\u00ef\u00f4\u00f9\u00fb\u00fc"
+                         "\u00c0\u00c2\u00c7\u00c9\u00c8\u00ca\u00cb\u00ce\u00cf\u00d4\u00d9\u00db\u00dc"
+                         " .,'-!?&@#%()[]{}:;\"+=/*_|<>^~\u00b0\u20ac$\u00a3\u00ab\u00bb\u2026\u2019\u2013\u2014");
+    return alphabet;
+}
+
+QString cacheDirectory()
+{
+    const QString folder = Paths::caches() + QStringLiteral("/Glyphora/GoogleSubsets");
+    Paths::ensureFolder(folder);
+    return folder;
+}
+
+std::optional<QString> cacheFile(const QString& family)
+{
+    QString name = family;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return SafePath::child(cacheDirectory(), name + QStringLiteral(".ttf"));
+}
+
+QUrl stylesheetURL(const QString& family, const QString& text, const std::optional<QString>& spec)
+{
+    const QString familyValue = spec ? family + QLatin1Char(':') + *spec : family;
+    return WebAddresses::withQuery(WebAddresses::resolved(WebAddresses::googleFontsCssApi(), QStringLiteral("/css2")),
+        { { QStringLiteral("family"), familyValue }, { QStringLiteral("text"), text } });
+}
+
+std::optional<QUrl> fontAddress(const QByteArray& stylesheet)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(stylesheet);
+    // Invalid UTF-8 gives nothing, as a stylesheet that cannot be read.
+    if (decoder.hasError())
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("url\\((https?://[^)]+)\\)"));
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QString address = matches.next().captured(1);
+        const QUrl url(address, QUrl::StrictMode);
+        // Plain http is only ever followed to this machine, under an overridden base address.
+        if (address.startsWith(QLatin1String("http://")) && !WebAddresses::isFetchable(url))
+            continue;
+        if (!url.isValid())
+            return std::nullopt;
+        return url;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client, QString family, QString text,
+    std::optional<QString> spec, EmptyBody emptyBody, QThreadPool* pool)
+{
+    QFuture<std::optional<QString>> locating = QtConcurrent::run(orGlobal(pool), &cacheFile, family);
+    const std::optional<QString> path = co_await locating;
+    if (!path)
+        co_return std::nullopt;
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(orGlobal(pool), &readCached, *path);
+    std::optional<QByteArray> cached = co_await reading;
+    if (cached)
+        co_return cached;
+
+    HttpClient::Request stylesheetRequest;
+    stylesheetRequest.url = stylesheetURL(family, text, spec);
+    stylesheetRequest.timeout = kRequestTimeout;
+    stylesheetRequest.maxBytes = GoogleFontsCatalog::kDocumentLimit;
+    if (!stylesheetRequest.url.isValid())
+        co_return std::nullopt;
+    const HttpClient::Response stylesheet = co_await client->get(std::move(stylesheetRequest));
+    // The stylesheet's status is not read: an error page that still names a font is followed.
+    if (stylesheet.error)
+        co_return std::nullopt;
+    QFuture<std::optional<QUrl>> searching = QtConcurrent::run(orGlobal(pool), &fontAddress, stylesheet.body);
+    const std::optional<QUrl> address = co_await searching;
+    if (!address)
+        co_return std::nullopt;
+
+    HttpClient::Request fontRequest;
+    fontRequest.url = *address;
+    fontRequest.timeout = kRequestTimeout;
+    fontRequest.maxBytes = GoogleFontsCatalog::kFontFileLimit;
+    HttpClient::Response font = co_await client->get(std::move(fontRequest));
+    if (font.error || !font.isHttp || font.status != 200)
+        co_return std::nullopt;
+    if (font.body.isEmpty()) {
+        if (emptyBody == EmptyBody::refused)
+            co_return std::nullopt;
+        co_return QByteArray();
+    }
+    QFuture<bool> storing = QtConcurrent::run(orGlobal(pool), &storeIfFont, *path, font.body);
+    const bool isFont = co_await storing;
+    if (!isFont)
+        co_return std::nullopt;
+    co_return std::move(font.body);
+}
+
+} // namespace GoogleSubsets

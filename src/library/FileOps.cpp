@@ -1,0 +1,256 @@
+#include "library/FileOps.h"
+
+#include "library/GlyphoraJson.h"
+#include "platform/Sha256.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr ssize_t kCopyChunk = 1 << 20;
+
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+FileOps::Outcome failure(int error)
+{
+    return FileOps::Outcome::failure(errorText(error));
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closing a written file can report a late write error.
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+int copyBytes(int from, int to)
+{
+    std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+    for (;;) {
+        const ssize_t read = ::read(from, buffer.get(), kCopyChunk);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return errno;
+        if (read == 0)
+            return 0;
+        if (!writeAll(to, buffer.get(), read))
+            return errno ? errno : EIO;
+    }
+}
+
+} // namespace
+
+std::optional<QStringList> FileOps::list(const QString& folder)
+{
+    DIR* directory = ::opendir(native(folder).constData());
+    if (!directory)
+        return std::nullopt;
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(QFile::decodeName(name));
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(directory);
+    if (error != 0)
+        return std::nullopt;
+    return names;
+}
+
+std::optional<FileOps::Status> FileOps::lstat(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(native(path).constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return Status {};
+        return std::nullopt;
+    }
+    Status status;
+    status.kind = Status::Kind::other;
+    status.size = info.st_size;
+    if (S_ISREG(info.st_mode))
+        status.kind = Status::Kind::regular;
+    else if (S_ISDIR(info.st_mode))
+        status.kind = Status::Kind::directory;
+    else if (S_ISLNK(info.st_mode))
+        status.kind = Status::Kind::symlink;
+    return status;
+}
+
+FileOps::Outcome FileOps::mkpath(const QString& path)
+{
+    if (QFileInfo(path).isDir() || (QDir().mkpath(path) && QFileInfo(path).isDir()))
+        return Outcome::success();
+    return Outcome::failure(QCoreApplication::translate("FileOps", "impossible de créer le dossier %1").arg(path));
+}
+
+FileOps::Outcome FileOps::copy(const QString& from, const QString& to)
+{
+    FileDescriptor source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!source.valid())
+        return failure(errno);
+    struct stat info { };
+    if (::fstat(source.get(), &info) != 0)
+        return failure(errno);
+    if (!S_ISREG(info.st_mode))
+        return failure(EINVAL);
+    // O_EXCL: a copy never lands on an existing item, not even through a symbolic link.
+    FileDescriptor target(::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
+    if (!target.valid())
+        return failure(errno);
+    posix_fadvise(source.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    int error = copyBytes(source.get(), target.get());
+    if (error == 0) {
+        const timespec times[2] = { info.st_atim, info.st_mtim };
+        ::futimens(target.get(), times);
+        if (target.close() != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        ::unlink(native(to).constData());
+        return failure(error);
+    }
+    return Outcome::success();
+}
+
+FileOps::Outcome FileOps::fsync(const QString& path)
+{
+    FileDescriptor file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid())
+        return failure(errno);
+    if (::fsync(file.get()) != 0)
+        return failure(errno);
+    return Outcome::success();
+}
+
+FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return { Rename::Kind::done, {} };
+    int error = errno;
+    if (error == EEXIST)
+        return { Rename::Kind::targetExists, errorText(error) };
+    if (error == EXDEV)
+        return { Rename::Kind::needsCopy, errorText(error) };
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+        return { Rename::Kind::failed, errorText(error) };
+    // No RENAME_NOREPLACE on this file system: a hard link is refused on a taken name as well.
+    if (::link(source.constData(), target.constData()) != 0) {
+        error = errno;
+        if (error == EEXIST)
+            return { Rename::Kind::targetExists, errorText(error) };
+        if (error == EXDEV || error == EPERM || error == ENOTSUP || error == EMLINK)
+            return { Rename::Kind::needsCopy, errorText(error) };
+        return { Rename::Kind::failed, errorText(error) };
+    }
+    if (::unlink(source.constData()) != 0) {
+        error = errno;
+        // The file keeps its old name; the new one, a second name of the same data, goes again.
+        ::unlink(target.constData());
+        return { Rename::Kind::failed, errorText(error) };
+    }
+    return { Rename::Kind::done, {} };
+}
+
+FileOps::Outcome FileOps::moveToTrash(const QString& path)
+{
+    QFile file(path);
+    if (file.moveToTrash())
+        return Outcome::success();
+    return Outcome::failure(file.errorString());
+}
+
+FileOps::Outcome FileOps::removeOwnCopy(const QString& path)
+{
+    if (::unlink(native(path).constData()) != 0)
+        return failure(errno);
+    return Outcome::success();
+}
+
+FileOps::Outcome FileOps::writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    if (const std::optional<QString> error = GlyphoraJson::writeAtomically(path, bytes))
+        return Outcome::failure(*error);
+    return fsync(QFileInfo(path).absolutePath());
+}
+
+std::optional<QString> FileOps::sha256(const QString& path)
+{
+    return Sha256::ofFile(path);
+}
+
+qint64 FileOps::freeSpace(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid())
+        return 0;
+    return std::max<qint64>(storage.bytesAvailable(), 0);
+}
+
+FileOps& FileOps::real()
+{
+    static FileOps ops;
+    return ops;
+}

@@ -1,0 +1,84 @@
+#include "platform/Sha256.h"
+
+#include <QFile>
+
+#include <openssl/evp.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kReadSize = 1 << 20;
+
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+using Context = std::unique_ptr<EVP_MD_CTX, ContextFree>;
+
+Context startDigest()
+{
+    Context context(EVP_MD_CTX_new());
+    if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+        context.reset();
+    return context;
+}
+
+std::optional<QString> finish(EVP_MD_CTX* context)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context, digest, &length) != 1)
+        return std::nullopt;
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
+}
+
+} // namespace
+
+namespace Sha256 {
+
+std::optional<QString> ofFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const Context context = startDigest();
+    std::optional<QString> result;
+    if (context) {
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        std::unique_ptr<char[]> buffer(new char[kReadSize]);
+        bool failed = false;
+        for (;;) {
+            const ssize_t read = ::read(fd, buffer.get(), kReadSize);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read < 0) {
+                failed = true;
+                break;
+            }
+            if (read == 0)
+                break;
+            if (EVP_DigestUpdate(context.get(), buffer.get(), static_cast<size_t>(read)) != 1) {
+                failed = true;
+                break;
+            }
+        }
+        if (!failed)
+            result = finish(context.get());
+    }
+    ::close(fd);
+    return result;
+}
+
+QString ofBytes(const QByteArray& bytes)
+{
+    const Context context = startDigest();
+    if (!context || EVP_DigestUpdate(context.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != 1)
+        return {};
+    return finish(context.get()).value_or(QString());
+}
+
+} // namespace Sha256

@@ -1,0 +1,95 @@
+#include "ui/export/SpecimenSavePanel.h"
+
+#include "export/SpecimenExporter.h"
+#include "platform/FileManager.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace {
+
+// The suffixes of the filters, in the filters' order.
+const QStringList& filterSuffixes()
+{
+    static const QStringList suffixes { QStringLiteral("pdf"), QStringLiteral("png") };
+    return suffixes;
+}
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+// The wait cursor while the sheet is written, taken down however the writing ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks()
+{
+    Hooks hooks;
+    hooks.choose = [](QFileDialog& dialog) -> std::optional<QString> {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    };
+    hooks.reveal = [](const QString& path) { FileManager::reveal(path); };
+    return hooks;
+}
+
+void SpecimenSavePanel::configure(QFileDialog& dialog, const QList<FontFamily>& families)
+{
+    dialog.setWindowTitle(QCoreApplication::translate("SpecimenSavePanel", "Enregistrer la planche de spécimen"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({ QCoreApplication::translate("SpecimenSavePanel", "Document PDF (*.pdf)"),
+        QCoreApplication::translate("SpecimenSavePanel", "Image PNG (*.png)") });
+    dialog.setDefaultSuffix(filterSuffixes().first());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const qsizetype index = dialog.nameFilters().indexOf(filter);
+        if (index >= 0 && index < filterSuffixes().size())
+            dialog.setDefaultSuffix(filterSuffixes().at(index));
+    });
+    dialog.setDirectory(documentsFolder());
+    // Proposed with the first filter's extension: the dialog swaps a typed name's extension for the chosen
+    // filter's, and adds the default suffix only to a name without any dot, which a family name may hold.
+    dialog.selectFile(SpecimenExporter::proposedName(families) + QLatin1Char('.') + filterSuffixes().first());
+}
+
+void SpecimenSavePanel::present(
+    QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks)
+{
+    if (families.isEmpty())
+        return;
+    QFileDialog dialog(parent);
+    configure(dialog, families);
+    const std::optional<QString> path = hooks.choose ? hooks.choose(dialog) : std::nullopt;
+    if (!path || path->isEmpty())
+        return;
+    bool written = false;
+    {
+        WaitCursor waiting;
+        written = SpecimenExporter::exportTo(families, *path, SpecimenExporter::optionsFor(sampleText));
+    }
+    if (written && hooks.reveal)
+        hooks.reveal(*path);
+}
+
+namespace SpecimenExporter {
+
+void presentSavePanel(QWidget* parent, const QList<FontFamily>& families, const QString& sampleText)
+{
+    SpecimenSavePanel::present(parent, families, sampleText, SpecimenSavePanel::desktopHooks());
+}
+
+} // namespace SpecimenExporter

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/FontFamily.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+// The save panel of the specimen exporter: asks where to write the sheet, writes it there (a PNG of the
+// first family when the chosen name ends in .png in any case, otherwise a PDF of every family) and shows
+// the written file in the file manager. Nothing is shown when the sheet cannot be written.
+class SpecimenSavePanel {
+public:
+    // What the panel hands to the desktop; the tests put their own in.
+    struct Hooks {
+        // Runs the configured dialog; the chosen file, or nothing when the user cancelled.
+        std::function<std::optional<QString>(QFileDialog& dialog)> choose;
+        std::function<void(const QString& path)> reveal;
+    };
+
+    // The dialog's modal run and the desktop's file manager.
+    static Hooks desktopHooks();
+    // Title, the PDF then PNG filters (the default suffix follows the chosen one), the proposed name with
+    // ".pdf" in the Documents folder.
+    static void configure(QFileDialog& dialog, const QList<FontFamily>& families);
+    // Returns at once for no family; otherwise when the panel is dismissed and the sheet written, or not.
+    static void present(
+        QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks);
+};
+
+namespace SpecimenExporter {
+// The entry of every export command: the save panel with the desktop's hooks.
+void presentSavePanel(QWidget* parent, const QList<FontFamily>& families, const QString& sampleText);
+} // namespace SpecimenExporter

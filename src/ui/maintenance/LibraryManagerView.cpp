@@ -1,0 +1,626 @@
+#include "ui/maintenance/LibraryManagerView.h"
+
+#include "app/AppState.h"
+#include "app/LibraryManager.h"
+#include "library/ActivationManager.h"
+#include "platform/ByteCount.h"
+#include "platform/Localization.h"
+#include "platform/Paths.h"
+#include "platform/WorkPools.h"
+#include "ui/inspector/Field.h"
+#include "ui/inspector/Section2.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr qreal kCaption2 = 9.0;
+constexpr qreal kHeadline = 13.0;
+constexpr int kSymbolSize = 12;
+constexpr int kProgressSteps = 1000;
+
+#define KEY(text)                                                                                                      \
+    TextKey                                                                                                            \
+    {                                                                                                                  \
+        "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", text)                                            \
+    }
+
+// A rounded rectangle filled with one colour behind its children.
+class FilledBox : public QWidget {
+public:
+    FilledBox(const QColor& fill, qreal radius, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.fillPath(path, m_fill);
+    }
+
+private:
+    QColor m_fill;
+    qreal m_radius;
+};
+
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(float(alpha));
+    return colour;
+}
+
+QLabel* textLabel(const QString& text, qreal size, const QColor& colour, QWidget* parent, bool wraps = true)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Styles::font(size));
+    label->setWordWrap(wraps);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// A symbol and a text side by side, both in one colour.
+QWidget* symbolLabel(const QString& symbol, const QString& text, qreal size, const QColor& colour, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    auto* icon = new QLabel(row);
+    Symbols::setSymbol(icon, symbol, kSymbolSize, colour);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addWidget(textLabel(text, size, colour, row), 1);
+    return row;
+}
+
+QVBoxLayout* column(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QString dateText(const QDateTime& date)
+{
+    const QLocale locale = Localization::locale();
+    const QDateTime local = date.toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ')
+        + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+LibraryMover::Plan defaultPlan()
+{
+    return LibraryMover::plan();
+}
+
+} // namespace
+
+LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state, QWidget* parent, Planner planner)
+    : QDialog(parent)
+    , m_manager(manager)
+    , m_state(state)
+    , m_planner(planner ? std::move(planner) : Planner(defaultPlan))
+    , m_subtitle(nullptr)
+    , m_scroll(new QScrollArea(this))
+{
+    setObjectName(QStringLiteral("LibraryManagerView"));
+    setWindowTitle(tr("Bibliothèque"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(kWidth, kHeight);
+
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(14, 14, 14, 14);
+    auto* titles = new QWidget(header);
+    auto* titlesLayout = column(titles, 2);
+    auto* title = textLabel(tr("Bibliothèque"), kHeadline, Styles::primaryLabel(palette()), titles, false);
+    title->setFont(Styles::font(kHeadline, QFont::DemiBold));
+    m_subtitle = textLabel(QString(), Styles::kCaption, Styles::secondaryLabel(palette()), titles, false);
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    titlesLayout->addWidget(title);
+    titlesLayout->addWidget(m_subtitle);
+    headerLayout->addWidget(titles, 0, Qt::AlignVCenter);
+    headerLayout->addStretch(1);
+    auto* close = new QPushButton(tr("Fermer"), header);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setAutoDefault(false);
+    // Ctrl+Escape, not Escape alone: a stray Escape never closes the sheet.
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    headerLayout->addWidget(close, 0, Qt::AlignVCenter);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+
+    m_scroll->setObjectName(QStringLiteral("scrollArea"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(divider);
+    layout->addWidget(m_scroll, 1);
+
+    connect(&m_manager, &LibraryManager::workingChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_manager, &LibraryManager::manifestChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_manager, &LibraryManager::reportChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_manager, &LibraryManager::errorChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_manager, &LibraryManager::progressChanged, this, &LibraryManagerView::updateProgress);
+    connect(&m_state, &AppState::familiesChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_state.activation(), &ActivationManager::lastErrorChanged, this, &LibraryManagerView::rebuild);
+
+    m_manager.sheetOpened();
+    rebuild();
+}
+
+QString LibraryManagerView::displayPath(const QString& path)
+{
+    const QString home = Paths::home();
+    if (path == home)
+        return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+void LibraryManagerView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        computePlan();
+}
+
+void LibraryManagerView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LibraryManagerView::computePlan()
+{
+    // Listing the folder and asking for free space touch the disk: off the main thread. A plan that
+    // arrives after a newer request was made is dropped.
+    const qint64 request = ++m_planRequest;
+    QPointer<LibraryManagerView> self(this);
+    auto* watcher = new QFutureWatcher<LibraryMover::Plan>(this);
+    connect(watcher, &QFutureWatcher<LibraryMover::Plan>::finished, this, [self, watcher, request] {
+        watcher->deleteLater();
+        if (self && request == self->m_planRequest)
+            self->setPlan(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&WorkPools::userInitiated(), m_planner));
+}
+
+void LibraryManagerView::setPlan(const LibraryMover::Plan& plan)
+{
+    m_plan = plan;
+    rebuild();
+}
+
+void LibraryManagerView::updateHeader()
+{
+    m_subtitle->setText(m_manager.isMigrated() ? tr("Gérée par Glyphora") : tr("Gérée par le système"));
+}
+
+void LibraryManagerView::rebuild()
+{
+    updateHeader();
+    m_progressBar = nullptr;
+    m_progressText = nullptr;
+    m_spaceWarning = nullptr;
+    m_startButton = nullptr;
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("content"));
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(18, 18, 18, 18);
+    layout->setSpacing(18);
+    if (m_manager.working()) {
+        m_section = Section::progress;
+        layout->addWidget(progressSection());
+    } else if (m_manager.isMigrated()) {
+        m_section = Section::migrated;
+        layout->addWidget(migratedSection());
+    } else {
+        m_section = Section::notMigrated;
+        layout->addWidget(notMigratedSection());
+    }
+    if (const std::optional<QString>& report = m_manager.report())
+        layout->addWidget(resultBox(*report, false));
+    if (const std::optional<QString>& error = m_manager.error())
+        layout->addWidget(resultBox(*error, true));
+    layout->addStretch(1);
+
+    // The old content may hold the widget whose signal got us here: it goes once that signal is done.
+    if (QWidget* old = m_scroll->takeWidget())
+        old->deleteLater();
+    m_content = content;
+    m_scroll->setWidget(content);
+    updateProgress();
+    updateBackupChoice();
+}
+
+void LibraryManagerView::updateProgress()
+{
+    if (m_progressBar)
+        m_progressBar->setValue(int(std::lround(std::clamp(m_manager.progressValue(), 0.0, 1.0) * kProgressSteps)));
+    if (m_progressText)
+        m_progressText->setText(m_manager.progressText());
+}
+
+void LibraryManagerView::updateBackupChoice()
+{
+    if (!m_plan)
+        return;
+    const bool shortOfSpace = m_makeBackup && LibraryManager::isShortOfSpace(*m_plan);
+    if (m_spaceWarning)
+        m_spaceWarning->setVisible(shortOfSpace);
+    if (m_startButton)
+        m_startButton->setEnabled(!m_plan->files.isEmpty() && !shortOfSpace);
+}
+
+QWidget* LibraryManagerView::progressSection()
+{
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("progressSection"));
+    auto* layout = column(section, 10);
+    m_progressBar = new QProgressBar(section);
+    m_progressBar->setObjectName(QStringLiteral("progressBar"));
+    m_progressBar->setRange(0, kProgressSteps);
+    m_progressBar->setTextVisible(false);
+    m_progressText = textLabel(QString(), Styles::kCaption, Styles::secondaryLabel(palette()), section);
+    m_progressText->setObjectName(QStringLiteral("progressText"));
+    layout->addWidget(m_progressBar);
+    layout->addWidget(m_progressText);
+    layout->addWidget(textLabel(
+        tr("Ne quittez pas Glyphora pendant l'opération."), kCaption2, Styles::tertiaryLabel(palette()), section));
+    return section;
+}
+
+QWidget* LibraryManagerView::migratedSection()
+{
+    const MigrationManifest& manifest = m_manager.manifest();
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("migratedSection"));
+    auto* layout = column(section, 16);
+
+    auto* status
+        = new Section2(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "État") }, section);
+    qint64 size = 0;
+    for (const MigrationManifest::Entry& entry : manifest.entries)
+        size += entry.size;
+    status->addWidget(
+        new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Fichiers gérés") },
+            QString::number(manifest.entries.size()), false, false, status));
+    status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Taille") },
+        ByteCount::text(size), false, false, status));
+    status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Actives") },
+        QString::number(m_state.activation().activePaths().size()), false, false, status));
+    if (manifest.backupPath)
+        status->addWidget(
+            new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
+                *manifest.backupPath, true, false, status));
+    status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Migrée le") },
+        dateText(manifest.createdAt), false, false, status));
+    layout->addWidget(status);
+
+    auto* activation = new Section2(
+        TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Activation") }, section);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* activateAll = new QPushButton(tr("Tout activer"), activation);
+    activateAll->setObjectName(QStringLiteral("activateAllButton"));
+    auto* deactivateAll = new QPushButton(tr("Tout désactiver"), activation);
+    deactivateAll->setObjectName(QStringLiteral("deactivateAllButton"));
+    for (QPushButton* button : { activateAll, deactivateAll }) {
+        button->setAutoDefault(false);
+        button->setFont(Styles::font(Styles::kCaption));
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    connect(activateAll, &QPushButton::clicked, this, [this] { m_manager.activateAll(); });
+    connect(deactivateAll, &QPushButton::clicked, this, [this] { m_manager.deactivateAll(); });
+    activation->addLayout(buttons);
+    activation->addWidget(textLabel(tr("Activez une collection depuis la barre latérale pour ne garder que les polices "
+                                       "d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « "
+                                       "Bibliothèque Glyphora »."),
+        kCaption2, Styles::secondaryLabel(palette()), activation));
+    if (const std::optional<QString> error = m_state.activation().lastError()) {
+        QLabel* line = textLabel(*error, kCaption2, Styles::orange(), activation);
+        line->setObjectName(QStringLiteral("activationError"));
+        activation->addWidget(line);
+    }
+    layout->addWidget(activation);
+
+    auto* divider = new QFrame(section);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    layout->addWidget(divider);
+
+    auto* back = new Section2(
+        TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Revenir en arrière") }, section);
+    back->addWidget(textLabel(
+        tr("Remet chaque fichier dans %1 et redonne la main au système.").arg(displayPath(Paths::userFontsFolder())),
+        Styles::kCaption, Styles::secondaryLabel(palette()), back));
+    auto* restore = new QPushButton(tr("Tout restaurer"), back);
+    restore->setObjectName(QStringLiteral("restoreButton"));
+    restore->setAutoDefault(false);
+    Symbols::setSymbol(restore, QStringLiteral("arrow.uturn.backward"), kSymbolSize, Styles::red());
+    QPalette destructive = restore->palette();
+    destructive.setColor(QPalette::ButtonText, Styles::red());
+    restore->setPalette(destructive);
+    connect(restore, &QPushButton::clicked, this, &LibraryManagerView::confirmRestore);
+    auto* restoreRow = new QHBoxLayout;
+    restoreRow->addWidget(restore);
+    restoreRow->addStretch(1);
+    back->addLayout(restoreRow);
+    layout->addWidget(back);
+    return section;
+}
+
+QWidget* LibraryManagerView::explainer()
+{
+    const QColor fill = Styles::quaternaryFill(palette());
+    auto* box = new FilledBox(withAlpha(fill, fill.alphaF() * 0.35), 8);
+    box->setObjectName(QStringLiteral("explainer"));
+    auto* layout = column(box, 7);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto* heading = textLabel(tr("Pourquoi déplacer les fichiers ?"), 12, Styles::primaryLabel(palette()), box);
+    heading->setFont(Styles::font(12, QFont::Medium));
+    layout->addWidget(heading);
+    QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles "
+                               "apparaissent donc dans le menu de chaque application. En les déplaçant vers un "
+                               "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.")
+                                .arg(displayPath(Paths::userFontsFolder()), QString::number(m_state.families().size())),
+        Styles::kCaption, Styles::secondaryLabel(palette()), box);
+    why->setObjectName(QStringLiteral("explainerText"));
+    layout->addWidget(why);
+    layout->addWidget(symbolLabel(QStringLiteral("checkmark.shield"),
+        tr("Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un "
+           "clic."),
+        Styles::kCaption, Styles::green(), box));
+    layout->addWidget(symbolLabel(QStringLiteral("info.circle"),
+        tr("Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les "
+           "changements."),
+        Styles::kCaption, Styles::secondaryLabel(palette()), box));
+    return box;
+}
+
+QWidget* LibraryManagerView::fileList()
+{
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("fileList"));
+    auto* layout = column(list, 1);
+    layout->setContentsMargins(0, 4, 0, 0);
+    const QStringList& files = m_plan->files;
+    const int shown = std::min<int>(int(files.size()), kListedFiles);
+    for (int i = 0; i < shown; ++i) {
+        QLabel* row = textLabel(QFileInfo(files.at(i)).fileName(), 9.5, Styles::secondaryLabel(palette()), list, false);
+        row->setFont(Styles::monospaceFont(9.5));
+        layout->addWidget(row);
+    }
+    if (files.size() > kListedFiles) {
+        QLabel* more = textLabel(tr("… et %1 autres").arg(files.size() - kListedFiles), kCaption2,
+            Styles::tertiaryLabel(palette()), list, false);
+        more->setObjectName(QStringLiteral("moreFiles"));
+        layout->addWidget(more);
+    }
+    return list;
+}
+
+QWidget* LibraryManagerView::notMigratedSection()
+{
+    auto* section = new QWidget;
+    section->setObjectName(QStringLiteral("notMigratedSection"));
+    auto* layout = column(section, 16);
+    layout->addWidget(explainer());
+    if (!m_plan) {
+        auto* analysing = new QWidget(section);
+        analysing->setObjectName(QStringLiteral("analysing"));
+        auto* row = new QHBoxLayout(analysing);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* busy = new QProgressBar(analysing);
+        busy->setRange(0, 0);
+        busy->setTextVisible(false);
+        busy->setMaximumWidth(80);
+        row->addWidget(busy);
+        row->addWidget(textLabel(tr("Analyse de %1…").arg(displayPath(Paths::userFontsFolder())), Styles::kCaption,
+                           Styles::secondaryLabel(palette()), analysing, false),
+            1);
+        layout->addWidget(analysing);
+        return section;
+    }
+
+    auto* planned = new Section2(
+        TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Ce qui serait déplacé") }, section);
+    planned->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Fichiers") },
+        QString::number(m_plan->files.size()), false, false, planned));
+    planned->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Taille") },
+        ByteCount::text(m_plan->totalSize), false, false, planned));
+    planned->addWidget(
+        new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Espace libre") },
+            ByteCount::text(m_plan->freeSpace), false, false, planned));
+    planned->addWidget(
+        new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Destination") },
+            LibraryMover::managedLibraryURL(), true, false, planned));
+    auto* disclosure = new QToolButton(planned);
+    disclosure->setObjectName(QStringLiteral("listDisclosure"));
+    disclosure->setText(tr("Voir la liste complète"));
+    disclosure->setFont(Styles::font(Styles::kCaption));
+    disclosure->setCheckable(true);
+    disclosure->setChecked(m_listExpanded);
+    disclosure->setAutoRaise(true);
+    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    disclosure->setArrowType(m_listExpanded ? Qt::DownArrow : Qt::RightArrow);
+    planned->addWidget(disclosure);
+    auto* listHolder = new QWidget(planned);
+    auto* holderLayout = column(listHolder, 0);
+    if (m_listExpanded)
+        holderLayout->addWidget(fileList());
+    planned->addWidget(listHolder);
+    // The rows are made when the list first opens, not for a list nobody looks at.
+    connect(disclosure, &QToolButton::toggled, this, [this, disclosure, listHolder, holderLayout](bool open) {
+        m_listExpanded = open;
+        disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        if (open && holderLayout->count() == 0)
+            holderLayout->addWidget(fileList());
+        listHolder->setVisible(open);
+    });
+    listHolder->setVisible(m_listExpanded);
+    layout->addWidget(planned);
+
+    auto* backup = new QWidget(section);
+    auto* backupLayout = column(backup, 1);
+    auto* toggle = new QCheckBox(tr("Faire une copie de sauvegarde d'abord"), backup);
+    toggle->setObjectName(QStringLiteral("backupToggle"));
+    toggle->setChecked(m_makeBackup);
+    connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
+        m_makeBackup = on;
+        updateBackupChoice();
+    });
+    QLabel* extra = textLabel(tr("%1 supplémentaires. Vivement recommandé.").arg(ByteCount::text(m_plan->totalSize)),
+        kCaption2, Styles::secondaryLabel(palette()), backup);
+    extra->setContentsMargins(toggle->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6, 0, 0, 0);
+    backupLayout->addWidget(toggle);
+    backupLayout->addWidget(extra);
+    layout->addWidget(backup);
+
+    QWidget* warning = symbolLabel(QStringLiteral("exclamationmark.triangle"),
+        tr("Espace disque insuffisant pour la sauvegarde."), Styles::kCaption, Styles::orange(), section);
+    warning->setObjectName(QStringLiteral("spaceWarning"));
+    layout->addWidget(warning);
+    m_spaceWarning = warning;
+
+    m_startButton = new QPushButton(tr("Prendre la main sur la bibliothèque…"), section);
+    m_startButton->setObjectName(QStringLiteral("startButton"));
+    m_startButton->setAutoDefault(false);
+    Symbols::setSymbol(m_startButton, QStringLiteral("arrow.right.doc.on.clipboard"), kSymbolSize, QColor(Qt::white));
+    QPalette prominent = m_startButton->palette();
+    prominent.setColor(QPalette::Button, Styles::accent(palette()));
+    prominent.setColor(QPalette::ButtonText, Qt::white);
+    m_startButton->setPalette(prominent);
+    connect(m_startButton, &QPushButton::clicked, this, &LibraryManagerView::confirmMigration);
+    auto* startRow = new QHBoxLayout;
+    startRow->addWidget(m_startButton);
+    startRow->addStretch(1);
+    layout->addLayout(startRow);
+    return section;
+}
+
+QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
+{
+    const QColor colour = isError ? Styles::orange() : Styles::green();
+    auto* box = new FilledBox(withAlpha(colour, 0.1), 7);
+    box->setObjectName(QStringLiteral("resultBox"));
+    box->setProperty("isError", isError);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setSpacing(7);
+    auto* icon = new QLabel(box);
+    Symbols::setSymbol(icon,
+        isError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
+        kSymbolSize, colour);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    QLabel* label = textLabel(text, Styles::kCaption, Styles::primaryLabel(palette()), box);
+    label->setObjectName(QStringLiteral("resultText"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label, 1, Qt::AlignTop);
+    return box;
+}
+
+void LibraryManagerView::confirmMigration()
+{
+    const bool backup = m_makeBackup;
+    const int count = m_plan ? int(m_plan->files.size()) : 0;
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("migrationConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Question);
+    box->setWindowTitle(tr("Déplacer %1 fichiers de police ?").arg(count));
+    box->setText(tr("Déplacer %1 fichiers de police ?").arg(count));
+    box->setInformativeText(
+        tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
+           "remettra exactement à leur place.")
+            .arg(displayPath(Paths::userFontsFolder()), displayPath(LibraryMover::managedLibraryURL())));
+    QPushButton* move
+        = box->addButton(backup ? tr("Déplacer (avec sauvegarde)") : tr("Déplacer"), QMessageBox::AcceptRole);
+    move->setObjectName(QStringLiteral("confirmButton"));
+    box->addButton(tr("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(move);
+    connect(box, &QMessageBox::buttonClicked, this, [this, move, backup](QAbstractButton* clicked) {
+        if (clicked == move)
+            m_manager.runMigration(backup);
+    });
+    connect(box, &QObject::destroyed, this, [this, box] {
+        if (m_confirmation == box)
+            m_confirmation = nullptr;
+    });
+    m_confirmation = box;
+    box->open();
+}
+
+void LibraryManagerView::confirmRestore()
+{
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("restoreConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Question);
+    const QString title = tr("Tout remettre dans %1 ?").arg(displayPath(Paths::userFontsFolder()));
+    box->setWindowTitle(title);
+    box->setText(title);
+    box->setInformativeText(
+        tr("Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage."));
+    QPushButton* restore = box->addButton(tr("Tout restaurer"), QMessageBox::AcceptRole);
+    restore->setObjectName(QStringLiteral("confirmButton"));
+    box->addButton(tr("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(restore);
+    connect(box, &QMessageBox::buttonClicked, this, [this, restore](QAbstractButton* clicked) {
+        if (clicked == restore)
+            m_manager.runRestore();
+    });
+    connect(box, &QObject::destroyed, this, [this, box] {
+        if (m_confirmation == box)
+            m_confirmation = nullptr;
+    });
+    m_confirmation = box;
+    box->open();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "library/LibraryMover.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class LibraryManager;
+class QCheckBox;
+class QLabel;
+class QMessageBox;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QWidget;
+
+// The library manager sheet: what a move of the user's fonts folder into the managed library would take,
+// the move with its confirmation, the managed library's state with mass activation, and the way back.
+// A thin view over the LibraryManager, which keeps the operation and its result; the sheet itself keeps
+// only the plan, the backup choice and the open confirmation. The plan is computed off the main thread
+// each time the sheet comes on screen, and never refreshed while it stays open.
+class LibraryManagerView : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 520;
+    // Rows of the file list; the rest is one summary line.
+    static constexpr int kListedFiles = 400;
+
+    enum class Section { progress, migrated, notMigrated };
+
+    using Planner = std::function<LibraryMover::Plan()>;
+
+    // Without a planner, the sheet plans the user's fonts folder against the managed library.
+    LibraryManagerView(LibraryManager& manager, AppState& state, QWidget* parent = nullptr, Planner planner = {});
+
+    const std::optional<LibraryMover::Plan>& plan() const { return m_plan; }
+    bool makeBackup() const { return m_makeBackup; }
+    Section section() const { return m_section; }
+    // The open confirmation, if any.
+    QMessageBox* confirmation() const { return m_confirmation; }
+
+    // "~" for the home folder.
+    static QString displayPath(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void computePlan();
+    void setPlan(const LibraryMover::Plan& plan);
+    void rebuild();
+    void updateHeader();
+    void updateProgress();
+    void updateBackupChoice();
+    QWidget* progressSection();
+    QWidget* migratedSection();
+    QWidget* notMigratedSection();
+    QWidget* explainer();
+    QWidget* fileList();
+    QWidget* resultBox(const QString& text, bool isError);
+    void confirmMigration();
+    void confirmRestore();
+
+    LibraryManager& m_manager;
+    AppState& m_state;
+    Planner m_planner;
+    std::optional<LibraryMover::Plan> m_plan;
+    bool m_makeBackup = true;
+    bool m_listExpanded = false;
+    Section m_section = Section::notMigrated;
+    qint64 m_planRequest = 0;
+
+    QLabel* m_subtitle;
+    QScrollArea* m_scroll;
+    QWidget* m_content = nullptr;
+    // Parts of the current content that change without a rebuild; null when not shown.
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_progressText = nullptr;
+    QWidget* m_spaceWarning = nullptr;
+    QPushButton* m_startButton = nullptr;
+    QMessageBox* m_confirmation = nullptr;
+};

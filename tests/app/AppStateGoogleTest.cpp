@@ -1,0 +1,436 @@
+// The Google Fonts state: the catalogue from its cache or the network, installs with progress and
+// activation, removals to the Trash, the installed set and keyboard stepping through the Google list.
+#include "app/AppState.h"
+#include "google/GoogleFontsCatalog.h"
+#include "google/GooglePreviewStore.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+#include "Eventually.h"
+#include "FakeFontRegistry.h"
+#include "FakeHttpClient.h"
+#include "FakeScheduler.h"
+#include "FontListing.h"
+#include "LoopbackHttpServer.h"
+#include "Sandbox.h"
+#include "ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+const QUrl kMetadata(QStringLiteral("https://fonts.google.com/metadata/fonts"));
+const QString kFamily = QStringLiteral("Glyphora Fixture");
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+GoogleFontFamily googleFamily(const QString& name, const std::optional<QString>& displayName = std::nullopt)
+{
+    GoogleFontFamily family;
+    family.family = name;
+    family.displayName = displayName;
+    family.variants = { QStringLiteral("400") };
+    return family;
+}
+
+QByteArray metadataOf(const QStringList& names)
+{
+    QJsonArray families;
+    for (const QString& name : names)
+        families.append(QJsonObject { { QStringLiteral("family"), name } });
+    return QJsonDocument(QJsonObject { { QStringLiteral("familyMetadataList"), families } }).toJson();
+}
+
+QStringList namesOf(const QList<GoogleFontFamily>& families)
+{
+    QStringList names;
+    for (const GoogleFontFamily& family : families)
+        names.append(family.family);
+    return names;
+}
+
+QByteArray manifestOf(const QList<std::pair<QString, QString>>& files)
+{
+    QJsonArray refs;
+    for (const auto& [name, url] : files)
+        refs.append(QJsonObject { { QStringLiteral("filename"), name }, { QStringLiteral("url"), url } });
+    const QJsonArray licences { QJsonObject { { QStringLiteral("filename"), QStringLiteral("OFL.txt") },
+        { QStringLiteral("contents"), QStringLiteral("OFL") } } };
+    return QJsonDocument(
+        QJsonObject { { QStringLiteral("manifest"),
+            QJsonObject { { QStringLiteral("fileRefs"), refs }, { QStringLiteral("files"), licences } } } })
+        .toJson();
+}
+
+struct GoogleFixture {
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    QThreadPool userInitiatedPool;
+    QThreadPool utilityPool;
+    FakeFontRegistry registry;
+    FakeFontRegistry processRegistry;
+    std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
+
+    std::unique_ptr<AppState> make()
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.userInitiatedPool = &userInitiatedPool;
+        dependencies.utilityPool = &utilityPool;
+        dependencies.userRegistry = &registry;
+        dependencies.processRegistry = &processRegistry;
+        dependencies.httpClient = client;
+        return std::make_unique<AppState>(dependencies);
+    }
+
+    void writeCache(const QStringList& names, qint64 secondsAgo)
+    {
+        QList<GoogleFontFamily> families;
+        for (const QString& name : names)
+            families.append(googleFamily(name));
+        ASSERT_TRUE(write(GoogleFontsCatalog::cacheFilePath(), GoogleFontsCatalog::encodeCache(families)));
+        QFile file(GoogleFontsCatalog::cacheFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    }
+
+    // A family of two fixture faces behind https addresses the fake client answers.
+    void serveFamily()
+    {
+        const QList<std::pair<QString, QString>> files {
+            { QStringLiteral("static/GlyphoraFixture-Regular.ttf"), QStringLiteral("https://fonts.gstatic.com/r.ttf") },
+            { QStringLiteral("static/GlyphoraFixture-Bold.ttf"), QStringLiteral("https://fonts.gstatic.com/b.ttf") },
+        };
+        client->handler
+            = [body = manifestOf(files)](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
+            if (request.url.path() == QLatin1String("/download/list"))
+                return HttpClient::Response { true, 200, body, {} };
+            return std::nullopt;
+        };
+        client->answer(QUrl(files.at(0).second), 200, bytesOf(Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
+        client->answer(QUrl(files.at(1).second), 200, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    }
+};
+
+} // namespace
+
+TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
+{
+    struct Case {
+        const char* what;
+        std::optional<qint64> cacheAge; // seconds; nothing: no cache file
+        QStringList cached;
+        bool force;
+        bool online;
+        bool downloads;
+        QStringList shown;
+        std::optional<QString> error;
+    };
+    const QStringList cached { QStringLiteral("Cached") };
+    const QStringList fetched { QStringLiteral("Fetched"), QStringLiteral("Other") };
+    const Case cases[] = {
+        { "a fresh cache", 604700, cached, false, true, false, cached, std::nullopt },
+        { "a stale cache", 604900, cached, false, true, true, fetched, std::nullopt },
+        { "a cache dated in the future", -3600, cached, false, true, false, cached, std::nullopt },
+        { "a fresh cache, forced", 10, cached, true, true, true, fetched, std::nullopt },
+        { "a fresh cache of nothing", 10, {}, false, true, true, fetched, std::nullopt },
+        { "no cache", std::nullopt, {}, false, true, true, fetched, std::nullopt },
+        { "no cache, offline", std::nullopt, {}, false, false, true, {}, QStringLiteral("Hors ligne") },
+        { "a stale cache, offline", 604900, cached, false, false, true, cached, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GoogleFixture fixture;
+        if (c.cacheAge)
+            fixture.writeCache(c.cached, *c.cacheAge);
+        fixture.client->answer(kMetadata, 200, metadataOf(fetched));
+        fixture.client->setOffline(!c.online);
+        auto state = fixture.make();
+        QSignalSpy loading(state.get(), &AppState::googleCatalogLoadingChanged);
+
+        QCoro::waitFor(state->loadGoogleCatalog(c.force));
+        EXPECT_EQ(fixture.client->requests.size(), c.downloads ? 1 : 0);
+        EXPECT_EQ(namesOf(state->googleCatalog()), c.shown);
+        EXPECT_EQ(state->googleCatalogError(), c.error);
+        EXPECT_FALSE(state->googleCatalogLoading());
+        EXPECT_EQ(loading.count(), c.downloads ? 2 : 0);
+    }
+}
+
+TEST(AppStateGoogle, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)
+{
+    GoogleFixture fixture;
+    fixture.client->answer(kMetadata, 404, "absent");
+    auto state = fixture.make();
+    QCoro::waitFor(state->loadGoogleCatalog(false));
+    EXPECT_EQ(state->googleCatalogError(), QStringLiteral("Google Fonts a répondu par une erreur (404)."));
+
+    fixture.client->answer(kMetadata, 200, metadataOf({ QStringLiteral("Roboto") }));
+    fixture.client->hold();
+    QCoro::Task<> first = state->loadGoogleCatalog(true);
+    // The empty catalogue is first looked for in the cache, off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleCatalogLoading(); }, kEventuallyMs));
+    QCoro::waitFor(state->loadGoogleCatalog(true));
+    EXPECT_EQ(fixture.client->requests.size(), 2);
+    fixture.client->release();
+    QCoro::waitFor(std::move(first));
+    EXPECT_FALSE(state->googleCatalogLoading());
+    EXPECT_EQ(namesOf(state->googleCatalog()), QStringList { QStringLiteral("Roboto") });
+    EXPECT_FALSE(state->googleCatalogError());
+}
+
+TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInTheNotice)
+{
+    GoogleFixture fixture;
+    fixture.serveFamily();
+    auto state = fixture.make();
+    state->setGoogleInstallErrors({ { kFamily, QStringLiteral("ancienne erreur") } });
+    QList<double> progress;
+    QObject::connect(state.get(), &AppState::googleInstallProgressChanged, [&] {
+        if (state->googleInstallProgress().contains(kFamily))
+            progress.append(state->googleInstallProgress().value(kFamily));
+    });
+
+    fixture.client->hold();
+    QCoro::Task<> install = state->installGoogleFamily(googleFamily(kFamily, QString()));
+    EXPECT_EQ(state->googleInstallProgress(), (AppState::ProgressMap { { kFamily, 0.0 } }));
+    EXPECT_TRUE(state->googleInstallErrors().isEmpty());
+    // A second install of the family while one runs does nothing.
+    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    EXPECT_EQ(fixture.client->requests.size(), 1);
+    fixture.client->release();
+    QCoro::waitFor(std::move(install));
+
+    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    // The manifest and each font file, with the catalogue's conventions and their size caps.
+    ASSERT_EQ(fixture.client->requests.size(), 3);
+    for (qsizetype i = 0; i < 3; ++i) {
+        const HttpClient::Request& request = fixture.client->requests.at(i);
+        EXPECT_EQ(request.maxBytes, (i == 0 ? 64 : 128) * HttpClient::kMegabyte);
+        EXPECT_EQ(request.headers.value(0).second, QByteArrayLiteral("Glyphora"));
+    }
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), 0.0);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
+    ASSERT_EQ(fixture.registry.registerCalls.size(), 1);
+    EXPECT_EQ(fixture.registry.registerCalls.first(),
+        QStringList({ folder + QStringLiteral("/GlyphoraFixture-Regular.ttf"),
+            folder + QStringLiteral("/GlyphoraFixture-Bold.ttf") }));
+    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
+    ASSERT_TRUE(state->notice());
+    EXPECT_FALSE(state->notice()->isError);
+    EXPECT_EQ(state->notice()->text,
+        QStringLiteral("« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos apps "
+                       "Adobe. Relancez DaVinci Resolve pour l'y voir."));
+}
+
+TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
+{
+    GoogleFixture fixture;
+    fixture.serveFamily();
+    const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
+    fixture.registry.refuse(folder + QStringLiteral("/GlyphoraFixture-Bold.ttf"), QStringLiteral("refusé"));
+    auto state = fixture.make();
+    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily, QStringLiteral("Fixture affichée"))));
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_EQ(state->notice()->text,
+        QStringLiteral("« Fixture affichée » téléchargée, mais le système a refusé une partie de l'enregistrement : "
+                       "refusé (1 fichiers)."));
+    // The files stay and the family counts as installed.
+    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
+    EXPECT_TRUE(state->googleInstallErrors().isEmpty());
+
+    fixture.client->setOffline(true);
+    QCoro::waitFor(state->installGoogleFamily(googleFamily(QStringLiteral("Absent"))));
+    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    EXPECT_EQ(state->googleInstallErrors(),
+        (AppState::ErrorMap { { QStringLiteral("Absent"), QStringLiteral("Hors ligne") } }));
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Absent » impossible : Hors ligne"));
+    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
+}
+
+TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
+{
+    GoogleFixture fixture;
+    fixture.serveFamily();
+    auto state = fixture.make();
+    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
+    const QStringList fonts = GoogleFontsCatalog::installedFontFiles(kFamily);
+    ASSERT_EQ(fonts.size(), 2);
+
+    QCoro::waitFor(state->removeGoogleFamily(googleFamily(kFamily)));
+    ASSERT_EQ(fixture.registry.unregisterCalls.size(), 1);
+    EXPECT_EQ(fixture.registry.unregisterCalls.first(), fonts);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    const QString trashed = Paths::dataHome() + QStringLiteral("/Trash/files/") + kFamily;
+    EXPECT_TRUE(QFileInfo::exists(trashed + QStringLiteral("/GlyphoraFixture-Bold.ttf")));
+    EXPECT_TRUE(QFileInfo::exists(trashed + QStringLiteral("/OFL.txt")));
+    EXPECT_TRUE(state->googleInstalledFamilies().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_FALSE(state->notice()->isError);
+    EXPECT_EQ(
+        state->notice()->text, QStringLiteral("« Glyphora Fixture » retirée. Les fichiers sont dans la Corbeille."));
+
+    // A family without a folder: nothing to move, the error notice says so.
+    QCoro::waitFor(state->removeGoogleFamily(googleFamily(QStringLiteral("Absent"))));
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    const QString prefix = QStringLiteral("« Absent » désactivée, mais le dossier n'a pas pu aller à la Corbeille : ");
+    EXPECT_TRUE(state->notice()->text.startsWith(prefix));
+    EXPECT_FALSE(state->notice()->text.mid(prefix.size()).trimmed().isEmpty()) << state->notice()->text.toStdString();
+}
+
+TEST(AppStateGoogle, removingAFamilyNamedDotDotDeletesNothing)
+{
+    GoogleFixture fixture;
+    auto state = fixture.make();
+    ASSERT_TRUE(write(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto/Roboto.ttf"), "roboto"));
+    for (const QString& name : { QStringLiteral(".."), QStringLiteral("."), QString() }) {
+        SCOPED_TRACE(name.toStdString());
+        QCoro::waitFor(state->removeGoogleFamily(googleFamily(name)));
+        ASSERT_TRUE(state->notice());
+        EXPECT_TRUE(state->notice()->isError);
+        EXPECT_TRUE(state->notice()->text.endsWith(QStringLiteral("ne peut pas servir de nom de dossier.")));
+    }
+    EXPECT_TRUE(QFileInfo::exists(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto/Roboto.ttf")));
+    EXPECT_TRUE(QFileInfo::exists(Paths::dataFolder() + QStringLiteral("/index.sqlite")));
+    EXPECT_FALSE(QFileInfo::exists(Paths::dataHome() + QStringLiteral("/Trash/files")));
+    EXPECT_TRUE(fixture.registry.unregisterCalls.isEmpty() || fixture.registry.unregisterCalls.first().isEmpty());
+}
+
+TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
+{
+    GoogleFixture fixture;
+    const QString root = GoogleFontsCatalog::installRoot();
+    write(root + QStringLiteral("/Upper/Upper-Regular.TTF"), "x");
+    write(root + QStringLiteral("/Open/Open.otf"), "x");
+    write(root + QStringLiteral("/Licence Only/OFL.txt"), "x");
+    QDir().mkpath(root + QStringLiteral("/Empty"));
+    write(root + QStringLiteral("/stray.ttf"), "x");
+    write(root + QStringLiteral("/.Hidden/Hidden.ttf"), "x");
+    auto state = fixture.make();
+    QSignalSpy changed(state.get(), &AppState::googleInstalledFamiliesChanged);
+    state->refreshGoogleInstalled();
+    EXPECT_EQ(state->googleInstalledFamilies(),
+        (QSet<QString> { QStringLiteral("Upper"), QStringLiteral("Open"), QStringLiteral(".Hidden") }));
+    state->refreshGoogleInstalled();
+    EXPECT_EQ(changed.count(), 1);
+    // The start-up load computes the set too.
+    auto loaded = fixture.make();
+    QCoro::waitFor(loaded->load());
+    EXPECT_EQ(loaded->googleInstalledFamilies(), state->googleInstalledFamilies());
+
+    // An install folder that cannot be listed is an empty set.
+    QDir(root).removeRecursively();
+    write(root, "not a folder");
+    state->refreshGoogleInstalled();
+    EXPECT_TRUE(state->googleInstalledFamilies().isEmpty());
+}
+
+TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
+{
+    GoogleFixture fixture;
+    auto state = fixture.make();
+    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->step(1);
+    EXPECT_FALSE(state->googleSelectedFamily());
+    state->setGoogleArrowFamilies({ googleFamily("A"), googleFamily("B"), googleFamily("C") });
+    const std::pair<int, const char*> steps[]
+        = { { -1, "C" }, { 1, "A" }, { 1, "B" }, { 1, "C" }, { 1, "A" }, { -1, "C" } };
+    qint64 step = 0;
+    for (const auto& [delta, expected] : steps) {
+        state->step(delta);
+        EXPECT_EQ(state->googleSelectedFamily(), QString::fromLatin1(expected));
+        ASSERT_TRUE(state->keyboardFocus());
+        EXPECT_EQ(state->keyboardFocus()->family, QString::fromLatin1(expected));
+        EXPECT_EQ(state->keyboardFocus()->step, ++step);
+    }
+    EXPECT_FALSE(state->selectedFamily());
+}
+
+TEST(AppStateGoogle, previewStoreBelongsToTheStateAndUsesItsClient)
+{
+    GoogleFixture fixture;
+    auto state = fixture.make();
+    fixture.client->setOffline(true);
+    state->googlePreviews().request(googleFamily(QStringLiteral("Probe")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !state->googlePreviews().isPending(QStringLiteral("Probe")); }, kEventuallyMs));
+    EXPECT_TRUE(state->googlePreviews().hasFailed(QStringLiteral("Probe")));
+    EXPECT_EQ(fixture.client->requests.size(), 1);
+}
+
+// The whole road through the real client, a loopback server and the real registry: the family is then
+// seen by other programs, and gone from them after its removal.
+TEST(AppStateGoogle, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
+{
+    GoogleFixture fixture;
+    LoopbackHttpServer server;
+    ScopedEnvironment site("GLYPHORA_GOOGLE_FONTS_SITE", server.base().toUtf8());
+    const QString temp = fixture.sandbox.path(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    ScopedEnvironment tmpdir("TMPDIR", temp.toUtf8());
+    server.route(QStringLiteral("/r.ttf"),
+        { 200, bytesOf(Sandbox::fixture(QStringLiteral("plain-regular.ttf"))), "font/ttf", -1 });
+    server.route(
+        QStringLiteral("/b.ttf"), { 200, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))), "font/ttf", -1 });
+    server.route(QStringLiteral("/download/list"),
+        { 200,
+            manifestOf({ { QStringLiteral("static/GlyphoraFixture-Regular.ttf"),
+                             server.url(QStringLiteral("/r.ttf")).toString() },
+                { QStringLiteral("static/GlyphoraFixture-Bold.ttf"),
+                    server.url(QStringLiteral("/b.ttf")).toString() } }),
+            "application/json", -1 });
+    ASSERT_FALSE(FontListing::fcListFamilies().contains(kFamily));
+
+    // Without a client of its own the state makes the real one; without a registry, it links the files.
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &fixture.scheduler;
+    dependencies.settings = &fixture.settings;
+    dependencies.userInitiatedPool = &fixture.userInitiatedPool;
+    dependencies.utilityPool = &fixture.utilityPool;
+    dependencies.processRegistry = &fixture.processRegistry;
+    AppState network(dependencies);
+    QCoro::waitFor(network.installGoogleFamily(googleFamily(kFamily)));
+    ASSERT_TRUE(network.notice());
+    EXPECT_FALSE(network.notice()->isError) << network.notice()->text.toStdString();
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(kFamily));
+    EXPECT_TRUE(QDir(temp).entryList({ QStringLiteral("Glyphora-*") }, QDir::AllEntries | QDir::Hidden).isEmpty());
+    EXPECT_EQ(network.googleInstalledFamilies(), QSet<QString> { kFamily });
+
+    QCoro::waitFor(network.removeGoogleFamily(googleFamily(kFamily)));
+    EXPECT_FALSE(FontListing::fcListFamilies().contains(kFamily));
+    EXPECT_TRUE(QFileInfo::exists(Paths::dataHome() + QStringLiteral("/Trash/files/") + kFamily));
+}

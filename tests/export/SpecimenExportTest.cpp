@@ -1,0 +1,221 @@
+#include "export/QtSpecimenCanvas.h"
+#include "export/SpecimenExporter.h"
+#include "platform/FaceRenderer.h"
+
+#include "ExportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace export_test;
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return Sandbox::fixture(QString::fromLatin1(name));
+}
+
+QString extraFixture(const char* name)
+{
+    return Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/") + QLatin1String(name);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes to files beyond `bytes` fail (EFBIG) for as long as it lives, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+};
+
+class SpecimenExportTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(SpecimenExportTest, pdfHoldsOnePagePerFamilyInOrderWithTheFacesEmbedded)
+{
+    const QList<FontFamily> families = debianFamilies();
+    ASSERT_EQ(families.size(), 5);
+    const QString pdf = path(QStringLiteral("five.pdf"));
+    ASSERT_TRUE(SpecimenExporter::exportPDF(families, pdf, SpecimenExporter::optionsFor(QString())));
+
+    const QString info = poppler(QStringLiteral("pdfinfo"), { pdf });
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+5\\n")))) << info.toStdString();
+    const QString sizes = poppler(QStringLiteral("pdfinfo"),
+        { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("5"), pdf });
+    EXPECT_EQ(sizes.count(QRegularExpression(QStringLiteral("Page +\\d+ size: +595 x 842 pts"))), 5)
+        << sizes.toStdString();
+
+    for (int page = 1; page <= families.size(); ++page) {
+        const QString text = pageText(pdf, page);
+        EXPECT_TRUE(text.contains(families.at(page - 1).name)) << page << text.toStdString();
+        // Set as text in the face itself, so it can be selected and searched.
+        EXPECT_TRUE(text.contains(QStringLiteral("Sablewick Studio"))) << page;
+        EXPECT_TRUE(text.contains(QStringLiteral("Bold — Hamburgefonstiv"))) << page;
+    }
+
+    const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
+    for (const char* face : { "DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif", "DejaVuSansMono", "LiberationSans",
+             "LiberationSerif-Italic" }) {
+        const QRegularExpression embedded(
+            QStringLiteral("^(\\w{6}\\+)?%1 +\\S.*\\S +yes +(yes|no) +(yes|no) ").arg(QLatin1String(face)),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(fonts.contains(embedded)) << face << "\n" << fonts.toStdString();
+    }
+}
+
+// Faces whose licence forbids embedding are drawn as their outlines: the PDF carries no copy of them, and
+// their lines are no text, while an ordinary face beside them is embedded.
+TEST_F(SpecimenExportTest, restrictedFacesAreDrawnAsOutlinesAndNeverEmbedded)
+{
+    const QList<FontFamily> families { familyOf({ fixture("plain-regular.ttf"), fixture("plain-bold.ttf") }),
+        familyOf({ extraFixture("fstype-restricted-editable.ttf") }), familyOf({ fixture("fstype-restricted.ttf") }) };
+    const QString pdf = path(QStringLiteral("restricted.pdf"));
+    ASSERT_TRUE(SpecimenExporter::exportPDF(families, pdf, SpecimenExporter::optionsFor(QStringLiteral("Probe"))));
+
+    const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
+    EXPECT_TRUE(fonts.contains(QStringLiteral("GlyphoraFixture-Regular"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("GlyphoraGuarded"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("GlyphoraRestricted"))) << fonts.toStdString();
+
+    EXPECT_TRUE(pageText(pdf, 1).contains(QStringLiteral("Probe")));
+    for (int page : { 2, 3 }) {
+        const QString text = pageText(pdf, page);
+        EXPECT_TRUE(text.contains(families.at(page - 1).name)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Probe"))) << text.toStdString();
+    }
+}
+
+// How each kind of face reaches the page.
+TEST_F(SpecimenExportTest, eachFaceIsDrawnTheWayItsFileAllows)
+{
+    using Kind = QtSpecimenCanvas::LineKind;
+    auto record = [](const QString& file, int index = 0) {
+        const QList<FontRecord> records = recordsOf({ file });
+        return index < records.size() ? records.at(index) : FontRecord {};
+    };
+    FontRecord missing = record(fixture("plain-regular.ttf"));
+    missing.postScriptName = QStringLiteral("NoSuchFace-Regular");
+    missing.filePath = path(QStringLiteral("gone.ttf"));
+    FontRecord lightInstance;
+    for (const FontRecord& face : recordsOf({ fixture("variable-named-instances.ttf") })) {
+        if (face.postScriptName.endsWith(QStringLiteral("Light")) || face.style == QStringLiteral("Light"))
+            lightInstance = face;
+    }
+    ASSERT_FALSE(lightInstance.postScriptName.isEmpty());
+
+    const std::pair<const char*, FontRecord> cases[] = {
+        { "an embeddable face", record(fixture("plain-regular.ttf")) },
+        { "fsType 0x0002", record(fixture("fstype-restricted.ttf")) },
+        { "fsType 0x000A", record(extraFixture("fstype-restricted-editable.ttf")) },
+        { "a named instance", lightInstance },
+        { "colour layers", record(fixture("color.ttf")) },
+        { "no file", missing },
+    };
+    const Kind expected[] = { Kind::text, Kind::outline, Kind::outline, Kind::outline, Kind::image, Kind::substitute };
+
+    QImage blank(240, 100, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::white);
+    QImage image = blank;
+    QPainter painter(&image);
+    FaceRenderer renderer;
+    QtSpecimenCanvas canvas(painter, 100, renderer);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(canvas.lineKind(cases[i].second), expected[i]);
+        // Every way draws the line, measured on the face.
+        painter.fillRect(image.rect(), Qt::white);
+        canvas.drawLine(QStringLiteral("HHH"), cases[i].second, 30, QPointF(10, 40), 200);
+        EXPECT_NE(image, blank);
+        EXPECT_GT(canvas.lineMetrics(cases[i].second, 30).ascent, 0);
+    }
+    EXPECT_EQ(canvas.lineCount(Kind::text), 1);
+    EXPECT_EQ(canvas.lineCount(Kind::outline), 3);
+    EXPECT_EQ(canvas.lineCount(Kind::image), 1);
+    EXPECT_EQ(canvas.lineCount(Kind::substitute), 1);
+}
+
+TEST_F(SpecimenExportTest, pngIsTheFirstFamilysPageAtTwiceItsSizeOnWhite)
+{
+    const QList<FontFamily> families = debianFamilies();
+    const QString first = path(QStringLiteral("first.png"));
+    const QString upper = path(QStringLiteral("all.PNG"));
+    const SpecimenExporter::Options options = SpecimenExporter::optionsFor(QString());
+    ASSERT_TRUE(SpecimenExporter::exportPNG(families.first(), first, options));
+    ASSERT_TRUE(SpecimenExporter::exportTo(families, upper, options));
+
+    QImage image(first, "png");
+    ASSERT_EQ(image.size(), QSize(1190, 1684));
+    for (const QPoint corner : { QPoint(0, 0), QPoint(1189, 0), QPoint(0, 1683), QPoint(1189, 1683) })
+        EXPECT_EQ(image.pixel(corner), qRgb(255, 255, 255)) << corner.x() << "," << corner.y();
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 1000);
+    // The other families are left out.
+    EXPECT_EQ(QImage(upper, "png"), image);
+}
+
+// A write that fails midway (here, past a file-size limit, as on a full disk) or cannot start leaves the
+// file that was there as it was, and reports failure so nothing is shown.
+TEST_F(SpecimenExportTest, failedWriteLeavesTheExistingFileUntouched)
+{
+    const QList<FontFamily> families { debianFamilies().first() };
+    const SpecimenExporter::Options options = SpecimenExporter::optionsFor(QString());
+    for (const char* name : { "sheet.pdf", "sheet.png" }) {
+        SCOPED_TRACE(name);
+        const QString target = path(QString::fromLatin1(name));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("previous sheet");
+        }
+        {
+            FileSizeLimit limit(4096);
+            EXPECT_FALSE(SpecimenExporter::exportTo(families, target, options));
+        }
+        EXPECT_EQ(contents(target), QByteArray("previous sheet"));
+        EXPECT_FALSE(
+            SpecimenExporter::exportTo(families, path(QStringLiteral("missing/") + QLatin1String(name)), options));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_FALSE(SpecimenExporter::exportPDF({}, path(QStringLiteral("none.pdf")), options));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("none.pdf"))));
+}

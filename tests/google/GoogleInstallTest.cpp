@@ -1,0 +1,314 @@
+// Installing a family from a download manifest, through the real HTTP client and a loopback server.
+#include "google/GoogleFontsCatalog.h"
+
+#include "platform/NetworkHttpClient.h"
+#include "platform/Paths.h"
+
+#include "GoogleTestSupport.h"
+#include "LoopbackHttpServer.h"
+#include "Sandbox.h"
+#include "ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
+#include <QThreadPool>
+#include <QUrlQuery>
+
+using namespace google_test;
+using Error = GoogleFontsCatalog::CatalogError;
+
+namespace {
+
+const QString kFamily = QStringLiteral("Glyphora Fixture");
+
+QJsonObject fileRef(const QString& name, const QString& url)
+{
+    return { { QStringLiteral("filename"), name }, { QStringLiteral("url"), url } };
+}
+
+QJsonObject licence(const QString& name, const QString& text)
+{
+    return { { QStringLiteral("filename"), name }, { QStringLiteral("contents"), text } };
+}
+
+QByteArray manifest(const QJsonValue& fileRefs, const QJsonValue& files = QJsonArray {})
+{
+    const QJsonObject inner { { QStringLiteral("fileRefs"), fileRefs }, { QStringLiteral("files"), files } };
+    return ")]}'\n" + QJsonDocument(QJsonObject { { QStringLiteral("manifest"), inner } }).toJson();
+}
+
+// Every file below a folder, by relative path, with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), fileBytes(path));
+    }
+    return files;
+}
+
+struct InstallFixture {
+    Sandbox sandbox;
+    LoopbackHttpServer server;
+    ScopedEnvironment site { "GLYPHORA_GOOGLE_FONTS_SITE", server.base().toUtf8() };
+    // The working folders go to a temporary folder of the sandbox, where the test can see them.
+    QString temp = sandbox.path(QStringLiteral("tmp"));
+    ScopedEnvironment tmpdir { "TMPDIR", temp.toUtf8() };
+    std::shared_ptr<NetworkHttpClient> client = std::make_shared<NetworkHttpClient>();
+    QThreadPool pool;
+    QList<std::pair<qint64, qint64>> progress;
+
+    InstallFixture() { QDir().mkpath(temp); }
+
+    QString fixtureURL(const QString& route, const QString& fixture)
+    {
+        server.route(route, { 200, fileBytes(Sandbox::fixture(fixture)), "font/ttf", -1 });
+        return server.url(route).toString();
+    }
+
+    // The manifest of the acceptance case: a variable font, two statics, a woff2, a file: address, and
+    // licence texts with names that must and must not be written.
+    void serveFamily(const QString& regularFixture = QStringLiteral("plain-regular.ttf"))
+    {
+        const QJsonArray refs {
+            fileRef(QStringLiteral("GlyphoraFixture[wght].ttf"),
+                fixtureURL(QStringLiteral("/f/variable.ttf"), QStringLiteral("variable-named-instances.ttf"))),
+            fileRef(QStringLiteral("static/GlyphoraFixture-Regular.ttf"),
+                fixtureURL(QStringLiteral("/f/regular.ttf"), regularFixture)),
+            fileRef(QStringLiteral("static/GlyphoraFixture-Bold.ttf"),
+                fixtureURL(QStringLiteral("/f/bold.ttf"), QStringLiteral("plain-bold.ttf"))),
+            fileRef(QStringLiteral("static/GlyphoraFixture-Regular.woff2"),
+                server.url(QStringLiteral("/f/x.woff2")).toString()),
+            fileRef(QStringLiteral("static/GlyphoraFixture-Italic.ttf"),
+                QUrl::fromLocalFile(Sandbox::fixture(QStringLiteral("plain-italic.ttf"))).toString()),
+        };
+        const QJsonArray files {
+            licence(QStringLiteral("OFL.txt"), QStringLiteral("SIL Open Font License")),
+            licence(QStringLiteral("LICENSE"), QStringLiteral("Licence")),
+            licence(QStringLiteral("license.txt"), QStringLiteral("licence")),
+            licence(QStringLiteral("README.md"), QStringLiteral("# Lisez-moi")),
+            licence(QStringLiteral("static/OFL.txt"), QStringLiteral("statique")),
+            licence(QStringLiteral("OFL.txt/.."), QStringLiteral("écrase le dossier")),
+        };
+        server.route(QStringLiteral("/download/list"), { 200, manifest(refs, files), "application/json", -1 });
+    }
+
+    GoogleFontsCatalog::DownloadResult install(const QString& family = kFamily)
+    {
+        progress.clear();
+        return QCoro::waitFor(GoogleFontsCatalog::download(
+            client, family,
+            [this](qint64 done, qint64 total) {
+                progress.append({ done, total });
+            },
+            &pool));
+    }
+
+    QStringList workingFolders() const
+    {
+        return QDir(temp).entryList({ QStringLiteral("Glyphora-*") }, QDir::AllEntries | QDir::Hidden);
+    }
+
+    QString familyFolder(const QString& family = kFamily) const { return *GoogleFontsCatalog::familyFolder(family); }
+};
+
+} // namespace
+
+TEST(GoogleInstall, installsTheStaticFilesAndTheLicenceTextsOnly)
+{
+    InstallFixture fixture;
+    fixture.serveFamily();
+    const GoogleFontsCatalog::DownloadResult result = fixture.install();
+    ASSERT_FALSE(result.error) << result.error->description().toStdString();
+
+    const QString folder = fixture.familyFolder();
+    EXPECT_EQ(folder, Paths::dataHome() + QStringLiteral("/Glyphora/Google Fonts/Glyphora Fixture"));
+    EXPECT_EQ(result.files,
+        QStringList({ folder + QStringLiteral("/GlyphoraFixture-Regular.ttf"),
+            folder + QStringLiteral("/GlyphoraFixture-Bold.ttf") }));
+    const QMap<QString, QByteArray> installed = snapshot(folder);
+    EXPECT_EQ(installed.keys(),
+        QStringList(
+            { "GlyphoraFixture-Bold.ttf", "GlyphoraFixture-Regular.ttf", "LICENSE", "OFL.txt", "license.txt" }));
+    EXPECT_EQ(installed.value(QStringLiteral("GlyphoraFixture-Bold.ttf")),
+        fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    EXPECT_EQ(installed.value(QStringLiteral("OFL.txt")), QByteArrayLiteral("SIL Open Font License"));
+    EXPECT_EQ(fixture.progress, (QList<std::pair<qint64, qint64>> { { 0, 2 }, { 1, 2 }, { 2, 2 } }));
+    EXPECT_TRUE(fixture.workingFolders().isEmpty());
+    EXPECT_TRUE(snapshot(Paths::dataFolder() + QStringLiteral("/.google-install")).isEmpty());
+
+    // The manifest request, then the two static files; nothing else was fetched.
+    QStringList paths;
+    for (const LoopbackHttpServer::Received& request : std::as_const(fixture.server.received))
+        paths.append(request.url().path());
+    EXPECT_EQ(paths, QStringList({ "/download/list", "/f/regular.ttf", "/f/bold.ttf" }));
+    const LoopbackHttpServer::Received& first = fixture.server.received.first();
+    EXPECT_EQ(QUrlQuery(first.url()).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded), kFamily);
+    EXPECT_EQ(first.headers.value("user-agent"), QByteArrayLiteral("Glyphora"));
+    EXPECT_EQ(GoogleFontsCatalog::installedFontFiles(kFamily).size(), 2);
+}
+
+TEST(GoogleInstall, aFailedReinstallLeavesThePreviousInstallAsItWas)
+{
+    struct Case {
+        const char* what;
+        std::function<void(InstallFixture&)> breakIt;
+        std::function<void(const Error&)> check;
+    };
+    const Case cases[] = {
+        { "the second file is an HTML page",
+            [](InstallFixture& f) {
+                f.server.route(QStringLiteral("/f/bold.ttf"), { 200, "<!DOCTYPE html><html></html>", "text/html", -1 });
+            },
+            [](const Error& e) {
+                EXPECT_EQ(e, Error::invalidFont(QStringLiteral("static/GlyphoraFixture-Bold.ttf")));
+            } },
+        { "the second file is missing",
+            [](InstallFixture& f) {
+                f.server.route(QStringLiteral("/f/bold.ttf"), { 404, "absent", "text/plain", -1 });
+            },
+            [](const Error& e) { EXPECT_EQ(e, Error::badResponse(404)); } },
+        { "the server stops half-way", [](InstallFixture& f) { f.server.stopAfter(2); },
+            [](const Error& e) { EXPECT_EQ(e.kind, Error::Kind::platform); } },
+        { "the second file is cut short",
+            [](InstallFixture& f) {
+                f.server.route(QStringLiteral("/f/bold.ttf"),
+                    { 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))), "font/ttf", 100 });
+            },
+            [](const Error& e) { EXPECT_EQ(e.kind, Error::Kind::platform); } },
+        // Every file arrived and checked, but the new folder cannot be put together.
+        { "the new folder cannot be built",
+            [](InstallFixture&) {
+                QDir(Paths::dataFolder() + QStringLiteral("/.google-install")).removeRecursively();
+                writeBytes(Paths::dataFolder() + QStringLiteral("/.google-install"), "not a folder");
+            },
+            [](const Error& e) { EXPECT_EQ(e.kind, Error::Kind::platform); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFixture fixture;
+        fixture.serveFamily();
+        ASSERT_FALSE(fixture.install().error);
+        const QMap<QString, QByteArray> before = snapshot(fixture.familyFolder());
+        ASSERT_EQ(before.size(), 5);
+
+        // The new version would bring another regular file; the second file then fails.
+        fixture.serveFamily(QStringLiteral("plain-italic.ttf"));
+        c.breakIt(fixture);
+        const GoogleFontsCatalog::DownloadResult result = fixture.install();
+        ASSERT_TRUE(result.error);
+        c.check(*result.error);
+        EXPECT_TRUE(result.files.isEmpty());
+        EXPECT_EQ(snapshot(fixture.familyFolder()), before);
+        EXPECT_TRUE(fixture.workingFolders().isEmpty());
+        EXPECT_EQ(fixture.progress.first(), (std::pair<qint64, qint64> { 0, 2 }));
+    }
+}
+
+TEST(GoogleInstall, aLeftoverOfAnInterruptedInstallIsClearedByTheNext)
+{
+    InstallFixture fixture;
+    const QString staging = Paths::dataFolder() + QStringLiteral("/.google-install/");
+    const QString key
+        = QString::fromLatin1(QCryptographicHash::hash(kFamily.toUtf8(), QCryptographicHash::Sha1).toHex());
+    for (const QString& leftover : { key + QStringLiteral(".new"), key + QStringLiteral(".old") }) {
+        QDir().mkpath(staging + leftover);
+        writeBytes(staging + leftover + QStringLiteral("/Stale.ttf"), "stale");
+    }
+    fixture.serveFamily();
+    ASSERT_FALSE(fixture.install().error);
+    EXPECT_TRUE(snapshot(staging).isEmpty());
+    EXPECT_FALSE(snapshot(fixture.familyFolder()).contains(QStringLiteral("Stale.ttf")));
+}
+
+TEST(GoogleInstall, namesThatCannotBeAFolderInstallNothingAndDeleteNothing)
+{
+    InstallFixture fixture;
+    fixture.serveFamily();
+    // What such a name would reach: the data folder with the index, the install folder and its families.
+    QDir().mkpath(Paths::dataFolder());
+    writeBytes(Paths::dataFolder() + QStringLiteral("/index.sqlite"), "index");
+    QDir().mkpath(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto"));
+    writeBytes(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto/Roboto-Regular.ttf"), "roboto");
+    const QMap<QString, QByteArray> before = snapshot(Paths::dataHome());
+
+    for (const QString& name : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("Bad\nName"),
+             QStringLiteral("Tab\tName") }) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(GoogleFontsCatalog::familyFolder(name));
+        EXPECT_TRUE(GoogleFontsCatalog::installedFontFiles(name).isEmpty());
+        const GoogleFontsCatalog::DownloadResult result = fixture.install(name);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(*result.error, Error::unusableName(name));
+    }
+    EXPECT_TRUE(fixture.server.received.isEmpty());
+    EXPECT_EQ(snapshot(Paths::dataHome()), before);
+
+    // A "/" becomes "-" and stays one folder inside the install folder; the manifest asks for the real name.
+    ASSERT_FALSE(fixture.install(QStringLiteral("Glyphora/Fixture")).error);
+    EXPECT_EQ(fixture.familyFolder(QStringLiteral("Glyphora/Fixture")),
+        GoogleFontsCatalog::installRoot() + QStringLiteral("/Glyphora-Fixture"));
+    EXPECT_EQ(GoogleFontsCatalog::installedFontFiles(QStringLiteral("Glyphora/Fixture")).size(), 2);
+    EXPECT_EQ(
+        QUrlQuery(fixture.server.received.first().url()).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded),
+        QStringLiteral("Glyphora/Fixture"));
+}
+
+TEST(GoogleInstall, manifestsWithoutUsableFontFiles)
+{
+    struct Case {
+        const char* what;
+        QByteArray body;
+        Error error;
+    };
+    const QString ttf = QStringLiteral("https://fonts.gstatic.com/s/a.ttf");
+    const Error none = Error::noFontFiles(kFamily);
+    const Case cases[] = {
+        { "only a woff2", manifest(QJsonArray { fileRef("A.woff2", ttf) }), none },
+        { "no url", manifest(QJsonArray { QJsonObject { { "filename", "A.ttf" } } }), none },
+        { "an empty list", manifest(QJsonArray {}), none },
+        { "no list", manifest(QJsonValue()), none },
+        { "an element that is not an object", manifest(QJsonArray { fileRef("A.ttf", ttf), 3 }), none },
+        { "a file: address", manifest(QJsonArray { fileRef("A.ttf", "file:///etc/passwd") }), none },
+        { "a data: address", manifest(QJsonArray { fileRef("A.ttf", "data:font/ttf;base64,AAEAAA==") }), none },
+        { "plain http elsewhere", manifest(QJsonArray { fileRef("A.ttf", "http://fonts.gstatic.com/a.ttf") }), none },
+        { "a name ending in ..", manifest(QJsonArray { fileRef("static/..", ttf), fileRef("A.ttf/..", ttf) }), none },
+        { "an HTML page", "<!DOCTYPE html><html></html>", Error::unreadable() },
+        { "no manifest object", R"({"manifest": []})", Error::unreadable() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFixture fixture;
+        fixture.server.route(QStringLiteral("/download/list"), { 200, c.body, "application/json", -1 });
+        const GoogleFontsCatalog::DownloadResult result = fixture.install();
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(*result.error, c.error);
+        EXPECT_EQ(fixture.server.received.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(fixture.familyFolder()));
+    }
+}
+
+TEST(GoogleInstall, installedFontFilesAreTheFontFilesDirectlyInTheFolder)
+{
+    Sandbox sandbox;
+    const QString folder = GoogleFontsCatalog::installRoot() + QStringLiteral("/Probe");
+    QDir().mkpath(folder + QStringLiteral("/C.ttf"));
+    QDir().mkpath(folder + QStringLiteral("/static"));
+    for (const char* name : { "A.TTF", "B.otf", "OFL.txt", "static/D.ttf", ".ttf" })
+        writeBytes(folder + QLatin1Char('/') + QString::fromLatin1(name), "x");
+    QStringList names;
+    for (const QString& path : GoogleFontsCatalog::installedFontFiles(QStringLiteral("Probe")))
+        names.append(QFileInfo(path).fileName());
+    names.sort();
+    EXPECT_EQ(names, QStringList({ "A.TTF", "B.otf" }));
+    EXPECT_TRUE(GoogleFontsCatalog::installedFontFiles(QStringLiteral("Absent")).isEmpty());
+}

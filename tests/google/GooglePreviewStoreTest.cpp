@@ -1,0 +1,157 @@
+#include "google/GooglePreviewStore.h"
+#include "google/GoogleSubsets.h"
+
+#include "platform/Paths.h"
+
+#include "Eventually.h"
+#include "FakeHttpClient.h"
+#include "GoogleTestSupport.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QUrlQuery>
+
+using namespace google_test;
+
+namespace {
+
+const QUrl kFontURL(QStringLiteral("https://fonts.gstatic.com/l/font?kit=preview"));
+
+struct StoreFixture {
+    Sandbox sandbox;
+    std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
+    QThreadPool pool;
+
+    StoreFixture()
+    {
+        // Every stylesheet names the one font, which is a real one.
+        client->handler = [](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
+            if (request.url.path() == QLatin1String("/css2"))
+                return HttpClient::Response { true, 200, "src: url(" + kFontURL.toEncoded() + ");", {} };
+            return std::nullopt;
+        };
+        client->answer(kFontURL, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    }
+
+    QList<QUrlQuery> stylesheetQueries() const
+    {
+        QList<QUrlQuery> queries;
+        for (const HttpClient::Request& request : std::as_const(client->requests)) {
+            if (request.url.path() == QLatin1String("/css2"))
+                queries.append(QUrlQuery(request.url));
+        }
+        return queries;
+    }
+};
+
+bool settled(const GooglePreviewStore& store, const QString& family)
+{
+    return QTest::qWaitFor([&] { return !store.isPending(family); }, kEventuallyMs);
+}
+
+} // namespace
+
+TEST(GooglePreviewStore, aFamilyIsFetchedOnceHowEverManyViewsAskForIt)
+{
+    StoreFixture fixture;
+    GooglePreviewStore store(fixture.client, &fixture.pool);
+    QSignalSpy added(&store, &GooglePreviewStore::descriptorAdded);
+    const int familiesBefore = QFontDatabase::families().size();
+    const GoogleFontFamily probe = family(QStringLiteral("Probe"));
+
+    fixture.client->hold();
+    store.request(probe);
+    store.request(probe);
+    EXPECT_TRUE(store.isPending(QStringLiteral("Probe")));
+    EXPECT_FALSE(store.descriptor(QStringLiteral("Probe")));
+    fixture.client->release();
+    ASSERT_TRUE(settled(store, QStringLiteral("Probe")));
+
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.first().first().toString(), QStringLiteral("Probe"));
+    const std::optional<MemoryFont> font = store.descriptor(QStringLiteral("Probe"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->familyName(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(store.descriptors().size(), 1);
+    EXPECT_EQ(fixture.client->requests.size(), 2);
+
+    store.request(probe);
+    EXPECT_FALSE(store.isPending(QStringLiteral("Probe")));
+    EXPECT_EQ(fixture.client->requests.size(), 2);
+    // Held in memory only: no font list of the program or the system sees it.
+    EXPECT_EQ(QFontDatabase::families().size(), familiesBefore);
+}
+
+TEST(GooglePreviewStore, aFamilyThatFailedIsNeverFetchedAgain)
+{
+    StoreFixture fixture;
+    fixture.client->answer(kFontURL, 200, "<!DOCTYPE html><html></html>");
+    GooglePreviewStore store(fixture.client, &fixture.pool);
+    const GoogleFontFamily probe = family(QStringLiteral("Probe"));
+    store.request(probe);
+    ASSERT_TRUE(settled(store, QStringLiteral("Probe")));
+    EXPECT_TRUE(store.hasFailed(QStringLiteral("Probe")));
+    EXPECT_FALSE(store.descriptor(QStringLiteral("Probe")));
+    const qsizetype requests = fixture.client->requests.size();
+
+    fixture.client->answer(kFontURL, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    store.request(probe);
+    store.request(family(QStringLiteral("Probe"), { QStringLiteral("300") }));
+    EXPECT_FALSE(store.isPending(QStringLiteral("Probe")));
+    EXPECT_EQ(fixture.client->requests.size(), requests);
+}
+
+TEST(GooglePreviewStore, asksForTheAlphabetAndTheShownNameInTheRegularOrNearestWeight)
+{
+    StoreFixture fixture;
+    GooglePreviewStore store(fixture.client, &fixture.pool);
+    GoogleFontFamily light = family(QStringLiteral("Light Probe"), { QStringLiteral("300"), QStringLiteral("700") });
+    light.displayName = QString();
+    GoogleFontFamily named = family(QStringLiteral("Noto Sans JP"));
+    named.displayName = QStringLiteral("Noto Sans Japanese");
+    store.request(light);
+    ASSERT_TRUE(settled(store, light.family));
+    store.request(named);
+    ASSERT_TRUE(settled(store, named.family));
+
+    const QList<QUrlQuery> queries = fixture.stylesheetQueries();
+    ASSERT_EQ(queries.size(), 2);
+    const QString& alphabet = GoogleSubsets::identificationAlphabet();
+    EXPECT_EQ(queries.at(0).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded),
+        QStringLiteral("Light Probe:wght@300"));
+    EXPECT_EQ(queries.at(0).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded), alphabet + light.family);
+    EXPECT_EQ(queries.at(1).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded), named.family);
+    EXPECT_EQ(queries.at(1).queryItemValue(QStringLiteral("text"), QUrl::FullyDecoded),
+        alphabet + QStringLiteral("Noto Sans Japanese"));
+    EXPECT_EQ(store.descriptors().size(), 2);
+}
+
+TEST(GooglePreviewStore, servesACachedSubsetOfflineAndDropsTheOldPreviewsFolder)
+{
+    StoreFixture fixture;
+    const QString old = GooglePreviewStore::oldPreviewsFolder();
+    EXPECT_EQ(old, Paths::cacheHome() + QStringLiteral("/Glyphora/GooglePreviews"));
+    QDir().mkpath(old + QStringLiteral("/inner"));
+    writeBytes(old + QStringLiteral("/inner/Probe.ttf"), "old");
+    ASSERT_TRUE(writeBytes(*GoogleSubsets::cacheFile(QStringLiteral("Probe")),
+        fileBytes(Sandbox::fixture(QStringLiteral("plain-regular.ttf")))));
+    fixture.client->setOffline(true);
+
+    GooglePreviewStore store(fixture.client, &fixture.pool);
+    EXPECT_FALSE(QFileInfo::exists(old));
+    store.request(family(QStringLiteral("Probe")));
+    ASSERT_TRUE(settled(store, QStringLiteral("Probe")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("Probe")));
+    EXPECT_TRUE(fixture.client->requests.isEmpty());
+
+    // No leftover folder at all is no error either.
+    GooglePreviewStore second(fixture.client, &fixture.pool);
+    EXPECT_TRUE(second.descriptors().isEmpty());
+}

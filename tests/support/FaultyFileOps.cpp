@@ -1,0 +1,116 @@
+#include "FaultyFileOps.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+FileOps::Outcome injected()
+{
+    return FileOps::Outcome::failure(QStringLiteral("panne simulée"));
+}
+
+} // namespace
+
+template <typename Result, typename Fail, typename Work>
+Result FaultyFileOps::call(const char* name, const QString& path, Fail fail, Work work)
+{
+    ++calls;
+    log.append(QLatin1String(name) + QLatin1Char(' ') + path);
+    Result result = failAt == calls ? fail() : work();
+    if (stopAfter && calls >= *stopAfter)
+        throw Stopped {};
+    return result;
+}
+
+std::optional<QStringList> FaultyFileOps::list(const QString& folder)
+{
+    return call<std::optional<QStringList>>(
+        "list", folder, [] { return std::nullopt; }, [&] { return FileOps::list(folder); });
+}
+
+std::optional<FileOps::Status> FaultyFileOps::lstat(const QString& path)
+{
+    return call<std::optional<Status>>(
+        "lstat", path, [] { return std::nullopt; }, [&] { return FileOps::lstat(path); });
+}
+
+FileOps::Outcome FaultyFileOps::mkpath(const QString& path)
+{
+    return call<Outcome>("mkpath", path, injected, [&] { return FileOps::mkpath(path); });
+}
+
+FileOps::Outcome FaultyFileOps::copy(const QString& from, const QString& to)
+{
+    return call<Outcome>(
+        "copy", from,
+        [&] {
+            QFile source(from);
+            QFile target(to);
+            if (source.open(QIODevice::ReadOnly) && !target.exists() && target.open(QIODevice::WriteOnly))
+                target.write(source.read(source.size() / 2));
+            return injected();
+        },
+        [&] { return FileOps::copy(from, to); });
+}
+
+// Flushing to the disk is counted and can fail, but does not wait for the disk: what it promises is not
+// what a sweep of thousands of calls checks.
+FileOps::Outcome FaultyFileOps::fsync(const QString& path)
+{
+    return call<Outcome>("fsync", path, injected,
+        [&] { return QFileInfo::exists(path) ? Outcome::success() : Outcome::failure(QStringLiteral("absent")); });
+}
+
+FileOps::Rename FaultyFileOps::renameNoReplace(const QString& from, const QString& to)
+{
+    return call<Rename>(
+        "rename", from,
+        [] {
+            return Rename { Rename::Kind::failed, QStringLiteral("panne simulée") };
+        },
+        [&] {
+            if (crossDevice && QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath())
+                return Rename { Rename::Kind::needsCopy, QStringLiteral("autre système de fichiers") };
+            return FileOps::renameNoReplace(from, to);
+        });
+}
+
+FileOps::Outcome FaultyFileOps::moveToTrash(const QString& path)
+{
+    return call<Outcome>("trash", path, injected, [&] { return FileOps::moveToTrash(path); });
+}
+
+FileOps::Outcome FaultyFileOps::removeOwnCopy(const QString& path)
+{
+    return call<Outcome>("remove", path, injected, [&] { return FileOps::removeOwnCopy(path); });
+}
+
+FileOps::Outcome FaultyFileOps::writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    return call<Outcome>("write", path, injected, [&] {
+        // Atomic like the real one (a new file renamed over the old), without flushing.
+        const QString temporary = path + QStringLiteral(".faulty-part");
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return injected();
+        file.close();
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+            return injected();
+        return Outcome::success();
+    });
+}
+
+std::optional<QString> FaultyFileOps::sha256(const QString& path)
+{
+    return call<std::optional<QString>>(
+        "sha256", path, [] { return std::nullopt; }, [&] { return FileOps::sha256(path); });
+}
+
+qint64 FaultyFileOps::freeSpace(const QString& folder)
+{
+    return call<qint64>(
+        "freeSpace", folder, [] { return qint64(0); }, [&] { return FileOps::freeSpace(folder); });
+}

@@ -1,0 +1,89 @@
+#include "LoopbackHttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+LoopbackHttpServer::LoopbackHttpServer()
+    : m_server(new QTcpServer(this))
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() = default;
+
+QString LoopbackHttpServer::base() const
+{
+    return QStringLiteral("http://127.0.0.1:") + QString::number(m_server->serverPort());
+}
+
+QUrl LoopbackHttpServer::url(const QString& path) const
+{
+    return QUrl(base() + path);
+}
+
+void LoopbackHttpServer::route(const QString& path, Answer answer)
+{
+    m_routes.insert(path, answer);
+}
+
+void LoopbackHttpServer::stop()
+{
+    m_server->close();
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>())
+        socket->abort();
+}
+
+void LoopbackHttpServer::serve(QTcpSocket* socket)
+{
+    // The whole request head, then one answer; bodies of GET requests are not expected.
+    QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+    if (!head.contains("\r\n\r\n")) {
+        socket->setProperty("head", head);
+        return;
+    }
+    socket->setProperty("head", QByteArray());
+    if (m_remaining == 0) {
+        stop();
+        return;
+    }
+    if (m_remaining > 0)
+        --m_remaining;
+
+    const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    Received request;
+    request.target = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    received.append(request);
+
+    const QString path = QUrl(QString::fromLatin1(request.target)).path();
+    Answer answer = m_routes.value(path, Answer { 404, QByteArrayLiteral("<html>Not found</html>"), "text/html", -1 });
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
+    reply += "Content-Type: " + answer.contentType + "\r\n";
+    reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    reply += "Connection: close\r\n\r\n";
+    reply += answer.cutAfter >= 0 ? answer.body.left(answer.cutAfter) : answer.body;
+    socket->write(reply);
+    if (answer.cutAfter < 0) {
+        socket->disconnectFromHost(); // after what is pending has gone out
+        return;
+    }
+    // Cut short: the connection drops as soon as the partial body has gone out.
+    connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+        if (socket->bytesToWrite() == 0)
+            socket->abort();
+    });
+}

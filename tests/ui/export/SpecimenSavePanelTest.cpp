@@ -1,0 +1,202 @@
+#include "ui/export/SpecimenSavePanel.h"
+
+#include "../../app/LibraryTestSupport.h"
+
+#include "core/FontIndexer.h"
+#include "platform/FaceRenderer.h"
+#include "platform/FontSystem.h"
+#include "platform/SystemColorScheme.h"
+#include "ui/shell/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+FontRecord fixtureRecord(const QString& file)
+{
+    const QList<FontDescriptor> descriptors = FontSystem::descriptorsOfFile(Sandbox::fixture(file));
+    return descriptors.isEmpty() ? FontRecord {} : FontIndexer::extract(descriptors.first()).value_or(FontRecord {});
+}
+
+QByteArray head(const QString& path, int bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+class SpecimenSavePanelTest : public library_test::StateFixture, public ::testing::Test {
+protected:
+    SpecimenSavePanelTest()
+    {
+        QDir().mkpath(documents());
+        fixtureFamily = { QStringLiteral("Glyphora Fixture"),
+            { fixtureRecord(QStringLiteral("plain-regular.ttf")), fixtureRecord(QStringLiteral("plain-bold.ttf")) } };
+        multiFamily = { QStringLiteral("Glyphora Multi"), { fixtureRecord(QStringLiteral("french-cyrillic.ttf")) } };
+    }
+
+    QString documents() const { return sandbox.home() + QStringLiteral("/Documents"); }
+
+    // Hooks that pick `chosen` (relative to the Documents folder; nothing cancels) and note what happens.
+    SpecimenSavePanel::Hooks hooks(std::optional<QString> chosen)
+    {
+        SpecimenSavePanel::Hooks result;
+        result.choose = [this, chosen](QFileDialog& dialog) -> std::optional<QString> {
+            ++panelsShown;
+            proposal = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+            if (!chosen)
+                return std::nullopt;
+            return documents() + QLatin1Char('/') + *chosen;
+        };
+        result.reveal = [this](const QString& path) { revealed.append(path); };
+        return result;
+    }
+
+    FontFamily fixtureFamily;
+    FontFamily multiFamily;
+    int panelsShown = 0;
+    QString proposal;
+    QStringList revealed;
+};
+
+// Runs the command; answers the file name the panel it opened proposed (the panel is then cancelled), or
+// nothing when no panel opened.
+std::optional<QString> panelOpenedBy(QAction* action)
+{
+    std::optional<QString> proposed;
+    QTimer::singleShot(0, [&proposed] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->reject();
+        }
+    });
+    action->trigger();
+    QApplication::processEvents();
+    return proposed;
+}
+
+} // namespace
+
+TEST_F(SpecimenSavePanelTest, panelOffersPdfThenPngAndProposesANameInTheDocumentsFolder)
+{
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SpecimenSavePanel::configure(dialog, { fixtureFamily });
+
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Enregistrer la planche de spécimen"));
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.nameFilters(), (QStringList { "Document PDF (*.pdf)", "Image PNG (*.png)" }));
+    EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(documents()).canonicalPath());
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Glyphora Fixture — spécimen.pdf"));
+
+    // Choosing the PNG filter changes the proposal's extension, and the suffix a typed name without one
+    // takes.
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("pdf"));
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(name->text(), QStringLiteral("Glyphora Fixture — spécimen.png"));
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("png"));
+    QTest::keyClick(types, Qt::Key_Up);
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("pdf"));
+
+    // A family name holding a dot still ends in the filter's extension.
+    QFileDialog dotted;
+    dotted.setOption(QFileDialog::DontUseNativeDialog);
+    FontFamily version = multiFamily;
+    version.name = QStringLiteral("Multi 2.0");
+    SpecimenSavePanel::configure(dotted, { version });
+    EXPECT_EQ(QFileInfo(dotted.selectedFiles().value(0)).fileName(), QStringLiteral("Multi 2.0 — spécimen.pdf"));
+}
+
+TEST_F(SpecimenSavePanelTest, writesWhatTheChosenNameAsksForAndRevealsOnlyAWrittenFile)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> chosen;
+        QByteArray signature; // empty: nothing written
+    };
+    const Case cases[] = {
+        { "cancelled", std::nullopt, {} },
+        { "pdf", QStringLiteral("sheet.pdf"), "%PDF" },
+        { "no extension", QStringLiteral("sheet"), "%PDF" },
+        { "png in capitals", QStringLiteral("sheet.PNG"), "\x89PNG" },
+        { "a folder that does not exist", QStringLiteral("missing/sheet.pdf"), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        revealed.clear();
+        SpecimenSavePanel::present(nullptr, { fixtureFamily, multiFamily }, QStringLiteral("Probe"), hooks(c.chosen));
+        EXPECT_EQ(proposal, QStringLiteral("Spécimen — 2 familles.pdf"));
+        if (c.signature.isEmpty()) {
+            EXPECT_TRUE(revealed.isEmpty());
+            if (c.chosen) {
+                EXPECT_FALSE(QFile::exists(documents() + QLatin1Char('/') + *c.chosen));
+            }
+        } else {
+            const QString path = documents() + QLatin1Char('/') + *c.chosen;
+            EXPECT_EQ(head(path, 4), c.signature);
+            EXPECT_EQ(revealed, QStringList { path });
+        }
+    }
+    EXPECT_EQ(QDir(documents()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+
+    // No family: no panel at all.
+    panelsShown = 0;
+    SpecimenSavePanel::present(nullptr, {}, QString(), hooks(QStringLiteral("none.pdf")));
+    EXPECT_EQ(panelsShown, 0);
+    EXPECT_FALSE(QFile::exists(documents() + QStringLiteral("/none.pdf")));
+}
+
+TEST_F(SpecimenSavePanelTest, fileMenuExportsTheSelectedAndTheVisibleFamilies)
+{
+    std::unique_ptr<AppState> state = make(sandbox.path(QStringLiteral("index.sqlite")));
+    SystemColorScheme scheme;
+    FaceRenderer renderer;
+    MainWindow window(*state, settings, scheme, renderer);
+    const QList<QAction*> items = window.fileMenu()->actions();
+    auto item = [&](const char* name) {
+        auto it = std::find_if(
+            items.begin(), items.end(), [&](QAction* action) { return action->objectName() == QLatin1String(name); });
+        return it == items.end() ? nullptr : *it;
+    };
+    QAction* selected = item("ExportSpecimenAction");
+    QAction* visible = item("ExportVisibleAction");
+    ASSERT_TRUE(selected && visible);
+    EXPECT_EQ(selected->text(), QStringLiteral("Exporter une planche de spécimen…"));
+    EXPECT_EQ(selected->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_EQ(visible->text(), QStringLiteral("Exporter toutes les polices visibles…"));
+    EXPECT_EQ(visible->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    EXPECT_LT(items.indexOf(visible), items.size() - 1);
+
+    // Nothing selected, nothing shown.
+    EXPECT_FALSE(selected->isEnabled());
+    EXPECT_TRUE(visible->isEnabled());
+    EXPECT_EQ(panelOpenedBy(visible), std::nullopt);
+
+    AppStateLibraryTestAccess::install(*state, fixtureFamily.faces + multiFamily.faces);
+    state->setSelectedFamily(QStringLiteral("Glyphora Multi"));
+    EXPECT_TRUE(selected->isEnabled());
+    EXPECT_EQ(panelOpenedBy(selected), QStringLiteral("Glyphora Multi — spécimen.pdf"));
+    EXPECT_EQ(panelOpenedBy(visible), QStringLiteral("Spécimen — 2 familles.pdf"));
+
+    // A selection the library does not hold keeps the item enabled, and shows nothing.
+    state->setSelectedFamily(QStringLiteral("Gone"));
+    EXPECT_TRUE(selected->isEnabled());
+    EXPECT_EQ(panelOpenedBy(selected), std::nullopt);
+    state->setSelectedFamily(std::nullopt);
+    EXPECT_FALSE(selected->isEnabled());
+}

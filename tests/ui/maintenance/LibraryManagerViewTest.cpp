@@ -1,0 +1,305 @@
+#include "ui/maintenance/LibraryManagerView.h"
+
+#include "app/LibraryManager.h"
+#include "platform/Paths.h"
+#include "ui/inspector/Field.h"
+#include "ui/inspector/Section2.h"
+
+#include "../shell/ShellFixture.h"
+#include "Eventually.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+LibraryMover::Plan planOf(int files, qint64 totalSize = 300, qint64 freeSpace = 10000)
+{
+    LibraryMover::Plan plan;
+    for (int i = 0; i < files; ++i)
+        plan.files.append(QStringLiteral("/fonts/Font %1.otf").arg(i + 1));
+    plan.totalSize = totalSize;
+    plan.freeSpace = freeSpace;
+    return plan;
+}
+
+MigrationManifest manifestOf(int entries, std::optional<QString> backupPath = std::nullopt)
+{
+    MigrationManifest manifest = MigrationManifest::fresh();
+    manifest.backupPath = backupPath;
+    for (int i = 0; i < entries; ++i) {
+        manifest.entries.append({ QStringLiteral("/fonts/F%1.otf").arg(i), QStringLiteral("/lib/F%1.otf").arg(i),
+            QString(64, QLatin1Char('0')), 1000, QDateTime::currentDateTimeUtc() });
+    }
+    return manifest;
+}
+
+class LibraryManagerViewTest : public ShellFixture {
+protected:
+    // Operations that log their calls and finish at once, unless held.
+    LibraryManager::Services services()
+    {
+        LibraryManager::Services s;
+        s.migrate = [this](bool backup, LibraryMover::ProgressCallback onProgress) {
+            calls.append(backup ? QStringLiteral("migrate with backup") : QStringLiteral("migrate without"));
+            onProgress({ 1, 3, QStringLiteral("B.otf"), LibraryMover::Progress::Phase::moving });
+            return LibraryMover::MigrationResult { manifestOf(3), 3, std::nullopt };
+        };
+        s.restoreAll = [this](LibraryMover::ProgressCallback) {
+            calls.append(QStringLiteral("restore"));
+            return LibraryMover::RestoreResult { { 3, 0, 0, {} }, std::nullopt };
+        };
+        s.loadManifest = [this] { return onDisk; };
+        s.activate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
+        s.deactivate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
+        s.refreshManagedLibraryEntry = [] {};
+        s.rescanAll = []() -> QCoro::Task<> { co_return; };
+        s.rebuildIndex = [this]() -> QCoro::Task<> {
+            if (holdRebuild)
+                co_await qCoro(&gate, &Gate::opened);
+            co_return;
+        };
+        return s;
+    }
+
+    std::unique_ptr<LibraryManagerView> open(LibraryMover::Plan plan)
+    {
+        manager = std::make_unique<LibraryManager>(services());
+        auto view = std::make_unique<LibraryManagerView>(*manager, *state, nullptr, [plan] { return plan; });
+        view->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->plan().has_value(); }, kEventuallyMs));
+        return view;
+    }
+
+    template <typename T> static T* child(const QWidget& view, const char* name)
+    {
+        return view.findChild<T*>(QLatin1String(name));
+    }
+    static QStringList fieldLabels(const QWidget& section)
+    {
+        QStringList labels;
+        for (const Field* field : section.findChildren<Field*>())
+            labels.append(field->label());
+        return labels;
+    }
+    static QString fieldValue(const QWidget& view, const QString& label)
+    {
+        for (const Field* field : view.findChildren<Field*>()) {
+            if (field->label() == label)
+                return field->value();
+        }
+        return QStringLiteral("<absent>");
+    }
+
+    MigrationManifest onDisk = manifestOf(0);
+    QStringList calls;
+    bool holdRebuild = false;
+    Gate gate;
+    std::unique_ptr<LibraryManager> manager;
+};
+
+TEST_F(LibraryManagerViewTest, notMigratedSheetShowsThePlanOnceItIsComputed)
+{
+    manager = std::make_unique<LibraryManager>(services());
+    LibraryManagerView view(*manager, *state, nullptr, [] { return planOf(3, 3000, 1'000'000); });
+    EXPECT_EQ(view.size(), QSize(560, 520));
+    EXPECT_EQ(view.windowModality(), Qt::WindowModal);
+    EXPECT_EQ(child<QLabel>(view, "subtitle")->text(), QStringLiteral("Gérée par le système"));
+    // Before the plan: the explainer and the analysis line, no start button yet.
+    EXPECT_TRUE(child<QWidget>(view, "analysing"));
+    EXPECT_FALSE(child<QPushButton>(view, "startButton"));
+    EXPECT_TRUE(child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("Vos 0 familles")));
+    EXPECT_TRUE(child<QLabel>(view, "explainerText")
+                    ->text()
+                    .startsWith(QStringLiteral(
+                        "Le système active automatiquement tout ce qui se trouve dans ~/.local/share/fonts.")));
+
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.plan().has_value(); }, kEventuallyMs));
+    EXPECT_EQ(view.section(), LibraryManagerView::Section::notMigrated);
+    EXPECT_EQ(fieldValue(view, QStringLiteral("Fichiers")), QStringLiteral("3"));
+    EXPECT_EQ(fieldValue(view, QStringLiteral("Destination")), LibraryMover::managedLibraryURL());
+    EXPECT_TRUE(child<QPushButton>(view, "startButton")->isEnabled());
+    EXPECT_FALSE(child<QWidget>(view, "analysing"));
+}
+
+TEST_F(LibraryManagerViewTest, fileListShowsAtMost400Rows)
+{
+    struct Case {
+        int files;
+        int rows;
+        QString more;
+    };
+    const Case cases[] = { { 400, 400, {} }, { 401, 400, QStringLiteral("… et 1 autres") },
+        { 1000, 400, QStringLiteral("… et 600 autres") } };
+    for (const Case& c : cases) {
+        auto view = open(planOf(c.files));
+        auto* disclosure = child<QToolButton>(*view, "listDisclosure");
+        EXPECT_FALSE(disclosure->isChecked());
+        EXPECT_FALSE(child<QWidget>(*view, "fileList"));
+        disclosure->click();
+        auto* list = child<QWidget>(*view, "fileList");
+        ASSERT_TRUE(list);
+        QStringList rows;
+        for (const QLabel* label : list->findChildren<QLabel*>()) {
+            if (label->objectName() != QLatin1String("moreFiles"))
+                rows.append(label->text());
+        }
+        EXPECT_EQ(rows.size(), c.rows) << c.files;
+        EXPECT_EQ(rows.first(), QStringLiteral("Font 1.otf"));
+        auto* more = child<QLabel>(*list, "moreFiles");
+        EXPECT_EQ(more ? more->text() : QString(), c.more);
+    }
+}
+
+TEST_F(LibraryManagerViewTest, backupNeedsTwiceTheSizeBelowTheFreeSpace)
+{
+    struct Case {
+        int files;
+        qint64 freeSpace;
+        bool backup;
+        bool warning;
+        bool startEnabled;
+    };
+    const Case cases[] = {
+        { 2, 600, true, true, false },
+        { 2, 601, true, false, true },
+        { 2, 10, false, false, true },
+        { 0, 0, true, true, false },
+        { 0, 0, false, false, false },
+    };
+    for (const Case& c : cases) {
+        auto view = open(planOf(c.files, 300, c.freeSpace));
+        child<QCheckBox>(*view, "backupToggle")->setChecked(c.backup);
+        SCOPED_TRACE(testing::Message() << c.files << " files, free " << c.freeSpace << ", backup " << c.backup);
+        EXPECT_EQ(child<QWidget>(*view, "spaceWarning")->isVisibleTo(view.get()), c.warning);
+        EXPECT_EQ(child<QPushButton>(*view, "startButton")->isEnabled(), c.startEnabled);
+    }
+}
+
+TEST_F(LibraryManagerViewTest, moveDialogNamesTheChoiceAndStartsTheMove)
+{
+    auto view = open(planOf(3));
+    auto* start = child<QPushButton>(*view, "startButton");
+    struct Case {
+        bool backup;
+        bool confirm;
+        QString button;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        { true, false, QStringLiteral("Déplacer (avec sauvegarde)"), {} },
+        { false, false, QStringLiteral("Déplacer"), {} },
+        { false, true, QStringLiteral("Déplacer"), { QStringLiteral("migrate without") } },
+    };
+    for (const Case& c : cases) {
+        child<QCheckBox>(*view, "backupToggle")->setChecked(c.backup);
+        start->click();
+        QMessageBox* box = view->confirmation();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text(), QStringLiteral("Déplacer 3 fichiers de police ?"));
+        EXPECT_EQ(box->informativeText(),
+            QStringLiteral("Les fichiers quittent ~/.local/share/fonts pour ~/.local/share/Glyphora/Library. Aucun "
+                           "n'est supprimé, et « Tout restaurer » les remettra exactement à leur place."));
+        auto* confirm = box->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+        EXPECT_EQ(confirm->text(), c.button);
+        (c.confirm ? confirm : box->findChild<QPushButton*>(QStringLiteral("cancelButton")))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
+TEST_F(LibraryManagerViewTest, runningMoveShowsOnlyProgressThenTheMigratedStateAndItsResult)
+{
+    holdRebuild = true;
+    auto view = open(planOf(3));
+    child<QPushButton>(*view, "startButton")->click();
+    view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    EXPECT_EQ(view->section(), LibraryManagerView::Section::progress);
+    EXPECT_FALSE(child<QWidget>(*view, "notMigratedSection"));
+    EXPECT_TRUE(child<QPushButton>(*view, "closeButton")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return child<QLabel>(*view, "progressText")->text() == QStringLiteral("Déplacement 1 / 3 — B.otf"); },
+        kEventuallyMs));
+    EXPECT_EQ(child<QProgressBar>(*view, "progressBar")->value(), 333);
+    // The result shows while the index is still being rebuilt, below the progress.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QWidget>(*view, "resultBox") != nullptr; }, kEventuallyMs));
+    EXPECT_EQ(view->section(), LibraryManagerView::Section::progress);
+    emit gate.opened();
+
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return view->section() == LibraryManagerView::Section::migrated; }, kEventuallyMs));
+    EXPECT_EQ(child<QLabel>(*view, "subtitle")->text(), QStringLiteral("Gérée par Glyphora"));
+    auto* box = child<QWidget>(*view, "resultBox");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->property("isError").toBool());
+    EXPECT_EQ(child<QLabel>(*box, "resultText")->text(),
+        QStringLiteral("3 fichiers déplacés et réactivés. Une sauvegarde complète a été conservée."));
+}
+
+TEST_F(LibraryManagerViewTest, migratedSectionListsTheStateRows)
+{
+    for (const bool withBackup : { false, true }) {
+        onDisk = manifestOf(2, withBackup ? std::optional(QStringLiteral("/data/backup-1")) : std::nullopt);
+        auto view = open(planOf(0));
+        EXPECT_EQ(view->section(), LibraryManagerView::Section::migrated);
+        QStringList expected { QStringLiteral("Fichiers gérés"), QStringLiteral("Taille"), QStringLiteral("Actives") };
+        if (withBackup)
+            expected.append(QStringLiteral("Sauvegarde"));
+        expected.append(QStringLiteral("Migrée le"));
+        const auto* section = child<QWidget>(*view, "migratedSection");
+        const Section2* status = section->findChildren<Section2*>().first();
+        EXPECT_EQ(status->title(), QStringLiteral("ÉTAT"));
+        EXPECT_EQ(fieldLabels(*status), expected);
+        EXPECT_EQ(fieldValue(*view, QStringLiteral("Fichiers gérés")), QStringLiteral("2"));
+        if (withBackup) {
+            const Field* backup = status->findChildren<Field*>().at(3);
+            EXPECT_TRUE(backup->isMono());
+            EXPECT_EQ(backup->value(), QStringLiteral("/data/backup-1"));
+        }
+    }
+}
+
+TEST_F(LibraryManagerViewTest, restoreDialogRestoresAndTheSheetGoesBackToThePlan)
+{
+    onDisk = manifestOf(3);
+    auto view = open(planOf(3));
+    child<QPushButton>(*view, "restoreButton")->click();
+    QMessageBox* box = view->confirmation();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), QStringLiteral("Tout remettre dans ~/.local/share/fonts ?"));
+    onDisk = manifestOf(0);
+    box->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->working(); }, kEventuallyMs));
+    EXPECT_EQ(calls, QStringList { QStringLiteral("restore") });
+    EXPECT_EQ(view->section(), LibraryManagerView::Section::notMigrated);
+    EXPECT_EQ(child<QLabel>(*view, "resultText")->text(), QStringLiteral("3 fichiers remis en place."));
+}
+
+TEST_F(LibraryManagerViewTest, onlyCtrlEscapeCloses)
+{
+    auto view = open(planOf(1));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(child<QPushButton>(*view, "closeButton")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Escape));
+    child<QPushButton>(*view, "closeButton")->click();
+    EXPECT_FALSE(view->isVisible());
+}
+
+} // namespace
+
+#include "LibraryManagerViewTest.moc"
