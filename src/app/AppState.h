@@ -430,7 +430,9 @@ public:
 
     // Smart collections.
     void saveCurrentFiltersAsSmartCollection(QString name);
-    void updateSmartCollection(QString id);
+    // Stores the current filters as the collection's own; true only when they were written. A stale id,
+    // no store or a refused write change nothing and answer false.
+    bool updateSmartCollection(QString id);
     void renameSmartCollection(QString id, QString name);
     void deleteSmartCollection(QString id);
     // One readable line for a filter set ("Aucun critère" when nothing is set).

@@ -5,6 +5,7 @@
 class AppState;
 class BrowserView;
 class FaceRenderer;
+class InspectorView;
 class MainToolbar;
 class QActionGroup;
 class QMenu;
@@ -13,7 +14,8 @@ class Settings;
 class SystemColorScheme;
 
 // The main window: the toolbar, the three columns (the browser in the detail column) and the menu
-// commands. Each time it comes on screen it applies the stored appearance and starts loading the library;
+// commands. Each time it comes on screen it applies the stored appearance, hands the up and down arrows
+// to the state's stepping (the arrow-key router, registered for this window) and starts loading the library;
 // a load already running is left to finish (the state ignores a second request), so showing the window
 // again never loads twice at once. Its size and place are kept in the user defaults when it closes or
 // goes, and come back with the next window.
@@ -27,13 +29,14 @@ public:
     static constexpr int kDefaultHeight = 860;
     static constexpr auto kGeometryKey = "mainWindowGeometry";
 
-    // The renderer draws the browser's samples; it must outlive the window.
+    // The renderer draws the samples of the browser and the inspector; it must outlive the window.
     MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer,
         QWidget* parent = nullptr);
     ~MainWindow() override;
 
     RootView* rootView() const { return m_rootView; }
     BrowserView* browser() const { return m_browser; }
+    InspectorView* inspector() const { return m_inspector; }
     MainToolbar* toolbar() const { return m_toolbar; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* viewMenu() const { return m_viewMenu; }
@@ -63,6 +66,7 @@ private:
     MainToolbar* m_toolbar;
     RootView* m_rootView;
     BrowserView* m_browser;
+    InspectorView* m_inspector;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_viewModeMenu = nullptr;

@@ -59,7 +59,10 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_layout->addStretch(1);
     m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_layout->addWidget(m_description, 0, Qt::AlignHCenter);
+    // Without an alignment of its own the description takes the width it is given (at most its maximum,
+    // centred), so its wrapped lines get their height; an aligned label keeps its one-line width and is
+    // cut off in a narrow column.
+    m_layout->addWidget(m_description);
     m_layout->addStretch(1);
 }
 
