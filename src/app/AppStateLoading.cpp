@@ -59,7 +59,8 @@ QCoro::Task<> AppState::load()
     }
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
     setIsBuildingIndex(m_store->indexedCount() == 0);
-    // Reloading the Adobe Fonts library (not awaited) joins here.
+    // Not awaited: the Adobe Fonts library arrives whenever its read ends.
+    reloadAdobeLibrary();
     refreshGoogleInstalled();
 
     setFavorites(m_store->favorites());

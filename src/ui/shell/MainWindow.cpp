@@ -5,6 +5,7 @@
 #include "interaction/ArrowKeyWindowTracker.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/inspector/InspectorView.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
     m_browser->setSpecimenExport(&SpecimenExporter::presentSavePanel);
+    AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));

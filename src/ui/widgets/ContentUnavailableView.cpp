@@ -12,10 +12,10 @@
 
 namespace {
 
-// A wrapping label centred in a vertical layout is given the width of its size hint, which a plain
-// label guesses narrow, and the height its text takes at the layout's whole width: the text is cut to
-// its first lines. This one prefers its widest allowed width and measures its height at the width it
-// will really get.
+// A wrapping label in a vertical layout is given the height its text takes at the layout's whole width
+// (and, when aligned, the width of its size hint, which a plain label guesses narrow): the text is cut
+// to its first lines. This one prefers its widest allowed width and measures its height at the width it
+// really gets, at most its maximum, so it wraps whole in a wide column and in a narrow one alike.
 class DescriptionLabel final : public QLabel {
 public:
     using QLabel::QLabel;
@@ -60,8 +60,7 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
     m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
     // Without an alignment of its own the description takes the width it is given (at most its maximum,
-    // centred), so its wrapped lines get their height; an aligned label keeps its one-line width and is
-    // cut off in a narrow column.
+    // centred).
     m_layout->addWidget(m_description);
     m_layout->addStretch(1);
 }

@@ -38,5 +38,6 @@ QColor teal();
 QColor blue();
 QColor purple();
 QColor pink();
+QColor gray();
 
 } // namespace Styles
