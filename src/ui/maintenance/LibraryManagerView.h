@@ -3,6 +3,7 @@
 #include "library/LibraryMover.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -42,7 +43,7 @@ public:
     bool makeBackup() const { return m_makeBackup; }
     Section section() const { return m_section; }
     // The open confirmation, if any.
-    QMessageBox* confirmation() const { return m_confirmation; }
+    QMessageBox* confirmation() const;
 
     // "~" for the home folder.
     static QString displayPath(const QString& path);
@@ -84,5 +85,7 @@ private:
     QLabel* m_progressText = nullptr;
     QWidget* m_spaceWarning = nullptr;
     QPushButton* m_startButton = nullptr;
-    QMessageBox* m_confirmation = nullptr;
+    // Cleared by the box's own going, even while the view itself is being destroyed (it deletes the box
+    // then: a slot on the box's destruction would reach a half-destroyed view).
+    QPointer<QMessageBox> m_confirmation;
 };
