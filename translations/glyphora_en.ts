@@ -520,6 +520,111 @@
     </message>
 </context>
 <context>
+    <name>DuplicateScanner</name>
+    <message>
+        <source>Conflits de nom PostScript</source>
+        <translation>PostScript name conflicts</translation>
+    </message>
+    <message>
+        <source>Fichiers identiques</source>
+        <translation>Identical files</translation>
+    </message>
+    <message>
+        <source>Versions différentes</source>
+        <translation>Different versions</translation>
+    </message>
+    <message>
+        <source>Deux fichiers différents portent le même nom PostScript. Adobe n&apos;en verra qu&apos;un, et pas forcément le bon : c&apos;est la cause la plus fréquente des polices qui « disparaissent ».</source>
+        <translation>Two different files carry the same PostScript name. Adobe will see only one of them, and not necessarily the right one: this is the most common cause of fonts that “disappear”.</translation>
+    </message>
+    <message>
+        <source>Fichiers strictement identiques (même empreinte SHA-256). Sans danger, mais ils occupent de la place pour rien.</source>
+        <translation>Strictly identical files (same SHA-256 fingerprint). Harmless, but they take up space for nothing.</translation>
+    </message>
+    <message>
+        <source>Plusieurs versions de la même police coexistent. Gardez la plus récente pour éviter des rendus différents d&apos;un poste à l&apos;autre.</source>
+        <translation>Several versions of the same font coexist. Keep the most recent one to avoid different rendering from one computer to another.</translation>
+    </message>
+    <message>
+        <source>Inventaire des fichiers…</source>
+        <translation>Listing files…</translation>
+    </message>
+    <message>
+        <source>Lecture %1 / %2</source>
+        <translation>Reading %1 / %2</translation>
+    </message>
+    <message>
+        <source>Recherche des conflits de nom…</source>
+        <translation>Looking for name conflicts…</translation>
+    </message>
+    <message>
+        <source>Comparaison des fichiers…</source>
+        <translation>Comparing files…</translation>
+    </message>
+    <message>
+        <source>Empreintes %1 / %2</source>
+        <translation>Fingerprints %1 / %2</translation>
+    </message>
+    <message>
+        <source>Terminé</source>
+        <translation>Done</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicatesPaneModel</name>
+    <message>
+        <source>Préparation…</source>
+        <translation>Preparing…</translation>
+    </message>
+    <message>
+        <source>… et %1 autres cas</source>
+        <translation>… and %1 more cases</translation>
+    </message>
+    <message>
+        <source>%1 fichiers</source>
+        <translation>%1 files</translation>
+    </message>
+</context>
+<context>
+    <name>DuplicatesView</name>
+    <message>
+        <source>Glyphora ne supprime jamais de fichier. Ouvrez-les dans le gestionnaire de fichiers pour décider.</source>
+        <translation>Glyphora never deletes a file. Open them in the file manager to decide.</translation>
+    </message>
+    <message>
+        <source>Ménage de la bibliothèque</source>
+        <translation>Library clean-up</translation>
+    </message>
+    <message>
+        <source>Glyphora lit directement les fichiers de vos dossiers de polices, et non l&apos;index, pour trouver les conflits de nom PostScript, les fichiers identiques et les versions qui se chevauchent. Le système masque ces doublons : c&apos;est pourquoi ils sont invisibles ailleurs.</source>
+        <translation>Glyphora reads the files of your font folders directly, not the index, to find PostScript name conflicts, identical files and overlapping versions. The system hides these duplicates: that is why they are invisible elsewhere.</translation>
+    </message>
+    <message>
+        <source>Lancer l&apos;analyse</source>
+        <translation>Start the analysis</translation>
+    </message>
+    <message>
+        <source>Les fichiers de même taille sont comparés par empreinte SHA-256.</source>
+        <translation>Files of the same size are compared by SHA-256 fingerprint.</translation>
+    </message>
+    <message>
+        <source>récupérables</source>
+        <translation>reclaimable</translation>
+    </message>
+    <message>
+        <source>Relancer</source>
+        <translation>Run again</translation>
+    </message>
+    <message>
+        <source>Fichiers illisibles</source>
+        <translation>Unreadable files</translation>
+    </message>
+    <message>
+        <source>Ces fichiers sont déclarés par le système mais ne peuvent plus être lus.</source>
+        <translation>These files are declared by the system but can no longer be read.</translation>
+    </message>
+</context>
+<context>
     <name>EmbeddingRights</name>
     <message>
         <source>Intégration libre</source>
@@ -2043,6 +2148,48 @@
     <message>
         <source>Dossier introuvable : %1</source>
         <translation>Folder not found: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SimilarFontRow</name>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+</context>
+<context>
+    <name>SimilarFontsPanel</name>
+    <message>
+        <source>Polices similaires</source>
+        <translation>Similar Fonts</translation>
+    </message>
+    <message>
+        <source>Analyse visuelle de la bibliothèque…</source>
+        <translation>Analysing the library visually…</translation>
+    </message>
+    <message>
+        <source>Glyphora compare les polices en analysant le dessin réel de leurs glyphes.</source>
+        <translation>Glyphora compares fonts by analysing the actual drawing of their glyphs.</translation>
+    </message>
+    <message>
+        <source>Analyser ma bibliothèque</source>
+        <translation>Analyse My Library</translation>
+    </message>
+    <message>
+        <source>Aucune correspondance trouvée.</source>
+        <translation>No match found.</translation>
+    </message>
+    <message>
+        <source>Écarter les polices non latines</source>
+        <translation>Leave out non-Latin fonts</translation>
+    </message>
+    <message>
+        <source>Écritures non latines</source>
+        <translation>Non-Latin scripts</translation>
+    </message>
+    <message>
+        <source>Les polices arabes, indiennes ou asiatiques ont souvent un latin générique qui remonte à tort dans les résultats.</source>
+        <translation>Arabic, Indic or Asian fonts often carry a generic Latin that wrongly rises in the results.</translation>
     </message>
 </context>
 <context>

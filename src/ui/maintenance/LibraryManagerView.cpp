@@ -594,11 +594,6 @@ void LibraryManagerView::confirmMigration()
     box->open();
 }
 
-QMessageBox* LibraryManagerView::confirmation() const
-{
-    return m_confirmation;
-}
-
 void LibraryManagerView::confirmRestore()
 {
     auto* box = new QMessageBox(this);

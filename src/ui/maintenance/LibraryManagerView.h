@@ -3,6 +3,7 @@
 #include "library/LibraryMover.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
@@ -12,7 +13,7 @@ class AppState;
 class LibraryManager;
 class QCheckBox;
 class QLabel;
-class QMessageBox;
+
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -43,7 +44,7 @@ public:
     bool makeBackup() const { return m_makeBackup; }
     Section section() const { return m_section; }
     // The open confirmation, if any.
-    QMessageBox* confirmation() const;
+    QMessageBox* confirmation() const { return m_confirmation; }
 
     // "~" for the home folder.
     static QString displayPath(const QString& path);
@@ -85,7 +86,6 @@ private:
     QLabel* m_progressText = nullptr;
     QWidget* m_spaceWarning = nullptr;
     QPushButton* m_startButton = nullptr;
-    // Cleared by the box's own going, even while the view itself is being destroyed (it deletes the box
-    // then: a slot on the box's destruction would reach a half-destroyed view).
+    // Clears itself when the box goes, also while the sheet itself is being destroyed.
     QPointer<QMessageBox> m_confirmation;
 };
