@@ -9,6 +9,7 @@
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -81,6 +82,11 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
+    InspectorPanels panels;
+    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
+        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
+    };
+    m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);
