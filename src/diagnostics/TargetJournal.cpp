@@ -65,20 +65,26 @@ QCoro::Task<> run(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, 
 QCoro::Task<> start(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, QString ownName)
 {
     const QString language = QLocale().name();
-    auto entries = std::make_shared<DesktopEntries>(co_await QtConcurrent::run(&WorkPools::utility(),
+    auto entries = std::make_shared<const DesktopEntries>(co_await QtConcurrent::run(&WorkPools::utility(),
         [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); }));
     if (!hosts)
         co_return;
     // The journal follows the hosts as they come forward from now on (tracking twice changes nothing).
     hosts->startTrackingActivity();
-    const qint64 ownPid = hosts->workspace().ownPid();
-    co_await run(std::move(path), hosts, scheduler, [entries, ownPid, ownName](const Workspace::Application& app) {
-        if (app.pid == ownPid)
+    co_await run(std::move(path), hosts, scheduler,
+        applicationName(std::move(entries), hosts->workspace().ownPid(), std::move(ownName)));
+}
+
+ApplicationName applicationName(std::shared_ptr<const DesktopEntries> entries, qint64 ownPid, QString ownName)
+{
+    return [entries = std::move(entries), ownPid, ownName = std::move(ownName)](
+               const Workspace::Application& application) {
+        if (application.pid == ownPid)
             return ownName;
-        if (const std::optional<QString> name = entries->name(app.executable))
+        if (const std::optional<QString> name = entries->name(application.executable))
             return *name;
-        return QFileInfo(app.executable).fileName();
-    });
+        return QFileInfo(application.executable).fileName();
+    };
 }
 
 } // namespace TargetJournal

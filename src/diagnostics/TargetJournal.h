@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class DesktopEntries;
 class HostApps;
 class Scheduler;
 
@@ -30,6 +32,10 @@ inline constexpr std::chrono::milliseconds kInterval { 1000 };
 // The display name of an application: what the journal shows after "premier plan=".
 using ApplicationName = std::function<QString(const Workspace::Application& application)>;
 
+// The program's naming: its own name for its own process, else the name of the desktop entry that starts the
+// executable, else the executable's file name.
+ApplicationName applicationName(std::shared_ptr<const DesktopEntries> entries, qint64 ownPid, QString ownName);
+
 // "12s  premier plan=Name  cible=Photoshop  recentes=[\"InDesign\", \"Photoshop\"]  fenetre=aucune";
 // "?" for no front application or one without a name, "aucune" for no host.
 QString line(int second, const std::optional<QString>& frontmostName, std::optional<HostApp> target,
@@ -41,8 +47,8 @@ std::optional<QString> requestedPath(const QStringList& arguments, const QString
 // Writes the 60 lines to the file, one per interval, the first at once. Ends early when the hosts go.
 QCoro::Task<> run(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, ApplicationName nameOf);
 
-// The program's journal: the names from the desktop entries (read once, off the main thread), this
-// program's own name for its own process, else the executable's file name.
+// The program's journal, named by applicationName() over the desktop entries (read once, off the main
+// thread).
 QCoro::Task<> start(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, QString ownName);
 
 } // namespace TargetJournal

@@ -137,6 +137,13 @@ TEST(DesktopEntries, namesTheProgramsOfApplicationEntries)
     EXPECT_EQ(entries.name("/usr/bin/link"), std::nullopt);
     EXPECT_EQ(entries.name(""), std::nullopt);
     EXPECT_EQ(DesktopEntries::read({ first }, "de_DE").name("/opt/resolve/bin/resolve"), "DaVinci Resolve");
+
+    // The journal's names: its own, an entry's, else the executable's file name.
+    const TargetJournal::ApplicationName nameOf = TargetJournal::applicationName(
+        std::make_shared<const DesktopEntries>(entries), FakeWorkspace::kOwnPid, "Glyphora");
+    EXPECT_EQ(nameOf(FakeWorkspace::app(FakeWorkspace::kOwnPid, std::nullopt, "/usr/bin/glyphora")), "Glyphora");
+    EXPECT_EQ(nameOf(FakeWorkspace::app(7, std::nullopt, "/usr/local/bin/editor")), "Editeur");
+    EXPECT_EQ(nameOf(FakeWorkspace::app(8, std::nullopt, "/usr/bin/xterm")), "xterm");
 }
 
 } // namespace
