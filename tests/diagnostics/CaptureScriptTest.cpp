@@ -32,6 +32,12 @@ struct ScriptCase {
     int pngWidth = 0; // 0: any
 };
 
+// ctest names the case by what this prints.
+void PrintTo(const ScriptCase& script, std::ostream* os)
+{
+    *os << script.name;
+}
+
 QString readText(const QString& path)
 {
     QFile file(path);

@@ -168,6 +168,12 @@ struct PlanCase {
     QStringList calls;
 };
 
+// ctest names the case by what this prints.
+void PrintTo(const PlanCase& plan, std::ostream* os)
+{
+    *os << plan.name;
+}
+
 class ScriptedCapturePlanTest : public ScriptedCaptureTest, public ::testing::WithParamInterface<PlanCase> { };
 
 TEST_P(ScriptedCapturePlanTest, runsEachStageWithItsWaits)
