@@ -5,7 +5,9 @@ Usage: make_fixture_fonts.py [OUTPUT_DIR]
 
 OUTPUT_DIR defaults to tests/fixtures/fonts of the repository holding this script. The few
 faces that tests open one by one, and that must stay out of the folder the font enumeration
-tests count, go to a sibling folder "fonts-extra".
+tests count, go to a sibling folder "fonts-extra". Faces cut from DejaVu Sans (real glyph
+shapes, for the glyph-shape fingerprints) go to a sibling folder "fonts-shapes"; they need
+Debian's fonts-dejavu-core.
 Needs Debian's python3-fonttools. The output is byte-for-byte reproducible: every
 timestamp is fixed, so re-running leaves the committed files unchanged.
 
@@ -25,7 +27,8 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection
+from fontTools.subset import Options, Subsetter
+from fontTools.ttLib import TTCollection, TTFont
 from fontTools.ttLib.tables.TupleVariation import TupleVariation
 
 FIXED_TIMESTAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
@@ -429,6 +432,56 @@ FIXTURES = {
     "french-cyrillic.ttf": french_cyrillic,
 }
 
+DEJAVU_SANS = pathlib.Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+SHAPE_CHARACTERS = " aegnoRHx"
+
+
+def dejavu_cut(family, ps_name, leave_out=""):
+    """DejaVu Sans cut down to the fingerprint's characters (and H, x for the cap and x-heights)
+    without those in leave_out, renamed, with an OS/2 table of version 4 carrying the heights
+    DejaVu's outlines have (its own table is version 1, which has none)."""
+    font = TTFont(str(DEJAVU_SANS))
+    options = Options()
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.hinting = False
+    options.layout_features = []
+    options.drop_tables += ["FFTM", "GDEF", "GPOS", "GSUB", "kern", "math", "MATH"]
+    options.notdef_outline = True
+    subsetter = Subsetter(options)
+    subsetter.populate(text="".join(c for c in SHAPE_CHARACTERS if c not in leave_out))
+    subsetter.subset(font)
+
+    os2 = font["OS/2"]
+    glyf = font["glyf"]
+    cmap = font.getBestCmap()
+    os2.version = 4
+    os2.sxHeight = glyf[cmap[ord("x")]].yMax
+    os2.sCapHeight = glyf[cmap[ord("H")]].yMax
+    os2.usDefaultChar = 0
+    os2.usBreakChar = 32
+    os2.usMaxContext = 0
+
+    names = font["name"]
+    for record in list(names.names):
+        if record.nameID in (1, 2, 3, 4, 6, 16, 17):
+            names.removeNames(nameID=record.nameID)
+    for name_id, text in ((1, family), (2, "Regular"), (3, "1.000;GLPH;%s" % ps_name),
+                          (4, "%s Regular" % family), (6, ps_name)):
+        names.setName(text, name_id, 3, 1, 0x409)
+    keep_windows_names_only(font)
+    font["head"].created = FIXED_TIMESTAMP
+    font["head"].modified = FIXED_TIMESTAMP
+    font.recalcTimestamp = False
+    return font
+
+
+SHAPE_FIXTURES = {
+    "shapes-full.ttf": lambda: dejavu_cut("Shape Full", "ShapeFull-Regular"),
+    "shapes-without-g-r.ttf": lambda: dejavu_cut("Shape Without GR", "ShapeWithoutGR-Regular", "gR"),
+    "shapes-without-g-n-r.ttf": lambda: dejavu_cut("Shape Without GNR", "ShapeWithoutGNR-Regular", "gnR"),
+}
+
 EXTRA_FIXTURES = {
     "no-space.ttf": no_space,
     "fstype-restricted-editable.ttf": fstype_restricted_editable,
@@ -446,7 +499,9 @@ def main():
                         help="folder to write the fonts into (default: %(default)s)")
     args = parser.parse_args()
     extra_output = args.output.parent / "fonts-extra"
-    for output, fixtures in ((args.output, FIXTURES), (extra_output, EXTRA_FIXTURES)):
+    shapes_output = args.output.parent / "fonts-shapes"
+    for output, fixtures in ((args.output, FIXTURES), (extra_output, EXTRA_FIXTURES),
+                             (shapes_output, SHAPE_FIXTURES)):
         output.mkdir(parents=True, exist_ok=True)
         for file_name, make in fixtures.items():
             path = output / file_name

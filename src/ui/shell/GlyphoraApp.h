@@ -35,6 +35,7 @@ public:
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
     bool showMenuBar() const { return m_showMenuBar; }
 
+    // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
     void showMainWindow();
 
     // The Settings window ("Réglages…", Ctrl+, in the File menu, beside the update check): made the first
