@@ -64,12 +64,12 @@ AppsSettingsTab::AppsSettingsTab(HostApps& hosts, Settings& settings, QWidget* p
     layout->addWidget(buildToggle(kApplyHotKeyKey, tr("Raccourci global d'application"),
         tr("Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan "
            "(Adobe ou DaVinci Resolve)."),
-        QStringLiteral("hotKeyToggle")));
+        QStringLiteral("hotKey")));
     layout->addWidget(buildToggle(kAutoActivateMissingKey,
         tr("Activer les polices manquantes à l'ouverture d'un document"),
         tr("Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont "
            "il a besoin si elles se trouvent dans un dossier surveillé."),
-        QStringLiteral("autoActivateToggle")));
+        QStringLiteral("autoActivate")));
     layout->addWidget(buildHostsGroup());
 
     auto* notes = new QGroupBox(this);
@@ -90,11 +90,13 @@ QWidget* AppsSettingsTab::buildToggle(
     auto* group = new QGroupBox(this);
     auto* layout = new QVBoxLayout(group);
     auto* toggle = new QCheckBox(title, group);
-    toggle->setObjectName(name);
+    toggle->setObjectName(name + QStringLiteral("Toggle"));
     toggle->setChecked(m_settings.boolean(QLatin1String(key)).value_or(true));
     connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) { m_settings.setValue(QLatin1String(key), on); });
     layout->addWidget(toggle);
-    layout->addWidget(caption(explanation, group));
+    QLabel* below = caption(explanation, group);
+    below->setObjectName(name + QStringLiteral("Caption"));
+    layout->addWidget(below);
     return group;
 }
 

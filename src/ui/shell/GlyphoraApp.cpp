@@ -41,6 +41,7 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
+    connect(&m_settings, &Settings::valueChanged, this, &GlyphoraApp::followSetting);
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
     installSettingsCommands();
 }
@@ -78,6 +79,17 @@ void GlyphoraApp::setShowLibraryManager(bool show)
     });
     m_libraryManagerView = view;
     view->open();
+}
+
+void GlyphoraApp::followSetting(const QString& key)
+{
+    if (key != QLatin1String(kShowMenuBarKey))
+        return;
+    const bool show = m_settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true);
+    if (show == m_showMenuBar)
+        return;
+    m_showMenuBar = show;
+    emit showMenuBarChanged();
 }
 
 void GlyphoraApp::followSystemScheme()

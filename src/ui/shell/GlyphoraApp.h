@@ -32,7 +32,8 @@ public:
     FaceRenderer& renderer() const { return *m_renderer; }
     MainWindow& mainWindow() const { return *m_mainWindow; }
     LibraryManager& libraryManager() const { return *m_libraryManager; }
-    // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
+    // Whether the tray entry is wanted ("showMenuBarExtra", true when absent); follows the setting at once
+    // whoever writes it (the Settings window's toggle).
     bool showMenuBar() const { return m_showMenuBar; }
 
     // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
@@ -50,8 +51,12 @@ public:
     void setShowLibraryManager(bool show);
     LibraryManagerView* libraryManagerView() const { return m_libraryManagerView; }
 
+signals:
+    void showMenuBarChanged();
+
 private:
     void followSystemScheme();
+    void followSetting(const QString& key);
     void installSettingsCommands();
 
     Settings& m_settings;
