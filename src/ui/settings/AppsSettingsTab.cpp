@@ -18,6 +18,9 @@ namespace {
 constexpr int kDotSize = 7;
 constexpr int kIconSize = 17;
 constexpr qreal kAbsentDotOpacity = 0.4;
+constexpr int kMargin = 8;
+constexpr int kSectionSpacing = 6;
+constexpr int kRowSpacing = 2;
 
 // The filled circle before a host: green when installed, else the secondary colour, faint.
 class StatusDot : public QWidget {
@@ -61,6 +64,9 @@ AppsSettingsTab::AppsSettingsTab(HostApps& hosts, Settings& settings, QWidget* p
 {
     setObjectName(QStringLiteral("appsSettings"));
     auto* layout = new QVBoxLayout(this);
+    // Tight enough for every section to fit the window's fixed height without scrolling.
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(kSectionSpacing);
     layout->addWidget(buildToggle(kApplyHotKeyKey, tr("Raccourci global d'application"),
         tr("Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan "
            "(Adobe ou DaVinci Resolve)."),
@@ -89,6 +95,7 @@ QWidget* AppsSettingsTab::buildToggle(
 {
     auto* group = new QGroupBox(this);
     auto* layout = new QVBoxLayout(group);
+    layout->setSpacing(kRowSpacing);
     auto* toggle = new QCheckBox(title, group);
     toggle->setObjectName(name + QStringLiteral("Toggle"));
     toggle->setChecked(m_settings.boolean(QLatin1String(key)).value_or(true));
@@ -105,6 +112,7 @@ QWidget* AppsSettingsTab::buildHostsGroup()
     auto* group = new QGroupBox(tr("État des ponts"), this);
     group->setObjectName(QStringLiteral("hostsGroup"));
     auto* layout = new QVBoxLayout(group);
+    layout->setSpacing(kRowSpacing);
     for (const HostApp host : HostApp::allCases()) {
         auto* row = new QWidget(group);
         row->setObjectName(QStringLiteral("hostRow-") + host.rawValue());
