@@ -27,6 +27,11 @@ namespace {
 constexpr int kCountsSpacing = 3;
 constexpr qreal kSmallControl = 11.0;
 constexpr qreal kPathSize = 10.0;
+// Tight enough for every row to fit the window's fixed height without scrolling, with a feed.
+constexpr int kMargin = 8;
+constexpr int kSectionSpacing = 6;
+constexpr int kGroupMargin = 8;
+constexpr int kRowSpacing = 4;
 
 QCoro::Task<> awaitRebuild(QPointer<AppState> state)
 {
@@ -42,6 +47,8 @@ QCoro::Task<> awaitRebuild(QPointer<AppState> state)
 QFormLayout* formOf(QGroupBox* group)
 {
     auto* form = new QFormLayout(group);
+    form->setContentsMargins(kGroupMargin, kGroupMargin, kGroupMargin, kGroupMargin);
+    form->setVerticalSpacing(kRowSpacing);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
@@ -58,6 +65,8 @@ GeneralSettingsTab::GeneralSettingsTab(AppState& state, Updater& updater, Settin
 {
     setObjectName(QStringLiteral("generalSettings"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(kSectionSpacing);
     layout->addWidget(buildLibraryGroup());
     layout->addWidget(buildUpdatesGroup());
     layout->addWidget(buildIndexGroup());

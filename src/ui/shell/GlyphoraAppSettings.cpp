@@ -32,6 +32,8 @@ void GlyphoraApp::installSettingsCommands()
     auto* settings = new QAction(tr("Réglages…"), file);
     settings->setObjectName(QStringLiteral("settingsAction"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // From any of the program's windows, the Settings window itself included.
+    settings->setShortcutContext(Qt::ApplicationShortcut);
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &GlyphoraApp::showSettings);
 
