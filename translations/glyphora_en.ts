@@ -290,6 +290,21 @@
     </message>
 </context>
 <context>
+    <name>AppLanguage</name>
+    <message>
+        <source>Celle du système</source>
+        <translation>System language</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
     <name>AppState</name>
     <message>
         <source>Grille</source>
@@ -422,6 +437,41 @@
     <message>
         <source>Lecture de la bibliothèque Creative Cloud…</source>
         <translation>Reading the Creative Cloud library…</translation>
+    </message>
+</context>
+<context>
+    <name>AppsSettingsTab</name>
+    <message>
+        <source>Raccourci global d'application</source>
+        <translation>Global apply shortcut</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan (Adobe ou DaVinci Resolve).</source>
+        <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (Adobe or DaVinci Resolve).</translation>
+    </message>
+    <message>
+        <source>Activer les polices manquantes à l'ouverture d'un document</source>
+        <translation>Activate missing fonts when a document opens</translation>
+    </message>
+    <message>
+        <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé.</source>
+        <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder.</translation>
+    </message>
+    <message>
+        <source>Adobe : chaque application demande une fois l'autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <translation>Adobe: each application asks once for permission to receive commands from Glyphora. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local.</translation>
+    </message>
+    <message>
+        <source>État des ponts</source>
+        <translation>Bridge status</translation>
+    </message>
+    <message>
+        <source>Installée</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Absente</source>
+        <translation>Not installed</translation>
     </message>
 </context>
 <context>
@@ -967,6 +1017,69 @@
     </message>
 </context>
 <context>
+    <name>GeneralSettingsTab</name>
+    <message>
+        <source>Reconstruire l'index</source>
+        <translation>Rebuild Index</translation>
+    </message>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Afficher l'icône dans la barre des menus</source>
+        <translation>Show the icon in the menu bar</translation>
+    </message>
+    <message>
+        <source>Langue</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>La nouvelle langue s'appliquera au prochain lancement de Glyphora.</source>
+        <translation>The new language will apply the next time Glyphora starts.</translation>
+    </message>
+    <message>
+        <source>Mises à jour</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Version installée</source>
+        <translation>Installed version</translation>
+    </message>
+    <message>
+        <source>Les mises à jour automatiques ne sont pas configurées dans cette version.</source>
+        <translation>Automatic updates are not configured in this version.</translation>
+    </message>
+    <message>
+        <source>Rechercher automatiquement les mises à jour</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Installer automatiquement les mises à jour</source>
+        <translation>Install updates automatically</translation>
+    </message>
+    <message>
+        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l'installer. Avec l'installation automatique, elle se télécharge en arrière-plan et s'installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
+        <translation>When a new version comes out, Glyphora shows it to you with what is new, and you choose when to install it. With automatic installation, it downloads in the background and installs when you quit Glyphora. Every version is signed: an archive altered on the way is refused.</translation>
+    </message>
+    <message>
+        <source>Rechercher maintenant</source>
+        <translation>Check Now</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>%1 familles · %2 graisses</source>
+        <translation>%1 families · %2 styles</translation>
+    </message>
+    <message>
+        <source>Dernière vérification : %1</source>
+        <translation>Last checked: %1</translation>
+    </message>
+</context>
+<context>
     <name>GlyphMapView</name>
     <message>
         <source>Fermer</source>
@@ -983,6 +1096,17 @@
     <message>
         <source>%1 caractères · %2 glyphes</source>
         <translation>%1 characters · %2 glyphs</translation>
+    </message>
+</context>
+<context>
+    <name>GlyphoraApp</name>
+    <message>
+        <source>Rechercher les mises à jour…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message>
+        <source>Réglages…</source>
+        <translation>Settings…</translation>
     </message>
 </context>
 <context>
@@ -2341,6 +2465,17 @@
     </message>
 </context>
 <context>
+    <name>SettingsView</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Applications</translation>
+    </message>
+</context>
+<context>
     <name>Sidebar</name>
     <message>
         <source>%1 familles · %2 graisses</source>
@@ -2601,6 +2736,59 @@
     <message>
         <source>Nouveau tag…</source>
         <translation>New tag…</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateController</name>
+    <message>
+        <source>l'adresse du flux n'est pas une adresse https (%1).</source>
+        <translation>the feed address is not an https address (%1).</translation>
+    </message>
+    <message>
+        <source>redirection refusée vers une adresse qui n'est pas en https (%1).</source>
+        <translation>redirect refused to an address that is not https (%1).</translation>
+    </message>
+    <message>
+        <source>le flux des mises à jour dépasse la taille permise (1 Mo).</source>
+        <translation>the update feed is larger than allowed (1 MB).</translation>
+    </message>
+    <message>
+        <source>le serveur des mises à jour a répondu %1.</source>
+        <translation>the update server answered %1.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFeed</name>
+    <message>
+        <source>le flux des mises à jour est illisible.</source>
+        <translation>the update feed cannot be read.</translation>
+    </message>
+    <message>
+        <source>le flux des mises à jour ne donne aucune version lisible.</source>
+        <translation>the update feed gives no readable version.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateWindow</name>
+    <message>
+        <source>Ouvrir la page de la version</source>
+        <translation>Open the Release Page</translation>
+    </message>
+    <message>
+        <source>Plus tard</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Glyphora %1 est disponible (vous avez %2).</source>
+        <translation>Glyphora %1 is available (you have %2).</translation>
+    </message>
+    <message>
+        <source>Glyphora est à jour.</source>
+        <translation>Glyphora is up to date.</translation>
+    </message>
+    <message>
+        <source>La recherche de mises à jour a échoué : %1</source>
+        <translation>Checking for updates failed: %1</translation>
     </message>
 </context>
 <context>

@@ -92,6 +92,9 @@ const QList<Entry>& table()
         { "clock.arrow.circlepath", {} },
         { "doc.on.doc.fill", {} },
         { "xmark.octagon", {} },
+        // The Settings window's tabs.
+        { "gearshape", { "preferences-system-symbolic", "preferences-system" } },
+        { "app.connected.to.app.below.fill", {} },
     };
     return entries;
 }
