@@ -6,6 +6,8 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/google/GoogleFontsView.h"
+#include "ui/google/GoogleInspector.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
@@ -78,6 +80,8 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
+    GoogleFontsView::attach(*m_browser->googleFontsSlot(), state, renderer);
+    m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);

@@ -82,6 +82,10 @@ const QList<Entry>& table()
         { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
         { "checkmark.square.fill", {} },
         { "square", {} },
+        // The Google Fonts pane.
+        { "arrow.clockwise", { "view-refresh-symbolic", "view-refresh" } },
+        { "checkmark.circle", { "object-select-symbolic", "emblem-ok-symbolic" } },
+        { "wifi.exclamationmark", { "network-wireless-offline-symbolic", "network-offline-symbolic", "network-offline" } },
     };
     return entries;
 }
