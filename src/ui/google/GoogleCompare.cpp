@@ -13,9 +13,9 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +48,6 @@ public:
         setObjectName(QStringLiteral("compareBlock"));
         setProperty("family", family.family);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-        setForegroundRole(QPalette::WindowText);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(kBlockPaddingH, kBlockPaddingV, kBlockPaddingH, kBlockPaddingV + 1);
         layout->setSpacing(kBlockSpacing);
@@ -63,7 +62,9 @@ public:
         m_category->setObjectName(QStringLiteral("category"));
         m_category->setTextFormat(Qt::PlainText);
         m_category->setFont(Styles::font(kCategorySize));
-        m_install = new QPushButton(tr("Installer"), this);
+        m_install = new QToolButton(this);
+        m_install->setText(tr("Installer"));
+        m_install->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_install->setObjectName(QStringLiteral("installButton"));
         m_install->setFont(Styles::font(kButtonTextSize));
         m_install->setFixedHeight(kButtonHeight);
@@ -79,7 +80,7 @@ public:
         m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(m_sample);
 
-        connect(m_install, &QPushButton::clicked, this, [this] { m_state.installGoogleFamily(m_family); });
+        connect(m_install, &QToolButton::clicked, this, [this] { m_state.installGoogleFamily(m_family); });
         drawColours();
     }
 
@@ -125,16 +126,18 @@ protected:
 private:
     void drawColours()
     {
+        if (!m_name)
+            return; // a palette change while the block is being built
         paint(m_name, Styles::secondaryLabel(palette()));
         paint(m_category, Styles::tertiaryLabel(palette()));
     }
 
     AppState& m_state;
     GoogleFontFamily m_family;
-    QLabel* m_name;
-    QLabel* m_category;
-    QPushButton* m_install;
-    GooglePreviewLabel* m_sample;
+    QLabel* m_name = nullptr;
+    QLabel* m_category = nullptr;
+    QToolButton* m_install = nullptr;
+    GooglePreviewLabel* m_sample = nullptr;
 };
 
 QList<GoogleFontFamily> GoogleCompare::chosen(const QStringList& compared, const QList<GoogleFontFamily>& families)
@@ -210,6 +213,13 @@ void GoogleCompare::setFamilies(const QList<GoogleFontFamily>& families)
         return;
     m_families = families;
     refresh();
+}
+
+void GoogleCompare::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_header)
+        paint(m_header, Styles::tertiaryLabel(palette()));
 }
 
 QList<QWidget*> GoogleCompare::blocks() const

@@ -46,6 +46,9 @@ public:
     // The blocks shown, top to bottom; each carries its family's name as its "family" property.
     QList<QWidget*> blocks() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     class Block;
 
@@ -54,7 +57,7 @@ private:
     AppState& m_state;
     SampleRenderQueue* m_queue;
     QList<GoogleFontFamily> m_families;
-    QLabel* m_header;
-    QVBoxLayout* m_blocksLayout;
+    QLabel* m_header = nullptr;
+    QVBoxLayout* m_blocksLayout = nullptr;
     QList<Block*> m_blocks;
 };

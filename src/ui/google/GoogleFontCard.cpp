@@ -24,7 +24,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QSpacerItem>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -117,9 +118,11 @@ QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, Tone to
     return label;
 }
 
-QPushButton* miniButton(const QString& text, QWidget* parent)
+QToolButton* miniButton(const QString& text, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setFont(Styles::font(kMiniButtonTextSize));
     button->setFixedHeight(kMiniButtonHeight);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -276,9 +279,8 @@ void GoogleFontCard::buildCard()
     nameLayout->addWidget(m_variableBadge);
     infoLayout->addWidget(nameLine);
 
-    m_info = toned(new ClampedText(QString(), 1, info), Tone::secondary);
+    m_info = textLabel(QString(), kCardInfoSize, QFont::Normal, Tone::secondary, info);
     m_info->setObjectName(QStringLiteral("info"));
-    m_info->setFont(Styles::font(kCardInfoSize));
     m_info->setFixedHeight(kInfoLineHeight);
     infoLayout->addWidget(m_info);
 
@@ -304,10 +306,8 @@ void GoogleFontCard::buildRow()
     m_name = textLabel(QString(), kRowNameSize, QFont::Medium, Tone::secondary, header);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    auto* infoText = new ClampedText(QString(), 1, header);
-    m_info = toned(infoText, Tone::tertiary);
+    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::tertiary, header);
     m_info->setObjectName(QStringLiteral("info"));
-    m_info->setFont(Styles::font(kRowInfoSize));
     m_info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_variableBadge = Badge::create(FamilyBadges::Kind::variable, header);
     m_installedBadge
@@ -358,6 +358,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(kProgressWidth);
+    m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_progress->setFixedHeight(kProgressHeight);
     m_progressText = textLabel(tr("Installation…"), Styles::kCaption2, QFont::Medium, Tone::secondary, area);
     m_progressText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -389,7 +390,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
 
     m_reveal = miniButton(tr("Voir"), area);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
-    connect(m_reveal, &QPushButton::clicked, this, [this] {
+    connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (!m_family)
             return;
         if (std::optional<FontFamily> library = m_state.familyNamed(m_family->family))
@@ -407,13 +408,16 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_error->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    layout->addWidget(m_progress, 1);
+    m_leadingSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_middleSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout->addSpacerItem(m_leadingSpace);
+    layout->addWidget(m_progress);
     layout->addWidget(m_progressText);
     layout->addWidget(m_installed);
     layout->addWidget(m_inLibrary);
     layout->addWidget(m_install);
-    layout->addWidget(m_error, 1);
-    layout->addStretch(0);
+    layout->addWidget(m_error);
+    layout->addSpacerItem(m_middleSpace);
     layout->addWidget(m_reveal);
     return area;
 }
@@ -498,6 +502,15 @@ void GoogleFontCard::updateActions()
     const QString error = m_action == Action::install ? m_state.googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
+
+    // A status stands at the leading edge with its "Voir" at the trailing one; in a row, a progress bar
+    // or a lone "Installer" stands at the trailing edge.
+    const bool status = m_action == Action::installed || m_action == Action::inLibrary;
+    const bool trailing = m_compact && !status && error.isEmpty();
+    m_leadingSpace->changeSize(0, 0, trailing ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_middleSpace->changeSize(
+        0, 0, status || !m_compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_actionArea->layout()->invalidate();
 }
 
 void GoogleFontCard::updatePreview()

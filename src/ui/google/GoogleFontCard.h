@@ -17,7 +17,8 @@ class GooglePreviewLabel;
 class ProminentButton;
 class QLabel;
 class QProgressBar;
-class QPushButton;
+class QSpacerItem;
+class QToolButton;
 class SampleRenderQueue;
 
 // One Google Fonts family in the Google Fonts pane: a card of its grid, or (compact) a row of its list.
@@ -107,10 +108,10 @@ public:
 
     GooglePreviewLabel* preview() const { return m_preview; }
     QLabel* nameLabel() const { return m_name; }
-    ClampedText* infoText() const { return m_info; }
+    QLabel* infoText() const { return m_info; }
     QProgressBar* progressBar() const { return m_progress; }
     ProminentButton* installButton() const { return m_install; }
-    QPushButton* revealButton() const { return m_reveal; }
+    QToolButton* revealButton() const { return m_reveal; }
     ClampedText* errorText() const { return m_error; }
     QWidget* inLibraryLabel() const { return m_inLibrary; }
     QWidget* installedLabel() const { return m_installed; }
@@ -155,7 +156,7 @@ private:
     GooglePreviewLabel* m_preview = nullptr;
     QLabel* m_failedNote = nullptr;
     QLabel* m_name = nullptr;
-    ClampedText* m_info = nullptr;
+    QLabel* m_info = nullptr;
     QWidget* m_variableBadge = nullptr;
     QWidget* m_installedBadge = nullptr;
     QWidget* m_actionArea = nullptr;
@@ -163,7 +164,9 @@ private:
     QLabel* m_progressText = nullptr;
     QWidget* m_installed = nullptr;
     QWidget* m_inLibrary = nullptr;
-    QPushButton* m_reveal = nullptr;
+    QToolButton* m_reveal = nullptr;
+    QSpacerItem* m_leadingSpace = nullptr; // a row's short contents stand at the trailing edge
+    QSpacerItem* m_middleSpace = nullptr; // between a status and its "Voir"
     ProminentButton* m_install = nullptr;
     ClampedText* m_error = nullptr;
     QList<QLabel*> m_symbols; // redrawn when the palette changes

@@ -337,7 +337,8 @@ QWidget* GoogleFontsView::buildHeader()
     m_installedBox->setObjectName(QStringLiteral("installedBox"));
     connect(m_installedBox, &QCheckBox::toggled, this, &GoogleFontsView::setOnlyInstalled);
 
-    second->addWidget(m_searchBox, 1);
+    // The field takes the room first, up to its maximum; what is left goes after the box.
+    second->addWidget(m_searchBox, 100);
     second->addWidget(m_categoryMenu);
     second->addWidget(m_sortMenu);
     second->addWidget(m_installedBox);
@@ -590,6 +591,8 @@ void GoogleFontsView::changeEvent(QEvent* event)
 
 void GoogleFontsView::drawColours()
 {
+    if (!m_note)
+        return; // a palette change while the view is being built
     paint(m_counts, Styles::secondaryLabel(palette()));
     paint(m_note, Styles::tertiaryLabel(palette()));
     paint(m_loadingText, Styles::secondaryLabel(palette()));

@@ -291,6 +291,8 @@ void GoogleInspector::changeEvent(QEvent* event)
 
 void GoogleInspector::drawColours()
 {
+    if (!m_license)
+        return; // a palette change while the view is being built
     paint(m_name, Styles::tertiaryLabel(palette()));
     paint(m_weights, Styles::secondaryLabel(palette()));
     paint(m_installedText, Styles::green());

@@ -327,6 +327,8 @@ bool GoogleWaterfall::eventFilter(QObject* watched, QEvent* event)
 
 void GoogleWaterfall::drawColours()
 {
+    if (!m_hint)
+        return; // a palette change while the view is being built
     paint(m_detail, Styles::secondaryLabel(palette()));
     paint(m_hint, Styles::tertiaryLabel(palette()));
 }

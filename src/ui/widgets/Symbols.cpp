@@ -85,7 +85,8 @@ const QList<Entry>& table()
         // The Google Fonts pane.
         { "arrow.clockwise", { "view-refresh-symbolic", "view-refresh" } },
         { "checkmark.circle", { "object-select-symbolic", "emblem-ok-symbolic" } },
-        { "wifi.exclamationmark", { "network-wireless-offline-symbolic", "network-offline-symbolic", "network-offline" } },
+        { "wifi.exclamationmark",
+            { "network-wireless-offline-symbolic", "network-offline-symbolic", "network-offline" } },
     };
     return entries;
 }
