@@ -47,6 +47,202 @@
     </message>
 </context>
 <context>
+    <name>AdobeFamilyCard</name>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Non active</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Adobe Fonts</source>
+        <translation>Open the Adobe Fonts page</translation>
+    </message>
+    <message>
+        <source>Voir dans Glyphora</source>
+        <translation>Show in Glyphora</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
+            <numerusform>%n font</numerusform>
+            <numerusform>%n fonts</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFamilyRow</name>
+    <message>
+        <source>%1 polices actives sur %2</source>
+        <translation>%1 of %2 fonts active</translation>
+    </message>
+    <message>
+        <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
+        <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
+    </message>
+    <message>
+        <source>Fichiers : %1</source>
+        <translation>Files: %1</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Non active</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Voir dans Glyphora</source>
+        <translation>Show in Glyphora</translation>
+    </message>
+    <message>
+        <source>Activer sur Adobe Fonts</source>
+        <translation>Activate on Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s&apos;occupe du reste.</source>
+        <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Adobe Fonts</source>
+        <translation>Open the Adobe Fonts page</translation>
+    </message>
+    <message>
+        <source>Voir les doublons</source>
+        <translation>Show duplicates</translation>
+    </message>
+    <message>
+        <source>%1 remplacées par une copie locale</source>
+        <translation>%1 replaced by a local copy</translation>
+    </message>
+    <message>
+        <source>Copie locale</source>
+        <translation>Local copy</translation>
+    </message>
+    <message>
+        <source>Non active dans Creative Cloud</source>
+        <translation>Not active in Creative Cloud</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
+            <numerusform>%n font</numerusform>
+            <numerusform>%n fonts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
+            <numerusform>%n active font</numerusform>
+            <numerusform>%n active fonts</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFilter</name>
+    <message>
+        <source>Actives sur cet ordinateur</source>
+        <translation>Active on this computer</translation>
+    </message>
+    <message>
+        <source>Non actives</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Toutes</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsLibrary</name>
+    <message>
+        <source>fichier de plus de 64 Mo</source>
+        <translation>file larger than 64 MB</translation>
+    </message>
+    <message>
+        <source>pas un fichier ordinaire</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud est illisible (%1). Une mise à jour de Creative Cloud en a peut-être changé le format.</source>
+        <translation>The Creative Cloud list cannot be read (%1). A Creative Cloud update may have changed its format.</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud ne contient aucune police reconnue. Son format a peut-être changé.</source>
+        <translation>The Creative Cloud list holds no recognised font. Its format may have changed.</translation>
+    </message>
+    <message>
+        <source>Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, connectez-vous et activez la synchronisation des polices.</source>
+        <translation>No Adobe Fonts library found. Install Creative Cloud, sign in and turn on font syncing.</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud ne contient aucune police exploitable.</source>
+        <translation>The Creative Cloud list holds no usable font.</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsView</name>
+    <message>
+        <source>%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud</source>
+        <translation>%1 active fonts (%2 families) · %3 fonts known to Creative Cloud</translation>
+    </message>
+    <message>
+        <source>· %1 remplacées par des copies locales</source>
+        <translation>· %1 replaced by local copies</translation>
+    </message>
+    <message>
+        <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
+        <translation>No Adobe Fonts font is active on this computer.</translation>
+    </message>
+    <message>
+        <source>Aucune famille ne correspond.</source>
+        <translation>No family matches.</translation>
+    </message>
+    <message>
+        <source>Copies locales</source>
+        <translation>Local copies</translation>
+    </message>
+    <message>
+        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c&apos;est elle que le système et vos apps utilisent.</source>
+        <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
+    </message>
+    <message>
+        <source>Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans vos apps.</source>
+        <translation>Glyphora reads the library that Creative Cloud syncs. To activate a font, open its page on Adobe Fonts: Creative Cloud downloads it, and it shows up here by itself, ready to be dragged into your apps.</translation>
+    </message>
+    <message>
+        <source>Chercher une nouvelle police sur Adobe Fonts</source>
+        <translation>Search Adobe Fonts for a new font</translation>
+    </message>
+    <message>
+        <source>Rechercher sur Adobe Fonts</source>
+        <translation>Search on Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Filtrer la liste</source>
+        <translation>Filter the list</translation>
+    </message>
+    <message>
+        <source>Adobe Fonts indisponible</source>
+        <translation>Adobe Fonts unavailable</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Aucune famille</source>
+        <translation>No family</translation>
+    </message>
+    <message>
+        <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
+        <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+    </message>
+</context>
+<context>
     <name>AdvancedFilters</name>
     <message>
         <source>Filtres avancés</source>
@@ -222,6 +418,10 @@
     <message>
         <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
         <translation>“%1” removed. The files are in the Trash.</translation>
+    </message>
+    <message>
+        <source>Lecture de la bibliothèque Creative Cloud…</source>
+        <translation>Reading the Creative Cloud library…</translation>
     </message>
 </context>
 <context>

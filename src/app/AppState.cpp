@@ -49,8 +49,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
-    // The missing-font watcher, the Adobe Fonts state and the Google identify index are created here,
-    // before the store, when they join.
+    m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
+    // The missing-font watcher and the Google identify index are created here, before the store, when they
+    // join.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))

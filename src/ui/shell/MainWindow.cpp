@@ -4,6 +4,7 @@
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/google/GoogleFontsView.h"
@@ -76,6 +77,7 @@ MainWindow::MainWindow(
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
     m_browser->setSpecimenExport(&SpecimenExporter::presentSavePanel);
+    AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));

@@ -82,6 +82,9 @@ const QList<Entry>& table()
         { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
         { "checkmark.square.fill", {} },
         { "square", {} },
+        // The Adobe Fonts pane.
+        { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
+        { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
         // The Google Fonts pane.
         { "arrow.clockwise", { "view-refresh-symbolic", "view-refresh" } },
         { "checkmark.circle", { "object-select-symbolic", "emblem-ok-symbolic" } },
