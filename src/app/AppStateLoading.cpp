@@ -164,11 +164,12 @@ void AppState::apply(const QList<FontRecord>& records)
 {
     setAllRecords(records);
     const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
-    setFamilies(families);
+    // The lookups first: views told of the new families read them at once.
     dropRecordCaches();
     m_familyByName.clear();
     for (const FontFamily& family : families)
         m_familyByName.insert(Text::nfc(family.name), family);
+    setFamilies(families);
     QSet<QString> adobeIDs;
     for (const FontRecord& record : records) {
         if (const auto id = adobeFontsID(record.filePath))

@@ -34,7 +34,7 @@ public:
     static QString categoryLabel(const QString& category);
 
     struct Criteria {
-        QString query; // not trimmed: spaces count
+        QString query = {}; // not trimmed: spaces count
         QString category = allCategories();
         Sort sort = Sort::popularity;
         bool onlyInstalled = false;

@@ -2,6 +2,7 @@
 
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "ui/browser/BrowserView.h"
 #include "ui/browser/VirtualItemDelegate.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleCompare.h"
@@ -134,9 +135,9 @@ private:
 // Keeps a pane in the browser's slot while the sidebar selects Google Fonts.
 class PaneKeeper final : public QObject {
 public:
-    PaneKeeper(QWidget& slot, AppState& state, FaceRenderer& renderer)
-        : QObject(&slot)
-        , m_slot(slot)
+    PaneKeeper(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+        : QObject(&browser)
+        , m_slot(*browser.googleFontsSlot())
         , m_state(state)
         , m_renderer(renderer)
     {
@@ -200,14 +201,15 @@ int GoogleFontsView::minimumColumnWidth(double previewSize)
     return static_cast<int>(std::ceil(std::max(previewSize * 6, 250.0)));
 }
 
-void GoogleFontsView::attach(QWidget& slot, AppState& state, FaceRenderer& renderer)
+void GoogleFontsView::install(BrowserView& browser, AppState& state, FaceRenderer& renderer)
 {
-    new PaneKeeper(slot, state, renderer);
+    new PaneKeeper(browser, state, renderer);
 }
 
-GoogleFontsView* GoogleFontsView::in(const QWidget& slot)
+GoogleFontsView* GoogleFontsView::in(const BrowserView& browser)
 {
-    const QList<GoogleFontsView*> panes = slot.findChildren<GoogleFontsView*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<GoogleFontsView*> panes
+        = browser.googleFontsSlot()->findChildren<GoogleFontsView*>(QString(), Qt::FindDirectChildrenOnly);
     for (GoogleFontsView* pane : panes) {
         if (!pane->isHidden())
             return pane;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class BrowserView;
 class ContentUnavailableView;
 class FaceRenderer;
 class GoogleCompare;
@@ -63,11 +64,11 @@ public:
     // The grid's columns are at least six times the sample size wide, and never under 250.
     static int minimumColumnWidth(double previewSize);
 
-    // Keeps a pane in the slot while the sidebar selects Google Fonts: a new one each time the sidebar
-    // enters it, dropped when it leaves. The renderer must outlive the slot.
-    static void attach(QWidget& slot, AppState& state, FaceRenderer& renderer);
-    // The pane in a slot now, if any.
-    static GoogleFontsView* in(const QWidget& slot);
+    // Keeps a pane in the browser's Google Fonts slot while the sidebar selects Google Fonts: a new one
+    // each time the sidebar enters it, dropped when it leaves. The renderer must outlive the browser.
+    static void install(BrowserView& browser, AppState& state, FaceRenderer& renderer);
+    // The browser's pane now, if any.
+    static GoogleFontsView* in(const BrowserView& browser);
 
     GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~GoogleFontsView() override;

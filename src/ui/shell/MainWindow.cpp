@@ -82,7 +82,7 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
-    GoogleFontsView::attach(*m_browser->googleFontsSlot(), state, renderer);
+    GoogleFontsView::install(*m_browser, state, renderer);
     m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
