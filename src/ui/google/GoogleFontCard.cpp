@@ -23,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -590,7 +592,6 @@ void GoogleFontCard::paintEvent(QPaintEvent*)
         return;
     }
 
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill
         = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
     QColor border = withAlpha(text, kRestBorder);
@@ -601,21 +602,42 @@ void GoogleFontCard::paintEvent(QPaintEvent*)
     } else if (isInstalled()) {
         border = withAlpha(Styles::green(), kInstalledBorder);
     }
-    const QRectF outer(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
-    painter.setClipPath(shape);
-    painter.fillPath(shape, fill);
     QColor divider = Styles::separator(palette());
     divider.setAlphaF(divider.alphaF() * kDividerOpacity);
-    painter.fillRect(QRectF(0, m_previewArea->geometry().bottom() + 1, width(), 1), divider);
-    // Stroked inside the card's edge: the border takes no room outside it.
-    const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
-    QPainterPath edge;
-    edge.addRoundedRect(inner, kCornerRadius - lineWidth / 2, kCornerRadius - lineWidth / 2);
-    painter.setPen(QPen(border, lineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(edge);
+    const int dividerY = m_previewArea->geometry().bottom() + 1;
+    const qreal ratio = devicePixelRatioF();
+
+    // Every card of the grid has the same size, so the antialiased shape is drawn once per look and
+    // reused: rasterising the rounded shapes for each card would cost more than the rest of a frame.
+    const QString key
+        = QStringLiteral("GoogleFontCard:%1x%2@%3:%4:%5:%6:%7:%8")
+              .arg(QString::number(width()), QString::number(height()), QString::number(ratio),
+                  QString::number(fill.rgba(), 16), QString::number(border.rgba(), 16), QString::number(lineWidth),
+                  QString::number(divider.rgba(), 16), QString::number(dividerY));
+    QPixmap chrome;
+    if (!QPixmapCache::find(key, &chrome)) {
+        chrome = QPixmap(size() * ratio);
+        chrome.setDevicePixelRatio(ratio);
+        chrome.fill(Qt::transparent);
+        QPainter shapes(&chrome);
+        shapes.setRenderHint(QPainter::Antialiasing);
+        const QRectF outer(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
+        shapes.setClipPath(shape);
+        shapes.fillPath(shape, fill);
+        shapes.fillRect(QRectF(0, dividerY, width(), 1), divider);
+        // Stroked inside the card's edge: the border takes no room outside it.
+        const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        QPainterPath edge;
+        edge.addRoundedRect(inner, kCornerRadius - lineWidth / 2, kCornerRadius - lineWidth / 2);
+        shapes.setPen(QPen(border, lineWidth));
+        shapes.setBrush(Qt::NoBrush);
+        shapes.drawPath(edge);
+        shapes.end();
+        QPixmapCache::insert(key, chrome);
+    }
+    painter.drawPixmap(0, 0, chrome);
 }
 
 void GoogleFontCard::resizeEvent(QResizeEvent* event)

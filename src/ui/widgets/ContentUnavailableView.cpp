@@ -88,7 +88,8 @@ void ContentUnavailableView::fitDescription()
     const int available = width() - margins.left() - margins.right();
     const int descriptionWidth = std::clamp(available, 1, kDescriptionWidth);
     m_description->setMaximumWidth(descriptionWidth);
-    m_description->setFixedHeight(m_description->heightForWidth(descriptionWidth));
+    // An empty label has no height for a width (-1): it takes none.
+    m_description->setFixedHeight(std::max(0, m_description->heightForWidth(descriptionWidth)));
 }
 
 void ContentUnavailableView::resizeEvent(QResizeEvent* event)
