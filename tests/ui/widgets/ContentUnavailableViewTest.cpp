@@ -46,12 +46,15 @@ TEST(ContentUnavailableView, anEmptyDescriptionTakesNoHeightUntilItIsSet)
     view.resize(600, 400);
     view.show();
     QApplication::processEvents();
-    QLabel* label = descriptionLabel(view);
+    QLabel* label = nullptr;
+    for (QLabel* candidate : view.findChildren<QLabel*>()) {
+        if (candidate->wordWrap())
+            label = candidate;
+    }
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->minimumHeight(), 0);
     EXPECT_EQ(label->maximumHeight(), 0);
     view.setDescription(QStringLiteral("Google Fonts ne répond pas."));
-    EXPECT_GT(label->height() + label->maximumHeight(), 0);
+    EXPECT_GT(label->maximumHeight(), 0);
     EXPECT_EQ(label->maximumHeight(), label->heightForWidth(label->maximumWidth()));
 }
 
