@@ -14,6 +14,7 @@
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
 #include "platform/X11Workspace.h"
+#include "similarity/FingerprintIndex.h"
 
 namespace {
 
@@ -58,7 +59,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_store = std::move(store);
     else
         m_loadError = error.description();
-    // The fingerprint index, over the same store (or none), is created here when it joins.
+    FingerprintIndex::Dependencies fingerprintServices;
+    fingerprintServices.utilityPool = m_utilityPool;
+    fingerprintServices.searchPool = m_userInitiatedPool;
+    m_fingerprints = std::make_unique<FingerprintIndex>(m_store, fingerprintServices);
 
     FontRegistry* userRegistry = dependencies.userRegistry;
     if (!userRegistry) {

@@ -34,6 +34,7 @@
 
 class ActivationManager;
 class AppleEventRunner;
+class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
@@ -192,6 +193,8 @@ public:
     // Owned services, created once and never replaced. The store is null for the life of the process
     // when it could not be opened.
     FontIndexStore* store() const { return m_store.get(); }
+    // Created right after the store, over it (or none).
+    FingerprintIndex& fingerprints() const { return *m_fingerprints; }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
     // The host bridge and what it is built on, one of each for the process.
@@ -624,6 +627,7 @@ private:
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
     std::shared_ptr<FontIndexStore> m_store;
+    std::unique_ptr<FingerprintIndex> m_fingerprints;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
     // The host bridge, declared after what it is built on.
@@ -700,8 +704,8 @@ private:
 
     Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
-    // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
-    // watcher, the Google identify index.
+    // Joining later, each with the service that owns its type: the missing-font watcher, the Google
+    // identify index.
 
     // ---- Adobe Fonts ----
     friend struct AppStateAdobeTestAccess;

@@ -10,6 +10,7 @@
 #include "ui/google/GoogleFontsView.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -82,6 +83,11 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
+    InspectorPanels panels;
+    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
+        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
+    };
+    m_inspector->setPanels(std::move(panels));
     GoogleFontsView::install(*m_browser, state, renderer);
     m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
     new LibraryPrompts(state, this);

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -128,7 +129,8 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
     QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
     const std::unique_ptr<QMimeData> data(filesData({ writeImage(QStringLiteral("shot.png"), { 7, 3 }, Qt::red) }));
     EXPECT_TRUE(dragAndDrop(data.get()));
-    ASSERT_TRUE(opened.wait(kEventuallyMs));
+    // A small image can be read before the drop returns, so the signal may already be in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kEventuallyMs));
     EXPECT_EQ(watch.opened, 1);
     ASSERT_TRUE(watch.imageAtOpening);
     EXPECT_EQ(*watch.imageAtOpening, QSize(7, 3));
@@ -146,7 +148,8 @@ TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
         writeImage(QStringLiteral("b.png"), { 5, 5 }, Qt::blue) }));
     QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
     EXPECT_TRUE(dragAndDrop(data.get()));
-    ASSERT_TRUE(opened.wait(kEventuallyMs));
+    // A small image can be read before the drop returns, so the signal may already be in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kEventuallyMs));
     EXPECT_EQ(state->pendingIdentifyImage()->size(), QSize(3, 3));
 }
 
