@@ -28,23 +28,27 @@ TEST(DetailAreaChoice, indexingScreenOnlyWhileThereIsNothingToBrowse)
 {
     struct Case {
         bool isIndexing;
+        bool isBuilding;
         bool hasFamilies;
         std::optional<QString> loadError;
         Content expected;
     };
     const Case cases[] = {
-        { true, false, std::nullopt, Content::indexing },
-        { true, false, QStringLiteral("disque plein"), Content::indexing },
-        { true, true, std::nullopt, Content::browser },
-        { true, true, QStringLiteral("disque plein"), Content::unavailable },
-        { false, false, QStringLiteral("disque plein"), Content::unavailable },
-        { false, false, QString(), Content::unavailable },
-        { false, false, std::nullopt, Content::browser },
-        { false, true, std::nullopt, Content::browser },
+        { true, true, false, std::nullopt, Content::indexing },
+        { true, true, false, QStringLiteral("disque plein"), Content::indexing },
+        // Reading a stored index: no indexing screen and its "first launch only" note.
+        { true, false, false, std::nullopt, Content::loading },
+        { true, true, true, std::nullopt, Content::browser },
+        { true, false, true, std::nullopt, Content::browser },
+        { true, true, true, QStringLiteral("disque plein"), Content::unavailable },
+        { false, false, false, QStringLiteral("disque plein"), Content::unavailable },
+        { false, false, false, QString(), Content::unavailable },
+        { false, false, false, std::nullopt, Content::browser },
+        { false, false, true, std::nullopt, Content::browser },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.isIndexing << c.hasFamilies << c.loadError.has_value());
-        EXPECT_EQ(DetailArea::contentFor(c.isIndexing, c.hasFamilies, c.loadError), c.expected);
+        SCOPED_TRACE(testing::Message() << c.isIndexing << c.isBuilding << c.hasFamilies << c.loadError.has_value());
+        EXPECT_EQ(DetailArea::contentFor(c.isIndexing, c.isBuilding, c.hasFamilies, c.loadError), c.expected);
     }
 }
 
