@@ -70,7 +70,29 @@ void AppState::refreshGoogleInstalled()
         if (!GoogleFontsCatalog::installedFontFiles(name).isEmpty())
             installed.insert(Text::nfc(name));
     }
-    setGoogleInstalledFamilies(installed);
+    m_googleInstalledFolders = installed;
+    nameGoogleInstalledFamilies();
+}
+
+void AppState::nameGoogleInstalledFamilies()
+{
+    // A family is looked up by its name everywhere; its folder's name differs when the name holds "/".
+    QSet<QString> families;
+    QSet<QString> claimed;
+    for (const GoogleFontFamily& family : std::as_const(m_googleCatalog)) {
+        const QString key = Text::nfc(family.family);
+        QString folder = key;
+        folder.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (m_googleInstalledFolders.contains(folder)) {
+            families.insert(key);
+            claimed.insert(folder);
+        }
+    }
+    for (const QString& folder : std::as_const(m_googleInstalledFolders)) {
+        if (!claimed.contains(folder))
+            families.insert(folder);
+    }
+    setGoogleInstalledFamilies(families);
 }
 
 QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)

@@ -352,6 +352,21 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
     QCoro::waitFor(loaded->load());
     EXPECT_EQ(loaded->googleInstalledFamilies(), state->googleInstalledFamilies());
 
+    // A family whose name holds "/" is installed in a folder with "-" in its place: the set names it as the
+    // catalogue does once the catalogue is there, whichever comes first.
+    write(root + QStringLiteral("/Slash-Sans/SlashSans-Regular.ttf"), "x");
+    state->refreshGoogleInstalled();
+    EXPECT_TRUE(state->googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
+    fixture.client->answer(GoogleFontsCatalog::metadataURL(), 200,
+        metadataOf({ QStringLiteral("Slash/Sans"), QStringLiteral("Upper"), QStringLiteral("Elsewhere") }));
+    QCoro::waitFor(state->loadGoogleCatalog(true));
+    EXPECT_EQ(state->googleInstalledFamilies(),
+        (QSet<QString> { QStringLiteral("Upper"), QStringLiteral("Open"), QStringLiteral(".Hidden"),
+            QStringLiteral("Slash/Sans") }));
+    state->refreshGoogleInstalled();
+    EXPECT_TRUE(state->googleInstalledFamilies().contains(QStringLiteral("Slash/Sans")));
+    EXPECT_FALSE(state->googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
+
     // An install folder that cannot be listed is an empty set.
     QDir(root).removeRecursively();
     write(root, "not a folder");
