@@ -63,7 +63,7 @@ public:
         m_category->setTextFormat(Qt::PlainText);
         m_category->setFont(Styles::font(kCategorySize));
         m_install = new QToolButton(this);
-        m_install->setText(tr("Installer"));
+        m_install->setText(GoogleCompare::tr("Installer"));
         m_install->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_install->setObjectName(QStringLiteral("installButton"));
         m_install->setFont(Styles::font(kButtonTextSize));

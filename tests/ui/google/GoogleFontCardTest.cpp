@@ -227,7 +227,9 @@ TEST_F(GoogleFontCardTest, previewUsesThePreviewFontOrNamesTheFamilyAndSaysWhenI
     EXPECT_FALSE(failingCard->preview()->inPreviewFont());
     EXPECT_EQ(failingCard->preview()->text(), failing.family);
     EXPECT_DOUBLE_EQ(failingCard->preview()->pixelSize(), 30);
-    hover(failingCard.get(), true);
+    // A redraw for another reason: a change of selection. (Not the hover: the card may have been under the
+    // pointer since it came on screen.)
+    state->setGoogleSelectedFamily(failing.family);
     EXPECT_TRUE(failingCard->showsPreviewFailure());
     EXPECT_EQ(failingCard->preview()->text(), failing.family);
 }

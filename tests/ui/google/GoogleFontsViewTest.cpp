@@ -13,15 +13,19 @@
 #include "ui/inspector/InspectorView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/RootView.h"
+#include "ui/widgets/ClampedText.h"
 #include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/ProminentButton.h"
 
 #include "GooglePaneFixture.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -237,6 +241,82 @@ TEST_F(GoogleFontsViewTest, gridColumnsAndCardsFollowTheSampleSize)
         QApplication::processEvents();
         EXPECT_EQ(view->itemView()->itemRect(0).height(), GoogleFontCard::heightFor(size, false));
     }
+}
+
+// Installing from a card, through the state's real download and install into the install folder: the
+// progress while the files come, "Installée" once the registry took them, the error beside "Installer"
+// when the download fails, and the removal from the card's menu.
+TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome)
+{
+    const GoogleFontFamily slashed = make({ .family = QStringLiteral("Slash/Sans"), .popularity = 1 });
+    const GoogleFontFamily absent = make({ .family = QStringLiteral("Absent"), .popularity = 2 });
+    setCatalog({ slashed, absent });
+    serveFamily(slashed.family, QStringLiteral("SlashSans-Regular.ttf"));
+    auto view = makeView();
+    view->show();
+    QApplication::processEvents();
+    auto cardOf
+        = [&](const QString& family) { return qobject_cast<GoogleFontCard*>(view->itemView()->itemWidget(family)); };
+    GoogleFontCard* card = cardOf(slashed.family);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->installButton()->isVisible());
+
+    client->hold();
+    QTest::mouseClick(card->installButton(), Qt::LeftButton);
+    EXPECT_TRUE(card->progressBar()->isVisible());
+    EXPECT_FALSE(card->installButton()->isVisible());
+    // Nothing counts as installed before the files are in place and registered.
+    EXPECT_TRUE(state->googleInstalledFamilies().isEmpty());
+    EXPECT_TRUE(registry.registerCalls.isEmpty());
+    client->release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return state->googleInstallProgress().isEmpty() && state->notice().has_value(); }, kEventuallyMs));
+
+    // The "/" of the name is a "-" in the folder's, which holds the font under its own name and the licence.
+    const QString folder = GoogleFontsCatalog::installRoot() + QStringLiteral("/Slash-Sans");
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/SlashSans-Regular.ttf")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/OFL.txt")));
+    EXPECT_EQ(registry.registerCalls, QList<QStringList> { { folder + QStringLiteral("/SlashSans-Regular.ttf") } });
+    EXPECT_FALSE(state->notice()->isError);
+    card = cardOf(slashed.family);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->shownAction(), GoogleFontCard::Action::installed);
+    EXPECT_TRUE(card->installedLabel()->isVisible());
+    EXPECT_FALSE(card->progressBar()->isVisible());
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 familles · 1 installées"));
+
+    // No answer for the other family: the error beside "Installer", nothing installed.
+    GoogleFontCard* failing = cardOf(absent.family);
+    ASSERT_NE(failing, nullptr);
+    QTest::mouseClick(failing->installButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleInstallErrors().contains(absent.family); }, kEventuallyMs));
+    failing = cardOf(absent.family);
+    EXPECT_TRUE(failing->installButton()->isVisible());
+    EXPECT_TRUE(failing->errorText()->isVisible());
+    EXPECT_EQ(failing->errorText()->text(), state->googleInstallErrors().value(absent.family));
+    EXPECT_FALSE(failing->errorText()->text().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { slashed.family });
+    EXPECT_FALSE(QFileInfo::exists(GoogleFontsCatalog::installRoot() + QStringLiteral("/Absent")));
+
+    // "Retirer" from the installed card's menu sends the folder away and brings "Installer" back.
+    card = cardOf(slashed.family);
+    QMenu* menu = card->popupMenu(card->mapToGlobal(QPoint(10, 10)));
+    ASSERT_NE(menu, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->data().toInt() == static_cast<int>(GoogleFontCard::MenuCommand::remove))
+            remove = action;
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    menu->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleInstalledFamilies().isEmpty(); }, kEventuallyMs));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(registry.unregisterCalls, QList<QStringList> { { folder + QStringLiteral("/SlashSans-Regular.ttf") } });
+    EXPECT_TRUE(cardOf(slashed.family)->installButton()->isVisible());
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 familles · 0 installées"));
 }
 
 // The whole road in the main window: the sidebar brings a new pane, the down arrow walks it with

@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QThreadPool>
+#include <QUrlQuery>
 
 #include <memory>
 #include <optional>
@@ -164,6 +165,33 @@ protected:
         ASSERT_TRUE(QFile::copy(
             Sandbox::fixture(QStringLiteral("plain-regular.ttf")), *folder + QStringLiteral("/Family-Regular.ttf")));
         state->refreshGoogleInstalled();
+    }
+
+    // The site's download manifest for the family, naming one font file behind an https address, and that
+    // file: the family installs through the fake client.
+    void serveFamily(const QString& family, const QString& fileName)
+    {
+        const QString address = QStringLiteral("https://fonts.gstatic.com/") + fileName;
+        const QJsonObject manifest { { QStringLiteral("manifest"),
+            QJsonObject {
+                { QStringLiteral("fileRefs"),
+                    QJsonArray { QJsonObject { { QStringLiteral("filename"), QStringLiteral("static/") + fileName },
+                        { QStringLiteral("url"), address } } } },
+                { QStringLiteral("files"),
+                    QJsonArray { QJsonObject { { QStringLiteral("filename"), QStringLiteral("OFL.txt") },
+                        { QStringLiteral("contents"), QStringLiteral("OFL") } } } } } } };
+        const QByteArray body = QJsonDocument(manifest).toJson();
+        auto previous = client->handler;
+        client->handler
+            = [previous, family, body](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
+            if (request.url.path() == QLatin1String("/download/list")
+                && QUrlQuery(request.url).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded) == family)
+                return HttpClient::Response { true, 200, body, {} };
+            return previous ? previous(request) : std::nullopt;
+        };
+        QFile font(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
+        ASSERT_TRUE(font.open(QIODevice::ReadOnly));
+        client->answer(QUrl(address), 200, font.readAll());
     }
 
     void installLibrary(const QStringList& families)
