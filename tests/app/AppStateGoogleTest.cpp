@@ -11,6 +11,7 @@
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "FontListing.h"
+#include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
@@ -393,6 +394,23 @@ TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
         EXPECT_EQ(state->keyboardFocus()->step, ++step);
     }
     EXPECT_FALSE(state->selectedFamily());
+
+    // Font shuffle on: a family the library does not hold says so, by its shown name; one it holds does not.
+    AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("B") } }));
+    state->setGoogleArrowFamilies({ googleFamily("A", QStringLiteral("Alpha Shown")), googleFamily("B") });
+    state->setGoogleSelectedFamily(std::nullopt);
+    state->step(1);
+    EXPECT_FALSE(state->applyFeedback());
+    AppStateLibraryTestAccess::setShuffleActive(*state, true);
+    state->step(1);
+    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("B"));
+    EXPECT_FALSE(state->applyFeedback());
+    state->step(1);
+    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("A"));
+    ASSERT_TRUE(state->applyFeedback());
+    EXPECT_FALSE(state->applyFeedback()->isApplied());
+    EXPECT_EQ(state->applyFeedback()->message(),
+        QStringLiteral("« Alpha Shown » n'est pas installée : installez-la pour l'appliquer."));
 }
 
 TEST(AppStateGoogle, previewStoreBelongsToTheStateAndUsesItsClient)
