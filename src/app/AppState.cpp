@@ -49,8 +49,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
-    // The missing-font watcher, the Adobe Fonts state and the Google identify index are created here,
-    // before the store, when they join.
+    m_missingFonts
+        = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
+    // The Adobe Fonts state and the Google identify index are created here, before the store, when they
+    // join.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
@@ -74,8 +76,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_activation->setActivePaths(ActivationManager::loadSavedPaths());
     m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
     startWatchingFontRegistry();
-    // Then, as they join: tracking the last active host application, and installing the host bridge's
-    // pre-apply hook (held weakly).
+    connectHostBridge();
 }
 
 AppState::~AppState() { stopWatchingFontRegistry(); }

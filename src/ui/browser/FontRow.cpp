@@ -1,6 +1,7 @@
 #include "ui/browser/FontRow.h"
 
 #include "app/AppState.h"
+#include "interaction/FontDragOverlay.h"
 #include "app/FamilyBadges.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
@@ -176,6 +177,9 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_sample = new QueuedSampleLabel(queue, mainRow);
     m_sample->setObjectName(QStringLiteral("sample"));
     mainLayout->addWidget(m_sample);
+    m_dragOverlay = new FontDragOverlay(state, m_sample);
+    m_dragOverlay->setOnClick([this] { activate(); });
+    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
     layout->addWidget(mainRow);
 
     m_faces = new QWidget(this);
@@ -300,6 +304,7 @@ void FontRow::clearFamily()
     m_pressed = false;
     m_pill->clearFamily();
     m_sample->clearContent();
+    m_dragOverlay->setRecord(std::nullopt);
     refreshFaces();
     setHovering(false);
 }
@@ -428,9 +433,13 @@ void FontRow::refreshSample()
 {
     if (!m_family || m_family->faces.isEmpty()) {
         m_sample->clearContent();
+        m_dragOverlay->setRecord(std::nullopt);
         return;
     }
     const FontRecord representative = m_family->representative();
+    // The drag carries the preview text as the user wrote it, even empty.
+    m_dragOverlay->setRecord(representative);
+    m_dragOverlay->setPreviewText(m_state.previewText());
     QueuedSampleLabel::Content content;
     content.key = m_family->name;
     content.face = QueuedSampleLabel::locate(representative);

@@ -7,9 +7,21 @@
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/host/MenuBarPicker.h"
 #include "ui/maintenance/LibraryManagerView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,13 +52,97 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
+    m_mainWindow->installEventFilter(this);
+    connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
+        if (key != QLatin1String(kShowMenuBarKey))
+            return;
+        m_showMenuBar = m_settings.boolean(key).value_or(true);
+        followMenuBarSetting();
+    });
+    followMenuBarSetting();
 }
 
 GlyphoraApp::~GlyphoraApp()
 {
-    // The window observes the state, so it goes first (with the sheet it holds).
+    // The windows observe the state, so they go first (the main window with the sheet it holds).
+    m_menuBarPicker = nullptr;
+    m_menuBarWindow.reset();
+    m_trayIcon.reset();
     m_libraryManagerView = nullptr;
     m_mainWindow.reset();
+}
+
+void GlyphoraApp::followMenuBarSetting()
+{
+    if (!m_showMenuBar) {
+        if (!m_trayIcon)
+            return;
+        // The picker's search and message go with it.
+        m_menuBarPicker = nullptr;
+        m_menuBarWindow.reset();
+        m_trayIcon.reset();
+        // Nothing else would bring a main window closed while the icon showed back.
+        if (m_mainWindow->isHidden())
+            showMainWindow();
+        return;
+    }
+    if (m_trayIcon)
+        return;
+    m_menuBarWindow = std::make_unique<QWidget>(nullptr, Qt::Popup);
+    m_menuBarWindow->setObjectName(QStringLiteral("menuBarWindow"));
+    auto* layout = new QVBoxLayout(m_menuBarWindow.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_menuBarPicker = new MenuBarPicker(*m_state, *m_renderer, m_menuBarWindow.get());
+    layout->addWidget(m_menuBarPicker);
+    connect(m_menuBarPicker, &MenuBarPicker::openRequested, this, [this] {
+        m_menuBarWindow->hide();
+        showMainWindow();
+    });
+    connect(m_menuBarPicker, &MenuBarPicker::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(Symbols::icon(QStringLiteral("textformat")));
+    m_trayIcon->setToolTip(QStringLiteral("Glyphora"));
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
+        if (m_menuBarWindow->isVisible())
+            m_menuBarWindow->hide();
+        else
+            showMenuBarWindow();
+    });
+    m_trayIcon->show();
+}
+
+void GlyphoraApp::showMenuBarWindow()
+{
+    if (!m_menuBarWindow)
+        return;
+    m_menuBarWindow->adjustSize();
+    const QSize size = m_menuBarWindow->sizeHint();
+    const QRect icon = m_trayIcon ? m_trayIcon->geometry() : QRect();
+    const QPoint anchor = icon.isValid() ? icon.bottomLeft() : QCursor::pos();
+    QPoint origin = anchor;
+    // Kept on the screen of the icon: above it when the tray sits at the bottom.
+    if (const QScreen* screen = QGuiApplication::screenAt(anchor)) {
+        const QRect available = screen->availableGeometry();
+        if (origin.y() + size.height() > available.bottom())
+            origin.setY((icon.isValid() ? icon.top() : anchor.y()) - size.height());
+        origin.setX(std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() - size.width())));
+        origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
+    }
+    m_menuBarWindow->move(origin);
+    m_menuBarWindow->show();
+    m_menuBarWindow->raise();
+    m_menuBarWindow->activateWindow();
+    m_menuBarPicker->searchField()->setFocus();
+}
+
+bool GlyphoraApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing the main window quits, unless the tray icon shows: then the window only hides, and the
+    // icon's window brings it back.
+    if (watched == m_mainWindow.get() && event->type() == QEvent::Close)
+        QApplication::setQuitOnLastWindowClosed(
+            !(m_trayIcon && m_trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()));
+    return QObject::eventFilter(watched, event);
 }
 
 void GlyphoraApp::showMainWindow()

@@ -9,6 +9,8 @@ class FaceRenderer;
 class LibraryManager;
 class LibraryManagerView;
 class MainWindow;
+class MenuBarPicker;
+class QSystemTrayIcon;
 class Settings;
 class SystemColorScheme;
 class Updater;
@@ -16,6 +18,11 @@ class Updater;
 // The application: it owns the one AppState and the one Updater of the process, the renderer that draws
 // every sample (faces found by PostScript name through the process's resolver), and the main window.
 // Nothing is loaded when it is created: loading the library waits for the main window to be shown.
+//
+// While "showMenuBarExtra" holds (true when absent) it also keeps the tray icon, whose window holds the
+// menu-bar picker; the icon comes and goes with the setting. While the icon shows, closing the main window
+// only hides it ("Ouvrir Glyphora" brings it back); without it, closing the window quits. A desktop without
+// a tray shows no icon.
 class GlyphoraApp : public QObject {
     Q_OBJECT
 
@@ -32,6 +39,12 @@ public:
     LibraryManager& libraryManager() const { return *m_libraryManager; }
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
     bool showMenuBar() const { return m_showMenuBar; }
+    // The tray icon and its window; null while the setting is off.
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
+    QWidget* menuBarWindow() const { return m_menuBarWindow.get(); }
+    MenuBarPicker* menuBarPicker() const { return m_menuBarPicker; }
+    // Opens the tray icon's window under the icon (or at the pointer when the tray gives no place).
+    void showMenuBarWindow();
 
     void showMainWindow();
 
@@ -40,8 +53,12 @@ public:
     void setShowLibraryManager(bool show);
     LibraryManagerView* libraryManagerView() const { return m_libraryManagerView; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void followSystemScheme();
+    void followMenuBarSetting();
 
     Settings& m_settings;
     std::unique_ptr<SystemColorScheme> m_systemScheme;
@@ -53,4 +70,7 @@ private:
     LibraryManagerView* m_libraryManagerView = nullptr;
     bool m_showMenuBar;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    std::unique_ptr<QWidget> m_menuBarWindow;
+    MenuBarPicker* m_menuBarPicker = nullptr;
 };

@@ -3,9 +3,12 @@
 #include "app/AppState.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
+#include "interaction/HotKeyCenter.h"
+#include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/host/ApplyPanel.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
@@ -19,6 +22,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShowEvent>
@@ -78,11 +82,20 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
+    InspectorPanels panels;
+    panels.apply = [&state](const FontRecord& record, QWidget* parent) -> InspectorPanel* {
+        return new ApplyPanel(state, record, parent);
+    };
+    m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);
 
     buildMenus();
+    connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(kApplyHotKeyKey))
+            followHotKeySetting();
+    });
 }
 
 void MainWindow::buildMenus()
@@ -168,5 +181,31 @@ void MainWindow::runShowHooks()
         if (state)
             state->step(step);
     });
+    followHotKeySetting();
     awaitLoad(QPointer<AppState>(&m_state));
+}
+
+void MainWindow::followHotKeySetting()
+{
+    HotKeyCenter& hotKeys = HotKeyCenter::shared();
+    if (!m_settings.boolean(QLatin1String(kApplyHotKeyKey)).value_or(true)) {
+        hotKeys.unregisterHotKey();
+        return;
+    }
+    // The shortcut lives for the whole process, the state may not: the action holds it weakly.
+    hotKeys.registerHotKey(HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey,
+        [state = QPointer<AppState>(&m_state)] {
+            if (state)
+                state->applyCurrentToFrontmost();
+        });
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_state.shuffleActive()) {
+        m_state.stopShuffle();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }

@@ -22,6 +22,7 @@ QFont monospaceFont(qreal pixelSize);
 QColor primaryLabel(const QPalette& palette);
 QColor secondaryLabel(const QPalette& palette);
 QColor tertiaryLabel(const QPalette& palette);
+QColor quaternaryLabel(const QPalette& palette);
 // The faint fill behind small capsules (counts, suggestions).
 QColor quaternaryFill(const QPalette& palette);
 QColor separator(const QPalette& palette);
