@@ -161,20 +161,29 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
 
 void AppState::apply(const QList<FontRecord>& records)
 {
-    setAllRecords(records);
+    // Every lookup and cache follows the new records before any observer hears of them: a view that reads
+    // the selected face or the visible families from its slot must not meet a record list and an index
+    // built for another (a shorter list read through the old index reads past its end).
     const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
-    setFamilies(families);
+    const bool recordsDiffer = !(m_allRecords == records);
+    const bool familiesDiffer = !(m_families == families);
+    m_allRecords = records;
+    m_families = families;
     dropRecordCaches();
     m_familyByName.clear();
     for (const FontFamily& family : families)
         m_familyByName.insert(Text::nfc(family.name), family);
+    buildSearchIndex();
+    if (recordsDiffer)
+        emit allRecordsChanged();
+    if (familiesDiffer)
+        emit familiesChanged();
     QSet<QString> adobeIDs;
     for (const FontRecord& record : records) {
         if (const auto id = adobeFontsID(record.filePath))
             adobeIDs.insert(*id);
     }
     setAdobeIndexedIDs(adobeIDs);
-    buildSearchIndex();
     setIndexProgress(1);
     // The fingerprint index reads the stored vectors here, when it joins.
 }

@@ -53,6 +53,7 @@ public:
     const std::optional<FontRecord>& record() const { return m_record; }
     // The owner's sample text, as it stands (the rich text falls back to the family name when it is empty).
     void setPreviewText(const QString& text) { m_previewText = text; }
+    const QString& previewText() const { return m_previewText; }
     void setOnClick(std::function<void()> action) { m_onClick = std::move(action); }
     void setOnHover(std::function<void(bool)> action) { m_onHover = std::move(action); }
     void setOnApplied(std::function<void(const HostBridgeApplyResult&)> action) { m_onApplied = std::move(action); }
