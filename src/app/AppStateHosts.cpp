@@ -140,8 +140,8 @@ QCoro::Task<> AppState::activateMissingFonts(QList<UsedFont> fonts, QStringList 
         QString names = notFound.mid(0, kListedMissingNames).join(QStringLiteral(", "));
         if (notFound.size() > kListedMissingNames)
             names += QStringLiteral("…");
-        setNotice(Notice { tr("« %1 » utilise des polices introuvables sur cet ordinateur : %2.").arg(document, names),
-            true });
+        setNotice(Notice {
+            tr("« %1 » utilise des polices introuvables sur cet ordinateur : %2.").arg(document, names), true });
         co_return;
     }
 

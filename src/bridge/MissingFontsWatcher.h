@@ -55,8 +55,8 @@ public:
     // The hosts that are polled, in case order.
     static QList<HostApp> polledHosts();
 
-    MissingFontsWatcher(Workspace& workspace, AppleEventRunner& runner, const HostBridge& bridge,
-        Scheduler& scheduler, Settings& settings, QObject* parent = nullptr);
+    MissingFontsWatcher(Workspace& workspace, AppleEventRunner& runner, const HostBridge& bridge, Scheduler& scheduler,
+        Settings& settings, QObject* parent = nullptr);
     ~MissingFontsWatcher() override;
 
     // Replaces the handler, follows the activations from now on (starting them once, however often this

@@ -23,11 +23,41 @@ struct KeyEntry {
 
 // The ANSI key positions of the letters and digits, as the design's virtual key codes number them.
 constexpr KeyEntry kKeys[] = {
-    { 0x00, 'a' }, { 0x01, 's' }, { 0x02, 'd' }, { 0x03, 'f' }, { 0x04, 'h' }, { 0x05, 'g' }, { 0x06, 'z' },
-    { 0x07, 'x' }, { 0x08, 'c' }, { 0x09, 'v' }, { 0x0B, 'b' }, { 0x0C, 'q' }, { 0x0D, 'w' }, { 0x0E, 'e' },
-    { 0x0F, 'r' }, { 0x10, 'y' }, { 0x11, 't' }, { 0x12, '1' }, { 0x13, '2' }, { 0x14, '3' }, { 0x15, '4' },
-    { 0x16, '6' }, { 0x17, '5' }, { 0x19, '9' }, { 0x1A, '7' }, { 0x1C, '8' }, { 0x1D, '0' }, { 0x1F, 'o' },
-    { 0x20, 'u' }, { 0x22, 'i' }, { 0x23, 'p' }, { 0x25, 'l' }, { 0x26, 'j' }, { 0x28, 'k' }, { 0x2D, 'n' },
+    { 0x00, 'a' },
+    { 0x01, 's' },
+    { 0x02, 'd' },
+    { 0x03, 'f' },
+    { 0x04, 'h' },
+    { 0x05, 'g' },
+    { 0x06, 'z' },
+    { 0x07, 'x' },
+    { 0x08, 'c' },
+    { 0x09, 'v' },
+    { 0x0B, 'b' },
+    { 0x0C, 'q' },
+    { 0x0D, 'w' },
+    { 0x0E, 'e' },
+    { 0x0F, 'r' },
+    { 0x10, 'y' },
+    { 0x11, 't' },
+    { 0x12, '1' },
+    { 0x13, '2' },
+    { 0x14, '3' },
+    { 0x15, '4' },
+    { 0x16, '6' },
+    { 0x17, '5' },
+    { 0x19, '9' },
+    { 0x1A, '7' },
+    { 0x1C, '8' },
+    { 0x1D, '0' },
+    { 0x1F, 'o' },
+    { 0x20, 'u' },
+    { 0x22, 'i' },
+    { 0x23, 'p' },
+    { 0x25, 'l' },
+    { 0x26, 'j' },
+    { 0x28, 'k' },
+    { 0x2D, 'n' },
     { 0x2E, 'm' },
 };
 
@@ -145,8 +175,7 @@ void HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers, Action act
         for (const quint16 variant : std::as_const(variants)) {
             const quint16 mask = m_modifiers | variant;
             requests.append({ Grab { code, mask },
-                xcb_grab_key_checked(
-                    m_connection, 1, m_root, mask, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC) });
+                xcb_grab_key_checked(m_connection, 1, m_root, mask, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC) });
         }
     }
     for (const auto& [grab, cookie] : std::as_const(requests)) {

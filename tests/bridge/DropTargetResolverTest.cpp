@@ -36,11 +36,10 @@ TEST(DropTargetResolver, hitTestTakesTheFrontmostNormalWindowOfAnotherNamedProce
         { "the front one of two", { window(20, left), window(21, screen) }, { 10, 10 }, 20 },
         { "own window is transparent", { window(kOwn, screen), window(21, left) }, { 10, 10 }, 21 },
         { "own window over nothing", { window(kOwn, screen) }, { 10, 10 }, std::nullopt },
-        { "a panel kept above is skipped", { window(20, screen, Workspace::kAboveLayer), window(21, left) },
-            { 10, 10 }, 21 },
+        { "a panel kept above is skipped", { window(20, screen, Workspace::kAboveLayer), window(21, left) }, { 10, 10 },
+            21 },
         { "a dock is skipped", { window(20, screen, Workspace::kDockLayer) }, { 10, 10 }, std::nullopt },
-        { "a window kept below is skipped", { window(20, screen, Workspace::kBelowLayer) }, { 10, 10 },
-            std::nullopt },
+        { "a window kept below is skipped", { window(20, screen, Workspace::kBelowLayer) }, { 10, 10 }, std::nullopt },
         { "a window naming no process is skipped", { window(0, screen), window(21, left) }, { 10, 10 }, 21 },
         { "a pid beyond 32 bits is skipped",
             { window(qint64(std::numeric_limits<qint32>::max()) + 1, screen), window(21, left) }, { 10, 10 }, 21 },
@@ -69,7 +68,8 @@ TEST(DropTargetResolver, appNamesTheOwnerAndKeepsAHitWhoseOwnerQuit)
         window(21, QRect(300, 0, 300, 300)), window(22, QRect(600, 0, 300, 300), 0, QStringLiteral("Gone")) };
 
     EXPECT_EQ(DropTargetResolver::app(workspace, { 10, 10 }),
-        (DropTargetResolver::Hit { QStringLiteral("com.blackmagic-design.DaVinciResolve"), QStringLiteral("resolve"), 20 }));
+        (DropTargetResolver::Hit {
+            QStringLiteral("com.blackmagic-design.DaVinciResolve"), QStringLiteral("resolve"), 20 }));
     // An application the program cannot name, and a window without a class name.
     EXPECT_EQ(DropTargetResolver::app(workspace, { 310, 10 }),
         (DropTargetResolver::Hit { std::nullopt, QStringLiteral("?"), 21 }));

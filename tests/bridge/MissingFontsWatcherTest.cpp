@@ -61,9 +61,11 @@ QString decodeLiteral(const QString& text, qsizetype quote)
 // The document names a used-fonts source hands its script, as the script will read them.
 QString documentNamesOf(const QString& source)
 {
-    const QString script = decodeLiteral(source, source.indexOf(QLatin1Char('"'), source.indexOf(QLatin1String("do javascript"))));
+    const QString script
+        = decodeLiteral(source, source.indexOf(QLatin1Char('"'), source.indexOf(QLatin1String("do javascript"))));
     const qsizetype variable = script.indexOf(QLatin1String("var glyphoraDocumentNames = \""));
-    return variable < 0 ? QStringLiteral("<missing>") : decodeLiteral(script, script.indexOf(QLatin1Char('"'), variable));
+    return variable < 0 ? QStringLiteral("<missing>")
+                        : decodeLiteral(script, script.indexOf(QLatin1Char('"'), variable));
 }
 
 struct WatcherFixture {
@@ -96,7 +98,10 @@ struct WatcherFixture {
     int fontsAsked() const { return static_cast<int>(runner.sources().filter(kFontsNeedle).size()); }
 
     // The poll under way has ended and the next one is scheduled.
-    bool pollEnded() { return QTest::qWaitFor([this] { return scheduler.pendingCount() == 1; }, kEventuallyMs); }
+    bool pollEnded()
+    {
+        return QTest::qWaitFor([this] { return scheduler.pendingCount() == 1; }, kEventuallyMs);
+    }
 };
 
 } // namespace
@@ -114,8 +119,9 @@ TEST(MissingFontsWatcher, pollsAtOnceThenThreeSecondsAfterEachPollEnds)
     EXPECT_EQ(fixture.watcher.pollingHost(), HostApp(HostApp::photoshop));
     EXPECT_EQ(fixture.runner.listFlags(), QList<bool> { true });
     EXPECT_EQ(fixture.runner.sources().first(),
-        QStringLiteral("with timeout of 3 seconds\n    tell application id \"com.adobe.Photoshop\" to get name of every "
-                       "document\nend timeout"));
+        QStringLiteral(
+            "with timeout of 3 seconds\n    tell application id \"com.adobe.Photoshop\" to get name of every "
+            "document\nend timeout"));
 
     fixture.scheduler.advance(2999ms);
     EXPECT_EQ(fixture.namesAsked(), 1);
@@ -159,8 +165,8 @@ TEST(MissingFontsWatcher, otherApplicationsStopThePollAndStartNone)
     fixture.workspace.activate(photoshop());
     ASSERT_TRUE(fixture.pollEnded());
 
-    for (const char* bundleID : { "com.adobe.AfterEffects.application", "com.blackmagic-design.DaVinciResolve",
-             "org.example.Editor" }) {
+    for (const char* bundleID :
+        { "com.adobe.AfterEffects.application", "com.blackmagic-design.DaVinciResolve", "org.example.Editor" }) {
         SCOPED_TRACE(bundleID);
         fixture.workspace.activate(FakeWorkspace::app(20, QString::fromLatin1(bundleID)));
         EXPECT_EQ(fixture.watcher.pollingHost(), std::nullopt);
@@ -293,10 +299,12 @@ TEST(MissingFontsWatcher, parseReadsOneFontPerLine)
     };
     const Case cases[] = {
         { "empty", "", {} },
-        { "a repeated line once", "Inter-Bold\tInter\tBold\nInter-Bold\tInter\tBold", { font("Inter-Bold", "Inter", "Bold") } },
+        { "a repeated line once", "Inter-Bold\tInter\tBold\nInter-Bold\tInter\tBold",
+            { font("Inter-Bold", "Inter", "Bold") } },
         { "a family without a PostScript name", "\tInter", { font("", "Inter") } },
         { "tabs and spaces only", " \t \t ", {} },
-        { "fields trimmed, empty ones absent", "  Inter-Bold \t  \t Bold ", { font("Inter-Bold", std::nullopt, "Bold") } },
+        { "fields trimmed, empty ones absent", "  Inter-Bold \t  \t Bold ",
+            { font("Inter-Bold", std::nullopt, "Bold") } },
         { "further fields ignored", "A\tB\tC\tD", { font("A", "B", "C") } },
         { "blank lines dropped, order kept", "B\n\nA\nB\tFam", { font("B"), font("A"), font("B", "Fam") } },
         // CRLF line ends leave no carriage return on the last field.

@@ -30,11 +30,12 @@ protected:
     FontDragOverlayTest()
     {
         install({ { .family = QStringLiteral("Glyphora Plain") } });
-        workspace.running
-            = { FakeWorkspace::app(kPhotoshopPid, kPhotoshopID), FakeWorkspace::app(50, QStringLiteral("org.example.Editor")) };
-        workspace.windowList = { { Workspace::kNormalLayer, FakeWorkspace::kOwnPid, kOwnWindow, QStringLiteral("Glyphora") },
-            { Workspace::kNormalLayer, kPhotoshopPid, kPhotoshopWindow, QStringLiteral("Photoshop") },
-            { Workspace::kNormalLayer, 50, kEditorWindow, QStringLiteral("Editor") } };
+        workspace.running = { FakeWorkspace::app(kPhotoshopPid, kPhotoshopID),
+            FakeWorkspace::app(50, QStringLiteral("org.example.Editor")) };
+        workspace.windowList
+            = { { Workspace::kNormalLayer, FakeWorkspace::kOwnPid, kOwnWindow, QStringLiteral("Glyphora") },
+                  { Workspace::kNormalLayer, kPhotoshopPid, kPhotoshopWindow, QStringLiteral("Photoshop") },
+                  { Workspace::kNormalLayer, 50, kEditorWindow, QStringLiteral("Editor") } };
         window.resize(300, 100);
         sample = new QWidget(&window);
         sample->setGeometry(20, 20, 200, 50);
@@ -124,7 +125,8 @@ TEST_F(FontDragOverlayTest, aDraggedFaceOffersTextOutsideHostsAndItsNameAloneOve
     EXPECT_EQ(FontDragData(record(QStringLiteral("GlyphoraPlain-Regular")), QString()).richTextContent(),
         QStringLiteral("Glyphora Plain"));
     EXPECT_EQ(FontDragData::rtf(QStringLiteral("a{b}\\c\nd"), QStringLiteral("F;x"), 24),
-        QByteArray("{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fnil Fx;}}\n\\f0\\fs48 a\\{b\\}\\\\c\\line d}"));
+        QByteArray(
+            "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\fnil Fx;}}\n\\f0\\fs48 a\\{b\\}\\\\c\\line d}"));
 }
 
 TEST_F(FontDragOverlayTest, crossingIntoAHostWindowAndBackOutRewritesTheOfferTwice)

@@ -52,8 +52,8 @@ int main(int argc, char** argv)
     }
     const auto run = [](const QByteArray& command) {
         if (command == "register") {
-            HotKeyCenter::shared().registerHotKey(HotKeyCenter::kKeyCodeV,
-                HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey, [] { ++presses; });
+            HotKeyCenter::shared().registerHotKey(
+                HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey, [] { ++presses; });
             answer(HotKeyCenter::shared().isRegistered() ? "ready" : "refused");
         } else if (command == "unregister") {
             HotKeyCenter::shared().unregisterHotKey();

@@ -1,8 +1,8 @@
 #include "ui/browser/FontRow.h"
 
 #include "app/AppState.h"
-#include "interaction/FontDragOverlay.h"
 #include "app/FamilyBadges.h"
+#include "interaction/FontDragOverlay.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ActivationToggle.h"

@@ -156,9 +156,8 @@ void ApplyPanel::refreshRunning()
     QSet<HostApp> installed;
     for (const HostApp host : HostApp::allCases()) {
         const QStringList bundleIDs = host.bundleIDs();
-        const bool runs = std::any_of(running.cbegin(), running.cend(), [&](const Workspace::Application& app) {
-            return app.bundleID && bundleIDs.contains(*app.bundleID);
-        });
+        const bool runs = std::any_of(running.cbegin(), running.cend(),
+            [&](const Workspace::Application& app) { return app.bundleID && bundleIDs.contains(*app.bundleID); });
         if (runs)
             runningHosts.insert(host);
         if (m_state.hostApps().isInstalled(host))
@@ -193,9 +192,9 @@ void ApplyPanel::showResult()
         return;
     }
     const bool applied = m_lastResult->isApplied();
-    Symbols::setSymbol(m_resultIcon, applied ? QStringLiteral("checkmark.circle.fill")
-                                             : QStringLiteral("exclamationmark.circle.fill"),
-        kSymbolSize, applied ? Styles::green() : Styles::orange());
+    Symbols::setSymbol(m_resultIcon,
+        applied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill"), kSymbolSize,
+        applied ? Styles::green() : Styles::orange());
     m_resultIcon->setProperty("tone", applied ? QStringLiteral("green") : QStringLiteral("orange"));
     m_resultMessage->setText(m_lastResult->message());
     setTextColour(m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));

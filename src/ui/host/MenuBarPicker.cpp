@@ -58,8 +58,8 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-QCoro::Task<> applyToFront(QPointer<AppState> state, QPointer<MenuBarPicker> picker, FontRecord face,
-    QString family, std::function<void(const QString&)> show)
+QCoro::Task<> applyToFront(QPointer<AppState> state, QPointer<MenuBarPicker> picker, FontRecord face, QString family,
+    std::function<void(const QString&)> show)
 {
     if (!state)
         co_return;

@@ -125,8 +125,10 @@ void GlyphoraApp::showMenuBarWindow()
         const QRect available = screen->availableGeometry();
         if (origin.y() + size.height() > available.bottom())
             origin.setY((icon.isValid() ? icon.top() : anchor.y()) - size.height());
-        origin.setX(std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() - size.width())));
-        origin.setY(std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
+        origin.setX(
+            std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() - size.width())));
+        origin.setY(
+            std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
     }
     m_menuBarWindow->move(origin);
     m_menuBarWindow->show();

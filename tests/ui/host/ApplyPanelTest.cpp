@@ -69,8 +69,8 @@ TEST_F(ApplyPanelTest, withNoHostRunningFiveRowsAreDisabledAndSayWhy)
         EXPECT_EQ(help(row.host), QString::fromUtf8(row.help));
         EXPECT_TRUE(panel->icon(row.host)->isDimmed());
         EXPECT_EQ(panel->icon(row.host)->property(Symbols::kProperty).toString(), QString::fromUtf8(row.symbol));
-        EXPECT_EQ(panel->arrow(row.host)->property(Symbols::kProperty).toString(),
-            QStringLiteral("arrow.right.circle.fill"));
+        EXPECT_EQ(
+            panel->arrow(row.host)->property(Symbols::kProperty).toString(), QStringLiteral("arrow.right.circle.fill"));
     }
     EXPECT_FALSE(panel->resultLine()->isVisible());
     EXPECT_EQ(panel->hint()->text(),
@@ -83,7 +83,8 @@ TEST_F(ApplyPanelTest, launchesAndTerminationsEnableAndDisableRowsAtOnce)
     workspace.launch(FakeWorkspace::app(40, kResolveID, QStringLiteral("/opt/resolve/bin/resolve")));
     EXPECT_EQ(enabledRows(), QList<HostApp> { HostApp::davinciResolve });
     EXPECT_FALSE(panel->icon(HostApp::davinciResolve)->isDimmed());
-    EXPECT_EQ(help(HostApp::davinciResolve), QStringLiteral("Applique à : ") + HostApp(HostApp::davinciResolve).selectionHint());
+    EXPECT_EQ(help(HostApp::davinciResolve),
+        QStringLiteral("Applique à : ") + HostApp(HostApp::davinciResolve).selectionHint());
     // Between two notifications the rows keep what the last one said.
     workspace.running.append(FakeWorkspace::app(41, kPhotoshopID));
     EXPECT_EQ(enabledRows(), QList<HostApp> { HostApp::davinciResolve });
@@ -105,8 +106,8 @@ TEST_F(ApplyPanelTest, aFailedApplyShowsOrangeAndAnAppliedOneGreenAndCountsAsUse
     ASSERT_TRUE(panel->lastResult());
     EXPECT_FALSE(panel->lastResult()->isApplied());
     EXPECT_TRUE(panel->resultLine()->isVisible());
-    EXPECT_EQ(panel->resultIcon()->property(Symbols::kProperty).toString(),
-        QStringLiteral("exclamationmark.circle.fill"));
+    EXPECT_EQ(
+        panel->resultIcon()->property(Symbols::kProperty).toString(), QStringLiteral("exclamationmark.circle.fill"));
     EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("orange"));
     EXPECT_EQ(panel->resultMessage()->text(), QStringLiteral("Photoshop : Aucune sélection"));
     EXPECT_TRUE(state->recents().isEmpty());

@@ -60,7 +60,7 @@ TEST(MenuBarPicker, showsFavouritesThenRecentsOrTheFamiliesASearchFinds)
             { "Gamma", "beta" }, { "Zeta", "alpha", "beta", "Gamma" } },
         { "at most twelve favourites, no recent", numbered("Fav", 20) + QStringList { "Recent" }, "",
             numbered("Fav", 20), { "Recent" }, numbered("Fav", 12) },
-        { "names that left the library neither show nor count", numbered("Fav", 13) , "",
+        { "names that left the library neither show nor count", numbered("Fav", 13), "",
             numbered("Fav", 13) + QStringList { "Fav00" }, {}, numbered("Fav", 12) },
         { "a gone favourite makes room", { "Kept", "Recent" }, "", { "Gone", "Kept" }, { "Recent" },
             { "Kept", "Recent" } },

@@ -58,8 +58,8 @@ TEST_F(ApplyWiringTest, theShuffleButtonStartsAndStopsShuffleAndEscapeStopsIt)
     // Down applies the next family to the host; Escape stops.
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(state->selectedFamily(), QStringLiteral("Alpha"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->applyFeedback() && state->applyFeedback()->isApplied(); },
-        kEventuallyMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->applyFeedback() && state->applyFeedback()->isApplied(); }, kEventuallyMs));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(state->shuffleActive());
     EXPECT_EQ(button->property(Symbols::kProperty).toString(), QStringLiteral("shuffle"));
@@ -72,13 +72,14 @@ TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
 {
     state->setSelectedFamily(QStringLiteral("Beta"));
     state->setSelectedFace(QStringLiteral("Beta-Regular"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->inspector()->findChild<ApplyPanel*>() != nullptr; }, kEventuallyMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->inspector()->findChild<ApplyPanel*>() != nullptr; }, kEventuallyMs));
     ApplyPanel* panel = window->inspector()->findChild<ApplyPanel*>();
     EXPECT_EQ(panel->record().postScriptName, QStringLiteral("Beta-Regular"));
     state->setSelectedFamily(QStringLiteral("Alpha"));
     state->setSelectedFace(QStringLiteral("Alpha-Regular"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->record().postScriptName == QStringLiteral("Alpha-Regular"); },
-        kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return panel->record().postScriptName == QStringLiteral("Alpha-Regular"); }, kEventuallyMs));
     EXPECT_EQ(window->inspector()->findChildren<ApplyPanel*>().size(), 1);
 }
 
