@@ -42,6 +42,8 @@ public:
     void unregisterHotKey();
     // Whether a key is grabbed now.
     bool isRegistered() const { return !m_grabs.isEmpty(); }
+    // Whether an action is registered (grabbed or not).
+    bool hasAction() const { return static_cast<bool>(m_action); }
 
     // The X keysym of an ANSI virtual key code; 0 for a key the table does not know.
     static quint32 keysym(quint32 keyCode);

@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,13 +48,26 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
-QFrame* divider(QWidget* parent)
+// A hairline in the separator colour across the picker.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Styles::separator(palette()));
+    }
+};
+
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
+    return new Divider(parent);
 }
 
 QCoro::Task<> applyToFront(QPointer<AppState> state, QPointer<MenuBarPicker> picker, FontRecord face, QString family,
@@ -186,6 +198,10 @@ MenuBarPicker::MenuBarPicker(AppState& state, FaceRenderer& renderer, QWidget* p
     m_search = new QLineEdit(header);
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setFrame(false);
+    // No bezel and no field of its own: the text sits on the picker.
+    QPalette plain = m_search->palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    m_search->setPalette(plain);
     m_search->setPlaceholderText(tr("Chercher une police"));
     headerLayout->addWidget(m_magnifier, 0, Qt::AlignVCenter);
     headerLayout->addWidget(m_search, 1);

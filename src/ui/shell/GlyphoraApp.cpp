@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFrame>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -88,10 +89,15 @@ void GlyphoraApp::followMenuBarSetting()
     }
     if (m_trayIcon)
         return;
-    m_menuBarWindow = std::make_unique<QWidget>(nullptr, Qt::Popup);
+    auto* frame = new QFrame(nullptr, Qt::Popup);
+    frame->setFrameShape(QFrame::StyledPanel);
+    m_menuBarWindow.reset(frame);
     m_menuBarWindow->setObjectName(QStringLiteral("menuBarWindow"));
+    m_menuBarWindow->installEventFilter(this);
     auto* layout = new QVBoxLayout(m_menuBarWindow.get());
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1);
+    // The window takes the picker's size, which follows its list.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_menuBarPicker = new MenuBarPicker(*m_state, *m_renderer, m_menuBarWindow.get());
     layout->addWidget(m_menuBarPicker);
     connect(m_menuBarPicker, &MenuBarPicker::openRequested, this, [this] {
@@ -115,26 +121,32 @@ void GlyphoraApp::showMenuBarWindow()
 {
     if (!m_menuBarWindow)
         return;
-    m_menuBarWindow->adjustSize();
-    const QSize size = m_menuBarWindow->sizeHint();
     const QRect icon = m_trayIcon ? m_trayIcon->geometry() : QRect();
-    const QPoint anchor = icon.isValid() ? icon.bottomLeft() : QCursor::pos();
-    QPoint origin = anchor;
-    // Kept on the screen of the icon: above it when the tray sits at the bottom.
-    if (const QScreen* screen = QGuiApplication::screenAt(anchor)) {
-        const QRect available = screen->availableGeometry();
-        if (origin.y() + size.height() > available.bottom())
-            origin.setY((icon.isValid() ? icon.top() : anchor.y()) - size.height());
-        origin.setX(
-            std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() - size.width())));
-        origin.setY(
-            std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() - size.height())));
-    }
-    m_menuBarWindow->move(origin);
+    m_menuBarAnchor = icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1));
+    m_menuBarWindow->adjustSize();
+    placeMenuBarWindow();
     m_menuBarWindow->show();
     m_menuBarWindow->raise();
     m_menuBarWindow->activateWindow();
     m_menuBarPicker->searchField()->setFocus();
+}
+
+void GlyphoraApp::placeMenuBarWindow()
+{
+    // Under the icon, or above it when the tray sits at the bottom; kept on the icon's screen. Placed again
+    // whenever the list changes the window's height.
+    const QSize size = m_menuBarWindow->size();
+    QPoint origin = m_menuBarAnchor.bottomLeft() + QPoint(0, 1);
+    if (const QScreen* screen = QGuiApplication::screenAt(m_menuBarAnchor.center())) {
+        const QRect available = screen->availableGeometry();
+        if (origin.y() + size.height() > available.bottom())
+            origin.setY(m_menuBarAnchor.top() - size.height());
+        origin.setX(
+            std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())));
+        origin.setY(
+            std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height())));
+    }
+    m_menuBarWindow->move(origin);
 }
 
 bool GlyphoraApp::eventFilter(QObject* watched, QEvent* event)
@@ -144,6 +156,9 @@ bool GlyphoraApp::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_mainWindow.get() && event->type() == QEvent::Close)
         QApplication::setQuitOnLastWindowClosed(
             !(m_trayIcon && m_trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()));
+    if (m_menuBarWindow && watched == m_menuBarWindow.get() && event->type() == QEvent::Resize
+        && !m_menuBarAnchor.isNull())
+        placeMenuBarWindow();
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 
@@ -59,6 +60,7 @@ protected:
 private:
     void followSystemScheme();
     void followMenuBarSetting();
+    void placeMenuBarWindow();
 
     Settings& m_settings;
     std::unique_ptr<SystemColorScheme> m_systemScheme;
@@ -73,4 +75,5 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
     std::unique_ptr<QWidget> m_menuBarWindow;
     MenuBarPicker* m_menuBarPicker = nullptr;
+    QRect m_menuBarAnchor; // the icon (or the pointer) the window opened at
 };

@@ -5,6 +5,7 @@
 #include "../host/HostFixture.h"
 
 #include "platform/SystemColorScheme.h"
+#include "interaction/HotKeyCenter.h"
 #include "ui/host/ApplyPanel.h"
 #include "ui/host/MenuBarPicker.h"
 #include "ui/inspector/InspectorView.h"
@@ -81,6 +82,21 @@ TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return panel->record().postScriptName == QStringLiteral("Alpha-Regular"); }, kEventuallyMs));
     EXPECT_EQ(window->inspector()->findChildren<ApplyPanel*>().size(), 1);
+}
+
+TEST_F(ApplyWiringTest, theShortcutFollowsItsSwitch)
+{
+    // Shown, the window registers the shortcut (nothing can be grabbed on the test platform, but the action
+    // is kept); the switch turned off releases it, turned on registers it again.
+    HotKeyCenter& hotKeys = HotKeyCenter::shared();
+    EXPECT_TRUE(hotKeys.hasAction());
+    settings.setValue(QLatin1String(MainWindow::kApplyHotKeyKey), false);
+    EXPECT_FALSE(hotKeys.hasAction());
+    window->hide();
+    window->show();
+    EXPECT_FALSE(hotKeys.hasAction());
+    settings.setValue(QLatin1String(MainWindow::kApplyHotKeyKey), true);
+    EXPECT_TRUE(hotKeys.hasAction());
 }
 
 TEST(ApplyWiring, theTrayIconFollowsItsSetting)
