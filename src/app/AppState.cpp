@@ -14,6 +14,7 @@
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
 #include "platform/X11Workspace.h"
+#include "similarity/FingerprintIndex.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
     m_missingFonts
         = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
-    // The Adobe Fonts state and the Google identify index are created here, before the store, when they
+    m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
+    // The Google identify index is created here, before the store, when it
     // join.
 
     FontIndexStore::StoreError error;
@@ -59,7 +61,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_store = std::move(store);
     else
         m_loadError = error.description();
-    // The fingerprint index, over the same store (or none), is created here when it joins.
+    FingerprintIndex::Dependencies fingerprintServices;
+    fingerprintServices.utilityPool = m_utilityPool;
+    fingerprintServices.searchPool = m_userInitiatedPool;
+    m_fingerprints = std::make_unique<FingerprintIndex>(m_store, fingerprintServices);
 
     FontRegistry* userRegistry = dependencies.userRegistry;
     if (!userRegistry) {

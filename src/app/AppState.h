@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adobe/AdobeFontsLibrary.h"
 #include "app/FaceCharacterSets.h"
 #include "app/Filters.h"
 #include "app/SearchIndex.h"
@@ -34,6 +35,7 @@
 
 class ActivationManager;
 class AppleEventRunner;
+class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
@@ -107,6 +109,7 @@ class AppState : public QObject {
     Q_PROPERTY(QStringList googleCompare READ googleCompare WRITE setGoogleCompare NOTIFY googleCompareChanged)
     Q_PROPERTY(std::optional<QString> googleFocusFamily READ googleFocusFamily WRITE setGoogleFocusFamily NOTIFY
                    googleFocusFamilyChanged)
+    Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
 
 public:
     // The browser's view mode, in case order.
@@ -191,6 +194,8 @@ public:
     // Owned services, created once and never replaced. The store is null for the life of the process
     // when it could not be opened.
     FontIndexStore* store() const { return m_store.get(); }
+    // Created right after the store, over it (or none).
+    FingerprintIndex& fingerprints() const { return *m_fingerprints; }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
     // The host bridge and what it is built on, one of each for the process.
@@ -337,6 +342,30 @@ public:
     QCoro::Task<> installGoogleFamily(GoogleFontFamily family);
     // Deactivates the family's installed files and moves its folder to the Trash, with a notice.
     QCoro::Task<> removeGoogleFamily(GoogleFontFamily family);
+
+    // Adobe Fonts. The library is what was last read of Creative Cloud's font list: unavailable with
+    // "Lecture de la bibliothèque Creative Cloud…" until the first read ends; every assignment notifies.
+    const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
+    // Reads the list again on the utility pool; the previous state stays until the result replaces it.
+    // Overlapping reloads are not merged: each assigns its own result when it ends.
+    QCoro::Task<> reloadAdobeLibrary();
+    // The Creative Cloud font folder that reloads read: the one the user default "adobeFontsFolder"
+    // names, else the usual place.
+    QString adobeFontFolder() const;
+    // Families with at least one font active on this computer; 0 while the library is unavailable.
+    qint64 adobeActiveFamilyCount() const;
+    // The family's entries, in order, that Creative Cloud installed with a local copy while no indexed
+    // face was read from that copy: another installed file with the same PostScript name hides it.
+    QList<AdobeFontEntry> adobeShadowedEntries(const AdobeFontFamily& family) const;
+    // The file names of the indexed faces outside Creative Cloud's folder whose family and style
+    // ("Regular" for none) are those of an entry; plain order, one name per matching face.
+    QStringList adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const;
+    // The library family of an Adobe family: the one of the same name, else the family of the first
+    // indexed face read from the cached copy of one of its active fonts.
+    std::optional<FontFamily> glyphoraFamily(const AdobeFontFamily& family) const;
+    // The families the Adobe Fonts pane shows, in display order, for keyboard stepping.
+    const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
+    void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
 
     // ---- Activation, folder actions, stepping, re-sync ----
 
@@ -508,6 +537,7 @@ signals:
     void googleSelectedFamilyChanged();
     void googleCompareChanged();
     void googleFocusFamilyChanged();
+    void adobeLibraryChanged();
 
 private:
     // ---- Library half, private. Loading calls these four; their stand-ins live in
@@ -617,6 +647,7 @@ private:
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
     std::shared_ptr<FontIndexStore> m_store;
+    std::unique_ptr<FingerprintIndex> m_fingerprints;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
     // The host bridge, declared after what it is built on.
@@ -701,6 +732,21 @@ private:
 
     Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
-    // Joining later, each with the service that owns its type: the fingerprint index, the Google identify
-    // index, `adobeLibrary` with `adobeArrowFamilies`.
+    // Joining later, with the service that owns its type: the Google identify index.
+
+    // ---- Adobe Fonts ----
+    friend struct AppStateAdobeTestAccess;
+    void setAdobeLibrary(const AdobeFontsLibrary::State& state);
+    void stepAdobe(int delta);
+    // Per record list: each Creative Cloud id a file path names after "/.r/." (up to the next ".") →
+    // the index of the first record whose path names it.
+    const QHash<QString, qsizetype>& adobeCachedRecords() const;
+    // Per record list: "family|style" (NFC, "Regular" for no style) → the file names of the records
+    // outside Creative Cloud's folder, in record order, one per record.
+    const QHash<QString, QStringList>& adobeStyleFiles() const;
+
+    AdobeFontsLibrary::State m_adobeLibrary;
+    QList<AdobeFontFamily> m_adobeArrowFamilies;
+    mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
+    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
 };

@@ -4,6 +4,7 @@
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "similarity/FingerprintIndex.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -32,6 +33,18 @@ void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> record
     store->replaceAll(records, descriptorCount);
 }
 
+// Nothing waits for it; it stops where the state went away.
+QCoro::Task<> buildFingerprints(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    // While another caller reads the store, that caller builds afterwards, over the records installed by then.
+    const bool loaded = co_await state->fingerprints().loadStored();
+    if (!loaded || !state)
+        co_return;
+    co_await state->fingerprints().build(state->allRecords());
+}
+
 }  // namespace
 
 std::optional<QString> AppState::adobeFontsID(const QString& filePath)
@@ -57,7 +70,8 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
-    // Reloading the Adobe Fonts library (not awaited) joins here.
+    // Not awaited: the Adobe Fonts library arrives whenever its read ends.
+    reloadAdobeLibrary();
     refreshGoogleInstalled();
 
     setFavorites(m_store->favorites());
@@ -185,12 +199,14 @@ void AppState::apply(const QList<FontRecord>& records)
     }
     setAdobeIndexedIDs(adobeIDs);
     setIndexProgress(1);
-    // The fingerprint index reads the stored vectors here, when it joins.
+    // The stored fingerprints are read off the main thread by startFingerprintsInBackground(), which
+    // follows every installation.
 }
 
 void AppState::startFingerprintsInBackground()
 {
-    // The fingerprint build starts here, unawaited at utility priority, when the fingerprint index joins.
+    // The vectors are read and computed on utility-priority threads; this task only waits for them.
+    buildFingerprints(QPointer<AppState>(this));
 }
 
 QCoro::Task<> AppState::rebuildIndex()

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr auto kSchemaVersion = "3";
+constexpr int kBusyTimeoutMs = 5000;
 
 // Run whole at every opening; creating only what is missing keeps every existing row.
 constexpr auto kSchema = R"(
@@ -205,6 +206,9 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreE
         }
         return nullptr; // the destructor closes whatever handle the open produced
     }
+    // Another connection to the same file (a background save of a state that is going away, a second
+    // instance of the program) may be writing: wait for it rather than fail at once.
+    sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
     exec(store->m_db, "PRAGMA journal_mode=WAL;");
     exec(store->m_db, "PRAGMA synchronous=NORMAL;");
     store->migrate();
@@ -359,6 +363,26 @@ void FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
         insert.bindText(1, it.key());
         insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));
         insert.step();
+    }
+    commit();
+}
+
+void FontIndexStore::keepFingerprintsOf(const QString& engine)
+{
+    const std::lock_guard lock(m_mutex);
+    if (meta("fingerprint_engine") == engine)
+        return;
+    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return;
+    SqliteStatement record(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES('fingerprint_engine',?);");
+    if (!record.isValid() || exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK) {
+        exec(m_db, "ROLLBACK;");
+        return;
+    }
+    record.bindText(1, engine);
+    if (record.step() != SQLITE_DONE) {
+        exec(m_db, "ROLLBACK;");
+        return;
     }
     commit();
 }

@@ -36,10 +36,13 @@ QString caches() { return cacheHome(); }
 QString userFontsFolder() { return dataHome() + QStringLiteral("/fonts"); }
 QString legacyUserFontsFolder() { return home() + QStringLiteral("/.fonts"); }
 QString activationLinkFolder() { return userFontsFolder() + QStringLiteral("/Glyphora"); }
+QString googleFontsFolder() { return userLibrary() + QStringLiteral("/Glyphora/Google Fonts"); }
+
+QString localFontsFolder() { return QStringLiteral("/usr/local/share/fonts"); }
 
 QStringList systemFontFolders()
 {
-    return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")};
+    return {QStringLiteral("/usr/share/fonts"), localFontsFolder()};
 }
 
 bool ensureFolder(const QString& path)

@@ -22,8 +22,11 @@ QString userFontsFolder();
 QString legacyUserFontsFolder();
 // The folder that holds one symlink per font file activated for all applications.
 QString activationLinkFolder();
-// Folders fontconfig scans for the whole system.
+// Where installed Google Fonts families go, one folder each.
+QString googleFontsFolder();
+// Folders fontconfig scans for the whole system: the system's own, then the local administrator's.
 QStringList systemFontFolders();
+QString localFontsFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool ensureFolder(const QString& path);
 

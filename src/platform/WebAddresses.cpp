@@ -57,6 +57,11 @@ QUrl googleFontsCssApi()
     return base(kCssApiVariable, "https://fonts.googleapis.com");
 }
 
+QUrl adobeFontsSite()
+{
+    return QUrl(QStringLiteral("https://fonts.adobe.com"));
+}
+
 QUrl resolved(const QUrl& base, const QString& path)
 {
     QUrl url = base;

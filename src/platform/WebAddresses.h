@@ -17,6 +17,9 @@ namespace WebAddresses {
 QUrl googleFontsSite();
 // https://fonts.googleapis.com: the CSS API that hands out subset fonts.
 QUrl googleFontsCssApi();
+// https://fonts.adobe.com: the Adobe Fonts search page the Adobe Fonts pane opens. Not replaceable: the
+// program only opens it in the user's web browser.
+QUrl adobeFontsSite();
 
 // The base with the path appended (after any path the base carries) and no query.
 QUrl resolved(const QUrl& base, const QString& path);

@@ -6,10 +6,12 @@
 #include "interaction/HotKeyCenter.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/host/ApplyPanel.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -78,6 +80,7 @@ MainWindow::MainWindow(
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
     m_browser->setSpecimenExport(&SpecimenExporter::presentSavePanel);
+    AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
@@ -85,6 +88,9 @@ MainWindow::MainWindow(
     InspectorPanels panels;
     panels.apply = [&state](const FontRecord& record, QWidget* parent) -> InspectorPanel* {
         return new ApplyPanel(state, record, parent);
+    };
+    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
+        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
     };
     m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);

@@ -39,5 +39,6 @@ QColor teal();
 QColor blue();
 QColor purple();
 QColor pink();
+QColor gray();
 
 } // namespace Styles

@@ -2,7 +2,12 @@
 
 #include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "similarity/FingerprintIndex.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/inspector/InspectorContent.h"
+#include "ui/inspector/InspectorView.h"
+#include "ui/inspector/SimilarFontRow.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/LibrarySearchField.h"
@@ -12,6 +17,7 @@
 #include "ui/shell/ViewModePicker.h"
 #include "ui/widgets/HoverHelp.h"
 
+#include "Eventually.h"
 #include "../../app/LibraryTestSupport.h"
 #include "ShellFixture.h"
 
@@ -334,3 +340,36 @@ TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
 }
 
 } // namespace
+
+// From the first load to the inspector: the library's fingerprints are built in the background and the
+// face inspector's similar-fonts place lists the faces of the other families.
+class SimilarFontsWiringTest : public ShellFixture {
+protected:
+    SystemColorScheme systemScheme;
+    FaceRenderer renderer;
+};
+
+TEST_F(SimilarFontsWiringTest, theInspectorOfAFaceListsSimilarFontsOnceTheLibraryIsAnalysed)
+{
+    sandbox.setFontFolders({ Sandbox::fixturesFolder() + QStringLiteral("/fonts-shapes") });
+    MainWindow window(*state, settings, systemScheme, renderer);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !state->isIndexing() && state->fingerprints().progress() == 1.0
+                && !state->fingerprints().isBuilding();
+        },
+        kEventuallyMs));
+    ASSERT_TRUE(state->record(QStringLiteral("ShapeFull-Regular")));
+    state->setSelectedFamily(QStringLiteral("Shape Full"));
+    state->setSelectedFace(QStringLiteral("ShapeFull-Regular"));
+
+    InspectorContent* content = window.inspector()->content();
+    ASSERT_NE(content, nullptr);
+    auto* panel = qobject_cast<SimilarFontsPanel*>(content->panel(InspectorContent::Place::similarFonts));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(content->shownPlaces().contains(InspectorContent::Place::similarFonts));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->mode() == SimilarFontsPanel::Mode::results; }, kEventuallyMs));
+    ASSERT_EQ(panel->rows().size(), 1);
+    EXPECT_EQ(panel->rows().first()->postScriptName(), QStringLiteral("ShapeWithoutGR-Regular"));
+}
