@@ -6,6 +6,7 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 
+#include "AdobeTestSupport.h"
 #include "Eventually.h"
 #include "FakeHostScriptRunner.h"
 #include "FakeWorkspace.h"
@@ -317,4 +318,21 @@ TEST(AppStateHosts, theHotKeyAppliesTheActiveFaceToTheHostInFront)
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
     EXPECT_EQ(fixture.state->recents(), QStringList { "Alpha" });
+}
+
+TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
+{
+    HostsFixture fixture;
+    fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Gamma") } });
+    fixture.state->setSidebarSelection(SidebarSelection::adobeFonts());
+    fixture.state->setAdobeArrowFamilies(
+        { adobe_test::family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
+            adobe_test::family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
+    fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
+    fixture.state->startShuffle();
+    fixture.state->step(+1);
+    ASSERT_TRUE(fixture.feedbackArrived());
+    ASSERT_EQ(fixture.runner.sources().size(), 1);
+    EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Gamma-Regular")));
+    EXPECT_EQ(fixture.state->recents(), QStringList { "Gamma" });
 }

@@ -4,8 +4,8 @@
 
 #include "../host/HostFixture.h"
 
-#include "platform/SystemColorScheme.h"
 #include "interaction/HotKeyCenter.h"
+#include "platform/SystemColorScheme.h"
 #include "ui/host/ApplyPanel.h"
 #include "ui/host/MenuBarPicker.h"
 #include "ui/inspector/InspectorView.h"
