@@ -70,6 +70,8 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
+    // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
+    setIsBuildingIndex(m_store->indexedCount() == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
     reloadAdobeLibrary();
     refreshGoogleInstalled();
@@ -124,6 +126,7 @@ QCoro::Task<> AppState::load()
         }
     }
 
+    setIsBuildingIndex(true);
     setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
     QFuture<FontIndexer::BuildResult> building = startRebuild();
     FontIndexer::BuildResult built = co_await building;
@@ -145,6 +148,7 @@ QCoro::Task<> AppState::load()
         co_return;
     setIndexMessage(QString());
     startFingerprintsInBackground();
+    setIsBuildingIndex(false);
     setIsIndexing(false);
 }
 
@@ -173,7 +177,7 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
     setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
-void AppState::apply(const QList<FontRecord>& records)
+void AppState::apply(QList<FontRecord> records)
 {
     // Every lookup and cache follows the new records before any observer hears of them: a view that reads
     // the selected face or the visible families from its slot must not meet a record list and an index

@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -141,6 +143,18 @@ void bindRecord(SqliteStatement& insert, const FontRecord& record)
     insert.bindInt(25, int(record.fsType));
 }
 
+// The traits are −1…1 and the measures never negative: a row written by something else is brought back
+// inside before any view sizes or sorts by it.
+double trait(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, -1.0, 1.0) : 0;
+}
+
+double measure(double value)
+{
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+
 FontRecord readRecord(const SqliteStatement& row)
 {
     FontRecord record;
@@ -149,18 +163,18 @@ FontRecord readRecord(const SqliteStatement& row)
     record.style = row.text(2);
     record.filePath = row.text(3);
     record.mtime = row.real(4);
-    record.fileSize = row.integer64(5);
-    record.weight = row.real(6);
-    record.width = row.real(7);
-    record.slant = row.real(8);
+    record.fileSize = std::max<qint64>(0, row.integer64(5));
+    record.weight = trait(row.real(6));
+    record.width = trait(row.real(7));
+    record.slant = trait(row.real(8));
     record.symbolicTraits = quint32(row.integer64(9));
     record.isVariable = row.integer64(10) == 1;
     record.isMonospace = row.integer64(11) == 1;
     record.isColor = row.integer64(12) == 1;
     record.isItalic = row.integer64(13) == 1;
-    record.xHeightRatio = row.real(14);
-    record.capHeightRatio = row.real(15);
-    record.glyphCount = row.integer(16);
+    record.xHeightRatio = measure(row.real(14));
+    record.capHeightRatio = measure(row.real(15));
+    record.glyphCount = std::max(0, row.integer(16));
     record.classification = FontClasses::fromRaw(row.integer64(17)).value_or(FontClass::unknown);
     record.scriptMask = quint64(row.integer64(18));
     record.version = nonEmptyText(row, 19);

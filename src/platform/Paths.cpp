@@ -30,6 +30,14 @@ QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/sh
 QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 
+QString runtimeFolder()
+{
+    const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return dataFolder();
+}
+
 QString dataFolder() { return dataHome() + QStringLiteral("/Glyphora"); }
 QString userLibrary() { return dataHome(); }
 QString caches() { return cacheHome(); }

@@ -11,6 +11,9 @@ QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
 QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
 QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
 
+// $XDG_RUNTIME_DIR (the user's own folder for sockets and locks) when it is set, else the data folder.
+QString runtimeFolder();
+
 // The program's own data folder (index, JSON files). Not created here.
 QString dataFolder();
 // Where the "user Library" folders live: Glyphora/Library and Glyphora/Google Fonts go below it.

@@ -164,6 +164,7 @@ bool GlyphoraApp::eventFilter(QObject* watched, QEvent* event)
 
 void GlyphoraApp::showMainWindow()
 {
+    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();

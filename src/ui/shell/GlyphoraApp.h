@@ -47,6 +47,7 @@ public:
     // Opens the tray icon's window under the icon (or at the pointer when the tray gives no place).
     void showMenuBarWindow();
 
+    // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
     void showMainWindow();
 
     // While true the main window presents the library manager sheet; closing the sheet sets it back.

@@ -24,6 +24,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
@@ -32,6 +33,9 @@
 #include <exception>
 
 namespace {
+
+// A saved geometry is a few dozen bytes; anything much longer did not come from us.
+constexpr qsizetype kSavedGeometryLimit = 1024;
 
 // Loading publishes its progress, messages and results through the state; the task only waits for it.
 // Whatever goes wrong, the window stays usable: a failure is reported and the window keeps what it shows.
@@ -74,6 +78,7 @@ MainWindow::MainWindow(
     setWindowTitle(QStringLiteral("Glyphora"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDefaultWidth, kDefaultHeight);
+    restoreSavedGeometry();
     setContextMenuPolicy(Qt::NoContextMenu);
 
     addToolBar(Qt::TopToolBarArea, m_toolbar);
@@ -102,6 +107,33 @@ MainWindow::MainWindow(
         if (key == QLatin1String(kApplyHotKeyKey))
             followHotKeySetting();
     });
+}
+
+MainWindow::~MainWindow()
+{
+    // Quitting from the menu ends the program without closing the window first.
+    saveGeometryToSettings();
+}
+
+void MainWindow::restoreSavedGeometry()
+{
+    const std::optional<QString> stored = m_settings.string(QLatin1String(kGeometryKey));
+    if (!stored || stored->size() > kSavedGeometryLimit)
+        return;
+    // Qt checks what it restores and keeps the window on a screen; anything it refuses leaves the
+    // default size.
+    restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
+}
+
+void MainWindow::saveGeometryToSettings()
+{
+    m_settings.setValue(QLatin1String(kGeometryKey), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveGeometryToSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::buildMenus()

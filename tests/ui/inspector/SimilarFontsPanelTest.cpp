@@ -162,12 +162,21 @@ TEST_F(SimilarFontsPanelTest, buildingComesFirstThenTheInvitationThenTheResults)
     EXPECT_EQ(panel->mode(), SimilarFontsPanel::Mode::results);
 
     // A build over faces without vectors (their files do not exist, so none is made) wins over the results.
-    QCoro::Task<> build = state->fingerprints().build(state->allRecords());
-    ASSERT_TRUE(state->fingerprints().isBuilding());
-    panel->setRecord(*state->record(QStringLiteral("NearSerif-Regular")));
-    EXPECT_EQ(panel->mode(), SimilarFontsPanel::Mode::building);
-    EXPECT_EQ(panel->progressBar()->value(), 0);
-    QCoro::waitFor(std::move(build));
+    // Such a build may end before build() returns, so the panel is looked at the moment it starts.
+    std::optional<SimilarFontsPanel::Mode> modeWhileBuilding;
+    int progressWhileBuilding = -1;
+    const QMetaObject::Connection watch
+        = QObject::connect(&state->fingerprints(), &FingerprintIndex::isBuildingChanged, panel.get(), [&] {
+              if (!state->fingerprints().isBuilding() || modeWhileBuilding)
+                  return;
+              panel->setRecord(*state->record(QStringLiteral("NearSerif-Regular")));
+              modeWhileBuilding = panel->mode();
+              progressWhileBuilding = panel->progressBar()->value();
+          });
+    QCoro::waitFor(state->fingerprints().build(state->allRecords()));
+    QObject::disconnect(watch);
+    EXPECT_EQ(modeWhileBuilding, SimilarFontsPanel::Mode::building);
+    EXPECT_EQ(progressWhileBuilding, 0);
     settle();
     EXPECT_EQ(panel->mode(), SimilarFontsPanel::Mode::results);
     EXPECT_TRUE(shown(*panel).contains(QStringLiteral("SourceSans-Regular 50 %")));

@@ -21,6 +21,8 @@
 #include "../../app/LibraryTestSupport.h"
 #include "ShellFixture.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -66,6 +68,34 @@ TEST_F(MainWindowTest, windowHasItsDesignedSizes)
     EXPECT_LE(inspector.right(), toolbar()->width());
     EXPECT_GE(toolbar()->previewTextField()->width(), MainToolbar::kPreviewMinimumWidth);
     EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
+}
+
+TEST_F(MainWindowTest, theNextWindowComesBackAtTheSizeAndPlaceTheLastOneHad)
+{
+    window->setGeometry(120, 90, 1100, 700);
+    QApplication::processEvents();
+    const QRect kept = window->geometry();
+    window->close();
+    window.reset();
+    MainWindow next(*state, settings, systemScheme, renderer);
+    EXPECT_EQ(next.geometry(), kept);
+
+    // What is stored is checked: a value that is not a geometry leaves the default size.
+    struct Case {
+        const char* what;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        { "not a geometry", QStringLiteral("bm90IGEgZ2VvbWV0cnk=") },
+        { "far too long", QString(100000, QLatin1Char('A')) },
+        { "not text", 42 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setValue(QLatin1String(MainWindow::kGeometryKey), c.stored);
+        const MainWindow fresh(*state, settings, systemScheme, renderer);
+        EXPECT_EQ(fresh.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+    }
 }
 
 TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
@@ -254,6 +284,42 @@ TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
     ASSERT_TRUE(indexing.wait(30000));
     EXPECT_FALSE(state->isIndexing());
     EXPECT_EQ(detail->content(), DetailArea::Content::browser);
+}
+
+TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
+{
+    // The first launch builds behind the indexing screen; the next reads the stored index, which once
+    // flashed the screen and its "first launch only" note at every launch.
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(indexing.wait(30000));
+    window.reset();
+    state.reset();
+    sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &scheduler;
+    dependencies.settings = &settings;
+    dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
+    QCoro::waitFor(AppState(dependencies).load());
+
+    state = std::make_unique<AppState>(dependencies);
+    window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    DetailArea* detail = window->rootView()->detailArea();
+    QList<DetailArea::Content> shown { detail->content() };
+    const auto note = [&] {
+        if (shown.last() != detail->content())
+            shown.append(detail->content());
+    };
+    // After the area's own connections, so each sees the content the change led to.
+    for (const auto signal :
+        { &AppState::isIndexingChanged, &AppState::isBuildingIndexChanged, &AppState::familiesChanged })
+        QObject::connect(state.get(), signal, window.get(), note);
+    window->show();
+    note();
+    QSignalSpy read(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(read.wait(30000));
+    EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
+    EXPECT_EQ(shown.last(), DetailArea::Content::browser);
+    EXPECT_EQ(state->families().size(), 1);
 }
 
 class UnopenableStoreTest : public ::testing::Test {
