@@ -7,9 +7,12 @@
 
 #include "interaction/FontDragData.h"
 #include "platform/SampleRenderQueue.h"
+#include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
+
+#include "AdobeTestSupport.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -232,4 +235,43 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     QApplication::sendEvent(rowOverlay, &move);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->applyFeedback().has_value(); }, kEventuallyMs));
     EXPECT_TRUE(state->applyFeedback()->isApplied());
+}
+
+TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
+{
+    state->setPreviewText(QStringLiteral("  Sample  "));
+    SampleRenderQueue queue(renderer);
+    AdobeFamilyRow row(*state, queue);
+    row.resize(600, 200);
+    row.setFamily(adobe_test::family(QStringLiteral("Glyphora Plain"), { { QStringLiteral("7"), {}, true } }));
+    row.show();
+    FontDragOverlay* overlay = row.dragOverlay();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->geometry(), row.sampleLabel()->rect());
+    ASSERT_TRUE(overlay->record());
+    EXPECT_EQ(overlay->record()->postScriptName, QStringLiteral("GlyphoraPlain-Regular"));
+    EXPECT_EQ(overlay->previewText(), QStringLiteral("  Sample  "));
+    state->setPreviewText(QString());
+    EXPECT_EQ(overlay->previewText(), QString());
+
+    // A click on the sample is a click on the row.
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(20, 5));
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Plain"));
+    EXPECT_TRUE(row.isExpanded());
+
+    // A drop on a host's window applies there and hands the result to the toast.
+    end = { 600, 600 };
+    overlay->setDragRunner([this](QDrag&, FontDragOverlay&) { return end; });
+    QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), overlay->mapTo(overlay->window(), QPointF(40, 5)),
+        overlay->mapToGlobal(QPointF(40, 5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(overlay, &move);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->applyFeedback().has_value(); }, kEventuallyMs));
+    EXPECT_TRUE(state->applyFeedback()->isApplied());
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(40, 5));
+
+    // A family the library does not hold has a plain sample and nothing to drag.
+    row.setFamily(adobe_test::family(QStringLiteral("Elsewhere"), { { QStringLiteral("8"), {}, true } }));
+    EXPECT_FALSE(overlay->isVisibleTo(&row));
+    EXPECT_FALSE(overlay->record());
 }
