@@ -741,7 +741,7 @@ private:
     void stepGoogle(int delta);
     // With shuffle on, applies the face to the best running host (else to the last shuffle host) and
     // shows the result; the panes' stepping calls it for every family they reach.
-    void applyShuffled(const FontRecord& face);
+    void applyShuffled(FontRecord face);
     // Installs the pre-apply hook and starts following the hosts brought to the front.
     void connectHostBridge();
     void startMissingFontsWatcher();

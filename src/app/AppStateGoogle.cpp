@@ -186,9 +186,18 @@ void AppState::stepGoogle(int delta)
             }
         }
     }
-    const QString family = families.at(index(current, delta, families.size())).family;
-    setGoogleSelectedFamily(family);
-    setKeyboardFocus(KeyboardFocus { family, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    // With font shuffle on, the installed family's representative face is applied to the host here (or
-    // the feedback says to install it first), when the host bridge joins.
+    const GoogleFontFamily reached = families.at(index(current, delta, families.size()));
+    setGoogleSelectedFamily(reached.family);
+    setKeyboardFocus(KeyboardFocus { reached.family, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
+    if (!m_shuffleActive)
+        return;
+    // Only a family installed in the library can be applied; otherwise the feedback says to install it.
+    const auto installed = m_familyByName.constFind(Text::nfc(reached.family));
+    if (installed != m_familyByName.constEnd()) {
+        applyShuffled(installed->representative());
+        return;
+    }
+    const QString name = reached.displayName && !reached.displayName->isEmpty() ? *reached.displayName : reached.family;
+    setApplyFeedback(
+        HostBridge::ApplyResult::failed(tr("« %1 » n'est pas installée : installez-la pour l'appliquer.").arg(name)));
 }

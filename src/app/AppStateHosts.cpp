@@ -181,7 +181,7 @@ void AppState::stopShuffle()
     setShuffleTarget(std::nullopt);
 }
 
-void AppState::applyShuffled(const FontRecord& face)
+void AppState::applyShuffled(FontRecord face)
 {
     if (!m_shuffleActive)
         return;
@@ -193,7 +193,7 @@ void AppState::applyShuffled(const FontRecord& face)
     if (!host)
         return;
     setShuffleTarget(host);
-    applyAndReport(QPointer<AppState>(this), face, host);
+    applyAndReport(QPointer<AppState>(this), std::move(face), host);
 }
 
 void AppState::applyCurrentToFrontmost()

@@ -336,3 +336,54 @@ TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Gamma-Regular")));
     EXPECT_EQ(fixture.state->recents(), QStringList { "Gamma" });
 }
+
+TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOthers)
+{
+    HostsFixture fixture;
+    fixture.install({ { .family = QStringLiteral("Alpha") } });
+    fixture.state->setSidebarSelection(SidebarSelection::googleFonts());
+    const auto google = [](const QString& name, std::optional<QString> displayName) {
+        GoogleFontFamily family;
+        family.family = name;
+        family.displayName = std::move(displayName);
+        return family;
+    };
+    fixture.state->setGoogleArrowFamilies({ google(QStringLiteral("Alpha"), std::nullopt),
+        google(QStringLiteral("Beta"), QString()), google(QStringLiteral("Gamma"), QStringLiteral("Gamma Display")) });
+
+    // Shuffle off: the selection moves and nothing is applied or reported.
+    fixture.state->step(+1);
+    EXPECT_EQ(fixture.state->googleSelectedFamily(), QStringLiteral("Alpha"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.runner.sources().isEmpty());
+    EXPECT_FALSE(fixture.state->applyFeedback());
+
+    fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
+    fixture.state->startShuffle();
+    const struct {
+        const char* reached;
+        const char* message; // nullptr: the installed family is applied
+    } steps[] = {
+        { "Beta", "« Beta » n'est pas installée : installez-la pour l'appliquer." },
+        { "Gamma", "« Gamma Display » n'est pas installée : installez-la pour l'appliquer." },
+        { "Alpha", nullptr },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.reached);
+        fixture.state->setApplyFeedback(std::nullopt);
+        fixture.state->step(+1);
+        EXPECT_EQ(fixture.state->googleSelectedFamily(), QString::fromUtf8(step.reached));
+        if (step.message) {
+            ASSERT_TRUE(fixture.state->applyFeedback());
+            EXPECT_EQ(fixture.state->applyFeedback()->message(), QString::fromUtf8(step.message));
+            EXPECT_FALSE(fixture.state->applyFeedback()->isApplied());
+            EXPECT_TRUE(fixture.runner.sources().isEmpty());
+        } else {
+            ASSERT_TRUE(fixture.feedbackArrived());
+            EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+            ASSERT_EQ(fixture.runner.sources().size(), 1);
+            EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Regular")));
+        }
+    }
+    EXPECT_TRUE(fixture.state->shuffleActive());
+}
