@@ -114,6 +114,9 @@ void ApplyPanel::buildRow(HostApp host, QWidget* parent)
     button->setObjectName(QStringLiteral("hostRow_") + host.rawValue());
     button->setProperty("host", host.rawValue());
     button->setAccessibleName(host.displayName());
+    // A click leaves no focus on the row: the apply disables it at once, and Qt would hand the focus to the
+    // next control below, scrolling the inspector away from the panel.
+    button->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(kLabelSpacing);

@@ -10,8 +10,12 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace host_test;
 
@@ -127,4 +131,34 @@ TEST_F(ApplyPanelTest, aFailedApplyShowsOrangeAndAnAppliedOneGreenAndCountsAsUse
     EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("green"));
     EXPECT_EQ(state->recents(), QStringList { QStringLiteral("Other Face") });
     EXPECT_TRUE(runner.sources().last().contains(QLatin1String("OtherFace-Regular")));
+}
+
+// The inspector scrolls: a click on a row must not leave the focus there, or the apply that disables the
+// row would pass it on to the next control below and scroll the inspector away from the panel.
+TEST_F(ApplyPanelTest, aClickedRowKeepsTheInspectorWhereItWas)
+{
+    QScrollArea area;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    panel->setParent(content);
+    layout->addWidget(panel.get());
+    layout->addSpacing(2000);
+    layout->addWidget(new QLineEdit(content));
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(320, 500);
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+
+    workspace.launch(FakeWorkspace::app(41, kPhotoshopID));
+    runner.block();
+    QTest::mouseClick(panel->row(HostApp::photoshop), Qt::LeftButton);
+    EXPECT_TRUE(panel->isWorking());
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    runner.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isWorking(); }, kEventuallyMs));
+    EXPECT_EQ(area.verticalScrollBar()->value(), 0);
+    // The panel goes with the fixture.
+    panel->setParent(nullptr);
 }
