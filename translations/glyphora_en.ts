@@ -1017,6 +1017,25 @@
     </message>
 </context>
 <context>
+    <name>GlyphMapView</name>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Lecture du jeu de caractères…</source>
+        <translation>Reading the character set…</translation>
+    </message>
+    <message>
+        <source>Copier le caractère</source>
+        <translation>Copy Character</translation>
+    </message>
+    <message>
+        <source>%1 caractères · %2 glyphes</source>
+        <translation>%1 characters · %2 glyphs</translation>
+    </message>
+</context>
+<context>
     <name>GoogleFontFamily</name>
     <message>
         <source>Sans serif</source>
@@ -1810,6 +1829,335 @@
     </message>
 </context>
 <context>
+    <name>OpenTypeFeatureCatalog</name>
+    <message>
+        <source>Ligatures</source>
+        <translation>Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures courantes</source>
+        <translation>Common Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures courantes</source>
+        <translation>No Common Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures rares</source>
+        <translation>Rare Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures rares</source>
+        <translation>No Rare Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures contextuelles</source>
+        <translation>Contextual Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures contextuelles</source>
+        <translation>No Contextual Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures historiques</source>
+        <translation>Historical Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures historiques</source>
+        <translation>No Historical Ligatures</translation>
+    </message>
+    <message>
+        <source>Espacement des chiffres</source>
+        <translation>Number Spacing</translation>
+    </message>
+    <message>
+        <source>Chiffres à chasse fixe</source>
+        <translation>Monospaced Numbers</translation>
+    </message>
+    <message>
+        <source>Chiffres proportionnels</source>
+        <translation>Proportional Numbers</translation>
+    </message>
+    <message>
+        <source>Position verticale</source>
+        <translation>Vertical Position</translation>
+    </message>
+    <message>
+        <source>Position normale</source>
+        <translation>Normal Position</translation>
+    </message>
+    <message>
+        <source>Exposants</source>
+        <translation>Superiors</translation>
+    </message>
+    <message>
+        <source>Indices</source>
+        <translation>Inferiors</translation>
+    </message>
+    <message>
+        <source>Ordinaux</source>
+        <translation>Ordinals</translation>
+    </message>
+    <message>
+        <source>Indices scientifiques</source>
+        <translation>Scientific Inferiors</translation>
+    </message>
+    <message>
+        <source>Fractions</source>
+        <translation>Fractions</translation>
+    </message>
+    <message>
+        <source>Pas de fractions</source>
+        <translation>No Fractions</translation>
+    </message>
+    <message>
+        <source>Fractions verticales</source>
+        <translation>Vertical Fractions</translation>
+    </message>
+    <message>
+        <source>Fractions diagonales</source>
+        <translation>Diagonal Fractions</translation>
+    </message>
+    <message>
+        <source>Extras typographiques</source>
+        <translation>Typographic Extras</translation>
+    </message>
+    <message>
+        <source>Zéro barré</source>
+        <translation>Slashed Zero</translation>
+    </message>
+    <message>
+        <source>Zéro sans barre</source>
+        <translation>Plain Zero</translation>
+    </message>
+    <message>
+        <source>Options de style</source>
+        <translation>Style Options</translation>
+    </message>
+    <message>
+        <source>Aucune option de style</source>
+        <translation>No Style Options</translation>
+    </message>
+    <message>
+        <source>Capitales de titrage</source>
+        <translation>Titling Capitals</translation>
+    </message>
+    <message>
+        <source>Casse des chiffres</source>
+        <translation>Number Case</translation>
+    </message>
+    <message>
+        <source>Chiffres bas de casse</source>
+        <translation>Lower Case Numbers</translation>
+    </message>
+    <message>
+        <source>Chiffres alignés</source>
+        <translation>Upper Case Numbers</translation>
+    </message>
+    <message>
+        <source>Espacement du texte</source>
+        <translation>Text Spacing</translation>
+    </message>
+    <message>
+        <source>Proportionnel</source>
+        <translation>Proportional</translation>
+    </message>
+    <message>
+        <source>Chasse fixe</source>
+        <translation>Monospaced</translation>
+    </message>
+    <message>
+        <source>Demi-chasse</source>
+        <translation>Half-width</translation>
+    </message>
+    <message>
+        <source>Tiers de chasse</source>
+        <translation>Third-width</translation>
+    </message>
+    <message>
+        <source>Quart de chasse</source>
+        <translation>Quarter-width</translation>
+    </message>
+    <message>
+        <source>Proportionnel secondaire</source>
+        <translation>Alternate Proportional</translation>
+    </message>
+    <message>
+        <source>Demi-chasse secondaire</source>
+        <translation>Alternate Half-width</translation>
+    </message>
+    <message>
+        <source>Disposition sensible à la casse</source>
+        <translation>Case-Sensitive Layout</translation>
+    </message>
+    <message>
+        <source>Formes sensibles à la casse</source>
+        <translation>Case-Sensitive Forms</translation>
+    </message>
+    <message>
+        <source>Sans formes sensibles à la casse</source>
+        <translation>No Case-Sensitive Forms</translation>
+    </message>
+    <message>
+        <source>Espacement des capitales</source>
+        <translation>Capital Spacing</translation>
+    </message>
+    <message>
+        <source>Sans espacement des capitales</source>
+        <translation>No Capital Spacing</translation>
+    </message>
+    <message>
+        <source>Variantes contextuelles</source>
+        <translation>Contextual Alternates</translation>
+    </message>
+    <message>
+        <source>Sans variantes contextuelles</source>
+        <translation>No Contextual Alternates</translation>
+    </message>
+    <message>
+        <source>Lettres ornées</source>
+        <translation>Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Sans lettres ornées</source>
+        <translation>No Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Lettres ornées contextuelles</source>
+        <translation>Contextual Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Sans lettres ornées contextuelles</source>
+        <translation>No Contextual Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Bas de casse</source>
+        <translation>Lower Case</translation>
+    </message>
+    <message>
+        <source>Bas de casse normal</source>
+        <translation>Default Lower Case</translation>
+    </message>
+    <message>
+        <source>Petites capitales</source>
+        <translation>Small Capitals</translation>
+    </message>
+    <message>
+        <source>Petites capitales réduites</source>
+        <translation>Petite Capitals</translation>
+    </message>
+    <message>
+        <source>Capitales</source>
+        <translation>Upper Case</translation>
+    </message>
+    <message>
+        <source>Capitales normales</source>
+        <translation>Default Upper Case</translation>
+    </message>
+    <message>
+        <source>Capitales en petites capitales</source>
+        <translation>Capitals to Small Capitals</translation>
+    </message>
+    <message>
+        <source>Capitales en petites capitales réduites</source>
+        <translation>Capitals to Petite Capitals</translation>
+    </message>
+    <message>
+        <source>Variantes stylistiques</source>
+        <translation>Stylistic Alternates</translation>
+    </message>
+    <message>
+        <source>Ornements</source>
+        <translation>Ornaments</translation>
+    </message>
+    <message>
+        <source>Variantes d&apos;annotation</source>
+        <translation>Annotation Alternates</translation>
+    </message>
+    <message>
+        <source>Formes historiques</source>
+        <translation>Historical Forms</translation>
+    </message>
+    <message>
+        <source>Variantes aléatoires</source>
+        <translation>Randomised Alternates</translation>
+    </message>
+    <message>
+        <source>Grec mathématique</source>
+        <translation>Mathematical Greek</translation>
+    </message>
+    <message>
+        <source>Numérateurs</source>
+        <translation>Numerators</translation>
+    </message>
+    <message>
+        <source>Dénominateurs</source>
+        <translation>Denominators</translation>
+    </message>
+    <message>
+        <source>Unicase</source>
+        <translation>Unicase</translation>
+    </message>
+    <message>
+        <source>Jeux stylistiques</source>
+        <translation>Stylistic Sets</translation>
+    </message>
+    <message>
+        <source>Jeu stylistique %1</source>
+        <translation>Stylistic Set %1</translation>
+    </message>
+    <message>
+        <source>%1 (désactivé)</source>
+        <translation>%1 (off)</translation>
+    </message>
+    <message>
+        <source>Variante de caractère %1</source>
+        <translation>Character Variant %1</translation>
+    </message>
+    <message>
+        <source>Désactivée</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Activée</source>
+        <translation>On</translation>
+    </message>
+</context>
+<context>
+    <name>OpenTypeFeatures</name>
+    <message>
+        <source>Fonctionnalité %1</source>
+        <translation>Feature %1</translation>
+    </message>
+    <message>
+        <source>Option %1</source>
+        <translation>Option %1</translation>
+    </message>
+</context>
+<context>
+    <name>OpenTypePanel</name>
+    <message>
+        <source>défaut</source>
+        <translation>default</translation>
+    </message>
+    <message>
+        <source>OpenType</source>
+        <translation>OpenType</translation>
+    </message>
+    <message>
+        <source>Lecture des fonctionnalités…</source>
+        <translation>Reading features…</translation>
+    </message>
+    <message>
+        <source>Cette police ne déclare aucune fonctionnalité OpenType.</source>
+        <translation>This font declares no OpenType features.</translation>
+    </message>
+    <message>
+        <source>Tout réinitialiser</source>
+        <translation>Reset All</translation>
+    </message>
+</context>
+<context>
     <name>PreviewTextField</name>
     <message>
         <source>Français</source>
@@ -2361,6 +2709,28 @@
     <message>
         <source>Le fichier « %1 » n&apos;est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>VariableAxisPanel</name>
+    <message>
+        <source>Axes variables</source>
+        <translation>Variable Axes</translation>
+    </message>
+    <message>
+        <source>Lecture des axes…</source>
+        <translation>Reading axes…</translation>
+    </message>
+    <message>
+        <source>Réinitialiser les axes</source>
+        <translation>Reset Axes</translation>
+    </message>
+</context>
+<context>
+    <name>VariationAxes</name>
+    <message>
+        <source>Axe</source>
+        <translation>Axis</translation>
     </message>
 </context>
 <context>

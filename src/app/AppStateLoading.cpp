@@ -179,12 +179,11 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
 
 void AppState::apply(QList<FontRecord> records)
 {
-    // Every lookup and cache follows the new records before any observer hears of them: a view that reads
-    // the selected face or the visible families from its slot must not meet a record list and an index
-    // built for another (a shorter list read through the old index reads past its end).
     const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
-    const bool recordsDiffer = !(m_allRecords == records);
-    const bool familiesDiffer = !(m_families == families);
+    // The lookups and caches follow the new lists before any observer hears of them: an observer reading
+    // a record through the index of the old list would read past the end of a shorter one.
+    const bool recordsDiffer = !sameValue(m_allRecords, records);
+    const bool familiesDiffer = !sameValue(m_families, families);
     m_allRecords = records;
     m_families = families;
     dropRecordCaches();

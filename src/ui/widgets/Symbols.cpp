@@ -90,6 +90,9 @@ const QList<Entry>& table()
         { "newspaper", {} },
         { "wand.and.stars", {} },
         { "movieclapper", {} },
+        // The OpenType panel's radio rows, drawn from the bundled images like the check boxes.
+        { "largecircle.fill.circle", {} },
+        { "circle", {} },
         // The Adobe Fonts pane.
         { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
         { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
