@@ -442,6 +442,52 @@
         <source>« %1 » n'est pas installée : installez-la pour l'appliquer.</source>
         <translation>“%1” is not installed: install it to apply it.</translation>
     </message>
+    <message>
+        <source>« %1 » activée pour toutes les apps.</source>
+        <translation>“%1” activated for all apps.</translation>
+    </message>
+    <message>
+        <source>« %1 » utilise des polices introuvables sur cet ordinateur : %2.</source>
+        <translation>“%1” uses fonts not found on this computer: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices activées pour « %1 » (%2) : %3.</source>
+        <translation>
+            <numerusform>%n font activated for “%1” (%2): %3.</numerusform>
+            <numerusform>%n fonts activated for “%1” (%2): %3.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Lancez %1, puis sélectionnez du texte.</source>
+        <translation>Launch %1, then select some text.</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+</context>
+<context>
+    <name>ApplyPanel</name>
+    <message>
+        <source>Appliquer</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Sélectionnez votre texte dans l'app, puis cliquez. Vous pouvez aussi glisser la police directement sur sa fenêtre.</source>
+        <translation>Select your text in the app, then click. You can also drag the font straight onto its window.</translation>
+    </message>
+    <message>
+        <source>Applique à : %1</source>
+        <translation>Applies to: %1</translation>
+    </message>
+    <message>
+        <source>%1 n'est pas lancé : ouvrez-le pour appliquer une police.</source>
+        <translation>%1 is not running: open it to apply a font.</translation>
+    </message>
+    <message>
+        <source>%1 n'est pas installé sur cet ordinateur.</source>
+        <translation>%1 is not installed on this computer.</translation>
+    </message>
 </context>
 <context>
     <name>AppsSettingsTab</name>
@@ -2108,6 +2154,41 @@
     <message>
         <source>Gérer la bibliothèque…</source>
         <translation>Manage Library…</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarPicker</name>
+    <message>
+        <source>Chercher une police</source>
+        <translation>Search for a font</translation>
+    </message>
+    <message>
+        <source>Ouvrir Glyphora</source>
+        <translation>Open Glyphora</translation>
+    </message>
+    <message>
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Aucun favori ni police récente.</source>
+        <translation>No favourites or recent fonts.</translation>
+    </message>
+    <message>
+        <source>Aucune police ne correspond.</source>
+        <translation>No font matches.</translation>
+    </message>
+    <message>
+        <source>Cliquez pour appliquer dans %1.</source>
+        <translation>Click to apply in %1.</translation>
+    </message>
+    <message>
+        <source>Aucune application compatible lancée.</source>
+        <translation>No compatible application running.</translation>
+    </message>
+    <message>
+        <source>Application…</source>
+        <translation>Applying…</translation>
     </message>
 </context>
 <context>

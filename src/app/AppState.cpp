@@ -56,8 +56,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         = boundedPreviewSize(m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
+    m_missingFonts
+        = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
     m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
-    // The missing-font watcher and the Google identify index are created here, before the store, when they
+    // The Google identify index is created here, before the store, when it
     // join.
 
     FontIndexStore::StoreError error;
@@ -85,8 +87,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_activation->setActivePaths(ActivationManager::loadSavedPaths());
     m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
     startWatchingFontRegistry();
-    // Then, as they join: tracking the last active host application, and installing the host bridge's
-    // pre-apply hook (held weakly).
+    connectHostBridge();
 }
 
 AppState::~AppState()

@@ -8,6 +8,7 @@
 #include "app/SmartCollection.h"
 #include "bridge/HostApp.h"
 #include "bridge/HostBridge.h"
+#include "bridge/MissingFontsWatcher.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
 #include "core/FontIndexer.h"
@@ -299,9 +300,28 @@ public:
     // Results are compared by their message alone.
     void setApplyFeedback(std::optional<HostBridge::ApplyResult> result);
 
-    // Font shuffle.
+    // Font shuffle: while it is on, every family that stepping reaches is applied at once to a host.
     bool shuffleActive() const { return m_shuffleActive; }
     const std::optional<HostApp>& shuffleTarget() const { return m_shuffleTarget; }
+    // Turns shuffle on with the best running host; without one the apply feedback says which hosts to
+    // launch and shuffle stays off. Nothing is applied until the next step.
+    void startShuffle();
+    // Turns shuffle off and forgets the host; applies already started finish and report.
+    void stopShuffle();
+    // The global hot key: applies the active record, when there is one, to the host in front.
+    void applyCurrentToFrontmost();
+
+    // ---- Host applications ----
+
+    // The host bridge's pre-apply hook: makes sure the family of a face lying in a watched folder is
+    // active before it is applied, with a notice when it had to activate it.
+    QCoro::Task<HostBridge::Preflight> preflight(FontRecord record, HostApp host);
+    // The missing-font watcher's handler: activates the used fonts that the library holds in watched
+    // folders and reports the ones it does not know.
+    QCoro::Task<> activateMissingFonts(
+        QList<MissingFontsWatcher::UsedFont> fonts, QStringList documents, HostApp host);
+    // Started by every load; lives as long as the state.
+    MissingFontsWatcher& missingFonts() const { return *m_missingFonts; }
 
     // Google Fonts. Maps and sets are keyed by `GoogleFontFamily::family` (NFC).
     // The catalogue as last read from its cache or downloaded, in the order of the metadata.
@@ -652,6 +672,8 @@ private:
     std::unique_ptr<HostApps> m_hostApps;
     std::unique_ptr<AppleEventRunner> m_appleEvents;
     std::unique_ptr<HostBridge> m_hostBridge;
+    // Uses the host bridge and its queue, so it goes before them.
+    std::unique_ptr<MissingFontsWatcher> m_missingFonts;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
@@ -716,14 +738,19 @@ private:
     void scheduleRegistryRefresh();
     void stepLibrary(int delta);
     void stepGoogle(int delta);
+    // With shuffle on, applies the face to the best running host (else to the last shuffle host) and
+    // shows the result; the panes' stepping calls it for every family they reach.
+    void applyShuffled(FontRecord face);
+    // Installs the pre-apply hook and starts following the hosts brought to the front.
+    void connectHostBridge();
+    void startMissingFontsWatcher();
     // The position after `after` moved by `by`, wrapping around; no position starts just before the first
     // (forwards) or just after the last (backwards). `count` is never 0.
     static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
 
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
-    // Joining later, each with the service that owns its type: the missing-font watcher, the Google
-    // identify index.
+    // Joining later, with the service that owns its type: the Google identify index.
 
     // ---- Adobe Fonts ----
     friend struct AppStateAdobeTestAccess;

@@ -188,6 +188,5 @@ void AppState::stepAdobe(int delta)
     // The Adobe list knows its rows by their Adobe names; the raised step makes reaching the same row
     // again a change the list still follows.
     setKeyboardFocus(KeyboardFocus { pair.adobeName, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    // With font shuffle on, the library family's representative face is applied to the host here, when
-    // shuffle joins.
+    applyShuffled(pair.library.representative());
 }

@@ -213,9 +213,10 @@ void AppState::stepGoogle(int delta)
     setKeyboardFocus(KeyboardFocus { reached.family, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
     if (!m_shuffleActive)
         return;
-    if (familyNamed(reached.family)) {
-        // The library family's representative face is applied to the host here when the host bridge's
-        // shuffle apply joins.
+    // Only a family installed in the library can be applied; otherwise the feedback says to install it.
+    const auto installed = m_familyByName.constFind(Text::nfc(reached.family));
+    if (installed != m_familyByName.constEnd()) {
+        applyShuffled(installed->representative());
         return;
     }
     setApplyFeedback(HostBridge::ApplyResult::failed(

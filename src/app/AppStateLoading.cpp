@@ -88,7 +88,7 @@ QCoro::Task<> AppState::load()
     }
     reloadTags();
     reloadSmartCollections();
-    // The missing-font watcher is started again here, with a handler that holds the state weakly.
+    startMissingFontsWatcher();
 
     QPointer<AppState> self(this);
     co_await m_activation->reapplyOnLaunch();

@@ -42,6 +42,5 @@ void AppState::stepLibrary(int delta)
     setSelectedFace(family.representative().postScriptName);
     // The raised step makes reaching the same family again a change the lists still follow.
     setKeyboardFocus(KeyboardFocus { family.name, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    // With font shuffle on, the family's representative face is applied to the host here, when the host
-    // bridge joins.
+    applyShuffled(family.representative());
 }

@@ -71,12 +71,21 @@ std::optional<QString> HostBridge::loadScript(HostApp host) const
     const auto path = scriptURL(host.scriptName(), QStringLiteral("jsx"));
     if (!path)
         return std::nullopt;
-    QFile file(*path);
+    return readScript(*path);
+}
+
+std::optional<QString> HostBridge::readScript(const QString& path)
+{
     // A template is a few kilobytes; anything far larger is not one of ours.
-    if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+    constexpr qint64 kLimit = 1024 * 1024;
+    QFile file(path);
+    if (file.size() > kLimit || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(kLimit + 1);
+    if (bytes.size() > kLimit)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(file.readAll());
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

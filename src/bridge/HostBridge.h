@@ -93,6 +93,9 @@ public:
     std::optional<QString> scriptURL(const QString& name, const QString& extension) const;
     // The host's template (<scriptName>.jsx) as UTF-8 text; nothing when missing or unreadable.
     std::optional<QString> loadScript(HostApp host) const;
+    // A script file as UTF-8 text; nothing when it cannot be read, is not UTF-8 or is far larger than a
+    // script of ours.
+    static std::optional<QString> readScript(const QString& path);
 
     // "Glyphora : changer la police", localised.
     static QString undoName();

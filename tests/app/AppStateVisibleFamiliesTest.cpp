@@ -511,6 +511,29 @@ TEST(AppStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
     EXPECT_FALSE(state->record(QStringLiteral("Alpha-Gone")));
 }
 
+TEST(AppStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state, records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } }));
+    state->setSelectedFamily(QStringLiteral("Beta"));
+    state->setSelectedFace(QStringLiteral("Beta-Regular"));
+    ASSERT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
+
+    // The inspector reads the active face as soon as the records change; the lookups were built for the
+    // old list, where Beta came second.
+    QStringList seen;
+    const auto look = [&] {
+        const std::optional<FontRecord> face = state->activeRecord();
+        seen.append(face ? face->postScriptName : QStringLiteral("none"));
+        seen.append(state->familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));
+    };
+    QObject::connect(state.get(), &AppState::allRecordsChanged, look);
+    QObject::connect(state.get(), &AppState::familiesChanged, look);
+    Access::install(*state, records({ { .family = QStringLiteral("Beta") }, { .family = QStringLiteral("Gamma") } }));
+    EXPECT_EQ(seen, (QStringList { "Beta-Regular", "Gamma", "Beta-Regular", "Gamma" }));
+}
+
 TEST(AppStateLookups, activationStateCountsTheFacesInWatchedFolders)
 {
     StateFixture fixture;

@@ -1,6 +1,7 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 
 #include "app/AppState.h"
+#include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "ui/browser/FaceRow.h"
@@ -248,9 +249,12 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
 
     m_sample = new QueuedSampleLabel(queue, m_column);
     m_sample->setObjectName(QStringLiteral("sample"));
-    // A click on the sample is a click on the row.
-    m_sample->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(m_sample);
+    // Over the library family's sample: a click is a click on the row, a drag carries the representative
+    // face (onto a host application's window, to apply it there).
+    m_dragOverlay = new FontDragOverlay(state, m_sample);
+    m_dragOverlay->setOnClick([this] { activate(); });
+    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
     m_plainSample = plainLabel("plainSample", kPlainSampleSize, m_column);
     m_plainSample->setMinimumWidth(1);
     m_plainSample->hide();
@@ -327,6 +331,7 @@ void AdobeFamilyRow::clearFamily()
     m_expanded = false;
     m_pressed = false;
     m_sample->clearContent();
+    m_dragOverlay->setRecord(std::nullopt);
     refreshExpanded();
 }
 
@@ -433,12 +438,16 @@ void AdobeFamilyRow::refreshSample()
         return;
     if (!m_library) {
         m_sample->clearContent();
+        m_dragOverlay->setRecord(std::nullopt);
         m_sample->hide();
         m_plainSample->setText(m_family->name);
         m_plainSample->show();
         return;
     }
     const FontRecord representative = m_library->representative();
+    // The drag carries the preview text as the user wrote it, even empty.
+    m_dragOverlay->setRecord(representative);
+    m_dragOverlay->setPreviewText(m_state.previewText());
     QueuedSampleLabel::Content content;
     content.key = Text::nfc(m_family->name);
     content.face = QueuedSampleLabel::locate(representative);

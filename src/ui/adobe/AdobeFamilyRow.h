@@ -14,6 +14,7 @@
 class AppState;
 class Badge;
 class FaceRow;
+class FontDragOverlay;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -111,6 +112,8 @@ public:
     Badge* inactiveBadge() const { return m_inactiveBadge; }
     QWidget* warning() const { return m_warning; }
     QueuedSampleLabel* sampleLabel() const { return m_sample; }
+    // Over the library family's sample: a click activates the row, a drag carries the representative face.
+    FontDragOverlay* dragOverlay() const { return m_dragOverlay; }
     QLabel* plainSample() const { return m_plainSample; }
     QPushButton* revealButton() const { return m_revealButton; }
     QPushButton* adobeButton() const { return m_adobeButton; }
@@ -161,6 +164,7 @@ private:
     QLabel* m_warningIcon = nullptr;
     QLabel* m_warningText = nullptr;
     QueuedSampleLabel* m_sample = nullptr;
+    FontDragOverlay* m_dragOverlay = nullptr;
     QLabel* m_plainSample = nullptr;
     QPushButton* m_revealButton = nullptr;
     QPushButton* m_adobeButton = nullptr;

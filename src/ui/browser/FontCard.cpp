@@ -1,6 +1,7 @@
 #include "ui/browser/FontCard.h"
 
 #include "app/AppState.h"
+#include "interaction/FontDragOverlay.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
 #include "ui/browser/SampleLabel.h"
@@ -170,17 +171,23 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     , m_state(state)
     , m_queue(queue)
     , m_sample(new SampleLabel(this))
+    , m_dragOverlay(new FontDragOverlay(state, this))
 {
     setObjectName(QStringLiteral("FontCard"));
     m_sample->setObjectName(QStringLiteral("sample"));
-    // Clicks on the sample are the card's own.
+    // Clicks on the sample are the overlay's, which tells them from drags.
     m_sample->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dragOverlay->setFollowsParent(false);
+    m_dragOverlay->setOnClick([this] { select(); });
+    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
     buildFooter();
 
     connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
     connect(&m_state, &AppState::favoritesChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::comparisonSetChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
+    connect(&m_state, &AppState::previewTextChanged, this,
+        [this] { m_dragOverlay->setPreviewText(m_state.previewText()); });
     connect(&m_queue, &SampleRenderQueue::sampleReady, this,
         [this](const QString& key, const FaceRenderer::Sample& sample) {
             if (m_family && key == m_key)
@@ -264,6 +271,9 @@ void FontCard::setFamily(const FontFamily& family)
     }
     m_family = family;
     m_face = face(family);
+    // The drag carries the preview text as the user wrote it, even empty.
+    m_dragOverlay->setRecord(m_face);
+    m_dragOverlay->setPreviewText(m_state.previewText());
     m_name->setText(family.name);
     m_activation->setFamily(family);
     if (family.faces.size() >= 2) {
@@ -281,6 +291,7 @@ void FontCard::clearFamily()
 {
     m_family.reset();
     m_face = {};
+    m_dragOverlay->setRecord(std::nullopt);
     m_key.clear();
     m_requested.reset();
     m_samplePending = false;
@@ -487,6 +498,8 @@ void FontCard::resizeEvent(QResizeEvent* event)
     m_footer->setGeometry(0, height() - footerHeight, width(), footerHeight);
     const QRect area = sampleArea();
     m_sample->setGeometry(area.adjusted(kSamplePaddingH, kSamplePaddingV, -kSamplePaddingH, -kSamplePaddingV));
+    m_dragOverlay->setGeometry(area);
+    m_dragOverlay->raise();
     refreshSample();
 }
 

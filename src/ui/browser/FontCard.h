@@ -10,6 +10,7 @@
 
 class ActivationToggle;
 class AppState;
+class FontDragOverlay;
 class QLabel;
 class QAbstractButton;
 class SampleLabel;
@@ -85,8 +86,10 @@ public:
     // The markers shown now, in footer order; each carries its kind in the "marker" property
     // ("favorite", "variable", "color", "monospace", "license").
     QList<QWidget*> visibleMarkers() const;
-    // The padded sample area, in card coordinates: a click there selects the family.
+    // The padded sample area, in card coordinates: a click there selects the family, a drag from it
+    // carries the representative face (to a host application's window, to apply it there).
     QRect sampleArea() const;
+    FontDragOverlay* dragOverlay() const { return m_dragOverlay; }
 
 signals:
     // A secondary click on the card: the place for the family's menu.
@@ -126,6 +129,7 @@ private:
     std::optional<FaceRenderer::Request> m_requested;
 
     SampleLabel* m_sample;
+    FontDragOverlay* m_dragOverlay;
     QWidget* m_footer = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_count = nullptr;

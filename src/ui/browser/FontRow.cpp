@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/FamilyBadges.h"
+#include "interaction/FontDragOverlay.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ActivationToggle.h"
@@ -176,6 +177,9 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_sample = new QueuedSampleLabel(queue, mainRow);
     m_sample->setObjectName(QStringLiteral("sample"));
     mainLayout->addWidget(m_sample);
+    m_dragOverlay = new FontDragOverlay(state, m_sample);
+    m_dragOverlay->setOnClick([this] { activate(); });
+    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
     layout->addWidget(mainRow);
 
     m_faces = new QWidget(this);
@@ -300,6 +304,7 @@ void FontRow::clearFamily()
     m_pressed = false;
     m_pill->clearFamily();
     m_sample->clearContent();
+    m_dragOverlay->setRecord(std::nullopt);
     refreshFaces();
     setHovering(false);
 }
@@ -425,9 +430,13 @@ void FontRow::refreshSample()
 {
     if (!m_family || m_family->faces.isEmpty()) {
         m_sample->clearContent();
+        m_dragOverlay->setRecord(std::nullopt);
         return;
     }
     const FontRecord representative = m_family->representative();
+    // The drag carries the preview text as the user wrote it, even empty.
+    m_dragOverlay->setRecord(representative);
+    m_dragOverlay->setPreviewText(m_state.previewText());
     QueuedSampleLabel::Content content;
     content.key = m_family->name;
     content.face = QueuedSampleLabel::locate(representative);

@@ -13,6 +13,7 @@ class ActivationToggle;
 class AppState;
 class Badge;
 class FaceRow;
+class FontDragOverlay;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
@@ -92,6 +93,8 @@ public:
     QToolButton* compareButton() const { return m_compareButton; }
     QLabel* favoriteStar() const { return m_star; }
     QueuedSampleLabel* sampleLabel() const { return m_sample; }
+    // Over the sample: a click activates the row, a drag carries the representative face.
+    FontDragOverlay* dragOverlay() const { return m_dragOverlay; }
     QList<FaceRow*> faceRows() const { return m_faceRows; }
 
     QSize sizeHint() const override;
@@ -144,6 +147,7 @@ private:
     QToolButton* m_compareButton = nullptr;
     QLabel* m_star = nullptr;
     QueuedSampleLabel* m_sample = nullptr;
+    FontDragOverlay* m_dragOverlay = nullptr;
     QWidget* m_faces = nullptr;
     QVBoxLayout* m_facesLayout = nullptr;
     QList<FaceRow*> m_faceRows;

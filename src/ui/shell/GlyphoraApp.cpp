@@ -7,11 +7,24 @@
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/host/MenuBarPicker.h"
 #include "ui/maintenance/LibraryManagerView.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/UpdateWindow.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +57,8 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     connect(&m_settings, &Settings::valueChanged, this, &GlyphoraApp::followSetting);
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
     installSettingsCommands();
+    m_mainWindow->installEventFilter(this);
+    followMenuBarSetting();
 }
 
 GlyphoraApp::~GlyphoraApp()
@@ -51,8 +66,100 @@ GlyphoraApp::~GlyphoraApp()
     // The windows observe the state, so they go first (the main window with the sheet it holds).
     m_updateWindow.reset();
     m_settingsWindow.reset();
+    m_menuBarPicker = nullptr;
+    m_menuBarWindow.reset();
+    m_trayIcon.reset();
     m_libraryManagerView = nullptr;
     m_mainWindow.reset();
+}
+
+void GlyphoraApp::followMenuBarSetting()
+{
+    if (!m_showMenuBar) {
+        if (!m_trayIcon)
+            return;
+        // The picker's search and message go with it.
+        m_menuBarPicker = nullptr;
+        m_menuBarWindow.reset();
+        m_trayIcon.reset();
+        // Nothing else would bring a main window closed while the icon showed back.
+        if (m_mainWindow->isHidden())
+            showMainWindow();
+        return;
+    }
+    if (m_trayIcon)
+        return;
+    auto* frame = new QFrame(nullptr, Qt::Popup);
+    frame->setFrameShape(QFrame::StyledPanel);
+    m_menuBarWindow.reset(frame);
+    m_menuBarWindow->setObjectName(QStringLiteral("menuBarWindow"));
+    m_menuBarWindow->installEventFilter(this);
+    auto* layout = new QVBoxLayout(m_menuBarWindow.get());
+    layout->setContentsMargins(1, 1, 1, 1);
+    // The window takes the picker's size, which follows its list.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_menuBarPicker = new MenuBarPicker(*m_state, *m_renderer, m_menuBarWindow.get());
+    layout->addWidget(m_menuBarPicker);
+    connect(m_menuBarPicker, &MenuBarPicker::openRequested, this, [this] {
+        m_menuBarWindow->hide();
+        showMainWindow();
+    });
+    connect(m_menuBarPicker, &MenuBarPicker::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
+
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(Symbols::icon(QStringLiteral("textformat")));
+    m_trayIcon->setToolTip(QStringLiteral("Glyphora"));
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
+        if (m_menuBarWindow->isVisible())
+            m_menuBarWindow->hide();
+        else
+            showMenuBarWindow();
+    });
+    m_trayIcon->show();
+}
+
+void GlyphoraApp::showMenuBarWindow()
+{
+    if (!m_menuBarWindow)
+        return;
+    const QRect icon = m_trayIcon ? m_trayIcon->geometry() : QRect();
+    m_menuBarAnchor = icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1));
+    m_menuBarWindow->adjustSize();
+    placeMenuBarWindow();
+    m_menuBarWindow->show();
+    m_menuBarWindow->raise();
+    m_menuBarWindow->activateWindow();
+    m_menuBarPicker->searchField()->setFocus();
+}
+
+void GlyphoraApp::placeMenuBarWindow()
+{
+    // Under the icon, or above it when the tray sits at the bottom; kept on the icon's screen. Placed again
+    // whenever the list changes the window's height.
+    const QSize size = m_menuBarWindow->size();
+    QPoint origin = m_menuBarAnchor.bottomLeft() + QPoint(0, 1);
+    if (const QScreen* screen = QGuiApplication::screenAt(m_menuBarAnchor.center())) {
+        const QRect available = screen->availableGeometry();
+        if (origin.y() + size.height() > available.bottom())
+            origin.setY(m_menuBarAnchor.top() - size.height());
+        origin.setX(
+            std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())));
+        origin.setY(
+            std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height())));
+    }
+    m_menuBarWindow->move(origin);
+}
+
+bool GlyphoraApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // Closing the main window quits, unless the tray icon shows: then the window only hides, and the
+    // icon's window brings it back.
+    if (watched == m_mainWindow.get() && event->type() == QEvent::Close)
+        QApplication::setQuitOnLastWindowClosed(
+            !(m_trayIcon && m_trayIcon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()));
+    if (m_menuBarWindow && watched == m_menuBarWindow.get() && event->type() == QEvent::Resize
+        && !m_menuBarAnchor.isNull())
+        placeMenuBarWindow();
+    return QObject::eventFilter(watched, event);
 }
 
 void GlyphoraApp::showMainWindow()
@@ -89,6 +196,7 @@ void GlyphoraApp::followSetting(const QString& key)
     if (show == m_showMenuBar)
         return;
     m_showMenuBar = show;
+    followMenuBarSetting();
     emit showMenuBarChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
 #include <memory>
 
@@ -9,6 +10,8 @@ class FaceRenderer;
 class LibraryManager;
 class LibraryManagerView;
 class MainWindow;
+class MenuBarPicker;
+class QSystemTrayIcon;
 class Settings;
 class SettingsWindow;
 class SystemColorScheme;
@@ -18,6 +21,11 @@ class Updater;
 // The application: it owns the one AppState and the one Updater of the process, the renderer that draws
 // every sample (faces found by PostScript name through the process's resolver), and the main window.
 // Nothing is loaded when it is created: loading the library waits for the main window to be shown.
+//
+// While "showMenuBarExtra" holds (true when absent) it also keeps the tray icon, whose window holds the
+// menu-bar picker; the icon comes and goes with the setting. While the icon shows, closing the main window
+// only hides it ("Ouvrir Glyphora" brings it back); without it, closing the window quits. A desktop without
+// a tray shows no icon.
 class GlyphoraApp : public QObject {
     Q_OBJECT
 
@@ -35,6 +43,12 @@ public:
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent); follows the setting at once
     // whoever writes it (the Settings window's toggle).
     bool showMenuBar() const { return m_showMenuBar; }
+    // The tray icon and its window; null while the setting is off.
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon.get(); }
+    QWidget* menuBarWindow() const { return m_menuBarWindow.get(); }
+    MenuBarPicker* menuBarPicker() const { return m_menuBarPicker; }
+    // Opens the tray icon's window under the icon (or at the pointer when the tray gives no place).
+    void showMenuBarWindow();
 
     // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
     void showMainWindow();
@@ -54,10 +68,15 @@ public:
 signals:
     void showMenuBarChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void followSystemScheme();
     void followSetting(const QString& key);
     void installSettingsCommands();
+    void followMenuBarSetting();
+    void placeMenuBarWindow();
 
     Settings& m_settings;
     std::unique_ptr<SystemColorScheme> m_systemScheme;
@@ -71,4 +90,8 @@ private:
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<UpdateWindow> m_updateWindow;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    std::unique_ptr<QWidget> m_menuBarWindow;
+    MenuBarPicker* m_menuBarPicker = nullptr;
+    QRect m_menuBarAnchor; // the icon (or the pointer) the window opened at
 };

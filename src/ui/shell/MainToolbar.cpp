@@ -93,6 +93,12 @@ void MainToolbar::addCentreGroup(Settings& settings)
     m_shuffleButton->setAutoRaise(true);
     m_shuffleButton->setAccessibleName(QStringLiteral("Font Shuffle"));
     connect(&m_state, &AppState::shuffleActiveChanged, this, &MainToolbar::followShuffle);
+    connect(m_shuffleButton, &QToolButton::clicked, this, [this] {
+        if (m_state.shuffleActive())
+            m_state.stopShuffle();
+        else
+            m_state.startShuffle();
+    });
     followShuffle();
     addWidget(m_shuffleButton);
 }

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
+#include "interaction/HotKeyCenter.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/adobe/AdobeFontsView.h"
@@ -11,6 +12,7 @@
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/google/GoogleFontsView.h"
 #include "ui/google/GoogleInspector.h"
+#include "ui/host/ApplyPanel.h"
 #include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/OpenTypePanel.h"
@@ -29,6 +31,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShowEvent>
@@ -94,6 +97,9 @@ MainWindow::MainWindow(
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
     InspectorPanels panels;
+    panels.apply = [&state](const FontRecord& record, QWidget* parent) -> InspectorPanel* {
+        return new ApplyPanel(state, record, parent);
+    };
     panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
         return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
     };
@@ -113,6 +119,10 @@ MainWindow::MainWindow(
     new ArrowKeyWindowTracker(this);
 
     buildMenus();
+    connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(kApplyHotKeyKey))
+            followHotKeySetting();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -227,5 +237,31 @@ void MainWindow::runShowHooks()
         if (state)
             state->step(step);
     });
+    followHotKeySetting();
     awaitLoad(QPointer<AppState>(&m_state));
+}
+
+void MainWindow::followHotKeySetting()
+{
+    HotKeyCenter& hotKeys = HotKeyCenter::shared();
+    if (!m_settings.boolean(QLatin1String(kApplyHotKeyKey)).value_or(true)) {
+        hotKeys.unregisterHotKey();
+        return;
+    }
+    // The shortcut lives for the whole process, the state may not: the action holds it weakly.
+    hotKeys.registerHotKey(HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey,
+        [state = QPointer<AppState>(&m_state)] {
+            if (state)
+                state->applyCurrentToFrontmost();
+        });
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_state.shuffleActive()) {
+        m_state.stopShuffle();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }

@@ -23,6 +23,10 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
+    // The switch of the global shortcut Ctrl+Alt+V (on when absent): while it holds, the window grabs
+    // the shortcut each time it comes on screen; turning it off releases it at once.
+    static constexpr auto kApplyHotKeyKey = "applyHotKeyEnabled";
+
     static constexpr int kMinimumWidth = 980;
     static constexpr int kMinimumHeight = 620;
     static constexpr int kDefaultWidth = 1360;
@@ -49,6 +53,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape stops font shuffle; otherwise it goes on as usual.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -57,6 +63,7 @@ private:
     void buildExportCommands();
     void followViewMode();
     void runShowHooks();
+    void followHotKeySetting();
     void restoreSavedGeometry();
     void saveGeometryToSettings();
 

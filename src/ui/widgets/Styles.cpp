@@ -43,7 +43,7 @@ QColor tertiaryLabel(const QPalette& palette)
 }
 QColor quaternaryLabel(const QPalette& palette)
 {
-    return withAlpha(palette.color(QPalette::WindowText), 0.18);
+    return withAlpha(palette.color(QPalette::WindowText), 0.16);
 }
 QColor quaternaryFill(const QPalette& palette)
 {

@@ -82,6 +82,14 @@ const QList<Entry>& table()
         { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
         { "checkmark.square.fill", {} },
         { "square", {} },
+        // The apply panel and the host icons' stand-ins, drawn the same on every desktop.
+        { "arrow.right.circle.fill", {} },
+        { "exclamationmark.circle.fill", {} },
+        { "photo", {} },
+        { "compass.drawing", {} },
+        { "newspaper", {} },
+        { "wand.and.stars", {} },
+        { "movieclapper", {} },
         // The OpenType panel's radio rows, drawn from the bundled images like the check boxes.
         { "largecircle.fill.circle", {} },
         { "circle", {} },

@@ -1,0 +1,250 @@
+#include "interaction/FontDragOverlay.h"
+
+#include "app/AppState.h"
+#include "bridge/DropTargetResolver.h"
+#include "interaction/FontDragData.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QCursor>
+#include <QDrag>
+#include <QEnterEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+// Global (logical) coordinates as the window list gives them: device pixels of the root window. A screen
+// keeps its top-left corner unscaled; only distances within it scale.
+QPoint rootPoint(QPoint global)
+{
+    const QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        return global;
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + QPoint(qRound((global.x() - origin.x()) * ratio), qRound((global.y() - origin.y()) * ratio));
+}
+
+QCoro::Task<> applyDropped(QPointer<AppState> state, QPointer<FontDragOverlay> overlay,
+    std::function<void(const HostBridgeApplyResult&)> onApplied, FontRecord record, HostApp host)
+{
+    if (!state)
+        co_return;
+    std::optional<HostBridgeApplyResult> result;
+    try {
+        result = co_await state->hostBridge().apply(std::move(record), host);
+    } catch (const std::exception& error) {
+        qWarning("Applying a dropped face failed: %s", error.what());
+    }
+    // The owner's callback may speak of the owner: it runs only while the overlay it gave it still exists.
+    if (result && overlay && onApplied)
+        onApplied(*result);
+}
+
+} // namespace
+
+FontDragOverlay::FontDragOverlay(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(QStringLiteral("fontDragOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(false);
+    if (parent) {
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+    }
+    raise();
+}
+
+void FontDragOverlay::setFollowsParent(bool follows)
+{
+    m_followsParent = follows;
+    if (follows && parentWidget())
+        setGeometry(parentWidget()->rect());
+}
+
+bool FontDragOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_followsParent && watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool FontDragOverlay::startsDrag(QPointF from, QPointF to)
+{
+    const QPointF delta = to - from;
+    return std::hypot(delta.x(), delta.y()) > kDragDistance;
+}
+
+QFont FontDragOverlay::faceFont(const FontRecord& record, int pixelSize)
+{
+    QFont font(record.family);
+    if (!record.style.isEmpty())
+        font.setStyleName(record.style);
+    font.setPixelSize(pixelSize);
+    if (!record.family.isEmpty() && QFontInfo(font).family().compare(record.family, Qt::CaseInsensitive) == 0)
+        return font;
+    QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    system.setPixelSize(pixelSize);
+    return system;
+}
+
+QPixmap FontDragOverlay::dragImage(const FontRecord& record, const QPalette& palette, qreal devicePixelRatio)
+{
+    const QFont font = faceFont(record, kImageTextPoints);
+    const QFontMetrics metrics(font);
+    const int textWidth = metrics.horizontalAdvance(record.family);
+    const int textHeight = metrics.height();
+    const QSize size(std::min(textWidth, kImageMaxTextWidth) + 2 * kImagePaddingH, textHeight + 2 * kImagePaddingV);
+
+    QPixmap image(size * devicePixelRatio);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor plate = palette.color(QPalette::Base);
+    plate.setAlphaF(0.96);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kImageCornerRadius, kImageCornerRadius);
+    painter.fillPath(shape, plate);
+    QColor separator = palette.color(QPalette::WindowText);
+    separator.setAlphaF(0.1);
+    painter.setPen(QPen(separator, 1));
+    painter.drawRoundedRect(
+        QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), kImageCornerRadius, kImageCornerRadius);
+    // A name wider than the plate is cut by its right edge.
+    painter.setFont(font);
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.setClipRect(QRect(QPoint(0, 0), size));
+    painter.drawText(QPointF(kImagePaddingH, kImagePaddingV + metrics.ascent()), record.family);
+    painter.end();
+    return image;
+}
+
+std::optional<HostApp> FontDragOverlay::hostAt(QPoint global) const
+{
+    const auto hit = DropTargetResolver::app(m_state.workspace(), rootPoint(global));
+    if (!hit || !hit->bundleID)
+        return std::nullopt;
+    return HostApp::fromBundleID(*hit->bundleID);
+}
+
+bool FontDragOverlay::followPointer(QPoint global)
+{
+    if (!m_data)
+        return false;
+    const bool overHost = hostAt(global).has_value();
+    if (m_lastTargetWasHost == overHost)
+        return false;
+    m_lastTargetWasHost = overHost;
+    m_data->setOverHost(overHost);
+    return true;
+}
+
+void FontDragOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_downPoint = event->scenePosition();
+    m_dragStarted = false;
+    event->accept();
+}
+
+void FontDragOverlay::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_downPoint || m_dragStarted || !m_record || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (startsDrag(*m_downPoint, event->scenePosition())) {
+        m_dragStarted = true;
+        beginDrag();
+    }
+}
+
+void FontDragOverlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const bool click = m_downPoint && !m_dragStarted;
+    m_downPoint.reset();
+    m_dragStarted = false;
+    if (click && m_onClick)
+        m_onClick();
+}
+
+void FontDragOverlay::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    // Hover counts only in the active window, as the pointer's other effects do.
+    if (m_onHover && window()->isActiveWindow())
+        m_onHover(true);
+}
+
+void FontDragOverlay::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    if (m_onHover)
+        m_onHover(false);
+}
+
+void FontDragOverlay::beginDrag()
+{
+    const FontRecord record = *m_record;
+    auto* data = new FontDragData(record, m_previewText);
+    // Owned by the window, which outlives any item view's rebinding of this overlay during the drag.
+    auto* drag = new QDrag(window());
+    drag->setMimeData(data);
+    const QPixmap image = dragImage(record, palette(), devicePixelRatioF());
+    drag->setPixmap(image);
+    drag->setHotSpot(QPoint(kHotSpotX, qRound(image.deviceIndependentSize().height() * 0.5)));
+    m_data = data;
+    m_lastTargetWasHost.reset();
+
+    QPointer<FontDragOverlay> self(this);
+    QPointer<QDrag> running(drag);
+    const QPoint end = m_runner ? m_runner(*drag, *this) : runPlatformDrag(*drag);
+    if (running)
+        running->deleteLater();
+    // The view that started the drag may have gone while it ran; it then has nothing to report to.
+    if (!self)
+        return;
+    m_data = nullptr;
+    m_downPoint.reset();
+    m_dragStarted = false;
+    if (const std::optional<HostApp> host = hostAt(end))
+        applyDropped(QPointer<AppState>(&m_state), self, m_onApplied, record, *host);
+    m_lastTargetWasHost.reset();
+}
+
+QPoint FontDragOverlay::runPlatformDrag(QDrag& drag)
+{
+    // The platform announces the formats once; what they answer follows the pointer instead.
+    QTimer follow;
+    follow.setInterval(kPointerInterval);
+    connect(&follow, &QTimer::timeout, this, [this] { followPointer(QCursor::pos()); });
+    followPointer(QCursor::pos());
+    follow.start();
+    drag.exec(Qt::CopyAction);
+    follow.stop();
+    return QCursor::pos();
+}

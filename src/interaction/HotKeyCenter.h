@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+struct xcb_connection_t;
+
+// The program's one system-wide shortcut. Callers name it as the design does, with a virtual key code of
+// the ANSI keyboard (9 is V) and a modifier mask (0x0100 Command, 0x0200 Shift, 0x0800 Option, 0x1000
+// Control); here Command is Ctrl, Option is Alt and Control is Super, so 9 with 0x0900 is Ctrl+Alt+V.
+//
+// On X11 the key is grabbed on the root window through Qt's own connection, once per combination of the
+// Lock and NumLock states, so the shortcut works whatever those say; a grab the server refuses (another
+// program holds the key) is dropped silently and the shortcut never fires. A native event filter sees the
+// presses; each physical press runs the action once, queued to the main thread after the event: the key
+// repeating while held down runs nothing more. Elsewhere (Wayland, offscreen) nothing is grabbed and
+// isAvailable() is false. Main thread only; one instance for the process, never destroyed.
+class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
+public:
+    using Action = std::function<void()>;
+
+    static constexpr quint32 kKeyCodeV = 9;
+    static constexpr quint32 kCommandKey = 0x0100;
+    static constexpr quint32 kShiftKey = 0x0200;
+    static constexpr quint32 kOptionKey = 0x0800;
+    static constexpr quint32 kControlKey = 0x1000;
+
+    static HotKeyCenter& shared();
+
+    // Whether shortcuts can be grabbed on this platform.
+    static bool isAvailable();
+
+    // Replaces the registration: the previous key is released first, then this one grabbed. A key code
+    // the table does not know, or an unavailable platform, leaves no shortcut (the action is kept).
+    void registerHotKey(quint32 keyCode, quint32 modifiers, Action action);
+    // Releases the key and forgets the action.
+    void unregisterHotKey();
+    // Whether a key is grabbed now.
+    bool isRegistered() const { return !m_grabs.isEmpty(); }
+    // Whether an action is registered (grabbed or not).
+    bool hasAction() const { return static_cast<bool>(m_action); }
+
+    // The X keysym of an ANSI virtual key code; 0 for a key the table does not know.
+    static quint32 keysym(quint32 keyCode);
+    // The X modifier mask of a modifier mask in the design's terms.
+    static quint16 xModifiers(quint32 modifiers);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Grab {
+        quint8 keyCode;
+        quint16 modifiers;
+    };
+
+    HotKeyCenter() = default;
+    void ungrab();
+    bool matches(quint8 keyCode, quint16 state) const;
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    bool m_filterInstalled = false;
+    Action m_action;
+    QList<quint8> m_keyCodes; // every key that produces the key sym
+    quint16 m_modifiers = 0;
+    quint16 m_ignoredModifiers = 0; // Lock and NumLock
+    QList<Grab> m_grabs;
+    bool m_down = false;
+    quint32 m_lastReleaseTime = 0;
+};

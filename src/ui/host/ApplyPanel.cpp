@@ -1,0 +1,267 @@
+#include "ui/host/ApplyPanel.h"
+
+#include "app/AppState.h"
+#include "bridge/HostApps.h"
+#include "ui/host/HostAppIcon.h"
+#include "ui/inspector/Section2.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+constexpr int kSymbolSize = 12;
+
+QCoro::Task<> runApply(QPointer<AppState> state, QPointer<ApplyPanel> panel, FontRecord record, HostApp host,
+    std::function<void(const HostBridgeApplyResult&, const FontRecord&)> finish)
+{
+    if (!state)
+        co_return;
+    std::optional<HostBridgeApplyResult> result;
+    try {
+        result = co_await state->hostBridge().apply(record, host);
+    } catch (const std::exception& error) {
+        qWarning("Applying a face from the inspector failed: %s", error.what());
+        result = HostBridgeApplyResult::failed(QString::fromUtf8(error.what()), host);
+    }
+    if (panel)
+        finish(*result, record);
+}
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+QLabel* textLabel(qreal pixelSize, QFont::Weight weight, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Styles::font(pixelSize, weight));
+    return label;
+}
+
+} // namespace
+
+ApplyPanel::ApplyPanel(AppState& state, const FontRecord& record, QWidget* parent)
+    : InspectorPanel(parent)
+    , m_state(state)
+    , m_record(record)
+    , m_section(new Section2({ "ApplyPanel", QT_TRANSLATE_NOOP("ApplyPanel", "Appliquer") }, this))
+{
+    setObjectName(QStringLiteral("applyPanel"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_section);
+
+    auto* rows = new QWidget(m_section);
+    rows->setObjectName(QStringLiteral("hostRows"));
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(kRowSpacing);
+    for (const HostApp host : HostApp::allCases())
+        buildRow(host, rows);
+    for (const Row& row : std::as_const(m_rows))
+        rowsLayout->addWidget(row.button);
+    m_section->addWidget(rows);
+
+    m_resultLine = new QWidget(m_section);
+    m_resultLine->setObjectName(QStringLiteral("resultLine"));
+    auto* line = new QHBoxLayout(m_resultLine);
+    line->setContentsMargins(0, kLineTopPadding, 0, 0);
+    line->setSpacing(kRowSpacing);
+    m_resultIcon = new QLabel(m_resultLine);
+    m_resultIcon->setObjectName(QStringLiteral("resultIcon"));
+    m_resultMessage = textLabel(Styles::kCaption2, QFont::Medium, m_resultLine);
+    m_resultMessage->setObjectName(QStringLiteral("resultMessage"));
+    m_resultMessage->setWordWrap(true);
+    line->addWidget(m_resultIcon, 0, Qt::AlignTop);
+    line->addWidget(m_resultMessage, 1, Qt::AlignTop);
+    m_resultLine->hide();
+    m_section->addWidget(m_resultLine);
+
+    m_hint = textLabel(Styles::kCaption2, QFont::Medium, m_section);
+    m_hint->setObjectName(QStringLiteral("applyHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setContentsMargins(0, kLineTopPadding, 0, 0);
+    m_hint->setText(tr("Sélectionnez votre texte dans l'app, puis cliquez. Vous pouvez aussi glisser la police "
+                       "directement sur sa fenêtre."));
+    m_section->addWidget(m_hint);
+
+    Workspace& workspace = m_state.workspace();
+    connect(&workspace, &Workspace::applicationLaunched, this, &ApplyPanel::refreshRunning);
+    connect(&workspace, &Workspace::applicationTerminated, this, &ApplyPanel::refreshRunning);
+    showRows();
+    showResult();
+}
+
+void ApplyPanel::buildRow(HostApp host, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QStringLiteral("hostRow_") + host.rawValue());
+    button->setProperty("host", host.rawValue());
+    button->setAccessibleName(host.displayName());
+    // A click leaves no focus on the row: the apply disables it at once, and Qt would hand the focus to the
+    // next control below, scrolling the inspector away from the panel.
+    button->setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QHBoxLayout(button);
+    layout->setContentsMargins(8, 3, 8, 3);
+    layout->setSpacing(kLabelSpacing);
+    auto* icon = new HostAppIcon(m_state.hostApps(), host, kIconSize, button);
+    // A product name, never translated.
+    QLabel* name = textLabel(Styles::kCaption, QFont::Normal, button);
+    name->setText(host.displayName());
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* arrow = new QLabel(button);
+    arrow->setObjectName(QStringLiteral("arrow"));
+    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    layout->addWidget(name, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(arrow, 0, Qt::AlignVCenter);
+    button->setMinimumHeight(layout->sizeHint().height());
+    connect(button, &QPushButton::clicked, this, [this, host] { apply(host); });
+    m_rows.append(Row { host, button, icon, name, arrow });
+}
+
+void ApplyPanel::setRecord(const FontRecord& record)
+{
+    m_record = record;
+}
+
+QString ApplyPanel::help(HostApp host, bool isRunning, bool isInstalled)
+{
+    if (isRunning)
+        return tr("Applique à : %1").arg(host.selectionHint());
+    if (isInstalled)
+        return tr("%1 n'est pas lancé : ouvrez-le pour appliquer une police.").arg(host.displayName());
+    return tr("%1 n'est pas installé sur cet ordinateur.").arg(host.displayName());
+}
+
+void ApplyPanel::refreshRunning()
+{
+    // One look at the processes for all five hosts.
+    const QList<Workspace::Application> running = m_state.workspace().runningApplications();
+    QSet<HostApp> runningHosts;
+    QSet<HostApp> installed;
+    for (const HostApp host : HostApp::allCases()) {
+        const QStringList bundleIDs = host.bundleIDs();
+        const bool runs = std::any_of(running.cbegin(), running.cend(),
+            [&](const Workspace::Application& app) { return app.bundleID && bundleIDs.contains(*app.bundleID); });
+        if (runs)
+            runningHosts.insert(host);
+        if (m_state.hostApps().isInstalled(host))
+            installed.insert(host);
+    }
+    m_running = runningHosts;
+    m_installed = installed;
+    for (const Row& row : std::as_const(m_rows))
+        row.icon->refresh();
+    showRows();
+}
+
+void ApplyPanel::showRows()
+{
+    const QPalette& colours = palette();
+    for (const Row& row : std::as_const(m_rows)) {
+        const bool runs = m_running.contains(row.host);
+        row.button->setEnabled(runs && !m_working);
+        row.icon->setDimmed(!runs);
+        Symbols::setSymbol(row.arrow, QStringLiteral("arrow.right.circle.fill"), kSymbolSize,
+            runs ? Styles::accent(colours) : Styles::quaternaryLabel(colours));
+        HoverHelp::attachVerbatim(
+            row.button, row.host.displayName(), help(row.host, runs, m_installed.contains(row.host)));
+    }
+}
+
+void ApplyPanel::showResult()
+{
+    setTextColour(m_hint, Styles::tertiaryLabel(palette()));
+    if (!m_lastResult) {
+        m_resultLine->hide();
+        return;
+    }
+    const bool applied = m_lastResult->isApplied();
+    Symbols::setSymbol(m_resultIcon,
+        applied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill"), kSymbolSize,
+        applied ? Styles::green() : Styles::orange());
+    m_resultIcon->setProperty("tone", applied ? QStringLiteral("green") : QStringLiteral("orange"));
+    m_resultMessage->setText(m_lastResult->message());
+    setTextColour(m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));
+    m_resultLine->show();
+}
+
+void ApplyPanel::apply(HostApp host)
+{
+    if (m_working)
+        return;
+    m_working = true;
+    showRows();
+    runApply(QPointer<AppState>(&m_state), QPointer<ApplyPanel>(this), m_record, host,
+        [this](const HostBridgeApplyResult& result, const FontRecord& record) { finish(result, record); });
+}
+
+void ApplyPanel::finish(const HostBridgeApplyResult& result, const FontRecord& record)
+{
+    m_lastResult = result;
+    m_working = false;
+    showResult();
+    showRows();
+    if (result.isApplied())
+        m_state.noteUsed(record.family);
+}
+
+QPushButton* ApplyPanel::row(HostApp host) const
+{
+    for (const Row& row : m_rows) {
+        if (row.host == host)
+            return row.button;
+    }
+    return nullptr;
+}
+
+HostAppIcon* ApplyPanel::icon(HostApp host) const
+{
+    for (const Row& row : m_rows) {
+        if (row.host == host)
+            return row.icon;
+    }
+    return nullptr;
+}
+
+QLabel* ApplyPanel::arrow(HostApp host) const
+{
+    for (const Row& row : m_rows) {
+        if (row.host == host)
+            return row.arrow;
+    }
+    return nullptr;
+}
+
+void ApplyPanel::showEvent(QShowEvent* event)
+{
+    InspectorPanel::showEvent(event);
+    refreshRunning();
+}
+
+void ApplyPanel::changeEvent(QEvent* event)
+{
+    InspectorPanel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        showRows();
+        showResult();
+    }
+}

@@ -1,0 +1,389 @@
+// The state's side of the host applications: the pre-apply hook, the missing-font handler's notices, font
+// shuffle and the hot key's apply, over fake hosts, fake registries and virtual time.
+#include "LibraryTestSupport.h"
+
+#include "bridge/HostApps.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+
+#include "AdobeTestSupport.h"
+#include "Eventually.h"
+#include "FakeHostScriptRunner.h"
+#include "FakeWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace library_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Preflight = HostBridge::Preflight;
+using UsedFont = MissingFontsWatcher::UsedFont;
+
+const QString kPhotoshopID = QStringLiteral("com.adobe.Photoshop");
+const QString kIllustratorID = QStringLiteral("com.adobe.illustrator");
+
+struct HostsFixture {
+    Sandbox sandbox;
+    FakeScheduler scheduler;
+    FakeFontRegistry userRegistry;
+    FakeFontRegistry processRegistry;
+    FakeWorkspace workspace;
+    FakeHostScriptRunner runner;
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    QString watched = FolderLibrary::normalizedPath(
+        sandbox.copyFixtures(QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf") }));
+    std::unique_ptr<AppState> state;
+
+    HostsFixture()
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.userRegistry = &userRegistry;
+        dependencies.processRegistry = &processRegistry;
+        dependencies.workspace = &workspace;
+        dependencies.hostScriptRunner = &runner;
+        dependencies.bridgeResourcesFolder = QStringLiteral(GLYPHORA_RESOURCES_DIR);
+        state = std::make_unique<AppState>(dependencies);
+    }
+
+    QString inWatched(const QString& name) const { return watched + QLatin1Char('/') + name; }
+
+    // The records, with the watched folder added so that the files under it count as the library's own.
+    void install(const QList<Face>& faces)
+    {
+        const FolderLibrary::AddResult added = QCoro::waitFor(state->folderLibrary().add(watched));
+        ASSERT_TRUE(added.ok());
+        AppStateLibraryTestAccess::install(*state, records(faces));
+    }
+
+    QStringList registered() const
+    {
+        QStringList paths;
+        for (const QStringList& call : userRegistry.registerCalls)
+            paths += call;
+        return paths;
+    }
+
+    void run(const Workspace::Application& application) { workspace.running.append(application); }
+
+    bool feedbackArrived()
+    {
+        return QTest::qWaitFor([this] { return state->applyFeedback().has_value(); }, kEventuallyMs);
+    }
+};
+
+std::optional<QString> noticeText(const AppState& state)
+{
+    return state.notice() ? std::optional(state.notice()->text) : std::nullopt;
+}
+
+} // namespace
+
+TEST(AppStateHosts, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
+{
+    HostsFixture fixture;
+    EXPECT_TRUE(fixture.state->hostBridge().hasPreflight());
+    fixture.workspace.activate(FakeWorkspace::app(10, kIllustratorID));
+    EXPECT_EQ(fixture.state->hostApps().recentlyActive(), QList<HostApp> { HostApp::illustrator });
+    EXPECT_FALSE(fixture.state->missingFonts().isStarted());
+    QCoro::waitFor(fixture.state->load());
+    EXPECT_TRUE(fixture.state->missingFonts().isStarted());
+}
+
+TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
+{
+    HostsFixture fixture;
+    const QString regular = fixture.inWatched(QStringLiteral("Plain-Regular.otf"));
+    const QString bold = fixture.inWatched(QStringLiteral("Plain-Bold.otf"));
+    const QString ghost = fixture.inWatched(QStringLiteral("Ghost.otf"));
+    fixture.install({ { .family = QStringLiteral("Plain"), .filePath = regular },
+        { .family = QStringLiteral("Plain"), .style = QStringLiteral("Bold"), .cssWeight = 700, .filePath = bold },
+        { .family = QStringLiteral("System Sans") } });
+    const auto face = [&](const QString& postScriptName) { return *fixture.state->record(postScriptName); };
+    FontRecord orphan = face(QStringLiteral("Plain-Regular"));
+    orphan.family = QStringLiteral("Ghost");
+    orphan.postScriptName = QStringLiteral("Ghost-Regular");
+    orphan.filePath = ghost;
+
+    struct Case {
+        const char* name;
+        FontRecord record;
+        Preflight::Kind answer;
+        QStringList activated;
+        std::optional<QString> notice;
+    };
+    const Case cases[] = {
+        { "outside the watched folders", face(QStringLiteral("SystemSans-Regular")), Preflight::Kind::proceed, {},
+            std::nullopt },
+        { "the whole family", face(QStringLiteral("Plain-Bold")), Preflight::Kind::activated, { regular, bold },
+            QStringLiteral("« Plain » activée pour toutes les apps.") },
+        { "already active", face(QStringLiteral("Plain-Bold")), Preflight::Kind::proceed, {}, std::nullopt },
+        { "a family the library does not list", orphan, Preflight::Kind::activated, { ghost },
+            QStringLiteral("« Ghost » activée pour toutes les apps.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.userRegistry.registerCalls.clear();
+        fixture.state->setNotice(std::nullopt);
+        AppState& state = *fixture.state;
+        const FontRecord record = c.record;
+        const Preflight::Kind answer = QCoro::waitFor([&]() -> QCoro::Task<Preflight::Kind> {
+            co_return (co_await state.preflight(record, HostApp::photoshop)).kind();
+        }());
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(fixture.registered(), c.activated);
+        EXPECT_EQ(noticeText(*fixture.state), c.notice);
+    }
+}
+
+TEST(AppStateHosts, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)
+{
+    const auto used = [](const char* postScriptName, std::optional<const char*> family = std::nullopt,
+                          std::optional<const char*> style = std::nullopt) {
+        return UsedFont { QString::fromUtf8(postScriptName),
+            family ? std::optional(QString::fromUtf8(*family)) : std::nullopt,
+            style ? std::optional(QString::fromUtf8(*style)) : std::nullopt };
+    };
+    QList<UsedFont> seven;
+    for (int i = 1; i <= 7; ++i)
+        seven.append(used(qPrintable(QStringLiteral("Missing%1").arg(i))));
+    struct Case {
+        const char* name;
+        QList<UsedFont> fonts;
+        QStringList documents;
+        QStringList activated; // file names in the watched folder
+        std::optional<QString> notice;
+        bool isError = false;
+    };
+    const Case cases[] = {
+        { "by PostScript name", { used("Plain-Bold") }, { "a.psd" }, { "Plain-Bold.otf" },
+            "1 polices activées pour « a.psd » (Photoshop) : Plain." },
+        { "a family alone takes its first face", { used("", "Plain") }, { "a.psd" }, { "Plain-Regular.otf" },
+            "1 polices activées pour « a.psd » (Photoshop) : Plain." },
+        { "Regular matches an empty style", { used("", "Blank", "Regular") }, { "a.psd" }, { "Blank.otf" },
+            "1 polices activées pour « a.psd » (Photoshop) : Blank." },
+        { "Bold matches Bold only", { used("", "Blank", "Bold") }, { "a.psd" }, {},
+            "« a.psd » utilise des polices introuvables sur cet ordinateur : Blank Bold.", true },
+        { "an unknown PostScript name falls back to the family", { used("Nope", "Plain", "Bold") }, { "a.psd" },
+            { "Plain-Bold.otf" }, "1 polices activées pour « a.psd » (Photoshop) : Plain." },
+        { "letter case counts", { used("plain-bold") }, { "a.psd" }, {},
+            "« a.psd » utilise des polices introuvables sur cet ordinateur : plain-bold.", true },
+        { "the system's and the active need nothing", { used("SystemSans-Regular"), used("Active-Regular") },
+            { "a.psd" }, {}, std::nullopt },
+        { "six names all listed", seven.mid(0, 6), { "a.psd" }, {},
+            "« a.psd » utilise des polices introuvables sur cet ordinateur : Missing1, Missing2, Missing3, Missing4, "
+            "Missing5, Missing6.",
+            true },
+        { "seven names: six and an ellipsis", seven, { "a.psd" }, {},
+            "« a.psd » utilise des polices introuvables sur cet ordinateur : Missing1, Missing2, Missing3, Missing4, "
+            "Missing5, Missing6….",
+            true },
+        { "two documents", { used("Missing") }, { "a.psd", "b.psd" }, {},
+            "« a.psd, b.psd » utilise des polices introuvables sur cet ordinateur : Missing.", true },
+        { "no document", { used("Missing") }, {}, {},
+            "«  » utilise des polices introuvables sur cet ordinateur : Missing.", true },
+        { "found ones win over missing ones", { used("Missing"), used("Plain-Bold"), used("", "Other") }, { "a.psd" },
+            { "Plain-Bold.otf" }, "1 polices activées pour « a.psd » (Photoshop) : Plain." },
+        { "families once, in code-point order",
+            { used("beta-Regular"), used("Plain-Bold"), used("Plain-Regular"), used("Blank") }, { "a.psd" },
+            { "beta.otf", "Plain-Bold.otf", "Plain-Regular.otf", "Blank.otf" },
+            "4 polices activées pour « a.psd » (Photoshop) : Blank, Plain, beta." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostsFixture fixture;
+        fixture.install({
+            { .family = QStringLiteral("Plain"), .filePath = fixture.inWatched(QStringLiteral("Plain-Regular.otf")) },
+            { .family = QStringLiteral("Plain"),
+                .style = QStringLiteral("Bold"),
+                .cssWeight = 700,
+                .filePath = fixture.inWatched(QStringLiteral("Plain-Bold.otf")) },
+            { .family = QStringLiteral("Blank"),
+                .postScriptName = QStringLiteral("Blank"),
+                .style = QString(),
+                .filePath = fixture.inWatched(QStringLiteral("Blank.otf")) },
+            { .family = QStringLiteral("beta"), .filePath = fixture.inWatched(QStringLiteral("beta.otf")) },
+            { .family = QStringLiteral("Active"), .filePath = fixture.inWatched(QStringLiteral("Active.otf")) },
+            { .family = QStringLiteral("System Sans") },
+        });
+        QCoro::waitFor(fixture.state->activation().activate({ fixture.inWatched(QStringLiteral("Active.otf")) }));
+        fixture.userRegistry.registerCalls.clear();
+
+        QCoro::waitFor(fixture.state->activateMissingFonts(c.fonts, c.documents, HostApp::photoshop));
+        QStringList expected;
+        for (const QString& file : c.activated)
+            expected.append(fixture.inWatched(file));
+        EXPECT_EQ(fixture.registered(), expected);
+        EXPECT_EQ(noticeText(*fixture.state), c.notice);
+        if (c.notice) {
+            EXPECT_EQ(fixture.state->notice()->isError, c.isError);
+        }
+    }
+}
+
+TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
+{
+    HostsFixture fixture;
+    fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } });
+
+    // No host: the feedback names them and shuffle stays off.
+    fixture.state->startShuffle();
+    EXPECT_FALSE(fixture.state->shuffleActive());
+    ASSERT_TRUE(fixture.state->applyFeedback());
+    EXPECT_EQ(fixture.state->applyFeedback()->message(),
+        QStringLiteral(
+            "Lancez Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve, puis sélectionnez du texte."));
+    fixture.state->setApplyFeedback(std::nullopt);
+
+    // Off, stepping applies nothing.
+    fixture.state->step(+1);
+    EXPECT_TRUE(fixture.runner.sources().isEmpty());
+
+    fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
+    QSignalSpy active(fixture.state.get(), &AppState::shuffleActiveChanged);
+    fixture.state->startShuffle();
+    EXPECT_TRUE(fixture.state->shuffleActive());
+    EXPECT_EQ(fixture.state->shuffleTarget(), HostApp(HostApp::photoshop));
+    EXPECT_TRUE(fixture.runner.sources().isEmpty()); // nothing until the next step
+
+    fixture.state->step(+1);
+    EXPECT_EQ(fixture.state->selectedFamily(), QStringLiteral("Beta"));
+    ASSERT_TRUE(fixture.feedbackArrived());
+    EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+    ASSERT_EQ(fixture.runner.sources().size(), 1);
+    EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("com.adobe.Photoshop")));
+    EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Beta-Regular")));
+    EXPECT_EQ(fixture.state->recents(), QStringList { "Beta" });
+
+    // Illustrator comes to the front: the next step goes there, and it becomes the shuffle host.
+    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.workspace.activate(FakeWorkspace::app(11, kIllustratorID));
+    fixture.state->step(+1);
+    ASSERT_TRUE(fixture.feedbackArrived());
+    EXPECT_EQ(fixture.state->shuffleTarget(), HostApp(HostApp::illustrator));
+    EXPECT_TRUE(fixture.runner.sources().last().contains(QLatin1String("com.adobe.illustrator")));
+    EXPECT_TRUE(fixture.runner.sources().last().contains(QLatin1String("Alpha-Regular")));
+
+    // Every host quit: the stored host serves and reports that it is not running.
+    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.workspace.running.clear();
+    fixture.workspace.frontmost.reset();
+    fixture.state->step(+1);
+    ASSERT_TRUE(fixture.feedbackArrived());
+    EXPECT_EQ(fixture.state->applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notRunning);
+    EXPECT_EQ(fixture.state->applyFeedback()->target(), HostApp(HostApp::illustrator));
+    EXPECT_TRUE(fixture.state->shuffleActive());
+
+    fixture.state->stopShuffle();
+    EXPECT_FALSE(fixture.state->shuffleActive());
+    EXPECT_EQ(fixture.state->shuffleTarget(), std::nullopt);
+    const int changes = static_cast<int>(active.size());
+    fixture.state->stopShuffle();
+    EXPECT_EQ(active.size(), changes);
+}
+
+TEST(AppStateHosts, theHotKeyAppliesTheActiveFaceToTheHostInFront)
+{
+    HostsFixture fixture;
+    fixture.install({ { .family = QStringLiteral("Alpha") },
+        { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
+    fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
+
+    // Nothing selected: nothing happens.
+    fixture.state->applyCurrentToFrontmost();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.runner.sources().isEmpty());
+    EXPECT_FALSE(fixture.state->applyFeedback());
+
+    fixture.state->setSelectedFamily(QStringLiteral("Alpha"));
+    fixture.state->setSelectedFace(QStringLiteral("Alpha-Bold"));
+    fixture.runner.setDefault(HostScriptOutcome::failure(-1743, QStringLiteral("Not authorized")));
+    fixture.state->applyCurrentToFrontmost();
+    ASSERT_TRUE(fixture.feedbackArrived());
+    EXPECT_EQ(fixture.state->applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notAuthorized);
+    EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Bold")));
+    EXPECT_TRUE(fixture.state->recents().isEmpty());
+
+    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.runner.setDefault(HostScriptOutcome::success(QStringLiteral("OK|1")));
+    fixture.state->applyCurrentToFrontmost();
+    ASSERT_TRUE(fixture.feedbackArrived());
+    EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+    EXPECT_EQ(fixture.state->recents(), QStringList { "Alpha" });
+}
+
+TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
+{
+    HostsFixture fixture;
+    fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Gamma") } });
+    fixture.state->setSidebarSelection(SidebarSelection::adobeFonts());
+    fixture.state->setAdobeArrowFamilies(
+        { adobe_test::family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
+            adobe_test::family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
+    fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
+    fixture.state->startShuffle();
+    fixture.state->step(+1);
+    ASSERT_TRUE(fixture.feedbackArrived());
+    ASSERT_EQ(fixture.runner.sources().size(), 1);
+    EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Gamma-Regular")));
+    EXPECT_EQ(fixture.state->recents(), QStringList { "Gamma" });
+}
+
+TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOthers)
+{
+    HostsFixture fixture;
+    fixture.install({ { .family = QStringLiteral("Alpha") } });
+    fixture.state->setSidebarSelection(SidebarSelection::googleFonts());
+    const auto google = [](const QString& name, std::optional<QString> displayName) {
+        GoogleFontFamily family;
+        family.family = name;
+        family.displayName = std::move(displayName);
+        return family;
+    };
+    fixture.state->setGoogleArrowFamilies({ google(QStringLiteral("Alpha"), std::nullopt),
+        google(QStringLiteral("Beta"), QString()), google(QStringLiteral("Gamma"), QStringLiteral("Gamma Display")) });
+
+    // Shuffle off: the selection moves and nothing is applied or reported.
+    fixture.state->step(+1);
+    EXPECT_EQ(fixture.state->googleSelectedFamily(), QStringLiteral("Alpha"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fixture.runner.sources().isEmpty());
+    EXPECT_FALSE(fixture.state->applyFeedback());
+
+    fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
+    fixture.state->startShuffle();
+    const struct {
+        const char* reached;
+        const char* message; // nullptr: the installed family is applied
+    } steps[] = {
+        { "Beta", "« Beta » n'est pas installée : installez-la pour l'appliquer." },
+        { "Gamma", "« Gamma Display » n'est pas installée : installez-la pour l'appliquer." },
+        { "Alpha", nullptr },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.reached);
+        fixture.state->setApplyFeedback(std::nullopt);
+        fixture.state->step(+1);
+        EXPECT_EQ(fixture.state->googleSelectedFamily(), QString::fromUtf8(step.reached));
+        if (step.message) {
+            ASSERT_TRUE(fixture.state->applyFeedback());
+            EXPECT_EQ(fixture.state->applyFeedback()->message(), QString::fromUtf8(step.message));
+            EXPECT_FALSE(fixture.state->applyFeedback()->isApplied());
+            EXPECT_TRUE(fixture.runner.sources().isEmpty());
+        } else {
+            ASSERT_TRUE(fixture.feedbackArrived());
+            EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+            ASSERT_EQ(fixture.runner.sources().size(), 1);
+            EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Regular")));
+        }
+    }
+    EXPECT_TRUE(fixture.state->shuffleActive());
+}

@@ -1,0 +1,139 @@
+// The global shortcut: its key table, its absence where nothing can be grabbed, and, on a private X
+// server driven by xdotool, one action per physical press of Ctrl+Alt+V whatever NumLock says.
+#include "interaction/HotKeyCenter.h"
+
+#include "Eventually.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// The probe program on the test's display, spoken to a line at a time.
+class Probe {
+public:
+    explicit Probe(const QByteArray& display)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(GLYPHORA_HOTKEY_PROBE), QStringList());
+        m_process.waitForStarted(kEventuallyMs);
+    }
+    ~Probe()
+    {
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(kEventuallyMs))
+            m_process.kill();
+    }
+
+    QByteArray line()
+    {
+        QDeadlineTimer deadline(kEventuallyMs);
+        while (!m_process.canReadLine() && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(100);
+        return m_process.readLine().trimmed();
+    }
+    QByteArray command(const QByteArray& text)
+    {
+        m_process.write(text + '\n');
+        return line();
+    }
+    // The presses counted once everything sent so far has been handled.
+    int presses()
+    {
+        const QByteArray answer = command("sync");
+        return answer.startsWith("synced ") ? answer.mid(7).toInt() : -1;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Runs xdotool on the display and waits for it: every event it sends has reached the server when it ends.
+bool xdotool(const QByteArray& display, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(kEventuallyMs) && process.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(HotKeyCenter, theDesignsKeysMapToX)
+{
+    EXPECT_EQ(HotKeyCenter::keysym(HotKeyCenter::kKeyCodeV), quint32('v'));
+    EXPECT_EQ(HotKeyCenter::keysym(0x0B), quint32('b'));
+    EXPECT_EQ(HotKeyCenter::keysym(0x00), quint32('a'));
+    EXPECT_EQ(HotKeyCenter::keysym(0x0A), 0u); // not a letter or digit of the table
+    EXPECT_EQ(HotKeyCenter::xModifiers(HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey),
+        quint16(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1));
+    EXPECT_EQ(HotKeyCenter::xModifiers(HotKeyCenter::kShiftKey | HotKeyCenter::kControlKey),
+        quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4));
+}
+
+TEST(HotKeyCenter, withoutX11NothingIsGrabbed)
+{
+    // The test programs run on the offscreen platform.
+    EXPECT_FALSE(HotKeyCenter::isAvailable());
+    int runs = 0;
+    HotKeyCenter::shared().registerHotKey(HotKeyCenter::kKeyCodeV, 0x0900, [&] { ++runs; });
+    EXPECT_FALSE(HotKeyCenter::shared().isRegistered());
+    HotKeyCenter::shared().unregisterHotKey();
+    EXPECT_EQ(runs, 0);
+}
+
+TEST(HotKeyCenter, ctrlAltVActsOncePerPressOnAnXServer)
+{
+    if (!XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    XvfbServer server;
+    const QByteArray display = server.displayName();
+    ASSERT_FALSE(display.isEmpty());
+    Probe probe(display);
+    ASSERT_EQ(probe.line(), QByteArray("started"));
+    // Registering three times leaves one grab and one action.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(probe.command("register"), QByteArray("ready"));
+
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(probe.presses(), 1);
+    // Another letter does nothing.
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+b" }));
+    EXPECT_EQ(probe.presses(), 1);
+    // V without Alt does nothing either.
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+v" }));
+    EXPECT_EQ(probe.presses(), 1);
+    // With NumLock on.
+    ASSERT_TRUE(xdotool(display, { "key", "Num_Lock", "key", "ctrl+alt+v", "key", "Num_Lock" }));
+    EXPECT_EQ(probe.presses(), 2);
+    // Held down long enough to repeat: one press.
+    ASSERT_TRUE(xdotool(display, { "keydown", "ctrl+alt+v", "sleep", "1.2", "keyup", "ctrl+alt+v" }));
+    EXPECT_EQ(probe.presses(), 3);
+    // Two presses, two actions.
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v", "key", "ctrl+alt+v" }));
+    EXPECT_EQ(probe.presses(), 5);
+
+    // Released, the key does nothing; grabbed again, it acts again.
+    ASSERT_EQ(probe.command("unregister"), QByteArray("ready"));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(probe.presses(), 5);
+    ASSERT_EQ(probe.command("register"), QByteArray("ready"));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(probe.presses(), 6);
+}
