@@ -53,8 +53,9 @@ TEST(DropTargetResolver, hitTestTakesTheFrontmostNormalWindowOfAnotherNamedProce
         SCOPED_TRACE(c.name);
         const auto hit = DropTargetResolver::hitTest(c.windows, c.point, kOwn);
         ASSERT_EQ(hit.has_value(), c.pid.has_value());
-        if (hit)
+        if (hit) {
             EXPECT_EQ(hit->pid, *c.pid);
+        }
     }
 }
 
