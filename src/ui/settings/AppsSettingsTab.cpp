@@ -2,6 +2,7 @@
 
 #include "bridge/HostApps.h"
 #include "platform/Settings.h"
+#include "ui/host/HostAppIcon.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -120,9 +121,8 @@ QWidget* AppsSettingsTab::buildHostsGroup()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto* dot = new StatusDot(row);
         rowLayout->addWidget(dot, 0, Qt::AlignVCenter);
-        auto* icon = new QLabel(row);
+        auto* icon = new HostAppIcon(m_hosts, host, kIconSize, row);
         icon->setObjectName(QStringLiteral("hostAppIcon"));
-        icon->setFixedSize(kIconSize, kIconSize);
         rowLayout->addWidget(icon, 0, Qt::AlignVCenter);
         auto* name = new QLabel(host.displayName(), row);
         name->setObjectName(QStringLiteral("hostName"));
@@ -153,8 +153,8 @@ void AppsSettingsTab::refreshHosts()
     for (const HostRow& row : std::as_const(m_rows)) {
         const bool installed = m_hosts.isInstalled(row.host);
         static_cast<StatusDot*>(row.dot)->setInstalled(installed);
-        const std::optional<QIcon> icon = m_hosts.appIcon(row.host);
-        row.icon->setPixmap(icon ? icon->pixmap(kIconSize, installed ? QIcon::Normal : QIcon::Disabled) : QPixmap());
+        row.icon->refresh();
+        row.icon->setDimmed(!installed);
         row.status->setText(installed ? tr("Installée") : tr("Absente"));
     }
 }

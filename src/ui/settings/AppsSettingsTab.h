@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class HostApps;
+class HostAppIcon;
 class QLabel;
 class Settings;
 
@@ -32,7 +33,7 @@ private:
     struct HostRow {
         HostApp host;
         QWidget* dot;
-        QLabel* icon;
+        HostAppIcon* icon;
         QLabel* status;
     };
 
