@@ -524,6 +524,13 @@
     </message>
 </context>
 <context>
+    <name>GoogleIdentifyIndex</name>
+    <message>
+        <source>Aucune police n&apos;a pu être téléchargée. Vérifiez votre connexion.</source>
+        <translation>No font could be downloaded. Check your connection.</translation>
+    </message>
+</context>
+<context>
     <name>HostBridge</name>
     <message>
         <source>Appliquée à %1 éléments dans %2</source>
@@ -539,10 +546,194 @@
     </message>
 </context>
 <context>
+    <name>IdentifyResultsPanel</name>
+    <message>
+        <source>Voir dans votre bibliothèque</source>
+        <translation>Show in your library</translation>
+    </message>
+    <message>
+        <source>Voir dans le catalogue Google Fonts, où vous pouvez l&apos;installer</source>
+        <translation>Show in the Google Fonts catalogue, where you can install it</translation>
+    </message>
+    <message>
+        <source>%1 polices les plus proches</source>
+        <translation>%1 closest fonts</translation>
+    </message>
+    <message>
+        <source>Chercher aussi dans Google Fonts</source>
+        <translation>Also search Google Fonts</translation>
+    </message>
+    <message>
+        <source>CE QUE GLYPHORA A LU</source>
+        <translation>WHAT GLYPHORA READ</translation>
+    </message>
+    <message>
+        <source>Mot lu</source>
+        <translation>Word read</translation>
+    </message>
+    <message>
+        <source>Relancer</source>
+        <translation>Compare again</translation>
+    </message>
+    <message>
+        <source>Nouvelle image</source>
+        <translation>New image</translation>
+    </message>
+    <message>
+        <source>Le texte lu est faux ? Corrigez-le ci-dessus : Glyphora redessine ce mot dans chaque police pour comparer.</source>
+        <translation>Is the text read wrong? Correct it above: Glyphora redraws this word in every font to compare.</translation>
+    </message>
+    <message>
+        <source>Google Fonts</source>
+        <translation>Google Fonts</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>AUCUNE NE CORRESPOND ?</source>
+        <translation>NONE MATCHES?</translation>
+    </message>
+    <message>
+        <source>Glyphora compare vos polices et le catalogue libre de Google. Une police commerciale vendue par une fonderie ne peut pas être reconnue ici. WhatTheFont, chez MyFonts, interroge leur catalogue payant.</source>
+        <translation>Glyphora compares your fonts and Google&apos;s free catalogue. A commercial font sold by a foundry cannot be recognised here. WhatTheFont, at MyFonts, searches their paid catalogue.</translation>
+    </message>
+    <message>
+        <source>Copier l&apos;image et ouvrir WhatTheFont…</source>
+        <translation>Copy the image and open WhatTheFont…</translation>
+    </message>
+    <message>
+        <source>L&apos;image découpée est copiée dans votre presse-papiers ; c&apos;est vous qui la déposez sur leur site. Glyphora n&apos;envoie rien.</source>
+        <translation>The cropped image is copied to your clipboard; you drop it on their site yourself. Glyphora sends nothing.</translation>
+    </message>
+</context>
+<context>
+    <name>IdentifySession</name>
+    <message>
+        <source>Image illisible.</source>
+        <translation>Unreadable image.</translation>
+    </message>
+    <message>
+        <source>Le presse-papiers ne contient pas d&apos;image.</source>
+        <translation>The clipboard holds no image.</translation>
+    </message>
+</context>
+<context>
+    <name>IdentifyView</name>
+    <message>
+        <source>Identifier une police</source>
+        <translation>Identify a font</translation>
+    </message>
+    <message>
+        <source>Depuis une capture d&apos;écran ou une image</source>
+        <translation>From a screenshot or an image</translation>
+    </message>
+    <message>
+        <source>Coller</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Déposez une image ici</source>
+        <translation>Drop an image here</translation>
+    </message>
+    <message>
+        <source>ou Ctrl+V pour coller une capture du presse-papier</source>
+        <translation>or Ctrl+V to paste a screenshot from the clipboard</translation>
+    </message>
+    <message>
+        <source>Choisir un fichier…</source>
+        <translation>Choose a file…</translation>
+    </message>
+    <message>
+        <source>Chercher aussi dans Google Fonts</source>
+        <translation>Also search Google Fonts</translation>
+    </message>
+    <message>
+        <source>Fonctionne bien sur un texte net, horizontal et contrasté.</source>
+        <translation>Works well on sharp, horizontal, high-contrast text.</translation>
+    </message>
+    <message>
+        <source>Moins fiable sur un texte très petit, incliné, ou posé sur une photo.</source>
+        <translation>Less reliable on very small or slanted text, or text over a photo.</translation>
+    </message>
+    <message>
+        <source>Glyphora rend le mot lu dans chaque police, lettre par lettre, et compare les formes.</source>
+        <translation>Glyphora draws the word read in every font, letter by letter, and compares the shapes.</translation>
+    </message>
+    <message>
+        <source>Comparaison avec %1 polices…</source>
+        <translation>Comparing with %1 fonts…</translation>
+    </message>
+    <message>
+        <source>%1 familles que vous n&apos;avez pas forcément.</source>
+        <translation>%1 families you may not have.</translation>
+    </message>
+    <message>
+        <source>%1 familles prêtes</source>
+        <translation>%1 families ready</translation>
+    </message>
+    <message>
+        <source>%1 familles prêtes à comparer</source>
+        <translation>%1 families ready to compare</translation>
+    </message>
+    <message>
+        <source>Compléter</source>
+        <translation>Complete</translation>
+    </message>
+    <message>
+        <source>Glyphora doit d&apos;abord télécharger un échantillon de chaque famille : l&apos;alphabet seul, environ 40 Ko par police, soit à peu près 80 Mo en tout. Comptez quelques minutes, une seule fois : le catalogue est ensuite gardé sur cet ordinateur.</source>
+        <translation>Glyphora first has to download a sample of each family: the alphabet alone, about 40 KB per font, roughly 80 MB in all. Allow a few minutes, once only: the catalogue is then kept on this computer.</translation>
+    </message>
+    <message>
+        <source>Préparer le catalogue…</source>
+        <translation>Prepare the catalogue…</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>Images (%1)</translation>
+    </message>
+    <message>
+        <source>Choisir une image</source>
+        <translation>Choose an image</translation>
+    </message>
+</context>
+<context>
     <name>ImageDropHighlight</name>
     <message>
         <source>Déposez l&apos;image pour identifier la police</source>
         <translation>Drop the image to identify the font</translation>
+    </message>
+</context>
+<context>
+    <name>ImageIdentify</name>
+    <message>
+        <source>Mot trop court pour conclure</source>
+        <translation>Word too short to conclude</translation>
+    </message>
+    <message>
+        <source>Confiance faible</source>
+        <translation>Low confidence</translation>
+    </message>
+    <message>
+        <source>Confiance moyenne</source>
+        <translation>Medium confidence</translation>
+    </message>
+    <message>
+        <source>Bonne confiance</source>
+        <translation>Good confidence</translation>
+    </message>
+    <message>
+        <source>Aucun texte détecté dans l&apos;image.</source>
+        <translation>No text found in the image.</translation>
+    </message>
+    <message>
+        <source>Le texte détecté n&apos;est pas assez net ou assez contrasté pour être comparé.</source>
+        <translation>The text found is not sharp or contrasted enough to be compared.</translation>
     </message>
 </context>
 <context>
@@ -934,6 +1125,10 @@
     <message>
         <source>Gérer la bibliothèque…</source>
         <translation>Manage Library…</translation>
+    </message>
+    <message>
+        <source>Identifier une police depuis une image…</source>
+        <translation>Identify a Font from an Image…</translation>
     </message>
 </context>
 <context>
@@ -1419,6 +1614,21 @@
     <message>
         <source>Nouveau tag…</source>
         <translation>New tag…</translation>
+    </message>
+</context>
+<context>
+    <name>TesseractRecognizer</name>
+    <message>
+        <source>La reconnaissance de texte n&apos;est pas disponible : les données de Tesseract sont introuvables.</source>
+        <translation>Text recognition is not available: Tesseract&apos;s data cannot be found.</translation>
+    </message>
+    <message>
+        <source>La reconnaissance de texte n&apos;a pas pu lire l&apos;image.</source>
+        <translation>Text recognition could not read the image.</translation>
+    </message>
+    <message>
+        <source>La reconnaissance de texte a échoué.</source>
+        <translation>Text recognition failed.</translation>
     </message>
 </context>
 <context>

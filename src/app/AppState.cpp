@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
+#include "similarity/GoogleIdentifyIndex.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
-    // The missing-font watcher, the Adobe Fonts state and the Google identify index are created here,
-    // before the store, when they join.
+    m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
+    // The missing-font watcher and the Adobe Fonts state are created here, before the store, when they join.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
@@ -64,7 +65,11 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // pre-apply hook (held weakly).
 }
 
-AppState::~AppState() { stopWatchingFontRegistry(); }
+AppState::~AppState()
+{
+    m_googleIdentify->cancel();
+    stopWatchingFontRegistry();
+}
 
 QList<AppState::ViewMode> AppState::allViewModes()
 {

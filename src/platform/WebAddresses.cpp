@@ -11,6 +11,7 @@ namespace {
 
 const char* const kSiteVariable = "GLYPHORA_GOOGLE_FONTS_SITE";
 const char* const kCssApiVariable = "GLYPHORA_GOOGLE_FONTS_CSS_API";
+const char* const kMyFontsVariable = "GLYPHORA_MYFONTS_SITE";
 
 bool isHttpLoopback(const QUrl& url)
 {
@@ -55,6 +56,11 @@ QUrl googleFontsSite()
 QUrl googleFontsCssApi()
 {
     return base(kCssApiVariable, "https://fonts.googleapis.com");
+}
+
+QUrl myFontsSite()
+{
+    return base(kMyFontsVariable, "https://www.myfonts.com");
 }
 
 QUrl resolved(const QUrl& base, const QString& path)

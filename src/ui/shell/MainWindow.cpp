@@ -4,6 +4,7 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/identify/IdentifyView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -56,6 +57,7 @@ MainWindow::MainWindow(
     , m_state(state)
     , m_settings(settings)
     , m_system(system)
+    , m_renderer(renderer)
     , m_toolbar(new MainToolbar(state, settings, system, this))
     , m_rootView(new RootView(state, this))
     , m_browser(new BrowserView(state, renderer))
@@ -75,6 +77,7 @@ MainWindow::MainWindow(
     new LibraryPrompts(state, this);
 
     buildMenus();
+    connect(&m_state, &AppState::showIdentifyChanged, this, &MainWindow::followShowIdentify);
 }
 
 void MainWindow::buildMenus()
@@ -102,6 +105,10 @@ void MainWindow::buildMenus()
     followViewMode();
     m_viewMenu->addSeparator();
 
+    QAction* identify = m_viewMenu->addAction(
+        tr("Identifier une police depuis une image…"), this, [this] { m_state.setShowIdentify(true); });
+    identify->setObjectName(QStringLiteral("IdentifyAction"));
+    identify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
         if (const std::optional<QStringList> paths = WatchedFolderDialog::choose(this))
             m_state.addWatchedFolder(*paths);
@@ -141,6 +148,31 @@ void MainWindow::followViewMode()
 {
     for (QAction* item : m_viewModeGroup->actions())
         item->setChecked(item->data().value<AppState::ViewMode>() == m_state.viewMode());
+}
+
+IdentifyView* MainWindow::identifyView() const
+{
+    return static_cast<IdentifyView*>(m_identifyView.data());
+}
+
+void MainWindow::followShowIdentify()
+{
+    if (!m_state.showIdentify()) {
+        if (m_identifyView)
+            m_identifyView->close();
+        return;
+    }
+    if (m_identifyView)
+        return;
+    auto* view = new IdentifyView(m_state, m_settings, m_renderer, this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    // However the sheet closes, the state hears of it, so the command can open it again.
+    connect(view, &QDialog::finished, this, [this] {
+        m_identifyView = nullptr;
+        m_state.setShowIdentify(false);
+    });
+    m_identifyView = view;
+    view->open();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -72,6 +72,10 @@ const QList<Entry>& table()
         { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },
         { "checkmark.shield", { "security-high-symbolic", "security-high" } },
         { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
+        // The identify sheet.
+        { "checkmark.circle", {} },
+        { "exclamationmark.circle", {} },
+        { "photo.badge.arrow.down", { "insert-image-symbolic", "insert-image" } },
     };
     return entries;
 }
