@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>ActivationSection</name>
+    <message>
+        <source>Glisser la police sur une app l&apos;active automatiquement.</source>
+        <translation>Dragging the font onto an app activates it automatically.</translation>
+    </message>
+</context>
+<context>
     <name>ActivationToggle</name>
     <message>
         <source>Active</source>
@@ -37,6 +44,249 @@
     <message>
         <source>Visible dans Glyphora seulement. Cliquez pour l&apos;activer dans toutes les apps.</source>
         <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFamilyCard</name>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Non active</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Adobe Fonts</source>
+        <translation>Open the Adobe Fonts page</translation>
+    </message>
+    <message>
+        <source>Voir dans Glyphora</source>
+        <translation>Show in Glyphora</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
+            <numerusform>%n font</numerusform>
+            <numerusform>%n fonts</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFamilyRow</name>
+    <message>
+        <source>%1 polices actives sur %2</source>
+        <translation>%1 of %2 fonts active</translation>
+    </message>
+    <message>
+        <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
+        <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
+    </message>
+    <message>
+        <source>Fichiers : %1</source>
+        <translation>Files: %1</translation>
+    </message>
+    <message>
+        <source>Active</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Non active</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Voir dans Glyphora</source>
+        <translation>Show in Glyphora</translation>
+    </message>
+    <message>
+        <source>Activer sur Adobe Fonts</source>
+        <translation>Activate on Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s&apos;occupe du reste.</source>
+        <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Adobe Fonts</source>
+        <translation>Open the Adobe Fonts page</translation>
+    </message>
+    <message>
+        <source>Voir les doublons</source>
+        <translation>Show duplicates</translation>
+    </message>
+    <message>
+        <source>%1 remplacées par une copie locale</source>
+        <translation>%1 replaced by a local copy</translation>
+    </message>
+    <message>
+        <source>Copie locale</source>
+        <translation>Local copy</translation>
+    </message>
+    <message>
+        <source>Non active dans Creative Cloud</source>
+        <translation>Not active in Creative Cloud</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
+            <numerusform>%n font</numerusform>
+            <numerusform>%n fonts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
+            <numerusform>%n active font</numerusform>
+            <numerusform>%n active fonts</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFilter</name>
+    <message>
+        <source>Actives sur cet ordinateur</source>
+        <translation>Active on this computer</translation>
+    </message>
+    <message>
+        <source>Non actives</source>
+        <translation>Inactive</translation>
+    </message>
+    <message>
+        <source>Toutes</source>
+        <translation>All</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsLibrary</name>
+    <message>
+        <source>fichier de plus de 64 Mo</source>
+        <translation>file larger than 64 MB</translation>
+    </message>
+    <message>
+        <source>pas un fichier ordinaire</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud est illisible (%1). Une mise à jour de Creative Cloud en a peut-être changé le format.</source>
+        <translation>The Creative Cloud list cannot be read (%1). A Creative Cloud update may have changed its format.</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud ne contient aucune police reconnue. Son format a peut-être changé.</source>
+        <translation>The Creative Cloud list holds no recognised font. Its format may have changed.</translation>
+    </message>
+    <message>
+        <source>Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, connectez-vous et activez la synchronisation des polices.</source>
+        <translation>No Adobe Fonts library found. Install Creative Cloud, sign in and turn on font syncing.</translation>
+    </message>
+    <message>
+        <source>La liste de Creative Cloud ne contient aucune police exploitable.</source>
+        <translation>The Creative Cloud list holds no usable font.</translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsView</name>
+    <message>
+        <source>%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud</source>
+        <translation>%1 active fonts (%2 families) · %3 fonts known to Creative Cloud</translation>
+    </message>
+    <message>
+        <source>· %1 remplacées par des copies locales</source>
+        <translation>· %1 replaced by local copies</translation>
+    </message>
+    <message>
+        <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
+        <translation>No Adobe Fonts font is active on this computer.</translation>
+    </message>
+    <message>
+        <source>Aucune famille ne correspond.</source>
+        <translation>No family matches.</translation>
+    </message>
+    <message>
+        <source>Copies locales</source>
+        <translation>Local copies</translation>
+    </message>
+    <message>
+        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c&apos;est elle que le système et vos apps utilisent.</source>
+        <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
+    </message>
+    <message>
+        <source>Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans vos apps.</source>
+        <translation>Glyphora reads the library that Creative Cloud syncs. To activate a font, open its page on Adobe Fonts: Creative Cloud downloads it, and it shows up here by itself, ready to be dragged into your apps.</translation>
+    </message>
+    <message>
+        <source>Chercher une nouvelle police sur Adobe Fonts</source>
+        <translation>Search Adobe Fonts for a new font</translation>
+    </message>
+    <message>
+        <source>Rechercher sur Adobe Fonts</source>
+        <translation>Search on Adobe Fonts</translation>
+    </message>
+    <message>
+        <source>Filtrer la liste</source>
+        <translation>Filter the list</translation>
+    </message>
+    <message>
+        <source>Adobe Fonts indisponible</source>
+        <translation>Adobe Fonts unavailable</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Aucune famille</source>
+        <translation>No family</translation>
+    </message>
+    <message>
+        <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
+        <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+    </message>
+</context>
+<context>
+    <name>AdvancedFilters</name>
+    <message>
+        <source>Filtres avancés</source>
+        <translation>Advanced Filters</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Italiques</source>
+        <translation>Italics</translation>
+    </message>
+    <message>
+        <source>Toutes</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Italiques seules</source>
+        <translation>Italics Only</translation>
+    </message>
+    <message>
+        <source>Sans italiques</source>
+        <translation>No Italics</translation>
+    </message>
+    <message>
+        <source>Contient les caractères</source>
+        <translation>Contains the Characters</translation>
+    </message>
+    <message>
+        <source>ex. : ∂ ß æ ①</source>
+        <translation>e.g. ∂ ß æ ①</translation>
+    </message>
+    <message>
+        <source>Ne garde que les polices où chacun de ces caractères existe vraiment.</source>
+        <translation>Keeps only the fonts in which each of these characters really exists.</translation>
+    </message>
+    <message>
+        <source>Licences à risque</source>
+        <translation>Risky Licences</translation>
+    </message>
+    <message>
+        <source>Intégration interdite (fsType)</source>
+        <translation>Embedding forbidden (fsType)</translation>
     </message>
 </context>
 <context>
@@ -168,6 +418,10 @@
     <message>
         <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
         <translation>“%1” removed. The files are in the Trash.</translation>
+    </message>
+    <message>
+        <source>Lecture de la bibliothèque Creative Cloud…</source>
+        <translation>Reading the Creative Cloud library…</translation>
     </message>
 </context>
 <context>
@@ -307,6 +561,93 @@
     </message>
 </context>
 <context>
+    <name>FilterBar</name>
+    <message>
+        <source>Variable</source>
+        <translation>Variable</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices variables.</source>
+        <translation>Show only variable fonts.</translation>
+    </message>
+    <message>
+        <source>Mono</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices à chasse fixe, où chaque caractère a la même largeur.</source>
+        <translation>Show only monospaced fonts, where every character has the same width.</translation>
+    </message>
+    <message>
+        <source>Polices couleur</source>
+        <translation>Colour Fonts</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices dont les caractères sont dessinés en couleur, comme les emoji.</source>
+        <translation>Show only fonts whose characters are drawn in colour, like emoji.</translation>
+    </message>
+    <message>
+        <source>Langues</source>
+        <translation>Languages</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les polices qui prennent vraiment en charge ces langues ou écritures.</source>
+        <translation>Show only fonts that really support these languages or scripts.</translation>
+    </message>
+    <message>
+        <source>Filtres avancés</source>
+        <translation>Advanced Filters</translation>
+    </message>
+    <message>
+        <source>Classement, italiques, caractères requis, licences à risque.</source>
+        <translation>Classification, italics, required characters, risky licences.</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>N&apos;afficher que les familles qui portent tous les tags cochés.</source>
+        <translation>Show only families that carry every checked tag.</translation>
+    </message>
+    <message>
+        <source>Mettre à jour la collection</source>
+        <translation>Update Collection</translation>
+    </message>
+    <message>
+        <source>Remplace ses critères par les filtres actuels.</source>
+        <translation>Replaces its criteria with the current filters.</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Enregistre ces filtres comme collection intelligente, dans la barre latérale.</source>
+        <translation>Saves these filters as a smart collection, in the sidebar.</translation>
+    </message>
+    <message>
+        <source>Réinitialiser</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Retire tous les filtres.</source>
+        <translation>Removes every filter.</translation>
+    </message>
+    <message>
+        <source>Aucun tag</source>
+        <translation>No Tag</translation>
+    </message>
+    <message>
+        <source>La collection n&apos;a pas pu être mise à jour.</source>
+        <translation>The collection could not be updated.</translation>
+    </message>
+    <message>
+        <source>%1 familles</source>
+        <translation>%1 families</translation>
+    </message>
+</context>
+<context>
     <name>FolderLibrary</name>
     <message>
         <source>Ce dossier est déjà couvert par « %1 ».</source>
@@ -405,6 +746,69 @@
     <message>
         <source>Non classée</source>
         <translation>Unclassified</translation>
+    </message>
+</context>
+<context>
+    <name>FontContextMenu</name>
+    <message>
+        <source>Retirer des favoris</source>
+        <translation>Remove from Favourites</translation>
+    </message>
+    <message>
+        <source>Ajouter aux favoris</source>
+        <translation>Add to Favourites</translation>
+    </message>
+    <message>
+        <source>Ajouter à la comparaison</source>
+        <translation>Add to Comparison</translation>
+    </message>
+    <message>
+        <source>Ajouter à la collection</source>
+        <translation>Add to Collection</translation>
+    </message>
+    <message>
+        <source>Activer pour toutes les apps</source>
+        <translation>Activate for All Apps</translation>
+    </message>
+    <message>
+        <source>Désactiver pour toutes les apps</source>
+        <translation>Deactivate for All Apps</translation>
+    </message>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Exporter une planche de spécimen…</source>
+        <translation>Export Specimen Sheet…</translation>
+    </message>
+    <message>
+        <source>Exporter la comparaison (%1 polices)…</source>
+        <translation>Export Comparison (%1 fonts)…</translation>
+    </message>
+    <message>
+        <source>Afficher le fichier dans le gestionnaire de fichiers</source>
+        <translation>Show File in the File Manager</translation>
+    </message>
+    <message>
+        <source>Nom PostScript</source>
+        <translation>PostScript Name</translation>
+    </message>
+    <message>
+        <source>Nom de la famille</source>
+        <translation>Family Name</translation>
+    </message>
+    <message>
+        <source>Règle CSS @font-face</source>
+        <translation>CSS @font-face Rule</translation>
+    </message>
+    <message>
+        <source>Font SwiftUI</source>
+        <translation>SwiftUI Font</translation>
+    </message>
+    <message>
+        <source>font-family CSS</source>
+        <translation>CSS font-family</translation>
     </message>
 </context>
 <context>
@@ -531,6 +935,25 @@
     </message>
 </context>
 <context>
+    <name>HostApp</name>
+    <message>
+        <source>calques de texte sélectionnés</source>
+        <translation>selected text layers</translation>
+    </message>
+    <message>
+        <source>objets texte ou caractères sélectionnés</source>
+        <translation>selected text objects or characters</translation>
+    </message>
+    <message>
+        <source>blocs de texte, texte ou caractères sélectionnés</source>
+        <translation>selected text frames, text or characters</translation>
+    </message>
+    <message>
+        <source>titres Text+ sélectionnés, ou celui sous la tête de lecture</source>
+        <translation>selected Text+ titles, or the one under the playhead</translation>
+    </message>
+</context>
+<context>
     <name>HostBridge</name>
     <message>
         <source>Appliquée à %1 éléments dans %2</source>
@@ -543,6 +966,106 @@
     <message>
         <source>%1 n&apos;est pas lancé.</source>
         <translation>%1 is not running.</translation>
+    </message>
+    <message>
+        <source>Glyphora : changer la police</source>
+        <translation>Glyphora: change font</translation>
+    </message>
+    <message>
+        <source>Aucune réponse du script.</source>
+        <translation>No reply from the script.</translation>
+    </message>
+    <message>
+        <source>Aucun document ouvert</source>
+        <translation>No open document</translation>
+    </message>
+    <message>
+        <source>%1 ne connaît pas la police « %2 ». Si elle vient d&apos;être activée, attendez quelques secondes.</source>
+        <translation>%1 does not know the font “%2”. If it was just activated, wait a few seconds.</translation>
+    </message>
+    <message>
+        <source>Aucune sélection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun texte</source>
+        <translation>The selection contains no text</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un calque de texte (calque actif : %1)</source>
+        <translation>Select a text layer (active layer: %1)</translation>
+    </message>
+    <message>
+        <source>Aucune composition active</source>
+        <translation>No active composition</translation>
+    </message>
+    <message>
+        <source>Aucun calque sélectionné</source>
+        <translation>No layer selected</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun calque de texte</source>
+        <translation>The selection contains no text layer</translation>
+    </message>
+    <message>
+        <source>Module de scripting de Resolve introuvable (%1)</source>
+        <translation>Resolve&apos;s scripting module not found (%1)</translation>
+    </message>
+    <message>
+        <source>Arguments manquants : famille et style attendus</source>
+        <translation>Missing arguments: family and style expected</translation>
+    </message>
+    <message>
+        <source>Impossible de joindre Resolve. Vérifiez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <translation>Cannot reach Resolve. Check Preferences &gt; System &gt; General &gt; External scripting using: Local.</translation>
+    </message>
+    <message>
+        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d&apos;être activée, relancez Resolve.</source>
+        <translation>Resolve does not know the font “%1”. If it was just activated, restart Resolve.</translation>
+    </message>
+    <message>
+        <source>Aucune composition Fusion ouverte</source>
+        <translation>No Fusion composition open</translation>
+    </message>
+    <message>
+        <source>Aucune timeline ouverte</source>
+        <translation>No timeline open</translation>
+    </message>
+    <message>
+        <source>Sélectionnez un titre Text+ dans la timeline</source>
+        <translation>Select a Text+ title in the timeline</translation>
+    </message>
+    <message>
+        <source>La sélection ne contient aucun titre Text+</source>
+        <translation>The selection contains no Text+ title</translation>
+    </message>
+    <message>
+        <source>Resolve a refusé la modification</source>
+        <translation>Resolve refused the change</translation>
+    </message>
+    <message>
+        <source>style « %1 » absent de Resolve, « %2 » utilisé</source>
+        <translation>style “%1” missing in Resolve, “%2” used</translation>
+    </message>
+    <message>
+        <source>Script « %1.jsx » introuvable dans l&apos;app.</source>
+        <translation>Script “%1.jsx” not found in the app.</translation>
+    </message>
+    <message>
+        <source>Aucune application compatible n&apos;est lancée (%1).</source>
+        <translation>No supported application is running (%1).</translation>
+    </message>
+    <message>
+        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
+        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
+    </message>
+    <message>
+        <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
+        <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
+    </message>
+    <message>
+        <source>Script « resolve.py » introuvable dans l&apos;app.</source>
+        <translation>Script “resolve.py” not found in the app.</translation>
     </message>
 </context>
 <context>
@@ -748,6 +1271,133 @@
     </message>
 </context>
 <context>
+    <name>InspectorContent</name>
+    <message>
+        <source>Activation</source>
+        <translation>Activation</translation>
+    </message>
+    <message>
+        <source>Italique</source>
+        <translation>Italic</translation>
+    </message>
+    <message>
+        <source>%1 graisses</source>
+        <translation>%1 styles</translation>
+    </message>
+    <message>
+        <source>Voir tous les glyphes (%1)</source>
+        <translation>Show all glyphs (%1)</translation>
+    </message>
+    <message>
+        <source>Identité</source>
+        <translation>Identity</translation>
+    </message>
+    <message>
+        <source>Métriques</source>
+        <translation>Metrics</translation>
+    </message>
+    <message>
+        <source>Supporte %1 langues</source>
+        <translation>Supports %1 languages</translation>
+    </message>
+    <message>
+        <source>Couverture limitée : police de symboles ou jeu partiel.</source>
+        <translation>Limited coverage: a symbol font or a partial character set.</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>Cette police interdit l&apos;intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
+        <translation>This font forbids embedding in a PDF or a delivered file. Check before any delivery to a client.</translation>
+    </message>
+    <message>
+        <source>Voir la licence</source>
+        <translation>View License</translation>
+    </message>
+    <message>
+        <source>Fichier</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Afficher dans le gestionnaire de fichiers</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>Nom PostScript</source>
+        <translation>PostScript name</translation>
+    </message>
+    <message>
+        <source>Famille</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>Style</source>
+        <translation>Style</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Fonderie</source>
+        <translation>Foundry</translation>
+    </message>
+    <message>
+        <source>Designer</source>
+        <translation>Designer</translation>
+    </message>
+    <message>
+        <source>Classement</source>
+        <translation>Classification</translation>
+    </message>
+    <message>
+        <source>Graisse</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>Hauteur d&apos;x</source>
+        <translation>x-height</translation>
+    </message>
+    <message>
+        <source>Hauteur de capitale</source>
+        <translation>Cap height</translation>
+    </message>
+    <message>
+        <source>Ratio x / capitale</source>
+        <translation>x / cap ratio</translation>
+    </message>
+    <message>
+        <source>Glyphes</source>
+        <translation>Glyphs</translation>
+    </message>
+    <message>
+        <source>Inclinaison</source>
+        <translation>Slant</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>Taille</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Inactive : visible dans Glyphora seulement</source>
+        <translation>Inactive: visible in Glyphora only</translation>
+    </message>
+    <message>
+        <source>Active dans toutes les apps</source>
+        <translation>Active in all apps</translation>
+    </message>
+    <message>
+        <source>Dossier surveillé : %1</source>
+        <translation>Watched folder: %1</translation>
+    </message>
+</context>
+<context>
     <name>InspectorTags</name>
     <message>
         <source>Retirer ce tag</source>
@@ -760,6 +1410,28 @@
     <message>
         <source>Ajouter un tag (Entrée)</source>
         <translation>Add a tag (Return)</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorView</name>
+    <message>
+        <source>Aucune sélection</source>
+        <translation>No selection</translation>
+    </message>
+    <message>
+        <source>Choisissez une police pour voir ses détails.</source>
+        <translation>Choose a font to see its details.</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePicker</name>
+    <message>
+        <source>Doit supporter</source>
+        <translation>Must Support</translation>
+    </message>
+    <message>
+        <source>Tout décocher</source>
+        <translation>Uncheck All</translation>
     </message>
 </context>
 <context>
@@ -1206,6 +1878,21 @@
     <message>
         <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
+    </message>
+</context>
+<context>
+    <name>ProcessRunner</name>
+    <message>
+        <source>Lancement impossible : %1</source>
+        <translation>Cannot launch: %1</translation>
+    </message>
+    <message>
+        <source>Resolve n&apos;a pas répondu en %1 s.</source>
+        <translation>Resolve did not answer within %1 s.</translation>
+    </message>
+    <message>
+        <source>Le script Resolve n&apos;a rien renvoyé.</source>
+        <translation>The Resolve script returned nothing.</translation>
     </message>
 </context>
 <context>

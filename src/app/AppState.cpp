@@ -1,15 +1,19 @@
 #include "app/AppState.h"
 
+#include "bridge/AppleEventRunner.h"
+#include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/LinuxHostScriptRunner.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
+#include "platform/X11Workspace.h"
 #include "similarity/GoogleIdentifyIndex.h"
 
 namespace {
@@ -30,14 +34,25 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool
                                                          : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
+    , m_ownedWorkspace(dependencies.workspace
+              ? nullptr
+              : std::make_unique<X11Workspace>(QByteArray(), Workspace::programBundleTable(), m_scheduler))
+    , m_workspace(dependencies.workspace ? dependencies.workspace : m_ownedWorkspace.get())
+    , m_ownedHostScriptRunner(dependencies.hostScriptRunner ? nullptr : std::make_unique<LinuxHostScriptRunner>())
+    , m_hostApps(std::make_unique<HostApps>(*m_workspace))
+    , m_appleEvents(std::make_unique<AppleEventRunner>(
+          dependencies.hostScriptRunner ? *dependencies.hostScriptRunner : *m_ownedHostScriptRunner))
+    , m_hostBridge(std::make_unique<HostBridge>(*m_hostApps, *m_appleEvents, *m_scheduler,
+          dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
     m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
+    m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
     m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
-    // The missing-font watcher and the Adobe Fonts state are created here, before the store, when they join.
+    // The missing-font watcher is created here, before the store, when it joins.
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))

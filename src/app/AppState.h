@@ -1,12 +1,13 @@
 #pragma once
 
+#include "adobe/AdobeFontsLibrary.h"
 #include "app/FaceCharacterSets.h"
 #include "app/Filters.h"
 #include "app/SearchIndex.h"
 #include "app/SidebarSelection.h"
 #include "app/SmartCollection.h"
 #include "bridge/HostApp.h"
-#include "bridge/HostBridgeApplyResult.h"
+#include "bridge/HostBridge.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
 #include "core/FontIndexer.h"
@@ -32,14 +33,19 @@
 #include <utility>
 
 class ActivationManager;
+class AppleEventRunner;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
 class GoogleIdentifyIndex;
 class GooglePreviewStore;
+class HostApps;
+class HostBridge;
+class HostScriptRunner;
 class HttpClient;
 class QThreadPool;
 class Settings;
+class Workspace;
 
 // The one observable object through which every view reaches the library and the services around it.
 // Confined to the main thread: background work hands its results back here before any property changes.
@@ -102,6 +108,7 @@ class AppState : public QObject {
     Q_PROPERTY(QStringList googleCompare READ googleCompare WRITE setGoogleCompare NOTIFY googleCompareChanged)
     Q_PROPERTY(std::optional<QString> googleFocusFamily READ googleFocusFamily WRITE setGoogleFocusFamily NOTIFY
                    googleFocusFamilyChanged)
+    Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
 
 public:
     // The browser's view mode, in case order.
@@ -160,7 +167,8 @@ public:
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
     // registry that activates fonts for every application and the one that previews them in this process,
     // the web client (the Google Fonts catalogue and installs, and the preview fonts and the identify
-    // index, which otherwise make their own).
+    // index, which otherwise make their own), the X11 workspace of $DISPLAY, the Linux host-script runner,
+    // the resources beside the executable.
     struct Dependencies {
         Scheduler* scheduler = nullptr;
         Settings* settings = nullptr;
@@ -170,6 +178,9 @@ public:
         FontRegistry* userRegistry = nullptr;
         FontRegistry* processRegistry = nullptr;
         std::shared_ptr<HttpClient> httpClient;
+        Workspace* workspace = nullptr;
+        HostScriptRunner* hostScriptRunner = nullptr;
+        std::optional<QString> bridgeResourcesFolder;
     };
 
     // Creates the owned services in their start-up order: opens the index store (a failure becomes
@@ -184,6 +195,11 @@ public:
     FontIndexStore* store() const { return m_store.get(); }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
+    // The host bridge and what it is built on, one of each for the process.
+    Workspace& workspace() const { return *m_workspace; }
+    HostApps& hostApps() const { return *m_hostApps; }
+    AppleEventRunner& appleEvents() const { return *m_appleEvents; }
+    HostBridge& hostBridge() const { return *m_hostBridge; }
 
     // The start-up load, run each time the main window comes on screen: the user lists, the saved
     // activations and the watched folders, then the stored records when the store's recorded count
@@ -307,6 +323,30 @@ public:
     // Deactivates the family's installed files and moves its folder to the Trash, with a notice.
     QCoro::Task<> removeGoogleFamily(GoogleFontFamily family);
 
+    // Adobe Fonts. The library is what was last read of Creative Cloud's font list: unavailable with
+    // "Lecture de la bibliothèque Creative Cloud…" until the first read ends; every assignment notifies.
+    const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
+    // Reads the list again on the utility pool; the previous state stays until the result replaces it.
+    // Overlapping reloads are not merged: each assigns its own result when it ends.
+    QCoro::Task<> reloadAdobeLibrary();
+    // The Creative Cloud font folder that reloads read: the one the user default "adobeFontsFolder"
+    // names, else the usual place.
+    QString adobeFontFolder() const;
+    // Families with at least one font active on this computer; 0 while the library is unavailable.
+    qint64 adobeActiveFamilyCount() const;
+    // The family's entries, in order, that Creative Cloud installed with a local copy while no indexed
+    // face was read from that copy: another installed file with the same PostScript name hides it.
+    QList<AdobeFontEntry> adobeShadowedEntries(const AdobeFontFamily& family) const;
+    // The file names of the indexed faces outside Creative Cloud's folder whose family and style
+    // ("Regular" for none) are those of an entry; plain order, one name per matching face.
+    QStringList adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const;
+    // The library family of an Adobe family: the one of the same name, else the family of the first
+    // indexed face read from the cached copy of one of its active fonts.
+    std::optional<FontFamily> glyphoraFamily(const AdobeFontFamily& family) const;
+    // The families the Adobe Fonts pane shows, in display order, for keyboard stepping.
+    const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
+    void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
+
     // ---- Activation, folder actions, stepping, re-sync ----
 
     // Activates or deactivates, for every application, the faces of the families that lie in watched
@@ -404,7 +444,9 @@ public:
 
     // Smart collections.
     void saveCurrentFiltersAsSmartCollection(const QString& name);
-    void updateSmartCollection(const QString& id);
+    // Stores the current filters as the collection's own; true only when they were written. A stale id,
+    // no store or a refused write change nothing and answer false.
+    bool updateSmartCollection(const QString& id);
     void renameSmartCollection(const QString& id, const QString& name);
     void deleteSmartCollection(const QString& id);
     // One readable line for a filter set ("Aucun critère" when nothing is set).
@@ -475,6 +517,7 @@ signals:
     void googleSelectedFamilyChanged();
     void googleCompareChanged();
     void googleFocusFamilyChanged();
+    void adobeLibraryChanged();
 
 private:
     // ---- Library half, private. Loading calls these four; their stand-ins live in
@@ -587,6 +630,13 @@ private:
     std::shared_ptr<FontIndexStore> m_store;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
+    // The host bridge, declared after what it is built on.
+    std::unique_ptr<Workspace> m_ownedWorkspace;
+    Workspace* m_workspace;
+    std::unique_ptr<HostScriptRunner> m_ownedHostScriptRunner;
+    std::unique_ptr<HostApps> m_hostApps;
+    std::unique_ptr<AppleEventRunner> m_appleEvents;
+    std::unique_ptr<HostBridge> m_hostBridge;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
@@ -655,5 +705,21 @@ private:
     Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
     // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
-    // watcher, `adobeLibrary` with `adobeArrowFamilies`.
+    // watcher.
+
+    // ---- Adobe Fonts ----
+    friend struct AppStateAdobeTestAccess;
+    void setAdobeLibrary(const AdobeFontsLibrary::State& state);
+    void stepAdobe(int delta);
+    // Per record list: each Creative Cloud id a file path names after "/.r/." (up to the next ".") →
+    // the index of the first record whose path names it.
+    const QHash<QString, qsizetype>& adobeCachedRecords() const;
+    // Per record list: "family|style" (NFC, "Regular" for no style) → the file names of the records
+    // outside Creative Cloud's folder, in record order, one per record.
+    const QHash<QString, QStringList>& adobeStyleFiles() const;
+
+    AdobeFontsLibrary::State m_adobeLibrary;
+    QList<AdobeFontFamily> m_adobeArrowFamilies;
+    mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
+    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
 };

@@ -57,7 +57,8 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
-    // Reloading the Adobe Fonts library (not awaited) joins here.
+    // Not awaited: the Adobe Fonts library arrives whenever its read ends.
+    reloadAdobeLibrary();
     refreshGoogleInstalled();
 
     setFavorites(m_store->favorites());

@@ -104,9 +104,13 @@ void AppState::scheduleRegistryRefresh()
         if (!self)
             return;
         self->m_registryRefreshTask = 0;
-        // Once started, a re-sync runs to its end whatever later notifications do.
-        self->refreshRegisteredFonts();
-        // The Adobe Fonts library is reloaded after the re-sync here, when it joins.
+        // Once started, a re-sync runs to its end whatever later notifications do; the Adobe Fonts
+        // library is read again after it, not awaited.
+        [](QPointer<AppState> state) -> QCoro::Task<> {
+            co_await state->refreshRegisteredFonts();
+            if (state)
+                state->reloadAdobeLibrary();
+        }(self);
     });
 }
 

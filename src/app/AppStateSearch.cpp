@@ -54,6 +54,8 @@ void AppState::dropRecordCaches()
     m_languageCountsCache.reset();
     m_duplicateNames.reset();
     m_recordIndex.reset();
+    m_adobeCachedRecords.reset();
+    m_adobeStyleFiles.reset();
 }
 
 AppState::FilterSignature AppState::filterSignature() const

@@ -7,7 +7,8 @@ void AppState::step(int delta)
         stepGoogle(delta);
         return;
     case SidebarSelection::Kind::adobeFonts:
-        // The Adobe Fonts pane is stepped through the list it publishes, when it joins.
+        stepAdobe(delta);
+        return;
     case SidebarSelection::Kind::duplicates:
         return;
     default:

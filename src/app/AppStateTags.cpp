@@ -181,16 +181,17 @@ void AppState::saveCurrentFiltersAsSmartCollection(const QString& name)
     setSidebarSelection(SidebarSelection::smart(id));
 }
 
-void AppState::updateSmartCollection(const QString& id)
+bool AppState::updateSmartCollection(const QString& id)
 {
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
-    if (it == m_smartCollections.cend())
-        return;
+    FontIndexStore* indexStore = store();
+    if (it == m_smartCollections.cend() || !indexStore)
+        return false;
     // The store replaces the row in place, so the collection keeps its position.
-    if (FontIndexStore* indexStore = store())
-        indexStore->saveSmartCollection(id, it->name, m_filters.toJson());
+    const bool written = indexStore->saveSmartCollection(it->id, it->name, m_filters.toJson());
     reloadSmartCollections();
+    return written;
 }
 
 void AppState::renameSmartCollection(const QString& id, const QString& name)

@@ -2,28 +2,32 @@
 
 #include <QCoreApplication>
 
-namespace HostBridge {
-
-ApplyResult ApplyResult::applied(qint64 count, HostApp target, std::optional<QString> note)
+HostBridgeApplyResult HostBridgeApplyResult::applied(qint64 count, HostApp target, std::optional<QString> note)
 {
-    ApplyResult result(Kind::applied, target);
+    HostBridgeApplyResult result(Kind::applied, target);
     result.m_count = count;
     result.m_note = std::move(note);
     return result;
 }
 
-ApplyResult ApplyResult::failed(const QString& message, std::optional<HostApp> target)
+HostBridgeApplyResult HostBridgeApplyResult::failed(const QString& message, std::optional<HostApp> target)
 {
-    ApplyResult result(Kind::failed, target);
+    HostBridgeApplyResult result(Kind::failed, target);
     result.m_failure = message;
     return result;
 }
 
-ApplyResult ApplyResult::notAuthorized(HostApp target) { return ApplyResult(Kind::notAuthorized, target); }
+HostBridgeApplyResult HostBridgeApplyResult::notAuthorized(HostApp target)
+{
+    return HostBridgeApplyResult(Kind::notAuthorized, target);
+}
 
-ApplyResult ApplyResult::notRunning(HostApp target) { return ApplyResult(Kind::notRunning, target); }
+HostBridgeApplyResult HostBridgeApplyResult::notRunning(HostApp target)
+{
+    return HostBridgeApplyResult(Kind::notRunning, target);
+}
 
-QString ApplyResult::message() const
+QString HostBridgeApplyResult::message() const
 {
     const QString host = m_target ? m_target->displayName() : QString();
     switch (m_kind) {
@@ -38,12 +42,11 @@ QString ApplyResult::message() const
         return m_target ? host + QStringLiteral(" : ") + m_failure : m_failure;
     case Kind::notAuthorized:
         return QCoreApplication::translate("HostBridge",
-                                           "%1 n'a pas autorisé Glyphora. Réglages Système > Confidentialité et "
-                                           "sécurité > Automatisation.")
+            "%1 n'a pas autorisé Glyphora. Réglages Système > Confidentialité et "
+            "sécurité > Automatisation.")
             .arg(host);
-    case Kind::notRunning: break;
+    case Kind::notRunning:
+        break;
     }
     return QCoreApplication::translate("HostBridge", "%1 n'est pas lancé.").arg(host);
 }
-
-}  // namespace HostBridge

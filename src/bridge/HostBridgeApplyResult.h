@@ -6,19 +6,24 @@
 
 #include <optional>
 
-namespace HostBridge {
-
-// The outcome of applying a face to a host, with the French sentence shown for it. Equality covers the
-// case and every payload; callers that only care about what the user sees compare message() instead.
-class ApplyResult {
+// The outcome of applying a face to a host, with the French sentence shown for it; spelled
+// HostBridge::ApplyResult. Equality covers the case and every payload; callers that only care about what
+// the user sees compare message() instead.
+class HostBridgeApplyResult {
 public:
     enum class Kind { applied, failed, notAuthorized, notRunning };
 
-    static ApplyResult applied(qint64 count, HostApp target, std::optional<QString> note = std::nullopt);
+    // A failure without message or target, for containers that need a default.
+    HostBridgeApplyResult()
+        : HostBridgeApplyResult(Kind::failed, std::nullopt)
+    {
+    }
+
+    static HostBridgeApplyResult applied(qint64 count, HostApp target, std::optional<QString> note = std::nullopt);
     // Without a target for the program's own messages.
-    static ApplyResult failed(const QString& message, std::optional<HostApp> target = std::nullopt);
-    static ApplyResult notAuthorized(HostApp target);
-    static ApplyResult notRunning(HostApp target);
+    static HostBridgeApplyResult failed(const QString& message, std::optional<HostApp> target = std::nullopt);
+    static HostBridgeApplyResult notAuthorized(HostApp target);
+    static HostBridgeApplyResult notRunning(HostApp target);
 
     Kind kind() const { return m_kind; }
     bool isApplied() const { return m_kind == Kind::applied; }
@@ -30,10 +35,14 @@ public:
 
     QString message() const;
 
-    bool operator==(const ApplyResult& other) const = default;
+    bool operator==(const HostBridgeApplyResult& other) const = default;
 
 private:
-    ApplyResult(Kind kind, std::optional<HostApp> target) : m_kind(kind), m_target(target) {}
+    HostBridgeApplyResult(Kind kind, std::optional<HostApp> target)
+        : m_kind(kind)
+        , m_target(target)
+    {
+    }
 
     Kind m_kind;
     std::optional<HostApp> m_target;
@@ -42,4 +51,5 @@ private:
     QString m_failure;
 };
 
-}  // namespace HostBridge
+// Users of HostBridge::ApplyResult may include this header alone.
+#include "bridge/HostBridge.h"

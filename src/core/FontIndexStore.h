@@ -112,8 +112,8 @@ public:
     // In order of first save.
     QList<SmartCollectionRow> smartCollections() const;
     // Adds, or replaces the name and filters of a known id while keeping its place. Bytes that are not
-    // valid UTF-8 are stored with U+FFFD in place of each bad sequence.
-    void saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters);
+    // valid UTF-8 are stored with U+FFFD in place of each bad sequence. False when the row was not written.
+    bool saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters);
     void deleteSmartCollection(const QString& id);
 
 private:
@@ -126,7 +126,8 @@ private:
     std::optional<QString> meta(const char* key) const;
     void setMeta(const char* key, const QString& value);
     QStringList simpleList(const char* sql) const;
-    void bindRun(const char* sql, const QStringList& texts, const QList<double>& reals = {});
+    // True when the statement ran to its end.
+    bool bindRun(const char* sql, const QStringList& texts, const QList<double>& reals = {});
     // COMMIT, and ROLLBACK when the commit failed inside an open transaction, so a failed commit never
     // leaves the connection in a transaction that would swallow every later write.
     bool commit();

@@ -76,17 +76,17 @@ QStringList FontIndexStore::simpleList(const char* sql) const
     return list;
 }
 
-void FontIndexStore::bindRun(const char* sql, const QStringList& texts, const QList<double>& reals)
+bool FontIndexStore::bindRun(const char* sql, const QStringList& texts, const QList<double>& reals)
 {
     SqliteStatement statement(m_db, sql);
     if (!statement.isValid())
-        return;
+        return false;
     int index = 1;
     for (const QString& text : texts)
         statement.bindText(index++, text);
     for (double real : reals)
         statement.bindDouble(index++, real);
-    statement.step();
+    return statement.step() == SQLITE_DONE;
 }
 
 QSet<QString> FontIndexStore::favorites() const
@@ -239,11 +239,11 @@ QList<FontIndexStore::SmartCollectionRow> FontIndexStore::smartCollections() con
     return rows;
 }
 
-void FontIndexStore::saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters)
+bool FontIndexStore::saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters)
 {
     const std::lock_guard lock(m_mutex);
     // The id is the upsert key: a known id keeps its creation time, and with it its place in the list.
-    bindRun("INSERT INTO smart_collections(id,name,filters,created) VALUES(?,?,?,?)\n"
+    return bindRun("INSERT INTO smart_collections(id,name,filters,created) VALUES(?,?,?,?)\n"
             "ON CONFLICT(id) DO UPDATE SET name=excluded.name, filters=excluded.filters;",
         { id, name, repairedUtf8(filters) }, { now() });
 }

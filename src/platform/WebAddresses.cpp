@@ -58,6 +58,11 @@ QUrl googleFontsCssApi()
     return base(kCssApiVariable, "https://fonts.googleapis.com");
 }
 
+QUrl adobeFontsSite()
+{
+    return QUrl(QStringLiteral("https://fonts.adobe.com"));
+}
+
 QUrl myFontsSite()
 {
     return base(kMyFontsVariable, "https://www.myfonts.com");

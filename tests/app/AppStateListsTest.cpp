@@ -1,4 +1,5 @@
 // Favourites, recents, collections, tags and smart collections of the application state.
+#include "../core/IndexStoreTesting.h"
 #include "LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,7 +229,8 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     state->saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
 
     ASSERT_EQ(state->smartCollections().size(), 2);
-    const SmartCollection& saved = state->smartCollections().last();
+    // A copy: the list is replaced by every later reload.
+    const SmartCollection saved = state->smartCollections().last();
     EXPECT_EQ(saved.name, QStringLiteral("Mes italiques"));
     EXPECT_EQ(saved.filters, filters);
     EXPECT_EQ(saved.id, saved.id.toUpper());
@@ -257,6 +259,41 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     state->deleteSmartCollection(saved.id);
     EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
     EXPECT_EQ(state->smartCollections().size(), 1);
+}
+
+TEST(AppStateSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenItDidNot)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Filters saved;
+    saved.onlyColor = true;
+    state->setFilters(saved);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    const QString id = state->smartCollections().first().id;
+    Filters current;
+    current.search = QStringLiteral("gar");
+
+    // A refused write (here a trigger) leaves the stored filters as they were and says so.
+    sqlite3* db = FontIndexStoreTestAccess::db(*state->store());
+    ASSERT_EQ(sqlite3_exec(db,
+                  "CREATE TRIGGER refuse BEFORE UPDATE ON smart_collections BEGIN SELECT RAISE(ABORT, 'non'); END;",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    state->setFilters(current);
+    EXPECT_FALSE(state->updateSmartCollection(id));
+    EXPECT_EQ(state->smartCollections().first().filters, saved);
+    EXPECT_EQ(state->filters(), current);
+
+    ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(state->updateSmartCollection(QStringLiteral("no-such-id")));
+    EXPECT_TRUE(state->updateSmartCollection(id));
+    EXPECT_EQ(state->smartCollections().first().filters, current);
+    EXPECT_EQ(state->filters(), current);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(id));
+
+    // Without a store nothing is ever written.
+    auto withoutStore = fixture.makeWithoutStore();
+    EXPECT_FALSE(withoutStore->updateSmartCollection(id));
 }
 
 TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)

@@ -31,6 +31,8 @@ Sandbox::Sandbox(const QStringList& fontFolders) : m_dir(std::make_unique<QTempo
     // fontconfig's <dir prefix="xdg"> also expands every XDG_DATA_DIRS entry: keep those inside too.
     setVariable("XDG_DATA_DIRS", path(QStringLiteral("xdg-data-dirs")).toUtf8());
     setVariable("XDG_CONFIG_DIRS", path(QStringLiteral("xdg-data-dirs")).toUtf8());
+    unsetVariable("DISPLAY");
+    unsetVariable("WAYLAND_DISPLAY");
     Localization::setInterfaceLanguage(Localization::Language::French);
     setFontFolders(fontFolders);
 }
@@ -46,12 +48,23 @@ Sandbox::~Sandbox()
     FontConfig::reinitialize();
 }
 
-void Sandbox::setVariable(const char* name, const QByteArray& value)
+void Sandbox::remember(const char* name)
 {
     const bool known = std::any_of(m_saved.begin(), m_saved.end(), [name](const auto& saved) { return saved.first == name; });
     if (!known)
         m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+}
+
+void Sandbox::setVariable(const char* name, const QByteArray& value)
+{
+    remember(name);
     qputenv(name, value);
+}
+
+void Sandbox::unsetVariable(const char* name)
+{
+    remember(name);
+    qunsetenv(name);
 }
 
 QString Sandbox::root() const { return m_dir->path(); }

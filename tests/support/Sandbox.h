@@ -10,8 +10,8 @@
 
 // A private world for one test: HOME and every XDG folder inside a temporary folder, a hermetic
 // fontconfig configuration that sees only the given font folders (plus the sandbox's own user font
-// folders), a fixed interface language (French, the source texts). The previous environment is
-// restored when the sandbox goes away.
+// folders), a fixed interface language (French, the source texts), no display of the user's session (a
+// test that needs one starts its own). The previous environment is restored when the sandbox goes away.
 class Sandbox {
 public:
     explicit Sandbox(const QStringList& fontFolders = {});
@@ -39,4 +39,6 @@ private:
     std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
     QString m_fontconfigFile;
     void setVariable(const char* name, const QByteArray& value);
+    void unsetVariable(const char* name);
+    void remember(const char* name);
 };

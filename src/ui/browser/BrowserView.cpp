@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "ui/browser/BrowserLayout.h"
 #include "ui/browser/CompareView.h"
+#include "ui/browser/FilterBar.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontCardDelegate.h"
 #include "ui/browser/FontRow.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -130,6 +133,8 @@ void BrowserView::buildLibraryPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_filterBarSlot = emptySlot("FilterBarSlot", m_libraryPane);
+    m_filterBar = new FilterBar(m_state, m_filterBarSlot);
+    m_filterBarSlot->layout()->addWidget(m_filterBar);
     column->addWidget(m_filterBarSlot);
     column->addWidget(new Divider(m_libraryPane));
 
@@ -156,7 +161,10 @@ void BrowserView::buildLibraryPane()
     m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
         BrowserLayout::gridPadding, BrowserLayout::gridPadding));
     m_grid->setKeyRole(VisibleFamiliesModel::KeyRole);
-    m_grid->setDelegate(std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
+    const auto openMenu = [this](const QString& family, const QPoint& at) { showFamilyMenu(family, at); };
+    auto cards = std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid);
+    cards->setContextMenuHandler(openMenu);
+    m_grid->setDelegate(std::move(cards));
     m_grid->setModel(m_model);
 
     m_list = new VirtualItemView(contents);
@@ -164,7 +172,9 @@ void BrowserView::buildLibraryPane()
     m_list->setMode(VirtualItemView::Mode::list);
     m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
     m_list->setKeyRole(VisibleFamiliesModel::KeyRole);
-    m_list->setDelegate(std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
+    auto rows = std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list);
+    rows->setContextMenuHandler(openMenu);
+    m_list->setDelegate(std::move(rows));
     m_list->setModel(m_model);
 
     m_waterfall = new WaterfallView(m_renderer, contents);
@@ -199,6 +209,22 @@ void BrowserView::resetFilters()
 {
     m_state.setFilters(Filters());
     m_state.setSidebarSelection(SidebarSelection::all());
+}
+
+void BrowserView::showFamilyMenu(const QString& family, const QPoint& globalPosition)
+{
+    // The family as shown: the filters may have kept only some of its faces.
+    const QList<FontFamily>& shown = m_model->families();
+    const auto it = std::find_if(shown.cbegin(), shown.cend(),
+        [&](const FontFamily& candidate) { return Text::canonicallyEqual(candidate.name, family); });
+    if (it == shown.cend())
+        return;
+    if (m_familyMenu)
+        m_familyMenu->close();
+    auto* menu = new FontContextMenu(m_state, *it, m_specimenExport, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_familyMenu = menu;
+    menu->popup(globalPosition);
 }
 
 void BrowserView::scheduleRefresh()

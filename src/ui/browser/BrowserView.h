@@ -2,7 +2,9 @@
 
 #include "app/Filters.h"
 #include "app/SidebarSelection.h"
+#include "ui/browser/FontContextMenu.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -11,6 +13,7 @@ class AppState;
 class CompareView;
 class ContentUnavailableView;
 class FaceRenderer;
+class FilterBar;
 class QPushButton;
 class QStackedLayout;
 class SampleRenderQueue;
@@ -66,8 +69,9 @@ public:
     SampleRenderQueue* gridQueue() const { return m_gridQueue.get(); }
     SampleRenderQueue* listQueue() const { return m_listQueue.get(); }
 
-    // Places of views that other parts of the browser bring; empty until then.
+    // Places of views that other parts of the browser bring; empty until then (the filter bar is there).
     QWidget* filterBarSlot() const { return m_filterBarSlot; }
+    FilterBar* filterBar() const { return m_filterBar; }
     QWidget* googleFontsSlot() const { return m_googleSlot; }
     QWidget* adobeFontsSlot() const { return m_adobeSlot; }
     QWidget* duplicatesSlot() const { return m_duplicatesSlot; }
@@ -75,6 +79,12 @@ public:
     // The placeholder's button: every filter back to its default in one change, search text included,
     // then the whole library.
     void resetFilters();
+
+    // The family menu's specimen items call it; without one the menu has none.
+    void setSpecimenExport(FontContextMenu::SpecimenExport exporter) { m_specimenExport = std::move(exporter); }
+    // Opens the menu of a shown family at a global position; the menu open now, if any.
+    void showFamilyMenu(const QString& family, const QPoint& globalPosition);
+    FontContextMenu* familyMenu() const { return m_familyMenu; }
 
 private:
     void buildLibraryPane();
@@ -105,6 +115,9 @@ private:
     QWidget* m_adobeSlot = nullptr;
     QWidget* m_duplicatesSlot = nullptr;
     QWidget* m_filterBarSlot = nullptr;
+    FilterBar* m_filterBar = nullptr;
+    FontContextMenu::SpecimenExport m_specimenExport;
+    QPointer<FontContextMenu> m_familyMenu;
     QStackedLayout* m_contents = nullptr;
     ContentUnavailableView* m_noMatch = nullptr;
     ContentUnavailableView* m_emptyLibrary = nullptr;

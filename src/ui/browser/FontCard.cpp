@@ -10,6 +10,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -550,4 +551,11 @@ void FontCard::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (click)
         select();
+}
+
+void FontCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (m_family)
+        emit contextMenuRequested(m_family->name, event->globalPos());
 }

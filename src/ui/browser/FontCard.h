@@ -88,6 +88,10 @@ public:
     // The padded sample area, in card coordinates: a click there selects the family.
     QRect sampleArea() const;
 
+signals:
+    // A secondary click on the card: the place for the family's menu.
+    void contextMenuRequested(const QString& family, const QPoint& globalPosition);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -97,6 +101,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     class NameLabel;

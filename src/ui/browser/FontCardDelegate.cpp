@@ -15,9 +15,19 @@ FontCardDelegate::FontCardDelegate(
 {
 }
 
+void FontCardDelegate::setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler)
+{
+    m_menuHandler = std::move(handler);
+}
+
 QWidget* FontCardDelegate::createItemWidget(QWidget* parent)
 {
-    return new FontCard(m_state, m_queue, parent);
+    auto* card = new FontCard(m_state, m_queue, parent);
+    QObject::connect(card, &FontCard::contextMenuRequested, &m_view, [this](const QString& family, const QPoint& at) {
+        if (m_menuHandler)
+            m_menuHandler(family, at);
+    });
+    return card;
 }
 
 void FontCardDelegate::bindItemWidget(QWidget* widget, const QModelIndex& index)

@@ -2,6 +2,11 @@
 
 #include "ui/browser/VirtualItemDelegate.h"
 
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
 class AppState;
 class SampleRenderQueue;
 class VirtualItemView;
@@ -20,7 +25,11 @@ public:
     void unbindItemWidget(QWidget* widget) override;
     int itemHeight(const QModelIndex& index, int width) const override;
 
+    // Called with the family and the global position when a card asks for its menu.
+    void setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler);
+
 private:
+    std::function<void(const QString&, const QPoint&)> m_menuHandler;
     AppState& m_state;
     const VisibleFamiliesModel& m_model;
     SampleRenderQueue& m_queue;

@@ -70,6 +70,10 @@ QWidget* FontRowDelegate::createItemWidget(QWidget* parent)
     // The view owns both its item widgets and this delegate.
     QObject::connect(row, &FontRow::expandedChanged, &m_view,
         [this](const QString& family, bool expanded) { setExpanded(family, expanded); });
+    QObject::connect(row, &FontRow::contextMenuRequested, &m_view, [this](const QString& family, const QPoint& at) {
+        if (m_menuHandler)
+            m_menuHandler(family, at);
+    });
     return new ListItem(row, parent);
 }
 
@@ -94,6 +98,11 @@ int FontRowDelegate::itemHeight(const QModelIndex& index, int) const
 {
     const FontFamily& family = m_model.family(index.row());
     return FontRow::heightFor(family, isExpanded(family.name), m_state.previewSize()) + 1;
+}
+
+void FontRowDelegate::setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler)
+{
+    m_menuHandler = std::move(handler);
 }
 
 void FontRowDelegate::setExpanded(const QString& family, bool expanded)

@@ -2,8 +2,11 @@
 
 #include "ui/browser/VirtualItemDelegate.h"
 
+#include <QPoint>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class AppState;
 class FontRow;
@@ -34,6 +37,9 @@ public:
     void unbindItemWidget(QWidget* widget) override;
     int itemHeight(const QModelIndex& index, int width) const override;
 
+    // Called with the family and the global position when a row or one of its faces asks for its menu.
+    void setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler);
+
 private:
     void setExpanded(const QString& family, bool expanded);
 
@@ -42,4 +48,5 @@ private:
     SampleRenderQueue& m_queue;
     VirtualItemView& m_view;
     QSet<QString> m_expanded; // family names in canonical form
+    std::function<void(const QString&, const QPoint&)> m_menuHandler;
 };

@@ -33,6 +33,14 @@ void SampleLabel::setBaseline(std::optional<qreal> y)
     update();
 }
 
+void SampleLabel::setCentredHorizontally(bool centred)
+{
+    if (centred == m_centredHorizontally)
+        return;
+    m_centredHorizontally = centred;
+    update();
+}
+
 void SampleLabel::drawSample(QPainter& painter, const FaceRenderer::Sample& sample, const QPointF& baselineStart)
 {
     if (sample.isNull())
@@ -65,13 +73,15 @@ void SampleLabel::paintEvent(QPaintEvent*)
     if (!m_sample) {
         const qreal height = std::min<qreal>(12, area.height() / 3);
         const qreal top = m_baseline ? *m_baseline - height : area.center().y() - height / 2;
-        drawPlaceholder(
-            painter, QRectF(area.left(), top, area.width() * 0.4, height), palette().color(QPalette::WindowText));
+        const qreal width = area.width() * 0.4;
+        const qreal left = m_centredHorizontally ? area.left() + (area.width() - width) / 2 : area.left();
+        drawPlaceholder(painter, QRectF(left, top, width, height), palette().color(QPalette::WindowText));
         return;
     }
     const FaceRenderer::Metrics& metrics = m_sample->metrics;
     const qreal baseline
         = m_baseline ? *m_baseline : area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent;
+    const qreal left = m_centredHorizontally ? area.left() + (area.width() - metrics.advance) / 2 : area.left();
     painter.setClipRect(area);
-    drawSample(painter, *m_sample, QPointF(area.left(), baseline));
+    drawSample(painter, *m_sample, QPointF(left, baseline));
 }

@@ -20,6 +20,8 @@ public:
 
     // Distance from the widget's top to the first baseline; nothing centres the block.
     void setBaseline(std::optional<qreal> y);
+    // Centres the text block across the width instead of starting it at the leading edge.
+    void setCentredHorizontally(bool centred);
 
     // Draws a sample with its first line's pen start at `baselineStart` (logical coordinates).
     static void drawSample(QPainter& painter, const FaceRenderer::Sample& sample, const QPointF& baselineStart);
@@ -32,4 +34,5 @@ protected:
 private:
     std::optional<FaceRenderer::Sample> m_sample;
     std::optional<qreal> m_baseline;
+    bool m_centredHorizontally = false;
 };

@@ -68,6 +68,14 @@ Field::Field(
     drawColours();
 }
 
+void Field::setValue(const QString& value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    m_valueWidget->setText(value);
+}
+
 void Field::copy()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();

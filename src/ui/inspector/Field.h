@@ -32,6 +32,8 @@ public:
 
     QString label() const { return m_label.text(); }
     QString value() const { return m_value; }
+    // Shows another value in the same row (a list of rows following a selection reuses its rows).
+    void setValue(const QString& value);
     bool isMono() const { return m_mono; }
     bool isCopyable() const { return m_copyButton != nullptr; }
     bool isCopied() const { return m_copied; }

@@ -1,10 +1,14 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppState.h"
+#include "interaction/ArrowKeyRouter.h"
+#include "interaction/ArrowKeyWindowTracker.h"
 #include "platform/SystemColorScheme.h"
+#include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/identify/IdentifyView.h"
+#include "ui/inspector/InspectorView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -61,6 +65,7 @@ MainWindow::MainWindow(
     , m_toolbar(new MainToolbar(state, settings, system, this))
     , m_rootView(new RootView(state, this))
     , m_browser(new BrowserView(state, renderer))
+    , m_inspector(new InspectorView(state, settings, renderer))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Glyphora"));
@@ -71,10 +76,15 @@ MainWindow::MainWindow(
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
+    m_browser->setSpecimenExport(&SpecimenExporter::presentSavePanel);
+    AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
+    m_rootView->setInspector(m_inspector);
     new LibraryPrompts(state, this);
+    // Registers the window with the arrow-key router; the router starts when the window is shown.
+    new ArrowKeyWindowTracker(this);
 
     buildMenus();
     connect(&m_state, &AppState::showIdentifyChanged, this, &MainWindow::followShowIdentify);
@@ -187,5 +197,10 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    // The router lives for the whole process, the state may not: the handler holds it weakly.
+    ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
+        if (state)
+            state->step(step);
+    });
     awaitLoad(QPointer<AppState>(&m_state));
 }

@@ -7,6 +7,7 @@ class AppState;
 class BrowserView;
 class FaceRenderer;
 class IdentifyView;
+class InspectorView;
 class MainToolbar;
 class QActionGroup;
 class QDialog;
@@ -16,7 +17,8 @@ class Settings;
 class SystemColorScheme;
 
 // The main window: the toolbar, the three columns (the browser in the detail column) and the menu
-// commands. Each time it comes on screen it applies the stored appearance and starts loading the library;
+// commands. Each time it comes on screen it applies the stored appearance, hands the up and down arrows
+// to the state's stepping (the arrow-key router, registered for this window) and starts loading the library;
 // a load already running is left to finish (the state ignores a second request), so showing the window
 // again never loads twice at once.
 class MainWindow : public QMainWindow {
@@ -28,12 +30,13 @@ public:
     static constexpr int kDefaultWidth = 1360;
     static constexpr int kDefaultHeight = 860;
 
-    // The renderer draws the browser's samples; it must outlive the window.
+    // The renderer draws the samples of the browser and the inspector; it must outlive the window.
     MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer,
         QWidget* parent = nullptr);
 
     RootView* rootView() const { return m_rootView; }
     BrowserView* browser() const { return m_browser; }
+    InspectorView* inspector() const { return m_inspector; }
     MainToolbar* toolbar() const { return m_toolbar; }
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* viewMenu() const { return m_viewMenu; }
@@ -64,6 +67,7 @@ private:
     MainToolbar* m_toolbar;
     RootView* m_rootView;
     BrowserView* m_browser;
+    InspectorView* m_inspector;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_viewModeMenu = nullptr;

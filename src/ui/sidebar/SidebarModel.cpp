@@ -52,6 +52,7 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     connect(&state, &AppState::favoritesChanged, this, follow);
     connect(&state, &AppState::recentsChanged, this, follow);
     connect(&state, &AppState::googleInstalledFamiliesChanged, this, follow);
+    connect(&state, &AppState::adobeLibraryChanged, this, follow);
     connect(&state, &AppState::collectionsChanged, this, follow);
     connect(&state, &AppState::collectionCacheChanged, this, follow);
     connect(&state, &AppState::smartCollectionsChanged, this, follow);
@@ -71,12 +72,10 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
     };
     result.append(library);
 
-    // The two sources are proper names, the same in every language. The Adobe Fonts library has not
-    // joined the state yet, so no Adobe family counts as active.
-    const qint64 adobeActiveFamilies = 0;
+    // The two sources are proper names, the same in every language.
     Section sources { SectionId::sources, tr("Sources"), {}, {} };
     sources.rows = {
-        fixedRow(SidebarSelection::adobeFonts(), QStringLiteral("Adobe Fonts"), "a.square", adobeActiveFamilies),
+        fixedRow(SidebarSelection::adobeFonts(), QStringLiteral("Adobe Fonts"), "a.square", state.adobeActiveFamilyCount()),
         fixedRow(SidebarSelection::googleFonts(), QStringLiteral("Google Fonts"), "g.square",
             state.googleInstalledFamilies().size()),
     };

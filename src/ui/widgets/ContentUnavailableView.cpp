@@ -8,12 +8,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// The description: as wide as its maximum (set by the view to fit the pane) and as tall as its wrapped
+// text at that width. QLabel's own hint for wrapped text picks a narrower width, which an aligned layout
+// item keeps, so the lines no longer fit the height they were given and the last ones are cut.
+class DescriptionLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return { maximumWidth(), heightForWidth(maximumWidth()) }; }
+    QSize minimumSizeHint() const override { return { 0, heightForWidth(maximumWidth()) }; }
+};
+
+} // namespace
+
 ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_icon(new QLabel(this))
     , m_title(new QLabel(title, this))
-    , m_description(new QLabel(this))
+    , m_description(new DescriptionLabel(this))
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ContentUnavailableView"));
@@ -26,11 +43,11 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_title->setFont(Styles::font(Styles::kTitle2, QFont::DemiBold));
 
     m_description->setTextFormat(Qt::PlainText);
-    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_description->setWordWrap(true);
-    m_description->setMaximumWidth(kDescriptionWidth);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
     drawColours();
+    fitDescription();
 
     m_layout->setSpacing(kSpacing);
     m_layout->addStretch(1);
@@ -61,6 +78,30 @@ QString ContentUnavailableView::description() const
 void ContentUnavailableView::setDescription(const QString& description)
 {
     m_description->setText(description);
+    fitDescription();
+}
+
+// At most kDescriptionWidth wide, narrower in a narrow pane, and as tall as its wrapped text there.
+void ContentUnavailableView::fitDescription()
+{
+    const QMargins margins = m_layout->contentsMargins();
+    const int available = width() - margins.left() - margins.right();
+    const int descriptionWidth = std::clamp(available, 1, kDescriptionWidth);
+    m_description->setMaximumWidth(descriptionWidth);
+    m_description->setFixedHeight(m_description->heightForWidth(descriptionWidth));
+}
+
+void ContentUnavailableView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitDescription();
+}
+
+void ContentUnavailableView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The application's font and style reach the label when it is polished, just before it shows.
+    fitDescription();
 }
 
 void ContentUnavailableView::changeEvent(QEvent* event)
@@ -68,6 +109,8 @@ void ContentUnavailableView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         drawColours();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitDescription();
 }
 
 void ContentUnavailableView::drawColours()

@@ -29,9 +29,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void drawColours();
+    void fitDescription();
 
     QString m_symbol;
     QLabel* m_icon;

@@ -90,5 +90,9 @@ QColor pink()
 {
     return QColor(255, 45, 85);
 }
+QColor gray()
+{
+    return QColor(142, 142, 147);
+}
 
 } // namespace Styles

@@ -9,7 +9,9 @@
 namespace Styles {
 
 // Text styles, in logical pixels.
+inline constexpr qreal kCaption2 = 10.0; // drawn medium
 inline constexpr qreal kCaption = 10.0;
+inline constexpr qreal kHeadline = 13.0; // drawn bold
 inline constexpr qreal kCallout = 12.0;
 inline constexpr qreal kTitle2 = 17.0;
 
@@ -36,5 +38,6 @@ QColor teal();
 QColor blue();
 QColor purple();
 QColor pink();
+QColor gray();
 
 } // namespace Styles

@@ -67,11 +67,24 @@ const QList<Entry>& table()
         { "rectangle.split.2x1", { "view-dual-symbolic", "view-split-left-right" } },
         { "star.fill", { "starred-symbolic", "starred" } },
         { "xmark", { "window-close-symbolic", "window-close" } },
+        // The inspector column.
+        { "checkmark.seal", { "security-high-symbolic", "security-high" } },
+        { "hand.tap", { "input-touchscreen-symbolic", "input-touchscreen" } },
+        { "square.grid.3x3", { "view-app-grid-symbolic", "view-grid-symbolic", "view-grid" } },
         // The library manager sheet.
         { "arrow.right.doc.on.clipboard", { "document-send-symbolic", "document-send" } },
         { "arrow.uturn.backward", { "edit-undo-symbolic", "edit-undo" } },
         { "checkmark.shield", { "security-high-symbolic", "security-high" } },
         { "info.circle", { "dialog-information-symbolic", "dialog-information" } },
+        // The filter bar and its popovers. The check boxes always draw their own, so that both states
+        // come from one set of images.
+        { "globe", { "globe-symbolic", "applications-internet-symbolic", "applications-internet" } },
+        { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
+        { "checkmark.square.fill", {} },
+        { "square", {} },
+        // The Adobe Fonts pane.
+        { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
+        { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
         // The identify sheet.
         { "checkmark.circle", {} },
         { "exclamationmark.circle", {} },

@@ -218,7 +218,8 @@ TEST_F(LibraryManagerViewTest, moveDialogNamesTheChoiceAndStartsTheMove)
         auto* confirm = box->findChild<QPushButton*>(QStringLiteral("confirmButton"));
         EXPECT_EQ(confirm->text(), c.button);
         (c.confirm ? confirm : box->findChild<QPushButton*>(QStringLiteral("cancelButton")))->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
+        // The move itself runs on a worker; its call is recorded there, and is seen here once it has ended.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->confirmation() && !manager->working(); }, kEventuallyMs));
         EXPECT_EQ(calls, c.calls);
     }
 }

@@ -12,8 +12,10 @@
 #include "ui/shell/ViewModePicker.h"
 #include "ui/widgets/HoverHelp.h"
 
+#include "../../app/LibraryTestSupport.h"
 #include "ShellFixture.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -276,6 +278,60 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
     EXPECT_TRUE(window.toolbar()->isEnabled());
     QTest::keyClicks(window.toolbar()->searchField()->lineEdit(), QStringLiteral("a"));
     EXPECT_EQ(state.filters().search, QStringLiteral("a"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsButInText)
+{
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    AppStateLibraryTestAccess::install(*state,
+        library_test::records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
+            { .family = QStringLiteral("Gamma") } }));
+    const QList<FontFamily> shown = state->visibleFamilies();
+    ASSERT_EQ(shown.size(), 3);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // The sidebar list has the focus, yet its selection stays: the arrows move through the families.
+    auto* sidebarList = window->rootView()->sidebarSlot()->findChild<QAbstractItemView*>();
+    ASSERT_NE(sidebarList, nullptr);
+    sidebarList->setFocus();
+    const QModelIndex sidebarCurrent = sidebarList->currentIndex();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(state->selectedFamily(), shown.first().name);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(state->selectedFamily(), shown.at(1).name);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Up);
+    EXPECT_EQ(state->selectedFamily(), shown.first().name);
+    EXPECT_EQ(sidebarList->currentIndex(), sidebarCurrent);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+
+    // Text being typed keeps its arrows.
+    toolbar()->previewTextField()->lineEdit()->setFocus();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(state->selectedFamily(), shown.first().name);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
+{
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("Alpha") } }));
+    QApplication::processEvents();
+    window->browser()->showFamilyMenu(QStringLiteral("Alpha"), window->mapToGlobal(QPoint(200, 200)));
+    FontContextMenu* menu = window->browser()->familyMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->exportAction(), nullptr);
+    EXPECT_EQ(menu->exportAction()->text(), QStringLiteral("Exporter une planche de spécimen…"));
+    menu->close();
 }
 
 } // namespace

@@ -14,7 +14,8 @@ TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
         "text.badge.plus", "textformat", "arrow.up.and.down.text.horizontal", "exclamationmark.triangle", "list.bullet",
         "magnifyingglass", "moon", "rectangle.split.1x2", "shuffle", "shuffle.circle.fill", "sidebar.right",
         "square.grid.2x2", "sun.max", "text.viewfinder", "textformat.size.larger", "textformat.size.smaller",
-        "xmark.circle.fill", "chevron.right", "rectangle.split.2x1", "star", "star.fill", "xmark" };
+        "xmark.circle.fill", "chevron.right", "rectangle.split.2x1", "star", "star.fill", "xmark", "checkmark.seal",
+        "hand.tap", "square.grid.3x3", "globe", "line.3.horizontal.decrease.circle" };
     for (const QString& symbol : used) {
         SCOPED_TRACE(symbol.toStdString());
         EXPECT_TRUE(Symbols::isKnown(symbol));
@@ -30,6 +31,11 @@ TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
     EXPECT_FALSE(Symbols::pixmap(filled, 16).isNull());
     EXPECT_NE(
         Symbols::pixmap(filled, 16).toImage(), Symbols::pixmap(QStringLiteral("rectangle.split.1x2"), 16).toImage());
+    // The filter popover's check boxes: both states from the bundled images.
+    for (const QString& box : { QStringLiteral("square"), QStringLiteral("checkmark.square.fill") }) {
+        EXPECT_TRUE(Symbols::themeNames(box).isEmpty());
+        EXPECT_FALSE(Symbols::pixmap(box, 16).isNull());
+    }
     EXPECT_FALSE(Symbols::isKnown(QStringLiteral("no.such.symbol")));
     EXPECT_TRUE(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
 }

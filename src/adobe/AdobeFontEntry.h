@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// One font of the Creative Cloud font list. Identified by `id`; equal when every field is equal
+// (texts by canonical equivalence).
+struct AdobeFontEntry {
+    QString id; // Creative Cloud's font id, trimmed; never empty
+    QString familyName; // never empty
+    QString variationName; // the style name; may be empty
+    std::optional<QUrl> familyURL; // the family's page on the Adobe Fonts site
+    bool isActiveOnMac = false; // Creative Cloud installed the font on this computer
+    bool hasLocalFile = false; // Creative Cloud's font cache holds a copy
+
+    bool operator==(const AdobeFontEntry& other) const;
+};
+
+size_t qHash(const AdobeFontEntry& entry, size_t seed = 0);

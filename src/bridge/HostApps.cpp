@@ -1,0 +1,118 @@
+#include "bridge/HostApps.h"
+
+#include <QStandardPaths>
+
+HostApps::HostApps(Workspace& workspace, QObject* parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+{
+}
+
+std::optional<QString> HostApps::applicationURL(HostApp host) const
+{
+    for (const QString& bundleID : host.bundleIDs()) {
+        if (auto path = m_workspace.applicationPath(bundleID))
+            return path;
+    }
+    return std::nullopt;
+}
+
+bool HostApps::runsIn(HostApp host, const QList<Workspace::Application>& running)
+{
+    const QStringList bundleIDs = host.bundleIDs();
+    return std::any_of(running.begin(), running.end(), [&bundleIDs](const Workspace::Application& application) {
+        return application.bundleID && bundleIDs.contains(*application.bundleID);
+    });
+}
+
+bool HostApps::isRunning(HostApp host) const
+{
+    return runsIn(host, m_workspace.runningApplications());
+}
+
+std::optional<QString> HostApps::resolvePythonURL(HostApp host) const
+{
+    if (host != HostApp::davinciResolve || !applicationURL(host))
+        return std::nullopt;
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return std::nullopt;
+    return python;
+}
+
+std::optional<QIcon> HostApps::appIcon(HostApp host)
+{
+    const auto cached = m_iconCache.constFind(host);
+    if (cached != m_iconCache.constEnd())
+        return cached.value();
+    const auto path = applicationURL(host);
+    if (!path)
+        return std::nullopt;
+    const QIcon icon = m_workspace.icon(*path);
+    m_iconCache.insert(host, icon);
+    return icon;
+}
+
+void HostApps::startTrackingActivity()
+{
+    if (m_tracking)
+        return;
+    m_tracking = true;
+    connect(&m_workspace, &Workspace::applicationActivated, this, &HostApps::noteActivated);
+}
+
+void HostApps::noteActivated(const Workspace::Application& application)
+{
+    if (!application.bundleID)
+        return;
+    const auto host = HostApp::fromBundleID(*application.bundleID);
+    if (!host)
+        return;
+    if (!m_recentlyActive.isEmpty() && m_recentlyActive.first() == *host)
+        return;
+    m_recentlyActive.removeAll(*host);
+    m_recentlyActive.prepend(*host);
+    emit recentlyActiveChanged();
+}
+
+std::optional<HostApp> HostApps::frontmostByWindow() const
+{
+    const qint64 ownPid = m_workspace.ownPid();
+    QHash<qint64, std::optional<HostApp>> hostByPid;
+    for (const Workspace::Window& window : m_workspace.windows()) {
+        if (window.layer != Workspace::kNormalLayer || window.pid <= 0 || window.pid == ownPid)
+            continue;
+        auto known = hostByPid.constFind(window.pid);
+        if (known == hostByPid.constEnd()) {
+            const auto application = m_workspace.application(window.pid);
+            std::optional<HostApp> host;
+            if (application && application->bundleID)
+                host = HostApp::fromBundleID(*application->bundleID);
+            known = hostByPid.insert(window.pid, host);
+        }
+        if (known.value())
+            return known.value();
+    }
+    return std::nullopt;
+}
+
+std::optional<HostApp> HostApps::bestRunning() const
+{
+    if (const auto front = m_workspace.frontmostApplication(); front && front->bundleID) {
+        if (const auto host = HostApp::fromBundleID(*front->bundleID))
+            return host;
+    }
+    // One look at the running processes serves every "is it running" of this choice.
+    const QList<Workspace::Application> running = m_workspace.runningApplications();
+    for (const HostApp host : m_recentlyActive) {
+        if (runsIn(host, running))
+            return host;
+    }
+    if (const auto host = frontmostByWindow())
+        return host;
+    for (const HostApp host : HostApp::allCases()) {
+        if (runsIn(host, running))
+            return host;
+    }
+    return std::nullopt;
+}

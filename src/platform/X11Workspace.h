@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+#include "platform/Workspace.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <chrono>
+#include <memory>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+// The workspace of an X11 desktop, read with an xcb connection of its own (so it works whatever Qt
+// platform the program runs on) and /proc.
+//
+// - Frontmost: the window named by the root's _NET_ACTIVE_WINDOW, its _NET_WM_PID, that process's
+//   executable. A change of that property (PropertyNotify on the root, read through a socket notifier)
+//   is an activation when it brings another process to the front.
+// - Windows: the root's _NET_CLIENT_LIST_STACKING reversed, or the root's children in reverse stacking
+//   order when no window manager keeps that list. Every per-window request is sent before the first
+//   reply is read, so a window list costs one round trip rather than one per window and property.
+// - Running applications: a /proc scan per call; launches and terminations come from the same scan,
+//   repeated every 2 s on the scheduler while anyone listens for them.
+// Without a display there is no frontmost application and no window; running applications still work.
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kLaunchPollInterval { 2000 };
+
+    // An empty display name means $DISPLAY.
+    explicit X11Workspace(const QByteArray& displayName = {}, BundleTable table = programBundleTable(),
+        Scheduler* scheduler = nullptr, QObject* parent = nullptr);
+    ~X11Workspace() override;
+
+    bool hasDisplay() const { return m_connection != nullptr; }
+
+    using Workspace::runningApplications;
+    std::optional<Application> frontmostApplication() const override;
+    QList<Application> runningApplications() const override;
+    std::optional<Application> application(qint64 pid) const override;
+    QList<Window> windows() const override;
+    std::optional<QString> applicationPath(const QString& bundleID) const override;
+    QIcon icon(const QString& applicationPath) const override;
+    qint64 ownPid() const override;
+
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
+private:
+    struct Atoms;
+
+    Application describe(qint64 pid, const QString& executable) const;
+    std::optional<quint32> activeWindow() const;
+    std::optional<qint64> windowPid(quint32 window) const;
+    void readEvents();
+    // Replies read while waiting may have pulled events off the socket, which then never wakes the
+    // notifier: look at the queue once the current call is over.
+    void drainLater() const;
+    void activeWindowChanged();
+    void startLaunchPolling();
+    void pollLaunches();
+
+    BundleTable m_table;
+    Scheduler* m_scheduler;
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    std::unique_ptr<Atoms> m_atoms;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    mutable bool m_drainQueued = false;
+    qint64 m_activePid = 0;
+    bool m_polling = false;
+    Scheduler::TimerId m_pollTask = 0;
+    QHash<qint64, Application> m_launched; // pid → application with a bundle identifier
+};

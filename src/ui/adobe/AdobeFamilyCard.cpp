@@ -1,0 +1,366 @@
+#include "ui/adobe/AdobeFamilyCard.h"
+
+#include "app/AppState.h"
+#include "platform/SampleRenderQueue.h"
+#include "platform/Text.h"
+#include "platform/WebPages.h"
+#include "ui/adobe/AdobeFamilyRow.h"
+#include "ui/browser/SampleLabel.h"
+#include "ui/widgets/Badge.h"
+#include "ui/widgets/Styles.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A face's line height as a multiple of its size, to decide cheaply how many lines fit the area.
+constexpr double kLineHeightRatio = 1.25;
+constexpr double kPlainScale = 0.7;
+constexpr double kSelectedFill = 0.13;
+constexpr double kSelectedBorder = 0.70;
+constexpr double kRestFill = 0.015;
+constexpr double kRestBorder = 0.09;
+constexpr double kDividerOpacity = 0.5;
+
+int infoHeight()
+{
+    return 2 * AdobeFamilyCard::kInfoPaddingV + AdobeFamilyCard::kNameLineHeight + AdobeFamilyCard::kInfoSpacing
+        + AdobeFamilyCard::kBadgeLineHeight;
+}
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// Same face, text and size: only the width or the colours differ, so the sample shown stays until the
+// new one comes rather than blinking to the placeholder.
+bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
+{
+    a.maxWidth = b.maxWidth;
+    a.color = b.color;
+    a.devicePixelRatio = b.devicePixelRatio;
+    return a == b;
+}
+
+} // namespace
+
+QString AdobeFamilyCard::sampleText(const QString& previewText, const QString& familyName)
+{
+    qsizetype begin = 0;
+    qsizetype end = previewText.size();
+    while (begin < end && isSpaceOrTab(previewText.at(begin)))
+        ++begin;
+    while (end > begin && isSpaceOrTab(previewText.at(end - 1)))
+        --end;
+    return begin == end ? familyName : previewText.mid(begin, end - begin);
+}
+
+double AdobeFamilyCard::sampleFontSize(double previewSize)
+{
+    return std::max(previewSize * 0.8, 13.0);
+}
+
+double AdobeFamilyCard::sampleAreaHeight(double previewSize)
+{
+    return std::max(sampleFontSize(previewSize) * 1.9, 76.0);
+}
+
+int AdobeFamilyCard::heightFor(double previewSize)
+{
+    return static_cast<int>(std::ceil(sampleAreaHeight(previewSize))) + 2 * kSamplePaddingV + 1 + infoHeight();
+}
+
+AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_queue(queue)
+    , m_sample(new SampleLabel(this))
+    , m_plainSample(new QLabel(this))
+    , m_info(new QWidget(this))
+    , m_name(new QLabel(m_info))
+    , m_count(new QLabel(m_info))
+    , m_activeBadge(
+          new Badge({ "AdobeFamilyCard", QT_TRANSLATE_NOOP("AdobeFamilyCard", "Active") }, Styles::green(), m_info))
+    , m_inactiveBadge(
+          new Badge({ "AdobeFamilyCard", QT_TRANSLATE_NOOP("AdobeFamilyCard", "Non active") }, Styles::gray(), m_info))
+{
+    setObjectName(QStringLiteral("AdobeFamilyCard"));
+    m_sample->setObjectName(QStringLiteral("sample"));
+    m_sample->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_plainSample->setObjectName(QStringLiteral("plainSample"));
+    m_plainSample->setTextFormat(Qt::PlainText);
+    m_plainSample->setWordWrap(true);
+    m_plainSample->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_plainSample->hide();
+
+    m_info->setObjectName(QStringLiteral("info"));
+    auto* info = new QVBoxLayout(m_info);
+    info->setContentsMargins(kInfoPaddingH, kInfoPaddingV, kInfoPaddingH, kInfoPaddingV);
+    info->setSpacing(kInfoSpacing);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(Styles::font(kNameSize, QFont::Medium));
+    m_name->setFixedHeight(kNameLineHeight);
+    m_name->setMinimumWidth(1);
+    info->addWidget(m_name);
+    auto* badges = new QHBoxLayout;
+    badges->setContentsMargins(0, 0, 0, 0);
+    badges->setSpacing(kInfoSpacing);
+    m_activeBadge->setObjectName(QStringLiteral("activeBadge"));
+    m_inactiveBadge->setObjectName(QStringLiteral("inactiveBadge"));
+    badges->addWidget(m_activeBadge);
+    badges->addWidget(m_inactiveBadge);
+    m_count->setObjectName(QStringLiteral("count"));
+    m_count->setTextFormat(Qt::PlainText);
+    m_count->setFont(Styles::font(kCountSize));
+    badges->addWidget(m_count);
+    badges->addStretch(1);
+    info->addLayout(badges);
+    // Cards sit on a scroll area's base background, whose foreground role would otherwise be Text.
+    for (QLabel* label : { m_name, m_count, m_plainSample })
+        label->setForegroundRole(QPalette::WindowText);
+    drawColours();
+
+    connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state, &AppState::previewTextChanged, this, &AdobeFamilyCard::refreshSample);
+    connect(&m_state, &AppState::previewSizeChanged, this, &AdobeFamilyCard::refreshPlainSample);
+    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
+        [this](const QString& key, const FaceRenderer::Sample& sample) {
+            if (m_library && key == m_key)
+                m_sample->setSample(sample);
+        });
+}
+
+void AdobeFamilyCard::setFamily(const AdobeFontFamily& family)
+{
+    const QString key = Text::nfc(family.name);
+    if (key != m_key) {
+        m_sample->clearSample();
+        m_requested.reset();
+        m_key = key;
+    }
+    m_family = family;
+    m_library = AdobeFamilyRow::libraryFamily(m_state, family);
+    m_name->setText(family.name);
+    m_count->setText(tr("%n polices", nullptr, static_cast<int>(family.entries.size())));
+    const bool active = family.activeCount() > 0;
+    m_activeBadge->setVisible(active);
+    m_inactiveBadge->setVisible(!active);
+    m_sample->setVisible(m_library.has_value());
+    m_plainSample->setVisible(!m_library);
+    refreshPlainSample();
+    refreshSample();
+    update();
+}
+
+void AdobeFamilyCard::clearFamily()
+{
+    m_family.reset();
+    m_library.reset();
+    m_key.clear();
+    m_requested.reset();
+    m_samplePending = false;
+    m_pressed = false;
+    m_sample->clearSample();
+}
+
+bool AdobeFamilyCard::isSelected() const
+{
+    const std::optional<QString>& selected = m_state.selectedFamily();
+    return m_library && selected && Text::canonicallyEqual(*selected, m_library->name);
+}
+
+void AdobeFamilyCard::select()
+{
+    if (!m_library)
+        return;
+    const FontFamily library = *m_library;
+    m_state.setSelectedFamily(library.name);
+    m_state.setSelectedFace(library.representative().postScriptName);
+}
+
+std::unique_ptr<QMenu> AdobeFamilyCard::makeContextMenu(QWidget* parent)
+{
+    auto menu = std::make_unique<QMenu>(parent);
+    if (!m_family)
+        return menu;
+    const std::optional<QUrl> url = m_family->familyURL();
+    if (url && WebPages::canOpen(*url))
+        menu->addAction(tr("Ouvrir la page Adobe Fonts"), menu.get(), [url] { WebPages::open(*url); });
+    if (m_library) {
+        AppState* state = &m_state;
+        const FontFamily library = *m_library;
+        menu->addAction(tr("Voir dans Glyphora"), menu.get(), [state, library] { state->reveal(library); });
+    }
+    return menu;
+}
+
+std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
+{
+    if (!m_family || !m_library)
+        return std::nullopt;
+    const double previewSize = m_state.previewSize();
+    const double fontSize = sampleFontSize(previewSize);
+    const double area = sampleAreaHeight(previewSize);
+    const QString text = sampleText(m_state.previewText(), m_family->name);
+
+    // As many lines as the area holds at full size, at most three. Text with more explicit lines than that
+    // shrinks (down to 0.4 of the size) rather than losing them; wrapped text is cut at the end.
+    const int fitting = std::clamp(static_cast<int>(area / (fontSize * kLineHeightRatio)), 1, kMaximumLines);
+    const int explicitLines = std::min<int>(kMaximumLines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
+    double scale = 1;
+    if (explicitLines > fitting)
+        scale = std::max(kMinimumScale, area / (explicitLines * fontSize * kLineHeightRatio));
+
+    FaceRenderer::Request request;
+    request.postScriptName = m_library->representative().postScriptName;
+    request.text = text;
+    request.pixelSize = fontSize * scale;
+    request.devicePixelRatio = devicePixelRatioF();
+    request.color = Styles::primaryLabel(palette());
+    request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
+    request.overflow = FaceRenderer::Overflow::elide;
+    request.maxLines = std::max(fitting, explicitLines);
+    return request;
+}
+
+void AdobeFamilyCard::refreshSample()
+{
+    if (!m_library || width() <= 2 * kSamplePaddingH)
+        return;
+    // A card of a hidden grid waits until it is shown: its sample would only keep the workers busy.
+    if (!isVisible()) {
+        m_samplePending = true;
+        return;
+    }
+    m_samplePending = false;
+    const std::optional<FaceRenderer::Request> request = sampleRequest();
+    if (!request || (m_requested && *m_requested == *request))
+        return;
+    const bool keepShown = m_requested && sameContent(*m_requested, *request);
+    m_requested = request;
+    if (auto ready = m_queue.sample(m_key, *request))
+        m_sample->setSample(*ready);
+    else if (!keepShown)
+        m_sample->clearSample();
+}
+
+void AdobeFamilyCard::refreshPlainSample()
+{
+    if (!m_family)
+        return;
+    m_plainSample->setFont(Styles::font(sampleFontSize(m_state.previewSize()) * kPlainScale));
+    m_plainSample->setText(m_family->name);
+}
+
+QRect AdobeFamilyCard::sampleArea() const
+{
+    return { 0, 0, width(), std::max(0, height() - 1 - infoHeight()) };
+}
+
+void AdobeFamilyCard::layoutParts()
+{
+    m_info->setGeometry(0, height() - infoHeight(), width(), infoHeight());
+    const QRect inner = sampleArea().adjusted(kSamplePaddingH, kSamplePaddingV, -kSamplePaddingH, -kSamplePaddingV);
+    m_sample->setGeometry(inner);
+    m_plainSample->setGeometry(inner);
+}
+
+void AdobeFamilyCard::paintEvent(QPaintEvent*)
+{
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor accent = Styles::accent(palette());
+    const bool selected = isSelected();
+    const QColor fill = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, kRestFill);
+    const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, fill);
+    // Stroked inside the card's edge: the border takes no room outside it.
+    QPainterPath edge;
+    edge.addRoundedRect(outer.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius - 0.5, kCornerRadius - 0.5);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(edge);
+    QColor divider = Styles::separator(palette());
+    divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(1, sampleArea().bottom() + 1, width() - 2, 1), divider);
+}
+
+void AdobeFamilyCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+    refreshSample();
+}
+
+void AdobeFamilyCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_samplePending)
+        refreshSample();
+}
+
+void AdobeFamilyCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        drawColours();
+        refreshSample();
+    }
+}
+
+void AdobeFamilyCard::drawColours()
+{
+    QPalette secondary = m_count->palette();
+    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
+    m_count->setPalette(secondary);
+    QPalette tertiary = m_plainSample->palette();
+    tertiary.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
+    m_plainSample->setPalette(tertiary);
+}
+
+void AdobeFamilyCard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void AdobeFamilyCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        select();
+}
+
+void AdobeFamilyCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const std::unique_ptr<QMenu> menu = makeContextMenu(this);
+    if (!menu->actions().isEmpty())
+        menu->exec(event->globalPos());
+}

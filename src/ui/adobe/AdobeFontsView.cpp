@@ -1,0 +1,631 @@
+#include "ui/adobe/AdobeFontsView.h"
+
+#include "adobe/AdobeFontsLibrary.h"
+#include "app/AppState.h"
+#include "platform/SampleRenderQueue.h"
+#include "platform/Text.h"
+#include "platform/WebPages.h"
+#include "ui/adobe/AdobeCardDelegate.h"
+#include "ui/adobe/AdobeFamiliesModel.h"
+#include "ui/adobe/AdobeFamilyCard.h"
+#include "ui/adobe/AdobeFamilyRow.h"
+#include "ui/adobe/AdobeRowDelegate.h"
+#include "ui/browser/BrowserLayout.h"
+#include "ui/browser/BrowserView.h"
+#include "ui/browser/CompareView.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/browser/WaterfallView.h"
+#include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHeaderMargin = 16;
+constexpr int kHeaderSpacing = 10;
+constexpr int kExplanationWidth = 680;
+constexpr int kSearchRowSpacing = 8;
+constexpr int kSearchBoxSpacing = 5;
+constexpr int kSearchBoxPaddingH = 8;
+constexpr int kSearchBoxPaddingV = 5;
+constexpr qreal kSearchBoxRadius = 6;
+constexpr qreal kSearchBoxFillOpacity = 0.5;
+constexpr int kSearchSymbolSize = 12;
+constexpr int kFilterRowSpacing = 10;
+constexpr int kFilterWidth = 220;
+constexpr int kNoteMargin = 16;
+constexpr qreal kCaption2 = 10;
+
+void setTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// Spaces and tabs only: a search text keeps its line breaks.
+QString trimmedOfSpacesAndTabs(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// The hairline under the header.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Styles::separator(palette()));
+    }
+};
+
+// The Adobe search box: a magnifying glass and a bare text field on a faint rounded background.
+class SearchBox final : public QWidget {
+public:
+    SearchBox(QLineEdit* field, QWidget* parent)
+        : QWidget(parent)
+        , m_symbol(new QLabel(this))
+    {
+        setObjectName(QStringLiteral("adobeSearchBox"));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(kSearchBoxPaddingH, kSearchBoxPaddingV, kSearchBoxPaddingH, kSearchBoxPaddingV);
+        layout->setSpacing(kSearchBoxSpacing);
+        layout->addWidget(m_symbol);
+        field->setParent(this);
+        field->setFrame(false);
+        field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        // The box draws the background; the field's own would cover it.
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        field->setPalette(palette);
+        layout->addWidget(field, 1);
+        drawSymbol();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QColor fill = Styles::quaternaryFill(palette());
+        fill.setAlphaF(fill.alphaF() * kSearchBoxFillOpacity);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kSearchBoxRadius, kSearchBoxRadius);
+        painter.fillPath(shape, fill);
+    }
+
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            drawSymbol();
+    }
+
+private:
+    void drawSymbol()
+    {
+        Symbols::setSymbol(
+            m_symbol, QStringLiteral("magnifyingglass"), kSearchSymbolSize, Styles::tertiaryLabel(palette()));
+    }
+
+    QLabel* m_symbol;
+};
+
+// A wrapped label that takes the height its lines need at the width it is given (a wrapped label sized by
+// its own hint picks another width and cuts its last lines).
+class WrappedLabel final : public QLabel {
+public:
+    WrappedLabel(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setWordWrap(true);
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != height())
+            setFixedHeight(needed);
+    }
+};
+
+// Keeps one pane in the browser's Adobe Fonts slot while the sidebar selects Adobe Fonts.
+class PaneHost final : public QObject {
+public:
+    PaneHost(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+        : QObject(&browser)
+        , m_browser(browser)
+        , m_state(state)
+        , m_renderer(renderer)
+    {
+        connect(&m_state, &AppState::sidebarSelectionChanged, this, &PaneHost::follow);
+        follow();
+    }
+
+private:
+    void follow()
+    {
+        const bool adobe = m_state.sidebarSelection().kind() == SidebarSelection::Kind::adobeFonts;
+        QWidget* slot = m_browser.adobeFontsSlot();
+        if (adobe && !m_pane) {
+            m_pane = new AdobeFontsView(m_state, m_renderer, slot);
+            slot->layout()->addWidget(m_pane);
+        } else if (!adobe && m_pane) {
+            // Deleted later: the change may come from a control of the pane itself ("Voir dans Glyphora").
+            m_pane->hide();
+            m_pane->deleteLater();
+            m_pane = nullptr;
+        }
+    }
+
+    BrowserView& m_browser;
+    AppState& m_state;
+    FaceRenderer& m_renderer;
+    QPointer<AdobeFontsView> m_pane;
+};
+
+} // namespace
+
+void AdobeFontsView::install(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+{
+    new PaneHost(browser, state, renderer);
+}
+
+QString AdobeFontsView::countsText(const AdobeFilter::Counts& counts)
+{
+    return tr("%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud")
+        .arg(QString::number(counts.activeFonts), QString::number(counts.activeFamilies),
+            QString::number(counts.knownFonts));
+}
+
+QString AdobeFontsView::shadowedText(qint64 shadowed)
+{
+    return tr("· %1 remplacées par des copies locales").arg(QString::number(shadowed));
+}
+
+QString AdobeFontsView::noFamilyDescription(Scope scope)
+{
+    if (scope == Scope::active)
+        return tr("Aucune police Adobe Fonts n'est active sur cet ordinateur.");
+    return tr("Aucune famille ne correspond.");
+}
+
+AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_renderer(renderer)
+    , m_model(new AdobeFamiliesModel(this))
+    , m_gridQueue(std::make_unique<SampleRenderQueue>(renderer))
+    , m_listQueue(std::make_unique<SampleRenderQueue>(renderer))
+{
+    setObjectName(QStringLiteral("AdobeFontsView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(new Divider(this));
+    layout->addWidget(buildContent(), 1);
+
+    for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
+             &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
+        connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
+    connect(&m_state, &AppState::previewSizeChanged, this, &AdobeFontsView::followPreviewSize);
+    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
+             &AppState::previewTextChanged, &AppState::allRecordsChanged })
+        connect(&m_state, signal, this, &AdobeFontsView::followActiveFace);
+    connect(&m_state, &AppState::keyboardFocusChanged, this, &AdobeFontsView::followKeyboard);
+
+    followPreviewSize();
+    refresh();
+}
+
+AdobeFontsView::~AdobeFontsView()
+{
+    // The item widgets use the queues, which are members: they go first. Hidden first, so that removing
+    // the shown view does not bring another one on screen on the way out.
+    hide();
+    delete m_grid;
+    delete m_list;
+}
+
+QWidget* AdobeFontsView::buildHeader()
+{
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("header"));
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(kHeaderMargin, kHeaderMargin, kHeaderMargin, kHeaderMargin);
+    layout->setSpacing(kHeaderSpacing);
+
+    auto* titleRow = new QHBoxLayout;
+    // A proper name, the same in every language.
+    auto* title = new QLabel(QStringLiteral("Adobe Fonts"), header);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(Styles::font(Styles::kTitle2, QFont::DemiBold));
+    titleRow->addWidget(title, 0, Qt::AlignBottom);
+    m_counts = new QLabel(header);
+    m_counts->setObjectName(QStringLiteral("counts"));
+    m_counts->setTextFormat(Qt::PlainText);
+    m_counts->setFont(Styles::font(Styles::kCallout));
+    setTextColour(m_counts, Styles::secondaryLabel(palette()));
+    titleRow->addWidget(m_counts, 0, Qt::AlignBottom);
+    m_shadowed = new QLabel(header);
+    m_shadowed->setObjectName(QStringLiteral("shadowed"));
+    m_shadowed->setTextFormat(Qt::PlainText);
+    m_shadowed->setFont(Styles::font(Styles::kCallout));
+    setTextColour(m_shadowed, Styles::orange());
+    HoverHelp::attach(m_shadowed, { "AdobeFontsView", QT_TRANSLATE_NOOP("AdobeFontsView", "Copies locales") },
+        { "AdobeFontsView",
+            QT_TRANSLATE_NOOP("AdobeFontsView",
+                "Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : "
+                "c'est elle que le système et vos apps utilisent.") });
+    titleRow->addWidget(m_shadowed, 0, Qt::AlignBottom);
+    titleRow->addStretch(1);
+    layout->addLayout(titleRow);
+
+    auto* explanation = new QLabel(
+        tr("Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur "
+           "Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans "
+           "vos apps."),
+        header);
+    explanation->setObjectName(QStringLiteral("explanation"));
+    explanation->setWordWrap(true);
+    explanation->setMaximumWidth(kExplanationWidth);
+    explanation->setFont(Styles::font(Styles::kCaption));
+    setTextColour(explanation, Styles::secondaryLabel(palette()));
+    layout->addWidget(explanation);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(kSearchRowSpacing);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("adobeQuery"));
+    m_search->setPlaceholderText(tr("Chercher une nouvelle police sur Adobe Fonts"));
+    searchRow->addWidget(new SearchBox(m_search, header), 1);
+    m_searchButton = new QPushButton(tr("Rechercher sur Adobe Fonts"), header);
+    m_searchButton->setObjectName(QStringLiteral("searchButton"));
+    searchRow->addWidget(m_searchButton);
+    connect(m_search, &QLineEdit::textChanged, this, &AdobeFontsView::refreshSearchButton);
+    connect(m_search, &QLineEdit::returnPressed, this, &AdobeFontsView::searchOnAdobe);
+    connect(m_searchButton, &QPushButton::clicked, this, &AdobeFontsView::searchOnAdobe);
+    refreshSearchButton();
+    layout->addLayout(searchRow);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setSpacing(kFilterRowSpacing);
+    auto* picker = new QWidget(header);
+    picker->setObjectName(QStringLiteral("scopePicker"));
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_scopeGroup = new QButtonGroup(this);
+    const QList<Scope> scopes = AdobeFilter::allScopes();
+    for (int i = 0; i < scopes.size(); ++i) {
+        auto* segment = new QToolButton(picker);
+        segment->setObjectName(AdobeFilter::rawValue(scopes.at(i)));
+        segment->setText(AdobeFilter::label(scopes.at(i)));
+        segment->setCheckable(true);
+        segment->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        segment->setChecked(scopes.at(i) == m_scope);
+        m_scopeGroup->addButton(segment, i);
+        m_scopeButtons.append(segment);
+        segments->addWidget(segment);
+    }
+    connect(m_scopeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        const QList<Scope> scopes = AdobeFilter::allScopes();
+        if (id >= 0 && id < scopes.size())
+            setScope(scopes.at(id));
+    });
+    filterRow->addWidget(picker);
+    m_filter = new QLineEdit(header);
+    m_filter->setObjectName(QStringLiteral("filter"));
+    m_filter->setPlaceholderText(tr("Filtrer la liste"));
+    m_filter->setMaximumWidth(kFilterWidth);
+    connect(m_filter, &QLineEdit::textChanged, this, &AdobeFontsView::refresh);
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addStretch(1);
+    layout->addLayout(filterRow);
+    return header;
+}
+
+QWidget* AdobeFontsView::buildContent()
+{
+    auto* content = new QWidget(this);
+    m_contents = new QStackedLayout(content);
+    m_contents->setContentsMargins(0, 0, 0, 0);
+
+    m_unavailable = new ContentUnavailableView(QStringLiteral("icloud.slash"), tr("Adobe Fonts indisponible"), content);
+    m_unavailable->setObjectName(QStringLiteral("unavailable"));
+    m_retry = m_unavailable->addAction(tr("Réessayer"));
+    m_retry->setObjectName(QStringLiteral("retryButton"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.reloadAdobeLibrary(); });
+
+    m_noFamily = new ContentUnavailableView(QStringLiteral("textformat"), tr("Aucune famille"), content);
+    m_noFamily->setObjectName(QStringLiteral("noFamily"));
+
+    m_scrolled = new QWidget(content);
+    auto* scrolled = new QVBoxLayout(m_scrolled);
+    scrolled->setContentsMargins(0, 0, 0, 0);
+    scrolled->setSpacing(0);
+    auto* views = new QWidget(m_scrolled);
+    m_scrolledViews = new QStackedLayout(views);
+    m_scrolledViews->setContentsMargins(0, 0, 0, 0);
+    scrolled->addWidget(views, 1);
+
+    m_grid = new VirtualItemView(views);
+    m_grid->setObjectName(QStringLiteral("AdobeGrid"));
+    m_grid->setMode(VirtualItemView::Mode::grid);
+    m_grid->setSpacing(BrowserLayout::gridSpacing, BrowserLayout::gridSpacing);
+    m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
+        BrowserLayout::gridPadding, BrowserLayout::gridPadding));
+    m_grid->setKeyRole(AdobeFamiliesModel::KeyRole);
+    m_grid->setDelegate(std::make_unique<AdobeCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
+    m_grid->setModel(m_model);
+
+    m_list = new VirtualItemView(views);
+    m_list->setObjectName(QStringLiteral("AdobeList"));
+    m_list->setMode(VirtualItemView::Mode::list);
+    m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
+    m_list->setKeyRole(AdobeFamiliesModel::KeyRole);
+    m_list->setDelegate(std::make_unique<AdobeRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
+    m_list->setModel(m_model);
+    m_scrolledViews->addWidget(m_grid);
+    m_scrolledViews->addWidget(m_list);
+
+    // Under the scrolled families rather than after the last of them: the virtualised views have no
+    // footer, and the note concerns the whole list.
+    m_note = new WrappedLabel(tr("Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent "
+                                 "leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas."),
+        m_scrolled);
+    m_note->setObjectName(QStringLiteral("note"));
+    m_note->setFont(Styles::font(kCaption2));
+    m_note->setMargin(kNoteMargin);
+    setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    scrolled->addWidget(m_note);
+
+    m_waterfall = new WaterfallView(m_renderer, content);
+    m_waterfall->setObjectName(QStringLiteral("AdobeWaterfall"));
+    m_compare = new CompareView(m_state, m_renderer, content);
+    m_compare->setObjectName(QStringLiteral("AdobeCompare"));
+
+    for (QWidget* widget : { static_cast<QWidget*>(m_unavailable), static_cast<QWidget*>(m_noFamily), m_scrolled,
+             static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
+        m_contents->addWidget(widget);
+
+    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
+        reportVisibleItems(m_grid, *m_gridQueue,
+            [](QWidget* item) { return QStringList { static_cast<AdobeFamilyCard*>(item)->key() }; });
+    });
+    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
+        reportVisibleItems(
+            m_list, *m_listQueue, [](QWidget* item) { return AdobeRowDelegate::rowOf(item)->sampleKeys(); });
+    });
+    return content;
+}
+
+void AdobeFontsView::setScope(Scope scope)
+{
+    const int index = static_cast<int>(AdobeFilter::allScopes().indexOf(scope));
+    if (index >= 0 && index < m_scopeButtons.size())
+        m_scopeButtons.at(index)->setChecked(true);
+    if (scope == m_scope)
+        return;
+    m_scope = scope;
+    refresh();
+}
+
+QString AdobeFontsView::filterText() const
+{
+    return m_filter->text();
+}
+
+QString AdobeFontsView::adobeQuery() const
+{
+    return m_search->text();
+}
+
+void AdobeFontsView::searchOnAdobe()
+{
+    const QString query = trimmedOfSpacesAndTabs(m_search->text());
+    if (query.isEmpty())
+        return;
+    if (const std::optional<QUrl> url = AdobeFontsLibrary::searchURL(query))
+        WebPages::open(*url);
+}
+
+void AdobeFontsView::refreshSearchButton()
+{
+    m_searchButton->setEnabled(!trimmedOfSpacesAndTabs(m_search->text()).isEmpty());
+}
+
+const QList<AdobeFontFamily>& AdobeFontsView::shownFamilies() const
+{
+    return m_model->families();
+}
+
+void AdobeFontsView::scheduleRefresh()
+{
+    if (m_refreshPosted)
+        return;
+    m_refreshPosted = true;
+    QMetaObject::invokeMethod(this, &AdobeFontsView::flush, Qt::QueuedConnection);
+}
+
+void AdobeFontsView::flush()
+{
+    if (m_refreshPosted)
+        refresh();
+}
+
+void AdobeFontsView::refresh()
+{
+    m_refreshPosted = false;
+    refreshHeader();
+    refreshContent();
+}
+
+void AdobeFontsView::refreshHeader()
+{
+    const AdobeFontsLibrary::State& library = m_state.adobeLibrary();
+    if (!library.isLoaded()) {
+        m_counts->hide();
+        m_shadowed->hide();
+        return;
+    }
+    const AdobeFilter::Counts counts = AdobeFilter::counts(library.families(),
+        [this](const AdobeFontFamily& family) { return m_state.adobeShadowedEntries(family).size(); });
+    m_counts->setText(countsText(counts));
+    m_counts->show();
+    m_shadowed->setText(shadowedText(counts.shadowedFonts));
+    m_shadowed->setVisible(counts.shadowedFonts > 0);
+}
+
+void AdobeFontsView::refreshContent()
+{
+    const AdobeFontsLibrary::State& library = m_state.adobeLibrary();
+    if (!library.isLoaded()) {
+        QString description = library.message();
+        // Where the list was looked for, so a user can tell which folder is meant.
+        if (!library.listPath().isEmpty())
+            description += QLatin1Char('\n') + library.listPath();
+        m_unavailable->setDescription(description);
+        m_model->setFamilies({});
+        showContent(Content::unavailable);
+        return;
+    }
+
+    const QList<AdobeFontFamily> shown = AdobeFilter::shown(library.families(), m_scope, m_filter->text());
+    m_model->setFamilies(shown);
+    publish(shown);
+    if (shown.isEmpty()) {
+        m_noFamily->setDescription(noFamilyDescription(m_scope));
+        showContent(Content::noFamily);
+        return;
+    }
+    switch (m_state.effectiveViewMode()) {
+    case AppState::ViewMode::grid:
+        showContent(Content::grid);
+        break;
+    case AppState::ViewMode::list:
+        showContent(Content::list);
+        break;
+    case AppState::ViewMode::waterfall:
+        showContent(Content::waterfall);
+        break;
+    case AppState::ViewMode::compare:
+        showContent(Content::compare);
+        break;
+    }
+}
+
+void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)
+{
+    // Only a change of the names: a change of active state alone keeps the stepping list.
+    QStringList names = m_model->keys();
+    if (m_published && *m_published == names)
+        return;
+    m_published = std::move(names);
+    m_state.setAdobeArrowFamilies(shown);
+}
+
+void AdobeFontsView::showContent(Content content)
+{
+    m_content = content;
+    switch (content) {
+    case Content::unavailable:
+        m_contents->setCurrentWidget(m_unavailable);
+        break;
+    case Content::noFamily:
+        m_contents->setCurrentWidget(m_noFamily);
+        break;
+    case Content::grid:
+    case Content::list:
+        m_scrolledViews->setCurrentWidget(content == Content::grid ? m_grid : m_list);
+        m_note->setVisible(m_scope != Scope::active);
+        m_contents->setCurrentWidget(m_scrolled);
+        break;
+    case Content::waterfall:
+        m_contents->setCurrentWidget(m_waterfall);
+        followActiveFace();
+        break;
+    case Content::compare:
+        m_contents->setCurrentWidget(m_compare);
+        break;
+    }
+}
+
+void AdobeFontsView::followPreviewSize()
+{
+    m_grid->setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(m_state.previewSize()));
+    m_grid->relayout();
+    m_list->relayout();
+}
+
+void AdobeFontsView::followActiveFace()
+{
+    // Only a waterfall on screen opens the face: it measures it on this thread.
+    if (m_content != Content::waterfall)
+        return;
+    m_waterfall->setPreviewText(m_state.previewText());
+    if (const std::optional<FontRecord> face = m_state.activeRecord())
+        m_waterfall->setFace({}, face->postScriptName, face->family);
+    else
+        m_waterfall->clearFace();
+}
+
+void AdobeFontsView::followKeyboard()
+{
+    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    if (!focus)
+        return;
+    flush();
+    if (m_content == Content::grid)
+        m_grid->followsKeyboard(Text::nfc(focus->family));
+    else if (m_content == Content::list)
+        m_list->followsKeyboard(Text::nfc(focus->family));
+}
+
+void AdobeFontsView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
+{
+    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
+    const QRect visible = view->visibleContentRect();
+    QStringList onScreen;
+    QStringList ahead;
+    for (int row : view->realisedRows()) {
+        QWidget* item = view->itemWidget(row);
+        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
+    }
+    queue.setVisibleItems(onScreen + ahead);
+}

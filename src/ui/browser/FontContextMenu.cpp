@@ -1,0 +1,176 @@
+#include "ui/browser/FontContextMenu.h"
+
+#include "app/AppState.h"
+#include "app/CodeSnippets.h"
+#include "platform/FileManager.h"
+#include "ui/widgets/TagMenu.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
+
+#include <algorithm>
+
+#include <exception>
+
+namespace {
+
+// Menus read a lone "&" as a mnemonic; names from data are shown as they are.
+QString verbatim(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The state reports a failed activation itself, as its error notice.
+QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate)
+{
+    if (!state)
+        co_return;
+    QList<FontFamily> families;
+    families.append(family);
+    try {
+        co_await state->setActive(families, activate);
+    } catch (const std::exception& error) {
+        qWarning("Switching the activation of a family failed: %s", error.what());
+    }
+}
+
+} // namespace
+
+FontContextMenu::FontContextMenu(AppState& state, FontFamily family, SpecimenExport exporter, QWidget* parent)
+    : QMenu(parent)
+    , m_state(state)
+    , m_family(std::move(family))
+    , m_exporter(std::move(exporter))
+    , m_reveal(&FileManager::reveal)
+{
+    setObjectName(QStringLiteral("FontContextMenu"));
+    connect(this, &QMenu::aboutToShow, this, &FontContextMenu::rebuild);
+    rebuild();
+}
+
+QList<FontFamily> FontContextMenu::comparisonFamilies(const AppState& state)
+{
+    QList<FontFamily> families;
+    for (const QString& postScriptName : state.comparisonSet()) {
+        const std::optional<FontRecord> face = state.record(postScriptName);
+        if (!face)
+            continue;
+        if (std::optional<FontFamily> family = state.familyNamed(face->family))
+            families.append(std::move(*family));
+    }
+    return families;
+}
+
+void FontContextMenu::copyText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void FontContextMenu::rebuild()
+{
+    clear();
+    // Submenus are widgets of their own, not owned actions: they go with the items they belonged to.
+    delete m_collections;
+    delete m_tags;
+    delete m_copy;
+    m_collections = nullptr;
+    m_activation = nullptr;
+    m_export = nullptr;
+    m_exportComparison = nullptr;
+
+    const QString name = m_family.name;
+    const FontRecord face = m_family.representative();
+    AppState& state = m_state;
+
+    const bool favorite = std::any_of(state.favorites().cbegin(), state.favorites().cend(),
+        [&](const QString& f) { return Text::canonicallyEqual(f, name); });
+    m_favorite = addAction(favorite ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
+    connect(m_favorite, &QAction::triggered, this, [&state, name] { state.toggleFavorite(name); });
+
+    // A toggle under one title: a face already compared leaves, a fifth face is refused by the state.
+    m_compare = addAction(tr("Ajouter à la comparaison"));
+    const QString postScriptName = face.postScriptName;
+    connect(m_compare, &QAction::triggered, this, [&state, postScriptName] { state.toggleComparison(postScriptName); });
+
+    if (!state.collections().isEmpty()) {
+        m_collections = addMenu(tr("Ajouter à la collection"));
+        for (const AppState::Collection& collection : state.collections()) {
+            QAction* item = m_collections->addAction(verbatim(collection.name));
+            const QString id = collection.id;
+            connect(item, &QAction::triggered, this, [&state, id, name] { state.addToCollection(id, { name }); });
+        }
+    }
+
+    m_tags = new TagMenu(state, { name }, this);
+    addMenu(m_tags);
+
+    switch (state.activationState(m_family)) {
+    case AppState::ActivationState::inactive:
+    case AppState::ActivationState::partial:
+        m_activation = addAction(tr("Activer pour toutes les apps"));
+        connect(m_activation, &QAction::triggered, this,
+            [state = QPointer<AppState>(&state), family = m_family] { switchActivation(state, family, true); });
+        break;
+    case AppState::ActivationState::active:
+        m_activation = addAction(tr("Désactiver pour toutes les apps"));
+        connect(m_activation, &QAction::triggered, this,
+            [state = QPointer<AppState>(&state), family = m_family] { switchActivation(state, family, false); });
+        break;
+    case AppState::ActivationState::system:
+        break;
+    }
+
+    addSeparator();
+    m_copy = addMenu(tr("Copier"));
+    addCopyItems();
+    addSeparator();
+
+    if (m_exporter) {
+        // Copies of what the export needs: the panel is modal and the menu goes once it has closed.
+        QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+        m_export = addAction(tr("Exporter une planche de spécimen…"));
+        connect(m_export, &QAction::triggered, this, [&state, exporter = m_exporter, window, family = m_family] {
+            exporter(window, { family }, state.previewText());
+        });
+        const qsizetype compared = state.comparisonSet().size();
+        if (compared >= 2) {
+            m_exportComparison = addAction(tr("Exporter la comparaison (%1 polices)…").arg(compared));
+            connect(m_exportComparison, &QAction::triggered, this, [&state, exporter = m_exporter, window] {
+                exporter(window, comparisonFamilies(state), state.previewText());
+            });
+        }
+        addSeparator();
+    }
+
+    m_revealAction = addAction(tr("Afficher le fichier dans le gestionnaire de fichiers"));
+    const QString path = face.filePath;
+    connect(m_revealAction, &QAction::triggered, this, [this, path] {
+        if (!path.isEmpty() && m_reveal)
+            m_reveal(path);
+    });
+}
+
+void FontContextMenu::addCopyItems()
+{
+    const FontRecord face = m_family.representative();
+    const struct {
+        QString title;
+        QString text;
+    } items[] = {
+        { tr("Nom PostScript"), face.postScriptName },
+        { tr("Nom de la famille"), m_family.name },
+        { tr("Règle CSS @font-face"), CodeSnippets::cssFontFace(face) },
+        { tr("Font SwiftUI"), CodeSnippets::swiftUIFont(face) },
+        { tr("font-family CSS"), CodeSnippets::cssFamily(m_family) },
+    };
+    for (const auto& item : items) {
+        QAction* action = m_copy->addAction(item.title);
+        connect(action, &QAction::triggered, this, [text = item.text] { copyText(text); });
+    }
+}

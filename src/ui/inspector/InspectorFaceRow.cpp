@@ -1,0 +1,124 @@
+#include "ui/inspector/InspectorFaceRow.h"
+
+#include "app/AppState.h"
+#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/inspector/InspectorSections.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr auto kCheckmark = "checkmark";
+constexpr int kCheckmarkSize = 10;
+
+} // namespace
+
+InspectorFaceRow::InspectorFaceRow(AppState& state, SampleRenderQueue& queue, const QString& sampleKey, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_sampleKey(sampleKey)
+    , m_sample(new QueuedSampleLabel(queue, this))
+    , m_checkmark(new QLabel(this))
+{
+    setObjectName(QStringLiteral("inspectorFaceRow"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+
+    m_sample->setObjectName(QStringLiteral("sample"));
+    m_sample->setFollowsSampleHeight(true);
+    m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_checkmark->setObjectName(QStringLiteral("checkmark"));
+    m_checkmark->hide();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kPaddingH, kPaddingV, kPaddingH, kPaddingV);
+    layout->setSpacing(kSpacing);
+    layout->addWidget(m_sample, 1, Qt::AlignVCenter);
+    layout->addWidget(m_checkmark, 0, Qt::AlignVCenter);
+    drawColours();
+}
+
+void InspectorFaceRow::setFace(const FontRecord& face, bool current)
+{
+    const bool sameFace = m_face && m_face->postScriptName == face.postScriptName;
+    m_face = face;
+    m_current = current;
+    m_checkmark->setVisible(current);
+    QueuedSampleLabel::Content content;
+    content.key = m_sampleKey;
+    content.face = QueuedSampleLabel::locate(face);
+    content.postScriptName = face.postScriptName;
+    content.text = InspectorSections::styleText(face);
+    content.pixelSize = kStyleSize;
+    m_sample->setContent(content);
+    if (!sameFace)
+        HoverHelp::attachVerbatim(this, face.postScriptName);
+    update();
+}
+
+void InspectorFaceRow::clearFace()
+{
+    m_face.reset();
+    m_current = false;
+    m_checkmark->hide();
+    m_sample->clearContent();
+}
+
+void InspectorFaceRow::select()
+{
+    if (!m_face)
+        return;
+    // Copies: the selection change rebuilds what the inspector shows, this row's face included.
+    const QString family = m_face->family;
+    const QString postScriptName = m_face->postScriptName;
+    m_state.setSelectedFamily(family);
+    m_state.setSelectedFace(postScriptName);
+}
+
+void InspectorFaceRow::drawColours()
+{
+    Symbols::setSymbol(m_checkmark, QLatin1String(kCheckmark), kCheckmarkSize, Styles::accent(palette()));
+}
+
+void InspectorFaceRow::paintEvent(QPaintEvent*)
+{
+    if (!m_current)
+        return;
+    QColor fill = Styles::accent(palette());
+    fill.setAlphaF(kCurrentOpacity);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(shape, fill);
+}
+
+void InspectorFaceRow::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void InspectorFaceRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click)
+        select();
+}
+
+void InspectorFaceRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}

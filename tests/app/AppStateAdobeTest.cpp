@@ -1,0 +1,292 @@
+#include "LibraryTestSupport.h"
+
+#include "platform/RegisteredFontsNotifier.h"
+
+#include "AdobeTestSupport.h"
+#include "Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+using namespace library_test;
+using adobe_test::Entry;
+using adobe_test::family;
+
+namespace {
+
+const QString kCache = QStringLiteral("/home/u/.local/share/Adobe/CoreSync/plugins/livetype/.r/");
+
+struct AdobeStateFixture : StateFixture {
+    QThreadPool utilityPool;
+    std::unique_ptr<AppState> state;
+
+    AdobeStateFixture()
+    {
+        AppState::Dependencies dependencies;
+        dependencies.scheduler = &scheduler;
+        dependencies.settings = &settings;
+        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
+        dependencies.userRegistry = &userRegistry;
+        dependencies.processRegistry = &processRegistry;
+        dependencies.utilityPool = &utilityPool;
+        state = std::make_unique<AppState>(dependencies);
+    }
+
+    ~AdobeStateFixture()
+    {
+        state.reset();
+        utilityPool.waitForDone();
+    }
+
+    void install(const QList<FontRecord>& records) { AppStateLibraryTestAccess::install(*state, records); }
+
+    void writeList(const QString& folder, const QByteArray& xml)
+    {
+        QDir().mkpath(folder + QStringLiteral("/.c"));
+        QFile file(folder + QStringLiteral("/.c/entitlements.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+};
+
+QStringList ids(const QList<AdobeFontEntry>& entries)
+{
+    QStringList result;
+    for (const AdobeFontEntry& entry : entries)
+        result.append(entry.id);
+    return result;
+}
+
+} // namespace
+
+TEST(AppStateAdobe, readsTheListInTheBackgroundAndTellsAtEveryRead)
+{
+    AdobeStateFixture f;
+    EXPECT_FALSE(f.state->adobeLibrary().isLoaded());
+    EXPECT_EQ(f.state->adobeLibrary().message(), QStringLiteral("Lecture de la bibliothèque Creative Cloud…"));
+    EXPECT_EQ(f.state->adobeActiveFamilyCount(), 0);
+
+    // Nothing under the usual folder yet.
+    QSignalSpy changes(f.state.get(), &AppState::adobeLibraryChanged);
+    QCoro::waitFor(f.state->reloadAdobeLibrary());
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_TRUE(f.state->adobeLibrary().message().startsWith(QStringLiteral("Aucune bibliothèque Adobe Fonts")));
+    EXPECT_EQ(f.state->adobeLibrary().listPath(),
+        f.sandbox.dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype/.c/entitlements.xml"));
+
+    // A folder named by the user default; the same read again still tells.
+    const QString copied = f.sandbox.path(QStringLiteral("copied/livetype"));
+    f.writeList(copied,
+        "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font>"
+        "<font><id>2</id><familyName>Beta</familyName></font>"
+        "<font><id>3</id><familyName>Gamma</familyName></font></fonts>");
+    f.settings.setValue(QStringLiteral("adobeFontsFolder"), copied);
+    QCoro::waitFor(f.state->reloadAdobeLibrary());
+    QCoro::waitFor(f.state->reloadAdobeLibrary());
+    EXPECT_EQ(changes.size(), 3);
+    ASSERT_TRUE(f.state->adobeLibrary().isLoaded());
+    EXPECT_EQ(f.state->adobeLibrary().families().size(), 3);
+    EXPECT_EQ(f.state->adobeActiveFamilyCount(), 1);
+}
+
+TEST(AppStateAdobe, startUpLoadReadsTheList)
+{
+    AdobeStateFixture f;
+    f.writeList(f.sandbox.dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype"),
+        "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font></fonts>");
+    QSignalSpy changes(f.state.get(), &AppState::adobeLibraryChanged);
+    QCoro::waitFor(f.state->load());
+    if (changes.isEmpty()) {
+        ASSERT_TRUE(changes.wait(kEventuallyMs));
+    }
+    EXPECT_TRUE(f.state->adobeLibrary().isLoaded()) << f.state->adobeLibrary().message().toStdString();
+}
+
+TEST(AppStateAdobe, aResyncReadsTheListAgain)
+{
+    using namespace std::chrono_literals;
+    AdobeStateFixture f;
+    QCoro::waitFor(f.state->load());
+    f.utilityPool.waitForDone();
+    QCoreApplication::processEvents();
+    QSignalSpy changes(f.state.get(), &AppState::adobeLibraryChanged);
+
+    RegisteredFontsNotifier::instance().notifyChanged();
+    f.scheduler.advance(1499ms);
+    f.utilityPool.waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.size(), 0);
+    f.scheduler.advance(1ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.size() == 1; }, kEventuallyMs));
+}
+
+TEST(AppStateAdobe, shadowedEntriesAreActiveLocalAndNotIndexed)
+{
+    AdobeStateFixture f;
+    const AdobeFontFamily minion = family(QStringLiteral("Minion"),
+        { { QStringLiteral("10"), QStringLiteral("Regular"), true, true },
+            { QStringLiteral("11"), QStringLiteral("Bold"), true, true },
+            { QStringLiteral("12"), QStringLiteral("Italic"), false, true },
+            { QStringLiteral("13"), QStringLiteral("Light"), true, false } });
+
+    // Before any record list, every active entry with a local copy counts.
+    EXPECT_EQ(ids(f.state->adobeShadowedEntries(minion)), (QStringList { QStringLiteral("10"), QStringLiteral("11") }));
+
+    // Id 10 was indexed from its cached copy: not shadowed. Id 11's copy is not among the records.
+    f.install(records({ { QStringLiteral("Minion"), {}, QStringLiteral("Regular"), 400, false, FontClass::serif, false,
+                            false, false, 1, kCache + QStringLiteral(".10.otf") },
+        { QStringLiteral("Minion"), QStringLiteral("Minion-Bold"), QStringLiteral("Bold"), 700, false, FontClass::serif,
+            false, false, false, 1, QStringLiteral("/home/u/fonts/Minion-Bold.otf") } }));
+    EXPECT_EQ(f.state->adobeIndexedIDs(), QSet<QString> { QStringLiteral("10") });
+    EXPECT_EQ(ids(f.state->adobeShadowedEntries(minion)), QStringList { QStringLiteral("11") });
+    EXPECT_TRUE(f.state->adobeShadowedEntries(AdobeFontFamily { QStringLiteral("Empty"), {} }).isEmpty());
+}
+
+TEST(AppStateAdobe, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
+{
+    AdobeStateFixture f;
+    auto face = [](const QString& familyName, const QString& style, const QString& path, const QString& ps) {
+        Face result;
+        result.family = familyName;
+        result.style = style;
+        result.filePath = path;
+        result.postScriptName = ps;
+        return result;
+    };
+    f.install(records({
+        face(QStringLiteral("Minion"), QString(), QStringLiteral("/fonts/b/minion.otf"), QStringLiteral("M-1")),
+        face(QStringLiteral("Minion"), QStringLiteral("Bold"), QStringLiteral("/fonts/A/pack.ttc"),
+            QStringLiteral("M-2")),
+        face(QStringLiteral("Minion"), QStringLiteral("Bold"), QStringLiteral("/fonts/A/pack.ttc"),
+            QStringLiteral("M-3")),
+        face(QStringLiteral("Minion"), QStringLiteral("Bold"), kCache + QStringLiteral(".11.otf"),
+            QStringLiteral("M-4")),
+        face(
+            QStringLiteral("minion"), QStringLiteral("Bold"), QStringLiteral("/fonts/case.otf"), QStringLiteral("M-5")),
+        face(QStringLiteral("Minion"), QStringLiteral("Bold "), QStringLiteral("/fonts/space.otf"),
+            QStringLiteral("M-6")),
+        face(QStringLiteral("Cafe\u0301"), QStringLiteral("Regular"), QStringLiteral("/fonts/cafe.otf"),
+            QStringLiteral("C-1")),
+    }));
+    const AdobeFontFamily minion = family(QStringLiteral("Minion"),
+        { { QStringLiteral("10"), QStringLiteral("Regular") }, { QStringLiteral("11"), QStringLiteral("Bold") } });
+    // An empty style stands for "Regular"; two faces of one collection give its name twice; Creative
+    // Cloud's own copy never counts; letter case and spacing must match; plain order (upper case first).
+    EXPECT_EQ(f.state->adobeShadowingFiles(minion.entries),
+        (QStringList { QStringLiteral("minion.otf"), QStringLiteral("pack.ttc"), QStringLiteral("pack.ttc") }));
+    // Canonically equivalent names match.
+    const AdobeFontFamily cafe
+        = family(QStringLiteral("Caf\u00e9"), { { QStringLiteral("20"), QStringLiteral("Regular") } });
+    EXPECT_EQ(f.state->adobeShadowingFiles(cafe.entries), QStringList { QStringLiteral("cafe.otf") });
+    EXPECT_TRUE(f.state->adobeShadowingFiles({}).isEmpty());
+
+    // A new record list is read afresh.
+    f.install(records({ face(
+        QStringLiteral("Minion"), QStringLiteral("Bold"), QStringLiteral("/fonts/new.otf"), QStringLiteral("M-7")) }));
+    EXPECT_EQ(f.state->adobeShadowingFiles(minion.entries), QStringList { QStringLiteral("new.otf") });
+}
+
+TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
+{
+    AdobeStateFixture f;
+    auto face = [](const QString& familyName, const QString& path) {
+        Face result;
+        result.family = familyName;
+        result.filePath = path;
+        result.postScriptName = familyName + QStringLiteral("-") + QFileInfo(path).fileName();
+        return result;
+    };
+    f.install(records({
+        face(QStringLiteral("Same Name"), QStringLiteral("/fonts/same.otf")),
+        face(QStringLiteral("Synced One"), kCache + QStringLiteral(".500.otf")),
+        face(QStringLiteral("Synced Two"), kCache + QStringLiteral(".400.otf")),
+        face(QStringLiteral("Dotted"), kCache + QStringLiteral(".7.5.otf")),
+    }));
+    struct Case {
+        AdobeFontFamily adobe;
+        std::optional<QString> library;
+    };
+    const Case cases[] = {
+        { family(QStringLiteral("Same Name"), { { QStringLiteral("1") } }), QStringLiteral("Same Name") },
+        // The first record in index order, not the first entry, decides.
+        { family(
+              QStringLiteral("Renamed"), { { QStringLiteral("400"), {}, true }, { QStringLiteral("500"), {}, true } }),
+            QStringLiteral("Synced One") },
+        // Inactive entries are not looked for.
+        { family(QStringLiteral("Renamed"), { { QStringLiteral("500"), {}, false } }), std::nullopt },
+        { family(QStringLiteral("Renamed"), { { QStringLiteral("999"), {}, true } }), std::nullopt },
+        // An id that holds a dot.
+        { family(QStringLiteral("Renamed"), { { QStringLiteral("7.5"), {}, true } }), QStringLiteral("Dotted") },
+        { family(QStringLiteral("Renamed"), { { QStringLiteral("5"), {}, true } }), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        const std::optional<FontFamily> found = f.state->glyphoraFamily(c.adobe);
+        EXPECT_EQ(found ? std::optional<QString>(found->name) : std::nullopt, c.library)
+            << c.adobe.entries.first().id.toStdString();
+    }
+
+    // A new record list is read afresh.
+    f.install(records({ face(QStringLiteral("Moved"), kCache + QStringLiteral(".999.otf")) }));
+    const std::optional<FontFamily> moved
+        = f.state->glyphoraFamily(family(QStringLiteral("Renamed"), { { QStringLiteral("999"), {}, true } }));
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->name, QStringLiteral("Moved"));
+}
+
+TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
+{
+    AdobeStateFixture f;
+    f.install(records({ { QStringLiteral("Alpha") }, { QStringLiteral("Gamma") },
+        { QStringLiteral("Gamma"), QStringLiteral("Gamma-Bold"), QStringLiteral("Bold"), 700 } }));
+    f.state->setSidebarSelection(SidebarSelection::adobeFonts());
+
+    // Nothing published: nothing moves.
+    f.state->step(1);
+    EXPECT_FALSE(f.state->selectedFamily().has_value());
+
+    f.state->setAdobeArrowFamilies({ family(QStringLiteral("Alpha"), { { QStringLiteral("1"), {}, true } }),
+        family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
+        family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
+    struct Step {
+        int delta;
+        QString family;
+        QString face;
+        qint64 focusStep;
+    };
+    const Step steps[] = {
+        { 1, QStringLiteral("Alpha"), QStringLiteral("Alpha-Regular"), 1 },
+        { 1, QStringLiteral("Gamma"), QStringLiteral("Gamma-Regular"), 2 }, // Beta is not in the library
+        { 1, QStringLiteral("Alpha"), QStringLiteral("Alpha-Regular"), 3 }, // wraps
+        { -1, QStringLiteral("Gamma"), QStringLiteral("Gamma-Regular"), 4 },
+    };
+    for (const Step& s : steps) {
+        f.state->step(s.delta);
+        EXPECT_EQ(f.state->selectedFamily(), s.family);
+        EXPECT_EQ(f.state->selectedFace(), s.face);
+        ASSERT_TRUE(f.state->keyboardFocus().has_value());
+        EXPECT_EQ(f.state->keyboardFocus()->family, s.family);
+        EXPECT_EQ(f.state->keyboardFocus()->step, s.focusStep);
+    }
+
+    // The focus carries the Adobe name while the library family becomes the selection.
+    f.state->setAdobeArrowFamilies({ family(QStringLiteral("Gamma Pro"), { { QStringLiteral("9"), {}, true } }) });
+    f.install(records({ { QStringLiteral("Gamma"), {}, QStringLiteral("Regular"), 400, false, FontClass::sans, false,
+        false, false, 1, kCache + QStringLiteral(".9.otf") } }));
+    f.state->step(-1);
+    EXPECT_EQ(f.state->selectedFamily(), QStringLiteral("Gamma"));
+    EXPECT_EQ(f.state->keyboardFocus()->family, QStringLiteral("Gamma Pro"));
+
+    // Only families outside the library: nothing moves.
+    f.state->setAdobeArrowFamilies({ family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }) });
+    const qint64 before = f.state->keyboardFocus()->step;
+    f.state->step(1);
+    EXPECT_EQ(f.state->keyboardFocus()->step, before);
+}

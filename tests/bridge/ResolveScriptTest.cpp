@@ -1,0 +1,252 @@
+// DaVinci Resolve's script, run by python3 against a stand-in scripting module (tests/fixtures/resolve),
+// and the Resolve apply of the bridge end to end: arguments, environment, reply.
+#include "bridge/HostApps.h"
+#include "bridge/HostBridge.h"
+#include "bridge/ProcessRunner.h"
+
+#include "FakeHostScriptRunner.h"
+#include "FakeScheduler.h"
+#include "FakeWorkspace.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+using Outcome = ProcessRunner::Outcome;
+
+const QString kScript = QStringLiteral(GLYPHORA_RESOURCES_DIR "/bridge/resolve.py");
+const QString kFakeApi = QStringLiteral(GLYPHORA_FIXTURES_DIR "/resolve");
+const QString kUndoName = QStringLiteral("Glyphora : changer la police");
+
+QString python()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
+
+QJsonObject tool(const char* id, const char* name, bool selected)
+{
+    return QJsonObject { { QStringLiteral("id"), QString::fromUtf8(id) },
+        { QStringLiteral("name"), QString::fromUtf8(name) }, { QStringLiteral("selected"), selected } };
+}
+
+QJsonObject comp(const QJsonArray& tools)
+{
+    return QJsonObject { { QStringLiteral("tools"), tools } };
+}
+
+QJsonObject fonts()
+{
+    const QJsonObject styles { { QStringLiteral("Regular"), QStringLiteral("/fonts/plain-regular.ttf") },
+        { QStringLiteral("Bold"), QStringLiteral("/fonts/plain-bold.ttf") } };
+    return QJsonObject { { QStringLiteral("Glyphora Plain"), styles } };
+}
+
+// A scene with a selected Text+ beside a selected clip, one unselected Text+, and a known font list.
+QJsonObject editingScene()
+{
+    return QJsonObject {
+        { QStringLiteral("fonts"), fonts() },
+        { QStringLiteral("currentComp"),
+            comp({ tool("TextPlus", "Title", true), tool("MediaIn", "Clip", true), tool("TextPlus", "Other", false) }) }
+    };
+}
+
+struct ResolveRun {
+    Sandbox sandbox;
+    QString scene = sandbox.path(QStringLiteral("scene.json"));
+    QString log = sandbox.path(QStringLiteral("calls.jsonl"));
+
+    Outcome run(const QJsonObject& sceneObject, const QStringList& arguments, const QString& api = kFakeApi)
+    {
+        QFile file(scene);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(QJsonDocument(sceneObject).toJson());
+        file.close();
+        QFile::remove(log);
+        FakeScheduler scheduler;
+        ProcessRunner runner(scheduler);
+        auto task = runner.run(python(), QStringList { kScript } + arguments,
+            { { QStringLiteral("RESOLVE_SCRIPT_API"), api }, { QStringLiteral("GLYPHORA_FAKE_RESOLVE"), scene },
+                { QStringLiteral("GLYPHORA_FAKE_RESOLVE_LOG"), log },
+                { QStringLiteral("GLYPHORA_UNDO_NAME"), kUndoName },
+                // Nothing is written beside the stand-in module in the source tree.
+                { QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1") } },
+            20);
+        return QCoro::waitFor(task);
+    }
+
+    QList<QJsonObject> calls() const
+    {
+        QList<QJsonObject> events;
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return events;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                events.append(QJsonDocument::fromJson(line).object());
+        }
+        return events;
+    }
+
+    // The calls that change the scene, each as "event tool input=value [undo]".
+    QStringList changes() const
+    {
+        QStringList lines;
+        for (const QJsonObject& call : calls()) {
+            const QString event = call.value(QStringLiteral("event")).toString();
+            if (event == QLatin1String("SetInput"))
+                lines.append(QStringLiteral("SetInput %1 %2=%3 [%4]")
+                                 .arg(call.value(QStringLiteral("tool")).toString(),
+                                     call.value(QStringLiteral("input")).toString(),
+                                     call.value(QStringLiteral("value")).toString(),
+                                     call.value(QStringLiteral("undo")).toString()));
+            else if (event == QLatin1String("StartUndo"))
+                lines.append(QStringLiteral("StartUndo ") + call.value(QStringLiteral("name")).toString());
+            else if (event == QLatin1String("EndUndo"))
+                lines.append(QStringLiteral("EndUndo"));
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST(ResolveScript, repliesOneLineForEachSituation)
+{
+    ASSERT_FALSE(python().isEmpty());
+    const QStringList face { QStringLiteral("Glyphora Plain"), QStringLiteral("Bold"),
+        QStringLiteral("/fonts/plain-bold.ttf") };
+    QJsonObject unreachable = editingScene();
+    unreachable.insert(QStringLiteral("reachable"), false);
+    QJsonObject noTimeline = editingScene();
+    noTimeline.insert(QStringLiteral("timeline"), false);
+    const QJsonObject nothingSelected { { QStringLiteral("fonts"), fonts() },
+        { QStringLiteral("currentComp"), comp({ tool("TextPlus", "Title", false) }) } };
+    QJsonObject plainClip = nothingSelected;
+    plainClip.insert(QStringLiteral("playhead"), QJsonObject { { QStringLiteral("comps"), QJsonArray() } });
+    QJsonObject titleUnderPlayhead = nothingSelected;
+    titleUnderPlayhead.insert(QStringLiteral("playhead"),
+        QJsonObject { { QStringLiteral("comps"), QJsonArray { comp({ tool("TextPlus", "Playhead", false) }) } } });
+    QJsonObject refusing = editingScene();
+    refusing.insert(QStringLiteral("refuse"), true);
+    QJsonObject noFontList = editingScene();
+    noFontList.remove(QStringLiteral("fonts"));
+
+    const struct {
+        const char* name;
+        QJsonObject scene;
+        QStringList arguments;
+        QString api;
+        QString reply;
+    } cases[] = {
+        { "no arguments", editingScene(), {}, kFakeApi, QStringLiteral("ERR|@RESOLVE_ARGS") },
+        { "empty style", editingScene(), { QStringLiteral("Glyphora Plain"), QString() }, kFakeApi,
+            QStringLiteral("ERR|@RESOLVE_ARGS") },
+        { "scripting folder unset", editingScene(), face, QString(),
+            QStringLiteral("ERR|@RESOLVE_NO_MODULE:$RESOLVE_SCRIPT_API") },
+        { "scripting folder without the module", editingScene(), face, QStringLiteral("/nonexistent/Scripting"),
+            QStringLiteral("ERR|@RESOLVE_NO_MODULE:/nonexistent/Scripting/Modules") },
+        { "external scripting off", unreachable, face, kFakeApi, QStringLiteral("ERR|@RESOLVE_UNREACHABLE") },
+        { "no timeline", noTimeline, face, kFakeApi, QStringLiteral("ERR|@RESOLVE_NO_TIMELINE") },
+        { "selected Text+ beside a clip", editingScene(), face, kFakeApi, QStringLiteral("OK|1") },
+        { "title under the playhead", titleUnderPlayhead, face, kFakeApi, QStringLiteral("OK|1") },
+        { "nothing selected, nothing under the playhead", nothingSelected, face, kFakeApi,
+            QStringLiteral("ERR|@RESOLVE_SELECT_TITLE") },
+        { "a plain clip under the playhead", plainClip, face, kFakeApi, QStringLiteral("ERR|@RESOLVE_NO_TEXTPLUS") },
+        { "unknown family", editingScene(), { QStringLiteral("Missing Sans"), QStringLiteral("Bold") }, kFakeApi,
+            QStringLiteral("ERR|@RESOLVE_UNKNOWN_FONT:Missing Sans") },
+        { "a family cannot forge a second reply line", editingScene(),
+            { QStringLiteral("Evil\nOK|99"), QStringLiteral("Bold") }, kFakeApi,
+            QStringLiteral("ERR|@RESOLVE_UNKNOWN_FONT:Evil OK|99") },
+        { "missing style", editingScene(), { QStringLiteral("Glyphora Plain"), QStringLiteral("Black") }, kFakeApi,
+            QStringLiteral("OK|1|@RESOLVE_STYLE_SUBSTITUTED:Black:Regular") },
+        { "font list unreadable: applied as asked", noFontList, face, kFakeApi, QStringLiteral("OK|1") },
+        { "Resolve refuses", refusing, face, kFakeApi, QStringLiteral("ERR|@RESOLVE_REFUSED") },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ResolveRun run;
+        EXPECT_EQ(run.run(row.scene, row.arguments, row.api), Outcome::success(row.reply));
+    }
+}
+
+TEST(ResolveScript, setsFontAndStyleOfTheSelectedTitleInOneNamedUndo)
+{
+    ResolveRun run;
+    const Outcome outcome = run.run(editingScene(),
+        { QStringLiteral("Glyphora Plain"), QStringLiteral("Bold"), QStringLiteral("/fonts/plain-bold.ttf") });
+    EXPECT_EQ(outcome, Outcome::success(QStringLiteral("OK|1")));
+    EXPECT_EQ(run.changes(),
+        (QStringList { QStringLiteral("StartUndo ") + kUndoName,
+            QStringLiteral("SetInput Title Font=Glyphora Plain [%1]").arg(kUndoName),
+            QStringLiteral("SetInput Title Style=Bold [%1]").arg(kUndoName), QStringLiteral("EndUndo") }));
+}
+
+TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
+{
+    ASSERT_FALSE(python().isEmpty());
+    Sandbox sandbox;
+    const QString scene = sandbox.path(QStringLiteral("scene.json"));
+    const QString log = sandbox.path(QStringLiteral("calls.jsonl"));
+    QFile file(scene);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(editingScene()).toJson());
+    file.close();
+    // The user's own scripting folder is kept; the library falls back to the install's.
+    qputenv("RESOLVE_SCRIPT_API", kFakeApi.toUtf8());
+    qunsetenv("RESOLVE_SCRIPT_LIB");
+    qputenv("PYTHONPATH", "/somewhere/else");
+    qputenv("GLYPHORA_FAKE_RESOLVE", scene.toUtf8());
+    qputenv("GLYPHORA_FAKE_RESOLVE_LOG", log.toUtf8());
+    qputenv("PYTHONDONTWRITEBYTECODE", "1");
+
+    FakeScheduler scheduler;
+    FakeWorkspace workspace;
+    workspace.installed.insert(
+        QStringLiteral("com.blackmagic-design.DaVinciResolve"), QStringLiteral("/opt/resolve/bin/resolve"));
+    workspace.running = { FakeWorkspace::app(77, QStringLiteral("com.blackmagic-design.DaVinciResolve")) };
+    FakeHostScriptRunner scripts;
+    HostApps hosts(workspace);
+    AppleEventRunner events(scripts);
+    HostBridge bridge(hosts, events, scheduler, QStringLiteral(GLYPHORA_RESOURCES_DIR));
+    int hookCalls = 0;
+    bridge.setPreflight([&hookCalls](FontRecord, HostApp) -> QCoro::Task<HostBridge::Preflight> {
+        ++hookCalls;
+        co_return HostBridge::Preflight::activated();
+    });
+
+    FontRecord record;
+    record.postScriptName = QStringLiteral("GlyphoraPlain");
+    record.family = QStringLiteral("Glyphora Plain");
+    record.filePath = QStringLiteral("/fonts/it's \"plain\" $(x).ttf");
+    auto task = bridge.apply(record, HostApp::davinciResolve);
+    // No wait after an activation for Resolve: the answer comes without advancing virtual time.
+    EXPECT_EQ(QCoro::waitFor(task), HostBridge::ApplyResult::applied(1, HostApp::davinciResolve));
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(scripts.started(), 0);
+
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    const QJsonObject imported = QJsonDocument::fromJson(calls.readLine()).object();
+    EXPECT_EQ(imported.value(QStringLiteral("argv")).toArray(),
+        (QJsonArray { kScript, QStringLiteral("Glyphora Plain"), QStringLiteral("Regular"), record.filePath }));
+    EXPECT_EQ(imported.value(QStringLiteral("undo")).toString(), kUndoName);
+    EXPECT_EQ(imported.value(QStringLiteral("api")).toString(), kFakeApi);
+    EXPECT_EQ(
+        imported.value(QStringLiteral("lib")).toString(), QStringLiteral("/opt/resolve/libs/Fusion/fusionscript.so"));
+    EXPECT_EQ(imported.value(QStringLiteral("pythonpath")).toString(),
+        QStringLiteral("/somewhere/else:") + kFakeApi + QStringLiteral("/Modules"));
+
+    for (const char* name :
+        { "RESOLVE_SCRIPT_API", "PYTHONPATH", "GLYPHORA_FAKE_RESOLVE", "GLYPHORA_FAKE_RESOLVE_LOG" })
+        qunsetenv(name);
+}

@@ -1,0 +1,336 @@
+#include "ui/adobe/AdobeFontsView.h"
+
+#include "ui/adobe/AdobeFamilyRow.h"
+#include "ui/adobe/AdobeRowDelegate.h"
+#include "ui/browser/BrowserView.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/sidebar/SidebarModel.h"
+#include "ui/widgets/ContentUnavailableView.h"
+
+#include "AdobeUiFixture.h"
+#include "Eventually.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using adobe_test::Entry;
+using adobe_test::family;
+using namespace adobe_ui_test;
+
+namespace {
+
+QStringList names(const QList<AdobeFontFamily>& families)
+{
+    QStringList result;
+    for (const AdobeFontFamily& f : families)
+        result.append(f.name);
+    return result;
+}
+
+// Three families, two with active fonts (3 and 1), twelve fonts in all.
+QList<AdobeFontFamily> threeFamilies()
+{
+    return {
+        family(QStringLiteral("Éclat"),
+            { { QStringLiteral("1"), {}, true }, { QStringLiteral("2"), {}, true }, { QStringLiteral("3"), {}, true },
+                { QStringLiteral("4") } }),
+        family(QStringLiteral("Garamond"),
+            { { QStringLiteral("5"), {}, true }, { QStringLiteral("6") }, { QStringLiteral("7") } }),
+        family(QStringLiteral("Minion"),
+            { { QStringLiteral("8") }, { QStringLiteral("9") }, { QStringLiteral("10") }, { QStringLiteral("11") },
+                { QStringLiteral("12") } }),
+    };
+}
+
+class AdobeFontsViewTest : public AdobeUiFixture {
+protected:
+    AdobeFontsViewTest()
+    {
+        state->setViewMode(AppState::ViewMode::list);
+        adobe_test::setLoaded(*state, threeFamilies());
+    }
+
+    std::unique_ptr<AdobeFontsView> makeView()
+    {
+        auto view = std::make_unique<AdobeFontsView>(*state, renderer);
+        view->resize(900, 700);
+        view->show();
+        return view;
+    }
+};
+
+} // namespace
+
+TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->countsLabel()->text(),
+        QStringLiteral("4 polices actives (2 familles) · 12 polices connues de Creative Cloud"));
+    EXPECT_FALSE(view->shadowedLabel()->isVisible());
+
+    // One shadowed font anywhere, even in a family the filter hides.
+    QList<AdobeFontFamily> families = threeFamilies();
+    families[1].entries[0].hasLocalFile = true;
+    adobe_test::setLoaded(*state, families);
+    view->setScope(AdobeFontsView::Scope::inactive);
+    view->filterField()->setText(QStringLiteral("minion"));
+    view->flush();
+    EXPECT_TRUE(view->shadowedLabel()->isVisible());
+    EXPECT_EQ(view->shadowedLabel()->text(), QStringLiteral("· 1 remplacées par des copies locales"));
+
+    // Unavailable: no counts; the message and the list's place; the search and filters stay.
+    AppStateAdobeTestAccess::setLibrary(*state,
+        AdobeFontsLibrary::State::unavailable(
+            QStringLiteral("Aucune bibliothèque."), QStringLiteral("/x/entitlements.xml")));
+    view->flush();
+    EXPECT_FALSE(view->countsLabel()->isVisible());
+    EXPECT_FALSE(view->shadowedLabel()->isVisible());
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::unavailable);
+    EXPECT_EQ(view->unavailableView()->title(), QStringLiteral("Adobe Fonts indisponible"));
+    EXPECT_EQ(view->unavailableView()->description(), QStringLiteral("Aucune bibliothèque.\n/x/entitlements.xml"));
+    // A long message is shown whole, not cut after its first lines.
+    const QString longMessage = QStringLiteral("Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, "
+                                               "connectez-vous et activez la synchronisation des polices.");
+    AppStateAdobeTestAccess::setLibrary(*state,
+        AdobeFontsLibrary::State::unavailable(longMessage,
+            QStringLiteral("/home/someone/.local/share/Adobe/CoreSync/"
+                           "plugins/livetype/.c/entitlements.xml")));
+    view->flush();
+    QApplication::processEvents();
+    const QList<QLabel*> labels = view->unavailableView()->findChildren<QLabel*>();
+    const auto description = std::find_if(labels.cbegin(), labels.cend(),
+        [&](const QLabel* label) { return label->text() == view->unavailableView()->description(); });
+    ASSERT_NE(description, labels.cend());
+    EXPECT_GE((*description)->height(), (*description)->heightForWidth((*description)->width()));
+    EXPECT_GE((*description)->height(), 3 * (*description)->fontMetrics().height());
+    EXPECT_TRUE(view->searchField()->isVisible());
+    EXPECT_TRUE(view->filterField()->isVisible());
+}
+
+TEST_F(AdobeFontsViewTest, scopeAndFilterChooseTheFamiliesAndTheEmptyText)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->scope(), AdobeFontsView::Scope::active);
+    EXPECT_EQ(names(view->shownFamilies()), (QStringList { QStringLiteral("Éclat"), QStringLiteral("Garamond") }));
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::list);
+    EXPECT_FALSE(view->note()->isVisible());
+
+    view->setScope(AdobeFontsView::Scope::all);
+    EXPECT_EQ(view->shownFamilies().size(), 3);
+    EXPECT_TRUE(view->note()->isVisible());
+    QApplication::processEvents();
+    // The whole note with its margins, however narrow the pane.
+    EXPECT_EQ(view->note()->height(), view->note()->heightForWidth(view->note()->width()));
+    EXPECT_GE(view->note()->height(), view->note()->fontMetrics().height() + 32);
+    view->filterField()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::noFamily);
+    EXPECT_EQ(view->noFamilyView()->title(), QStringLiteral("Aucune famille"));
+    EXPECT_EQ(view->noFamilyView()->description(), QStringLiteral("Aucune famille ne correspond."));
+
+    // Even in the waterfall, nothing shown is the empty view.
+    state->setViewMode(AppState::ViewMode::waterfall);
+    view->flush();
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::noFamily);
+    view->filterField()->clear();
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::waterfall);
+    EXPECT_FALSE(view->note()->isVisible());
+
+    // No active family in the active scope.
+    adobe_test::setLoaded(*state, { threeFamilies().last() });
+    view->setScope(AdobeFontsView::Scope::active);
+    view->flush();
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::noFamily);
+    EXPECT_EQ(view->noFamilyView()->description(),
+        QStringLiteral("Aucune police Adobe Fonts n'est active sur cet ordinateur."));
+}
+
+TEST_F(AdobeFontsViewTest, filterIgnoresCaseAndAccentsButNotSpaces)
+{
+    adobe_test::setLoaded(*state,
+        { family(QStringLiteral("Adobe Garamond"), { { QStringLiteral("1") } }),
+            family(QStringLiteral("eclat"), { { QStringLiteral("2") } }),
+            family(QStringLiteral("Éclat"), { { QStringLiteral("3") } }),
+            family(QStringLiteral("Garamond"), { { QStringLiteral("4") } }) });
+    auto view = makeView();
+    view->setScope(AdobeFontsView::Scope::all);
+    const std::pair<QString, QStringList> cases[] = {
+        { QStringLiteral("garamond"), { QStringLiteral("Adobe Garamond"), QStringLiteral("Garamond") } },
+        { QStringLiteral("GARAMOND"), { QStringLiteral("Adobe Garamond"), QStringLiteral("Garamond") } },
+        { QStringLiteral("eclat"), { QStringLiteral("eclat"), QStringLiteral("Éclat") } },
+        { QStringLiteral("ÉCLAT"), { QStringLiteral("eclat"), QStringLiteral("Éclat") } },
+        { QStringLiteral(" gar"), { QStringLiteral("Adobe Garamond") } },
+    };
+    for (const auto& [filter, expected] : cases) {
+        view->filterField()->setText(filter);
+        EXPECT_EQ(names(view->shownFamilies()), expected) << filter.toStdString();
+    }
+}
+
+TEST_F(AdobeFontsViewTest, publishesTheShownFamiliesWhenTheirNamesChange)
+{
+    auto view = makeView();
+    EXPECT_EQ(
+        names(state->adobeArrowFamilies()), (QStringList { QStringLiteral("Éclat"), QStringLiteral("Garamond") }));
+
+    view->setScope(AdobeFontsView::Scope::all);
+    EXPECT_EQ(state->adobeArrowFamilies().size(), 3);
+    view->filterField()->setText(QStringLiteral("m"));
+    EXPECT_EQ(
+        names(state->adobeArrowFamilies()), (QStringList { QStringLiteral("Garamond"), QStringLiteral("Minion") }));
+
+    // A change that keeps the names keeps the published list.
+    QList<AdobeFontFamily> families = threeFamilies();
+    families[2].entries[0].isActiveOnMac = true;
+    adobe_test::setLoaded(*state, families);
+    view->flush();
+    EXPECT_EQ(state->adobeArrowFamilies().last().activeCount(), 0);
+    EXPECT_EQ(view->shownFamilies().last().activeCount(), 1);
+}
+
+TEST_F(AdobeFontsViewTest, searchOpensTheSearchPageForTheTrimmedQuery)
+{
+    auto view = makeView();
+    EXPECT_FALSE(view->searchButton()->isEnabled());
+    view->searchField()->setText(QStringLiteral("  \t "));
+    EXPECT_FALSE(view->searchButton()->isEnabled());
+    view->searchOnAdobe();
+    EXPECT_TRUE(pages.urls.isEmpty());
+
+    view->searchField()->setText(QStringLiteral("  source serif "));
+    EXPECT_TRUE(view->searchButton()->isEnabled());
+    view->searchButton()->click();
+    ASSERT_EQ(pages.urls.size(), 1);
+    EXPECT_EQ(pages.urls.first().toString(QUrl::FullyEncoded),
+        QStringLiteral("https://fonts.adobe.com/search?query=source%20serif"));
+    EXPECT_EQ(view->adobeQuery(), QStringLiteral("  source serif "));
+    // Return in the field searches too.
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    EXPECT_EQ(pages.urls.size(), 2);
+}
+
+TEST_F(AdobeFontsViewTest, gridColumnsFollowTheSampleSize)
+{
+    state->setViewMode(AppState::ViewMode::grid);
+    auto view = makeView();
+    EXPECT_EQ(view->content(), AdobeFontsView::Content::grid);
+    state->setPreviewSize(20);
+    EXPECT_EQ(view->gridView()->minimumColumnWidth(), 190);
+    state->setPreviewSize(40);
+    EXPECT_EQ(view->gridView()->minimumColumnWidth(), 240);
+}
+
+TEST_F(AdobeFontsViewTest, rowsKeepTheirOpenStateAndTheListFollowsTheKeyboard)
+{
+    QList<AdobeFontFamily> many;
+    for (int i = 0; i < 60; ++i)
+        many.append(family(QStringLiteral("Family %1").arg(i), { { QString::number(i), {}, true } }));
+    adobe_test::setLoaded(*state, many);
+    install(library_test::records({ { QStringLiteral("Family 59") } }));
+    auto view = makeView();
+    view->flush();
+    QApplication::processEvents();
+    VirtualItemView* list = view->listView();
+    ASSERT_GT(list->realisedCount(), 0);
+    AdobeFamilyRow* first = AdobeRowDelegate::rowOf(list->itemWidget(0));
+    first->activate();
+    EXPECT_TRUE(first->isExpanded());
+
+    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    state->step(1);
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Family 59"));
+    QApplication::processEvents();
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(list->itemRect(59).intersects(list->visibleContentRect()));
+
+    // A new read with the same names keeps the open row.
+    adobe_test::setLoaded(*state, many);
+    view->flush();
+    list->scrollToRow(0, VirtualItemView::ScrollHint::nearest);
+    QApplication::processEvents();
+    EXPECT_TRUE(AdobeRowDelegate::rowOf(list->itemWidget(0))->isExpanded());
+}
+
+TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
+{
+    BrowserView browser(*state, renderer);
+    AdobeFontsView::install(browser, *state, renderer);
+    browser.resize(900, 700);
+    browser.show();
+    EXPECT_EQ(browser.adobeFontsSlot()->findChild<AdobeFontsView*>(), nullptr);
+
+    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    QPointer<AdobeFontsView> pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
+    ASSERT_TRUE(pane);
+    pane->setScope(AdobeFontsView::Scope::all);
+    pane->filterField()->setText(QStringLiteral("gar"));
+
+    state->setSidebarSelection(SidebarSelection::all());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pane);
+    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->scope(), AdobeFontsView::Scope::active);
+    EXPECT_TRUE(pane->filterField()->text().isEmpty());
+    QApplication::processEvents();
+    EXPECT_EQ(browser.pane(), BrowserView::Pane::adobeFonts);
+    EXPECT_TRUE(pane->isVisible());
+}
+
+TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
+{
+    install(library_test::records({ { QStringLiteral("Garamond") } }));
+    BrowserView browser(*state, renderer);
+    AdobeFontsView::install(browser, *state, renderer);
+    browser.resize(900, 700);
+    browser.show();
+    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    QApplication::processEvents();
+    QPointer<AdobeFontsView> pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
+    ASSERT_TRUE(pane);
+    pane->flush();
+    QApplication::processEvents();
+    const int row = pane->listView()->rowForKey(QStringLiteral("Garamond"));
+    ASSERT_GE(row, 0);
+    AdobeFamilyRow* garamond = AdobeRowDelegate::rowOf(pane->listView()->itemWidget(row));
+    ASSERT_TRUE(garamond->revealButton()->isVisible());
+
+    // The button's own click removes the pane it sits in.
+    rows_test::click(garamond->revealButton());
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Garamond"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pane);
+}
+
+TEST_F(AdobeFontsViewTest, retryReadsTheListAgain)
+{
+    AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("Illisible.")));
+    auto view = makeView();
+    QSignalSpy reads(state.get(), &AppState::adobeLibraryChanged);
+    view->retryButton()->click();
+    ASSERT_TRUE(reads.wait(kEventuallyMs));
+    view->flush();
+    // The sandbox has no Creative Cloud folder.
+    EXPECT_TRUE(view->unavailableView()->description().startsWith(QStringLiteral("Aucune bibliothèque Adobe Fonts")));
+}
+
+TEST_F(AdobeFontsViewTest, sidebarCountsTheActiveFamilies)
+{
+    auto adobeCount = [this] {
+        for (const SidebarModel::Section& section : SidebarModel::sections(*state)) {
+            for (const SidebarModel::Row& row : section.rows) {
+                if (row.selection == SidebarSelection::adobeFonts())
+                    return row.count;
+            }
+        }
+        return std::optional<qint64>();
+    };
+    EXPECT_EQ(adobeCount(), 2);
+    AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("x")));
+    EXPECT_EQ(adobeCount(), 0);
+}

@@ -1,0 +1,417 @@
+// The face inspector over made-up records: which children the column shows, the activation switch, the
+// face rows, the places other parts fill and the glyph-map button.
+#include "ui/inspector/InspectorContent.h"
+
+#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/inspector/ActivationSection.h"
+#include "ui/inspector/InspectorFaceRow.h"
+#include "ui/inspector/InspectorTags.h"
+#include "ui/inspector/Section2.h"
+#include "ui/widgets/ClampedText.h"
+#include "ui/widgets/HoverAnchor.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/LinkButton.h"
+#include "ui/widgets/MiniSwitch.h"
+
+#include "Eventually.h"
+#include "InspectorFixture.h"
+
+#include "core/ScriptCoverage.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+
+using namespace inspector_test;
+
+namespace {
+
+using Place = InspectorContent::Place;
+
+class InspectorContentTest : public InspectorFixture {
+protected:
+    void SetUp() override
+    {
+        install({
+            // Two faces in the watched folder, one among the system's fonts.
+            { .family = QStringLiteral("Studio Sans"),
+                .filePath = inWatched(QStringLiteral("StudioSans-Regular.otf")) },
+            { .family = QStringLiteral("Studio Sans"),
+                .style = QStringLiteral("Bold"),
+                .cssWeight = 700,
+                .filePath = inWatched(QStringLiteral("StudioSans-Bold.otf")) },
+            { .family = QStringLiteral("Studio Sans"), .style = QStringLiteral("Italic"), .italic = true },
+            { .family = QStringLiteral("Atelier"), .filePath = inManaged(QStringLiteral("Atelier-Regular.otf")) },
+            { .family = QStringLiteral("System Trio"), .style = QStringLiteral("Light"), .cssWeight = 300 },
+            { .family = QStringLiteral("System Trio"),
+                .postScriptName = QStringLiteral("SystemTrio-Regular"),
+                .style = QString() },
+            { .family = QStringLiteral("System Trio"), .style = QStringLiteral("Black"), .cssWeight = 900 },
+            { .family = QStringLiteral("Lonely") },
+            { .family = QStringLiteral("Flex"), .variable = true },
+        });
+    }
+
+    // The column in a shown window, as the inspector slot holds it.
+    InspectorContent& show(const FontRecord& face, InspectorPanels panels = {})
+    {
+        content = std::make_unique<InspectorContent>(*state, settings, queue, std::move(panels), face);
+        content->resize(320, 900);
+        content->show();
+        QApplication::processEvents();
+        return *content;
+    }
+
+    std::unique_ptr<InspectorContent> content;
+};
+
+TEST_F(InspectorContentTest, sectionTable)
+{
+    const QString regular = inWatched(QStringLiteral("StudioSans-Regular.otf"));
+    const QString bold = inWatched(QStringLiteral("StudioSans-Bold.otf"));
+    FontRecord missing = record(QStringLiteral("Lonely-Regular"));
+    missing.family = QStringLiteral("Nowhere");
+    const QList<Place> always = { Place::specimen, Place::tags, Place::identity, Place::metrics, Place::coverage,
+        Place::license, Place::file };
+    const auto with = [&](std::initializer_list<Place> extra) {
+        QList<Place> places = always;
+        places.append(extra);
+        std::sort(places.begin(), places.end());
+        return places;
+    };
+
+    struct Case {
+        const char* name;
+        FontRecord face;
+        QSet<QString> active;
+        QList<Place> places;
+        bool switchOn = false;
+        QString switchText = {};
+        QString folderLine = {};
+        bool hint = false;
+    };
+    const Case cases[] = {
+        { "family missing: no activation, no faces", missing, {}, always },
+        { "system family of three faces: faces only", record(QStringLiteral("SystemTrio-Light")), {},
+            with({ Place::faces }) },
+        { "single system face", record(QStringLiteral("Lonely-Regular")), {}, always },
+        { "partly active: on, no hint", record(QStringLiteral("StudioSans-Regular")), { regular },
+            with({ Place::activation, Place::faces }), true, QStringLiteral("Active dans toutes les apps"),
+            QStringLiteral("Dossier surveillé : Watched") },
+        { "a face outside the folders of a watched family: no folder line", record(QStringLiteral("StudioSans-Italic")),
+            { regular, bold }, with({ Place::activation, Place::faces }), true,
+            QStringLiteral("Active dans toutes les apps") },
+        { "inactive in the managed library, single face", record(QStringLiteral("Atelier-Regular")), {},
+            with({ Place::activation }), false, QStringLiteral("Inactive : visible dans Glyphora seulement"),
+            QStringLiteral("Dossier surveillé : Bibliothèque Glyphora"), true },
+        { "variable face without an axis panel to show", record(QStringLiteral("Flex-Regular")), {}, always },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->activation().setActivePaths(c.active);
+        InspectorContent& column = show(c.face);
+        EXPECT_EQ(column.shownPlaces(), c.places);
+        for (int i = 1; i < InspectorContent::kPlaceCount; ++i) {
+            const auto place = static_cast<Place>(i);
+            EXPECT_EQ(column.separator(place)->isVisible(), c.places.contains(place)) << i;
+            EXPECT_EQ(column.placeWidget(place)->isVisible(), c.places.contains(place)) << i;
+        }
+        if (c.places.contains(Place::activation)) {
+            const ActivationSection& section = *column.activationSection();
+            EXPECT_EQ(section.activationSwitch()->isChecked(), c.switchOn);
+            EXPECT_EQ(section.switchLabel()->text(), c.switchText);
+            EXPECT_EQ(section.folderLine()->isVisible(), !c.folderLine.isEmpty());
+            if (!c.folderLine.isEmpty()) {
+                EXPECT_EQ(section.folderLine()->text(), c.folderLine);
+            }
+            EXPECT_EQ(section.hint()->isVisible(), c.hint);
+        }
+        EXPECT_EQ(column.familyLabel()->text(), c.face.family);
+        EXPECT_EQ(column.tags()->family(), c.face.family);
+    }
+}
+
+TEST_F(InspectorContentTest, columnFollowsTheActiveSetAndTheSelection)
+{
+    const QString regular = inWatched(QStringLiteral("StudioSans-Regular.otf"));
+    const QString bold = inWatched(QStringLiteral("StudioSans-Bold.otf"));
+    InspectorContent& column = show(record(QStringLiteral("StudioSans-Bold")));
+    ActivationSection& section = *column.activationSection();
+    EXPECT_FALSE(section.activationSwitch()->isChecked());
+    EXPECT_TRUE(section.hint()->isVisible());
+
+    state->activation().setActivePaths({ regular, bold });
+    EXPECT_TRUE(section.activationSwitch()->isChecked());
+    EXPECT_FALSE(section.hint()->isVisible());
+
+    // Another face: the same column, filled again in place; once each kind of row has been seen, a
+    // change of face makes no widgets.
+    const QWidget* identity = column.placeWidget(Place::identity);
+    column.setRecord(record(QStringLiteral("Lonely-Regular")));
+    EXPECT_EQ(column.placeWidget(Place::identity), identity);
+    const qsizetype widgets = column.findChildren<QWidget*>().size();
+    column.setRecord(record(QStringLiteral("Atelier-Regular")));
+    column.setRecord(record(QStringLiteral("Lonely-Regular")));
+    EXPECT_EQ(column.findChildren<QWidget*>().size(), widgets);
+    EXPECT_EQ(column.styleLabel()->text(), QStringLiteral("Regular"));
+    EXPECT_FALSE(column.shownPlaces().contains(Place::activation));
+    EXPECT_EQ(column.specimenLabel()->text(), QStringLiteral("Ag"));
+    EXPECT_EQ(column.specimenLabel()->pixelSize(), 62);
+    EXPECT_EQ(column.specimenLabel()->postScriptName(), QStringLiteral("Lonely-Regular"));
+    QStringList lines;
+    for (const QueuedSampleLabel* line : column.sampleLabels()) {
+        lines.append(line->text());
+        EXPECT_EQ(line->pixelSize(), 15);
+    }
+    EXPECT_EQ(lines, InspectorContent::sampleLines());
+    // The sample does not follow the browser's preview text.
+    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    EXPECT_EQ(column.sampleLabels().first()->text(), QStringLiteral("ABCDEFGHIJKLM"));
+}
+
+TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
+{
+    InspectorContent& column = show(record(QStringLiteral("SystemTrio-Regular")));
+    EXPECT_EQ(column.facesSection()->title(), QStringLiteral("3 GRAISSES"));
+    const QList<InspectorFaceRow*> rows = column.faceRows();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList order;
+    QStringList styles;
+    for (const InspectorFaceRow* row : rows) {
+        order.append(row->postScriptName());
+        styles.append(row->sampleLabel()->text());
+        EXPECT_EQ(row->sampleLabel()->pixelSize(), 14);
+        EXPECT_EQ(row->isCurrent(), row->postScriptName() == QLatin1String("SystemTrio-Regular"));
+        EXPECT_EQ(row->checkmark()->isVisible(), row->isCurrent());
+        ASSERT_NE(HoverHelp::anchorOf(row), nullptr);
+        EXPECT_EQ(HoverHelp::anchorOf(row)->title(), row->postScriptName());
+        EXPECT_TRUE(HoverHelp::anchorOf(row)->detail().isEmpty());
+    }
+    const FontFamily family = *state->familyNamed(QStringLiteral("System Trio"));
+    QStringList sorted;
+    for (const FontRecord& face : family.sortedFaces())
+        sorted.append(face.postScriptName);
+    EXPECT_EQ(order, sorted);
+    EXPECT_TRUE(styles.contains(QStringLiteral("Regular")));
+
+    QStringList changes;
+    QObject::connect(state.get(), &AppState::selectedFamilyChanged, [&] { changes.append(QStringLiteral("family")); });
+    QObject::connect(state.get(), &AppState::selectedFaceChanged, [&] { changes.append(QStringLiteral("face")); });
+    InspectorFaceRow* black = rows.at(order.indexOf(QStringLiteral("SystemTrio-Black")));
+    // In the padding, away from the text: the whole row takes the click.
+    click(black, QPoint(2, 2));
+    EXPECT_EQ(changes, (QStringList { QStringLiteral("family"), QStringLiteral("face") }));
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("System Trio"));
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("SystemTrio-Black"));
+
+    // The inspector follows the selection; the rows are the same widgets, the mark moved.
+    column.setRecord(*state->activeRecord());
+    EXPECT_EQ(column.faceRows(), rows);
+    EXPECT_TRUE(black->isCurrent());
+    changes.clear();
+    click(black);
+    EXPECT_TRUE(changes.isEmpty());
+}
+
+TEST_F(InspectorContentTest, switchIsDisabledWhileItsChangeRunsSoFlipsCannotOvertakeEachOther)
+{
+    const QString regular = inWatched(QStringLiteral("StudioSans-Regular.otf"));
+    const QString bold = inWatched(QStringLiteral("StudioSans-Bold.otf"));
+    InspectorContent& column = show(record(QStringLiteral("StudioSans-Regular")));
+    MiniSwitch* flip = column.activationSection()->activationSwitch();
+    ASSERT_TRUE(flip->isVisible());
+    ASSERT_FALSE(flip->isChecked());
+
+    // The registry answers late: the activation is still under way when the user flips again.
+    userRegistry.hold();
+    click(flip);
+    EXPECT_FALSE(flip->isEnabled());
+    EXPECT_EQ(userRegistry.registerCalls.size(), 1);
+    click(flip);
+    click(flip);
+    EXPECT_EQ(userRegistry.registerCalls.size(), 1);
+    EXPECT_TRUE(userRegistry.unregisterCalls.isEmpty());
+
+    // Back on the same family while its change runs: still disabled.
+    column.setRecord(record(QStringLiteral("Atelier-Regular")));
+    EXPECT_TRUE(flip->isEnabled());
+    column.setRecord(record(QStringLiteral("StudioSans-Bold")));
+    EXPECT_FALSE(flip->isEnabled());
+
+    userRegistry.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flip->isEnabled(); }, kEventuallyMs));
+    EXPECT_TRUE(flip->isChecked());
+    EXPECT_EQ(column.activationSection()->switchLabel()->text(), QStringLiteral("Active dans toutes les apps"));
+    EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular, bold }));
+
+    // A refused file: the switch shows what resulted, and the state's notice says why.
+    state->activation().setActivePaths({});
+    userRegistry.refuse(bold, QStringLiteral("refusé"));
+    click(flip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flip->isEnabled(); }, kEventuallyMs));
+    EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular, bold }));
+    ASSERT_TRUE(state->notice().has_value());
+    EXPECT_TRUE(state->notice()->isError);
+}
+
+TEST_F(InspectorContentTest, suppliedPanelsAreKeptAcrossFacesAndTheAxisPanelLeavesForAStaticFace)
+{
+    InspectorContent& column = show(record(QStringLiteral("Flex-Regular")), fakePanels());
+    const auto panelOf = [&](Place place) { return static_cast<FakePanel*>(column.panel(place)); };
+    for (Place place : { Place::apply, Place::variableAxes, Place::openType, Place::similarFonts }) {
+        ASSERT_NE(panelOf(place), nullptr) << static_cast<int>(place);
+        EXPECT_TRUE(column.separator(place)->isVisible());
+        EXPECT_TRUE(column.shownPlaces().contains(place));
+    }
+    ASSERT_TRUE(similarLatinOnly.has_value());
+    EXPECT_EQ(similarLatinOnly->key, QStringLiteral("similarLatinOnly"));
+    EXPECT_TRUE(similarLatinOnly->value());
+    similarLatinOnly->setValue(false);
+    EXPECT_EQ(settings.boolean(QStringLiteral("similarLatinOnly")), false);
+    EXPECT_FALSE(similarLatinOnly->value());
+
+    FakePanel* apply = panelOf(Place::apply);
+    FakePanel* axes = panelOf(Place::variableAxes);
+    FakePanel* openType = panelOf(Place::openType);
+    FakePanel* similar = panelOf(Place::similarFonts);
+    EXPECT_EQ(made.size(), 4);
+
+    // A face that is not variable: the axis panel and its separator leave, the others stay and follow.
+    const FontRecord lonely = record(QStringLiteral("Lonely-Regular"));
+    column.setRecord(lonely);
+    EXPECT_EQ(column.panel(Place::variableAxes), nullptr);
+    EXPECT_FALSE(column.separator(Place::variableAxes)->isVisible());
+    EXPECT_FALSE(column.shownPlaces().contains(Place::variableAxes));
+    EXPECT_EQ(panelOf(Place::apply), apply);
+    EXPECT_EQ(panelOf(Place::openType), openType);
+    EXPECT_EQ(panelOf(Place::similarFonts), similar);
+    for (FakePanel* panel : { apply, openType, similar }) {
+        EXPECT_EQ(panel->records.size(), 2);
+        EXPECT_EQ(panel->records.last(), lonely);
+    }
+    // Back on a variable face: a new axis panel.
+    column.setRecord(record(QStringLiteral("Flex-Regular")));
+    ASSERT_NE(panelOf(Place::variableAxes), nullptr);
+    EXPECT_NE(panelOf(Place::variableAxes), axes);
+    EXPECT_EQ(made.size(), 5);
+    EXPECT_EQ(apply->records.size(), 3);
+    // The order of the column holds with the panels in it.
+    EXPECT_EQ(column.shownPlaces(),
+        (QList<Place> { Place::specimen, Place::tags, Place::apply, Place::identity, Place::metrics, Place::coverage,
+            Place::variableAxes, Place::openType, Place::similarFonts, Place::license, Place::file }));
+}
+
+TEST_F(InspectorContentTest, glyphButtonOpensTheGlyphMapWhenThereIsOne)
+{
+    FontRecord face = record(QStringLiteral("Lonely-Regular"));
+    face.glyphCount = 160;
+    EXPECT_EQ(show(face).glyphButton(), nullptr);
+
+    InspectorPanels panels;
+    QList<FontRecord> opened;
+    panels.glyphMap = [&](const FontRecord& record, QWidget* parent) {
+        opened.append(record);
+        return new QDialog(parent);
+    };
+    InspectorContent& column = show(face, std::move(panels));
+    ASSERT_NE(column.glyphButton(), nullptr);
+    EXPECT_EQ(column.glyphButton()->text(), QStringLiteral("Voir tous les glyphes (160)"));
+    EXPECT_EQ(column.glyphButton()->property("symbol").toString(), QStringLiteral("square.grid.3x3"));
+    EXPECT_FALSE(column.showAllGlyphs());
+    click(column.glyphButton());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), face);
+    EXPECT_TRUE(column.showAllGlyphs());
+    auto* sheet = column.findChild<QDialog*>();
+    if (!sheet)
+        sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    sheet->reject();
+    EXPECT_FALSE(column.showAllGlyphs());
+}
+
+TEST_F(InspectorContentTest, factSectionsOfAFace)
+{
+    FontRecord face = record(QStringLiteral("Lonely-Regular"));
+    face.scriptMask = 0;
+    face.fsType = 0x000A;
+    face.licenseURL = QStringLiteral("file:///usr/share/applications/xterm.desktop");
+    face.copyrightNotice = QStringLiteral("Copyright 2024 Somebody");
+    face.isItalic = face.isMonospace = true;
+    InspectorContent& column = show(face);
+    const auto label = [&](Place place, const char* name) {
+        return column.placeWidget(place)->findChild<QLabel*>(QLatin1String(name));
+    };
+    const auto shownBadges = [&] {
+        QStringList badges;
+        for (const QWidget* badge : column.placeWidget(Place::metrics)
+                                        ->findChild<QWidget*>(QStringLiteral("badges"))
+                                        ->findChildren<QWidget*>()) {
+            if (badge->isVisible())
+                badges.append(badge->property("text").toString());
+        }
+        return badges;
+    };
+    const auto chips = [&] {
+        QStringList shown;
+        for (const QWidget* chip : column.placeWidget(Place::coverage)->findChildren<QWidget*>()) {
+            if (chip->isVisible() && chip->property("languageId").isValid())
+                shown.append(chip->property("languageId").toString());
+        }
+        return shown;
+    };
+
+    EXPECT_EQ(
+        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 0 LANGUES"));
+    EXPECT_TRUE(label(Place::coverage, "limitedCoverage")->isVisible());
+    EXPECT_EQ(label(Place::coverage, "limitedCoverage")->text(),
+        QStringLiteral("Couverture limitée : police de symboles ou jeu partiel."));
+    EXPECT_TRUE(chips().isEmpty());
+    EXPECT_EQ(label(Place::license, "licenseSymbol")->property("symbol").toString(),
+        QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(label(Place::license, "licenseLabel")->text(), QStringLiteral("Intégration interdite"));
+    EXPECT_TRUE(label(Place::license, "licenseWarning")->isVisible());
+    EXPECT_FALSE(column.licenseLinkButton()->isVisible());
+    const auto* notice = column.placeWidget(Place::license)->findChild<ClampedText*>(QStringLiteral("copyrightNotice"));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("Copyright 2024 Somebody"));
+    EXPECT_EQ(shownBadges(), (QStringList { QStringLiteral("Mono"), QStringLiteral("Italique") }));
+    EXPECT_TRUE(column.revealButton()->isVisible());
+    EXPECT_EQ(column.revealButton()->text(), QStringLiteral("Afficher dans le gestionnaire de fichiers"));
+    EXPECT_EQ(column.revealButton()->property("symbol").toString(), QStringLiteral("folder"));
+    EXPECT_TRUE(label(Place::file, "filePath")->isVisible());
+    EXPECT_EQ(label(Place::file, "filePath")->text(), face.filePath);
+
+    // A web licence, two languages, every flag, no copyright, no file.
+    face.fsType = 0;
+    face.licenseURL = QStringLiteral("https://openfontlicense.org");
+    face.copyrightNotice.reset();
+    face.scriptMask = 0b11;
+    face.isVariable = face.isColor = true;
+    face.filePath.clear();
+    column.setRecord(face);
+    QApplication::processEvents();
+    EXPECT_TRUE(column.licenseLinkButton()->isVisible());
+    EXPECT_EQ(column.licenseLinkButton()->text(), QStringLiteral("Voir la licence"));
+    EXPECT_EQ(label(Place::license, "licenseSymbol")->property("symbol").toString(), QStringLiteral("checkmark.seal"));
+    EXPECT_EQ(label(Place::license, "licenseLabel")->text(), QStringLiteral("Intégration libre"));
+    EXPECT_FALSE(label(Place::license, "licenseWarning")->isVisible());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(shownBadges(),
+        (QStringList { QStringLiteral("Variable"), QStringLiteral("Couleur"), QStringLiteral("Mono"),
+            QStringLiteral("Italique") }));
+    EXPECT_FALSE(column.revealButton()->isVisible());
+    EXPECT_FALSE(label(Place::file, "filePath")->isVisible());
+    EXPECT_EQ(
+        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 2 LANGUES"));
+    EXPECT_FALSE(label(Place::coverage, "limitedCoverage")->isVisible());
+    const QList<ScriptCoverage::Language> languages = ScriptCoverage::languages(0b11);
+    EXPECT_EQ(chips(), (QStringList { languages.at(0).id, languages.at(1).id }));
+
+    // One language fewer: the chip left over is hidden, not shown with an old label.
+    face.scriptMask = 0b1;
+    column.setRecord(face);
+    EXPECT_EQ(chips(), (QStringList { languages.at(0).id }));
+}
+
+} // namespace

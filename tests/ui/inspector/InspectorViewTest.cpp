@@ -1,0 +1,122 @@
+// The inspector column as the main window holds it: the empty state, the face inspector following the
+// selection, and the Google Fonts family inspector through its source.
+#include "ui/inspector/InspectorView.h"
+
+#include "platform/SystemColorScheme.h"
+#include "ui/inspector/InspectorContent.h"
+#include "ui/shell/MainToolbar.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/RootView.h"
+#include "ui/widgets/ContentUnavailableView.h"
+
+#include "InspectorFixture.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+using namespace inspector_test;
+
+namespace {
+
+class InspectorViewTest : public InspectorFixture {
+protected:
+    void SetUp() override
+    {
+        install({ { .family = QStringLiteral("Probe Sans") },
+            { .family = QStringLiteral("Probe Sans"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
+        window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+        window->show();
+        QApplication::processEvents();
+    }
+
+    InspectorView& view() const { return *window->inspector(); }
+
+    SystemColorScheme systemScheme;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(InspectorViewTest, mainWindowColumnShowsTheEmptyStateThenTheSelectedFace)
+{
+    ASSERT_NE(window->inspector(), nullptr);
+    EXPECT_EQ(view().parentWidget(), window->rootView()->inspectorSlot());
+    EXPECT_EQ(view().currentWidget(), view().emptyState());
+    EXPECT_TRUE(view().emptyState()->isVisible());
+    EXPECT_EQ(view().emptyState()->title(), QStringLiteral("Aucune sélection"));
+    EXPECT_EQ(view().emptyState()->description(), QStringLiteral("Choisissez une police pour voir ses détails."));
+    EXPECT_EQ(view().emptyState()->findChild<QLabel*>()->property("symbol").toString(), QStringLiteral("hand.tap"));
+
+    // A family alone shows its representative face; a face of it then shows that face, in the same column.
+    state->setSelectedFamily(QStringLiteral("Probe Sans"));
+    ASSERT_NE(view().content(), nullptr);
+    EXPECT_EQ(view().currentWidget(), view().content());
+    EXPECT_EQ(view().content()->record().postScriptName, QStringLiteral("ProbeSans-Regular"));
+    InspectorContent* content = view().content();
+    state->setSelectedFace(QStringLiteral("ProbeSans-Bold"));
+    EXPECT_EQ(view().content(), content);
+    EXPECT_EQ(content->record().postScriptName, QStringLiteral("ProbeSans-Bold"));
+    EXPECT_TRUE(content->isVisible());
+
+    state->setSelectedFace(std::nullopt);
+    state->setSelectedFamily(std::nullopt);
+    EXPECT_EQ(view().currentWidget(), view().emptyState());
+
+    // The toolbar's button hides and shows the whole column; hidden, it waits to be shown to follow.
+    QTest::mouseClick(window->toolbar()->inspectorButton(), Qt::LeftButton);
+    EXPECT_FALSE(view().isVisible());
+    state->setSelectedFamily(QStringLiteral("Probe Sans"));
+    EXPECT_EQ(view().currentWidget(), view().emptyState());
+    QTest::mouseClick(window->toolbar()->inspectorButton(), Qt::LeftButton);
+    EXPECT_TRUE(view().isVisible());
+    EXPECT_EQ(view().currentWidget(), view().content());
+    EXPECT_EQ(content->record().postScriptName, QStringLiteral("ProbeSans-Regular"));
+}
+
+TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
+{
+    QStringList catalogue { QStringLiteral("Roboto"), QStringLiteral("Inter") };
+    QList<qsizetype> made;
+    const auto source = [&] {
+        InspectorView::GoogleSource google;
+        google.familyNames = [&] { return catalogue; };
+        google.inspector = [&](qsizetype index, QWidget* parent) {
+            made.append(index);
+            auto* inspector = new QLabel(catalogue.at(index), parent);
+            inspector->setObjectName(catalogue.at(index));
+            return inspector;
+        };
+        return google;
+    };
+    state->setSelectedFamily(QStringLiteral("Probe Sans"));
+    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->setGoogleSelectedFamily(QStringLiteral("Inter"));
+    // Without a source, step 1 never matches.
+    EXPECT_EQ(view().currentWidget(), view().content());
+
+    view().setGoogleSource(source());
+    EXPECT_EQ(view().currentWidget(), view().googlePage());
+    ASSERT_NE(view().googleInspector(), nullptr);
+    EXPECT_EQ(view().googleInspector()->objectName(), QStringLiteral("Inter"));
+    EXPECT_TRUE(view().googleInspector()->isVisible());
+    EXPECT_EQ(made, (QList<qsizetype> { 1 }));
+
+    // The same entry again changes nothing; a reloaded catalogue that moved the family makes it anew.
+    view().refresh();
+    EXPECT_EQ(made.size(), 1);
+    catalogue.prepend(QStringLiteral("Lato"));
+    view().refresh();
+    EXPECT_EQ(made, (QList<qsizetype> { 1, 2 }));
+    EXPECT_EQ(view().googleInspector()->objectName(), QStringLiteral("Inter"));
+
+    // Leaving the pane returns to the library face; a family the catalogue lacks falls back too.
+    state->setSidebarSelection(SidebarSelection::all());
+    EXPECT_EQ(view().currentWidget(), view().content());
+    EXPECT_EQ(view().googleInspector(), nullptr);
+    state->setSidebarSelection(SidebarSelection::googleFonts());
+    EXPECT_EQ(view().currentWidget(), view().googlePage());
+    state->setGoogleSelectedFamily(QStringLiteral("Nowhere Sans"));
+    EXPECT_EQ(view().currentWidget(), view().content());
+    state->setSelectedFamily(std::nullopt);
+    EXPECT_EQ(view().currentWidget(), view().emptyState());
+}
+
+} // namespace
