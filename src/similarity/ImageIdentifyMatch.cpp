@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <ft2build.h>
@@ -66,7 +67,10 @@ bool loadOutline(FT_Face face, FT_UInt index)
 // The word shaped on one line at the face's current size, with the bounds of its outlines.
 Line typeset(const QString& word, const FontSource::ThreadFace& face)
 {
-    thread_local hb_buffer_t* buffer = hb_buffer_create();
+    // One buffer per thread, released when the thread ends (pool threads come and go).
+    thread_local const std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> held(
+        hb_buffer_create(), &hb_buffer_destroy);
+    hb_buffer_t* buffer = held.get();
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(word.utf16()), int(word.size()), 0, int(word.size()));
     hb_buffer_guess_segment_properties(buffer);

@@ -219,10 +219,10 @@ QWidget* IdentifyView::buildDropZone()
     notesLayout->setContentsMargins(30, 0, 30, 0);
     notesLayout->setSpacing(5);
     notesLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle"),
-        tr("Fonctionne bien sur un texte net, horizontal et contrasté."), kCaption2, Styles::green(), notes));
+        tr("Fonctionne bien sur un texte net, horizontal et contrasté."), kCaption2, Styles::green(), notes, false));
     notesLayout->addWidget(symbolLabel(QStringLiteral("exclamationmark.circle"),
         tr("Moins fiable sur un texte très petit, incliné, ou posé sur une photo."), kCaption2,
-        Styles::secondaryLabel(palette()), notes));
+        Styles::secondaryLabel(palette()), notes, false));
     layout->addWidget(notes, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
@@ -330,7 +330,7 @@ void IdentifyView::updateScopeBox()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         rowLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"),
-            tr("%1 familles prêtes à comparer").arg(index.readyCount()), kCaption2, Styles::green(), row));
+            tr("%1 familles prêtes à comparer").arg(index.readyCount()), kCaption2, Styles::green(), row, false));
         rowLayout->addStretch(1);
         if (index.readyCount() < catalogue) {
             QPushButton* complete = smallButton(tr("Compléter"), row, true);

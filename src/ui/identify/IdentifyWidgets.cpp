@@ -42,6 +42,8 @@ QColor withAlpha(QColor colour, qreal alpha)
 
 void setColour(QLabel* label, const QColor& colour)
 {
+    // A label inside a button would otherwise take the button's role (ButtonText) and ignore its colour.
+    label->setForegroundRole(QPalette::WindowText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -58,7 +60,8 @@ QLabel* textLabel(
     return label;
 }
 
-QWidget* symbolLabel(const QString& symbol, const QString& text, qreal size, const QColor& colour, QWidget* parent)
+QWidget* symbolLabel(
+    const QString& symbol, const QString& text, qreal size, const QColor& colour, QWidget* parent, bool wraps)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
@@ -67,7 +70,7 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, qreal size, con
     auto* icon = new QLabel(row);
     Symbols::setSymbol(icon, symbol, int(size + 3), colour);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(textLabel(text, size, colour, row), 1);
+    layout->addWidget(textLabel(text, size, colour, row, wraps), 1);
     return row;
 }
 

@@ -38,7 +38,8 @@ QLabel* textLabel(const QString& text, qreal size, const QColor& colour, QWidget
     QFont::Weight weight = QFont::Normal);
 void setColour(QLabel* label, const QColor& colour);
 // A symbol and a text side by side, both in one colour.
-QWidget* symbolLabel(const QString& symbol, const QString& text, qreal size, const QColor& colour, QWidget* parent);
+QWidget* symbolLabel(
+    const QString& symbol, const QString& text, qreal size, const QColor& colour, QWidget* parent, bool wraps = true);
 // A push button of the small or mini control size.
 QPushButton* smallButton(const QString& text, QWidget* parent, bool mini = false);
 // A thin horizontal line.

@@ -10,6 +10,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
 
 #include "../../app/LibraryTestSupport.h"
 #include "../shell/ShellFixture.h"
@@ -186,6 +187,13 @@ TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
         help.append(HoverHelp::anchorOf(row)->title());
     }
     EXPECT_EQ(badges, 1);
+    // Only the first score is in the tint colour, as the labels inside a row actually draw it.
+    const auto drawnColour = [](QLabel* label) { return label->palette().color(label->foregroundRole()); };
+    const QColor tint = Styles::accent(panel->palette());
+    EXPECT_EQ(drawnColour(named<QLabel>(panel->rows().at(0), "percent").first()), tint);
+    EXPECT_NE(drawnColour(named<QLabel>(panel->rows().at(1), "percent").first()), tint);
+    EXPECT_EQ(
+        drawnColour(named<QLabel>(panel->rows().at(1), "family").first()), Styles::secondaryLabel(panel->palette()));
     help.sort();
     EXPECT_EQ(help,
         (QStringList { QStringLiteral("Voir dans le catalogue Google Fonts, où vous pouvez l'installer"),
