@@ -1,5 +1,6 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 
 # Debian 12 packages the build, the tests and the program need.
@@ -14,7 +15,7 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 BENCH_PACKAGES := fonts-noto-extra fonts-dejavu fonts-dejavu-extra fonts-liberation fonts-freefont-ttf \
 	fonts-urw-base35 fonts-crosextra-carlito fonts-crosextra-caladea linux-perf
 
-.PHONY: all deps bench-deps configure build run test bench fixtures translations clean
+.PHONY: all deps bench-deps configure build run test sanitize bench fixtures translations clean
 
 all: build
 
@@ -38,6 +39,20 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder. Any report
+# fails the test. Leak detection is off: fontconfig and FreeType keep their caches until exit. The test
+# programs also run while building (to list their tests), so the options hold for the build too.
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+
+$(SANITIZE_DIR)/build.ninja:
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DGLYPHORA_BUILD_BENCH=OFF \
+		-DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+
+sanitize: deps $(SANITIZE_DIR)/build.ninja
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
 bench: bench-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $$(find $(BUILD_DIR)/bench -maxdepth 1 -type f -executable | sort); do echo "== $$b"; $$b || exit 1; done
@@ -51,4 +66,4 @@ translations: configure
 	cmake --build $(BUILD_DIR) --target update_translations
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -1,5 +1,7 @@
 #include "platform/Localization.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/SingleInstance.h"
 #include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>
@@ -12,10 +14,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(GLYPHORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("glyphora"));
 
+    // A second launch shows the running program's window instead of opening the same library again.
+    SingleInstance instance(Paths::runtimeFolder());
+    if (!instance.claim())
+        return 0;
+
     Settings settings;
     Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));
 
     GlyphoraApp glyphora(settings);
     glyphora.showMainWindow();
+    QObject::connect(&instance, &SingleInstance::activationRequested, &glyphora, &GlyphoraApp::showMainWindow);
     return application.exec();
 }

@@ -5,7 +5,9 @@ Usage: make_fixture_fonts.py [OUTPUT_DIR]
 
 OUTPUT_DIR defaults to tests/fixtures/fonts of the repository holding this script. The few
 faces that tests open one by one, and that must stay out of the folder the font enumeration
-tests count, go to a sibling folder "fonts-extra".
+tests count, go to a sibling folder "fonts-extra". Faces cut from DejaVu Sans (real glyph
+shapes, for the glyph-shape fingerprints) go to a sibling folder "fonts-shapes"; they need
+Debian's fonts-dejavu-core.
 Needs Debian's python3-fonttools. The output is byte-for-byte reproducible: every
 timestamp is fixed, so re-running leaves the committed files unchanged.
 
@@ -25,7 +27,8 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection
+from fontTools.subset import Options, Subsetter
+from fontTools.ttLib import TTCollection, TTFont
 from fontTools.ttLib.tables.TupleVariation import TupleVariation
 
 FIXED_TIMESTAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
@@ -125,14 +128,14 @@ def draw(contours, slant_degrees=0.0):
     return pen.glyph()
 
 
-def name_strings(family, style, ps_name, omit=()):
+def name_strings(family, style, ps_name, omit=(), version=VERSION):
     strings = {
         0: COPYRIGHT,
         1: family,
         2: style,
         3: "1.000;GLPH;%s" % ps_name,
         4: "%s %s" % (family, style),
-        5: VERSION,
+        5: version,
         6: ps_name,
         8: MANUFACTURER,
         9: DESIGNER,
@@ -152,7 +155,7 @@ def keep_windows_names_only(font):
 
 def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bold=False,
                italic=False, fs_type=0, capital_i_shape=None, monospace_advance=None,
-               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT):
+               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT, version=VERSION):
     """A complete TrueType face, returned as a FontBuilder so callers can add tables.
 
     capital_i_shape is (advance, contours) for U+0049; extra_glyphs maps unmapped
@@ -193,7 +196,7 @@ def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bol
     fb.setupHorizontalMetrics(
         {name: (advance, getattr(glyf[name], "xMin", 0)) for name, (advance, _) in shapes.items()})
     fb.setupHorizontalHeader(ascent=ASCENDER, descent=DESCENDER)
-    fb.setupNameTable(name_strings(family, style, ps_name, omit_names), mac=False)
+    fb.setupNameTable(name_strings(family, style, ps_name, omit_names, version), mac=False)
 
     fs_selection = 0
     if bold:
@@ -386,6 +389,29 @@ def fstype_restricted_editable():
                       fs_type=0x000A).font
 
 
+def collection_four():
+    faces = [("Light", 300), ("Regular", 400), ("Bold", 700), ("Black", 900)]
+    ttc = TTCollection()
+    ttc.fonts = [build_face("Glyphora Quad", style, "GlyphoraQuad-" + style, weight=weight,
+                            bold=weight >= 700).font for style, weight in faces]
+    return ttc
+
+
+def plain_regular_v2():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixture-Regular",
+                      capital_i_shape=plain_i(120), version="Version 2.000").font
+
+
+def plain_regular_renamed_v2():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixtureNext-Regular",
+                      capital_i_shape=plain_i(120), version="Version 2.000").font
+
+
+def plain_regular_unversioned():
+    return build_face("Glyphora Fixture", "Regular", "GlyphoraFixtureBare-Regular",
+                      capital_i_shape=plain_i(120), omit_names=(5,)).font
+
+
 FIXTURES = {
     "plain-regular.ttf": plain_regular,
     "plain-bold.ttf": plain_bold,
@@ -406,9 +432,63 @@ FIXTURES = {
     "french-cyrillic.ttf": french_cyrillic,
 }
 
+DEJAVU_SANS = pathlib.Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+SHAPE_CHARACTERS = " aegnoRHx"
+
+
+def dejavu_cut(family, ps_name, leave_out=""):
+    """DejaVu Sans cut down to the fingerprint's characters (and H, x for the cap and x-heights)
+    without those in leave_out, renamed, with an OS/2 table of version 4 carrying the heights
+    DejaVu's outlines have (its own table is version 1, which has none)."""
+    font = TTFont(str(DEJAVU_SANS))
+    options = Options()
+    options.name_IDs = ["*"]
+    options.name_languages = ["*"]
+    options.hinting = False
+    options.layout_features = []
+    options.drop_tables += ["FFTM", "GDEF", "GPOS", "GSUB", "kern", "math", "MATH"]
+    options.notdef_outline = True
+    subsetter = Subsetter(options)
+    subsetter.populate(text="".join(c for c in SHAPE_CHARACTERS if c not in leave_out))
+    subsetter.subset(font)
+
+    os2 = font["OS/2"]
+    glyf = font["glyf"]
+    cmap = font.getBestCmap()
+    os2.version = 4
+    os2.sxHeight = glyf[cmap[ord("x")]].yMax
+    os2.sCapHeight = glyf[cmap[ord("H")]].yMax
+    os2.usDefaultChar = 0
+    os2.usBreakChar = 32
+    os2.usMaxContext = 0
+
+    names = font["name"]
+    for record in list(names.names):
+        if record.nameID in (1, 2, 3, 4, 6, 16, 17):
+            names.removeNames(nameID=record.nameID)
+    for name_id, text in ((1, family), (2, "Regular"), (3, "1.000;GLPH;%s" % ps_name),
+                          (4, "%s Regular" % family), (6, ps_name)):
+        names.setName(text, name_id, 3, 1, 0x409)
+    keep_windows_names_only(font)
+    font["head"].created = FIXED_TIMESTAMP
+    font["head"].modified = FIXED_TIMESTAMP
+    font.recalcTimestamp = False
+    return font
+
+
+SHAPE_FIXTURES = {
+    "shapes-full.ttf": lambda: dejavu_cut("Shape Full", "ShapeFull-Regular"),
+    "shapes-without-g-r.ttf": lambda: dejavu_cut("Shape Without GR", "ShapeWithoutGR-Regular", "gR"),
+    "shapes-without-g-n-r.ttf": lambda: dejavu_cut("Shape Without GNR", "ShapeWithoutGNR-Regular", "gnR"),
+}
+
 EXTRA_FIXTURES = {
     "no-space.ttf": no_space,
     "fstype-restricted-editable.ttf": fstype_restricted_editable,
+    "collection-four.ttc": collection_four,
+    "plain-regular-v2.ttf": plain_regular_v2,
+    "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,
+    "plain-regular-unversioned.ttf": plain_regular_unversioned,
 }
 
 
@@ -419,7 +499,9 @@ def main():
                         help="folder to write the fonts into (default: %(default)s)")
     args = parser.parse_args()
     extra_output = args.output.parent / "fonts-extra"
-    for output, fixtures in ((args.output, FIXTURES), (extra_output, EXTRA_FIXTURES)):
+    shapes_output = args.output.parent / "fonts-shapes"
+    for output, fixtures in ((args.output, FIXTURES), (extra_output, EXTRA_FIXTURES),
+                             (shapes_output, SHAPE_FIXTURES)):
         output.mkdir(parents=True, exist_ok=True)
         for file_name, make in fixtures.items():
             path = output / file_name

@@ -14,7 +14,11 @@
 #include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
 #include "platform/X11Workspace.h"
+#include "similarity/FingerprintIndex.h"
 #include "similarity/GoogleIdentifyIndex.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,7 +51,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
-    m_previewSize = m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize);
+    m_previewSize
+        = boundedPreviewSize(m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
     m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
@@ -59,7 +64,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_store = std::move(store);
     else
         m_loadError = error.description();
-    // The fingerprint index, over the same store (or none), is created here when it joins.
+    FingerprintIndex::Dependencies fingerprintServices;
+    fingerprintServices.utilityPool = m_utilityPool;
+    fingerprintServices.searchPool = m_userInitiatedPool;
+    m_fingerprints = std::make_unique<FingerprintIndex>(m_store, fingerprintServices);
 
     FontRegistry* userRegistry = dependencies.userRegistry;
     if (!userRegistry) {
@@ -167,6 +175,11 @@ void AppState::setAdobeIndexedIDs(const QSet<QString>& ids)
 
 void AppState::setIsIndexing(bool indexing) { assign(m_isIndexing, indexing, &AppState::isIndexingChanged); }
 
+void AppState::setIsBuildingIndex(bool building)
+{
+    assign(m_isBuildingIndex, building, &AppState::isBuildingIndexChanged);
+}
+
 void AppState::setIndexProgress(double progress)
 {
     assign(m_indexProgress, progress, &AppState::indexProgressChanged);
@@ -211,9 +224,14 @@ void AppState::setPreviewText(const QString& text)
     m_settings->setValue(kPreviewTextKey, m_previewText);
 }
 
+double AppState::boundedPreviewSize(double points, double otherwise)
+{
+    return std::isfinite(points) ? std::clamp(points, kMinimumPreviewSize, kMaximumPreviewSize) : otherwise;
+}
+
 void AppState::setPreviewSize(double points)
 {
-    assign(m_previewSize, points, &AppState::previewSizeChanged);
+    assign(m_previewSize, boundedPreviewSize(points, m_previewSize), &AppState::previewSizeChanged);
     m_settings->setValue(kPreviewSizeKey, m_previewSize);
 }
 
@@ -234,6 +252,7 @@ void AppState::setKeyboardFocus(const std::optional<KeyboardFocus>& focus)
 
 void AppState::setFavorites(const QSet<QString>& favorites)
 {
+    m_favoriteKeys = Text::nfcSet(favorites);
     assign(m_favorites, favorites, &AppState::favoritesChanged);
 }
 

@@ -34,6 +34,7 @@
 
 class ActivationManager;
 class AppleEventRunner;
+class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
@@ -54,6 +55,9 @@ class Workspace;
 // the value (texts by canonical equivalence); an equal assignment is stored silently. `collections` has
 // no equality and notifies at every assignment. Editing an observed container in place emits its signal
 // once per edit. Caches, counters and task handles that no view reads are plain members.
+//
+// Operations that change or reload a list take their arguments by value: a caller may well hand in an
+// element of the very list the operation replaces.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -61,6 +65,7 @@ class AppState : public QObject {
     Q_PROPERTY(QList<FontFamily> families READ families NOTIFY familiesChanged)
     Q_PROPERTY(QSet<QString> adobeIndexedIDs READ adobeIndexedIDs NOTIFY adobeIndexedIDsChanged)
     Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
+    Q_PROPERTY(bool isBuildingIndex READ isBuildingIndex NOTIFY isBuildingIndexChanged)
     Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
     Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
     Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
@@ -193,6 +198,8 @@ public:
     // Owned services, created once and never replaced. The store is null for the life of the process
     // when it could not be opened.
     FontIndexStore* store() const { return m_store.get(); }
+    // Created right after the store, over it (or none).
+    FingerprintIndex& fingerprints() const { return *m_fingerprints; }
     ActivationManager& activation() const { return *m_activation; }
     FolderLibrary& folderLibrary() const { return *m_folderLibrary; }
     // The host bridge and what it is built on, one of each for the process.
@@ -223,6 +230,9 @@ public:
 
     // Indexing progress and the start-up error.
     bool isIndexing() const { return m_isIndexing; }
+    // Within a load, the part that builds the index (nothing stored, or the stored index is out of date)
+    // and saves it; reading a stored index is not building.
+    bool isBuildingIndex() const { return m_isBuildingIndex; }
     double indexProgress() const { return m_indexProgress; }
     const QString& indexMessage() const { return m_indexMessage; }
     const std::optional<QString>& loadError() const { return m_loadError; }
@@ -242,6 +252,11 @@ public:
     const QString& previewText() const { return m_previewText; }
     // Written to the user defaults at every assignment, changed or not.
     void setPreviewText(const QString& text);
+    // The size slider's range. A stored or assigned size outside it is brought to its nearest end (a
+    // size that is not a number leaves the size as it is): samples, rows and cards grow with the size.
+    static constexpr double kMinimumPreviewSize = 12;
+    static constexpr double kMaximumPreviewSize = 110;
+    static double boundedPreviewSize(double points, double otherwise);
     double previewSize() const { return m_previewSize; }
     // Written to the user defaults at every assignment, changed or not.
     void setPreviewSize(double points);
@@ -256,6 +271,9 @@ public:
 
     // User lists, as last read from the index store.
     const QSet<QString>& favorites() const { return m_favorites; }
+    // Membership by canonical equivalence: the lists keep names as they were given, in any form.
+    bool isFavorite(const QString& family) const { return m_favoriteKeys.contains(Text::nfc(family)); }
+    bool isCompared(const QString& postScriptName) const;
     const QList<Collection>& collections() const { return m_collections; }
     const CollectionMembers& collectionCache() const { return m_collectionCache; }
     const QStringList& recents() const { return m_recents; }
@@ -277,10 +295,10 @@ public:
     // its delay, counted from its last posting (4 s, 6 s for an error; 2.2 s for an applied result, 5 s
     // otherwise). Assigning absent hides it at once without cancelling the pending dismissal.
     const std::optional<Notice>& notice() const { return m_notice; }
-    void setNotice(const std::optional<Notice>& notice);
+    void setNotice(std::optional<Notice> notice);
     const std::optional<HostBridge::ApplyResult>& applyFeedback() const { return m_applyFeedback; }
     // Results are compared by their message alone.
-    void setApplyFeedback(const std::optional<HostBridge::ApplyResult>& result);
+    void setApplyFeedback(std::optional<HostBridge::ApplyResult> result);
 
     // Font shuffle.
     bool shuffleActive() const { return m_shuffleActive; }
@@ -377,13 +395,13 @@ public:
     QCoro::Task<> refreshRegisteredFonts();
 
     // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
-    void toggleComparison(const QString& postScriptName);
-    void toggleGoogleCompare(const QString& family);
+    void toggleComparison(QString postScriptName);
+    void toggleGoogleCompare(QString family);
     // Shows the face's family in the whole library, on that face: filters back to their defaults, the
     // whole library selected, the browser asked to scroll to the family.
-    void reveal(const FontRecord& face);
+    void reveal(FontRecord face);
     // Likewise, on the family's representative face.
-    void reveal(const FontFamily& family);
+    void reveal(FontFamily family);
 
     // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
     // visible families, filter pipeline, counts and lookups) ----
@@ -418,15 +436,15 @@ public:
 
     // Favourites and recents. The recent list keeps the 40 most recent families.
     static constexpr int kRecentsLimit = 40;
-    void toggleFavorite(const QString& family);
+    void toggleFavorite(QString family);
     // Called after a successful apply; re-reads the recent list from the store.
-    void noteUsed(const QString& family);
+    void noteUsed(QString family);
 
     // Collections. Names are stored as given (the sidebar trims them); two collections may share a name.
-    void createCollection(const QString& name);
-    void deleteCollection(const QString& id);
-    void renameCollection(const QString& id, const QString& name);
-    void addToCollection(const QString& id, const QStringList& families);
+    void createCollection(QString name);
+    void deleteCollection(QString id);
+    void renameCollection(QString id, QString name);
+    void addToCollection(QString id, QStringList families);
     // The file of every face of the member families, in record order; a collection file appears once
     // per face it holds.
     QStringList collectionFontPaths(const QString& id) const;
@@ -437,18 +455,18 @@ public:
     // Sorted by name in the localized standard order.
     QList<TagCount> allTags() const;
     QStringList tags(const QString& family) const;
-    void setTag(const QString& tag, const QStringList& families, bool add);
+    void setTag(QString tag, QStringList families, bool add);
     // Renaming onto an existing tag merges the two. The sidebar selection and the tag filter follow.
-    void renameTag(const QString& oldTag, const QString& newTag);
-    void deleteTag(const QString& tag);
+    void renameTag(QString oldTag, QString newTag);
+    void deleteTag(QString tag);
 
     // Smart collections.
-    void saveCurrentFiltersAsSmartCollection(const QString& name);
+    void saveCurrentFiltersAsSmartCollection(QString name);
     // Stores the current filters as the collection's own; true only when they were written. A stale id,
     // no store or a refused write change nothing and answer false.
-    bool updateSmartCollection(const QString& id);
-    void renameSmartCollection(const QString& id, const QString& name);
-    void deleteSmartCollection(const QString& id);
+    bool updateSmartCollection(QString id);
+    void renameSmartCollection(QString id, QString name);
+    void deleteSmartCollection(QString id);
     // One readable line for a filter set ("Aucun critère" when nothing is set).
     static QString summary(const Filters& filters);
 
@@ -480,6 +498,7 @@ signals:
     void familiesChanged();
     void adobeIndexedIDsChanged();
     void isIndexingChanged();
+    void isBuildingIndexChanged();
     void indexProgressChanged();
     void indexMessageChanged();
     void loadErrorChanged();
@@ -580,6 +599,7 @@ private:
     void setFamilies(const QList<FontFamily>& families);
     void setAdobeIndexedIDs(const QSet<QString>& ids);
     void setIsIndexing(bool indexing);
+    void setIsBuildingIndex(bool building);
     void setIndexProgress(double progress);
     void setIndexMessage(const QString& message);
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
@@ -598,7 +618,7 @@ private:
     void setGoogleInstalledFamilies(const QSet<QString>& families);
 
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
-    void apply(const QList<FontRecord>& records);
+    void apply(QList<FontRecord> records);
     void startFingerprintsInBackground();
     void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.
@@ -628,6 +648,7 @@ private:
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
     std::shared_ptr<FontIndexStore> m_store;
+    std::unique_ptr<FingerprintIndex> m_fingerprints;
     std::unique_ptr<ActivationManager> m_activation;
     std::unique_ptr<FolderLibrary> m_folderLibrary;
     // The host bridge, declared after what it is built on.
@@ -645,6 +666,7 @@ private:
     QList<FontRecord> m_allRecords;
     QList<FontFamily> m_families;
     bool m_isIndexing = false;
+    bool m_isBuildingIndex = false;
     double m_indexProgress = 0;
     QString m_indexMessage;
     std::optional<QString> m_loadError;
@@ -659,6 +681,7 @@ private:
     double m_previewSize = 34;
     ViewMode m_viewMode = ViewMode::grid;
     QSet<QString> m_favorites;
+    QSet<QString> m_favoriteKeys; // the favourites' NFC forms
     QList<Collection> m_collections;
     CollectionMembers m_collectionCache;
     QStringList m_recents;
@@ -704,8 +727,7 @@ private:
 
     Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
-    // Joining later, each with the service that owns its type: the fingerprint index, the missing-font
-    // watcher.
+    // Joining later, with the service that owns its type: the missing-font watcher.
 
     // ---- Adobe Fonts ----
     friend struct AppStateAdobeTestAccess;

@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kComparisonLimit = 4;
@@ -21,24 +23,30 @@ bool AppState::toggle(QStringList& list, const QString& text)
     return true;
 }
 
-void AppState::toggleComparison(const QString& postScriptName)
+bool AppState::isCompared(const QString& postScriptName) const
+{
+    return std::any_of(m_comparisonSet.cbegin(), m_comparisonSet.cend(),
+        [&](const QString& name) { return Text::canonicallyEqual(name, postScriptName); });
+}
+
+void AppState::toggleComparison(QString postScriptName)
 {
     if (toggle(m_comparisonSet, postScriptName))
         emit comparisonSetChanged();
 }
 
-void AppState::toggleGoogleCompare(const QString& family)
+void AppState::toggleGoogleCompare(QString family)
 {
     if (toggle(m_googleCompare, family))
         emit googleCompareChanged();
 }
 
-void AppState::reveal(const FontRecord& face)
+void AppState::reveal(FontRecord face)
 {
     revealOn(face.family, face.postScriptName);
 }
 
-void AppState::reveal(const FontFamily& family)
+void AppState::reveal(FontFamily family)
 {
     revealOn(family.name, family.representative().postScriptName);
 }

@@ -21,13 +21,14 @@ std::optional<QString> findText(const QSet<QString>& set, const QString& text)
 
 } // namespace
 
-void AppState::toggleFavorite(const QString& family)
+void AppState::toggleFavorite(QString family)
 {
     const std::optional<QString> present = findText(m_favorites, family);
     if (present)
         m_favorites.remove(*present);
     else
         m_favorites.insert(family);
+    m_favoriteKeys = Text::nfcSet(m_favorites);
     emit favoritesChanged();
     if (FontIndexStore* indexStore = store())
         indexStore->setFavorite(present.value_or(family), !present);
@@ -35,7 +36,7 @@ void AppState::toggleFavorite(const QString& family)
     dropVisibleCache();
 }
 
-void AppState::noteUsed(const QString& family)
+void AppState::noteUsed(QString family)
 {
     if (FontIndexStore* indexStore = store())
         indexStore->noteRecent(family);
@@ -59,7 +60,7 @@ void AppState::refreshCollections()
     setCollections(collections);
 }
 
-void AppState::createCollection(const QString& name)
+void AppState::createCollection(QString name)
 {
     FontIndexStore* indexStore = store();
     if (!indexStore)
@@ -70,7 +71,7 @@ void AppState::createCollection(const QString& name)
     emit collectionCacheChanged();
 }
 
-void AppState::deleteCollection(const QString& id)
+void AppState::deleteCollection(QString id)
 {
     if (FontIndexStore* indexStore = store())
         indexStore->deleteCollection(id);
@@ -81,14 +82,14 @@ void AppState::deleteCollection(const QString& id)
     leaveSelection(SidebarSelection::Kind::collection, id);
 }
 
-void AppState::renameCollection(const QString& id, const QString& name)
+void AppState::renameCollection(QString id, QString name)
 {
     if (FontIndexStore* indexStore = store())
         indexStore->renameCollection(id, name);
     refreshCollections();
 }
 
-void AppState::addToCollection(const QString& id, const QStringList& families)
+void AppState::addToCollection(QString id, QStringList families)
 {
     if (FontIndexStore* indexStore = store())
         indexStore->addToCollection(id, families);

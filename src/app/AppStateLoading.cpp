@@ -4,6 +4,7 @@
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "similarity/FingerprintIndex.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -32,6 +33,18 @@ void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> record
     store->replaceAll(records, descriptorCount);
 }
 
+// Nothing waits for it; it stops where the state went away.
+QCoro::Task<> buildFingerprints(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    // While another caller reads the store, that caller builds afterwards, over the records installed by then.
+    const bool loaded = co_await state->fingerprints().loadStored();
+    if (!loaded || !state)
+        co_return;
+    co_await state->fingerprints().build(state->allRecords());
+}
+
 }  // namespace
 
 std::optional<QString> AppState::adobeFontsID(const QString& filePath)
@@ -57,6 +70,8 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
+    // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
+    setIsBuildingIndex(m_store->indexedCount() == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
     reloadAdobeLibrary();
     refreshGoogleInstalled();
@@ -111,6 +126,7 @@ QCoro::Task<> AppState::load()
         }
     }
 
+    setIsBuildingIndex(true);
     setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
     QFuture<FontIndexer::BuildResult> building = startRebuild();
     FontIndexer::BuildResult built = co_await building;
@@ -132,6 +148,7 @@ QCoro::Task<> AppState::load()
         co_return;
     setIndexMessage(QString());
     startFingerprintsInBackground();
+    setIsBuildingIndex(false);
     setIsIndexing(false);
 }
 
@@ -160,7 +177,7 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
     setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
-void AppState::apply(const QList<FontRecord>& records)
+void AppState::apply(QList<FontRecord> records)
 {
     setAllRecords(records);
     const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
@@ -177,12 +194,14 @@ void AppState::apply(const QList<FontRecord>& records)
     setAdobeIndexedIDs(adobeIDs);
     buildSearchIndex();
     setIndexProgress(1);
-    // The fingerprint index reads the stored vectors here, when it joins.
+    // The stored fingerprints are read off the main thread by startFingerprintsInBackground(), which
+    // follows every installation.
 }
 
 void AppState::startFingerprintsInBackground()
 {
-    // The fingerprint build starts here, unawaited at utility priority, when the fingerprint index joins.
+    // The vectors are read and computed on utility-priority threads; this task only waits for them.
+    buildFingerprints(QPointer<AppState>(this));
 }
 
 QCoro::Task<> AppState::rebuildIndex()

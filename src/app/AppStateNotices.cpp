@@ -4,7 +4,7 @@
 
 using namespace std::chrono_literals;
 
-void AppState::setNotice(const std::optional<Notice>& notice)
+void AppState::setNotice(std::optional<Notice> notice)
 {
     assign(m_notice, notice, &AppState::noticeChanged);
     // An equal notice posted again restarts its delay without a visible change. Hiding it leaves the
@@ -27,7 +27,7 @@ void AppState::scheduleNoticeDismiss()
     });
 }
 
-void AppState::setApplyFeedback(const std::optional<HostBridge::ApplyResult>& result)
+void AppState::setApplyFeedback(std::optional<HostBridge::ApplyResult> result)
 {
     // What the user sees is the sentence, so two results with the same message are the same feedback.
     const bool differs = m_applyFeedback.has_value() != result.has_value()

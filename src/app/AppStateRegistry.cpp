@@ -16,10 +16,11 @@ namespace {
 
 constexpr auto kRegistryRefreshDelay = 1500ms;
 
-// What the registry offers now, compared with the records by PostScript name and file existence only.
+// What the registry offers now, compared with the records by PostScript name and file.
 struct RegistryScan {
-    // Faces new to the records or whose known file has gone, one per PostScript name, in the order the
-    // system lists them (the first face of a name that can be read wins).
+    // Faces new to the records or whose known file the registry no longer offers under that name (gone,
+    // or no longer registered while another file of the name still is), one per PostScript name, in the
+    // order the system lists them (the first face of a name that can be read wins).
     QList<FontRecord> changed;
     QSet<QString> present; // PostScript names (NFC) offered now whose file exists
     // The descriptors with duplicates removed, as a rebuild counts them, so that the next start finds
@@ -30,15 +31,9 @@ struct RegistryScan {
 // Runs on a worker thread over copies: touches no state of the application state.
 RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
 {
-    QSet<QString> missing;
-    for (auto it = knownPaths.cbegin(); it != knownPaths.cend(); ++it) {
-        if (!it.value().isEmpty() && !QFileInfo::exists(it.value()))
-            missing.insert(it.key());
-    }
-
     RegistryScan scan;
-    QSet<QString> changedNames;
     QSet<QString> distinctNames;
+    QSet<std::pair<QString, QString>> offered; // (name, file) pairs whose file exists
     qint64 unnamed = 0;
     const QList<FontDescriptor> descriptors = FontIndexer::availableDescriptors(false);
     for (const FontDescriptor& descriptor : descriptors) {
@@ -51,9 +46,20 @@ RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
         if (!descriptor.filePath.isEmpty() && !QFileInfo::exists(descriptor.filePath))
             continue;
         scan.present.insert(name);
-        if (knownPaths.contains(name) && !missing.contains(name))
+        offered.insert({ name, descriptor.filePath });
+    }
+    // A record stays while its own file is offered; one without a file stays while its name is.
+    const auto keeps = [&](const QString& name) {
+        const auto known = knownPaths.constFind(name);
+        return known != knownPaths.cend() && (known->isEmpty() || offered.contains({ name, *known }));
+    };
+
+    QSet<QString> changedNames;
+    for (const FontDescriptor& descriptor : descriptors) {
+        if (descriptor.postScriptName.isEmpty())
             continue;
-        if (changedNames.contains(name))
+        const QString name = Text::nfc(descriptor.postScriptName);
+        if (!offered.contains({ name, descriptor.filePath }) || keeps(name) || changedNames.contains(name))
             continue;
         if (std::optional<FontRecord> record = FontIndexer::extract(descriptor)) {
             changedNames.insert(name);

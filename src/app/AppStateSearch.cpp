@@ -103,8 +103,7 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::all:
         return base;
     case Kind::favorites: {
-        const QSet<QString> favorites = Text::nfcSet(m_favorites);
-        return keepFamilies(base, [&](const FontFamily& f) { return favorites.contains(Text::nfc(f.name)); });
+        return keepFamilies(base, [&](const FontFamily& f) { return isFavorite(f.name); });
     }
     case Kind::recents: {
         QHash<QString, qsizetype> position;

@@ -92,7 +92,7 @@ void AppState::reloadTags()
     dropVisibleCache();
 }
 
-void AppState::setTag(const QString& tag, const QStringList& families, bool add)
+void AppState::setTag(QString tag, QStringList families, bool add)
 {
     const QString normalized = normalizedTag(tag);
     if (normalized.isEmpty() || families.isEmpty())
@@ -124,7 +124,7 @@ void AppState::setTag(const QString& tag, const QStringList& families, bool add)
     dropVisibleCache();
 }
 
-void AppState::renameTag(const QString& oldTag, const QString& newTag)
+void AppState::renameTag(QString oldTag, QString newTag)
 {
     const QString normalized = normalizedTag(newTag);
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
@@ -142,7 +142,7 @@ void AppState::renameTag(const QString& oldTag, const QString& newTag)
     }
 }
 
-void AppState::deleteTag(const QString& tag)
+void AppState::deleteTag(QString tag)
 {
     if (FontIndexStore* indexStore = store())
         indexStore->deleteTag(tag);
@@ -168,7 +168,7 @@ void AppState::reloadSmartCollections()
     dropVisibleCache();
 }
 
-void AppState::saveCurrentFiltersAsSmartCollection(const QString& name)
+void AppState::saveCurrentFiltersAsSmartCollection(QString name)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
@@ -181,7 +181,7 @@ void AppState::saveCurrentFiltersAsSmartCollection(const QString& name)
     setSidebarSelection(SidebarSelection::smart(id));
 }
 
-bool AppState::updateSmartCollection(const QString& id)
+bool AppState::updateSmartCollection(QString id)
 {
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
@@ -194,7 +194,7 @@ bool AppState::updateSmartCollection(const QString& id)
     return written;
 }
 
-void AppState::renameSmartCollection(const QString& id, const QString& name)
+void AppState::renameSmartCollection(QString id, QString name)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
@@ -208,7 +208,7 @@ void AppState::renameSmartCollection(const QString& id, const QString& name)
     reloadSmartCollections();
 }
 
-void AppState::deleteSmartCollection(const QString& id)
+void AppState::deleteSmartCollection(QString id)
 {
     if (FontIndexStore* indexStore = store())
         indexStore->deleteSmartCollection(id);

@@ -10,12 +10,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr auto kSchemaVersion = "3";
+constexpr int kBusyTimeoutMs = 5000;
 
 // Run whole at every opening; creating only what is missing keeps every existing row.
 constexpr auto kSchema = R"(
@@ -140,6 +143,18 @@ void bindRecord(SqliteStatement& insert, const FontRecord& record)
     insert.bindInt(25, int(record.fsType));
 }
 
+// The traits are −1…1 and the measures never negative: a row written by something else is brought back
+// inside before any view sizes or sorts by it.
+double trait(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, -1.0, 1.0) : 0;
+}
+
+double measure(double value)
+{
+    return std::isfinite(value) && value > 0 ? value : 0;
+}
+
 FontRecord readRecord(const SqliteStatement& row)
 {
     FontRecord record;
@@ -148,18 +163,18 @@ FontRecord readRecord(const SqliteStatement& row)
     record.style = row.text(2);
     record.filePath = row.text(3);
     record.mtime = row.real(4);
-    record.fileSize = row.integer64(5);
-    record.weight = row.real(6);
-    record.width = row.real(7);
-    record.slant = row.real(8);
+    record.fileSize = std::max<qint64>(0, row.integer64(5));
+    record.weight = trait(row.real(6));
+    record.width = trait(row.real(7));
+    record.slant = trait(row.real(8));
     record.symbolicTraits = quint32(row.integer64(9));
     record.isVariable = row.integer64(10) == 1;
     record.isMonospace = row.integer64(11) == 1;
     record.isColor = row.integer64(12) == 1;
     record.isItalic = row.integer64(13) == 1;
-    record.xHeightRatio = row.real(14);
-    record.capHeightRatio = row.real(15);
-    record.glyphCount = row.integer(16);
+    record.xHeightRatio = measure(row.real(14));
+    record.capHeightRatio = measure(row.real(15));
+    record.glyphCount = std::max(0, row.integer(16));
     record.classification = FontClasses::fromRaw(row.integer64(17)).value_or(FontClass::unknown);
     record.scriptMask = quint64(row.integer64(18));
     record.version = nonEmptyText(row, 19);
@@ -205,6 +220,9 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreE
         }
         return nullptr; // the destructor closes whatever handle the open produced
     }
+    // Another connection to the same file (a background save of a state that is going away, a second
+    // instance of the program) may be writing: wait for it rather than fail at once.
+    sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
     exec(store->m_db, "PRAGMA journal_mode=WAL;");
     exec(store->m_db, "PRAGMA synchronous=NORMAL;");
     store->migrate();
@@ -359,6 +377,26 @@ void FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
         insert.bindText(1, it.key());
         insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));
         insert.step();
+    }
+    commit();
+}
+
+void FontIndexStore::keepFingerprintsOf(const QString& engine)
+{
+    const std::lock_guard lock(m_mutex);
+    if (meta("fingerprint_engine") == engine)
+        return;
+    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
+        return;
+    SqliteStatement record(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES('fingerprint_engine',?);");
+    if (!record.isValid() || exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK) {
+        exec(m_db, "ROLLBACK;");
+        return;
+    }
+    record.bindText(1, engine);
+    if (record.step() != SQLITE_DONE) {
+        exec(m_db, "ROLLBACK;");
+        return;
     }
     commit();
 }

@@ -84,6 +84,10 @@ public:
     FingerprintMap loadFingerprints() const;
     // Adds or replaces one row per entry; other rows stay.
     void saveFingerprints(const FingerprintMap& vectors);
+    // Fingerprints drawn by different engines cannot be compared, so the table holds one engine's only:
+    // when the engine recorded in the metadata is another one, or none, every fingerprint row is deleted
+    // and this engine is recorded. The rows go with the record in one transaction, or neither changes.
+    void keepFingerprintsOf(const QString& engine);
 
     QSet<QString> favorites() const;
     void setFavorite(const QString& family, bool on);

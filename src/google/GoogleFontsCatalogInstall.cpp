@@ -139,7 +139,7 @@ std::optional<GoogleFontsCatalog::Manifest> GoogleFontsCatalog::Manifest::parse(
 
 QString GoogleFontsCatalog::installRoot()
 {
-    return Paths::userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
+    return Paths::googleFontsFolder();
 }
 
 std::optional<QString> GoogleFontsCatalog::familyFolder(const QString& family)

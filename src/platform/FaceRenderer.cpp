@@ -1,9 +1,11 @@
 #include "platform/FaceRenderer.h"
 
+#include "platform/CharacterFallback.h"
 #include "platform/TextLayout.h"
 
 #include <QFile>
 #include <QHash>
+#include <QTextBoundaryFinder>
 #include <QTransform>
 
 #include <algorithm>
@@ -89,7 +91,9 @@ public:
     FT_Library library() const { return m_library; }
 
     // A face from its file, or from the memory font when one is given (the location is then empty).
-    OpenFace* open(const FaceLocation& location, const MemoryFont& memory = {})
+    // Shared, so that the faces of one sample (the requested face and its fallbacks) stay open while
+    // opening one more pushes the oldest out of the list.
+    std::shared_ptr<OpenFace> open(const FaceLocation& location, const MemoryFont& memory = {})
     {
         const quint64 generation = g_faceGeneration.load(std::memory_order_relaxed);
         if (generation != m_generation) {
@@ -100,14 +104,14 @@ public:
         for (auto it = m_faces.begin(); it != m_faces.end(); ++it) {
             if ((*it)->location == location && (*it)->memory == memory) {
                 m_faces.splice(m_faces.begin(), m_faces, it);
-                return m_faces.front().get();
+                return m_faces.front();
             }
         }
         if (!m_library && FT_Init_FreeType(&m_library) != 0) {
             m_library = nullptr;
             return nullptr;
         }
-        auto opened = std::make_unique<OpenFace>();
+        auto opened = std::make_shared<OpenFace>();
         opened->location = location;
         opened->memory = memory;
         QFile file(location.filePath);
@@ -158,13 +162,13 @@ public:
             m_bytes -= m_faces.back()->data.size();
             m_faces.pop_back();
         }
-        return m_faces.front().get();
+        return m_faces.front();
     }
 
 private:
     ThreadFaces() = default;
     FT_Library m_library = nullptr;
-    std::list<std::unique_ptr<OpenFace>> m_faces;
+    std::list<std::shared_ptr<OpenFace>> m_faces;
     qint64 m_bytes = 0;
     quint64 m_generation = 0;
 };
@@ -256,16 +260,54 @@ bool prepareFace(OpenFace& open, const FaceRenderer::Request& request, double de
     return true;
 }
 
+// Whether the face draws every character itself; what draws nothing when missing does not count.
+bool mapsCharacters(FT_Face face, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t character = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!CharacterFallback::isDefaultIgnorable(character) && FT_Get_Char_Index(face, character) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool mapsText(FT_Face face, QStringView text)
+{
+    if (mapsCharacters(face, text))
+        return true;
+    // HarfBuzz decomposes a character the face has no precomposed glyph for.
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    return decomposed != text && mapsCharacters(face, decomposed);
+}
+
+hb_buffer_t* sharedBuffer()
+{
+    thread_local hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_clear_contents(buffer);
+    return buffer;
+}
+
+// Shapes in the requested face (faces[0]). As the platform's text drawing does, the characters it does
+// not map are drawn in a fallback face (CharacterFallback) at the same size, each such stretch shaped as
+// a run of its own; what the face maps stays in the face. Line metrics are the requested face's.
 class HarfBuzzShaper final : public TextLayout::Shaper {
 public:
-    HarfBuzzShaper(OpenFace& open, const FaceRenderer::FeatureValues& features, double devicePixels)
-        : m_open(open)
+    // faces holds the requested face, prepared; fallback faces are appended as the text needs them.
+    HarfBuzzShaper(
+        std::vector<std::shared_ptr<OpenFace>>& faces, const FaceRenderer::FeatureValues& features, double devicePixels)
+        : m_faces(faces)
+        , m_devicePixels(devicePixels)
     {
         for (auto it = features.cbegin(); it != features.cend(); ++it) {
             if (!validTag(it.key()))
                 continue;
             m_features.push_back({ tagOf(it.key()), it.value(), HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END });
         }
+        const OpenFace& open = *faces.front();
         FT_Face face = open.face;
         if (open.scalable) {
             const double scale = devicePixels / std::max<int>(1, face->units_per_EM);
@@ -287,23 +329,109 @@ public:
 
     TextLayout::Line shape(const QString& text) override
     {
-        thread_local hb_buffer_t* buffer = hb_buffer_create();
-        hb_buffer_clear_contents(buffer);
+        TextLayout::Line line;
+        line.text = text;
+        std::vector<Run> runs = runsOf(text);
+        // Runs go in reading order; a right-to-left line puts its first run at the right.
+        if (runs.size() > 1 && rightToLeft(text))
+            std::reverse(runs.begin(), runs.end());
+        double pen = 0;
+        for (const Run& run : runs)
+            pen = shapeRun(text, run, pen, line);
+        line.advance = pen;
+        return line;
+    }
+
+    QString ellipsis() const override
+    {
+        return m_faces.front()->hasEllipsis ? QStringLiteral("\u2026") : QStringLiteral("...");
+    }
+    double ascent() const override { return m_ascent; }
+    double descent() const override { return m_descent; }
+    double lineHeight() const override { return m_lineHeight; }
+
+private:
+    struct Run {
+        int start = 0;
+        int length = 0;
+        int face = 0; // index into m_faces
+    };
+
+    std::vector<Run> runsOf(const QString& text)
+    {
+        const int length = static_cast<int>(text.size());
+        if (mapsText(m_faces.front()->face, text))
+            return { { 0, length, 0 } };
+        // Whole grapheme clusters change face, so that a mark stays on its base and an emoji sequence whole.
+        std::vector<Run> runs;
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+        int start = 0;
+        int lastFallback = 0;
+        while (start < length) {
+            int end = static_cast<int>(clusters.toNextBoundary());
+            if (end <= start || end > length)
+                end = length;
+            const int face = faceFor(QStringView(text).mid(start, end - start), lastFallback);
+            if (face != 0)
+                lastFallback = face;
+            if (!runs.empty() && runs.back().face == face)
+                runs.back().length += end - start;
+            else
+                runs.push_back({ start, end - start, face });
+            start = end;
+        }
+        return runs;
+    }
+
+    // The face of one cluster: the requested face when it maps it, else the fallback just used when that
+    // one does (a word stays in one face), else the cluster's own fallback.
+    int faceFor(QStringView cluster, int lastFallback)
+    {
+        if (mapsText(m_faces.front()->face, cluster))
+            return 0;
+        if (lastFallback > 0 && mapsText(m_faces[lastFallback]->face, cluster))
+            return lastFallback;
+        const FaceLocation location = CharacterFallback::faceFor(cluster.toString());
+        if (!location.isValid() || location == m_faces.front()->location)
+            return 0;
+        for (std::size_t i = 1; i < m_faces.size(); ++i) {
+            if (m_faces[i]->location == location)
+                return static_cast<int>(i);
+        }
+        std::shared_ptr<OpenFace> open = ThreadFaces::local().open(location);
+        if (!open || !prepareFace(*open, FaceRenderer::Request {}, m_devicePixels))
+            return 0;
+        m_faces.push_back(std::move(open));
+        return static_cast<int>(m_faces.size() - 1);
+    }
+
+    static bool rightToLeft(const QString& text)
+    {
+        hb_buffer_t* buffer = sharedBuffer();
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(text.size()), 0,
             static_cast<int>(text.size()));
         hb_buffer_guess_segment_properties(buffer);
-        hb_shape(m_open.font, buffer, m_features.data(), static_cast<unsigned>(m_features.size()));
+        return hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
+    }
+
+    double shapeRun(const QString& text, const Run& run, double pen, TextLayout::Line& line)
+    {
+        OpenFace& open = *m_faces[run.face];
+        hb_buffer_t* buffer = sharedBuffer();
+        // The whole line is the context, so that joining and contextual forms see across the run's edges.
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(text.size()),
+            static_cast<unsigned>(run.start), run.length);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(open.font, buffer, m_features.data(), static_cast<unsigned>(m_features.size()));
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        TextLayout::Line line;
-        line.text = text;
-        line.glyphs.reserve(count);
-        const double factor = m_open.strikeFactor;
-        double pen = 0;
+        line.glyphs.reserve(line.glyphs.size() + count);
+        const double factor = open.strikeFactor;
         for (unsigned i = 0; i < count; ++i) {
             TextLayout::Glyph glyph;
             glyph.index = infos[i].codepoint;
+            glyph.face = run.face;
             glyph.cluster = static_cast<int>(infos[i].cluster);
             glyph.x = pen + positions[i].x_offset / 64.0 * factor;
             glyph.y = positions[i].y_offset / 64.0 * factor;
@@ -311,17 +439,11 @@ public:
             pen += glyph.advance;
             line.glyphs.push_back(glyph);
         }
-        line.advance = pen;
-        return line;
+        return pen;
     }
 
-    QString ellipsis() const override { return m_open.hasEllipsis ? QStringLiteral("\u2026") : QStringLiteral("..."); }
-    double ascent() const override { return m_ascent; }
-    double descent() const override { return m_descent; }
-    double lineHeight() const override { return m_lineHeight; }
-
-private:
-    OpenFace& m_open;
+    std::vector<std::shared_ptr<OpenFace>>& m_faces;
+    double m_devicePixels = 0;
     std::vector<hb_feature_t> m_features;
     double m_ascent = 0;
     double m_descent = 0;
@@ -571,7 +693,7 @@ double pixelSizeOf(const FaceRenderer::Request& request)
 }
 
 struct ShapedText {
-    OpenFace* face = nullptr;
+    std::vector<std::shared_ptr<OpenFace>> faces; // the requested face, then the fallbacks its text needed
     TextLayout layout;
 };
 
@@ -579,19 +701,22 @@ std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, con
 {
     if (!location.isValid() && request.memoryFont.isNull())
         return std::nullopt;
-    OpenFace* open = ThreadFaces::local().open(location, request.memoryFont);
+    std::shared_ptr<OpenFace> open = ThreadFaces::local().open(location, request.memoryFont);
     if (!open)
         return std::nullopt;
     const double ratio = ratioOf(request);
     const double devicePixels = pixelSizeOf(request) * ratio;
     if (!prepareFace(*open, request, devicePixels))
         return std::nullopt;
-    HarfBuzzShaper shaper(*open, request.features, devicePixels);
+    ShapedText shaped;
+    shaped.faces.push_back(std::move(open));
+    HarfBuzzShaper shaper(shaped.faces, request.features, devicePixels);
     TextLayout::Options options;
     options.maxWidth = std::isfinite(request.maxWidth) && request.maxWidth > 0 ? request.maxWidth * ratio : 0;
     options.elide = request.overflow == FaceRenderer::Overflow::elide;
     options.maxLines = std::max(1, request.maxLines);
-    return ShapedText { open, TextLayout::build(shaper, request.text, options) };
+    shaped.layout = TextLayout::build(shaper, request.text, options);
+    return shaped;
 }
 
 FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText& shaped)
@@ -608,7 +733,7 @@ FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText&
         const TextLayout::Line& shapedLine = layout.lines[line];
         widest = std::max(widest, shapedLine.advance);
         for (const TextLayout::Glyph& glyph : shapedLine.glyphs)
-            rasteriseGlyph(*shaped.face, glyph.index, glyph.x, baseline - glyph.y, textColor, pieces);
+            rasteriseGlyph(*shaped.faces[glyph.face], glyph.index, glyph.x, baseline - glyph.y, textColor, pieces);
     }
 
     const int lineCount = static_cast<int>(layout.lines.size());
@@ -680,7 +805,6 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     static const FT_Outline_Funcs funcs { outlineMoveTo, outlineLineTo, outlineConicTo, outlineCubicTo, 0, 0 };
     const double ratio = ratioOf(request);
     const TextLayout& layout = shaped.layout;
-    FT_Face face = shaped.face->face;
     FaceRenderer::Outline outline;
     // Contours of TrueType and CFF glyphs may overlap (variable fonts keep them apart): non-zero winding
     // fills them as the rasteriser does.
@@ -690,6 +814,7 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
         outline.lines.append(shapedLine.text);
         const double baseline = static_cast<double>(line) * layout.lineHeight;
         for (const TextLayout::Glyph& glyph : shapedLine.glyphs) {
+            FT_Face face = shaped.faces[glyph.face]->face;
             if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
                 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
@@ -818,7 +943,17 @@ std::optional<FaceRenderer::Outline> FaceRenderer::outline(const Request& reques
     if (request.overflow == Overflow::clip)
         plain.maxWidth = 0;
     auto shaped = shapeRequest(plain, d->locate(plain));
-    if (!shaped || !shaped->face->scalable || shaped->face->hasColorLayers)
+    if (!shaped)
+        return std::nullopt;
+    // Every face the text is drawn with, fallbacks included, must have outlines of its own.
+    for (const TextLayout::Line& line : shaped->layout.lines) {
+        for (const TextLayout::Glyph& glyph : line.glyphs) {
+            const OpenFace& face = *shaped->faces[glyph.face];
+            if (!face.scalable || face.hasColorLayers)
+                return std::nullopt;
+        }
+    }
+    if (!shaped->faces.front()->scalable || shaped->faces.front()->hasColorLayers)
         return std::nullopt;
     return outlineOf(plain, *shaped);
 }

@@ -20,6 +20,8 @@
 // included), shaped with HarfBuzz (features, variations) and rasterised with FreeType, colour glyphs
 // included (COLR v0 layers tinted from the palette, CBDT/sbix bitmaps scaled from their strike). A face
 // may also come from a font held in memory (MemoryFont), such as a Google Fonts preview subset.
+// Characters the face does not map are drawn, as the platform's text drawing does, in a fallback face at
+// the same size: fontconfig's best match for them, else the application font (CharacterFallback).
 //
 // Thread-safe. FreeType faces are never shared between threads: every thread keeps its own FT_Library
 // and a small LRU of the faces it opened. Rendered samples go into one LRU cache shared by all threads

@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <vector>
 
 namespace FontConfig {
@@ -19,6 +20,7 @@ std::vector<RebuildHook>& hooks()
 
 // The last configuration the hooks were run on.
 FcConfig* g_prepared = nullptr;
+std::atomic<quint64> g_generation { 1 };
 
 // A configuration we prepared has automatic rescans switched off, so that no other library (Qt calls
 // FcFontList with the implicit configuration, which may rebuild it after 30 s) replaces it without our
@@ -34,6 +36,7 @@ void prepare(FcConfig* config)
     for (const RebuildHook& hook : hooks())
         hook(config);
     g_prepared = config;
+    g_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace
@@ -66,6 +69,11 @@ void reinitialize()
     prepare(fresh);
     FcConfigSetCurrent(fresh);
     FcConfigDestroy(fresh);
+}
+
+quint64 generation()
+{
+    return g_generation.load(std::memory_order_relaxed);
 }
 
 void refreshFolder(const QString& folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <mutex>
@@ -20,6 +21,10 @@ FcConfig* upToDate();
 
 // Rebuilds the current configuration now (after we changed a scanned folder ourselves).
 void reinitialize();
+
+// Raised at every rebuild: answers derived from a configuration are stale once it moved on.
+// Readable without the lock.
+quint64 generation();
 
 // After we moved font files into or out of a scanned folder: its cache is read again by force (the
 // folder's modification time may not show a second change within one tick), then the configuration is

@@ -26,10 +26,15 @@ namespace FontSystem {
 
 namespace {
 
+// Where a listed file comes from, in the order a PostScript name found in several files prefers them:
+// the fonts installed in fontconfig's own folders, then the files we activated (our links in the user
+// font folder), then the files added for this process alone (watched-folder previews).
+enum class Origin { installed, activated, process };
+
 struct ListedFace {
     QString path;
     long collectionIndex = 0;
-    bool operator==(const ListedFace& other) const = default;
+    Origin origin = Origin::installed;
 };
 
 // What a named instance sets, on top of the font's own tables.
@@ -239,36 +244,55 @@ QList<ListedFace> listedFaces(const QString& linkFolder)
         FcConfig* config = FontConfig::upToDate();
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
-        FcFontSet* set = FcFontList(config, pattern, objects);
+        // The scanned folders and the files added for this process, listed apart to know which is which.
+        for (const auto& [setName, origin] :
+            { std::pair { FcSetSystem, Origin::installed }, { FcSetApplication, Origin::process } }) {
+            FcFontSet* source = FcConfigGetFonts(config, setName);
+            FcFontSet* set = source ? FcFontSetList(config, &source, 1, pattern, objects) : nullptr;
+            if (!set)
+                continue;
+            faces.reserve(faces.size() + set->nfont);
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* file = nullptr;
+                FcChar8* format = nullptr;
+                int index = 0;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+                    continue;
+                if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch
+                    || !kFormats.contains(QByteArray(reinterpret_cast<const char*>(format))))
+                    continue;
+                if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
+                    index = 0;
+                // Named instances come back from FreeType, not from fontconfig's own list of them.
+                faces.append({ QFile::decodeName(reinterpret_cast<const char*>(file)), long(index & 0xFFFF), origin });
+            }
+            FcFontSetDestroy(set);
+        }
         FcObjectSetDestroy(objects);
         FcPatternDestroy(pattern);
-        if (!set)
-            return faces;
-        faces.reserve(set->nfont);
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8* file = nullptr;
-            FcChar8* format = nullptr;
-            int index = 0;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
-                continue;
-            if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch
-                || !kFormats.contains(QByteArray(reinterpret_cast<const char*>(format))))
-                continue;
-            if (FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index) != FcResultMatch)
-                index = 0;
-            // Named instances come back from FreeType, not from fontconfig's own list of them.
-            faces.append({QFile::decodeName(reinterpret_cast<const char*>(file)), long(index & 0xFFFF)});
-        }
-        FcFontSetDestroy(set);
     }
-    for (ListedFace& face : faces)
+    for (ListedFace& face : faces) {
+        if (face.origin == Origin::installed && isLinkFolderPath(face.path, linkFolder))
+            face.origin = Origin::activated;
         face.path = resolvedPath(face.path, linkFolder);
+    }
+    // The same order whatever order fontconfig lists in: by origin, then path, then face index.
     std::sort(faces.begin(), faces.end(), [](const ListedFace& a, const ListedFace& b) {
+        if (a.origin != b.origin)
+            return a.origin < b.origin;
         if (a.path != b.path)
             return a.path < b.path;
         return a.collectionIndex < b.collectionIndex;
     });
-    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    // A file listed twice (activated and added for this process too) keeps its first place.
+    QSet<std::pair<QString, long>> seen;
+    faces.removeIf([&seen](const ListedFace& face) {
+        const std::pair<QString, long> key { face.path, face.collectionIndex };
+        if (seen.contains(key))
+            return true;
+        seen.insert(key);
+        return false;
+    });
     return faces;
 }
 

@@ -20,8 +20,10 @@
 // byte of OS/2 sFamilyClass.
 namespace FontSystem {
 
-// In fontconfig's files sorted by path, then face index. With removeDuplicates, the first face of
-// each PostScript name wins (faces without a PostScript name are all kept). Every enumeration updates
+// The fonts installed in fontconfig's folders first, then the files we activated, then the files added
+// for this process alone (watched-folder previews); each group sorted by path, then face index. With
+// removeDuplicates, the first face of each PostScript name wins (faces without a PostScript name are all
+// kept), so an installed font is preferred to a copy of it in a watched folder. Every enumeration updates
 // PostScriptResolver::shared(). Files are read in parallel; fontconfig is asked under its lock.
 QList<FontDescriptor> availableDescriptors(bool removeDuplicates);
 

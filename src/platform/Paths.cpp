@@ -30,16 +30,27 @@ QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/sh
 QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
 
+QString runtimeFolder()
+{
+    const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return dataFolder();
+}
+
 QString dataFolder() { return dataHome() + QStringLiteral("/Glyphora"); }
 QString userLibrary() { return dataHome(); }
 QString caches() { return cacheHome(); }
 QString userFontsFolder() { return dataHome() + QStringLiteral("/fonts"); }
 QString legacyUserFontsFolder() { return home() + QStringLiteral("/.fonts"); }
 QString activationLinkFolder() { return userFontsFolder() + QStringLiteral("/Glyphora"); }
+QString googleFontsFolder() { return userLibrary() + QStringLiteral("/Glyphora/Google Fonts"); }
+
+QString localFontsFolder() { return QStringLiteral("/usr/local/share/fonts"); }
 
 QStringList systemFontFolders()
 {
-    return {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")};
+    return {QStringLiteral("/usr/share/fonts"), localFontsFolder()};
 }
 
 bool ensureFolder(const QString& path)

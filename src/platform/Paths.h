@@ -11,6 +11,9 @@ QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
 QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
 QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
 
+// $XDG_RUNTIME_DIR (the user's own folder for sockets and locks) when it is set, else the data folder.
+QString runtimeFolder();
+
 // The program's own data folder (index, JSON files). Not created here.
 QString dataFolder();
 // Where the "user Library" folders live: Glyphora/Library and Glyphora/Google Fonts go below it.
@@ -22,8 +25,11 @@ QString userFontsFolder();
 QString legacyUserFontsFolder();
 // The folder that holds one symlink per font file activated for all applications.
 QString activationLinkFolder();
-// Folders fontconfig scans for the whole system.
+// Where installed Google Fonts families go, one folder each.
+QString googleFontsFolder();
+// Folders fontconfig scans for the whole system: the system's own, then the local administrator's.
 QStringList systemFontFolders();
+QString localFontsFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool ensureFolder(const QString& path);
 

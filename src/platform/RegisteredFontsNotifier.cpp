@@ -1,12 +1,16 @@
 #include "platform/RegisteredFontsNotifier.h"
 
+#include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+
+#include <fontconfig/fontconfig.h>
 
 using namespace std::chrono_literals;
 
@@ -15,6 +19,21 @@ namespace {
 bool isInsideOrEqual(const QString& path, const QString& folder)
 {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Every folder fontconfig scans (the system's, /usr/local's, the user's), as its current configuration
+// lists them. The configuration is not rebuilt for this: the main thread asks, and must not wait.
+QStringList fontconfigFolders()
+{
+    QStringList folders;
+    std::lock_guard guard(FontConfig::mutex());
+    FcStrList* list = FcConfigGetFontDirs(FcConfigGetCurrent());
+    if (!list)
+        return folders;
+    while (FcChar8* folder = FcStrListNext(list))
+        folders.append(QFile::decodeName(reinterpret_cast<const char*>(folder)));
+    FcStrListDone(list);
+    return folders;
 }
 
 } // namespace
@@ -81,12 +100,14 @@ void RegisteredFontsNotifier::rewatch()
         return;
     const QString links = QDir::cleanPath(Paths::activationLinkFolder());
     QSet<QString> wanted;
-    for (const QString& root : { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }) {
+    const QStringList roots
+        = QStringList { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() } + fontconfigFolders();
+    for (const QString& root : roots) {
         const QString clean = QDir::cleanPath(root);
-        if (!QFileInfo(clean).isDir())
+        if (wanted.contains(clean) || isInsideOrEqual(clean, links) || !QFileInfo(clean).isDir())
             continue;
         wanted.insert(clean);
-        // The user font folders are small; fontconfig reads them recursively, so we watch them so too.
+        // fontconfig reads its folders recursively, so we watch them so too.
         QDirIterator it(clean, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString folder = QDir::cleanPath(it.next());

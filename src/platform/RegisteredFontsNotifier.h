@@ -10,9 +10,9 @@
 class QFileSystemWatcher;
 
 // The process-wide "registered fonts changed" notification. Our registries raise it after every batch
-// that changed what is registered; while watching, changes in the user font folders made by anyone
-// else raise it too (at most once a second). The program's own activation link folder is left out of
-// the watch: its changes are announced by the registry that made them, once.
+// that changed what is registered; while watching, changes made by anyone else in the folders fontconfig
+// scans (the system's and /usr/local's as well as the user's) raise it too (at most once a second). The program's own
+// activation link folder is left out of the watch: its changes are announced by the registry that made them, once.
 class RegisteredFontsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +21,8 @@ public:
     // Called by the registries after a batch changed the registered set.
     void notifyChanged();
 
-    // Watches the user font folders that exist now (and their subfolders) through inotify.
+    // Watches fontconfig's font folders and the user font folders that exist now (and their subfolders)
+    // through inotify.
     void startWatching(Scheduler& scheduler = realScheduler());
     void stopWatching();
     bool isWatching() const { return m_scheduler != nullptr; }

@@ -93,8 +93,10 @@ std::optional<double> Settings::number(const QString& key) const
 
 std::optional<qint64> Settings::integer(const QString& key) const
 {
+    // Whole numbers a double holds exactly; past them the conversion to an integer is undefined.
+    constexpr double kExactLimit = 9007199254740992.0; // 2^53
     const auto value = number(key);
-    if (!value || std::floor(*value) != *value)
+    if (!value || std::floor(*value) != *value || std::fabs(*value) > kExactLimit)
         return std::nullopt;
     return static_cast<qint64>(*value);
 }

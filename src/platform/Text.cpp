@@ -88,7 +88,9 @@ QString fold(const QString& text)
             result.append(ch);
         }
     }
-    return result.toCaseFolded().normalized(QString::NormalizationForm_C);
+    // Full case folding: Qt folds one character to one, so "ß" and the "ﬁ" ligature would stay as they
+    // are; upper-casing first spells them out ("SS", "FI") before they fold.
+    return result.toUpper().toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
 QString trimmed(const QString& text)

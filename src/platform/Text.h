@@ -24,7 +24,8 @@ int localizedCompare(const QString& a, const QString& b);
 inline bool localizedLess(const QString& a, const QString& b) { return localizedCompare(a, b) < 0; }
 void sortLocalized(QStringList& list);
 
-// Case- and diacritic-insensitive form for search: decompose, drop combining marks, case-fold.
+// Case- and diacritic-insensitive form for search: decompose, drop combining marks, full case folding
+// ("Straße" and "STRASSE" fold alike).
 QString fold(const QString& text);
 
 // Leading and trailing white space and new lines removed.

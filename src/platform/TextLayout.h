@@ -12,6 +12,7 @@ class TextLayout {
 public:
     struct Glyph {
         quint32 index = 0;
+        int face = 0; // which of the shaper's faces draws it (0: the requested face)
         int cluster = 0; // UTF-16 offset of the first character the glyph stands for
         double x = 0; // from the line's start, including the glyph's own offset
         double y = 0; // offset above the baseline

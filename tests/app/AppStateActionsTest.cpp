@@ -242,6 +242,8 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     ActionsFixture fixture;
     auto state = fixture.loaded();
     fixture.settle();
+    // Only the notifications below count: the watch of the font folders would announce the copies itself.
+    RegisteredFontsNotifier::instance().stopWatching();
     QSignalSpy records(state.get(), &AppState::allRecordsChanged);
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
         fixture.systemFonts + QStringLiteral("/plain-italic.ttf")));
@@ -308,6 +310,60 @@ TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsS
     QCoro::waitFor(state->load());
     EXPECT_TRUE(shown.contains(QStringLiteral("Lecture de l'index…"))) << shown.join(u'|').toStdString();
     EXPECT_EQ(familyNames(*state), QStringList { kFixed });
+}
+
+TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)
+{
+    // The copy of an installed font in a watched folder once took the record over when its path sorted
+    // first: the system family then carried an activation pill. Folder names on both sides of "system".
+    for (const QString& name : { QStringLiteral("Clash"), QStringLiteral("zz-clash") }) {
+        SCOPED_TRACE(name.toStdString());
+        ActionsFixture fixture;
+        const QString folder = FolderLibrary::normalizedPath(
+            fixture.sandbox.copyFixtures(name, { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
+        auto state = fixture.loaded();
+        QCoro::waitFor(state->addWatchedFolder({ folder }));
+        QCoro::waitFor(state->rebuildIndex());
+        const std::optional<FontFamily> fixed = family(*state, kFixed);
+        ASSERT_TRUE(fixed);
+        EXPECT_EQ(filesOf(*fixed), QSet<QString> { fixture.systemFonts + QStringLiteral("/mono.ttf") });
+        EXPECT_EQ(state->activationState(*fixed), AppState::ActivationState::system);
+        EXPECT_EQ(state->familyCount(onlyFolderId(*state)), 1) << "the folder's own family";
+    }
+}
+
+TEST(AppStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)
+{
+    ActionsFixture fixture;
+    const QString watched = fixture.watched + QStringLiteral("/plain-regular.ttf");
+    const QString installedFolder
+        = fixture.sandbox.copyFixtures(QStringLiteral("installed"), { QStringLiteral("plain-regular.ttf") });
+    const QString installed = installedFolder + QStringLiteral("/plain-regular.ttf");
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    const auto fileOf = [&] {
+        const std::optional<FontRecord> record = state->record(QStringLiteral("GlyphoraFixture-Regular"));
+        return record ? record->filePath : QString();
+    };
+    ASSERT_EQ(fileOf(), watched);
+
+    // Installed meanwhile: the record keeps its file while that file is still offered.
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, installedFolder });
+    QCoro::waitFor(state->refreshRegisteredFonts());
+    EXPECT_EQ(fileOf(), watched);
+
+    // The folder stops being watched (its files stay on disk): the installed file takes over.
+    QCoro::waitFor(state->removeWatchedFolder(onlyFolderId(*state)));
+    EXPECT_EQ(fileOf(), installed);
+    EXPECT_EQ(state->activationState(*family(*state, kFixture)), AppState::ActivationState::system);
+
+    // And the other way: watched again, then uninstalled (the file stays on disk, unlisted).
+    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    EXPECT_EQ(fileOf(), installed);
+    fixture.sandbox.setFontFolders({ fixture.systemFonts });
+    QCoro::waitFor(state->refreshRegisteredFonts());
+    EXPECT_EQ(fileOf(), watched);
+    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
 }
 
 TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)

@@ -261,6 +261,48 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     EXPECT_EQ(state->smartCollections().size(), 1);
 }
 
+TEST(AppStateLists, operationsTakeArgumentsFromTheListsTheyReplace)
+{
+    // Each call is handed an element of the very list it reloads; it must not read it after the reload
+    // (the sanitizer build reports such a read).
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->createCollection(QStringLiteral("Titrage"));
+    state->createCollection(QStringLiteral("Labeur"));
+    state->setTag(QStringLiteral("Rond"), { QStringLiteral("Garamond") }, true);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Vives"));
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Calmes"));
+    state->toggleFavorite(QStringLiteral("Garamond"));
+
+    state->renameCollection(state->collections().first().id, state->collections().last().name);
+    EXPECT_EQ(state->collections().first().name, QStringLiteral("Labeur"));
+    state->setSidebarSelection(SidebarSelection::collection(state->collections().first().id));
+    state->deleteCollection(state->collections().first().id);
+    EXPECT_EQ(state->collections().size(), 1);
+    EXPECT_EQ(state->collectionCache().size(), 1);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+
+    state->renameSmartCollection(state->smartCollections().first().id, state->smartCollections().last().name);
+    state->updateSmartCollection(state->smartCollections().first().id);
+    EXPECT_EQ(state->smartCollections().first().name, QStringLiteral("Calmes"));
+    state->setSidebarSelection(SidebarSelection::smart(state->smartCollections().first().id));
+    state->deleteSmartCollection(state->smartCollections().first().id);
+    EXPECT_EQ(state->smartCollections().size(), 1);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+
+    const QString& tag = *state->tagsByFamily().constBegin()->constBegin();
+    state->setSidebarSelection(SidebarSelection::tag(tag));
+    state->renameTag(tag, QStringLiteral("Arrondi"));
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("Arrondi")));
+    state->deleteTag(*state->tagsByFamily().constBegin()->constBegin());
+    EXPECT_TRUE(state->tagsByFamily().isEmpty());
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+
+    state->toggleFavorite(*state->favorites().constBegin());
+    EXPECT_TRUE(state->favorites().isEmpty());
+    EXPECT_TRUE(state->store()->favorites().isEmpty());
+}
+
 TEST(AppStateSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenItDidNot)
 {
     StateFixture fixture;

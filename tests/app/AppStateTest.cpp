@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <limits>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,10 +47,15 @@ TEST(AppState, previewSettingsReadOnlyNumbersAndAreWrittenAtEveryAssignment)
         double expected;
     };
     const Case cases[] = {
-        {"absent", std::nullopt, 34},
-        {"text", QVariant(QStringLiteral("40")), 34},
-        {"integer", QVariant(40), 40},
-        {"real", QVariant(12.5), 12.5},
+        { "absent", std::nullopt, 34 },
+        { "text", QVariant(QStringLiteral("40")), 34 },
+        { "integer", QVariant(40), 40 },
+        { "real", QVariant(12.5), 12.5 },
+        // Bounded to the slider's range: a huge size once grew the rows without end, and kept doing so
+        // at every launch since it was saved.
+        { "huge", QVariant(1e6), 110 },
+        { "beyond any row height", QVariant(1e12), 110 },
+        { "negative", QVariant(-3), 12 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +83,11 @@ TEST(AppState, previewSettingsReadOnlyNumbersAndAreWrittenAtEveryAssignment)
     EXPECT_EQ(fixture.settings.number(QStringLiteral("previewSize")), 34.0);
     state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
     EXPECT_EQ(textSpy.count(), 1);
+    state->setPreviewSize(1e6);
+    EXPECT_EQ(state->previewSize(), 110);
+    EXPECT_EQ(fixture.settings.number(QStringLiteral("previewSize")), 110.0);
+    state->setPreviewSize(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(state->previewSize(), 110);
     EXPECT_EQ(StateFixture().make()->previewText(), QStringLiteral("Glyphora"));
 }
 

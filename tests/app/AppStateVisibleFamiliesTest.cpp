@@ -42,6 +42,8 @@ TEST(AppStateSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigne
         records({
             { .family = QStringLiteral("Élan Sans"), .postScriptName = QStringLiteral("ElanSans-Regular") },
             { .family = QStringLiteral("Cafe Serif"), .postScriptName = QStringLiteral("CafeSerif-Book") },
+            { .family = QStringLiteral("DejaVu Sans"), .postScriptName = QStringLiteral("DejaVuSans") },
+            { .family = QStringLiteral("Straße Grotesk"), .postScriptName = QStringLiteral("StrasseGrotesk") },
             { .family = QStringLiteral("Garamond"),
                 .postScriptName = QStringLiteral("EBGaramond-Italic"),
                 .style = QStringLiteral("Italic"),
@@ -54,8 +56,8 @@ TEST(AppStateSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigne
                 .style = QStringLiteral("Condensed Black"),
                 .designer = QStringLiteral("Max Miedinger") },
         }));
-    const QStringList all { QStringLiteral("Cafe Serif"), QStringLiteral("Élan Sans"), QStringLiteral("Garamond"),
-        QStringLiteral("Helvetica") };
+    const QStringList all { QStringLiteral("Cafe Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("Élan Sans"),
+        QStringLiteral("Garamond"), QStringLiteral("Helvetica"), QStringLiteral("Straße Grotesk") };
     struct Case {
         const char* name;
         QString search;
@@ -71,7 +73,10 @@ TEST(AppStateSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigne
         { "designer", QStringLiteral("miedinger"), { QStringLiteral("Helvetica") } },
         { "style name alone", QStringLiteral("Condensed"), {} },
         { "across the joined texts", QStringLiteral("garamond ebgaramond-italic"), { QStringLiteral("Garamond") } },
-        { "a space counts", QStringLiteral(" sans"), { QStringLiteral("Élan Sans") } },
+        { "a space counts", QStringLiteral(" sans"), { QStringLiteral("DejaVu Sans"), QStringLiteral("Élan Sans") } },
+        { "accents the name does not have, in capitals", QStringLiteral("DÉJÀVU"), { QStringLiteral("DejaVu Sans") } },
+        { "a letter that folds to two", QStringLiteral("STRASSE"), { QStringLiteral("Straße Grotesk") } },
+        { "and the other way round", QStringLiteral("straße"), { QStringLiteral("Straße Grotesk") } },
         { "only a combining accent", QStringLiteral("\u0301"), {} },
     };
     for (const Case& c : cases) {

@@ -158,8 +158,10 @@ TEST_F(IndexStoreTest, recordsRoundTripWithEveryField)
 
 TEST_F(IndexStoreTest, foreignRowValuesReadBackWithinTheirTypes)
 {
-    exec("INSERT INTO fonts(ps_name, family, style, path, classification, is_variable, is_mono, fs_type, symbolic)"
-         " VALUES('Odd', 'Odd Family', NULL, NULL, 9, 2, 1, 65537, 4294967297);");
+    exec("INSERT INTO fonts(ps_name, family, style, path, classification, is_variable, is_mono, fs_type, symbolic,"
+         " weight, width, slant, x_height, cap_height, glyph_count, size)"
+         " VALUES('Odd', 'Odd Family', NULL, NULL, 9, 2, 1, 65537, 4294967297, 1e300, -9e999, 9e999, -0.5, 9e999,"
+         " -12, -1);");
     const QList<FontRecord> loaded = store->loadAll();
     ASSERT_EQ(loaded.size(), 1);
     const FontRecord& odd = loaded.first();
@@ -170,6 +172,14 @@ TEST_F(IndexStoreTest, foreignRowValuesReadBackWithinTheirTypes)
     EXPECT_EQ(odd.fsType, 1);
     EXPECT_EQ(odd.symbolicTraits, 1u);
     EXPECT_FALSE(odd.version);
+    // Traits stay in −1…1 and measures are never negative or infinite.
+    EXPECT_EQ(odd.weight, 1);
+    EXPECT_EQ(odd.width, 0);
+    EXPECT_EQ(odd.slant, 0);
+    EXPECT_EQ(odd.xHeightRatio, 0);
+    EXPECT_EQ(odd.capHeightRatio, 0);
+    EXPECT_EQ(odd.glyphCount, 0);
+    EXPECT_EQ(odd.fileSize, 0);
 }
 
 TEST_F(IndexStoreTest, replaceAllStoresTheCountGivenOrTheRecordsHanded)

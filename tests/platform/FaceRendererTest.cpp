@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -400,4 +402,73 @@ TEST(FaceRenderer, sizesFromOutsideAreBoundedNotTrusted)
         EXPECT_LE(sample.image.width(), 16384);
         EXPECT_LE(sample.image.height(), 16384);
     }
+}
+
+TEST(FaceRenderer, charactersTheFaceDoesNotMapAreDrawnInTheFaceFontconfigMatchesForThem)
+{
+    // At 100 px every advance of these fixtures is a tenth of its units: notdef 500, capitals and the
+    // monospaced face 600. Each case lets fontconfig see the requested face and one other.
+    struct Case {
+        const char* face;
+        const char* other;
+        QString text;
+        double advance;
+        const char* drawnLike; // the other face drawing the same text, when the whole text is its
+    };
+    const Case cases[] = {
+        { "no-capital-i.ttf", "mono.ttf", QStringLiteral("I"), 60, "mono.ttf" },
+        { "mono.ttf", "french-cyrillic.ttf", QStringLiteral("\u0416"), 60, "french-cyrillic.ttf" },
+        // What the face maps stays in the face: lower case and space keep the monospaced advance.
+        { "mono.ttf", "french-cyrillic.ttf", QStringLiteral("a \u0416a"), 240, nullptr },
+    };
+    Sandbox sandbox;
+    int folder = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        sandbox.setFontFolders({ sandbox.copyFixtures(
+            QStringLiteral("fonts-%1").arg(folder++), { QString::fromLatin1(c.face), QString::fromLatin1(c.other) }) });
+        FaceRenderer renderer;
+        const FaceRenderer::Request sampleRequest = request(fixture(c.face), c.text, 100);
+        const FaceRenderer::Sample sample = renderer.render(sampleRequest);
+        EXPECT_FALSE(sample.metrics.usedFallback);
+        EXPECT_NEAR(sample.metrics.advance, c.advance, 0.01);
+        EXPECT_NEAR(renderer.measure(sampleRequest).advance, c.advance, 0.01);
+        if (c.drawnLike) {
+            EXPECT_EQ(sample.image, renderer.render(request(fixture(c.drawnLike), c.text, 100)).image);
+        }
+    }
+}
+
+TEST(FaceRenderer, facesWithoutLatinLettersDrawTheSampleInAFallbackFace)
+{
+    // Debian's Noto faces of other scripts (and the emoji face) map no Latin letter: "Glyphora" comes
+    // out in the one Latin face fontconfig is given, and an emoji in a Latin sample in colour (the apple:
+    // DejaVu Sans draws the smileys itself).
+    const QString noto = QStringLiteral("/usr/share/fonts/truetype/noto/");
+    const QString latin = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const QString emoji = noto + QStringLiteral("NotoColorEmoji.ttf");
+    const QStringList faces = { noto + QStringLiteral("NotoSansAdlam-Regular.ttf"),
+        noto + QStringLiteral("NotoSansEthiopic-Regular.ttf"), emoji };
+    for (const QString& file : faces + QStringList { latin }) {
+        if (!QFile::exists(file))
+            GTEST_SKIP() << qPrintable(file) << " is not installed";
+    }
+    Sandbox sandbox;
+    const QString folder = sandbox.path(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& file : faces + QStringList { latin })
+        ASSERT_TRUE(QFile::link(file, folder + QLatin1Char('/') + QFileInfo(file).fileName()));
+    sandbox.setFontFolders({ folder });
+
+    FaceRenderer renderer;
+    const QString text = QStringLiteral("Glyphora");
+    const double latinAdvance = renderer.measure(request({ latin, 0 }, text)).advance;
+    for (const QString& file : faces) {
+        SCOPED_TRACE(file.toStdString());
+        const FaceRenderer::Sample sample = renderer.render(request({ file, 0 }, text));
+        EXPECT_FALSE(sample.metrics.usedFallback);
+        EXPECT_NEAR(sample.metrics.advance, latinAdvance, 0.01);
+    }
+    const FaceRenderer::Sample mixed = renderer.render(request({ latin, 0 }, QStringLiteral("A\U0001F34E"), 32));
+    EXPECT_GT(colouredPixels(mixed.image, notGrey), 100);
 }

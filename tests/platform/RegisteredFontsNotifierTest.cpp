@@ -54,3 +54,40 @@ TEST(RegisteredFontsNotifier, fontDroppedInUserFolderIsAnnouncedOnceOurLinksAreN
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(notifier.watchedFolders().contains(QDir::cleanPath(Paths::activationLinkFolder())));
 }
+
+TEST(RegisteredFontsNotifier, fontInstalledInAFolderOfFontconfigIsAnnounced)
+{
+    // A font put into /usr/share/fonts or /usr/local/share/fonts while the program runs: here, a folder
+    // the sandbox's fontconfig configuration lists, and a subfolder made in it afterwards.
+    Sandbox sandbox;
+    const QString installed = sandbox.copyFixtures(QStringLiteral("installed"), { QStringLiteral("mono.ttf") });
+    sandbox.setFontFolders({ installed });
+    FakeScheduler scheduler;
+    WatchingScope watching(scheduler);
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    EXPECT_TRUE(notifier.watchedFolders().contains(QDir::cleanPath(installed)));
+    QSignalSpy changed(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
+
+    struct Step {
+        const char* what;
+        QString folder;
+    };
+    const Step steps[] = {
+        { "into the folder", installed },
+        { "into a new subfolder", installed + QStringLiteral("/truetype") },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = static_cast<int>(changed.count());
+        ASSERT_TRUE(QDir().mkpath(step.folder));
+        ASSERT_TRUE(QFile::copy(
+            Sandbox::fixture(QStringLiteral("plain-bold.ttf")), step.folder + QStringLiteral("/plain-bold.ttf")));
+        const bool announced = QTest::qWaitFor(
+            [&] {
+                scheduler.advance(1000ms);
+                return changed.count() > before && notifier.watchedFolders().contains(QDir::cleanPath(step.folder));
+            },
+            kEventuallyMs);
+        EXPECT_TRUE(announced);
+    }
+}

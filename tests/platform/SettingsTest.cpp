@@ -31,6 +31,29 @@ TEST(Settings, valuesKeepTheirTypeAndWrongTypesReadAsAbsent)
     EXPECT_EQ(settings.number(QStringLiteral("missing")), std::nullopt);
 }
 
+TEST(Settings, integersReadOnlyWholeNumbersADoubleHoldsExactly)
+{
+    Sandbox sandbox;
+    Settings settings;
+    struct Case {
+        double stored;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        { 42, 42 },
+        { -7, -7 },
+        { 2.5, std::nullopt },
+        { 9007199254740992.0, 9007199254740992 },
+        // Beyond what an integer holds: the conversion itself went wrong before.
+        { 1e300, std::nullopt },
+        { -1e19, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        settings.setValue(QStringLiteral("count"), c.stored);
+        EXPECT_EQ(settings.integer(QStringLiteral("count")), c.expected) << c.stored;
+    }
+}
+
 TEST(Settings, anUnreadableFileGivesNoValues)
 {
     Sandbox sandbox;

@@ -57,6 +57,11 @@ TEST(Text, foldingIgnoresCaseAndDiacritics)
     EXPECT_EQ(Text::fold(QStringLiteral("e\u0301te\u0301")), QStringLiteral("ete"));
     EXPECT_EQ(Text::fold(QStringLiteral("GARAMOND \u00c7a")), QStringLiteral("garamond ca"));
     EXPECT_NE(Text::fold(QStringLiteral("\u00f8")), QStringLiteral("o"));  // a letter of its own, not o + mark
+    // Full case folding: one letter may fold to two.
+    EXPECT_EQ(Text::fold(QStringLiteral("Stra\u00dfe")), Text::fold(QStringLiteral("STRASSE")));
+    EXPECT_EQ(Text::fold(QStringLiteral("\ufb01ne")), QStringLiteral("fine"));
+    EXPECT_EQ(Text::fold(QStringLiteral("\u03a3\u03bf\u03c6\u03bf\u03c2")),
+        Text::fold(QStringLiteral("\u03c3\u03bf\u03c6\u03bf\u03c3")));
 }
 
 TEST(Text, trimmingRemovesSpacesAndNewlines)

@@ -14,6 +14,7 @@
 #include "ui/browser/VirtualItemView.h"
 #include "ui/browser/VisibleFamiliesModel.h"
 #include "ui/browser/WaterfallView.h"
+#include "ui/maintenance/DuplicatesView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 
@@ -92,6 +93,7 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     m_googleSlot = emptySlot("GoogleFontsSlot", this);
     m_adobeSlot = emptySlot("AdobeFontsSlot", this);
     m_duplicatesSlot = emptySlot("DuplicatesSlot", this);
+    m_duplicatesSlot->layout()->addWidget(new DuplicatesView(renderer, m_duplicatesSlot));
     m_panes->addWidget(m_libraryPane);
     m_panes->addWidget(m_googleSlot);
     m_panes->addWidget(m_adobeSlot);

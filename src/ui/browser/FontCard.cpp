@@ -51,14 +51,6 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-template <typename Container> bool containsText(const Container& texts, const QString& text)
-{
-    if (texts.contains(text))
-        return true;
-    return std::any_of(
-        texts.cbegin(), texts.cend(), [&](const QString& element) { return Text::canonicallyEqual(element, text); });
-}
-
 // Same face, text and size: only the width or the colours differ, so the sample shown stays until the
 // new one comes rather than blinking to the placeholder.
 bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
@@ -306,12 +298,12 @@ bool FontCard::isSelected() const
 
 bool FontCard::isFavorite() const
 {
-    return m_family && containsText(m_state.favorites(), m_family->name);
+    return m_family && m_state.isFavorite(m_family->name);
 }
 
 bool FontCard::isInComparison() const
 {
-    return m_family && containsText(m_state.comparisonSet(), m_face.postScriptName);
+    return m_family && m_state.isCompared(m_face.postScriptName);
 }
 
 std::optional<FaceRenderer::Request> FontCard::sampleRequest() const

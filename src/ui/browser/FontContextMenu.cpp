@@ -88,9 +88,7 @@ void FontContextMenu::rebuild()
     const FontRecord face = m_family.representative();
     AppState& state = m_state;
 
-    const bool favorite = std::any_of(state.favorites().cbegin(), state.favorites().cend(),
-        [&](const QString& f) { return Text::canonicallyEqual(f, name); });
-    m_favorite = addAction(favorite ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
+    m_favorite = addAction(state.isFavorite(name) ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
     connect(m_favorite, &QAction::triggered, this, [&state, name] { state.toggleFavorite(name); });
 
     // A toggle under one title: a face already compared leaves, a fifth face is refused by the state.

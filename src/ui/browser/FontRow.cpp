@@ -404,11 +404,8 @@ void FontRow::refreshBadges()
 
 void FontRow::refreshActions()
 {
-    const bool favorite = m_family && m_state.favorites().contains(Text::nfc(m_family->name));
-    const QStringList& compared = m_state.comparisonSet();
-    const bool inComparison = m_family && !m_representative.isEmpty()
-        && std::any_of(compared.cbegin(), compared.cend(),
-            [this](const QString& name) { return Text::canonicallyEqual(name, m_representative); });
+    const bool favorite = m_family && m_state.isFavorite(m_family->name);
+    const bool inComparison = m_family && !m_representative.isEmpty() && m_state.isCompared(m_representative);
     const QColor tint = Styles::secondaryLabel(palette());
     Symbols::setSymbol(
         m_favoriteButton, QLatin1String(favorite ? kFavoriteOnSymbol : kFavoriteSymbol), kActionSymbolSize, tint);

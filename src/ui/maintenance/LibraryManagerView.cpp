@@ -590,10 +590,6 @@ void LibraryManagerView::confirmMigration()
         if (clicked == move)
             m_manager.runMigration(backup);
     });
-    connect(box, &QObject::destroyed, this, [this, box] {
-        if (m_confirmation == box)
-            m_confirmation = nullptr;
-    });
     m_confirmation = box;
     box->open();
 }
@@ -616,10 +612,6 @@ void LibraryManagerView::confirmRestore()
     connect(box, &QMessageBox::buttonClicked, this, [this, restore](QAbstractButton* clicked) {
         if (clicked == restore)
             m_manager.runRestore();
-    });
-    connect(box, &QObject::destroyed, this, [this, box] {
-        if (m_confirmation == box)
-            m_confirmation = nullptr;
     });
     m_confirmation = box;
     box->open();

@@ -3,6 +3,8 @@
 #include "library/LibraryMover.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -11,7 +13,7 @@ class AppState;
 class LibraryManager;
 class QCheckBox;
 class QLabel;
-class QMessageBox;
+
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -84,5 +86,6 @@ private:
     QLabel* m_progressText = nullptr;
     QWidget* m_spaceWarning = nullptr;
     QPushButton* m_startButton = nullptr;
-    QMessageBox* m_confirmation = nullptr;
+    // Clears itself when the box goes, also while the sheet itself is being destroyed.
+    QPointer<QMessageBox> m_confirmation;
 };

@@ -51,10 +51,10 @@ QCoro::Task<> identifyFile(QPointer<AppState> state, QString path)
 } // namespace
 
 DetailArea::Content DetailArea::contentFor(
-    bool isIndexing, bool hasFamilies, const std::optional<QString>& loadError)
+    bool isIndexing, bool isBuildingIndex, bool hasFamilies, const std::optional<QString>& loadError)
 {
     if (isIndexing && !hasFamilies)
-        return Content::indexing;
+        return isBuildingIndex ? Content::indexing : Content::loading;
     if (loadError)
         return Content::unavailable;
     return Content::browser;
@@ -81,7 +81,9 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
     , m_state(state)
     , m_stack(new QStackedLayout)
     , m_indexing(new IndexingView(this))
-    , m_unavailable(new ContentUnavailableView(QStringLiteral("exclamationmark.triangle"), tr("Index indisponible"), this))
+    , m_loading(new QWidget(this))
+    , m_unavailable(
+          new ContentUnavailableView(QStringLiteral("exclamationmark.triangle"), tr("Index indisponible"), this))
     , m_browserSlot(new QWidget(this))
     , m_toast(new ApplyToast(this))
     , m_highlight(new ImageDropHighlight(this))
@@ -97,7 +99,9 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
     browserLayout->setSpacing(0);
 
     m_stack->setContentsMargins(0, 0, 0, 0);
+    m_loading->setObjectName(QStringLiteral("LoadingPage"));
     m_stack->addWidget(m_indexing);
+    m_stack->addWidget(m_loading);
     m_stack->addWidget(m_unavailable);
     m_stack->addWidget(m_browserSlot);
     setLayout(m_stack);
@@ -107,6 +111,7 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
     m_highlight->hide();
 
     connect(&m_state, &AppState::isIndexingChanged, this, &DetailArea::chooseContent);
+    connect(&m_state, &AppState::isBuildingIndexChanged, this, &DetailArea::chooseContent);
     connect(&m_state, &AppState::familiesChanged, this, &DetailArea::chooseContent);
     connect(&m_state, &AppState::loadErrorChanged, this, &DetailArea::chooseContent);
     connect(&m_state, &AppState::indexProgressChanged, this, &DetailArea::followIndexing);
@@ -125,10 +130,14 @@ void DetailArea::setBrowser(QWidget* browser)
 
 void DetailArea::chooseContent()
 {
-    m_content = contentFor(m_state.isIndexing(), !m_state.families().isEmpty(), m_state.loadError());
+    m_content = contentFor(
+        m_state.isIndexing(), m_state.isBuildingIndex(), !m_state.families().isEmpty(), m_state.loadError());
     switch (m_content) {
     case Content::indexing:
         m_stack->setCurrentWidget(m_indexing);
+        break;
+    case Content::loading:
+        m_stack->setCurrentWidget(m_loading);
         break;
     case Content::unavailable:
         // The store's own error text, shown as it is.

@@ -15,7 +15,8 @@ class QMimeData;
 class QStackedLayout;
 
 // The main window's detail column: the indexing screen while the first index of an empty library is
-// built, the "Index indisponible" notice when the index store could not be opened, else the browser.
+// built (an empty page while a stored index is read, which is quick), the "Index indisponible" notice when
+// the index store could not be opened, else the browser.
 // Over it lie the toast (the last apply result, else the current notice) and, while an image is dragged
 // over it, the drop highlight. A dropped image opens the identify sheet on it.
 class DetailArea : public QWidget {
@@ -23,11 +24,14 @@ class DetailArea : public QWidget {
     Q_PROPERTY(bool imageDropTargeted READ imageDropTargeted NOTIFY imageDropTargetedChanged)
 
 public:
-    enum class Content { indexing, unavailable, browser };
+    enum class Content { indexing, loading, unavailable, browser };
 
-    // Indexing with nothing to browse shows the indexing screen; otherwise a load error shows the
-    // notice; otherwise the browser. A rebuild under a loaded library therefore keeps the browser.
-    static Content contentFor(bool isIndexing, bool hasFamilies, const std::optional<QString>& loadError);
+    // Loading with nothing to browse shows the indexing screen while the index is built and an empty page
+    // while it is read (the indexing screen's "first launch only" note would be wrong there); otherwise a
+    // load error shows the notice; otherwise the browser. A rebuild under a loaded library therefore keeps
+    // the browser.
+    static Content contentFor(
+        bool isIndexing, bool isBuildingIndex, bool hasFamilies, const std::optional<QString>& loadError);
 
     // What a drop would identify: the first local image file among the dropped addresses, else the
     // image the drag carries; nothing when the drop holds no image.
@@ -71,6 +75,7 @@ private:
     Content m_content = Content::browser;
     QStackedLayout* m_stack;
     IndexingView* m_indexing;
+    QWidget* m_loading;
     ContentUnavailableView* m_unavailable;
     QWidget* m_browserSlot;
     ApplyToast* m_toast;

@@ -51,6 +51,7 @@ GlyphoraApp::~GlyphoraApp()
 
 void GlyphoraApp::showMainWindow()
 {
+    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();

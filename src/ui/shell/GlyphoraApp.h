@@ -33,6 +33,7 @@ public:
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
     bool showMenuBar() const { return m_showMenuBar; }
 
+    // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
     void showMainWindow();
 
     // While true the main window presents the library manager sheet; closing the sheet sets it back.

@@ -134,8 +134,8 @@ QWidget* MainToolbar::buildSizeControl()
 
     m_sizeSlider = new QSlider(Qt::Horizontal, control);
     m_sizeSlider->setObjectName(QStringLiteral("PreviewSizeSlider"));
-    m_sizeSlider->setRange(static_cast<int>(kMinimumPreviewSize * kSliderScale),
-        static_cast<int>(kMaximumPreviewSize * kSliderScale));
+    m_sizeSlider->setRange(static_cast<int>(AppState::kMinimumPreviewSize * kSliderScale),
+        static_cast<int>(AppState::kMaximumPreviewSize * kSliderScale));
     m_sizeSlider->setSingleStep(kSliderScale);
     m_sizeSlider->setPageStep(10 * kSliderScale);
     m_sizeSlider->setMinimumWidth(kSliderMinimumWidth);

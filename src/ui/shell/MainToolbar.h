@@ -24,8 +24,6 @@ public:
     static constexpr int kSymbolSize = 16;
     static constexpr int kPreviewMinimumWidth = 120;
     static constexpr int kPreviewIdealWidth = 220;
-    static constexpr double kMinimumPreviewSize = 12;
-    static constexpr double kMaximumPreviewSize = 110;
     // The slider counts in hundredths of a point, so it moves without visible steps.
     static constexpr int kSliderScale = 100;
     static constexpr int kSliderMinimumWidth = 70;

@@ -3,12 +3,14 @@
 #include "app/AppState.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
+#include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/identify/IdentifyView.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -21,6 +23,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QShowEvent>
@@ -28,6 +31,9 @@
 #include <exception>
 
 namespace {
+
+// A saved geometry is a few dozen bytes; anything much longer did not come from us.
+constexpr qsizetype kSavedGeometryLimit = 1024;
 
 // Loading publishes its progress, messages and results through the state; the task only waits for it.
 // Whatever goes wrong, the window stays usable: a failure is reported and the window keeps what it shows.
@@ -71,6 +77,7 @@ MainWindow::MainWindow(
     setWindowTitle(QStringLiteral("Glyphora"));
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kDefaultWidth, kDefaultHeight);
+    restoreSavedGeometry();
     setContextMenuPolicy(Qt::NoContextMenu);
 
     addToolBar(Qt::TopToolBarArea, m_toolbar);
@@ -82,12 +89,44 @@ MainWindow::MainWindow(
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
+    InspectorPanels panels;
+    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
+        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
+    };
+    m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);
 
     buildMenus();
     connect(&m_state, &AppState::showIdentifyChanged, this, &MainWindow::followShowIdentify);
+}
+
+MainWindow::~MainWindow()
+{
+    // Quitting from the menu ends the program without closing the window first.
+    saveGeometryToSettings();
+}
+
+void MainWindow::restoreSavedGeometry()
+{
+    const std::optional<QString> stored = m_settings.string(QLatin1String(kGeometryKey));
+    if (!stored || stored->size() > kSavedGeometryLimit)
+        return;
+    // Qt checks what it restores and keeps the window on a screen; anything it refuses leaves the
+    // default size.
+    restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
+}
+
+void MainWindow::saveGeometryToSettings()
+{
+    m_settings.setValue(QLatin1String(kGeometryKey), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    saveGeometryToSettings();
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::buildMenus()

@@ -20,7 +20,8 @@ class SystemColorScheme;
 // commands. Each time it comes on screen it applies the stored appearance, hands the up and down arrows
 // to the state's stepping (the arrow-key router, registered for this window) and starts loading the library;
 // a load already running is left to finish (the state ignores a second request), so showing the window
-// again never loads twice at once.
+// again never loads twice at once. Its size and place are kept in the user defaults when it closes or
+// goes, and come back with the next window.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -29,10 +30,12 @@ public:
     static constexpr int kMinimumHeight = 620;
     static constexpr int kDefaultWidth = 1360;
     static constexpr int kDefaultHeight = 860;
+    static constexpr auto kGeometryKey = "mainWindowGeometry";
 
     // The renderer draws the samples of the browser and the inspector; it must outlive the window.
     MainWindow(AppState& state, Settings& settings, const SystemColorScheme& system, FaceRenderer& renderer,
         QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     RootView* rootView() const { return m_rootView; }
     BrowserView* browser() const { return m_browser; }
@@ -51,6 +54,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
@@ -59,6 +63,8 @@ private:
     void followViewMode();
     void followShowIdentify();
     void runShowHooks();
+    void restoreSavedGeometry();
+    void saveGeometryToSettings();
 
     AppState& m_state;
     Settings& m_settings;

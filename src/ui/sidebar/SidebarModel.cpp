@@ -140,7 +140,7 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.selection = SidebarSelection::collection(collection.id);
         row.title = collection.name;
         row.symbol = QStringLiteral("rectangle.stack");
-        const auto members = state.collectionCache().constFind(collection.id);
+        const auto members = state.collectionCache().constFind(Text::nfc(collection.id));
         row.count = members == state.collectionCache().constEnd() ? 0 : members->size();
         collections.rows.append(row);
     }

@@ -19,8 +19,10 @@ class DescriptionLabel final : public QLabel {
 public:
     using QLabel::QLabel;
 
-    QSize sizeHint() const override { return { maximumWidth(), heightForWidth(maximumWidth()) }; }
-    QSize minimumSizeHint() const override { return { 0, heightForWidth(maximumWidth()) }; }
+    // A label without text has no height for a width (-1).
+    int wrappedHeight() const { return std::max(0, heightForWidth(maximumWidth())); }
+    QSize sizeHint() const override { return { maximumWidth(), wrappedHeight() }; }
+    QSize minimumSizeHint() const override { return { 0, wrappedHeight() }; }
 };
 
 } // namespace
@@ -88,7 +90,7 @@ void ContentUnavailableView::fitDescription()
     const int available = width() - margins.left() - margins.right();
     const int descriptionWidth = std::clamp(available, 1, kDescriptionWidth);
     m_description->setMaximumWidth(descriptionWidth);
-    m_description->setFixedHeight(m_description->heightForWidth(descriptionWidth));
+    m_description->setFixedHeight(std::max(0, m_description->heightForWidth(descriptionWidth)));
 }
 
 void ContentUnavailableView::resizeEvent(QResizeEvent* event)

@@ -85,6 +85,10 @@ const QList<Entry>& table()
         // The Adobe Fonts pane.
         { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
         { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
+        // The duplicates pane. No theme draws these three as designed, so they take the bundled images.
+        { "clock.arrow.circlepath", {} },
+        { "doc.on.doc.fill", {} },
+        { "xmark.octagon", {} },
         // The identify sheet.
         { "checkmark.circle", {} },
         { "exclamationmark.circle", {} },

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 using adobe_test::Entry;
@@ -313,7 +314,8 @@ TEST_F(AdobeFontsViewTest, retryReadsTheListAgain)
     auto view = makeView();
     QSignalSpy reads(state.get(), &AppState::adobeLibraryChanged);
     view->retryButton()->click();
-    ASSERT_TRUE(reads.wait(kEventuallyMs));
+    // The list may be read before the click returns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.isEmpty(); }, kEventuallyMs));
     view->flush();
     // The sandbox has no Creative Cloud folder.
     EXPECT_TRUE(view->unavailableView()->description().startsWith(QStringLiteral("Aucune bibliothèque Adobe Fonts")));

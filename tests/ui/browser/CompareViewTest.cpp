@@ -123,3 +123,27 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
     EXPECT_TRUE(view.showsEmptyState()) << "one face left";
     QCoreApplication::processEvents();
 }
+
+TEST_F(CompareViewTest, theEmptyStateShowsItsWholeDescriptionAtEveryWidth)
+{
+    // The description was once cut to its first line ("Ajoutez au moins deux").
+    CompareView view(*state, renderer);
+    view.show();
+    QLabel* description = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Ajoutez au moins deux")))
+            description = label;
+    }
+    ASSERT_NE(description, nullptr);
+    // From a wide window down to about the narrowest the detail column gets.
+    for (const int width : { 1100, 900, 600, 420, 300 }) {
+        SCOPED_TRACE(width);
+        view.resize(width, 500);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(view.showsEmptyState());
+        EXPECT_LE(description->width(), width);
+        EXPECT_GE(description->height(), description->heightForWidth(description->width()));
+        const int lineHeight = description->fontMetrics().lineSpacing();
+        EXPECT_GE(description->height(), 2 * lineHeight) << "the sentence needs two lines or more at these widths";
+    }
+}

@@ -267,6 +267,32 @@ TEST_F(RowsFixture, hoverActionsShowForTheSelectedOrHoveredRowAndActOnTheReprese
     EXPECT_FALSE(state->selectedFamily()) << "the buttons do not select the row";
 }
 
+TEST_F(RowsFixture, favouritesAreFoundWhateverTheNormalFormOfTheNames)
+{
+    // A family named in decomposed form ("e" + U+0301) once showed the empty star although favourite.
+    const QString composed = QStringLiteral("Caf\u00E9 Sans");
+    const QString decomposed = QStringLiteral("Cafe\u0301 Sans");
+    struct Case {
+        QString familyName;
+        QString favourite;
+    };
+    const Case cases[] = { { decomposed, decomposed }, { decomposed, composed }, { composed, decomposed } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.familyName + QLatin1String(" / ") + c.favourite).toStdString());
+        FontRecord face = fixtureRecord(QStringLiteral("plain-regular.ttf"));
+        face.family = c.familyName;
+        install({ face });
+        if (!state->isFavorite(c.favourite))
+            state->toggleFavorite(c.favourite);
+        ShownRow shown(*state, queue, familyOf({ face }));
+        EXPECT_EQ(shown.row->favoriteButton()->property("symbol").toString(), QStringLiteral("star.fill"));
+        EXPECT_EQ(HoverHelp::anchorOf(shown.row->favoriteButton())->detail(), QStringLiteral("Retirer des favoris."));
+        EXPECT_TRUE(shown.row->favoriteStar()->isVisible());
+        state->toggleFavorite(face.family);
+        EXPECT_TRUE(state->favorites().isEmpty()) << "the favourite is found and removed in either form";
+    }
+}
+
 TEST_F(RowsFixture, samplesFallBackToTheNamesAndFollowThePreviewSize)
 {
     FontRecord unnamedStyle = fixtureRecord(QStringLiteral("plain-bold.ttf"));

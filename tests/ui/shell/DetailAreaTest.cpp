@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -27,23 +28,27 @@ TEST(DetailAreaChoice, indexingScreenOnlyWhileThereIsNothingToBrowse)
 {
     struct Case {
         bool isIndexing;
+        bool isBuilding;
         bool hasFamilies;
         std::optional<QString> loadError;
         Content expected;
     };
     const Case cases[] = {
-        { true, false, std::nullopt, Content::indexing },
-        { true, false, QStringLiteral("disque plein"), Content::indexing },
-        { true, true, std::nullopt, Content::browser },
-        { true, true, QStringLiteral("disque plein"), Content::unavailable },
-        { false, false, QStringLiteral("disque plein"), Content::unavailable },
-        { false, false, QString(), Content::unavailable },
-        { false, false, std::nullopt, Content::browser },
-        { false, true, std::nullopt, Content::browser },
+        { true, true, false, std::nullopt, Content::indexing },
+        { true, true, false, QStringLiteral("disque plein"), Content::indexing },
+        // Reading a stored index: no indexing screen and its "first launch only" note.
+        { true, false, false, std::nullopt, Content::loading },
+        { true, true, true, std::nullopt, Content::browser },
+        { true, false, true, std::nullopt, Content::browser },
+        { true, true, true, QStringLiteral("disque plein"), Content::unavailable },
+        { false, false, false, QStringLiteral("disque plein"), Content::unavailable },
+        { false, false, false, QString(), Content::unavailable },
+        { false, false, false, std::nullopt, Content::browser },
+        { false, false, true, std::nullopt, Content::browser },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.isIndexing << c.hasFamilies << c.loadError.has_value());
-        EXPECT_EQ(DetailArea::contentFor(c.isIndexing, c.hasFamilies, c.loadError), c.expected);
+        SCOPED_TRACE(testing::Message() << c.isIndexing << c.isBuilding << c.hasFamilies << c.loadError.has_value());
+        EXPECT_EQ(DetailArea::contentFor(c.isIndexing, c.isBuilding, c.hasFamilies, c.loadError), c.expected);
     }
 }
 
@@ -128,7 +133,8 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
     QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
     const std::unique_ptr<QMimeData> data(filesData({ writeImage(QStringLiteral("shot.png"), { 7, 3 }, Qt::red) }));
     EXPECT_TRUE(dragAndDrop(data.get()));
-    ASSERT_TRUE(opened.wait(kEventuallyMs));
+    // A small image can be read before the drop returns, so the signal may already be in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kEventuallyMs));
     EXPECT_EQ(watch.opened, 1);
     ASSERT_TRUE(watch.imageAtOpening);
     EXPECT_EQ(*watch.imageAtOpening, QSize(7, 3));
@@ -146,7 +152,8 @@ TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
         writeImage(QStringLiteral("b.png"), { 5, 5 }, Qt::blue) }));
     QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
     EXPECT_TRUE(dragAndDrop(data.get()));
-    ASSERT_TRUE(opened.wait(kEventuallyMs));
+    // A small image can be read before the drop returns, so the signal may already be in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kEventuallyMs));
     EXPECT_EQ(state->pendingIdentifyImage()->size(), QSize(3, 3));
 }
 

@@ -2,7 +2,12 @@
 
 #include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "similarity/FingerprintIndex.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/inspector/InspectorContent.h"
+#include "ui/inspector/InspectorView.h"
+#include "ui/inspector/SimilarFontRow.h"
+#include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/LibrarySearchField.h"
@@ -12,8 +17,11 @@
 #include "ui/shell/ViewModePicker.h"
 #include "ui/widgets/HoverHelp.h"
 
+#include "Eventually.h"
 #include "../../app/LibraryTestSupport.h"
 #include "ShellFixture.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -60,6 +68,34 @@ TEST_F(MainWindowTest, windowHasItsDesignedSizes)
     EXPECT_LE(inspector.right(), toolbar()->width());
     EXPECT_GE(toolbar()->previewTextField()->width(), MainToolbar::kPreviewMinimumWidth);
     EXPECT_GE(toolbar()->searchField()->width(), LibrarySearchField::kMinimumWidth);
+}
+
+TEST_F(MainWindowTest, theNextWindowComesBackAtTheSizeAndPlaceTheLastOneHad)
+{
+    window->setGeometry(120, 90, 1100, 700);
+    QApplication::processEvents();
+    const QRect kept = window->geometry();
+    window->close();
+    window.reset();
+    MainWindow next(*state, settings, systemScheme, renderer);
+    EXPECT_EQ(next.geometry(), kept);
+
+    // What is stored is checked: a value that is not a geometry leaves the default size.
+    struct Case {
+        const char* what;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        { "not a geometry", QStringLiteral("bm90IGEgZ2VvbWV0cnk=") },
+        { "far too long", QString(100000, QLatin1Char('A')) },
+        { "not text", 42 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.setValue(QLatin1String(MainWindow::kGeometryKey), c.stored);
+        const MainWindow fresh(*state, settings, systemScheme, renderer);
+        EXPECT_EQ(fresh.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+    }
 }
 
 TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
@@ -251,6 +287,42 @@ TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
     EXPECT_EQ(detail->content(), DetailArea::Content::browser);
 }
 
+TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
+{
+    // The first launch builds behind the indexing screen; the next reads the stored index, which once
+    // flashed the screen and its "first launch only" note at every launch.
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(indexing.wait(30000));
+    window.reset();
+    state.reset();
+    sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &scheduler;
+    dependencies.settings = &settings;
+    dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
+    QCoro::waitFor(AppState(dependencies).load());
+
+    state = std::make_unique<AppState>(dependencies);
+    window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    DetailArea* detail = window->rootView()->detailArea();
+    QList<DetailArea::Content> shown { detail->content() };
+    const auto note = [&] {
+        if (shown.last() != detail->content())
+            shown.append(detail->content());
+    };
+    // After the area's own connections, so each sees the content the change led to.
+    for (const auto signal :
+        { &AppState::isIndexingChanged, &AppState::isBuildingIndexChanged, &AppState::familiesChanged })
+        QObject::connect(state.get(), signal, window.get(), note);
+    window->show();
+    note();
+    QSignalSpy read(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(read.wait(30000));
+    EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
+    EXPECT_EQ(shown.last(), DetailArea::Content::browser);
+    EXPECT_EQ(state->families().size(), 1);
+}
+
 class UnopenableStoreTest : public ::testing::Test {
 protected:
     Sandbox sandbox;
@@ -335,3 +407,36 @@ TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
 }
 
 } // namespace
+
+// From the first load to the inspector: the library's fingerprints are built in the background and the
+// face inspector's similar-fonts place lists the faces of the other families.
+class SimilarFontsWiringTest : public ShellFixture {
+protected:
+    SystemColorScheme systemScheme;
+    FaceRenderer renderer;
+};
+
+TEST_F(SimilarFontsWiringTest, theInspectorOfAFaceListsSimilarFontsOnceTheLibraryIsAnalysed)
+{
+    sandbox.setFontFolders({ Sandbox::fixturesFolder() + QStringLiteral("/fonts-shapes") });
+    MainWindow window(*state, settings, systemScheme, renderer);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !state->isIndexing() && state->fingerprints().progress() == 1.0
+                && !state->fingerprints().isBuilding();
+        },
+        kEventuallyMs));
+    ASSERT_TRUE(state->record(QStringLiteral("ShapeFull-Regular")));
+    state->setSelectedFamily(QStringLiteral("Shape Full"));
+    state->setSelectedFace(QStringLiteral("ShapeFull-Regular"));
+
+    InspectorContent* content = window.inspector()->content();
+    ASSERT_NE(content, nullptr);
+    auto* panel = qobject_cast<SimilarFontsPanel*>(content->panel(InspectorContent::Place::similarFonts));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(content->shownPlaces().contains(InspectorContent::Place::similarFonts));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->mode() == SimilarFontsPanel::Mode::results; }, kEventuallyMs));
+    ASSERT_EQ(panel->rows().size(), 1);
+    EXPECT_EQ(panel->rows().first()->postScriptName(), QStringLiteral("ShapeWithoutGR-Regular"));
+}

@@ -1,0 +1,445 @@
+#include "similarity/FingerprintIndex.h"
+
+#include "core/FontIndexStore.h"
+#include "core/ScriptCoverage.h"
+#include "platform/PostScriptResolver.h"
+#include "platform/Text.h"
+#include "platform/WorkPools.h"
+#include "similarity/Fingerprint.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// The NFC form of a name; names below U+0300 are in NFC already and skip the normaliser, which a search
+// over every record would otherwise run twice per face.
+QString canonical(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return Text::nfc(text);
+    }
+    return text;
+}
+
+std::optional<QList<float>> fingerprintOf(const FontRecord& face)
+{
+    // Faces of watched folders are not in the system's enumeration: the record's own file finds them.
+    const std::optional<FaceLocation> location
+        = PostScriptResolver::shared().resolve(face.postScriptName, face.filePath);
+    if (!location)
+        return std::nullopt;
+    return Fingerprint::compute(face.postScriptName, *location);
+}
+
+// Scores are summed in single precision in index order, so that every search gives the same scores.
+float dotProduct(const float* target, const float* vector, qsizetype length)
+{
+    float sum = 0;
+    for (qsizetype k = 0; k < length; ++k)
+        sum += target[k] * vector[k];
+    return sum;
+}
+
+// Eight candidates against one target in one pass. Each sum still runs over the entries in order, so the
+// scores are exactly those of dotProduct; the eight independent sums keep the processor busy while each
+// addition waits for the one before it, which is what bounds a single sum.
+constexpr int kBatch = 8;
+
+void dotProducts(const float* target, const float* const* vectors, qsizetype length, float* scores)
+{
+    // Spelled out, so that the sums and the pointers stay in registers.
+    const float *v0 = vectors[0], *v1 = vectors[1], *v2 = vectors[2], *v3 = vectors[3];
+    const float *v4 = vectors[4], *v5 = vectors[5], *v6 = vectors[6], *v7 = vectors[7];
+    float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        const float t = target[k];
+        s0 += t * v0[k];
+        s1 += t * v1[k];
+        s2 += t * v2[k];
+        s3 += t * v3[k];
+        s4 += t * v4[k];
+        s5 += t * v5[k];
+        s6 += t * v6[k];
+        s7 += t * v7[k];
+    }
+    scores[0] = s0;
+    scores[1] = s1;
+    scores[2] = s2;
+    scores[3] = s3;
+    scores[4] = s4;
+    scores[5] = s5;
+    scores[6] = s6;
+    scores[7] = s7;
+}
+
+float ranked(float score)
+{
+    return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
+}
+
+void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Vectors fresh)
+{
+    store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
+    store->saveFingerprints(fresh);
+}
+
+} // namespace
+
+// One build's loop, shared by the workers of the index's pool and the task that waits for them.
+struct FingerprintIndex::Job {
+    QList<FontRecord> pending;
+    Compute compute;
+    // Queues a progress value to the main thread; called by the workers.
+    std::function<void(double)> report;
+    int workers = 0;
+    QSemaphore finished; // one release per worker that left the loop
+    std::atomic<qsizetype> next = 0;
+    std::atomic<bool> cancelled = false;
+
+    std::mutex lock; // guards results and done together
+    Vectors results;
+    qint64 done = 0;
+
+    void work()
+    {
+        for (;;) {
+            if (cancelled.load())
+                break;
+            const qsizetype index = next.fetch_add(1);
+            if (index >= pending.size())
+                break;
+            const FontRecord& face = pending.at(index);
+            std::optional<QList<float>> vector = compute(face);
+            const bool made = vector.has_value();
+            qint64 reached = 0;
+            {
+                const std::lock_guard guard(lock);
+                if (made)
+                    results.insert(canonical(face.postScriptName), std::move(*vector));
+                reached = ++done;
+            }
+            if (made && reached % kProgressInterval == 0)
+                report(double(reached) / double(pending.size()));
+        }
+        finished.release();
+    }
+};
+
+FingerprintIndex::FingerprintIndex(std::shared_ptr<FontIndexStore> store, QObject* parent)
+    : FingerprintIndex(std::move(store), Dependencies(), parent)
+{
+}
+
+FingerprintIndex::FingerprintIndex(std::shared_ptr<FontIndexStore> store, Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_compute(dependencies.compute ? std::move(dependencies.compute) : Compute(fingerprintOf))
+    , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
+    , m_searchPool(dependencies.searchPool ? dependencies.searchPool : &WorkPools::userInitiated())
+    , m_parallelSearchAbove(dependencies.parallelSearchAbove)
+    , m_pool(std::make_unique<QThreadPool>())
+{
+    m_pool->setObjectName(QStringLiteral("fingerprints"));
+    m_pool->setThreadPriority(QThread::LowPriority);
+    m_pool->setMaxThreadCount(dependencies.buildThreads > 0 ? dependencies.buildThreads : QThread::idealThreadCount());
+}
+
+FingerprintIndex::~FingerprintIndex()
+{
+    // Workers stop taking names; the pool's destruction then waits only for the faces being drawn now.
+    if (m_job)
+        m_job->cancelled = true;
+    m_pool.reset();
+}
+
+FingerprintIndex::Vectors FingerprintIndex::readStored(const std::shared_ptr<FontIndexStore>& store)
+{
+    if (!store)
+        return {};
+    store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
+    FontIndexStore::FingerprintMap stored = store->loadFingerprints();
+    Vectors vectors;
+    vectors.reserve(stored.size());
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        vectors.insert(canonical(it.key()), std::move(it.value()));
+    return vectors;
+}
+
+QCoro::Task<bool> FingerprintIndex::loadStored()
+{
+    if (m_storeRead == StoreRead::reading)
+        co_return false;
+    if (m_storeRead == StoreRead::done || !m_store)
+        co_return true;
+    m_storeRead = StoreRead::reading;
+    QPointer<FingerprintIndex> self(this);
+    QFuture<Vectors> reading = QtConcurrent::run(m_utilityPool, &FingerprintIndex::readStored, m_store);
+    Vectors stored = co_await reading;
+    if (!self)
+        co_return false;
+    m_storeRead = StoreRead::done;
+    // The store's rows are of the same engine as whatever a build made meanwhile: those stay.
+    stored.insert(m_vectors);
+    setVectors(std::move(stored));
+    co_return true;
+}
+
+void FingerprintIndex::setVectors(Vectors vectors)
+{
+    bool keysInNFC = true;
+    for (auto it = vectors.cbegin(); it != vectors.cend() && keysInNFC; ++it)
+        keysInNFC = canonical(it.key()) == it.key();
+    if (!keysInNFC) {
+        Vectors normalized;
+        normalized.reserve(vectors.size());
+        for (auto it = vectors.begin(); it != vectors.end(); ++it)
+            normalized.insert(canonical(it.key()), std::move(it.value()));
+        vectors = std::move(normalized);
+    }
+    if (vectors == m_vectors)
+        return;
+    m_vectors = std::move(vectors);
+    emit vectorsChanged();
+}
+
+void FingerprintIndex::setIsBuilding(bool building)
+{
+    if (building == m_isBuilding)
+        return;
+    m_isBuilding = building;
+    emit isBuildingChanged();
+}
+
+void FingerprintIndex::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void FingerprintIndex::showProgress(quint64 build, double progress)
+{
+    // Reports are queued from several workers: one that arrives after a later one, or after its loop
+    // ended, is dropped, so the bar never steps back.
+    if (build == m_buildNumber && m_job && progress > m_progress)
+        setProgress(progress);
+}
+
+FingerprintIndex::Vectors FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
+{
+    job->finished.acquire(job->workers);
+    const std::lock_guard guard(job->lock);
+    return std::move(job->results);
+}
+
+QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
+{
+    if (m_isBuilding || !m_store)
+        co_return;
+    setIsBuilding(true);
+    setProgress(0);
+
+    QList<FontRecord> pending;
+    for (FontRecord& record : records) {
+        if (!m_vectors.contains(canonical(record.postScriptName)))
+            pending.append(std::move(record));
+    }
+    if (pending.isEmpty()) {
+        setProgress(1);
+        setIsBuilding(false);
+        co_return;
+    }
+
+    const quint64 number = ++m_buildNumber;
+    QPointer<FingerprintIndex> self(this);
+    auto job = std::make_shared<Job>();
+    job->pending = std::move(pending);
+    job->compute = m_compute;
+    job->report = [self, number](double progress) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, number, progress] {
+                if (self)
+                    self->showProgress(number, progress);
+            },
+            Qt::QueuedConnection);
+    };
+    job->workers = int(std::min<qsizetype>(m_pool->maxThreadCount(), job->pending.size()));
+    m_job = job;
+    // The workers are started here, so that the waiting task never touches the pool, which goes with
+    // the index.
+    for (int i = 0; i < job->workers; ++i)
+        m_pool->start([job] { job->work(); });
+
+    QFuture<Vectors> computing = QtConcurrent::run(m_utilityPool, &FingerprintIndex::waitForJob, job);
+    Vectors fresh = co_await computing;
+    if (!self)
+        co_return;
+    m_job.reset();
+
+    if (!fresh.isEmpty()) {
+        m_vectors.insert(fresh);
+        emit vectorsChanged();
+    }
+    setProgress(1);
+
+    if (!fresh.isEmpty()) {
+        QFuture<void> saving = QtConcurrent::run(m_utilityPool, saveFresh, m_store, std::move(fresh));
+        co_await saving;
+        if (!self)
+            co_return;
+    }
+    setIsBuilding(false);
+}
+
+quint64 FingerprintIndex::nonLatinMask()
+{
+    static const quint64 mask = [] {
+        quint64 result = 0;
+        for (const char* id :
+            { "arabic", "hebrew", "devanagari", "thai", "japanese", "korean", "chinese", "tamil", "bengali", "gujarati",
+                "telugu", "kannada", "malayalam", "gurmukhi", "sinhala", "oriya", "myanmar", "lao", "khmer" })
+            result |= ScriptCoverage::bit(QString::fromLatin1(id)).value_or(0);
+        return result;
+    }();
+    return mask;
+}
+
+QList<FingerprintIndex::Match> FingerprintIndex::similar(
+    const QString& postScriptName, const QList<FontRecord>& records, qsizetype limit, bool latinFocusOnly) const
+{
+    if (m_vectors.isEmpty())
+        return {};
+    const QString sourceName = canonical(postScriptName);
+    const auto target = m_vectors.constFind(sourceName);
+    if (target == m_vectors.constEnd())
+        return {};
+    const QList<float>& targetVector = *target;
+
+    const FontRecord* source = nullptr;
+    for (const FontRecord& record : records) {
+        if (canonical(record.postScriptName) == sourceName) {
+            source = &record;
+            break;
+        }
+    }
+    const quint64 nonLatin = nonLatinMask();
+    const bool latinFilter = latinFocusOnly && (!source || (source->scriptMask & nonLatin) == 0);
+    const bool monospace = source && source->isMonospace;
+    const QString sourceFamily = source ? canonical(source->family) : QString();
+
+    // Per record: its family key and score when it takes part.
+    struct Candidate {
+        QString family;
+        float score = 0;
+        bool takesPart = false;
+    };
+    std::vector<Candidate> candidates(size_t(records.size()));
+    const float* targetData = targetVector.constData();
+    const qsizetype length = targetVector.size();
+    const auto score = [&](qsizetype from, qsizetype to) {
+        const float* batch[kBatch];
+        qsizetype batchSlots[kBatch];
+        int filled = 0;
+        const auto flush = [&] {
+            if (filled == kBatch) {
+                float scores[kBatch];
+                dotProducts(targetData, batch, length, scores);
+                for (int j = 0; j < kBatch; ++j)
+                    candidates[size_t(batchSlots[j])].score = ranked(scores[j]);
+            } else {
+                for (int j = 0; j < filled; ++j)
+                    candidates[size_t(batchSlots[j])].score = ranked(dotProduct(targetData, batch[j], length));
+            }
+            filled = 0;
+        };
+        for (qsizetype i = from; i < to; ++i) {
+            const FontRecord& record = records.at(i);
+            if (latinFilter && (record.scriptMask & nonLatin) != 0)
+                continue;
+            if (record.isMonospace != monospace)
+                continue;
+            QString family = canonical(record.family);
+            if (source && family == sourceFamily)
+                continue;
+            const auto vector = m_vectors.constFind(canonical(record.postScriptName));
+            if (vector == m_vectors.constEnd())
+                continue;
+            Candidate& candidate = candidates[size_t(i)];
+            candidate.family = std::move(family);
+            candidate.takesPart = true;
+            // A vector of another length, or an empty one, takes part with a score of 0.
+            if (vector->size() != length || length == 0)
+                continue;
+            batch[filled] = vector->constData();
+            batchSlots[filled] = i;
+            if (++filled == kBatch)
+                flush();
+        }
+        flush();
+    };
+    if (records.size() > m_parallelSearchAbove) {
+        // Each chunk writes its own slots; the map and the records are only read while the main thread
+        // waits here, so the result is the sequential one.
+        constexpr qsizetype kChunk = 512;
+        std::vector<qsizetype> starts;
+        for (qsizetype start = 0; start < records.size(); start += kChunk)
+            starts.push_back(start);
+        QtConcurrent::blockingMap(
+            m_searchPool, starts, [&](qsizetype start) { score(start, std::min(start + kChunk, records.size())); });
+    } else {
+        score(0, records.size());
+    }
+
+    // The best face of each family in record order: a later face replaces it only with a higher score.
+    // Faces of a family usually follow one another, so the last family is checked before the map.
+    QHash<QString, qsizetype> slotOfFamily;
+    std::vector<qsizetype> best; // record index per family, in the order families are met
+    const QString* lastFamily = nullptr;
+    qsizetype lastSlot = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const Candidate& candidate = candidates[size_t(i)];
+        if (!candidate.takesPart)
+            continue;
+        qsizetype slot = 0;
+        if (lastFamily && *lastFamily == candidate.family) {
+            slot = lastSlot;
+        } else if (const auto found = slotOfFamily.constFind(candidate.family); found != slotOfFamily.constEnd()) {
+            slot = *found;
+        } else {
+            slot = qsizetype(best.size());
+            slotOfFamily.insert(candidate.family, slot);
+            best.push_back(i);
+        }
+        lastFamily = &candidate.family;
+        lastSlot = slot;
+        if (candidate.score > candidates[size_t(best[size_t(slot)])].score)
+            best[size_t(slot)] = i;
+    }
+    std::stable_sort(best.begin(), best.end(),
+        [&](qsizetype a, qsizetype b) { return candidates[size_t(a)].score > candidates[size_t(b)].score; });
+
+    QList<Match> matches;
+    const qsizetype count = std::min(qsizetype(best.size()), std::max<qsizetype>(limit, 0));
+    matches.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        matches.append({ records.at(best[size_t(i)]), candidates[size_t(best[size_t(i)])].score });
+    return matches;
+}

@@ -1,0 +1,354 @@
+#include "similarity/FingerprintIndex.h"
+#include "core/FontIndexStore.h"
+#include "core/ScriptCoverage.h"
+#include "similarity/Fingerprint.h"
+
+#include "Eventually.h"
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+quint64 script(const char* id)
+{
+    return ScriptCoverage::bit(QString::fromLatin1(id)).value();
+}
+
+FontRecord face(const QString& postScriptName, const QString& family, quint64 mask = 1, bool monospace = false)
+{
+    FontRecord record;
+    record.postScriptName = postScriptName;
+    record.family = family;
+    record.scriptMask = mask;
+    record.isMonospace = monospace;
+    return record;
+}
+
+// A unit vector whose dot product with (1, 0) is exactly `score`.
+QList<float> scoring(float score)
+{
+    return { score, std::sqrt(1 - score * score) };
+}
+
+using Result = QList<std::pair<QString, float>>;
+
+Result names(const QList<FingerprintIndex::Match>& matches)
+{
+    Result result;
+    for (const FingerprintIndex::Match& match : matches)
+        result.append({ match.face.postScriptName, match.score });
+    return result;
+}
+
+// A library in which every family shows one rule of the search.
+struct SearchLibrary {
+    QList<FontRecord> records {
+        face("Src-Regular", "Src"),
+        face("Src-Bold", "Src"),
+        face("ArabSrc-Regular", "ArabSrc", script("arabic")),
+        face("Arab-Regular", "Arab", script("arabic") | 1),
+        face("Thai-Regular", "Thai", script("thai")),
+        face("Cyr-Regular", "Cyr", script("cyrillic") | 1),
+        face("Mono-Regular", "Mono", 1, true),
+        face("Mono2-Regular", "Mono2", 1, true),
+        face("Twin-A", "Twin"),
+        face("Twin-B", "Twin"),
+        face("Short-Regular", "Short"),
+        face("Gone-Regular", "Gone"),
+    };
+    FingerprintIndex::Vectors vectors {
+        { "Src-Regular", scoring(1) },
+        { "Src-Bold", scoring(1) },
+        { "ArabSrc-Regular", scoring(1) },
+        { "Arab-Regular", scoring(0.875f) },
+        { "Thai-Regular", scoring(0.75f) },
+        { "Cyr-Regular", scoring(0.625f) },
+        { "Mono-Regular", scoring(1) },
+        { "Mono2-Regular", scoring(0.5f) },
+        { "Twin-A", scoring(0.5f) },
+        { "Twin-B", scoring(0.5f) },
+        { "Short-Regular", { 1, 0, 0 } },
+        { "Stranger", scoring(1) },
+    };
+};
+
+} // namespace
+
+TEST(FingerprintIndex, similarFacesFollowTheScriptMonospaceAndFamilyRules)
+{
+    struct Case {
+        const char* what;
+        QString source;
+        bool latinOnly;
+        qsizetype limit;
+        Result expected;
+    };
+    const Case cases[] = {
+        { "a Latin face with the filter sees none of the non-Latin scripts", "Src-Regular", true, 8,
+            { { "Cyr-Regular", 0.625f }, { "Twin-A", 0.5f }, { "Short-Regular", 0 } } },
+        { "without the filter every script comes back", "Src-Regular", false, 8,
+            { { "ArabSrc-Regular", 1 }, { "Arab-Regular", 0.875f }, { "Thai-Regular", 0.75f },
+                { "Cyr-Regular", 0.625f }, { "Twin-A", 0.5f }, { "Short-Regular", 0 } } },
+        { "an Arabic face is never filtered", "ArabSrc-Regular", true, 8,
+            { { "Src-Regular", 1 }, { "Arab-Regular", 0.875f }, { "Thai-Regular", 0.75f }, { "Cyr-Regular", 0.625f },
+                { "Twin-A", 0.5f }, { "Short-Regular", 0 } } },
+        { "a monospaced face meets only monospaced faces", "Mono-Regular", true, 8, { { "Mono2-Regular", 0.5f } } },
+        { "a name no record carries excludes no family and meets proportional faces", "Stranger", true, 8,
+            { { "Src-Regular", 1 }, { "Cyr-Regular", 0.625f }, { "Twin-A", 0.5f }, { "Short-Regular", 0 } } },
+        { "the limit cuts the best ones", "Src-Regular", false, 2,
+            { { "ArabSrc-Regular", 1 }, { "Arab-Regular", 0.875f } } },
+        { "a face without a vector finds nothing", "Gone-Regular", false, 8, {} },
+    };
+    SearchLibrary library;
+    FingerprintIndex index(nullptr);
+    index.setVectors(library.vectors);
+    for (const Case& c : cases)
+        EXPECT_EQ(names(index.similar(c.source, library.records, c.limit, c.latinOnly)), c.expected) << c.what;
+
+    FingerprintIndex empty(nullptr);
+    EXPECT_TRUE(empty.similar(QStringLiteral("Src-Regular"), library.records, 8, false).isEmpty());
+}
+
+TEST(FingerprintIndex, vectorKeysAreCanonical)
+{
+    FingerprintIndex index(nullptr);
+    index.setVectors(
+        { { QStringLiteral("Cafe\u0301-Regular"), scoring(1) }, { QStringLiteral("Other"), scoring(0.5f) } });
+    EXPECT_TRUE(index.vectors().contains(QStringLiteral("Caf\u00e9-Regular")));
+    const QList<FontRecord> records { face(QStringLiteral("Caf\u00e9-Regular"), QStringLiteral("Cafe")),
+        face(QStringLiteral("Other"), QStringLiteral("Other")) };
+    EXPECT_EQ(
+        names(index.similar(QStringLiteral("Cafe\u0301-Regular"), records, 8, false)), (Result { { "Other", 0.5f } }));
+
+    QSignalSpy changed(&index, &FingerprintIndex::vectorsChanged);
+    index.setVectors(
+        { { QStringLiteral("Caf\u00e9-Regular"), scoring(1) }, { QStringLiteral("Other"), scoring(0.5f) } });
+    EXPECT_EQ(changed.count(), 0);
+}
+
+// Above the threshold the dot products are spread over the pool; the result must be the one a single
+// pass in record order gives, ties included.
+TEST(FingerprintIndex, aLargeSearchGivesTheSequentialResult)
+{
+    const qsizetype count = FingerprintIndex::Dependencies().parallelSearchAbove + 700;
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    QList<FontRecord> records;
+    FingerprintIndex::Vectors vectors;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Face%1").arg(i);
+        records.append(face(name, QStringLiteral("Family%1").arg(i % 611), i % 7 == 0 ? script("chinese") : 1));
+        // Few distinct values, so that many scores tie.
+        QList<float> vector(16);
+        for (float& value : vector)
+            value = std::round(next() * 4) / 4;
+        vectors.insert(name, vector);
+    }
+    const QString source = QStringLiteral("Face3");
+
+    // The reference: one pass in record order, the best face of each family, families in first-met order.
+    QList<std::pair<QString, float>> best;
+    QHash<QString, qsizetype> familySlots;
+    const QList<float>& target = vectors[source];
+    for (const FontRecord& record : records) {
+        if (record.family == QStringLiteral("Family3") || (record.scriptMask & FingerprintIndex::nonLatinMask()))
+            continue;
+        float score = 0;
+        for (qsizetype k = 0; k < target.size(); ++k)
+            score += target[k] * vectors[record.postScriptName][k];
+        const auto slot = familySlots.constFind(record.family);
+        if (slot == familySlots.constEnd()) {
+            familySlots.insert(record.family, best.size());
+            best.append({ record.postScriptName, score });
+        } else if (score > best[*slot].second) {
+            best[*slot] = { record.postScriptName, score };
+        }
+    }
+    std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    FingerprintIndex index(nullptr);
+    index.setVectors(vectors);
+    EXPECT_EQ(names(index.similar(source, records, 1000, true)), best);
+}
+
+namespace {
+
+struct BuildFixture {
+    Sandbox sandbox;
+    std::shared_ptr<FontIndexStore> store { FontIndexStore::open(sandbox.path(QStringLiteral("index.sqlite"))) };
+    std::atomic<int> computed = 0;
+    QSet<QString> failing;
+    // Each compute waits for a permit while `gated`.
+    std::atomic<bool> gated = false;
+    QSemaphore gate;
+
+    FingerprintIndex::Dependencies dependencies()
+    {
+        FingerprintIndex::Dependencies result;
+        result.buildThreads = 1;
+        result.compute = [this](const FontRecord& record) -> std::optional<QList<float>> {
+            if (gated)
+                gate.acquire();
+            ++computed;
+            if (failing.contains(record.postScriptName))
+                return std::nullopt;
+            return QList<float> { 1, float(record.postScriptName.size()) };
+        };
+        return result;
+    }
+
+    static QList<FontRecord> faces(int count)
+    {
+        QList<FontRecord> records;
+        for (int i = 0; i < count; ++i)
+            records.append(face(QStringLiteral("Face%1").arg(i), QStringLiteral("Family%1").arg(i)));
+        return records;
+    }
+};
+
+} // namespace
+
+TEST(FingerprintIndex, aBuildReportsEveryHundredthVectorThenOneAndSavesWhatItMade)
+{
+    BuildFixture fixture;
+    ASSERT_TRUE(fixture.store);
+    FingerprintIndex index(fixture.store, fixture.dependencies());
+    QList<double> progress;
+    QList<bool> building;
+    QObject::connect(&index, &FingerprintIndex::progressChanged, [&] { progress.append(index.progress()); });
+    QObject::connect(&index, &FingerprintIndex::isBuildingChanged, [&] { building.append(index.isBuilding()); });
+
+    QCoro::waitFor(index.build(BuildFixture::faces(250)));
+    EXPECT_EQ(progress, (QList<double> { 0.4, 0.8, 1.0 }));
+    EXPECT_EQ(building, (QList<bool> { true, false }));
+    EXPECT_EQ(index.vectors().size(), 250);
+    EXPECT_EQ(fixture.store->loadFingerprints(), index.vectors());
+}
+
+TEST(FingerprintIndex, facesWithoutAVectorAreLeftOutAndTriedAgain)
+{
+    BuildFixture fixture;
+    fixture.failing = { QStringLiteral("Face1") };
+    FingerprintIndex index(fixture.store, fixture.dependencies());
+    // Face0 is known already: neither computed nor saved again.
+    index.setVectors({ { QStringLiteral("Face0"), { 9, 9 } } });
+
+    QCoro::waitFor(index.build(BuildFixture::faces(3)));
+    EXPECT_EQ(fixture.computed, 2);
+    EXPECT_EQ(index.vectors().keys().size(), 2);
+    EXPECT_FALSE(index.vectors().contains(QStringLiteral("Face1")));
+    EXPECT_EQ(fixture.store->loadFingerprints().keys(), QStringList { QStringLiteral("Face2") });
+    EXPECT_EQ(index.progress(), 1.0);
+
+    fixture.failing.clear();
+    QCoro::waitFor(index.build(BuildFixture::faces(3)));
+    EXPECT_EQ(fixture.computed, 3);
+    EXPECT_TRUE(index.vectors().contains(QStringLiteral("Face1")));
+}
+
+TEST(FingerprintIndex, aBuildWithNothingToDoLeavesTheStoreUntouched)
+{
+    BuildFixture fixture;
+    FingerprintIndex index(fixture.store, fixture.dependencies());
+    index.setVectors({ { QStringLiteral("Face0"), { 1 } }, { QStringLiteral("Face1"), { 1 } } });
+    QCoro::waitFor(index.build(BuildFixture::faces(2)));
+    EXPECT_EQ(index.progress(), 1.0);
+    EXPECT_FALSE(index.isBuilding());
+    EXPECT_EQ(fixture.computed, 0);
+    EXPECT_TRUE(fixture.store->loadFingerprints().isEmpty());
+
+    // Without a store nothing happens at all.
+    FingerprintIndex storeless(nullptr, fixture.dependencies());
+    QSignalSpy building(&storeless, &FingerprintIndex::isBuildingChanged);
+    QCoro::waitFor(storeless.build(BuildFixture::faces(2)));
+    EXPECT_EQ(building.count(), 0);
+    EXPECT_EQ(storeless.progress(), 0.0);
+    EXPECT_EQ(fixture.computed, 0);
+}
+
+TEST(FingerprintIndex, aBuildAskedForWhileOneRunsIsDropped)
+{
+    BuildFixture fixture;
+    fixture.gated = true;
+    FingerprintIndex index(fixture.store, fixture.dependencies());
+    QCoro::Task<> first = index.build(BuildFixture::faces(2));
+    ASSERT_TRUE(index.isBuilding());
+
+    QSignalSpy progress(&index, &FingerprintIndex::progressChanged);
+    QCoro::Task<> second = index.build(BuildFixture::faces(5));
+    EXPECT_TRUE(second.isReady());
+    EXPECT_EQ(progress.count(), 0);
+
+    fixture.gate.release(5);
+    QCoro::waitFor(std::move(first));
+    EXPECT_EQ(fixture.computed, 2);
+    EXPECT_EQ(index.vectors().size(), 2);
+}
+
+// Vectors of two drawing engines are never compared: the store keeps one engine's rows.
+TEST(FingerprintIndex, storedRowsOfAnotherEngineAreDeletedBeforeTheyAreRead)
+{
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        { std::nullopt, false },
+        { QStringLiteral("coregraphics"), false },
+        { QString::fromLatin1(Fingerprint::kEngine), true },
+    };
+    for (const auto& [engine, kept] : cases) {
+        Sandbox sandbox;
+        const QString path = sandbox.path(QStringLiteral("index.sqlite"));
+        std::shared_ptr<FontIndexStore> store = FontIndexStore::open(path);
+        ASSERT_TRUE(store);
+        store->saveFingerprints({ { QStringLiteral("Old-Regular"), { 1, 0 } } });
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "DELETE FROM meta WHERE key='fingerprint_engine';", nullptr, nullptr, nullptr);
+        if (engine) {
+            const QByteArray sql = "INSERT INTO meta VALUES('fingerprint_engine','" + engine->toLatin1() + "');";
+            sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+
+        FingerprintIndex index(store);
+        EXPECT_TRUE(QCoro::waitFor(index.loadStored()));
+        EXPECT_EQ(index.vectors().contains(QStringLiteral("Old-Regular")), kept)
+            << engine.value_or("none").toStdString();
+        EXPECT_EQ(store->loadFingerprints().size(), kept ? 1 : 0);
+    }
+}
+
+TEST(FingerprintIndex, theStoreIsReadOnceAndKeepsWhatABuildMadeBefore)
+{
+    BuildFixture fixture;
+    fixture.store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
+    fixture.store->saveFingerprints({ { QStringLiteral("Stored"), { 1, 2 } } });
+    FingerprintIndex index(fixture.store, fixture.dependencies());
+    QCoro::waitFor(index.build(BuildFixture::faces(1)));
+
+    QSignalSpy changed(&index, &FingerprintIndex::vectorsChanged);
+    EXPECT_TRUE(QCoro::waitFor(index.loadStored()));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(QSet<QString>(index.vectors().keyBegin(), index.vectors().keyEnd()),
+        (QSet<QString> { QStringLiteral("Stored"), QStringLiteral("Face0") }));
+
+    fixture.store->saveFingerprints({ { QStringLiteral("Later"), { 1, 2 } } });
+    EXPECT_TRUE(QCoro::waitFor(index.loadStored()));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(index.vectors().contains(QStringLiteral("Later")));
+}
