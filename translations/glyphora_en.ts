@@ -1184,10 +1184,6 @@
         <translation>Show in the Google Fonts catalogue, where you can install it</translation>
     </message>
     <message>
-        <source>%1 polices les plus proches</source>
-        <translation>%1 closest fonts</translation>
-    </message>
-    <message>
         <source>Chercher aussi dans Google Fonts</source>
         <translation>Also search Google Fonts</translation>
     </message>
@@ -1234,6 +1230,13 @@
     <message>
         <source>L&apos;image découpée est copiée dans votre presse-papiers ; c&apos;est vous qui la déposez sur leur site. Glyphora n&apos;envoie rien.</source>
         <translation>The cropped image is copied to your clipboard; you drop it on their site yourself. Glyphora sends nothing.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices les plus proches</source>
+        <translation>
+            <numerusform>%n closest font</numerusform>
+            <numerusform>%n closest fonts</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1294,22 +1297,6 @@
         <translation>Glyphora draws the word read in every font, letter by letter, and compares the shapes.</translation>
     </message>
     <message>
-        <source>Comparaison avec %1 polices…</source>
-        <translation>Comparing with %1 fonts…</translation>
-    </message>
-    <message>
-        <source>%1 familles que vous n&apos;avez pas forcément.</source>
-        <translation>%1 families you may not have.</translation>
-    </message>
-    <message>
-        <source>%1 familles prêtes</source>
-        <translation>%1 families ready</translation>
-    </message>
-    <message>
-        <source>%1 familles prêtes à comparer</source>
-        <translation>%1 families ready to compare</translation>
-    </message>
-    <message>
         <source>Compléter</source>
         <translation>Complete</translation>
     </message>
@@ -1328,6 +1315,34 @@
     <message>
         <source>Choisir une image</source>
         <translation>Choose an image</translation>
+    </message>
+    <message numerus="yes">
+        <source>Comparaison avec %n polices…</source>
+        <translation>
+            <numerusform>Comparing with %n font…</numerusform>
+            <numerusform>Comparing with %n fonts…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles que vous n&apos;avez pas forcément.</source>
+        <translation>
+            <numerusform>%n family you may not have.</numerusform>
+            <numerusform>%n families you may not have.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles prêtes</source>
+        <translation>
+            <numerusform>%n family ready</numerusform>
+            <numerusform>%n families ready</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles prêtes à comparer</source>
+        <translation>
+            <numerusform>%n family ready to compare</numerusform>
+            <numerusform>%n families ready to compare</numerusform>
+        </translation>
     </message>
 </context>
 <context>

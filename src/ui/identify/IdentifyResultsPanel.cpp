@@ -178,7 +178,7 @@ void IdentifyResultsPanel::rebuild()
     auto* headerLayout = new QHBoxLayout(listHeader);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(8);
-    auto* count = textLabel(tr("%1 polices les plus proches").arg(m_session.matches().size()), kSmallCaps,
+    auto* count = textLabel(tr("%n polices les plus proches", nullptr, int(m_session.matches().size())), kSmallCaps,
         Styles::tertiaryLabel(palette()), listHeader, false, QFont::DemiBold);
     count->setObjectName(QStringLiteral("matchCount"));
     headerLayout->addWidget(count);

@@ -275,7 +275,7 @@ void IdentifyView::updateContent()
 void IdentifyView::updateWorking()
 {
     m_workingProgress->setValue(int(std::lround(std::clamp(m_session->progress(), 0.0, 1.0) * kProgressSteps)));
-    m_workingText->setText(tr("Comparaison avec %1 polices…").arg(m_session->comparisonCount()));
+    m_workingText->setText(tr("Comparaison avec %n polices…", nullptr, int(m_session->comparisonCount())));
 }
 
 void IdentifyView::updateDropZone()
@@ -296,7 +296,7 @@ void IdentifyView::updateScopeBox()
         m_googleSwitch->setChecked(on);
     }
     const qsizetype catalogue = m_state.googleCatalog().size();
-    m_catalogueCount->setText(tr("%1 familles que vous n'avez pas forcément.").arg(catalogue));
+    m_catalogueCount->setText(tr("%n familles que vous n'avez pas forcément.", nullptr, int(catalogue)));
 
     delete m_scopeDetail;
     m_scopeDetail = nullptr;
@@ -320,7 +320,7 @@ void IdentifyView::updateScopeBox()
         bar->setFixedWidth(150);
         bar->setValue(int(std::lround(std::clamp(index.progress(), 0.0, 1.0) * kProgressSteps)));
         rowLayout->addWidget(bar);
-        rowLayout->addWidget(textLabel(tr("%1 familles prêtes").arg(index.readyCount()), kCaption2,
+        rowLayout->addWidget(textLabel(tr("%n familles prêtes", nullptr, int(index.readyCount())), kCaption2,
             Styles::secondaryLabel(palette()), row, false));
         rowLayout->addStretch(1);
         layout->addWidget(row);
@@ -330,7 +330,8 @@ void IdentifyView::updateScopeBox()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         rowLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"),
-            tr("%1 familles prêtes à comparer").arg(index.readyCount()), kCaption2, Styles::green(), row, false));
+            tr("%n familles prêtes à comparer", nullptr, int(index.readyCount())), kCaption2, Styles::green(), row,
+            false));
         rowLayout->addStretch(1);
         if (index.readyCount() < catalogue) {
             QPushButton* complete = smallButton(tr("Compléter"), row, true);
