@@ -7,6 +7,7 @@
 #include "similarity/GoogleIdentifyIndex.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/identify/IdentifyResultsPanel.h"
+#include "ui/shell/DetailArea.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +160,34 @@ TEST_F(IdentifyViewTest, anImageDroppedOnTheMainWindowIsAnalysedWhenTheSheetShow
     ASSERT_TRUE(view->session().image());
     EXPECT_EQ(view->content()->currentWidget()->objectName(), QStringLiteral("workingView"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->session().reading().has_value(); }, kEventuallyMs));
+}
+
+TEST_F(IdentifyViewTest, anImageDroppedOnTheWindowOpensTheSheetOnThatImage)
+{
+    SystemColorScheme system;
+    MainWindow window(*state, settings, system, renderer);
+    window.show();
+    auto* area = window.findChild<DetailArea*>();
+    ASSERT_TRUE(area);
+    const QImage image = bars(240);
+    QMimeData data;
+    data.setImageData(image);
+    const QPoint centre = area->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    IdentifyView* sheet = window.identifyView();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(state->pendingIdentifyImage());
+    ASSERT_TRUE(sheet->session().image());
+    EXPECT_EQ(sheet->session().image()->size(), image.size());
+    EXPECT_TRUE(sheet->session().working());
+    // The program's own recognizer reads it; the test ends once the sheet has its outcome.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->session().working(); }, kEventuallyMs));
 }
 
 TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
