@@ -82,6 +82,9 @@ const QList<Entry>& table()
         { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
         { "checkmark.square.fill", {} },
         { "square", {} },
+        // The OpenType panel's radio rows, drawn from the bundled images like the check boxes.
+        { "largecircle.fill.circle", {} },
+        { "circle", {} },
         // The Adobe Fonts pane.
         { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
         { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
@@ -93,6 +96,9 @@ const QList<Entry>& table()
         { "checkmark.circle", {} },
         { "exclamationmark.circle", {} },
         { "photo.badge.arrow.down", { "insert-image-symbolic", "insert-image" } },
+        // The Settings window's tabs.
+        { "gearshape", { "preferences-system-symbolic", "preferences-system" } },
+        { "app.connected.to.app.below.fill", {} },
     };
     return entries;
 }
