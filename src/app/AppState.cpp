@@ -15,6 +15,7 @@
 #include "platform/WorkPools.h"
 #include "platform/X11Workspace.h"
 #include "similarity/FingerprintIndex.h"
+#include "similarity/GoogleIdentifyIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_missingFonts
         = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
     m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
-    // The Google identify index is created here, before the store, when it
-    // join.
+    m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
 
     FontIndexStore::StoreError error;
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
@@ -92,6 +92,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
 AppState::~AppState()
 {
+    m_googleIdentify->cancel();
     stopWatchingFontRegistry();
 }
 

@@ -39,6 +39,7 @@ class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
+class GoogleIdentifyIndex;
 class GooglePreviewStore;
 class HostApps;
 class HostBridge;
@@ -171,9 +172,9 @@ public:
     // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
     // registry that activates fonts for every application and the one that previews them in this process,
-    // the web client (the Google Fonts catalogue and installs, and the preview fonts, which otherwise
-    // make their own), the X11 workspace of $DISPLAY, the Linux host-script runner, the resources beside
-    // the executable.
+    // the web client (the Google Fonts catalogue and installs, and the preview fonts and the identify
+    // index, which otherwise make their own), the X11 workspace of $DISPLAY, the Linux host-script runner,
+    // the resources beside the executable.
     struct Dependencies {
         Scheduler* scheduler = nullptr;
         Settings* settings = nullptr;
@@ -344,6 +345,8 @@ public:
     void setGoogleArrowFamilies(const QList<GoogleFontFamily>& families) { m_googleArrowFamilies = families; }
     // The one store of preview fonts of uninstalled Google families, for the life of the state.
     GooglePreviewStore& googlePreviews() const { return *m_googlePreviews; }
+    // The one index of Google families prepared for identification, for the life of the state.
+    GoogleIdentifyIndex& googleIdentify() const { return *m_googleIdentify; }
 
     // Fills the catalogue: from the cache file when the catalogue is empty; then, unless the cache is at
     // most seven days old, the call is not forced and a catalogue is at hand, downloads it (one download
@@ -658,6 +661,7 @@ private:
     // Shared with the downloads in flight, which keep it alive until they end.
     std::shared_ptr<HttpClient> m_httpClient;
     std::unique_ptr<GooglePreviewStore> m_googlePreviews;
+    std::unique_ptr<GoogleIdentifyIndex> m_googleIdentify;
 
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
@@ -750,7 +754,6 @@ private:
 
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
-    // Joining later, with the service that owns its type: the Google identify index.
 
     // ---- Adobe Fonts ----
     friend struct AppStateAdobeTestAccess;

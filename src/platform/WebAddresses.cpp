@@ -11,6 +11,7 @@ namespace {
 
 const char* const kSiteVariable = "GLYPHORA_GOOGLE_FONTS_SITE";
 const char* const kCssApiVariable = "GLYPHORA_GOOGLE_FONTS_CSS_API";
+const char* const kMyFontsVariable = "GLYPHORA_MYFONTS_SITE";
 
 bool isHttpLoopback(const QUrl& url)
 {
@@ -60,6 +61,11 @@ QUrl googleFontsCssApi()
 QUrl adobeFontsSite()
 {
     return QUrl(QStringLiteral("https://fonts.adobe.com"));
+}
+
+QUrl myFontsSite()
+{
+    return base(kMyFontsVariable, "https://www.myfonts.com");
 }
 
 QUrl resolved(const QUrl& base, const QString& path)

@@ -8,9 +8,9 @@
 
 // The one place for the addresses of the web services the program talks to. Each base has a built-in
 // https address that an environment variable may replace (tests point it at a loopback server):
-// GLYPHORA_GOOGLE_FONTS_SITE and GLYPHORA_GOOGLE_FONTS_CSS_API. A replacement is taken only as an https
-// address, or as an http address of this machine (127.0.0.1, ::1, localhost); any other value is
-// ignored with a warning on stderr. Read at every call.
+// GLYPHORA_GOOGLE_FONTS_SITE, GLYPHORA_GOOGLE_FONTS_CSS_API and GLYPHORA_MYFONTS_SITE. A replacement is
+// taken only as an https address, or as an http address of this machine (127.0.0.1, ::1, localhost); any
+// other value is ignored with a warning on stderr. Read at every call.
 namespace WebAddresses {
 
 // https://fonts.google.com: catalogue metadata, download manifests, specimen pages.
@@ -20,6 +20,8 @@ QUrl googleFontsCssApi();
 // https://fonts.adobe.com: the Adobe Fonts search page the Adobe Fonts pane opens. Not replaceable: the
 // program only opens it in the user's web browser.
 QUrl adobeFontsSite();
+// https://www.myfonts.com: the WhatTheFont page, only ever opened in the user's browser.
+QUrl myFontsSite();
 
 // The base with the path appended (after any path the base carries) and no query.
 QUrl resolved(const QUrl& base, const QString& path);

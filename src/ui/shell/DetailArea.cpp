@@ -1,6 +1,7 @@
 #include "ui/shell/DetailArea.h"
 
 #include "app/AppState.h"
+#include "platform/ImageFiles.h"
 #include "platform/WorkPools.h"
 #include "ui/shell/ApplyToast.h"
 #include "ui/shell/ImageDropHighlight.h"
@@ -39,15 +40,11 @@ bool isImageFile(const QString& path)
 QCoro::Task<> identifyFile(QPointer<AppState> state, QString path)
 {
     // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<QImage> reading = QtConcurrent::run(&WorkPools::userInitiated(), [path] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        return reader.read();
-    });
-    const QImage image = co_await reading;
-    if (!state || image.isNull())
+    QFuture<std::optional<QImage>> reading = QtConcurrent::run(&WorkPools::userInitiated(), &ImageFiles::read, path);
+    const std::optional<QImage> image = co_await reading;
+    if (!state || !image)
         co_return;
-    state->setPendingIdentifyImage(image);
+    state->setPendingIdentifyImage(*image);
     state->setShowIdentify(true);
 }
 

@@ -13,11 +13,12 @@
 #include "ui/google/GoogleFontsView.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/host/ApplyPanel.h"
+#include "ui/identify/IdentifyView.h"
 #include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/OpenTypePanel.h"
-#include "ui/inspector/VariableAxisPanel.h"
 #include "ui/inspector/SimilarFontsPanel.h"
+#include "ui/inspector/VariableAxisPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(
     , m_state(state)
     , m_settings(settings)
     , m_system(system)
+    , m_renderer(renderer)
     , m_toolbar(new MainToolbar(state, settings, system, this))
     , m_rootView(new RootView(state, this))
     , m_browser(new BrowserView(state, renderer))
@@ -123,6 +125,7 @@ MainWindow::MainWindow(
         if (key == QLatin1String(kApplyHotKeyKey))
             followHotKeySetting();
     });
+    connect(&m_state, &AppState::showIdentifyChanged, this, &MainWindow::followShowIdentify);
 }
 
 MainWindow::~MainWindow()
@@ -177,6 +180,10 @@ void MainWindow::buildMenus()
     followViewMode();
     m_viewMenu->addSeparator();
 
+    QAction* identify = m_viewMenu->addAction(
+        tr("Identifier une police depuis une image…"), this, [this] { m_state.setShowIdentify(true); });
+    identify->setObjectName(QStringLiteral("IdentifyAction"));
+    identify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
         if (const std::optional<QStringList> paths = WatchedFolderDialog::choose(this))
             m_state.addWatchedFolder(*paths);
@@ -216,6 +223,31 @@ void MainWindow::followViewMode()
 {
     for (QAction* item : m_viewModeGroup->actions())
         item->setChecked(item->data().value<AppState::ViewMode>() == m_state.viewMode());
+}
+
+IdentifyView* MainWindow::identifyView() const
+{
+    return static_cast<IdentifyView*>(m_identifyView.data());
+}
+
+void MainWindow::followShowIdentify()
+{
+    if (!m_state.showIdentify()) {
+        if (m_identifyView)
+            m_identifyView->close();
+        return;
+    }
+    if (m_identifyView)
+        return;
+    auto* view = new IdentifyView(m_state, m_settings, m_renderer, this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    // However the sheet closes, the state hears of it, so the command can open it again.
+    connect(view, &QDialog::finished, this, [this] {
+        m_identifyView = nullptr;
+        m_state.setShowIdentify(false);
+    });
+    m_identifyView = view;
+    view->open();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 class AppState;
 class BrowserView;
 class FaceRenderer;
+class IdentifyView;
 class InspectorView;
 class MainToolbar;
 class QActionGroup;
+class QDialog;
 class QMenu;
 class RootView;
 class Settings;
@@ -46,6 +49,8 @@ public:
     QMenu* viewMenu() const { return m_viewMenu; }
     // The "Affichage" submenu: one checkable item per view mode.
     QMenu* viewModeMenu() const { return m_viewModeMenu; }
+    // The identify sheet, shown while the state's showIdentify is true; null otherwise.
+    IdentifyView* identifyView() const;
 
 signals:
     // "Gérer la bibliothèque…": the application presents the library manager sheet.
@@ -62,6 +67,7 @@ private:
     // The two specimen exports of the File menu.
     void buildExportCommands();
     void followViewMode();
+    void followShowIdentify();
     void runShowHooks();
     void followHotKeySetting();
     void restoreSavedGeometry();
@@ -70,6 +76,7 @@ private:
     AppState& m_state;
     Settings& m_settings;
     const SystemColorScheme& m_system;
+    FaceRenderer& m_renderer;
     MainToolbar* m_toolbar;
     RootView* m_rootView;
     BrowserView* m_browser;
@@ -78,4 +85,5 @@ private:
     QMenu* m_viewMenu = nullptr;
     QMenu* m_viewModeMenu = nullptr;
     QActionGroup* m_viewModeGroup = nullptr;
+    QPointer<QDialog> m_identifyView;
 };

@@ -100,6 +100,10 @@ const QList<Entry>& table()
         { "clock.arrow.circlepath", {} },
         { "doc.on.doc.fill", {} },
         { "xmark.octagon", {} },
+        // The identify sheet.
+        { "checkmark.circle", {} },
+        { "exclamationmark.circle", {} },
+        { "photo.badge.arrow.down", { "insert-image-symbolic", "insert-image" } },
         // The Settings window's tabs.
         { "gearshape", { "preferences-system-symbolic", "preferences-system" } },
         { "app.connected.to.app.below.fill", {} },

@@ -271,10 +271,11 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
         (QStringList {
             "Exporter une planche de spécimen…", "Exporter toutes les polices visibles…", "---", "Quitter" }));
     EXPECT_EQ(titles(window->viewMenu()),
-        (QStringList { "Affichage", "---", "Surveiller un dossier de polices…", "Gérer la bibliothèque…",
-            "Reconstruire l'index" }));
-    EXPECT_EQ(window->viewMenu()->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
-    EXPECT_EQ(window->viewMenu()->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+        (QStringList { "Affichage", "---", "Identifier une police depuis une image…",
+            "Surveiller un dossier de polices…", "Gérer la bibliothèque…", "Reconstruire l'index" }));
+    EXPECT_EQ(window->viewMenu()->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    EXPECT_EQ(window->viewMenu()->actions().at(4)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    EXPECT_EQ(window->viewMenu()->actions().at(3)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
     EXPECT_EQ(titles(window->viewModeMenu()), (QStringList { "Grille", "Liste", "Cascade", "Comparer" }));
     EXPECT_EQ(window->viewMenu()->actions().last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+R")));
 }

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "platform/Settings.h"
 
+#include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
 
@@ -20,11 +21,15 @@ protected:
         dependencies.scheduler = &scheduler;
         dependencies.settings = &settings;
         dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
+        // The identify sheet loads the Google catalogue when it opens: never from the network here.
+        client->setOffline(true);
+        dependencies.httpClient = client;
         state = std::make_unique<AppState>(dependencies);
     }
 
     Sandbox sandbox;
     FakeScheduler scheduler;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
     std::unique_ptr<AppState> state;
 };

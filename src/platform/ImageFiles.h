@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Images the user hands the program (a dropped file, a chosen file, a pasted picture), bounded before
+// anything large is allocated: a picture of more than 100 million pixels is refused, whatever its file
+// says or fails to say, so a small file that declares a huge picture cannot eat the memory.
+namespace ImageFiles {
+
+inline constexpr qint64 kMaxPixels = 100'000'000;
+
+// Raises Qt's decoding allocation limit (process-wide) so pictures up to kMaxPixels decode; called by
+// read() and by those who take images decoded by Qt itself (the clipboard, drops).
+void allowLargeImages();
+
+// The picture of an image file, turned as its orientation tag says; nothing when it cannot be decoded or
+// is too large. Decoding a photograph takes a while: call it off the main thread.
+std::optional<QImage> read(const QString& path);
+
+// Whether an image already decoded may be used: not null and at most kMaxPixels.
+bool isUsable(const QImage& image);
+
+} // namespace ImageFiles

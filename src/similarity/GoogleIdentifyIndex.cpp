@@ -1,0 +1,181 @@
+#include "similarity/GoogleIdentifyIndex.h"
+
+#include "google/GoogleFontsCatalog.h"
+#include "google/GoogleSubsets.h"
+#include "platform/NetworkHttpClient.h"
+#include "platform/Text.h"
+#include "platform/WorkPools.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <utility>
+
+namespace {
+
+struct Fetched {
+    QString family;
+    std::optional<MemoryFont> font;
+};
+
+// A download of the family's subset; never fails, an absent font says it could not be had.
+QCoro::Task<Fetched> fetchFamily(
+    std::shared_ptr<HttpClient> client, QThreadPool* pool, QString family, std::optional<QString> spec)
+{
+    const std::optional<QByteArray> bytes = co_await GoogleSubsets::fetch(std::move(client), family,
+        GoogleSubsets::identificationAlphabet(), std::move(spec), GoogleSubsets::EmptyBody::refused, pool);
+    if (!bytes)
+        co_return Fetched { family, std::nullopt };
+    QFuture<std::optional<MemoryFont>> opening = QtConcurrent::run(pool, &MemoryFont::open, *bytes);
+    std::optional<MemoryFont> font = co_await opening;
+    co_return Fetched { family, std::move(font) };
+}
+
+// On a worker: the usable cached subsets among these families.
+QList<Fetched> readCache(const QStringList& families)
+{
+    QList<Fetched> found;
+    for (const QString& family : families) {
+        const std::optional<QString> path = GoogleSubsets::cacheFile(family);
+        if (!path)
+            continue;
+        QFile file(*path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > GoogleFontsCatalog::kFontFileLimit)
+            continue;
+        const QByteArray bytes = file.read(GoogleFontsCatalog::kFontFileLimit + 1);
+        if (bytes.isEmpty() || bytes.size() > GoogleFontsCatalog::kFontFileLimit)
+            continue;
+        if (std::optional<MemoryFont> font = MemoryFont::open(bytes))
+            found.append(Fetched { family, std::move(font) });
+    }
+    return found;
+}
+
+} // namespace
+
+GoogleIdentifyIndex::GoogleIdentifyIndex(std::shared_ptr<HttpClient> client, QThreadPool* pool, QObject* parent)
+    : QObject(parent)
+    , m_client(client ? std::move(client) : std::make_shared<NetworkHttpClient>())
+    , m_pool(pool ? pool : &WorkPools::userInitiated())
+{
+}
+
+GoogleIdentifyIndex::~GoogleIdentifyIndex() = default;
+
+QList<std::shared_ptr<const FontSource>> GoogleIdentifyIndex::sources() const
+{
+    return m_sources.values();
+}
+
+bool GoogleIdentifyIndex::isReady(const QString& family) const
+{
+    return m_sources.contains(Text::nfc(family));
+}
+
+void GoogleIdentifyIndex::cancel()
+{
+    if (m_isBuilding)
+        m_cancelRequested = true;
+}
+
+void GoogleIdentifyIndex::store(const QString& family, const MemoryFont& font)
+{
+    const QString key = Text::nfc(family);
+    if (!m_sources.contains(key))
+        m_sources.insert(key, std::make_shared<const FontSource>(family, font));
+}
+
+QCoro::Task<> GoogleIdentifyIndex::build(QList<GoogleFontFamily> families)
+{
+    if (m_isBuilding)
+        co_return;
+    QPointer<GoogleIdentifyIndex> self(this);
+    m_cancelRequested = false;
+    setIsBuilding(true);
+    setLastError(std::nullopt);
+    const qsizetype total = std::max<qsizetype>(1, families.size());
+    qsizetype processed = 0;
+    for (qsizetype start = 0; start < families.size(); start += kChunkSize) {
+        if (m_cancelRequested)
+            break;
+        const qsizetype end = std::min(families.size(), start + kChunkSize);
+        // The chunk's downloads all start here and run together; each is taken as it is awaited.
+        std::vector<QCoro::Task<Fetched>> downloads;
+        for (qsizetype i = start; i < end; ++i) {
+            const GoogleFontFamily& family = families.at(i);
+            if (!isReady(family.family))
+                downloads.push_back(fetchFamily(m_client, m_pool, family.family, family.cssStyleSpec()));
+        }
+        for (QCoro::Task<Fetched>& download : downloads) {
+            Fetched fetched = co_await download;
+            if (!self)
+                co_return;
+            if (fetched.font)
+                store(fetched.family, *fetched.font);
+        }
+        processed += end - start;
+        setProgress(double(processed) / double(total));
+        updateReadyCount();
+    }
+    setProgress(1.0);
+    updateReadyCount();
+    if (m_sources.isEmpty())
+        setLastError(tr("Aucune police n'a pu être téléchargée. Vérifiez votre connexion."));
+    m_cancelRequested = false;
+    setIsBuilding(false);
+}
+
+QCoro::Task<> GoogleIdentifyIndex::loadFromCache(QList<GoogleFontFamily> families)
+{
+    QPointer<GoogleIdentifyIndex> self(this);
+    QStringList missing;
+    for (const GoogleFontFamily& family : families) {
+        if (!isReady(family.family))
+            missing.append(family.family);
+    }
+    if (missing.isEmpty())
+        co_return;
+    QFuture<QList<Fetched>> reading = QtConcurrent::run(m_pool, &readCache, missing);
+    const QList<Fetched> found = co_await reading;
+    if (!self)
+        co_return;
+    for (const Fetched& fetched : found)
+        store(fetched.family, *fetched.font);
+    updateReadyCount();
+}
+
+void GoogleIdentifyIndex::setIsBuilding(bool building)
+{
+    if (building == m_isBuilding)
+        return;
+    m_isBuilding = building;
+    emit isBuildingChanged();
+}
+
+void GoogleIdentifyIndex::setProgress(double progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit progressChanged();
+}
+
+void GoogleIdentifyIndex::setLastError(const std::optional<QString>& error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    emit lastErrorChanged();
+}
+
+void GoogleIdentifyIndex::updateReadyCount()
+{
+    const qint64 count = m_sources.size();
+    if (count == m_readyCount)
+        return;
+    m_readyCount = count;
+    emit readyCountChanged();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/IdentifySession.h"
+
+#include <QDialog>
+
+class AppState;
+class FaceRenderer;
+class IdentifyResultsPanel;
+class MiniSwitch;
+class QLabel;
+class QMimeData;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class Settings;
+
+// The identify sheet: an image comes in (a drop, the clipboard, a chosen file, or an image dropped on the
+// main window), and the fonts that draw its word most alike come back. Three states: the drop zone with
+// the choice of comparing with Google Fonts too, the comparison under way, the results. A thin view over
+// an IdentifySession, made afresh at each opening.
+class IdentifyView : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(bool isTargeted READ isTargeted NOTIFY isTargetedChanged)
+
+public:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 620;
+
+    IdentifyView(AppState& state, Settings& settings, FaceRenderer& renderer, QWidget* parent = nullptr,
+        IdentifySession::Services services = {});
+    ~IdentifyView() override;
+
+    IdentifySession& session() const { return *m_session; }
+    IdentifyResultsPanel* resultsPanel() const { return m_results; }
+    QStackedWidget* content() const { return m_content; }
+    bool isTargeted() const { return m_isTargeted; }
+
+    // "Coller": the first image of the clipboard.
+    void pasteFromClipboard();
+    // "Choisir un fichier…": one image file, through the file chooser.
+    void openFile();
+    // A drop: the first local file, read as an image off the main thread, else the image the drop
+    // carries. Anything else is ignored.
+    void load(const QMimeData* data);
+
+    // Images the file chooser offers: every format the image readers know.
+    static QString imageFileFilter();
+
+signals:
+    void isTargetedChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildDropZone();
+    QWidget* buildWorkingView();
+    void updateContent();
+    void updateDropZone();
+    void updateScopeBox();
+    void updateWorking();
+    void setTargeted(bool targeted);
+    void analyzeFile(const QString& path);
+
+    AppState& m_state;
+    IdentifySession* m_session;
+    bool m_appeared = false;
+    bool m_isTargeted = false;
+
+    QStackedWidget* m_content;
+    QScrollArea* m_dropScroll = nullptr;
+    QLabel* m_dropSymbol = nullptr;
+    QLabel* m_error = nullptr;
+    QWidget* m_scopeBox = nullptr;
+    QVBoxLayout* m_scopeLayout = nullptr;
+    MiniSwitch* m_googleSwitch = nullptr;
+    QLabel* m_catalogueCount = nullptr;
+    QWidget* m_scopeDetail = nullptr;
+    QProgressBar* m_workingProgress = nullptr;
+    QLabel* m_workingText = nullptr;
+    QScrollArea* m_resultsScroll = nullptr;
+    IdentifyResultsPanel* m_results = nullptr;
+};

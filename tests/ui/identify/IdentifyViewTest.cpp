@@ -1,0 +1,334 @@
+// The identify sheet: how it opens from the main window, what each state shows and where a result leads.
+#include "ui/identify/IdentifyView.h"
+
+#include "google/GoogleSubsets.h"
+#include "platform/FaceRenderer.h"
+#include "platform/SystemColorScheme.h"
+#include "similarity/GoogleIdentifyIndex.h"
+#include "ui/browser/SampleLabel.h"
+#include "ui/identify/IdentifyResultsPanel.h"
+#include "ui/shell/DetailArea.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/widgets/HoverAnchor.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+
+#include "../../app/LibraryTestSupport.h"
+#include "../shell/ShellFixture.h"
+#include "Eventually.h"
+#include "FakeTextRecognizer.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+QImage bars(int width = 300, int count = 7)
+{
+    QImage image(width, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const int step = width / (2 * count + 1);
+    for (int i = 0; i < count; ++i)
+        painter.fillRect(QRect((2 * i + 1) * step, 16, step, 48), Qt::black);
+    return image;
+}
+
+FontRecord fixtureRecord()
+{
+    FontRecord record;
+    record.postScriptName = QStringLiteral("GlyphoraFixture-Regular");
+    record.family = QStringLiteral("Glyphora Fixture");
+    record.style = QStringLiteral("Regular");
+    record.filePath = Sandbox::fixture(QStringLiteral("plain-regular.ttf"));
+    return record;
+}
+
+template <typename T> QList<T*> named(QWidget* root, const char* name)
+{
+    return root->findChildren<T*>(QString::fromLatin1(name));
+}
+
+class IdentifyViewTest : public ShellFixture {
+protected:
+    IdentifyViewTest()
+    {
+        AppStateLibraryTestAccess::install(*state, { fixtureRecord() });
+        recognizer->setResult(
+            FakeTextRecognizer::lines({ FakeTextRecognizer::line(QStringLiteral("Bonjour"), { QRectF(0, 0, 1, 1) }) }));
+    }
+
+    ~IdentifyViewTest() override
+    {
+        view.reset();
+        workPool.waitForDone();
+        matchPool.waitForDone();
+    }
+
+    void open()
+    {
+        IdentifySession::Services services;
+        services.recognizer = recognizer;
+        services.workPool = &workPool;
+        services.matchPool = &matchPool;
+        view = std::make_unique<IdentifyView>(*state, settings, renderer, nullptr, services);
+        view->show();
+    }
+
+    // The Google family of the same name as the fixture, ready from the subset cache.
+    void cacheGoogleFamily()
+    {
+        QFile cached(*GoogleSubsets::cacheFile(QStringLiteral("Glyphora Fixture")));
+        QFile font(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
+        ASSERT_TRUE(cached.open(QIODevice::WriteOnly) && font.open(QIODevice::ReadOnly));
+        cached.write(font.readAll());
+        cached.close();
+        GoogleFontFamily family;
+        family.family = QStringLiteral("Glyphora Fixture");
+        QCoro::waitFor(state->googleIdentify().loadFromCache({ family }));
+        ASSERT_EQ(state->googleIdentify().readyCount(), 1);
+    }
+
+    bool showResults()
+    {
+        QGuiApplication::clipboard()->setImage(bars());
+        view->pasteFromClipboard();
+        return QTest::qWaitFor(
+            [&] { return view->content()->currentWidget()->objectName() == QLatin1String("resultsScroll"); },
+            kEventuallyMs);
+    }
+
+    FaceRenderer renderer;
+    std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
+    QThreadPool workPool;
+    QThreadPool matchPool;
+    std::unique_ptr<IdentifyView> view;
+};
+
+} // namespace
+
+TEST_F(IdentifyViewTest, theMenuCommandOpensTheSheetAndClosingItLetsTheCommandOpenItAgain)
+{
+    SystemColorScheme system;
+    MainWindow window(*state, settings, system, renderer);
+    window.show();
+    QAction* command = window.findChild<QAction*>(QStringLiteral("IdentifyAction"));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+I")));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        command->trigger();
+        EXPECT_TRUE(state->showIdentify());
+        IdentifyView* sheet = window.identifyView();
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->size(), QSize(IdentifyView::kWidth, IdentifyView::kHeight));
+        QPushButton* close = sheet->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        EXPECT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+Esc")));
+        close->click();
+        EXPECT_FALSE(state->showIdentify());
+        EXPECT_FALSE(window.identifyView());
+    }
+    // Clearing the flag closes the sheet too.
+    state->setShowIdentify(true);
+    ASSERT_TRUE(window.identifyView());
+    state->setShowIdentify(false);
+    EXPECT_FALSE(window.identifyView());
+}
+
+TEST_F(IdentifyViewTest, anImageDroppedOnTheMainWindowIsAnalysedWhenTheSheetShows)
+{
+    state->setPendingIdentifyImage(bars());
+    open();
+    EXPECT_FALSE(state->pendingIdentifyImage());
+    ASSERT_TRUE(view->session().image());
+    EXPECT_EQ(view->content()->currentWidget()->objectName(), QStringLiteral("workingView"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->session().reading().has_value(); }, kEventuallyMs));
+}
+
+TEST_F(IdentifyViewTest, anImageDroppedOnTheWindowOpensTheSheetOnThatImage)
+{
+    SystemColorScheme system;
+    MainWindow window(*state, settings, system, renderer);
+    window.show();
+    auto* area = window.findChild<DetailArea*>();
+    ASSERT_TRUE(area);
+    const QImage image = bars(240);
+    QMimeData data;
+    data.setImageData(image);
+    const QPoint centre = area->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    IdentifyView* sheet = window.identifyView();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(state->pendingIdentifyImage());
+    ASSERT_TRUE(sheet->session().image());
+    EXPECT_EQ(sheet->session().image()->size(), image.size());
+    EXPECT_TRUE(sheet->session().working());
+    // The program's own recognizer reads it; the test ends once the sheet has its outcome.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->session().working(); }, kEventuallyMs));
+}
+
+TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
+{
+    state->setGoogleFocusFamily(std::nullopt);
+    settings.setValue(QString::fromLatin1(IdentifySession::kSearchGoogleKey), true);
+    cacheGoogleFamily();
+    open();
+    ASSERT_TRUE(showResults());
+    IdentifyResultsPanel* panel = view->resultsPanel();
+    EXPECT_EQ(panel->correctionField()->text(), QStringLiteral("Bonjour"));
+    EXPECT_TRUE(panel->confidenceLabel()->isVisibleTo(panel));
+    EXPECT_EQ(panel->confidenceLabel()->text(), QStringLiteral("Bonne confiance"));
+    EXPECT_FALSE(panel->rematchButton()->isVisibleTo(panel));
+    EXPECT_EQ(named<QWidget>(panel, "crop").size(), 1);
+    EXPECT_EQ(named<QLabel>(panel, "matchCount").first()->text(), QStringLiteral("2 polices les plus proches"));
+    // The setting is on: no button to turn it on.
+    EXPECT_TRUE(named<QPushButton>(panel, "searchGoogleButton").isEmpty());
+
+    // A library row and a Google row of one family, only the Google one badged, each with its own help.
+    ASSERT_EQ(panel->rows().size(), 2);
+    QStringList help;
+    int badges = 0;
+    for (QWidget* row : panel->rows()) {
+        EXPECT_TRUE(named<QLabel>(row, "percent").first()->text().endsWith(QStringLiteral(" %")));
+        EXPECT_EQ(named<QLabel>(row, "family").first()->text(), QStringLiteral("Glyphora Fixture"));
+        badges += named<QLabel>(row, "googleBadge").size();
+        help.append(HoverHelp::anchorOf(row)->title());
+    }
+    EXPECT_EQ(badges, 1);
+    // Only the first score is in the tint colour, as the labels inside a row actually draw it.
+    const auto drawnColour = [](QLabel* label) { return label->palette().color(label->foregroundRole()); };
+    const QColor tint = Styles::accent(panel->palette());
+    EXPECT_EQ(drawnColour(named<QLabel>(panel->rows().at(0), "percent").first()), tint);
+    EXPECT_NE(drawnColour(named<QLabel>(panel->rows().at(1), "percent").first()), tint);
+    EXPECT_EQ(
+        drawnColour(named<QLabel>(panel->rows().at(1), "family").first()), Styles::secondaryLabel(panel->palette()));
+    help.sort();
+    EXPECT_EQ(help,
+        (QStringList { QStringLiteral("Voir dans le catalogue Google Fonts, où vous pouvez l'installer"),
+            QStringLiteral("Voir dans votre bibliothèque") }));
+    // Each row draws the word in its own face, off the main thread.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* row : panel->rows()) {
+                auto* sample = row->findChild<SampleLabel*>(QStringLiteral("sample"));
+                if (!sample || !sample->hasSample())
+                    return false;
+            }
+            return true;
+        },
+        kEventuallyMs));
+
+    // The Google row leads to the Google Fonts pane and closes the sheet.
+    QWidget* googleRow = nullptr;
+    for (QWidget* row : panel->rows()) {
+        if (!named<QLabel>(row, "googleBadge").isEmpty())
+            googleRow = row;
+    }
+    ASSERT_TRUE(googleRow);
+    QTest::mouseClick(googleRow, Qt::LeftButton, {}, QPoint(40, googleRow->height() / 2));
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::googleFonts());
+    EXPECT_EQ(state->googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(IdentifyViewTest, correctingTheWordOffersToCompareAgain)
+{
+    open();
+    ASSERT_TRUE(showResults());
+    IdentifyResultsPanel* panel = view->resultsPanel();
+    QLineEdit* field = panel->correctionField();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("B"));
+    EXPECT_TRUE(panel->rematchButton()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->rematchButton()->isEnabled());
+    EXPECT_FALSE(panel->confidenceLabel()->isVisibleTo(panel));
+    QTest::keyClicks(field, QStringLiteral("onsoir"));
+    EXPECT_TRUE(panel->rematchButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->session().reading() && view->session().reading()->word == QLatin1String("Bonsoir"); },
+        kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->session().working(); }, kEventuallyMs));
+    panel = view->resultsPanel();
+    EXPECT_EQ(panel->correctionField()->text(), QStringLiteral("Bonsoir"));
+    EXPECT_TRUE(panel->confidenceLabel()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->rematchButton()->isVisibleTo(panel));
+
+    // The library row reveals its face in the whole library.
+    ASSERT_EQ(panel->rows().size(), 1);
+    QTest::mouseClick(panel->rows().first(), Qt::LeftButton, {}, QPoint(40, panel->rows().first()->height() / 2));
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(IdentifyViewTest, whatTheFontGetsTheCropOnTheClipboardAndItsPageOpened)
+{
+    open();
+    ASSERT_TRUE(showResults());
+    QList<QUrl> opened;
+    view->resultsPanel()->setUrlOpener([&](const QUrl& url) {
+        opened.append(url);
+        return true;
+    });
+    named<QPushButton>(view.get(), "whatTheFontButton").first()->click();
+    EXPECT_EQ(opened, QList<QUrl> { QUrl(QStringLiteral("https://www.myfonts.com/pages/whatthefont")) });
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.size(), view->session().reading()->crop.size());
+    EXPECT_EQ(view->isVisible(), true);
+}
+
+TEST_F(IdentifyViewTest, theDropZoneShowsFailuresAndTheGoogleChoice)
+{
+    open();
+    QWidget* zone = view->content()->currentWidget();
+    EXPECT_EQ(zone->objectName(), QStringLiteral("dropScroll"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("du texte"));
+    view->pasteFromClipboard();
+    QLabel* error = named<QLabel>(view.get(), "error").first();
+    EXPECT_TRUE(error->isVisibleTo(view.get()));
+    EXPECT_EQ(error->text(), QStringLiteral("Le presse-papiers ne contient pas d'image."));
+
+    // Turning the switch on with an empty catalogue offers to prepare it, not yet possible.
+    EXPECT_EQ(named<QLabel>(view.get(), "catalogueCount").first()->text(),
+        QStringLiteral("0 familles que vous n'avez pas forcément."));
+    named<QAbstractButton>(view.get(), "googleSwitch").first()->click();
+    EXPECT_TRUE(view->session().searchGoogle());
+    QPushButton* prepare = named<QPushButton>(view.get(), "prepareButton").value(0);
+    ASSERT_TRUE(prepare);
+    EXPECT_FALSE(prepare->isEnabled());
+
+    // With families ready, the choice says how many are.
+    cacheGoogleFamily();
+    EXPECT_TRUE(named<QPushButton>(view.get(), "prepareButton").isEmpty());
+    EXPECT_TRUE(named<QPushButton>(view.get(), "completeButton").isEmpty());
+
+    // A drop of something that is no image is taken and ignored.
+    QMimeData text;
+    text.setText(QStringLiteral("rien"));
+    view->load(&text);
+    EXPECT_FALSE(view->session().working());
+}
