@@ -423,6 +423,22 @@
         <source>Lecture de la bibliothèque Creative Cloud…</source>
         <translation>Reading the Creative Cloud library…</translation>
     </message>
+    <message>
+        <source>L&apos;index était endommagé : il a été mis de côté sous « %1 » et un nouvel index est construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
+        <translation>The index was damaged: it was set aside as “%1” and a new index is being built. The favourites, collections and tags it held are not in the new one.</translation>
+    </message>
+    <message>
+        <source>Modification non enregistrée : %1</source>
+        <translation>Change not saved: %1</translation>
+    </message>
+    <message>
+        <source>Lecture des listes de l&apos;index impossible : %1</source>
+        <translation>Could not read the lists of the index: %1</translation>
+    </message>
+    <message>
+        <source>La collection n&apos;a pas pu être mise à jour.</source>
+        <translation>The collection could not be updated.</translation>
+    </message>
 </context>
 <context>
     <name>Badge</name>
@@ -744,10 +760,6 @@
         <translation>No Tag</translation>
     </message>
     <message>
-        <source>La collection n&apos;a pas pu être mise à jour.</source>
-        <translation>The collection could not be updated.</translation>
-    </message>
-    <message>
         <source>%1 familles</source>
         <translation>%1 families</translation>
     </message>
@@ -929,6 +941,10 @@
     <message>
         <source>Écriture impossible : </source>
         <translation>Could not write: </translation>
+    </message>
+    <message>
+        <source>le fichier « %1 » est endommagé et n&apos;a pas pu être mis de côté.</source>
+        <translation>the file “%1” is damaged and could not be set aside.</translation>
     </message>
 </context>
 <context>

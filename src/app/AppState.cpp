@@ -59,10 +59,17 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // join.
 
     FontIndexStore::StoreError error;
-    if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
+    FontIndexStore::OpenReport report;
+    if (auto store
+        = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error, &report))
         m_store = std::move(store);
     else
         m_loadError = error.description();
+    if (report.damagedCopy)
+        setNotice(Notice { tr("L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index est "
+                              "construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
+                               .arg(*report.damagedCopy),
+            true });
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
     fingerprintServices.searchPool = m_userInitiatedPool;

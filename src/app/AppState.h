@@ -10,6 +10,7 @@
 #include "bridge/HostBridge.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
+#include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "core/FontRecord.h"
 #include "google/GoogleFontFamily.h"
@@ -460,7 +461,7 @@ public:
     // Smart collections.
     void saveCurrentFiltersAsSmartCollection(QString name);
     // Stores the current filters as the collection's own; true only when they were written. A stale id,
-    // no store or a refused write change nothing and answer false.
+    // no store or a refused write change nothing, answer false and say so in the notice.
     bool updateSmartCollection(QString id);
     void renameSmartCollection(QString id, QString name);
     void deleteSmartCollection(QString id);
@@ -538,8 +539,9 @@ signals:
 private:
     // ---- Library half, private. Loading calls these four; their stand-ins live in
     // AppStateLibrarySeams.cpp until the library half defines them. ----
-    void reloadTags();
-    void reloadSmartCollections();
+    // A read that fails keeps what is shown and answers the store's error.
+    std::optional<FontIndexStore::StoreError> reloadTags();
+    std::optional<FontIndexStore::StoreError> reloadSmartCollections();
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
     void buildSearchIndex();
@@ -560,8 +562,11 @@ private:
     std::shared_ptr<FaceCharacterSets> m_characterSets = std::make_shared<FaceCharacterSets>();
 
     void dropVisibleCache() { m_visibleCache.reset(); }
-    void refreshCollections();
-    void refreshRecents();
+    std::optional<FontIndexStore::StoreError> refreshCollections();
+    std::optional<FontIndexStore::StoreError> refreshRecents();
+    // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
+    // store first and changes the state only after the write succeeded.
+    bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;
