@@ -424,8 +424,8 @@
         <translation>Reading the Creative Cloud library…</translation>
     </message>
     <message>
-        <source>L&apos;index était endommagé : il a été mis de côté sous « %1 » et un nouvel index est construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
-        <translation>The index was damaged: it was set aside as “%1” and a new index is being built. The favourites, collections and tags it held are not in the new one.</translation>
+        <source>L&apos;index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
+        <translation>The index was damaged: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
     </message>
     <message>
         <source>Modification non enregistrée : %1</source>

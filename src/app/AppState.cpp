@@ -65,11 +65,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_store = std::move(store);
     else
         m_loadError = error.description();
+    // Shown once the library is on screen: at construction the window is not there yet to show it.
     if (report.damagedCopy)
-        setNotice(Notice { tr("L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index est "
+        m_startupNotice = Notice { tr("L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été "
                               "construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
                                .arg(*report.damagedCopy),
-            true });
+            true };
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
     fingerprintServices.searchPool = m_userInitiatedPool;

@@ -567,6 +567,7 @@ private:
     // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
     // store first and changes the state only after the write succeeded.
     bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
+    void postStartupNotice();
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;
@@ -698,6 +699,8 @@ private:
     bool m_shuffleActive = false;
     std::optional<HostApp> m_shuffleTarget;
     std::optional<Notice> m_notice;
+    // What opening found (a damaged index set aside), posted when the first load ends.
+    std::optional<Notice> m_startupNotice;
     Scheduler::TimerId m_noticeTask = 0;  // the pending notice dismissal; 0 for none
     QHash<QString, FontFamily> m_familyByName;  // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;

@@ -137,6 +137,7 @@ QCoro::Task<> AppState::load()
             setIndexMessage(QString());
             startFingerprintsInBackground();
             setIsIndexing(false);
+            postStartupNotice();
             co_return;
         }
     }
@@ -165,6 +166,15 @@ QCoro::Task<> AppState::load()
     startFingerprintsInBackground();
     setIsBuildingIndex(false);
     setIsIndexing(false);
+    postStartupNotice();
+}
+
+void AppState::postStartupNotice()
+{
+    if (!m_startupNotice)
+        return;
+    setNotice(m_startupNotice);
+    m_startupNotice.reset();
 }
 
 QFuture<FontIndexer::BuildResult> AppState::startRebuild()

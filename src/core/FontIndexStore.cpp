@@ -306,10 +306,22 @@ bool FontIndexStore::isWhole()
 bool FontIndexStore::migrate()
 {
     const std::lock_guard lock(m_mutex);
-    if (isDamage(exec(m_db, kSchema)))
-        return false;
-    // The user's lists must read with the statements the store runs on them; a table of the same name and
-    // another form is damage, as no version of this program wrote it.
+    // The face records are a cache of the font files: another version's table (other columns, which no
+    // save could ever fill, and which the schema's indexes cannot even be made on) is dropped first and
+    // made again. The user's lists and the fingerprints stay.
+    const std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
+    const bool recordsFit = SqliteStatement(m_db, kInsertFont).isValid()
+        && SqliteStatement(m_db, "SELECT family, classification FROM fonts LIMIT 0;").isValid();
+    const bool current = version == 3 && recordsFit;
+    if (!current && exec(m_db, "DROP TABLE IF EXISTS fonts;") != SQLITE_OK)
+        return !isDamage(sqlite3_errcode(m_db));
+    const int created = exec(m_db, kSchema);
+    if (created != SQLITE_OK) {
+        // A list table of another form that the schema's statements trip over is damage, as no version of
+        // this program wrote it; a lock held elsewhere is not.
+        return (created & 0xff) != SQLITE_ERROR && !isDamage(created);
+    }
+    // The user's lists must read with the statements the store runs on them.
     for (const char* probe : {
              "SELECT key, value FROM meta LIMIT 0;",
              "SELECT family, added FROM favorites LIMIT 0;",
@@ -321,22 +333,15 @@ bool FontIndexStore::migrate()
              "SELECT id, name, filters, created FROM smart_collections LIMIT 0;",
          }) {
         SqliteStatement statement(m_db, probe);
-        // A table of another form fails with a plain error; a lock held elsewhere is no damage.
         if (!statement.isValid()) {
             const int code = sqlite3_errcode(m_db);
             return (code & 0xff) != SQLITE_ERROR && !isDamage(code);
         }
     }
-    const std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
-    // The face records are a cache of the font files: another version's table (other columns, which no
-    // save could ever fill) is dropped and made again. The user's lists and the fingerprints stay.
-    const bool recordsFit = SqliteStatement(m_db, kInsertFont).isValid();
-    if (version == 3 && recordsFit)
-        return true;
-    if (exec(m_db, "DROP TABLE IF EXISTS fonts;") != SQLITE_OK || exec(m_db, kSchema) != SQLITE_OK)
-        return !isDamage(sqlite3_errcode(m_db));
-    setMeta("count", QStringLiteral("0"));
-    setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
+    if (!current) {
+        setMeta("count", QStringLiteral("0"));
+        setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
+    }
     return true;
 }
 

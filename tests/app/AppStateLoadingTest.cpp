@@ -216,14 +216,16 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
     auto state = fixture.make();
     EXPECT_FALSE(state->loadError());
     ASSERT_NE(state->store(), nullptr);
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
     const QString kept = FontIndexStore::defaultURL() + QStringLiteral(".damaged-");
-    EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
     const QStringList aside = QDir(QFileInfo(kept).path()).entryList({ QStringLiteral("index.sqlite.damaged-*") });
     EXPECT_EQ(aside.size(), 1);
+    // Said once the library is shown, when the window is there to show it.
+    EXPECT_FALSE(state->notice());
     QCoro::waitFor(state->load());
     EXPECT_FALSE(state->allRecords().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
 }
 
 // A FIFO (or anything but a regular file) in place of one of the program's files used to hang the start

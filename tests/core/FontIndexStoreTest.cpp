@@ -364,6 +364,28 @@ TEST_F(IndexStoreTest, aFontsTableOfAnotherFormIsMadeAgainAndTheListsStay)
         EXPECT_EQ(psNames(store->loadAll()), QStringList({ "New-1" }));
         EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
     }
+
+    // An older file with only some of today's tables: the schema's indexes on the old table must not stop
+    // the missing tables from being made, nor make the file look damaged.
+    store.reset();
+    QFile::remove(path());
+    sqlite3* older = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &older), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(older,
+            "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); INSERT INTO meta VALUES ('schema_version', '2');"
+            "CREATE TABLE fonts (ps_name TEXT PRIMARY KEY, family TEXT NOT NULL, path TEXT, weight REAL);"
+            "CREATE TABLE favorites (family TEXT PRIMARY KEY, added REAL); INSERT INTO favorites VALUES ('Alpha', 1);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(older);
+    FontIndexStore::OpenReport report;
+    store = FontIndexStore::open(path(), nullptr, &report);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(report.damagedCopy);
+    EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
+    EXPECT_FALSE(store->replaceAll(records({ "New-1" })));
+    EXPECT_FALSE(store->setTag("serif", { "Alpha" }, true));
 }
 
 // Every write answers the store's error and changes nothing; a write lock held by another program (a
