@@ -204,20 +204,28 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
 
 void AppState::apply(QList<FontRecord> records)
 {
-    setAllRecords(records);
     const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
-    setFamilies(families);
+    // The lookups and caches follow the new lists before any observer hears of them: an observer reading
+    // a record through the index of the old list would read past the end of a shorter one.
+    const bool recordsDiffer = !sameValue(m_allRecords, records);
+    const bool familiesDiffer = !sameValue(m_families, families);
+    m_allRecords = records;
+    m_families = families;
     dropRecordCaches();
     m_familyByName.clear();
     for (const FontFamily& family : families)
         m_familyByName.insert(Text::nfc(family.name), family);
+    buildSearchIndex();
+    if (recordsDiffer)
+        emit allRecordsChanged();
+    if (familiesDiffer)
+        emit familiesChanged();
     QSet<QString> adobeIDs;
     for (const FontRecord& record : records) {
         if (const auto id = adobeFontsID(record.filePath))
             adobeIDs.insert(*id);
     }
     setAdobeIndexedIDs(adobeIDs);
-    buildSearchIndex();
     setIndexProgress(1);
     // The stored fingerprints are read off the main thread by startFingerprintsInBackground(), which
     // follows every installation.

@@ -7,8 +7,12 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/OpenTypePanel.h"
+#include "ui/inspector/VariableAxisPanel.h"
 #include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
@@ -91,6 +95,14 @@ MainWindow::MainWindow(
     panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
         return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
     };
+    panels.variableAxes = [this](const FontRecord& record, QWidget* parent) {
+        return new VariableAxisPanel(record, m_inspector->renderQueue(), parent);
+    };
+    panels.openType = [this](const FontRecord& record, QWidget* parent) {
+        return new OpenTypePanel(record, m_inspector->renderQueue(), parent);
+    };
+    panels.glyphMap
+        = [&renderer](const FontRecord& record, QWidget* parent) { return new GlyphMapView(record, renderer, parent); };
     m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
@@ -204,6 +216,8 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    // Idle unless the command line asks for the window capture diagnostics.
+    WindowSnapshot::scheduleIfRequested(m_state);
     // The router lives for the whole process, the state may not: the handler holds it weakly.
     ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
         if (state)
