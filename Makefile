@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
 JOBS ?= $(shell nproc)
 
 # Debian 12 packages the build, the tests and the program need.
@@ -14,8 +15,10 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 # The font set the benchmarks measure against (about 2,800 faces).
 BENCH_PACKAGES := fonts-noto-extra fonts-dejavu fonts-dejavu-extra fonts-liberation fonts-freefont-ttf \
 	fonts-urw-base35 fonts-crosextra-carlito fonts-crosextra-caladea linux-perf
+# What `make fuzz` needs on top (libFuzzer comes with clang's runtime libraries); not part of CI.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps bench-deps configure build run test sanitize bench fixtures translations clean
+.PHONY: all deps bench-deps fuzz-deps configure build run test sanitize bench fuzz fixtures translations clean
 
 all: build
 
@@ -24,6 +27,9 @@ deps:
 
 bench-deps:
 	@PACKAGES="$(PACKAGES) $(BENCH_PACKAGES)" sh tools/install-deps.sh
+
+fuzz-deps:
+	@PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)" sh tools/install-deps.sh
 
 $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja
@@ -57,6 +63,25 @@ bench: bench-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $$(find $(BUILD_DIR)/bench -maxdepth 1 -type f -executable | sort); do echo "== $$b"; $$b || exit 1; done
 
+# Fuzzes the parsers of outside data (font tables and names, one face's extraction, the face renderer, the
+# JSON files we read) with libFuzzer under ASan+UBSan, each from the committed seeds, for at most
+# FUZZ_RUNS executions or FUZZ_SECONDS seconds per target. Any crash or sanitizer report fails; the input
+# that caused it is kept in $(FUZZ_DIR)/crashes/.
+# clang 14 cannot emit its function-type check inside coroutines under coverage ("Cannot represent a
+# difference across sections"), so that one check is left out.
+FUZZ_FLAGS := -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=function -fno-sanitize-recover=all \
+	-fno-omit-frame-pointer
+FUZZ_RUNS ?= 1000000
+FUZZ_SECONDS ?= 600
+
+$(FUZZ_DIR)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DGLYPHORA_BUILD_TESTS=OFF -DGLYPHORA_BUILD_BENCH=OFF \
+		-DGLYPHORA_BUILD_FUZZ=ON -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+
+fuzz: fuzz-deps $(FUZZ_DIR)/build.ninja
+	$(SANITIZE_ENV) cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SECONDS=$(FUZZ_SECONDS) $(SANITIZE_ENV) sh tests/fuzz/run.sh $(FUZZ_DIR)
+
 # Regenerates the committed fixture fonts (needs python3-fonttools).
 fixtures:
 	/usr/bin/python3 tools/make_fixture_fonts.py
@@ -66,4 +91,4 @@ translations: configure
 	cmake --build $(BUILD_DIR) --target update_translations
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

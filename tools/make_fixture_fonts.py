@@ -20,7 +20,9 @@ the classifier and lets the tests reach the rules that follow it.
 import argparse
 import math
 import pathlib
+import struct
 import unicodedata
+import zlib
 
 from fontTools.agl import UV2AGL
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
@@ -29,9 +31,11 @@ from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.subset import Options, Subsetter
-from fontTools.ttLib import TTCollection, TTFont
+from fontTools.ttLib import TTCollection, TTFont, newTable
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 from fontTools.ttLib.tables.TupleVariation import TupleVariation
+from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
+from fontTools.ttLib.tables.sbixStrike import Strike as SbixStrike
 
 FIXED_TIMESTAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
 
@@ -356,6 +360,53 @@ def color():
     return fb.font
 
 
+def png(width, height, rows):
+    """A PNG image; rows yields each row's raw bytes (filter byte included), so a huge image
+    of one colour is compressed on the fly and stays a few kilobytes per thousand rows."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    compressor = zlib.compressobj(9)
+    data = b"".join(compressor.compress(row) for row in rows) + compressor.flush()
+    return b"".join((b"\x89PNG\r\n\x1a\n", chunk(b"IHDR", rows.header), chunk(b"IDAT", data),
+                     chunk(b"IEND", b"")))
+
+
+class SolidRows:
+    """The rows of a one-colour image: 8-bit RGBA when small, 1-bit grey when large (any PNG
+    decoder still expands it to four bytes a pixel, which is what an oversized glyph costs)."""
+
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+        self.large = width > 256
+        bit_depth, colour_type = (1, 0) if self.large else (8, 6)
+        self.header = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 0)
+
+    def __iter__(self):
+        row = b"\x00" + (bytes((self.width + 7) // 8) if self.large else b"\xd0\x20\x20\xff" * self.width)
+        for _ in range(self.height):
+            yield row
+
+
+def sbix_oversized(side=8192, ppem=20):
+    """A bitmap-only colour face of one strike at ppem pixels: "A" is a glyph of that size, "B"
+    an image side x side pixels large, far beyond its strike (a memory bomb at 16384 and up)."""
+    fb = build_face("Glyphora Sbix", "Regular", "GlyphoraSbix-Regular", chars="AB ", glyph_count=4)
+    font = fb.font
+    strike = SbixStrike(ppem=ppem, resolution=72)
+    strike.glyphs["A"] = SbixGlyph(glyphName="A", graphicType="png ", imageData=png(ppem, ppem, SolidRows(ppem, ppem)))
+    strike.glyphs["B"] = SbixGlyph(glyphName="B", graphicType="png ",
+                                   imageData=png(side, side, SolidRows(side, side)))
+    sbix = newTable("sbix")
+    sbix.version = 1
+    sbix.flags = 1
+    sbix.strikes = {ppem: strike}
+    font["sbix"] = sbix
+    # Without outlines the face is drawn from its strike at every size, as colour emoji faces are.
+    for glyph in font["glyf"].glyphs.values():
+        glyph.numberOfContours = 0
+    return font
+
+
 def collection():
     regular = build_face("Glyphora Pair", "Regular", "GlyphoraPair-Regular",
                          capital_i_shape=plain_i(100)).font
@@ -589,6 +640,7 @@ EXTRA_FIXTURES = {
     "plain-regular-v2.ttf": plain_regular_v2,
     "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,
     "plain-regular-unversioned.ttf": plain_regular_unversioned,
+    "sbix-oversized-glyph.ttf": sbix_oversized,
 }
 
 
@@ -597,7 +649,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?", type=pathlib.Path, default=default_output,
                         help="folder to write the fonts into (default: %(default)s)")
+    parser.add_argument("--sbix-side", type=int, metavar="PIXELS",
+                        help="write only sbix-oversized-glyph.ttf, its large glyph this many pixels a side, "
+                             "into OUTPUT (a file); for trying the renderer's bounds by hand")
     args = parser.parse_args()
+    if args.sbix_side:
+        sbix_oversized(args.sbix_side).save(str(args.output))
+        return
     extra_output = args.output.parent / "fonts-extra"
     shapes_output = args.output.parent / "fonts-shapes"
     for output, fixtures in ((args.output, FIXTURES), (extra_output, EXTRA_FIXTURES),

@@ -465,6 +465,22 @@
         <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
         <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
+    <message>
+        <source>L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.</source>
+        <translation>The index was damaged: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
+    </message>
+    <message>
+        <source>Modification non enregistrée : %1</source>
+        <translation>Change not saved: %1</translation>
+    </message>
+    <message>
+        <source>Lecture des listes de l'index impossible : %1</source>
+        <translation>Could not read the lists of the index: %1</translation>
+    </message>
+    <message>
+        <source>La collection n'a pas pu être mise à jour.</source>
+        <translation>The collection could not be updated.</translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>
@@ -1029,6 +1045,10 @@
     <message>
         <source>Écriture impossible : </source>
         <translation>Could not write: </translation>
+    </message>
+    <message>
+        <source>le fichier « %1 » est endommagé et n'a pas pu être mis de côté.</source>
+        <translation>the file “%1” is damaged and could not be set aside.</translation>
     </message>
 </context>
 <context>

@@ -63,10 +63,18 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
 
     FontIndexStore::StoreError error;
-    if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error))
+    FontIndexStore::OpenReport report;
+    if (auto store
+        = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error, &report))
         m_store = std::move(store);
     else
         m_loadError = error.description();
+    // Shown once the library is on screen: at construction the window is not there yet to show it.
+    if (report.damagedCopy)
+        m_startupNotice = Notice { tr("L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été "
+                              "construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
+                               .arg(*report.damagedCopy),
+            true };
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
     fingerprintServices.searchPool = m_userInitiatedPool;

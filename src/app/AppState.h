@@ -11,6 +11,7 @@
 #include "bridge/MissingFontsWatcher.h"
 #include "core/FontClass.h"
 #include "core/FontFamily.h"
+#include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "core/FontRecord.h"
 #include "google/GoogleFontFamily.h"
@@ -485,7 +486,7 @@ public:
     // Smart collections.
     void saveCurrentFiltersAsSmartCollection(QString name);
     // Stores the current filters as the collection's own; true only when they were written. A stale id,
-    // no store or a refused write change nothing and answer false.
+    // no store or a refused write change nothing, answer false and say so in the notice.
     bool updateSmartCollection(QString id);
     void renameSmartCollection(QString id, QString name);
     void deleteSmartCollection(QString id);
@@ -563,8 +564,9 @@ signals:
 private:
     // ---- Library half, private. Loading calls these four; their stand-ins live in
     // AppStateLibrarySeams.cpp until the library half defines them. ----
-    void reloadTags();
-    void reloadSmartCollections();
+    // A read that fails keeps what is shown and answers the store's error.
+    std::optional<FontIndexStore::StoreError> reloadTags();
+    std::optional<FontIndexStore::StoreError> reloadSmartCollections();
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
     void buildSearchIndex();
@@ -585,8 +587,12 @@ private:
     std::shared_ptr<FaceCharacterSets> m_characterSets = std::make_shared<FaceCharacterSets>();
 
     void dropVisibleCache() { m_visibleCache.reset(); }
-    void refreshCollections();
-    void refreshRecents();
+    std::optional<FontIndexStore::StoreError> refreshCollections();
+    std::optional<FontIndexStore::StoreError> refreshRecents();
+    // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
+    // store first and changes the state only after the write succeeded.
+    bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
+    void postStartupNotice();
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;
@@ -717,6 +723,8 @@ private:
     bool m_shuffleActive = false;
     std::optional<HostApp> m_shuffleTarget;
     std::optional<Notice> m_notice;
+    // What opening found (a damaged index set aside), posted when the first load ends.
+    std::optional<Notice> m_startupNotice;
     Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
     QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;

@@ -1,5 +1,6 @@
-// Favourites, recents and collections: each operation keeps the observed list in step with the index
-// store and tells the visible-family computation that its input changed.
+// Favourites, recents and collections: each operation writes the index store first, changes the observed
+// list only when the write succeeded (else the notice shows the store's error), and tells the
+// visible-family computation that its input changed.
 #include "app/AppState.h"
 
 #include "core/FontIndexStore.h"
@@ -21,43 +22,65 @@ std::optional<QString> findText(const QSet<QString>& set, const QString& text)
 
 } // namespace
 
+bool AppState::reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error)
+{
+    if (!error)
+        return false;
+    setNotice(Notice { tr("Modification non enregistrée : %1").arg(error->description()), true });
+    return true;
+}
+
 void AppState::toggleFavorite(QString family)
 {
+    FontIndexStore* indexStore = store();
+    if (!indexStore)
+        return;
     const std::optional<QString> present = findText(m_favorites, family);
+    if (reportFailedWrite(indexStore->setFavorite(present.value_or(family), !present)))
+        return;
     if (present)
         m_favorites.remove(*present);
     else
         m_favorites.insert(family);
     m_favoriteKeys = Text::nfcSet(m_favorites);
     emit favoritesChanged();
-    if (FontIndexStore* indexStore = store())
-        indexStore->setFavorite(present.value_or(family), !present);
     // The number of favourites is part of the cache key, but a swap of one family for another is not.
     dropVisibleCache();
 }
 
 void AppState::noteUsed(QString family)
 {
-    if (FontIndexStore* indexStore = store())
-        indexStore->noteRecent(family);
-    refreshRecents();
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->noteRecent(family)))
+        return;
+    reportFailedWrite(refreshRecents());
     dropVisibleCache();
 }
 
-void AppState::refreshRecents()
+std::optional<FontIndexStore::StoreError> AppState::refreshRecents()
 {
     const FontIndexStore* indexStore = store();
-    setRecents(indexStore ? indexStore->recents(kRecentsLimit) : QStringList());
+    if (!indexStore)
+        return std::nullopt;
+    FontIndexStore::ReadError error;
+    const QStringList recents = indexStore->recents(kRecentsLimit, &error);
+    if (!error)
+        setRecents(recents);
+    return error;
 }
 
-void AppState::refreshCollections()
+std::optional<FontIndexStore::StoreError> AppState::refreshCollections()
 {
+    const FontIndexStore* indexStore = store();
+    if (!indexStore)
+        return std::nullopt;
+    FontIndexStore::ReadError error;
     QList<Collection> collections;
-    if (const FontIndexStore* indexStore = store()) {
-        for (const FontIndexStore::CollectionRow& row : indexStore->collections())
-            collections.append({ row.id, row.name });
-    }
-    setCollections(collections);
+    for (const FontIndexStore::CollectionRow& row : indexStore->collections(&error))
+        collections.append({ row.id, row.name });
+    if (!error)
+        setCollections(collections);
+    return error;
 }
 
 void AppState::createCollection(QString name)
@@ -65,17 +88,21 @@ void AppState::createCollection(QString name)
     FontIndexStore* indexStore = store();
     if (!indexStore)
         return;
-    const QString id = indexStore->createCollection(name);
-    refreshCollections();
+    FontIndexStore::ReadError error;
+    const QString id = indexStore->createCollection(name, &error);
+    if (reportFailedWrite(error))
+        return;
+    reportFailedWrite(refreshCollections());
     m_collectionCache.insert(Text::nfc(id), {});
     emit collectionCacheChanged();
 }
 
 void AppState::deleteCollection(QString id)
 {
-    if (FontIndexStore* indexStore = store())
-        indexStore->deleteCollection(id);
-    refreshCollections();
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->deleteCollection(id)))
+        return;
+    reportFailedWrite(refreshCollections());
     if (m_collectionCache.remove(Text::nfc(id)))
         emit collectionCacheChanged();
     // A shown collection that goes changes the selection, and so the cache key.
@@ -84,15 +111,17 @@ void AppState::deleteCollection(QString id)
 
 void AppState::renameCollection(QString id, QString name)
 {
-    if (FontIndexStore* indexStore = store())
-        indexStore->renameCollection(id, name);
-    refreshCollections();
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->renameCollection(id, name)))
+        return;
+    reportFailedWrite(refreshCollections());
 }
 
 void AppState::addToCollection(QString id, QStringList families)
 {
-    if (FontIndexStore* indexStore = store())
-        indexStore->addToCollection(id, families);
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->addToCollection(id, families)))
+        return;
     const QString key = Text::nfc(id);
     bool changed = !m_collectionCache.contains(key);
     QSet<QString>& members = m_collectionCache[key];

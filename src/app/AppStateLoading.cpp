@@ -76,18 +76,33 @@ QCoro::Task<> AppState::load()
     reloadAdobeLibrary();
     refreshGoogleInstalled();
 
-    setFavorites(m_store->favorites());
+    // A list that cannot be read is not shown as empty: the edits made over it would look saved.
+    FontIndexStore::ReadError readError;
+    const QSet<QString> favorites = m_store->favorites(&readError);
+    const QList<FontIndexStore::CollectionRow> collectionRows = m_store->collections(&readError);
+    const QStringList recents = m_store->recents(kRecentsLimit, &readError);
+    CollectionMembers members;
+    for (const FontIndexStore::CollectionRow& row : collectionRows)
+        members.insert(Text::nfc(row.id), m_store->collectionMembers(row.id, &readError));
+    if (!readError)
+        readError = reloadTags();
+    if (!readError)
+        readError = reloadSmartCollections();
+    if (readError) {
+        setLoadError(tr("Lecture des listes de l'index impossible : %1").arg(readError->description()));
+        setIsIndexing(false);
+        co_return;
+    }
+    setFavorites(favorites);
     QList<Collection> collections;
-    for (const FontIndexStore::CollectionRow& row : m_store->collections())
-        collections.append({row.id, row.name});
+    for (const FontIndexStore::CollectionRow& row : collectionRows)
+        collections.append({ row.id, row.name });
     setCollections(collections);
-    setRecents(m_store->recents(kRecentsLimit));
-    for (const Collection& collection : collections) {
-        m_collectionCache.insert(Text::nfc(collection.id), m_store->collectionMembers(collection.id));
+    setRecents(recents);
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        m_collectionCache.insert(it.key(), it.value());
         emit collectionCacheChanged();
     }
-    reloadTags();
-    reloadSmartCollections();
     startMissingFontsWatcher();
 
     QPointer<AppState> self(this);
@@ -122,6 +137,7 @@ QCoro::Task<> AppState::load()
             setIndexMessage(QString());
             startFingerprintsInBackground();
             setIsIndexing(false);
+            postStartupNotice();
             co_return;
         }
     }
@@ -150,6 +166,15 @@ QCoro::Task<> AppState::load()
     startFingerprintsInBackground();
     setIsBuildingIndex(false);
     setIsIndexing(false);
+    postStartupNotice();
+}
+
+void AppState::postStartupNotice()
+{
+    if (!m_startupNotice)
+        return;
+    setNotice(m_startupNotice);
+    m_startupNotice.reset();
 }
 
 QFuture<FontIndexer::BuildResult> AppState::startRebuild()

@@ -75,21 +75,26 @@ QStringList AppState::tags(const QString& family) const
     return result;
 }
 
-void AppState::reloadTags()
+std::optional<FontIndexStore::StoreError> AppState::reloadTags()
 {
+    const FontIndexStore* indexStore = store();
+    if (!indexStore)
+        return std::nullopt;
+    FontIndexStore::ReadError error;
+    const QHash<QString, QSet<QString>> stored = indexStore->tags(&error);
+    if (error)
+        return error;
     // Kept with canonical (NFC) names and tags, so that lookups need no second form.
     TagMap tags;
-    if (const FontIndexStore* indexStore = store()) {
-        const QHash<QString, QSet<QString>> stored = indexStore->tags();
-        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-            QSet<QString>& familyTags = tags[Text::nfc(it.key())];
-            for (const QString& tag : it.value())
-                familyTags.insert(Text::nfc(tag));
-        }
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        QSet<QString>& familyTags = tags[Text::nfc(it.key())];
+        for (const QString& tag : it.value())
+            familyTags.insert(Text::nfc(tag));
     }
     setTagsByFamily(tags);
     ++m_tagsRevision;
     dropVisibleCache();
+    return std::nullopt;
 }
 
 void AppState::setTag(QString tag, QStringList families, bool add)
@@ -97,8 +102,9 @@ void AppState::setTag(QString tag, QStringList families, bool add)
     const QString normalized = normalizedTag(tag);
     if (normalized.isEmpty() || families.isEmpty())
         return;
-    if (FontIndexStore* indexStore = store())
-        indexStore->setTag(normalized, families, add);
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->setTag(normalized, families, add)))
+        return;
     const QString key = Text::nfc(normalized);
     bool changed = false;
     for (const QString& family : families) {
@@ -129,9 +135,10 @@ void AppState::renameTag(QString oldTag, QString newTag)
     const QString normalized = normalizedTag(newTag);
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
         return;
-    if (FontIndexStore* indexStore = store())
-        indexStore->renameTag(oldTag, normalized);
-    reloadTags();
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
+        return;
+    reportFailedWrite(reloadTags());
     if (m_sidebarSelection.kind() == SidebarSelection::Kind::tag
         && Text::canonicallyEqual(m_sidebarSelection.key(), oldTag))
         setSidebarSelection(SidebarSelection::tag(normalized));
@@ -144,39 +151,48 @@ void AppState::renameTag(QString oldTag, QString newTag)
 
 void AppState::deleteTag(QString tag)
 {
-    if (FontIndexStore* indexStore = store())
-        indexStore->deleteTag(tag);
-    reloadTags();
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->deleteTag(tag)))
+        return;
+    reportFailedWrite(reloadTags());
     leaveSelection(SidebarSelection::Kind::tag, tag);
     Filters filters = m_filters;
     if (removeText(filters.tags, tag))
         setFilters(filters);
 }
 
-void AppState::reloadSmartCollections()
+std::optional<FontIndexStore::StoreError> AppState::reloadSmartCollections()
 {
+    const FontIndexStore* indexStore = store();
+    if (!indexStore)
+        return std::nullopt;
+    FontIndexStore::ReadError error;
+    const QList<FontIndexStore::SmartCollectionRow> rows = indexStore->smartCollections(&error);
+    if (error)
+        return error;
     QList<SmartCollection> collections;
-    if (const FontIndexStore* indexStore = store()) {
-        for (const FontIndexStore::SmartCollectionRow& row : indexStore->smartCollections()) {
-            // A row whose filters no longer read stays in the store but is not shown.
-            if (const std::optional<Filters> filters = Filters::fromJson(row.filters))
-                collections.append({ row.id, row.name, *filters });
-        }
+    for (const FontIndexStore::SmartCollectionRow& row : rows) {
+        // A row whose filters no longer read stays in the store but is not shown.
+        if (const std::optional<Filters> filters = Filters::fromJson(row.filters))
+            collections.append({ row.id, row.name, *filters });
     }
     setSmartCollections(collections);
     ++m_smartRevision;
     dropVisibleCache();
+    return std::nullopt;
 }
 
 void AppState::saveCurrentFiltersAsSmartCollection(QString name)
 {
     const QString trimmed = Text::trimmed(name);
-    if (trimmed.isEmpty())
+    FontIndexStore* indexStore = store();
+    if (trimmed.isEmpty() || !indexStore)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (FontIndexStore* indexStore = store())
-        indexStore->saveSmartCollection(id, trimmed, m_filters.toJson());
-    reloadSmartCollections();
+    // The filters are the user's work: they are cleared only once a collection holds them.
+    if (reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, m_filters.toJson())))
+        return;
+    reportFailedWrite(reloadSmartCollections());
     setFilters(Filters());
     setSidebarSelection(SidebarSelection::smart(id));
 }
@@ -186,12 +202,15 @@ bool AppState::updateSmartCollection(QString id)
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     FontIndexStore* indexStore = store();
-    if (it == m_smartCollections.cend() || !indexStore)
+    if (it == m_smartCollections.cend() || !indexStore) {
+        setNotice(Notice { tr("La collection n'a pas pu être mise à jour."), true });
         return false;
+    }
     // The store replaces the row in place, so the collection keeps its position.
-    const bool written = indexStore->saveSmartCollection(it->id, it->name, m_filters.toJson());
-    reloadSmartCollections();
-    return written;
+    if (reportFailedWrite(indexStore->saveSmartCollection(it->id, it->name, m_filters.toJson())))
+        return false;
+    reportFailedWrite(reloadSmartCollections());
+    return true;
 }
 
 void AppState::renameSmartCollection(QString id, QString name)
@@ -201,18 +220,20 @@ void AppState::renameSmartCollection(QString id, QString name)
         return;
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
-    if (it == m_smartCollections.cend())
+    FontIndexStore* indexStore = store();
+    if (it == m_smartCollections.cend() || !indexStore)
         return;
-    if (FontIndexStore* indexStore = store())
-        indexStore->saveSmartCollection(id, trimmed, it->filters.toJson());
-    reloadSmartCollections();
+    if (reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
+        return;
+    reportFailedWrite(reloadSmartCollections());
 }
 
 void AppState::deleteSmartCollection(QString id)
 {
-    if (FontIndexStore* indexStore = store())
-        indexStore->deleteSmartCollection(id);
-    reloadSmartCollections();
+    FontIndexStore* indexStore = store();
+    if (!indexStore || reportFailedWrite(indexStore->deleteSmartCollection(id)))
+        return;
+    reportFailedWrite(reloadSmartCollections());
     leaveSelection(SidebarSelection::Kind::smart, id);
 }
 

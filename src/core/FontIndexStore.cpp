@@ -2,6 +2,7 @@
 
 #include "core/SqliteStatement.h"
 #include "library/MigrationManifest.h"
+#include "platform/DataFile.h"
 #include "similarity/Fingerprint.h"
 
 #include <QFile>
@@ -206,26 +207,71 @@ QString FontIndexStore::defaultURL()
     return MigrationManifest::directory() + QStringLiteral("/index.sqlite");
 }
 
-std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreError* error)
+namespace {
+
+// What a connection answers when the file is no database or does not read whole.
+bool isDamage(int code)
 {
-    std::unique_ptr<FontIndexStore> store(new FontIndexStore);
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+} // namespace
+
+std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreError* error, OpenReport* report)
+{
     // An absolute path can never be taken for a "file:" URI.
-    const QByteArray fileName = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    const int result = sqlite3_open_v2(fileName.constData(), &store->m_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (result != SQLITE_OK) {
-        if (error) {
-            const QString message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
-            *error = StoreError { StoreError::Kind::open, message };
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const auto connect = [&absolute](StoreError* failure) -> std::unique_ptr<FontIndexStore> {
+        std::unique_ptr<FontIndexStore> store(new FontIndexStore);
+        const QByteArray fileName = QFile::encodeName(absolute);
+        const int result = sqlite3_open_v2(fileName.constData(), &store->m_db,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (result != SQLITE_OK) {
+            if (failure) {
+                const QString message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
+                *failure = StoreError { StoreError::Kind::open, message };
+            }
+            return nullptr; // the destructor closes whatever handle the open produced
         }
-        return nullptr; // the destructor closes whatever handle the open produced
+        // Another connection to the same file (a background save of a state that is going away, a backup
+        // tool, the sqlite3 shell) may be writing: wait for it rather than fail at once.
+        sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
+        return store;
+    };
+
+    std::unique_ptr<FontIndexStore> store = connect(error);
+    if (!store)
+        return nullptr;
+    if (store->isWhole())
+        return store;
+
+    // The file is kept for whoever wants the lists back from it; the index itself is rebuilt anyway.
+    store.reset();
+    const std::optional<QString> damagedCopy = DataFile::keepAside(absolute, QStringLiteral("damaged"));
+    if (!damagedCopy) {
+        if (error)
+            *error = StoreError { StoreError::Kind::open,
+                tr("le fichier « %1 » est endommagé et n'a pas pu être mis de côté.").arg(absolute) };
+        return nullptr;
     }
-    // Another connection to the same file (a background save of a state that is going away, a second
-    // instance of the program) may be writing: wait for it rather than fail at once.
-    sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
-    exec(store->m_db, "PRAGMA journal_mode=WAL;");
-    exec(store->m_db, "PRAGMA synchronous=NORMAL;");
-    store->migrate();
+    // The journal files belong to the damaged file: they follow it under its new name, where SQLite
+    // looks for them, and must not be replayed into the fresh one.
+    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
+        const QString journal = absolute + QLatin1String(suffix);
+        if (QFileInfo::exists(journal) || QFileInfo(journal).isSymLink())
+            QFile::rename(journal, *damagedCopy + QLatin1String(suffix));
+    }
+    if (report)
+        report->damagedCopy = damagedCopy;
+    store = connect(error);
+    if (!store)
+        return nullptr;
+    if (!store->isWhole()) {
+        if (error)
+            *error = StoreError { StoreError::Kind::open, store->lastMessage() };
+        return nullptr;
+    }
     return store;
 }
 
@@ -234,17 +280,69 @@ FontIndexStore::~FontIndexStore()
     sqlite3_close_v2(m_db);
 }
 
-void FontIndexStore::migrate()
+bool FontIndexStore::isWhole()
+{
+    // The first statement reads the header: a file that is no database fails here.
+    if (isDamage(exec(m_db, "PRAGMA journal_mode=WAL;")))
+        return false;
+    exec(m_db, "PRAGMA synchronous=NORMAL;");
+    {
+        // Every page and every index checked for their form (not their contents against each other, which
+        // would read the whole file more than once).
+        SqliteStatement check(m_db, "PRAGMA quick_check;");
+        if (!check.isValid())
+            return !isDamage(sqlite3_errcode(m_db));
+        const int step = check.step();
+        if (step == SQLITE_ROW) {
+            if (check.text(0) != QLatin1String("ok"))
+                return false;
+        } else if (isDamage(step)) {
+            return false;
+        }
+    }
+    return migrate();
+}
+
+bool FontIndexStore::migrate()
 {
     const std::lock_guard lock(m_mutex);
-    exec(m_db, kSchema);
+    // The face records are a cache of the font files: another version's table (other columns, which no
+    // save could ever fill, and which the schema's indexes cannot even be made on) is dropped first and
+    // made again. The user's lists and the fingerprints stay.
     const std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
-    if (version == 3)
-        return;
-    // Only the face records depend on the schema's version; the next start-up rebuilds them, and the
-    // user's lists and the fingerprints are never touched.
-    exec(m_db, "DELETE FROM fonts;");
-    setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
+    const bool recordsFit = SqliteStatement(m_db, kInsertFont).isValid()
+        && SqliteStatement(m_db, "SELECT family, classification FROM fonts LIMIT 0;").isValid();
+    const bool current = version == 3 && recordsFit;
+    if (!current && exec(m_db, "DROP TABLE IF EXISTS fonts;") != SQLITE_OK)
+        return !isDamage(sqlite3_errcode(m_db));
+    const int created = exec(m_db, kSchema);
+    if (created != SQLITE_OK) {
+        // A list table of another form that the schema's statements trip over is damage, as no version of
+        // this program wrote it; a lock held elsewhere is not.
+        return (created & 0xff) != SQLITE_ERROR && !isDamage(created);
+    }
+    // The user's lists must read with the statements the store runs on them.
+    for (const char* probe : {
+             "SELECT key, value FROM meta LIMIT 0;",
+             "SELECT family, added FROM favorites LIMIT 0;",
+             "SELECT id, name, created, sort_order FROM collections LIMIT 0;",
+             "SELECT collection_id, family FROM collection_items LIMIT 0;",
+             "SELECT family, used FROM recents LIMIT 0;",
+             "SELECT ps_name, vector FROM fingerprints LIMIT 0;",
+             "SELECT family, tag FROM tags LIMIT 0;",
+             "SELECT id, name, filters, created FROM smart_collections LIMIT 0;",
+         }) {
+        SqliteStatement statement(m_db, probe);
+        if (!statement.isValid()) {
+            const int code = sqlite3_errcode(m_db);
+            return (code & 0xff) != SQLITE_ERROR && !isDamage(code);
+        }
+    }
+    if (!current) {
+        setMeta("count", QStringLiteral("0"));
+        setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
+    }
+    return true;
 }
 
 std::optional<QString> FontIndexStore::meta(const char* key) const
@@ -268,13 +366,9 @@ void FontIndexStore::setMeta(const char* key, const QString& value)
     insert.step();
 }
 
-bool FontIndexStore::commit()
+FontIndexStore::StoreError FontIndexStore::error(StoreError::Kind kind) const
 {
-    if (exec(m_db, "COMMIT;") == SQLITE_OK)
-        return true;
-    if (!sqlite3_get_autocommit(m_db))
-        exec(m_db, "ROLLBACK;");
-    return false;
+    return StoreError { kind, lastMessage() };
 }
 
 QString FontIndexStore::lastMessage() const
@@ -362,41 +456,38 @@ FontIndexStore::FingerprintMap FontIndexStore::loadFingerprints() const
     return vectors;
 }
 
-void FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
+std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
 {
     const std::lock_guard lock(m_mutex);
-    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
-        return;
-    SqliteStatement insert(m_db, "INSERT OR REPLACE INTO fingerprints VALUES(?,?);");
-    if (!insert.isValid()) {
-        exec(m_db, "ROLLBACK;");
-        return;
-    }
-    for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
-        insert.reset();
-        insert.bindText(1, it.key());
-        insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));
-        insert.step();
-    }
-    commit();
+    return inTransaction([&]() -> std::optional<StoreError> {
+        SqliteStatement insert(m_db, "INSERT OR REPLACE INTO fingerprints VALUES(?,?);");
+        if (!insert.isValid())
+            return error(StoreError::Kind::prepare);
+        for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
+            insert.reset();
+            insert.bindText(1, it.key());
+            insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));
+            if (insert.step() != SQLITE_DONE)
+                return error(StoreError::Kind::step);
+        }
+        return std::nullopt;
+    });
 }
 
-void FontIndexStore::keepFingerprintsOf(const QString& engine)
+std::optional<FontIndexStore::StoreError> FontIndexStore::keepFingerprintsOf(const QString& engine)
 {
     const std::lock_guard lock(m_mutex);
     if (meta("fingerprint_engine") == engine)
-        return;
-    if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
-        return;
-    SqliteStatement record(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES('fingerprint_engine',?);");
-    if (!record.isValid() || exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK) {
-        exec(m_db, "ROLLBACK;");
-        return;
-    }
-    record.bindText(1, engine);
-    if (record.step() != SQLITE_DONE) {
-        exec(m_db, "ROLLBACK;");
-        return;
-    }
-    commit();
+        return std::nullopt;
+    return inTransaction([&]() -> std::optional<StoreError> {
+        SqliteStatement record(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES('fingerprint_engine',?);");
+        if (!record.isValid())
+            return error(StoreError::Kind::prepare);
+        if (exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK)
+            return error(StoreError::Kind::step);
+        record.bindText(1, engine);
+        if (record.step() != SQLITE_DONE)
+            return error(StoreError::Kind::step);
+        return std::nullopt;
+    });
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,8 +27,11 @@ struct sqlite3;
 // the other). Opening and indexedCount() run without it: the connection is opened in SQLite's
 // serialised (full-mutex) mode, which makes those two direct calls safe beside a running operation.
 //
-// Only opening and saving face records report failure; every other read answers an empty result on
-// failure and every other write fails silently, as their callers have nothing better to do.
+// Every write answers the store's error, nothing on success, and changes nothing when it fails (the
+// statements of one write run in one transaction). Reads take an optional place for their error: a read
+// that fails answers an empty result, and the caller that must not show it as empty asks for the error.
+// The connection waits up to 5 s for a write lock another process holds (a backup tool, the sqlite3
+// shell) before it reports the store as busy.
 class FontIndexStore {
     Q_DECLARE_TR_FUNCTIONS(FontIndexStore)
 
@@ -62,9 +66,18 @@ public:
     // "index.sqlite" in the data folder (which is created on the way).
     static QString defaultURL();
 
+    // What opening found, for the notice of a recovery.
+    struct OpenReport {
+        // The damaged file that was moved aside before a fresh index was made in its place.
+        std::optional<QString> damagedCopy;
+    };
+
     // Opens or creates the database and brings its schema up to date. Nothing (and the error, when
-    // asked for) when the file cannot be opened.
-    static std::unique_ptr<FontIndexStore> open(const QString& path, StoreError* error = nullptr);
+    // asked for) when the file cannot be opened. A file that opens but does not read whole (not a
+    // database, truncated, bad pages, a broken schema) is moved aside as "<name>.damaged-<time>",
+    // never overwritten, and a fresh database is made at the path; report says where the old one went.
+    static std::unique_ptr<FontIndexStore> open(
+        const QString& path, StoreError* error = nullptr, OpenReport* report = nullptr);
 
     ~FontIndexStore();
     FontIndexStore(const FontIndexStore&) = delete;
@@ -83,42 +96,45 @@ public:
     // Rows whose blob is empty or not a whole number of floats are left out.
     FingerprintMap loadFingerprints() const;
     // Adds or replaces one row per entry; other rows stay.
-    void saveFingerprints(const FingerprintMap& vectors);
+    std::optional<StoreError> saveFingerprints(const FingerprintMap& vectors);
     // Fingerprints drawn by different engines cannot be compared, so the table holds one engine's only:
     // when the engine recorded in the metadata is another one, or none, every fingerprint row is deleted
     // and this engine is recorded. The rows go with the record in one transaction, or neither changes.
-    void keepFingerprintsOf(const QString& engine);
+    std::optional<StoreError> keepFingerprintsOf(const QString& engine);
 
-    QSet<QString> favorites() const;
-    void setFavorite(const QString& family, bool on);
+    using ReadError = std::optional<StoreError>;
+
+    QSet<QString> favorites(ReadError* error = nullptr) const;
+    std::optional<StoreError> setFavorite(const QString& family, bool on);
 
     // A family used again moves to the front; the table is never pruned.
-    void noteRecent(const QString& family);
+    std::optional<StoreError> noteRecent(const QString& family);
     // Newest first, at most limit of them.
-    QStringList recents(int limit) const;
+    QStringList recents(int limit, ReadError* error = nullptr) const;
 
     // In creation order.
-    QList<CollectionRow> collections() const;
-    // The new collection's id (an upper-case UUID), answered even when the insert failed.
-    QString createCollection(const QString& name);
-    void renameCollection(const QString& id, const QString& name);
-    void deleteCollection(const QString& id);
-    void addToCollection(const QString& id, const QStringList& families);
-    QSet<QString> collectionMembers(const QString& id) const;
+    QList<CollectionRow> collections(ReadError* error = nullptr) const;
+    // The new collection's id (an upper-case UUID); empty, with the error when asked for, when the insert
+    // failed.
+    QString createCollection(const QString& name, ReadError* error = nullptr);
+    std::optional<StoreError> renameCollection(const QString& id, const QString& name);
+    std::optional<StoreError> deleteCollection(const QString& id);
+    std::optional<StoreError> addToCollection(const QString& id, const QStringList& families);
+    QSet<QString> collectionMembers(const QString& id, ReadError* error = nullptr) const;
 
     // Family → its tags.
-    QHash<QString, QSet<QString>> tags() const;
-    void setTag(const QString& tag, const QStringList& families, bool add);
+    QHash<QString, QSet<QString>> tags(ReadError* error = nullptr) const;
+    std::optional<StoreError> setTag(const QString& tag, const QStringList& families, bool add);
     // Merges into newTag when some families already carry it. Equal names change nothing.
-    void renameTag(const QString& oldTag, const QString& newTag);
-    void deleteTag(const QString& tag);
+    std::optional<StoreError> renameTag(const QString& oldTag, const QString& newTag);
+    std::optional<StoreError> deleteTag(const QString& tag);
 
     // In order of first save.
-    QList<SmartCollectionRow> smartCollections() const;
+    QList<SmartCollectionRow> smartCollections(ReadError* error = nullptr) const;
     // Adds, or replaces the name and filters of a known id while keeping its place. Bytes that are not
-    // valid UTF-8 are stored with U+FFFD in place of each bad sequence. False when the row was not written.
-    bool saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters);
-    void deleteSmartCollection(const QString& id);
+    // valid UTF-8 are stored with U+FFFD in place of each bad sequence.
+    std::optional<StoreError> saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters);
+    std::optional<StoreError> deleteSmartCollection(const QString& id);
 
 private:
     // Tests reach the connection to plant rows, triggers and refusals that the store never writes itself.
@@ -126,15 +142,19 @@ private:
 
     FontIndexStore() = default;
 
-    void migrate();
+    // Whether the whole file reads: SQLite's quick check, then the schema brought up to date.
+    bool isWhole();
+    // Brings the schema up to date; false when what is there shows damage.
+    bool migrate();
     std::optional<QString> meta(const char* key) const;
     void setMeta(const char* key, const QString& value);
-    QStringList simpleList(const char* sql) const;
-    // True when the statement ran to its end.
-    bool bindRun(const char* sql, const QStringList& texts, const QList<double>& reals = {});
-    // COMMIT, and ROLLBACK when the commit failed inside an open transaction, so a failed commit never
-    // leaves the connection in a transaction that would swallow every later write.
-    bool commit();
+    QStringList simpleList(const char* sql, ReadError* error) const;
+    // The statement run to its end, or the error.
+    std::optional<StoreError> bindRun(const char* sql, const QStringList& texts, const QList<double>& reals = {});
+    // Runs writes as one immediate transaction: all of them, or none when one fails. A failed COMMIT is
+    // rolled back, so it never leaves the connection in a transaction that would swallow later writes.
+    std::optional<StoreError> inTransaction(const std::function<std::optional<StoreError>()>& writes);
+    StoreError error(StoreError::Kind kind) const;
     QString lastMessage() const;
     static double now();
 

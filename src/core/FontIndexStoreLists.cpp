@@ -1,5 +1,5 @@
 // The user's lists: favourites, recents, collections, tags and smart collections. Every statement is
-// prepared anew for each call; none of these operations reports failure.
+// prepared anew for each call; every write answers its error, every read reports one when asked.
 #include "core/FontIndexStore.h"
 
 #include "core/SqliteStatement.h"
@@ -63,183 +63,270 @@ QString repairedUtf8(const QByteArray& bytes)
 
 } // namespace
 
-QStringList FontIndexStore::simpleList(const char* sql) const
+QStringList FontIndexStore::simpleList(const char* sql, ReadError* error) const
 {
     QStringList list;
     SqliteStatement select(m_db, sql);
-    if (!select.isValid())
+    if (!select.isValid()) {
+        if (error)
+            *error = this->error(StoreError::Kind::prepare);
         return list;
-    while (select.step() == SQLITE_ROW) {
+    }
+    int step = SQLITE_ROW;
+    while ((step = select.step()) == SQLITE_ROW) {
         if (!select.isNull(0))
             list.append(select.text(0));
+    }
+    if (step != SQLITE_DONE) {
+        if (error)
+            *error = this->error(StoreError::Kind::step);
+        return {};
     }
     return list;
 }
 
-bool FontIndexStore::bindRun(const char* sql, const QStringList& texts, const QList<double>& reals)
+std::optional<FontIndexStore::StoreError> FontIndexStore::bindRun(
+    const char* sql, const QStringList& texts, const QList<double>& reals)
 {
     SqliteStatement statement(m_db, sql);
     if (!statement.isValid())
-        return false;
+        return error(StoreError::Kind::prepare);
     int index = 1;
     for (const QString& text : texts)
         statement.bindText(index++, text);
     for (double real : reals)
         statement.bindDouble(index++, real);
-    return statement.step() == SQLITE_DONE;
+    if (statement.step() != SQLITE_DONE)
+        return error(StoreError::Kind::step);
+    return std::nullopt;
 }
 
-QSet<QString> FontIndexStore::favorites() const
+std::optional<FontIndexStore::StoreError> FontIndexStore::inTransaction(
+    const std::function<std::optional<StoreError>()>& writes)
+{
+    // IMMEDIATE takes the write lock at once (waiting out the busy timeout), so a lock held elsewhere
+    // fails here and not halfway through.
+    if (sqlite3_exec(m_db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return error(StoreError::Kind::step);
+    if (std::optional<StoreError> failed = writes()) {
+        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return failed;
+    }
+    if (sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        StoreError failed = error(StoreError::Kind::step);
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return failed;
+    }
+    return std::nullopt;
+}
+
+QSet<QString> FontIndexStore::favorites(ReadError* error) const
 {
     const std::lock_guard lock(m_mutex);
-    const QStringList families = simpleList("SELECT family FROM favorites;");
+    const QStringList families = simpleList("SELECT family FROM favorites;", error);
     return QSet<QString>(families.cbegin(), families.cend());
 }
 
-void FontIndexStore::setFavorite(const QString& family, bool on)
+std::optional<FontIndexStore::StoreError> FontIndexStore::setFavorite(const QString& family, bool on)
 {
     const std::lock_guard lock(m_mutex);
     if (on)
-        bindRun("INSERT OR REPLACE INTO favorites(family,added) VALUES(?,?);", { family }, { now() });
-    else
-        bindRun("DELETE FROM favorites WHERE family=?;", { family });
+        return bindRun("INSERT OR REPLACE INTO favorites(family,added) VALUES(?,?);", { family }, { now() });
+    return bindRun("DELETE FROM favorites WHERE family=?;", { family });
 }
 
-void FontIndexStore::noteRecent(const QString& family)
+std::optional<FontIndexStore::StoreError> FontIndexStore::noteRecent(const QString& family)
 {
     const std::lock_guard lock(m_mutex);
-    bindRun("INSERT OR REPLACE INTO recents(family,used) VALUES(?,?);", { family }, { now() });
+    return bindRun("INSERT OR REPLACE INTO recents(family,used) VALUES(?,?);", { family }, { now() });
 }
 
-QStringList FontIndexStore::recents(int limit) const
+QStringList FontIndexStore::recents(int limit, ReadError* error) const
 {
     const std::lock_guard lock(m_mutex);
     // The limit is the one value written into a statement's text; being an int it cannot carry SQL.
     const QByteArray sql = "SELECT family FROM recents ORDER BY used DESC LIMIT " + QByteArray::number(limit) + ';';
-    return simpleList(sql.constData());
+    return simpleList(sql.constData(), error);
 }
 
-QList<FontIndexStore::CollectionRow> FontIndexStore::collections() const
+QList<FontIndexStore::CollectionRow> FontIndexStore::collections(ReadError* error) const
 {
     const std::lock_guard lock(m_mutex);
     QList<CollectionRow> rows;
     SqliteStatement select(m_db, "SELECT id,name FROM collections ORDER BY sort_order, created;");
-    if (!select.isValid())
+    if (!select.isValid()) {
+        if (error)
+            *error = this->error(StoreError::Kind::prepare);
         return rows;
-    while (select.step() == SQLITE_ROW) {
+    }
+    int step = SQLITE_ROW;
+    while ((step = select.step()) == SQLITE_ROW) {
         if (select.isNull(0) || select.isNull(1))
             continue;
         rows.append({ select.text(0), select.text(1) });
     }
+    if (step != SQLITE_DONE) {
+        if (error)
+            *error = this->error(StoreError::Kind::step);
+        return {};
+    }
     return rows;
 }
 
-QString FontIndexStore::createCollection(const QString& name)
+QString FontIndexStore::createCollection(const QString& name, ReadError* error)
 {
     const std::lock_guard lock(m_mutex);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    bindRun("INSERT INTO collections(id,name,created,sort_order) VALUES(?,?,?,0);", { id, name }, { now() });
+    if (std::optional<StoreError> failed
+        = bindRun("INSERT INTO collections(id,name,created,sort_order) VALUES(?,?,?,0);", { id, name }, { now() })) {
+        if (error)
+            *error = std::move(failed);
+        return {};
+    }
     return id;
 }
 
-void FontIndexStore::renameCollection(const QString& id, const QString& name)
+std::optional<FontIndexStore::StoreError> FontIndexStore::renameCollection(const QString& id, const QString& name)
 {
     const std::lock_guard lock(m_mutex);
-    bindRun("UPDATE collections SET name=? WHERE id=?;", { name, id });
+    return bindRun("UPDATE collections SET name=? WHERE id=?;", { name, id });
 }
 
-void FontIndexStore::deleteCollection(const QString& id)
+std::optional<FontIndexStore::StoreError> FontIndexStore::deleteCollection(const QString& id)
 {
     const std::lock_guard lock(m_mutex);
-    bindRun("DELETE FROM collections WHERE id=?;", { id });
-    bindRun("DELETE FROM collection_items WHERE collection_id=?;", { id });
+    return inTransaction([&]() -> std::optional<StoreError> {
+        if (std::optional<StoreError> failed = bindRun("DELETE FROM collections WHERE id=?;", { id }))
+            return failed;
+        return bindRun("DELETE FROM collection_items WHERE collection_id=?;", { id });
+    });
 }
 
-void FontIndexStore::addToCollection(const QString& id, const QStringList& families)
+std::optional<FontIndexStore::StoreError> FontIndexStore::addToCollection(
+    const QString& id, const QStringList& families)
 {
     const std::lock_guard lock(m_mutex);
-    for (const QString& family : families)
-        bindRun("INSERT OR IGNORE INTO collection_items VALUES(?,?);", { id, family });
+    return inTransaction([&]() -> std::optional<StoreError> {
+        for (const QString& family : families) {
+            if (std::optional<StoreError> failed
+                = bindRun("INSERT OR IGNORE INTO collection_items VALUES(?,?);", { id, family }))
+                return failed;
+        }
+        return std::nullopt;
+    });
 }
 
-QSet<QString> FontIndexStore::collectionMembers(const QString& id) const
+QSet<QString> FontIndexStore::collectionMembers(const QString& id, ReadError* error) const
 {
     const std::lock_guard lock(m_mutex);
     QSet<QString> members;
     SqliteStatement select(m_db, "SELECT family FROM collection_items WHERE collection_id=?;");
-    if (!select.isValid())
+    if (!select.isValid()) {
+        if (error)
+            *error = this->error(StoreError::Kind::prepare);
         return members;
+    }
     select.bindText(1, id);
-    while (select.step() == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = select.step()) == SQLITE_ROW) {
         if (!select.isNull(0))
             members.insert(select.text(0));
+    }
+    if (step != SQLITE_DONE) {
+        if (error)
+            *error = this->error(StoreError::Kind::step);
+        return {};
     }
     return members;
 }
 
-QHash<QString, QSet<QString>> FontIndexStore::tags() const
+QHash<QString, QSet<QString>> FontIndexStore::tags(ReadError* error) const
 {
     const std::lock_guard lock(m_mutex);
     QHash<QString, QSet<QString>> tagsByFamily;
     SqliteStatement select(m_db, "SELECT family, tag FROM tags;");
-    if (!select.isValid())
+    if (!select.isValid()) {
+        if (error)
+            *error = this->error(StoreError::Kind::prepare);
         return tagsByFamily;
-    while (select.step() == SQLITE_ROW) {
+    }
+    int step = SQLITE_ROW;
+    while ((step = select.step()) == SQLITE_ROW) {
         if (select.isNull(0) || select.isNull(1))
             continue;
         tagsByFamily[select.text(0)].insert(select.text(1));
     }
+    if (step != SQLITE_DONE) {
+        if (error)
+            *error = this->error(StoreError::Kind::step);
+        return {};
+    }
     return tagsByFamily;
 }
 
-void FontIndexStore::setTag(const QString& tag, const QStringList& families, bool add)
+std::optional<FontIndexStore::StoreError> FontIndexStore::setTag(
+    const QString& tag, const QStringList& families, bool add)
 {
     const std::lock_guard lock(m_mutex);
-    // A failed BEGIN is let through: each statement then commits on its own.
-    sqlite3_exec(m_db, "BEGIN;", nullptr, nullptr, nullptr);
-    for (const QString& family : families) {
-        if (add)
-            bindRun("INSERT OR IGNORE INTO tags(family,tag) VALUES(?,?);", { family, tag });
-        else
-            bindRun("DELETE FROM tags WHERE family=? AND tag=?;", { family, tag });
-    }
-    commit();
+    return inTransaction([&]() -> std::optional<StoreError> {
+        for (const QString& family : families) {
+            const std::optional<StoreError> failed = add
+                ? bindRun("INSERT OR IGNORE INTO tags(family,tag) VALUES(?,?);", { family, tag })
+                : bindRun("DELETE FROM tags WHERE family=? AND tag=?;", { family, tag });
+            if (failed)
+                return failed;
+        }
+        return std::nullopt;
+    });
 }
 
-void FontIndexStore::renameTag(const QString& oldTag, const QString& newTag)
+std::optional<FontIndexStore::StoreError> FontIndexStore::renameTag(const QString& oldTag, const QString& newTag)
 {
     // Copying a tag onto itself and then deleting the old name would remove the tag everywhere.
     if (oldTag == newTag)
-        return;
+        return std::nullopt;
     const std::lock_guard lock(m_mutex);
-    sqlite3_exec(m_db, "BEGIN;", nullptr, nullptr, nullptr);
-    bindRun("INSERT OR IGNORE INTO tags(family,tag) SELECT family, ? FROM tags WHERE tag=?;", { newTag, oldTag });
-    bindRun("DELETE FROM tags WHERE tag=?;", { oldTag });
-    commit();
+    return inTransaction([&]() -> std::optional<StoreError> {
+        if (std::optional<StoreError> failed = bindRun(
+                "INSERT OR IGNORE INTO tags(family,tag) SELECT family, ? FROM tags WHERE tag=?;", { newTag, oldTag }))
+            return failed;
+        return bindRun("DELETE FROM tags WHERE tag=?;", { oldTag });
+    });
 }
 
-void FontIndexStore::deleteTag(const QString& tag)
+std::optional<FontIndexStore::StoreError> FontIndexStore::deleteTag(const QString& tag)
 {
     const std::lock_guard lock(m_mutex);
-    bindRun("DELETE FROM tags WHERE tag=?;", { tag });
+    return bindRun("DELETE FROM tags WHERE tag=?;", { tag });
 }
 
-QList<FontIndexStore::SmartCollectionRow> FontIndexStore::smartCollections() const
+QList<FontIndexStore::SmartCollectionRow> FontIndexStore::smartCollections(ReadError* error) const
 {
     const std::lock_guard lock(m_mutex);
     QList<SmartCollectionRow> rows;
     SqliteStatement select(m_db, "SELECT id,name,filters FROM smart_collections ORDER BY created;");
-    if (!select.isValid())
+    if (!select.isValid()) {
+        if (error)
+            *error = this->error(StoreError::Kind::prepare);
         return rows;
-    while (select.step() == SQLITE_ROW) {
+    }
+    int step = SQLITE_ROW;
+    while ((step = select.step()) == SQLITE_ROW) {
         if (select.isNull(0) || select.isNull(1) || select.isNull(2))
             continue;
         rows.append({ select.text(0), select.text(1), select.text(2).toUtf8() });
     }
+    if (step != SQLITE_DONE) {
+        if (error)
+            *error = this->error(StoreError::Kind::step);
+        return {};
+    }
     return rows;
 }
 
-bool FontIndexStore::saveSmartCollection(const QString& id, const QString& name, const QByteArray& filters)
+std::optional<FontIndexStore::StoreError> FontIndexStore::saveSmartCollection(
+    const QString& id, const QString& name, const QByteArray& filters)
 {
     const std::lock_guard lock(m_mutex);
     // The id is the upsert key: a known id keeps its creation time, and with it its place in the list.
@@ -248,8 +335,8 @@ bool FontIndexStore::saveSmartCollection(const QString& id, const QString& name,
         { id, name, repairedUtf8(filters) }, { now() });
 }
 
-void FontIndexStore::deleteSmartCollection(const QString& id)
+std::optional<FontIndexStore::StoreError> FontIndexStore::deleteSmartCollection(const QString& id)
 {
     const std::lock_guard lock(m_mutex);
-    bindRun("DELETE FROM smart_collections WHERE id=?;", { id });
+    return bindRun("DELETE FROM smart_collections WHERE id=?;", { id });
 }

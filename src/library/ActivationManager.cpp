@@ -2,6 +2,7 @@
 
 #include "library/GlyphoraJson.h"
 #include "library/MigrationManifest.h"
+#include "platform/DataFile.h"
 #include "platform/FontRegistry.h"
 #include "platform/Text.h"
 
@@ -14,6 +15,9 @@
 #include <algorithm>
 
 namespace {
+
+// Far more than a million paths; a larger file is not ours.
+constexpr qint64 kMaximumFileSize = 256ll * 1024 * 1024;
 
 std::optional<QString> describe(const QList<FontRegistry::Error>& errors)
 {
@@ -57,15 +61,23 @@ QCoro::Task<bool> ActivationManager::activate(QStringList paths)
     if (kept.isEmpty())
         co_return true;
     QPointer<ActivationManager> self(this);
-    const bool ok = co_await registerPaths(kept);
+    const QList<FontRegistry::Error> errors = co_await m_registry->registerFiles(kept);
     if (!self)
-        co_return ok;
+        co_return errors.isEmpty();
+    setLastError(describe(errors));
+    QSet<QString> failed;
+    for (const FontRegistry::Error& error : errors)
+        failed.insert(error.path);
     QSet<QString> next = m_activePaths;
-    for (const QString& path : std::as_const(kept))
-        next.insert(path);
-    setActivePaths(next);
-    saveState();
-    co_return ok;
+    for (const QString& path : std::as_const(kept)) {
+        if (!failed.contains(path))
+            next.insert(path);
+    }
+    if (next != m_activePaths) {
+        setActivePaths(next);
+        saveState();
+    }
+    co_return errors.isEmpty();
 }
 
 QCoro::Task<bool> ActivationManager::deactivate(QStringList paths)
@@ -78,51 +90,69 @@ QCoro::Task<bool> ActivationManager::deactivate(QStringList paths)
     if (kept.isEmpty())
         co_return true;
     QPointer<ActivationManager> self(this);
-    const bool ok = co_await unregisterPaths(kept);
+    const QList<FontRegistry::Error> errors = co_await m_registry->unregisterFiles(kept);
     if (!self)
-        co_return ok;
+        co_return errors.isEmpty();
+    // A file the registry no longer held is inactive all the same; one whose link stayed is still active.
+    QList<FontRegistry::Error> failures;
+    QSet<QString> stillActive;
+    for (const FontRegistry::Error& error : errors) {
+        if (error.kind == FontRegistry::Error::Kind::failed) {
+            failures.append(error);
+            stillActive.insert(error.path);
+        }
+    }
+    setLastError(describe(failures));
     QSet<QString> next = m_activePaths;
-    for (const QString& path : std::as_const(kept))
-        next.remove(path);
-    setActivePaths(next);
-    saveState();
-    co_return ok;
+    for (const QString& path : std::as_const(kept)) {
+        if (!stillActive.contains(path))
+            next.remove(path);
+    }
+    if (next != m_activePaths) {
+        setActivePaths(next);
+        saveState();
+    }
+    co_return failures.isEmpty();
 }
 
 QCoro::Task<> ActivationManager::reapplyOnLaunch()
 {
-    QSet<QString> remaining;
-    for (const QString& path : std::as_const(m_activePaths)) {
-        // A file or a folder of that name counts as present, as the file manager reports it.
-        if (QFileInfo::exists(path))
-            remaining.insert(path);
+    QPointer<ActivationManager> self(this);
+    const std::optional<QStringList> held = co_await m_registry->registeredFiles();
+    if (!self)
+        co_return;
+    QSet<QString> linked;
+    if (held)
+        linked = QSet<QString>(held->begin(), held->end());
+    // A registry that keeps nothing across launches (or cannot tell) holds what was saved, as it did.
+    const QSet<QString> candidates = held ? m_activePaths + linked : m_activePaths;
+    QStringList toRegister;
+    QSet<QString> missing;
+    for (const QString& path : candidates) {
+        // A file that is gone (a disconnected disk) keeps its entry and its link: it is back when its disk is.
+        if (!QFileInfo::exists(path))
+            missing.insert(path);
+        else if (!held || !linked.contains(path))
+            toRegister.append(path);
     }
-    setActivePaths(remaining);
-    if (!remaining.isEmpty()) {
-        QPointer<ActivationManager> self(this);
-        co_await registerPaths(QStringList(remaining.begin(), remaining.end()));
+    QSet<QString> next = held ? linked : QSet<QString>();
+    next += missing;
+    if (!toRegister.isEmpty()) {
+        std::sort(toRegister.begin(), toRegister.end());
+        const QList<FontRegistry::Error> errors = co_await m_registry->registerFiles(toRegister);
         if (!self)
             co_return;
+        setLastError(describe(errors));
+        QSet<QString> failed;
+        for (const FontRegistry::Error& error : errors)
+            failed.insert(error.path);
+        for (const QString& path : std::as_const(toRegister)) {
+            if (!failed.contains(path))
+                next.insert(path);
+        }
     }
+    setActivePaths(next);
     saveState();
-}
-
-QCoro::Task<bool> ActivationManager::registerPaths(QStringList paths)
-{
-    QPointer<ActivationManager> self(this);
-    const QList<FontRegistry::Error> errors = co_await m_registry->registerFiles(std::move(paths));
-    if (self)
-        setLastError(describe(errors));
-    co_return errors.isEmpty();
-}
-
-QCoro::Task<bool> ActivationManager::unregisterPaths(QStringList paths)
-{
-    QPointer<ActivationManager> self(this);
-    const QList<FontRegistry::Error> errors = co_await m_registry->unregisterFiles(std::move(paths));
-    if (self)
-        setLastError(describe(errors));
-    co_return errors.isEmpty();
 }
 
 QString ActivationManager::stateFilePath()
@@ -132,17 +162,31 @@ QString ActivationManager::stateFilePath()
 
 QSet<QString> ActivationManager::loadSavedPaths()
 {
-    QFile file(stateFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = stateFilePath();
+    const DataFile::Contents contents = DataFile::read(path, kMaximumFileSize);
+    if (contents.status == DataFile::Contents::Status::missing)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
-        return {};
+    if (contents.isRead()) {
+        if (std::optional<QSet<QString>> paths = parseSavedPaths(contents.bytes))
+            return *paths;
+    }
+    // Never written over: the next save would replace what the user may still want back. When it cannot
+    // be moved (a folder that refuses changes) the next save is refused by the same folder.
+    DataFile::keepAside(path, QStringLiteral("unreadable"));
+    return {};
+}
+
+std::optional<QSet<QString>> ActivationManager::parseSavedPaths(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
     QSet<QString> paths;
     const QJsonArray array = document.array();
     for (const QJsonValue& value : array) {
         if (!value.isString())
-            return {};
+            return std::nullopt;
         paths.insert(value.toString());
     }
     return paths;

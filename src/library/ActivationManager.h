@@ -13,7 +13,9 @@ class FontRegistry;
 
 // The single owner of the set of font files the program activated for every application. The set is
 // kept in "activation.json" in the data folder, rewritten whole after every change, and registered again
-// at each launch. The set takes every requested path whether or not the registry accepted the file;
+// at each launch. The registry's links are the truth the set follows: only a registration or a removal
+// the registry accepted changes the set, a file that is missing keeps its entry and its link (it is active
+// again when its disk returns), and at launch the set takes in every file the registry still holds.
 // lastError keeps the description of the last failure that reached the registry.
 class ActivationManager : public QObject {
     Q_OBJECT
@@ -30,20 +32,24 @@ public:
     QCoro::Task<bool> activate(QStringList paths);
     // Unregisters the given paths that are active and removes them from the set; true when no file failed.
     QCoro::Task<bool> deactivate(QStringList paths);
-    // At start-up: forgets the paths whose file is gone and registers the others again.
+    // At start-up: takes in the files the registry holds, registers again the present files it lost,
+    // and keeps the missing ones as they are.
     QCoro::Task<> reapplyOnLaunch();
 
     static QString stateFilePath();
-    // The saved set; empty when the file is missing or unreadable.
+    // The saved set; empty when the file is missing. A file that does not read as a list of paths (not a
+    // regular file, too large, not JSON, an element of another type) is kept aside as
+    // "activation.json.unreadable-<time>" and the set starts empty: reapplyOnLaunch() rebuilds it from
+    // the registry's links, which name their targets.
     static QSet<QString> loadSavedPaths();
+    // The paths of a saved file's bytes; nothing unless they are a JSON array of texts.
+    static std::optional<QSet<QString>> parseSavedPaths(const QByteArray& bytes);
 
 signals:
     void activePathsChanged();
     void lastErrorChanged();
 
 private:
-    QCoro::Task<bool> registerPaths(QStringList paths);
-    QCoro::Task<bool> unregisterPaths(QStringList paths);
     void setLastError(const std::optional<QString>& error);
     void saveState() const;
 

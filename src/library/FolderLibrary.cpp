@@ -5,6 +5,7 @@
 #include "library/GlyphoraJson.h"
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
+#include "platform/DataFile.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -17,6 +18,9 @@
 #include <QUuid>
 
 namespace {
+
+// Far more than any list of folders; a larger file is not ours.
+constexpr qint64 kMaximumFileSize = 64ll * 1024 * 1024;
 
 // The folder's path with "/" appended unless it already ends with one.
 QString prefixOf(const QString& path)
@@ -114,22 +118,38 @@ QString FolderLibrary::normalizedPath(const QString& path)
 
 void FolderLibrary::load()
 {
-    QFile file(stateFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = stateFilePath();
+    const DataFile::Contents contents = DataFile::read(path, kMaximumFileSize);
+    if (contents.status == DataFile::Contents::Status::missing)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
+    std::optional<QList<WatchedFolder>> loaded;
+    if (contents.isRead())
+        loaded = parseSavedFolders(contents.bytes);
+    if (!loaded) {
+        // The next save would write over it: the user's list is kept aside instead.
+        DataFile::keepAside(path, QStringLiteral("unreadable"));
         return;
-    QList<WatchedFolder> loaded;
+    }
+    for (WatchedFolder& folder : *loaded)
+        folder.path = normalizedPath(folder.path);
+    setFolders(*loaded);
+}
+
+std::optional<QList<WatchedFolder>> FolderLibrary::parseSavedFolders(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<WatchedFolder> folders;
     const QJsonArray array = document.array();
     for (const QJsonValue& value : array) {
         std::optional<WatchedFolder> folder = WatchedFolder::fromJson(value);
         if (!folder)
-            return;
-        folder->path = normalizedPath(folder->path);
-        loaded.append(*folder);
+            return std::nullopt;
+        folders.append(*folder);
     }
-    setFolders(loaded);
+    return folders;
 }
 
 void FolderLibrary::save() const
@@ -147,6 +167,11 @@ void FolderLibrary::setFolders(const QList<WatchedFolder>& folders)
     if (folders == m_folders)
         return;
     m_folders = folders;
+    // Lookups by id run once per folder during every rescan: through a hash they stay linear overall.
+    m_folderIndex.clear();
+    m_folderIndex.reserve(m_folders.size());
+    for (qsizetype i = 0; i < m_folders.size(); ++i)
+        m_folderIndex.insert(Text::nfc(m_folders.at(i).id), i);
     emit foldersChanged();
 }
 
@@ -171,11 +196,10 @@ bool FolderLibrary::isListed(const QString& id) const
 
 std::optional<WatchedFolder> FolderLibrary::folder(const QString& id) const
 {
-    for (const WatchedFolder& folder : m_folders) {
-        if (Text::canonicallyEqual(folder.id, id))
-            return folder;
-    }
-    return std::nullopt;
+    const auto it = m_folderIndex.constFind(Text::nfc(id));
+    if (it == m_folderIndex.cend())
+        return std::nullopt;
+    return m_folders.at(*it);
 }
 
 std::optional<WatchedFolder> FolderLibrary::folderContaining(const QString& path) const
@@ -208,9 +232,10 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     }
 
     QPointer<FolderLibrary> self(this);
-    const QStringList found = co_await scan(newPath);
+    const Scan scanned = co_await walk(newPath);
     if (!self)
         co_return AddResult {};
+    const QStringList found = scanned.files;
     if (found.isEmpty())
         co_return AddResult { 0, AddError { AddError::Kind::empty, {} } };
 

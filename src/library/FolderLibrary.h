@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class ActivationManager;
@@ -76,12 +77,31 @@ public:
     // The debounced rescan, 1.5 s after the last request; the monitor's reports land here.
     void scheduleRescan();
 
-    // The font files below a folder, sorted in plain text order; hidden and symbolically linked folders
-    // are not entered. scan() walks off the main thread.
-    static QCoro::Task<QStringList> scan(QString path);
-    static QStringList scanSync(const QString& path);
+    // What a walk of a folder found.
+    struct Scan {
+        QStringList files; // sorted in plain text order
+        // Folders below the root that could not be listed (no permission, an I/O error): what was found
+        // in them before stays, as for a folder that is gone.
+        QStringList unlisted;
+        bool rootListed = false; // false also when the root is missing or no folder
+        // Entries of any kind directly in the root: an empty root may be a mount point without its disk.
+        bool rootEmpty = true;
+
+        bool operator==(const Scan& other) const = default;
+    };
+    using Scanner = std::function<Scan(const QString& path)>;
+
+    // The font files below a folder; hidden and symbolically linked folders are not entered. scan() walks
+    // off the main thread.
+    static QCoro::Task<Scan> scan(QString path);
+    static Scan scanSync(const QString& path);
+    // Replaces the walk of rescans (tests stand for folders the file system refuses to list with it);
+    // an empty function restores scanSync.
+    void setScanner(Scanner scanner);
 
     static QString stateFilePath();
+    // The folders of a saved file's bytes, paths as written; nothing unless every entry reads.
+    static std::optional<QList<WatchedFolder>> parseSavedFolders(const QByteArray& bytes);
     // Absolute, "." and ".." removed, symbolic links resolved (as far as the path exists).
     static QString normalizedPath(const QString& path);
 
@@ -93,7 +113,14 @@ signals:
 
 private:
     QCoro::Task<> rescanPass();
-    QCoro::Task<> apply(QStringList newFiles, WatchedFolder folder);
+    QCoro::Task<Scan> walk(QString path) const;
+    QCoro::Task<QList<Scan>> walkAll(QStringList paths) const;
+    // The new list of a folder from a walk, with the earlier entries under the folders it could not list;
+    // nothing when the folder counts as unavailable.
+    std::optional<QStringList> listAfter(const Scan& scan, const WatchedFolder& folder) const;
+    // Stores a folder's new list, registering its new files for this process (and activating them when
+    // the folder asks and activate is true); answers the files newly registered.
+    QCoro::Task<QStringList> apply(QStringList newFiles, WatchedFolder folder, bool activate = true);
     QCoro::Task<> unregisterPreview(QStringList paths);
     void load();
     void save() const;
@@ -106,6 +133,8 @@ private:
     FontRegistry* m_previews;
     Scheduler* m_scheduler;
     QList<WatchedFolder> m_folders;
+    QHash<QString, qsizetype> m_folderIndex; // NFC id -> position in m_folders
+    Scanner m_scanner;
     QHash<QString, QStringList> m_files;
     bool m_isScanning = false;
     qint64 m_revision = 0;

@@ -10,11 +10,14 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+#include <dirent.h>
 
 using namespace std::chrono_literals;
 
@@ -24,18 +27,32 @@ constexpr auto kRescanDelay = 1500ms;
 
 } // namespace
 
-QStringList FolderLibrary::scanSync(const QString& path)
+FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
 {
+    Scan scan;
     const QString root = QDir::cleanPath(path);
     if (!QFileInfo(root).isDir())
-        return {};
-    QStringList found;
+        return scan;
     QStringList pending { root };
     while (!pending.isEmpty()) {
         const QString folder = pending.takeLast();
-        // Without QDir::Hidden, hidden files and folders are neither listed nor entered. An unreadable
-        // folder lists nothing and the walk goes on.
+        // A folder that lists nothing because it cannot be read must not pass for an empty one: its files
+        // would count as deleted.
+        DIR* stream = ::opendir(QFile::encodeName(folder).constData());
+        if (!stream) {
+            if (folder == root)
+                return scan;
+            scan.unlisted.append(folder);
+            continue;
+        }
+        ::closedir(stream);
+        // Without QDir::Hidden, hidden files and folders are neither listed nor entered.
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        if (folder == root) {
+            scan.rootListed = true;
+            scan.rootEmpty
+                = QDir(folder).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        }
         for (const QFileInfo& entry : entries) {
             const QString entryPath = folder + QLatin1Char('/') + entry.fileName();
             if (entry.isDir()) {
@@ -46,21 +63,79 @@ QStringList FolderLibrary::scanSync(const QString& path)
             }
             // Only files count: a folder named "x.otf" is not a font.
             if (entry.isFile() && fontExtensions().contains(entry.suffix().toLower()))
-                found.append(entryPath);
+                scan.files.append(entryPath);
         }
     }
-    std::sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
+    const auto plainOrder = [](const QString& a, const QString& b) {
+        const int order = Text::plainCompare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    };
+    std::sort(scan.files.begin(), scan.files.end(), plainOrder);
+    std::sort(scan.unlisted.begin(), scan.unlisted.end(), plainOrder);
+    return scan;
+}
+
+QCoro::Task<FolderLibrary::Scan> FolderLibrary::scan(QString path)
+{
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<Scan> walk = QtConcurrent::run(&WorkPools::utility(), [path] { return scanSync(path); });
+    co_return co_await walk;
+}
+
+void FolderLibrary::setScanner(Scanner scanner)
+{
+    m_scanner = std::move(scanner);
+}
+
+QCoro::Task<QList<FolderLibrary::Scan>> FolderLibrary::walkAll(QStringList paths) const
+{
+    QFuture<QList<Scan>> walk = QtConcurrent::run(&WorkPools::utility(), [scanner = m_scanner, paths] {
+        QList<Scan> scans;
+        scans.reserve(paths.size());
+        for (const QString& path : paths)
+            scans.append(scanner ? scanner(path) : scanSync(path));
+        return scans;
+    });
+    co_return co_await walk;
+}
+
+QCoro::Task<FolderLibrary::Scan> FolderLibrary::walk(QString path) const
+{
+    if (!m_scanner)
+        co_return co_await scan(path);
+    QFuture<Scan> walk
+        = QtConcurrent::run(&WorkPools::utility(), [scanner = m_scanner, path] { return scanner(path); });
+    co_return co_await walk;
+}
+
+std::optional<QStringList> FolderLibrary::listAfter(const Scan& scan, const WatchedFolder& folder) const
+{
+    const QStringList before = m_files.value(folder.id);
+    // A root that cannot be listed is unavailable, like a missing one. An empty root where files were is
+    // most likely a mount point without its disk: the user who empties a folder on purpose leaves at
+    // least the folder's other entries, and the list comes back to the truth at the next change anyway.
+    if (!scan.rootListed || (scan.rootEmpty && !before.isEmpty()))
+        return std::nullopt;
+    if (scan.unlisted.isEmpty())
+        return scan.files;
+    // The earlier entries under a subfolder that cannot be listed stay, with their activations.
+    QStringList files = scan.files;
+    const QSet<QString> found(scan.files.begin(), scan.files.end());
+    for (const QString& path : before) {
+        if (found.contains(path))
+            continue;
+        for (const QString& unlisted : scan.unlisted) {
+            if (path.startsWith(unlisted + QLatin1Char('/'))) {
+                files.append(path);
+                break;
+            }
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         const int order = Text::plainCompare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
-    return found;
-}
-
-QCoro::Task<QStringList> FolderLibrary::scan(QString path)
-{
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<QStringList> walk = QtConcurrent::run(&WorkPools::utility(), [path] { return scanSync(path); });
-    co_return co_await walk;
+    return files;
 }
 
 QCoro::Task<> FolderLibrary::rescanAll()
@@ -88,23 +163,51 @@ QCoro::Task<> FolderLibrary::rescanAll()
 QCoro::Task<> FolderLibrary::rescanPass()
 {
     QPointer<FolderLibrary> self(this);
-    const QList<WatchedFolder> snapshot = m_folders;
-    for (const WatchedFolder& folder : snapshot) {
+    QList<WatchedFolder> present;
+    for (const WatchedFolder& folder : std::as_const(m_folders)) {
         // A folder that is gone (a disconnected disk) keeps its list and registrations until it is back.
-        if (!QFileInfo(folder.path).isDir())
-            continue;
-        const QStringList found = co_await scan(folder.path);
-        if (!self)
-            co_return;
+        if (QFileInfo(folder.path).isDir())
+            present.append(folder);
+    }
+    // Every folder in one walk off the main thread: thousands of folders cost one hop, not one each.
+    QStringList paths;
+    for (const WatchedFolder& folder : std::as_const(present))
+        paths.append(folder.path);
+    const QList<Scan> scans = co_await walkAll(paths);
+    if (!self)
+        co_return;
+    // The activations of the whole pass go to the manager at once: it rewrites its whole file at each
+    // change, which once per folder made start-up grow with the square of the number of folders.
+    QStringList toActivate;
+    QHash<QString, QString> folderOf; // file to activate -> its folder's id
+    for (qsizetype i = 0; i < present.size(); ++i) {
+        const WatchedFolder& folder = present.at(i);
         if (!isListed(folder.id))
             continue;
-        co_await apply(found, folder);
+        const std::optional<QStringList> files = listAfter(scans.at(i), folder);
+        if (!files)
+            continue;
+        const QStringList registered = co_await apply(*files, folder, false);
         if (!self)
             co_return;
+        if (folder.autoActivate) {
+            for (const QString& path : registered) {
+                toActivate.append(path);
+                folderOf.insert(path, folder.id);
+            }
+        }
     }
+    // A folder removed meanwhile takes its files out of the batch.
+    QStringList stillListed;
+    for (const QString& path : std::as_const(toActivate)) {
+        if (isListed(folderOf.value(path)))
+            stillListed.append(path);
+    }
+    if (!stillListed.isEmpty())
+        co_await m_activation->activate(stillListed);
 }
 
-QCoro::Task<> FolderLibrary::apply(QStringList newFiles, WatchedFolder folder)
+QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolder folder, bool activate)
 {
     QPointer<FolderLibrary> self(this);
     // The first list stored for a folder counts as a change even when it is empty; an empty list stored
@@ -115,9 +218,12 @@ QCoro::Task<> FolderLibrary::apply(QStringList newFiles, WatchedFolder folder)
     const QSet<QString> newSet(newFiles.begin(), newFiles.end());
 
     QStringList toRegister;
+    QSet<QString> taken; // a list of 100,000 files must not be searched once per file
     for (const QString& path : std::as_const(newFiles)) {
-        if (!oldSet.contains(path) && !m_previewRegistered.contains(path) && !toRegister.contains(path))
+        if (!oldSet.contains(path) && !m_previewRegistered.contains(path) && !taken.contains(path)) {
             toRegister.append(path);
+            taken.insert(path);
+        }
     }
     QStringList removed;
     for (const QString& path : oldFiles) {
@@ -128,40 +234,41 @@ QCoro::Task<> FolderLibrary::apply(QStringList newFiles, WatchedFolder folder)
     if (!removed.isEmpty()) {
         co_await m_activation->deactivate(removed);
         if (!self)
-            co_return;
+            co_return {};
         co_await unregisterPreview(removed);
         if (!self)
-            co_return;
+            co_return {};
     }
     if (!toRegister.isEmpty()) {
         // Errors are not examined: previewRegistered follows the request, not the outcome.
         co_await m_previews->registerFiles(toRegister);
         if (!self)
-            co_return;
+            co_return {};
         for (const QString& path : std::as_const(toRegister))
             m_previewRegistered.insert(path);
-        if (folder.autoActivate) {
+        if (folder.autoActivate && activate) {
             co_await m_activation->activate(toRegister);
             if (!self)
-                co_return;
+                co_return {};
         }
     }
 
     // The folder was removed while this ran: leave neither a list nor registrations behind.
     if (!isListed(folder.id)) {
         if (!toRegister.isEmpty()) {
-            if (folder.autoActivate)
+            if (folder.autoActivate && activate)
                 co_await m_activation->deactivate(toRegister);
             if (self)
                 co_await unregisterPreview(toRegister);
         }
-        co_return;
+        co_return {};
     }
 
     m_files.insert(folder.id, newFiles);
     emit filesChanged();
     if (!toRegister.isEmpty() || !removed.isEmpty() || firstList)
         bumpRevision();
+    co_return toRegister;
 }
 
 QCoro::Task<> FolderLibrary::unregisterPreview(QStringList paths)

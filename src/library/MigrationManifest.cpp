@@ -1,6 +1,7 @@
 #include "library/MigrationManifest.h"
 
 #include "library/GlyphoraJson.h"
+#include "platform/DataFile.h"
 #include "platform/Paths.h"
 #include "platform/Sha256.h"
 
@@ -150,10 +151,11 @@ MigrationManifest::Loaded MigrationManifest::loadChecked(const std::optional<QSt
     const QFileInfo info(location);
     if (!info.exists() && !info.isSymLink())
         return { fresh(), false };
-    QFile file(location);
-    if (info.size() > kMaximumFileSize || !file.open(QIODevice::ReadOnly))
+    // A FIFO or a device in its place is unreadable at once, never waited on.
+    const DataFile::Contents contents = DataFile::read(location, kMaximumFileSize);
+    if (!contents.isRead())
         return { fresh(), true };
-    const auto manifest = fromJson(file.read(kMaximumFileSize));
+    const auto manifest = fromJson(contents.bytes);
     if (!manifest)
         return { fresh(), true };
     return { *manifest, false };

@@ -42,6 +42,8 @@ constexpr qint64 kFaceBytesPerThread = 12ll * 1024 * 1024;
 // A sample never grows past this many device pixels on a side: a pathological text is clipped, not
 // allowed to allocate gigabytes.
 constexpr int kMaxImageSide = 16384;
+// No bitmap glyph is larger than this many pixels a side (16 MB decoded), whatever its strike says.
+constexpr int kMaxBitmapGlyphSide = 2048;
 
 struct OpenFace {
     FaceLocation location;
@@ -524,6 +526,8 @@ bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
         return false;
     if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
         piece.image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (piece.image.isNull())
+            return false;
         for (int y = 0; y < height; ++y) {
             const uchar* row = bitmap.buffer + static_cast<qptrdiff>(y) * bitmap.pitch;
             auto* out = reinterpret_cast<QRgb*>(piece.image.scanLine(y));
@@ -547,6 +551,10 @@ bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
         levels = std::max<int>(2, bitmap.num_grays);
     }
     piece.image = QImage(width, height, QImage::Format_Alpha8);
+    if (piece.image.isNull()) {
+        FT_Bitmap_Done(ThreadFaces::local().library(), &gray);
+        return false;
+    }
     for (int y = 0; y < height; ++y) {
         const uchar* row = source->buffer + static_cast<qptrdiff>(y) * source->pitch;
         uchar* out = piece.image.scanLine(y);
@@ -562,12 +570,15 @@ bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
 }
 
 // A bitmap strike drawn at another size: masks are tinted first, then everything is scaled smoothly.
-void scalePiece(Piece& piece, double factor)
+// False when an image could not be allocated.
+bool scalePiece(Piece& piece, double factor)
 {
     if (std::abs(factor - 1) < 1e-6)
-        return;
+        return true;
     if (piece.image.format() == QImage::Format_Alpha8) {
         QImage tinted(piece.image.size(), QImage::Format_ARGB32_Premultiplied);
+        if (tinted.isNull())
+            return false;
         for (int y = 0; y < tinted.height(); ++y) {
             const uchar* in = piece.image.constScanLine(y);
             auto* out = reinterpret_cast<QRgb*>(tinted.scanLine(y));
@@ -581,6 +592,39 @@ void scalePiece(Piece& piece, double factor)
     const int height = std::max(1, static_cast<int>(std::lround(piece.image.height() * factor)));
     piece.image = piece.image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return !piece.image.isNull();
+}
+
+// The largest side a glyph image may have, for the em it is drawn at (the strike's for bitmap glyphs). A
+// colour bitmap far larger than its strike is no glyph anyone can see whole but a memory bomb: an sbix
+// PNG can declare 32767² pixels, which decodes to 4 GB before a single pixel is drawn.
+int glyphSideLimit(double emPixels)
+{
+    return static_cast<int>(std::min<double>(kMaxBitmapGlyphSide, std::max(16.0, 4 * emPixels)));
+}
+
+double emPixelsOf(const OpenFace& open)
+{
+    if (open.scalable)
+        return open.appliedPpem / 64.0;
+    if (open.appliedStrike >= 0 && open.appliedStrike < open.face->num_fixed_sizes)
+        return open.face->available_sizes[open.appliedStrike].y_ppem / 64.0;
+    return 0;
+}
+
+// Whether the bitmap glyph the flags would load fits the limit, asked of FreeType without decoding it.
+bool bitmapFits(FT_Face face, FT_UInt index, FT_Int32 flags, int limit)
+{
+    if (!FT_HAS_FIXED_SIZES(face))
+        return true;
+    if (FT_Load_Glyph(face, index, flags | FT_LOAD_BITMAP_METRICS_ONLY) != 0)
+        return true; // the real load fails the same way and draws nothing
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP)
+        return true;
+    const FT_Pos width = std::max<FT_Pos>(slot->bitmap.width, slot->metrics.width / 64);
+    const FT_Pos height = std::max<FT_Pos>(slot->bitmap.rows, slot->metrics.height / 64);
+    return width <= limit && height <= limit;
 }
 
 // Loads and renders one glyph (or each COLR layer of it) with its pen at (x, y) in device pixels, y down.
@@ -595,9 +639,15 @@ void rasteriseGlyph(OpenFace& open, FT_UInt index, double x, double y, QRgb text
     const int penY = static_cast<int>(floorY);
     const FT_Int32 outlineFlags = FT_LOAD_NO_HINTING;
 
+    const int limit = glyphSideLimit(emPixelsOf(open));
     auto renderLoaded = [&](QRgb color) {
         FT_GlyphSlot slot = face->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_BBox box {};
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            // An outline no image could hold is not rasterised into a bitmap of its size first.
+            if ((box.xMax - box.xMin) / 64 > kMaxImageSide || (box.yMax - box.yMin) / 64 > kMaxImageSide)
+                return;
             FT_Outline_Translate(&slot->outline, fractionX, -fractionY);
             if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
                 return;
@@ -610,10 +660,14 @@ void rasteriseGlyph(OpenFace& open, FT_UInt index, double x, double y, QRgb text
         } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
             Piece piece;
             piece.color = color;
+            // Checked again on what was loaded: the metrics-only load may not have seen every kind of strike.
+            if (static_cast<int>(slot->bitmap.width) > limit || static_cast<int>(slot->bitmap.rows) > limit)
+                return;
             if (!pieceFromBitmap(slot->bitmap, piece))
                 return;
             const double factor = open.strikeFactor;
-            scalePiece(piece, factor);
+            if (!scalePiece(piece, factor))
+                return;
             piece.topLeft = QPoint(static_cast<int>(std::lround(x + slot->bitmap_left * factor)),
                 static_cast<int>(std::lround(y - slot->bitmap_top * factor)));
             pieces.push_back(std::move(piece));
@@ -640,7 +694,7 @@ void rasteriseGlyph(OpenFace& open, FT_UInt index, double x, double y, QRgb text
             return;
     }
     const FT_Int32 flags = outlineFlags | (FT_HAS_COLOR(face) ? FT_LOAD_COLOR : 0);
-    if (FT_Load_Glyph(face, index, flags) == 0)
+    if (bitmapFits(face, index, flags, limit) && FT_Load_Glyph(face, index, flags) == 0)
         renderLoaded(textColor);
 }
 
@@ -751,6 +805,8 @@ FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText&
     if (box.width() <= 0 || box.height() <= 0)
         return sample;
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return sample;
     image.fill(Qt::transparent);
     for (const Piece& piece : pieces)
         compose(image, piece, -box.topLeft());

@@ -6,14 +6,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Makes font files available, or withdraws them, at one scope (every application of the user, or this
 // process only). Operations are awaited on the main thread and answer the files that failed, each with
 // a French description the user may see; an empty answer means every file succeeded.
 class FontRegistry {
 public:
     struct Error {
+        // notRegistered: an unregistration found nothing registered for the path, so it is not registered
+        // now either; failed: the file's state did not change.
+        enum class Kind { failed, notRegistered };
+
         QString path;
         QString description;
+        Kind kind = Kind::failed;
 
         bool operator==(const Error& other) const = default;
     };
@@ -23,4 +30,7 @@ public:
     // Paths are taken by value: the caller's list may be gone when the work resumes.
     virtual QCoro::Task<QList<Error>> registerFiles(QStringList paths) = 0;
     virtual QCoro::Task<QList<Error>> unregisterFiles(QStringList paths) = 0;
+    // The files registered at this scope as the registry finds them now, whether or not they exist;
+    // nothing when it keeps no registrations across launches or cannot tell.
+    virtual QCoro::Task<std::optional<QStringList>> registeredFiles() { co_return std::nullopt; }
 };

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/DataFile.h"
 #include "platform/Paths.h"
 
 #include <QJsonArray>
@@ -15,16 +16,10 @@ namespace {
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray bytes = device.readAll();
-    if (bytes.trimmed().isEmpty())
-        return true;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QVariantMap> values = Settings::parse(device.readAll());
+    if (!values)
         return false;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        map.insert(it.key(), it.value().toVariant());
+    map = *values;
     return true;
 }
 
@@ -42,6 +37,21 @@ QSettings::Format jsonFormat()
     static QSettings::Format format = QSettings::InvalidFormat;
     std::call_once(once, [] { format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson); });
     return format;
+}
+
+// Far more than any settings file of ours.
+constexpr qint64 kMaximumFileSize = 16ll * 1024 * 1024;
+
+// QSettings opens the file itself (a FIFO there would block it for ever) and writes over a file it could not
+// parse at its first change: such a file is moved aside first, and the settings start from their defaults.
+void keepUnreadableAside(const QString& filePath)
+{
+    const DataFile::Contents contents = DataFile::read(filePath, kMaximumFileSize);
+    if (contents.status == DataFile::Contents::Status::missing)
+        return;
+    if (contents.isRead() && Settings::parse(contents.bytes))
+        return;
+    DataFile::keepAside(filePath, QStringLiteral("unreadable"));
 }
 
 bool isNumber(const QVariant& value)
@@ -63,9 +73,28 @@ bool isNumber(const QVariant& value)
 
 Settings::Settings() : Settings(defaultFilePath()) {}
 
-Settings::Settings(const QString& filePath) : m_settings(std::make_unique<QSettings>(filePath, jsonFormat())) {}
+Settings::Settings(const QString& filePath)
+{
+    keepUnreadableAside(filePath);
+    m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
+}
 
 Settings::~Settings() = default;
+
+std::optional<QVariantMap> Settings::parse(const QByteArray& bytes)
+{
+    QVariantMap map;
+    if (bytes.trimmed().isEmpty())
+        return map;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.insert(it.key(), it.value().toVariant());
+    return map;
+}
 
 QString Settings::defaultFilePath()
 {

@@ -24,6 +24,8 @@ public:
     ~Settings();
 
     static QString defaultFilePath();
+    // The values of a settings file's bytes; nothing unless they are a JSON object (or blank).
+    static std::optional<QVariantMap> parse(const QByteArray& bytes);
 
     std::optional<QString> string(const QString& key) const;
     std::optional<double> number(const QString& key) const;

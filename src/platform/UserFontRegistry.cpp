@@ -177,12 +177,16 @@ BatchResult unregisterSync(const QStringList& paths)
         const QString prefix = hashOf(target) + QLatin1Char('-');
         bool found = false;
         bool failed = false;
+        // The link at its own name first: a folder that cannot be listed must not make it look absent.
+        QStringList links { UserFontRegistry::linkPath(target) };
         const QStringList names
             = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& entry : names) {
-            if (!entry.startsWith(prefix))
-                continue;
             const QString link = folder + QLatin1Char('/') + entry;
+            if (entry.startsWith(prefix) && link != links.first())
+                links.append(link);
+        }
+        for (const QString& link : std::as_const(links)) {
             if (readLink(link) != target)
                 continue;
             found = true;
@@ -199,13 +203,40 @@ BatchResult unregisterSync(const QStringList& paths)
                     .arg(displayName(target)) });
         else if (!found)
             result.errors.append(
-                { path, UserFontRegistry::tr("Le fichier « %1 » n'est pas activé.").arg(displayName(target)) });
+                { path, UserFontRegistry::tr("Le fichier « %1 » n'est pas activé.").arg(displayName(target)),
+                    FontRegistry::Error::Kind::notRegistered });
     }
     refreshFontconfig(touched, false);
     return result;
 }
 
 } // namespace
+
+QStringList UserFontRegistry::registeredFilesSync()
+{
+    const QString root = QDir::cleanPath(Paths::activationLinkFolder());
+    QStringList targets;
+    const QStringList subfolders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& subfolder : subfolders) {
+        const QString folder = root + QLatin1Char('/') + subfolder;
+        const QStringList names
+            = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& name : names) {
+            const QString link = folder + QLatin1Char('/') + name;
+            const std::optional<QString> target = readLink(link);
+            // Only the links this registry makes: an absolute target whose link sits at the target's name.
+            if (target && QDir::isAbsolutePath(*target) && UserFontRegistry::linkPath(*target) == link)
+                targets.append(*target);
+        }
+    }
+    return targets;
+}
+
+QCoro::Task<std::optional<QStringList>> UserFontRegistry::registeredFiles()
+{
+    QFuture<QStringList> work = QtConcurrent::run(&WorkPools::userInitiated(), [] { return registeredFilesSync(); });
+    co_return co_await work;
+}
 
 UserFontRegistry::UserFontRegistry(RegisteredFontsNotifier* notifier)
     : m_notifier(notifier ? notifier : &RegisteredFontsNotifier::instance())

@@ -22,6 +22,9 @@ public:
 
     QCoro::Task<QList<Error>> registerFiles(QStringList paths) override;
     QCoro::Task<QList<Error>> unregisterFiles(QStringList paths) override;
+    // The targets of our links, read off the main thread; a link whose target is missing counts.
+    QCoro::Task<std::optional<QStringList>> registeredFiles() override;
+    static QStringList registeredFilesSync();
 
     // Where the link for a font file lives (whether or not it exists).
     static QString linkPath(const QString& target);

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace library_test;
 using Access = AppStateLibraryTestAccess;
 
@@ -357,7 +359,8 @@ TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
     EXPECT_EQ(state->store()->smartCollections().size(), 3);
 }
 
-TEST(AppStateSmartCollections, withoutAStoreSavingStillClearsTheFiltersAndSelects)
+// Saving without a store used to clear the user's filters and select a collection that was never written.
+TEST(AppStateSmartCollections, withoutAStoreSavingKeepsTheFiltersAndTheSelection)
 {
     StateFixture fixture;
     auto state = fixture.makeWithoutStore();
@@ -366,8 +369,86 @@ TEST(AppStateSmartCollections, withoutAStoreSavingStillClearsTheFiltersAndSelect
     state->setFilters(filters);
     state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
     EXPECT_TRUE(state->smartCollections().isEmpty());
-    EXPECT_EQ(state->filters(), Filters());
-    EXPECT_EQ(state->sidebarSelection().kind(), SidebarSelection::Kind::smart);
+    EXPECT_EQ(state->filters(), filters);
+    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+}
+
+// Every edit of a user list used to change the state whatever the store answered: a favourite shown and
+// never saved. Now the state changes only after the write, else the notice shows the store's error.
+TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    state->toggleFavorite(QStringLiteral("Garamond"));
+    state->createCollection(QStringLiteral("Titrage"));
+    const QString collection = state->collections().first().id;
+    state->setTag(QStringLiteral("serif"), { QStringLiteral("Garamond") }, true);
+    Filters saved;
+    saved.onlyColor = true;
+    state->setFilters(saved);
+    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    const QString smart = state->smartCollections().first().id;
+    Filters current;
+    current.onlyMonospace = true;
+    state->setFilters(current);
+    state->setSidebarSelection(SidebarSelection::smart(smart));
+    state->setNotice(std::nullopt);
+
+    const auto lists = [&state] {
+        QStringList out;
+        out << QStringList(state->favorites().begin(), state->favorites().end()) << state->recents();
+        for (const AppState::Collection& c : state->collections())
+            out << c.id + c.name
+                    + QStringList(
+                        state->collectionCache().value(c.id).begin(), state->collectionCache().value(c.id).end())
+                          .join(u',');
+        for (auto it = state->tagsByFamily().cbegin(); it != state->tagsByFamily().cend(); ++it)
+            out << it.key() + QStringList(it->begin(), it->end()).join(u',');
+        for (const SmartCollection& c : state->smartCollections())
+            out << c.id + c.name + QString::fromUtf8(c.filters.toJson());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        { "favourite on", [&] { state->toggleFavorite(QStringLiteral("Didot")); } },
+        { "favourite off", [&] { state->toggleFavorite(QStringLiteral("Garamond")); } },
+        { "recent", [&] { state->noteUsed(QStringLiteral("Didot")); } },
+        { "new collection", [&] { state->createCollection(QStringLiteral("Corps")); } },
+        { "collection renamed", [&] { state->renameCollection(collection, QStringLiteral("Titres")); } },
+        { "collection deleted", [&] { state->deleteCollection(collection); } },
+        { "added to a collection", [&] { state->addToCollection(collection, { QStringLiteral("Didot") }); } },
+        { "tag set", [&] { state->setTag(QStringLiteral("didone"), { QStringLiteral("Didot") }, true); } },
+        { "tag renamed", [&] { state->renameTag(QStringLiteral("serif"), QStringLiteral("empattements")); } },
+        { "tag deleted", [&] { state->deleteTag(QStringLiteral("serif")); } },
+        { "smart collection saved", [&] { state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Mono")); } },
+        { "smart collection replaced by the current filters",
+            [&] { EXPECT_FALSE(state->updateSmartCollection(smart)); } },
+        { "smart collection renamed", [&] { state->renameSmartCollection(smart, QStringLiteral("Couleur")); } },
+        { "smart collection deleted", [&] { state->deleteSmartCollection(smart); } },
+    };
+    const QStringList before = lists();
+    // A store that refuses every write, as a read-only file does for a user without the right to write it.
+    sqlite3* db = FontIndexStoreTestAccess::db(*state->store());
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only=1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state->setNotice(std::nullopt);
+        c.edit();
+        EXPECT_EQ(lists(), before);
+        EXPECT_EQ(state->filters(), current);
+        EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(smart));
+        ASSERT_TRUE(state->notice());
+        EXPECT_TRUE(state->notice()->isError);
+        EXPECT_TRUE(state->notice()->text.contains(QStringLiteral("attempt to write a readonly database")))
+            << state->notice()->text.toStdString();
+    }
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only=0;", nullptr, nullptr, nullptr), SQLITE_OK);
+    state->toggleFavorite(QStringLiteral("Didot"));
+    EXPECT_TRUE(state->favorites().contains(QStringLiteral("Didot")));
+    EXPECT_TRUE(state->store()->favorites().contains(QStringLiteral("Didot")));
 }
 
 TEST(AppStateSmartCollections, summaryNamesEachCriterionInItsOrder)

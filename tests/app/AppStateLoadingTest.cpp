@@ -1,6 +1,10 @@
+#include "../core/IndexStoreTesting.h"
 #include "app/AppState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "library/MigrationManifest.h"
 #include "platform/FontConfig.h"
 #include "platform/Settings.h"
 
@@ -13,7 +17,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -174,6 +181,80 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
     EXPECT_TRUE(state->families().isEmpty());
     QCoro::waitFor(state->rebuildIndex());
     EXPECT_TRUE(state->allRecords().isEmpty());
+}
+
+// Lists that could not be read used to come up empty, and edits made over them were lost.
+TEST(AppStateLoading, listsThatCannotBeReadGiveTheLoadErrorNotEmptyLists)
+{
+    LoadFixture fixture;
+    {
+        auto store = FontIndexStore::open(FontIndexStore::defaultURL());
+        ASSERT_TRUE(store);
+        store->setFavorite(QStringLiteral("Glyphora Fixture"), true);
+    }
+    auto state = fixture.make();
+    ASSERT_FALSE(state->loadError());
+    // Stands for a read that fails after opening (a disk error, a lock held in the old journal mode).
+    sqlite3* db = FontIndexStoreTestAccess::db(*state->store());
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE tags;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCoro::waitFor(state->load());
+    ASSERT_TRUE(state->loadError());
+    EXPECT_TRUE(state->loadError()->startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
+        << state->loadError()->toStdString();
+    EXPECT_TRUE(state->favorites().isEmpty());
+    EXPECT_FALSE(state->isIndexing());
+}
+
+// A damaged index used to open as if whole; it is now kept aside, and the notice says where.
+TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
+{
+    LoadFixture fixture;
+    QFile file(FontIndexStore::defaultURL());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, '\x17'));
+    file.close();
+    auto state = fixture.make();
+    EXPECT_FALSE(state->loadError());
+    ASSERT_NE(state->store(), nullptr);
+    const QString kept = FontIndexStore::defaultURL() + QStringLiteral(".damaged-");
+    const QStringList aside = QDir(QFileInfo(kept).path()).entryList({ QStringLiteral("index.sqlite.damaged-*") });
+    EXPECT_EQ(aside.size(), 1);
+    // Said once the library is shown, when the window is there to show it.
+    EXPECT_FALSE(state->notice());
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->allRecords().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+}
+
+// A FIFO (or anything but a regular file) in place of one of the program's files used to hang the start
+// before a window appeared. Each is read without blocking, found unreadable and kept aside.
+TEST(AppStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
+{
+    LoadFixture fixture;
+    const QStringList files { ActivationManager::stateFilePath(), FolderLibrary::stateFilePath(),
+        MigrationManifest::defaultPath(), Settings::defaultFilePath() };
+    for (const QString& file : files) {
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0) << file.toStdString();
+    }
+    Settings settings;
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &fixture.scheduler;
+    dependencies.settings = &settings;
+    auto state = std::make_unique<AppState>(dependencies);
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->loadError());
+    EXPECT_FALSE(state->allRecords().isEmpty());
+    // The manifest is only ever read: a FIFO there stays, unread, and counts as unreadable.
+    EXPECT_TRUE(MigrationManifest::loadChecked().unreadable);
+    for (const QString& file :
+        { ActivationManager::stateFilePath(), FolderLibrary::stateFilePath(), Settings::defaultFilePath() }) {
+        const QFileInfo info(file);
+        EXPECT_EQ(info.dir().entryList({ info.fileName() + QStringLiteral(".unreadable-*") }, QDir::System).size(), 1)
+            << file.toStdString();
+    }
 }
 
 TEST(AppStateLoading, everyLoadRereadsTheUserLists)

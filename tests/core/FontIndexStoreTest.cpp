@@ -266,20 +266,218 @@ TEST_F(IndexStoreTest, unusableFilesGiveTheirErrors)
     EXPECT_FALSE(error.message.isEmpty());
     EXPECT_EQ(error.description(), QStringLiteral("Ouverture de l'index impossible : ") + error.message);
 
-    // SQLite reads a file lazily, so one that holds no database opens and then fails at its first use.
-    const QString notDatabase = path() + QStringLiteral(".txt");
-    QFile file(notDatabase);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
-    file.close();
-    auto broken = FontIndexStore::open(notDatabase);
-    ASSERT_TRUE(broken);
-    const auto saveError = broken->replaceAll(records({ "A" }));
+    // A statement that cannot be prepared (here a table of the wrong form planted after opening).
+    exec("DROP TABLE fonts; CREATE TABLE fonts (ps_name TEXT);");
+    const auto saveError = store->replaceAll(records({ "A" }));
     ASSERT_TRUE(saveError);
     EXPECT_EQ(saveError->kind, FontIndexStore::StoreError::Kind::prepare);
     EXPECT_EQ(saveError->description(), QStringLiteral("Requête invalide : ") + saveError->message);
-    EXPECT_TRUE(broken->loadAll().isEmpty());
-    EXPECT_EQ(broken->indexedCount(), 0);
+    EXPECT_TRUE(store->loadAll().isEmpty());
+}
+
+// A damaged file used to open as if whole: its lists vanished from the sidebar and every later write was
+// silently lost. It is now moved aside, never overwritten, and a fresh index takes its place.
+TEST_F(IndexStoreTest, damagedFilesAreMovedAsideAndAFreshIndexMade)
+{
+    store->setFavorite("Alpha", true);
+    QStringList names;
+    for (int i = 0; i < 400; ++i)
+        names.append(QStringLiteral("Face-%1").arg(i));
+    ASSERT_FALSE(store->replaceAll(records(names)));
+    store.reset(); // the last connection's close folds the journal into the file
+    QFile whole(path());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray original = whole.readAll();
+    whole.close();
+    ASSERT_GT(original.size(), 8 * 4096);
+
+    struct Case {
+        const char* what;
+        std::function<QByteArray(QByteArray)> damage;
+    };
+    const Case cases[] = {
+        { "random bytes",
+            [](QByteArray) {
+                QByteArray bytes(20000, '\0');
+                for (int i = 0; i < bytes.size(); ++i)
+                    bytes[i] = char((i * 7919 + 13) % 251);
+                return bytes;
+            } },
+        { "truncated", [](QByteArray bytes) { return bytes.left(bytes.size() / 2 + 100); } },
+        { "bad pages",
+            [](QByteArray bytes) {
+                for (qsizetype i = 2 * 4096; i < 6 * 4096; ++i)
+                    bytes[i] = char(0xA5 ^ (i & 0xff));
+                return bytes;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray damaged = c.damage(original);
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+
+        FontIndexStore::StoreError error;
+        FontIndexStore::OpenReport report;
+        store = FontIndexStore::open(path(), &error, &report);
+        ASSERT_TRUE(store) << qPrintable(error.description());
+        ASSERT_TRUE(report.damagedCopy);
+        EXPECT_TRUE(report.damagedCopy->startsWith(path() + QStringLiteral(".damaged-")));
+        QFile kept(*report.damagedCopy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        kept.remove();
+
+        // The fresh index is whole and keeps what is written to it.
+        EXPECT_TRUE(store->favorites().isEmpty());
+        EXPECT_FALSE(store->setFavorite("Beta", true));
+        reopen();
+        EXPECT_EQ(store->favorites(), QSet<QString> { "Beta" });
+        store.reset();
+    }
+
+    // A whole file is left where it is.
+    FontIndexStore::OpenReport report;
+    store = FontIndexStore::open(path(), nullptr, &report);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(report.damagedCopy);
+}
+
+// A fonts table of another version kept its old columns, so every save failed at prepare and every start
+// rebuilt the index.
+TEST_F(IndexStoreTest, aFontsTableOfAnotherFormIsMadeAgainAndTheListsStay)
+{
+    for (const char* version : { "2", "3" }) {
+        SCOPED_TRACE(version);
+        store->setFavorite("Alpha", true);
+        exec("DROP TABLE fonts;");
+        exec("CREATE TABLE fonts (ps_name TEXT PRIMARY KEY, family TEXT NOT NULL, path TEXT, weight REAL);");
+        exec("INSERT INTO fonts VALUES ('Old-1', 'Old', '/old.otf', 0);");
+        exec(QByteArray("UPDATE meta SET value='").append(version).append("' WHERE key='schema_version';").constData());
+
+        reopen();
+        EXPECT_EQ(rows("fonts"), 0);
+        EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
+        EXPECT_FALSE(store->replaceAll(records({ "New-1" })));
+        EXPECT_EQ(psNames(store->loadAll()), QStringList({ "New-1" }));
+        EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
+    }
+
+    // An older file with only some of today's tables: the schema's indexes on the old table must not stop
+    // the missing tables from being made, nor make the file look damaged.
+    store.reset();
+    QFile::remove(path());
+    sqlite3* older = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &older), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(older,
+            "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); INSERT INTO meta VALUES ('schema_version', '2');"
+            "CREATE TABLE fonts (ps_name TEXT PRIMARY KEY, family TEXT NOT NULL, path TEXT, weight REAL);"
+            "CREATE TABLE favorites (family TEXT PRIMARY KEY, added REAL); INSERT INTO favorites VALUES ('Alpha', 1);",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(older);
+    FontIndexStore::OpenReport report;
+    store = FontIndexStore::open(path(), nullptr, &report);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(report.damagedCopy);
+    EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
+    EXPECT_FALSE(store->replaceAll(records({ "New-1" })));
+    EXPECT_FALSE(store->setTag("serif", { "Alpha" }, true));
+}
+
+// Every write answers the store's error and changes nothing; a write lock held by another program (a
+// backup tool, the sqlite3 shell) and a file the store may not write (stood for by a read-only connection,
+// as the tests run with the rights that write any file) used to show a favourite that was never saved.
+TEST_F(IndexStoreTest, everyWriteReportsAFailureAndChangesNothing)
+{
+    store->setTag("sans", { "Gamma" }, true);
+    const QString collection = store->createCollection("Titres");
+    ASSERT_FALSE(collection.isEmpty());
+    store->saveSmartCollection("S1", "Grasses", "{}");
+    const auto snapshot = [this] {
+        return column("SELECT group_concat(x, '|') FROM (SELECT family AS x FROM favorites UNION ALL SELECT "
+                      "family FROM recents UNION ALL SELECT name FROM collections UNION ALL SELECT family FROM "
+                      "collection_items UNION ALL SELECT family || tag FROM tags UNION ALL SELECT name FROM "
+                      "smart_collections UNION ALL SELECT ps_name FROM fingerprints);");
+    };
+    const std::function<std::optional<FontIndexStore::StoreError>(FontIndexStore&)> writes[] = {
+        [](FontIndexStore& s) { return s.setFavorite("Alpha", true); },
+        [](FontIndexStore& s) { return s.noteRecent("Alpha"); },
+        [](FontIndexStore& s) {
+            FontIndexStore::ReadError error;
+            const QString id = s.createCollection("Corps", &error);
+            EXPECT_EQ(id.isEmpty(), error.has_value());
+            return error;
+        },
+        [&](FontIndexStore& s) { return s.renameCollection(collection, "Titrage"); },
+        [&](FontIndexStore& s) { return s.deleteCollection(collection); },
+        [&](FontIndexStore& s) {
+            return s.addToCollection(collection, { "Alpha", "Beta" });
+        },
+        [](FontIndexStore& s) {
+            return s.setTag("serif", { "Alpha", "Beta" }, true);
+        },
+        [](FontIndexStore& s) { return s.renameTag("sans", "grotesque"); },
+        [](FontIndexStore& s) { return s.deleteTag("sans"); },
+        [](FontIndexStore& s) { return s.saveSmartCollection("S1", "Très grasses", "{}"); },
+        [](FontIndexStore& s) { return s.deleteSmartCollection("S1"); },
+        [](FontIndexStore& s) {
+            return s.saveFingerprints({ { "A", { 1.0f } } });
+        },
+        [](FontIndexStore& s) { return s.keepFingerprintsOf("another engine"); },
+    };
+    const QStringList before = snapshot();
+
+    // Another connection holds the write lock; the store gives up after its busy timeout (cut short here).
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(db(), 50);
+    for (const auto& write : writes) {
+        const std::optional<FontIndexStore::StoreError> error = write(*store);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, QStringLiteral("database is locked"));
+        EXPECT_EQ(error->description(), QStringLiteral("Écriture impossible : database is locked"));
+        EXPECT_TRUE(sqlite3_get_autocommit(db()));
+    }
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_EQ(snapshot(), before);
+
+    exec("PRAGMA query_only=1;");
+    for (const auto& write : writes) {
+        const std::optional<FontIndexStore::StoreError> error = write(*store);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->message, QStringLiteral("attempt to write a readonly database"));
+    }
+    exec("PRAGMA query_only=0;");
+    EXPECT_EQ(snapshot(), before);
+
+    for (const auto& write : writes)
+        EXPECT_FALSE(write(*store));
+    EXPECT_NE(snapshot(), before);
+}
+
+// Reads used to answer empty lists on failure, which the sidebar showed as the user's lists.
+TEST_F(IndexStoreTest, readsReportTheirFailures)
+{
+    store->setFavorite("Alpha", true);
+    for (const char* table : { "favorites", "recents", "collections", "collection_items", "tags", "smart_collections" })
+        exec(QByteArray("DROP TABLE ").append(table).append(';').constData());
+    FontIndexStore::ReadError favorites, recents, collections, members, tags, smart;
+    EXPECT_TRUE(store->favorites(&favorites).isEmpty());
+    store->recents(40, &recents);
+    store->collections(&collections);
+    store->collectionMembers("X", &members);
+    store->tags(&tags);
+    store->smartCollections(&smart);
+    for (const FontIndexStore::ReadError* error : { &favorites, &recents, &collections, &members, &tags, &smart }) {
+        ASSERT_TRUE(*error);
+        EXPECT_EQ((*error)->kind, FontIndexStore::StoreError::Kind::prepare);
+    }
 }
 
 TEST_F(IndexStoreTest, fingerprintsRoundTripAndUnreadableBlobsAreLeftOut)

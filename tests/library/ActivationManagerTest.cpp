@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -58,7 +60,8 @@ TEST(ActivationManager, activatedFileIsListedByFontconfigAndSavedUntilDeactivate
     EXPECT_TRUE(QFile::exists(file));
 }
 
-TEST(ActivationManager, missingFileAnswersFalseAndStaysInTheSet)
+// A registration that failed used to be recorded as a success: the program said active, nothing was.
+TEST(ActivationManager, missingFileAnswersFalseAndStaysOutOfTheSet)
 {
     Sandbox sandbox;
     const QString missing = sandbox.path(QStringLiteral("gone.otf"));
@@ -68,11 +71,30 @@ TEST(ActivationManager, missingFileAnswersFalseAndStaysInTheSet)
     EXPECT_FALSE(QCoro::waitFor(manager.activate({ missing })));
     ASSERT_TRUE(manager.lastError());
     EXPECT_EQ(*manager.lastError(), QStringLiteral("Le fichier « gone.otf » est introuvable. (1 fichiers)"));
-    EXPECT_EQ(manager.activePaths(), setOf({ missing }));
-    EXPECT_EQ(savedBytes(), jsonOf({ missing }));
+    EXPECT_TRUE(manager.activePaths().isEmpty());
+    EXPECT_FALSE(QFile::exists(ActivationManager::stateFilePath()));
 }
 
-TEST(ActivationManager, reapplyOnLaunchDropsGoneFilesAndRegistersTheRest)
+// Files that are no fonts (here 300 empty ".ttf" files of an automatically activated folder) used to end
+// as active entries, one each, with no link behind them.
+TEST(ActivationManager, filesThatAreNoFontsNeverBecomeActive)
+{
+    Sandbox sandbox;
+    QStringList empty;
+    QDir().mkpath(sandbox.path(QStringLiteral("Vides")));
+    for (int i = 0; i < 300; ++i) {
+        empty.append(sandbox.path(QStringLiteral("Vides/vide-%1.ttf").arg(i)));
+        QFile file(empty.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    UserFontRegistry registry;
+    ActivationManager manager(registry);
+    EXPECT_FALSE(QCoro::waitFor(manager.activate(empty)));
+    EXPECT_TRUE(manager.activePaths().isEmpty());
+    EXPECT_TRUE(UserFontRegistry::registeredFilesSync().isEmpty());
+}
+
+TEST(ActivationManager, reapplyOnLaunchKeepsGoneFilesAndRegistersTheRest)
 {
     Sandbox sandbox;
     const QString kept
@@ -86,8 +108,9 @@ TEST(ActivationManager, reapplyOnLaunchDropsGoneFilesAndRegistersTheRest)
     EXPECT_EQ(manager.activePaths(), setOf({ gone, kept }));
     QCoro::waitFor(manager.reapplyOnLaunch());
 
-    EXPECT_EQ(manager.activePaths(), setOf({ kept }));
-    EXPECT_EQ(savedBytes(), jsonOf({ kept }));
+    // The gone file is active again when it returns (a disk plugged in again).
+    EXPECT_EQ(manager.activePaths(), setOf({ gone, kept }));
+    EXPECT_EQ(savedBytes(), jsonOf({ kept, gone }));
     EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
     QCoro::waitFor(manager.deactivate({ kept }));
 }
@@ -102,7 +125,8 @@ TEST(ActivationManager, reapplyWithEmptySetCallsNothingAndWritesEmptyArray)
     EXPECT_EQ(savedBytes(), QByteArray("[]"));
 }
 
-TEST(ActivationManager, refusedFileSetsLastErrorAndTheSetTakesEveryPath)
+// Refused registrations and removals used to be recorded as done.
+TEST(ActivationManager, refusedFileSetsLastErrorAndOnlyAcceptedPathsChangeTheSet)
 {
     Sandbox sandbox;
     FakeFontRegistry registry;
@@ -112,12 +136,12 @@ TEST(ActivationManager, refusedFileSetsLastErrorAndTheSetTakesEveryPath)
 
     EXPECT_FALSE(QCoro::waitFor(manager.activate({ QStringLiteral("/f/x.otf"), QStringLiteral("/f/y.otf") })));
     EXPECT_EQ(manager.lastError(), std::optional<QString>(QStringLiteral("Refusé (1 fichiers)")));
-    EXPECT_EQ(manager.activePaths(), setOf({ QStringLiteral("/f/x.otf"), QStringLiteral("/f/y.otf") }));
-    EXPECT_EQ(savedBytes(), jsonOf({ QStringLiteral("/f/x.otf"), QStringLiteral("/f/y.otf") }));
+    EXPECT_EQ(manager.activePaths(), setOf({ QStringLiteral("/f/x.otf") }));
+    EXPECT_EQ(savedBytes(), jsonOf({ QStringLiteral("/f/x.otf") }));
 
     // Paths all active already: no call, no write, the error stays.
     QFile::remove(ActivationManager::stateFilePath());
-    EXPECT_TRUE(QCoro::waitFor(manager.activate({ QStringLiteral("/f/y.otf") })));
+    EXPECT_TRUE(QCoro::waitFor(manager.activate({ QStringLiteral("/f/x.otf") })));
     EXPECT_EQ(registry.registerCalls.size(), 1);
     EXPECT_FALSE(QFile::exists(ActivationManager::stateFilePath()));
     EXPECT_TRUE(manager.lastError());
@@ -129,6 +153,78 @@ TEST(ActivationManager, refusedFileSetsLastErrorAndTheSetTakesEveryPath)
     // None of these is active: nothing happens.
     EXPECT_TRUE(QCoro::waitFor(manager.deactivate({ QStringLiteral("/f/none.otf") })));
     EXPECT_TRUE(registry.unregisterCalls.isEmpty());
+
+    // A removal the registry refuses (a link folder that refuses changes) leaves the file active.
+    registry.refuse(QStringLiteral("/f/x.otf"), QStringLiteral("Lien non retiré"));
+    EXPECT_FALSE(QCoro::waitFor(manager.deactivate({ QStringLiteral("/f/x.otf"), QStringLiteral("/f/z.otf") })));
+    EXPECT_EQ(manager.activePaths(), setOf({ QStringLiteral("/f/x.otf") }));
+    EXPECT_EQ(manager.lastError(), std::optional<QString>(QStringLiteral("Lien non retiré (1 fichiers)")));
+}
+
+// One rule: the active set is what the links say. A file missing at start-up used to leave the set and
+// keep its link (active everywhere once its disk was back, while the program said inactive); a link made
+// just before a kill was never recorded; an unreadable "activation.json" became "[]" with the links left
+// behind.
+TEST(ActivationManager, theActiveSetFollowsTheLinks)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Disque"),
+        { QStringLiteral("mono.ttf"), QStringLiteral("plain-italic.ttf"), QStringLiteral("plain-regular.ttf") });
+    const QString mono = folder + QStringLiteral("/mono.ttf");
+    const QString italic = folder + QStringLiteral("/plain-italic.ttf");
+    const QString regular = folder + QStringLiteral("/plain-regular.ttf");
+    UserFontRegistry registry;
+    {
+        ActivationManager manager(registry);
+        ASSERT_TRUE(QCoro::waitFor(manager.activate({ mono, italic })));
+    }
+    // Killed between the link and the save: the link exists, the saved set does not name it.
+    ASSERT_FALSE(QCoro::waitFor(registry.registerFiles({ regular })).size());
+
+    // The disk is gone at start-up.
+    const QString away = sandbox.path(QStringLiteral("Ailleurs"));
+    ASSERT_TRUE(QDir().rename(folder, away));
+    {
+        ActivationManager manager(registry);
+        manager.setActivePaths(ActivationManager::loadSavedPaths());
+        QCoro::waitFor(manager.reapplyOnLaunch());
+        EXPECT_EQ(manager.activePaths(), setOf({ mono, italic, regular }));
+        EXPECT_EQ(setOf(UserFontRegistry::registeredFilesSync()), setOf({ mono, italic, regular }));
+    }
+    ASSERT_TRUE(QDir().rename(away, folder));
+
+    struct Case {
+        const char* what;
+        QByteArray contents; // of "activation.json"
+    };
+    const Case cases[] = {
+        { "an element of the wrong type", QByteArray("[\"") + mono.toUtf8() + "\", 12]" },
+        { "not JSON", "[\"/f/a.ttf\"," },
+        { "an object", "{\"paths\": []}" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(GlyphoraJson::writeAtomically(ActivationManager::stateFilePath(), c.contents));
+        ActivationManager manager(registry);
+        manager.setActivePaths(ActivationManager::loadSavedPaths());
+        EXPECT_TRUE(manager.activePaths().isEmpty());
+        const QDir data = QFileInfo(ActivationManager::stateFilePath()).dir();
+        const QStringList aside = data.entryList({ QStringLiteral("activation.json.unreadable-*") });
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(data.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.contents);
+        kept.remove();
+
+        QCoro::waitFor(manager.reapplyOnLaunch());
+        EXPECT_EQ(manager.activePaths(), setOf({ mono, italic, regular }));
+        EXPECT_EQ(savedBytes(), jsonOf({ mono, italic, regular }));
+    }
+
+    ActivationManager manager(registry);
+    manager.setActivePaths(ActivationManager::loadSavedPaths());
+    EXPECT_TRUE(QCoro::waitFor(manager.deactivate({ mono, italic, regular })));
+    EXPECT_TRUE(UserFontRegistry::registeredFilesSync().isEmpty());
 }
 
 TEST(ActivationManager, savedListIsSortedInPlainOrderOfComposedTexts)

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -105,9 +107,37 @@ TEST(FolderLibrary, scanListsFontFilesInPlainOrderSkippingHiddenAndLinkedFolders
 
     const QStringList expected { root + QStringLiteral("/B.otf"), root + QStringLiteral("/Sub/d.otc"),
         root + QStringLiteral("/a.ttf"), root + QStringLiteral("/c.TTF") };
-    EXPECT_EQ(FolderLibrary::scanSync(root), expected);
-    EXPECT_EQ(QCoro::waitFor(FolderLibrary::scan(root)), expected);
-    EXPECT_TRUE(FolderLibrary::scanSync(sandbox.path(QStringLiteral("Missing"))).isEmpty());
+    EXPECT_EQ(FolderLibrary::scanSync(root).files, expected);
+    EXPECT_TRUE(FolderLibrary::scanSync(root).rootListed);
+    EXPECT_EQ(QCoro::waitFor(FolderLibrary::scan(root)).files, expected);
+    const FolderLibrary::Scan missing = FolderLibrary::scanSync(sandbox.path(QStringLiteral("Missing")));
+    EXPECT_TRUE(missing.files.isEmpty());
+    EXPECT_FALSE(missing.rootListed);
+}
+
+// An unreadable folder used to scan as a folder without fonts.
+TEST(FolderLibrary, scanReportsTheFoldersItCannotList)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "runs as root, which lists every folder whatever its mode; run it as an unprivileged user "
+                        "(runuser -u nobody -- library_tests --gtest_filter='FolderLibrary.scanReports*')";
+    Sandbox sandbox;
+    const QString root = sandbox.path(QStringLiteral("Locked"));
+    touch(root + QStringLiteral("/a.otf"));
+    touch(root + QStringLiteral("/Sub/b.otf"));
+    ASSERT_TRUE(QFile::setPermissions(root + QStringLiteral("/Sub"), QFileDevice::Permissions()));
+    FolderLibrary::Scan scan = FolderLibrary::scanSync(root);
+    EXPECT_EQ(scan.files, QStringList { root + QStringLiteral("/a.otf") });
+    EXPECT_EQ(scan.unlisted, QStringList { root + QStringLiteral("/Sub") });
+    EXPECT_TRUE(scan.rootListed);
+
+    ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::Permissions()));
+    scan = FolderLibrary::scanSync(root);
+    EXPECT_FALSE(scan.rootListed);
+    EXPECT_TRUE(scan.files.isEmpty());
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        root + QStringLiteral("/Sub"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(FolderLibrary, folderNamedLikeAFontIsNotAFont)
@@ -116,7 +146,7 @@ TEST(FolderLibrary, folderNamedLikeAFontIsNotAFont)
     const QString root = sandbox.path(QStringLiteral("Odd"));
     QDir().mkpath(root + QStringLiteral("/x.otf"));
     touch(root + QStringLiteral("/x.otf/inner.ttf"));
-    EXPECT_EQ(FolderLibrary::scanSync(root), QStringList { root + QStringLiteral("/x.otf/inner.ttf") });
+    EXPECT_EQ(FolderLibrary::scanSync(root).files, QStringList { root + QStringLiteral("/x.otf/inner.ttf") });
 }
 
 TEST(FolderLibrary, addRefusesWithEachErrorAndChangesNothing)
@@ -380,6 +410,59 @@ TEST(FolderLibrary, rescanFollowsAddedAndDeletedFiles)
     QCoro::waitFor(w.library->rescanAll());
     EXPECT_EQ(w.library->files().value(w.idOf(off)).size(), 2);
     EXPECT_EQ(w.library->revision(), 5);
+}
+
+// A watched folder that listed nothing (unreadable, or an empty mount point) used to lose its list and its
+// activations for good: every link removed, nothing back with the folder. It now counts as unavailable,
+// like a missing folder. The tests run as root, which lists every folder: the walk is replaced to stand
+// for the folders the file system refuses to list.
+TEST(FolderLibrary, aFolderThatListsNothingKeepsItsListAndActivations)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("Disque"), { QStringLiteral("a.otf"), QStringLiteral("Sub/b.otf") });
+    const QString a = f + QStringLiteral("/a.otf");
+    const QString b = f + QStringLiteral("/Sub/b.otf");
+    ASSERT_TRUE(w.add(f).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
+    ASSERT_EQ(w.activation.activePaths(), setOf({ a, b }));
+    const qint64 revision = w.library->revision();
+
+    struct Case {
+        const char* what;
+        FolderLibrary::Scan scan;
+    };
+    const Case cases[] = {
+        { "the folder cannot be listed", FolderLibrary::Scan { {}, {}, false, true } },
+        { "a subfolder cannot be listed", FolderLibrary::Scan { { a }, { f + QStringLiteral("/Sub") }, true, false } },
+        { "an empty mount point", FolderLibrary::Scan { {}, {}, true, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.library->setScanner([&c](const QString&) { return c.scan; });
+        QCoro::waitFor(w.library->rescanAll());
+        EXPECT_EQ(setOf(w.library->files().value(w.idOf(f))), setOf({ a, b }));
+        EXPECT_EQ(w.activation.activePaths(), setOf({ a, b }));
+        EXPECT_TRUE(w.system.unregisterCalls.isEmpty());
+        EXPECT_EQ(w.library->revision(), revision);
+    }
+
+    // What can be listed still follows the disk: a file added beside the unreadable subfolder comes in,
+    // and one deleted goes.
+    const QString c = f + QStringLiteral("/c.otf");
+    w.library->setScanner([&](const QString&) {
+        return FolderLibrary::Scan { { c }, { f + QStringLiteral("/Sub") }, true, false };
+    });
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(setOf(w.library->files().value(w.idOf(f))), setOf({ b, c }));
+    EXPECT_EQ(w.activation.activePaths(), setOf({ b, c }));
+
+    // The real walk over a folder emptied of everything (its disk unmounted) keeps the list too.
+    w.library->setScanner({});
+    QDir(f).removeRecursively();
+    QDir().mkpath(f);
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(setOf(w.library->files().value(w.idOf(f))), setOf({ b, c }));
+    EXPECT_EQ(w.activation.activePaths(), setOf({ b, c }));
 }
 
 TEST(FolderLibrary, fileRegisteredThroughAnotherFolderIsNeitherRegisteredAgainNorActivated)

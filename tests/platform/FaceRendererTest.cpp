@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <limits>
 
@@ -155,6 +157,26 @@ TEST(FaceRenderer, colourBitmapStrikesAreScaledToTheSize)
     // Two emoji at 32 px are about 64 px wide, not the strike's 2 × 136.
     EXPECT_LT(sample.metrics.advance, 100);
     EXPECT_GT(sample.metrics.advance, 40);
+}
+
+// A colour glyph whose image is far larger than its strike (an sbix PNG of 8192² pixels on a 20 px strike)
+// is skipped before it is decoded: it once took gigabytes at 32767², at every start.
+TEST(FaceRenderer, oversizedBitmapGlyphsAreSkippedNotDecoded)
+{
+    const FaceLocation face { Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/sbix-oversized-glyph.ttf"), 0 };
+    FaceRenderer renderer;
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    const FaceRenderer::Sample bomb = renderer.render(request(face, QStringLiteral("B"), 20));
+    const FaceRenderer::Sample both = renderer.render(request(face, QStringLiteral("AB"), 20));
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(inkedPixels(bomb.image), 0);
+    // The glyph of its strike's size beside it is still drawn.
+    EXPECT_GE(colouredPixels(both.image, reddish), 20 * 20 * 9 / 10);
+    EXPECT_LE(both.image.width(), 200);
+    // Decoding the large image alone costs 256 MB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes";
 }
 
 TEST(FaceRenderer, namedInstancesAndCoordinatesChangeTheInk)

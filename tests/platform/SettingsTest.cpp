@@ -1,12 +1,15 @@
+#include "platform/Settings.h"
 #include "platform/Localization.h"
 #include "platform/Paths.h"
-#include "platform/Settings.h"
 
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 TEST(Settings, valuesKeepTheirTypeAndWrongTypesReadAsAbsent)
 {
@@ -64,6 +67,49 @@ TEST(Settings, anUnreadableFileGivesNoValues)
     file.close();
     Settings settings;
     EXPECT_EQ(settings.number(QStringLiteral("previewSize")), std::nullopt);
+}
+
+// An unreadable settings file used to be written over at the first change, with no copy; a FIFO in its place
+// hung the start before a window appeared.
+TEST(Settings, anUnreadableFileIsKeptAsideBeforeAnyChange)
+{
+    struct Case {
+        const char* what;
+        QByteArray contents; // empty: a FIFO
+    };
+    const Case cases[] = {
+        { "not JSON", "{ \"previewSize\": 48, " },
+        { "an array", "[1, 2]" },
+        { "a FIFO", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        Paths::ensureFolder(Paths::configHome() + QStringLiteral("/Sablewick"));
+        const QByteArray path = QFile::encodeName(Settings::defaultFilePath());
+        if (c.contents.isEmpty()) {
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        } else {
+            QFile file(Settings::defaultFilePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.contents);
+        }
+        {
+            Settings settings;
+            EXPECT_EQ(settings.number(QStringLiteral("previewSize")), std::nullopt);
+            settings.setValue(QStringLiteral("previewSize"), 20);
+        }
+        const QDir folder(Paths::configHome() + QStringLiteral("/Sablewick"));
+        const QStringList aside
+            = folder.entryList({ QStringLiteral("Glyphora.json.unreadable-*") }, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(aside.size(), 1);
+        if (!c.contents.isEmpty()) {
+            QFile kept(folder.filePath(aside.first()));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.contents);
+        }
+        EXPECT_EQ(Settings().number(QStringLiteral("previewSize")), 20);
+    }
 }
 
 TEST(Localization, storedChoiceRoundTrips)

@@ -110,7 +110,8 @@ TEST(UserFontRegistry, unregisterRemovesOnlyOurLinksToThatFile)
 
     const QList<FontRegistry::Error> errors = QCoro::waitFor(UserFontRegistry().unregisterFiles({ file }));
     const QList<FontRegistry::Error> expected { { file,
-        QStringLiteral("Le fichier « plain-regular.ttf » n'est pas activé.") } };
+        QStringLiteral("Le fichier « plain-regular.ttf » n'est pas activé."),
+        FontRegistry::Error::Kind::notRegistered } };
     EXPECT_EQ(errors, expected);
     EXPECT_EQ(contentOf(link), QByteArray("someone else's file"));
     EXPECT_TRUE(QFileInfo(foreignLink).isSymLink());

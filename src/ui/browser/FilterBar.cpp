@@ -264,11 +264,10 @@ void FilterBar::updateSmartCollection()
     const SidebarSelection selection = m_state.sidebarSelection();
     if (selection.kind() != SidebarSelection::Kind::smart)
         return;
-    // The filters are the user's work: they are cleared only once the collection holds them.
+    // The filters are the user's work: they are cleared only once the collection holds them. A failure
+    // is in the notice already.
     if (m_state.updateSmartCollection(selection.key()))
         m_state.setFilters(Filters());
-    else
-        m_state.setNotice(AppState::Notice { tr("La collection n'a pas pu être mise à jour."), true });
 }
 
 void FilterBar::setShowLanguages(bool show)

@@ -210,7 +210,8 @@ TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
     EXPECT_EQ(state->filters(), chosen);
     EXPECT_EQ(state->smartCollections().first().filters, Filters());
     ASSERT_TRUE(state->notice().has_value());
-    EXPECT_EQ(state->notice()->text, QStringLiteral("La collection n'a pas pu être mise à jour."));
+    // The store's own words say why.
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Modification non enregistrée : Écriture impossible : non"));
     EXPECT_TRUE(state->notice()->isError);
 
     // A collection deleted meanwhile (another window, the sidebar) is no better.

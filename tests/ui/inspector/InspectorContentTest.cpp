@@ -244,12 +244,13 @@ TEST_F(InspectorContentTest, switchIsDisabledWhileItsChangeRunsSoFlipsCannotOver
     EXPECT_EQ(column.activationSection()->switchLabel()->text(), QStringLiteral("Active dans toutes les apps"));
     EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular, bold }));
 
-    // A refused file: the switch shows what resulted, and the state's notice says why.
+    // A refused file: the switch shows what resulted (the refused file stays inactive), and the state's
+    // notice says why.
     state->activation().setActivePaths({});
     userRegistry.refuse(bold, QStringLiteral("refusé"));
     click(flip);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flip->isEnabled(); }, kEventuallyMs));
-    EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular, bold }));
+    EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular }));
     ASSERT_TRUE(state->notice().has_value());
     EXPECT_TRUE(state->notice()->isError);
 }
