@@ -536,13 +536,12 @@ signals:
     void adobeLibraryChanged();
 
 private:
-    // ---- Library half, private. Loading calls these four; their stand-ins live in
+    // ---- Library half, private. Loading calls these; their stand-ins live in
     // AppStateLibrarySeams.cpp until the library half defines them. ----
     void reloadTags();
     void reloadSmartCollections();
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
-    void buildSearchIndex();
     // Tests install records and read the revision counters through it.
     friend struct AppStateLibraryTestAccess;
 
@@ -614,8 +613,19 @@ private:
     void setGoogleCatalogError(const std::optional<QString>& error);
     void setGoogleInstalledFamilies(const QSet<QString>& families);
 
+    // What installing a record list derives from it; pure, so a load prepares it off the main thread.
+    struct Installation {
+        QList<FontRecord> records;
+        QList<FontFamily> families;
+        QHash<QString, FontFamily> familyByName; // keyed by the family's name (NFC)
+        QSet<QString> adobeIDs;
+        SearchIndex searchIndex;
+        QList<FontRecord> representatives; // each family's, in family order
+    };
+    static Installation prepareInstallation(QList<FontRecord> records);
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(QList<FontRecord> records);
+    void install(Installation installation);
     void startFingerprintsInBackground();
     void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.

@@ -35,18 +35,6 @@ QString folderPrefix(const QString& path)
 
 } // namespace
 
-void AppState::buildSearchIndex()
-{
-    m_searchIndex.build(m_families);
-    // The character filter tests each family's representative face; reading those in the background
-    // now spares its first use the wait.
-    QList<FontRecord> representatives;
-    representatives.reserve(m_families.size());
-    for (const FontFamily& family : std::as_const(m_families))
-        representatives.append(representativeFace(family));
-    m_characterSets->warmUp(std::move(representatives), m_utilityPool);
-}
-
 void AppState::dropRecordCaches()
 {
     m_visibleCache.reset();
