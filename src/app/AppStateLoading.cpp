@@ -4,6 +4,7 @@
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/MemoryRelease.h"
 #include "similarity/FingerprintIndex.h"
 
 #include <QCoro/QCoroFuture>
@@ -215,6 +216,8 @@ void AppState::install(Installation installation)
     // The character filter tests each family's representative face; reading those in the background
     // now spares its first use the wait.
     m_characterSets->warmUp(std::move(installation.representatives), m_utilityPool);
+    // What the reading and grouping freed stays resident until released.
+    MemoryRelease::releaseWhenIdle();
     setIndexProgress(1);
     // The stored fingerprints are read off the main thread by startFingerprintsInBackground(), which
     // follows every installation.
