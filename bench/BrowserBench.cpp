@@ -162,6 +162,7 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
 
     QElapsedTimer clock;
     clock.start();
+    const double cpuAtStart = threadCpuMs();
     BrowserView browser(state, renderer);
     VirtualItemView& view = grid ? *browser.gridView() : *browser.listView();
     PaintWatch watch;
@@ -171,6 +172,7 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
     while (!watch.painted && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double firstPaintMs = clock.nsecsElapsed() / 1e6;
+    const double firstPaintCpuMs = threadCpuMs() - cpuAtStart;
     const int realisedAtStart = view.realisedCount();
     while (!samplesShown(view) && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -204,8 +206,9 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
     std::printf("%s: %lld families, %d columns, content %d px, viewport %d x %d\n", name,
         static_cast<long long>(browser.model()->rowCount()), view.columnCount(), view.contentHeight(),
         view.viewport()->width(), view.viewport()->height());
-    std::printf("%s: first paint %.1f ms (target < 100: %s); samples on screen after %.1f ms\n", name, firstPaintMs,
-        firstPaintMs < 100 ? "met" : "missed", samplesMs);
+    std::printf(
+        "%s: first paint %.1f ms (target < 100: %s), main thread CPU %.1f ms; samples on screen after %.1f ms\n", name,
+        firstPaintMs, firstPaintMs < 100 ? "met" : "missed", firstPaintCpuMs, samplesMs);
     std::printf("%s: items realised %d at start, at most %d while scrolling; %d item widgets for %lld families\n", name,
         realisedAtStart, maxRealised, view.createdWidgetCount(), static_cast<long long>(browser.model()->rowCount()));
     const double p99 = percentile(cpu, 0.99);

@@ -123,6 +123,8 @@ QCoro::Task<> AppState::load()
             co_return;
         if (!installation.records.isEmpty()) {
             install(std::move(installation));
+            // Reading and grouping a large index frees about as much as it keeps.
+            MemoryRelease::releaseInBackground();
             setIndexMessage(QString());
             startFingerprintsInBackground();
             setIsIndexing(false);
@@ -216,7 +218,7 @@ void AppState::install(Installation installation)
     // The character filter tests each family's representative face; reading those in the background
     // now spares its first use the wait.
     m_characterSets->warmUp(std::move(installation.representatives), m_utilityPool);
-    // What the reading and grouping freed stays resident until released.
+    // What the replaced records and the grouping freed stays resident until released.
     MemoryRelease::releaseWhenIdle();
     setIndexProgress(1);
     // The stored fingerprints are read off the main thread by startFingerprintsInBackground(), which

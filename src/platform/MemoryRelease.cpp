@@ -32,6 +32,11 @@ void releaseFreeMemory()
     trimHeaps();
 }
 
+void releaseInBackground()
+{
+    QThreadPool::globalInstance()->start([] { releaseFreeMemory(); });
+}
+
 void releaseWhenIdle()
 {
     static QPointer<QTimer> timer;
@@ -42,8 +47,7 @@ void releaseWhenIdle()
         timer = new QTimer(application);
         timer->setSingleShot(true);
         timer->setInterval(kIdleDelayMs);
-        QObject::connect(timer, &QTimer::timeout, application,
-            [] { QThreadPool::globalInstance()->start([] { releaseFreeMemory(); }); });
+        QObject::connect(timer, &QTimer::timeout, application, [] { releaseInBackground(); });
     }
     timer->start();
 }

@@ -9,6 +9,9 @@ namespace MemoryRelease {
 // thread.
 void releaseFreeMemory();
 
+// Releases now on a pool thread, for a caller that has just freed a lot (a load of the index).
+void releaseInBackground();
+
 // Releases once nothing asked again for kIdleDelayMs: each call restarts the wait, so a release never
 // runs in the middle of work. The release itself runs on a pool thread. Main thread only.
 void releaseWhenIdle();
