@@ -159,6 +159,9 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
     const bool grid = mode == AppState::ViewMode::grid;
     const char* name = grid ? "grid" : "list";
     state.setViewMode(mode);
+    // The settings write the choice to disk on the next turn of the event loop; in the program that
+    // happens long before a browser is built, so it stays out of the first paint.
+    settle();
 
     QElapsedTimer clock;
     clock.start();
