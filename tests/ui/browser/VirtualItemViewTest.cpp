@@ -253,7 +253,9 @@ TEST(VirtualItemView, aModelResetRebindsTheItemsInPlaceAndAHiddenViewWaitsToBeSh
         f.view.itemWidget(row)->installEventFilter(&counter);
     const int created = f.view.createdWidgetCount();
 
-    // Hiding and showing every item costs far more than binding it to its new row.
+    // Hiding and showing every item costs far more than binding it to its new row. (An item holding the
+    // keyboard focus is the exception: the focus does not follow it to another family.)
+    f.view.setFocus(Qt::OtherFocusReason);
     f.model.resize(10000);
     f.settle();
     f.expectScreenCovered();

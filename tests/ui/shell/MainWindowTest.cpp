@@ -315,8 +315,8 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
         QObject::connect(state.get(), signal, window.get(), note);
     window->show();
     note();
-    QSignalSpy read(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(read.wait(30000));
+    // The read may end within show() already, when the background reads finish before they are awaited.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isIndexing(); }, kEventuallyMs));
     EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
     EXPECT_EQ(shown.last(), DetailArea::Content::browser);
     EXPECT_EQ(state->families().size(), 1);
