@@ -2,12 +2,15 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
+    WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sablewick"));
     QApplication::setApplicationName(QStringLiteral("Glyphora"));

@@ -209,15 +209,23 @@ void AppState::apply(QList<FontRecord> records)
 
 void AppState::install(Installation installation)
 {
-    setAllRecords(installation.records);
-    setFamilies(installation.families);
+    // The lookups and caches follow the new lists before any observer hears of them: an observer reading
+    // a record through the index of the old list would read past the end of a shorter one.
+    const bool recordsDiffer = !sameValue(m_allRecords, installation.records);
+    const bool familiesDiffer = !sameValue(m_families, installation.families);
+    m_allRecords = installation.records;
+    m_families = installation.families;
     dropRecordCaches();
     m_familyByName = std::move(installation.familyByName);
-    setAdobeIndexedIDs(installation.adobeIDs);
     m_searchIndex = std::move(installation.searchIndex);
     // The character filter tests each family's representative face; reading those in the background
     // now spares its first use the wait.
     m_characterSets->warmUp(std::move(installation.representatives), m_utilityPool);
+    if (recordsDiffer)
+        emit allRecordsChanged();
+    if (familiesDiffer)
+        emit familiesChanged();
+    setAdobeIndexedIDs(installation.adobeIDs);
     // What the replaced records and the grouping freed stays resident until released.
     MemoryRelease::releaseWhenIdle();
     setIndexProgress(1);

@@ -551,3 +551,31 @@ TEST(AppStateLookups, activationStateCountsTheFacesInWatchedFolders)
     EXPECT_EQ(state->managedPaths(half), (QStringList { a, b }));
     EXPECT_TRUE(state->managedPaths(outside).isEmpty());
 }
+
+TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookups)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    Access::install(*state,
+        records({ { .family = QStringLiteral("A") }, { .family = QStringLiteral("B") },
+            { .family = QStringLiteral("C") } }));
+    // Reading a record and the visible families fills the index and the cache of the long list.
+    ASSERT_TRUE(state->record(QStringLiteral("C-Regular")));
+    ASSERT_EQ(state->visibleFamilies().size(), 3);
+
+    // What the views read when they hear of the change, as the inspector and the browser do.
+    std::optional<FontRecord> recordSeen = FontRecord {};
+    std::optional<FontFamily> familySeen = FontFamily {};
+    QStringList visibleSeen;
+    QObject::connect(state.get(), &AppState::allRecordsChanged, state.get(), [&] {
+        recordSeen = state->record(QStringLiteral("C-Regular"));
+        familySeen = state->familyNamed(QStringLiteral("C"));
+    });
+    QObject::connect(state.get(), &AppState::familiesChanged, state.get(),
+        [&] { visibleSeen = names(state->visibleFamilies()); });
+    Access::install(*state, records({ { .family = QStringLiteral("A") } }));
+
+    EXPECT_EQ(recordSeen, std::nullopt);
+    EXPECT_EQ(familySeen, std::nullopt);
+    EXPECT_EQ(visibleSeen, QStringList { QStringLiteral("A") });
+}

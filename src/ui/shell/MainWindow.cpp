@@ -7,6 +7,7 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/adobe/AdobeFontsView.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/SimilarFontsPanel.h"
@@ -204,6 +205,8 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
+    // Idle unless the command line asks for the window capture diagnostics.
+    WindowSnapshot::scheduleIfRequested(m_state);
     // The router lives for the whole process, the state may not: the handler holds it weakly.
     ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
         if (state)

@@ -313,10 +313,11 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
     for (const auto signal :
         { &AppState::isIndexingChanged, &AppState::isBuildingIndexChanged, &AppState::familiesChanged })
         QObject::connect(state.get(), signal, window.get(), note);
+    // Showing starts the read, which may end before show() returns on a busy machine.
+    QSignalSpy read(state.get(), &AppState::isIndexingChanged);
     window->show();
     note();
-    // The read may end within show() already, when the background reads finish before they are awaited.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isIndexing(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->isIndexing(); }, kEventuallyMs));
     EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
     EXPECT_EQ(shown.last(), DetailArea::Content::browser);
     EXPECT_EQ(state->families().size(), 1);
