@@ -8,7 +8,7 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 	qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins \
 	qt6-translations-l10n libqt6svg6 libgl-dev libxkbcommon-dev qcoro-qt6-dev \
 	libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libsqlite3-dev libpugixml-dev libssl-dev \
-	libtesseract-dev tesseract-ocr-eng tesseract-ocr-fra libxcb1-dev \
+	libtesseract-dev libicu-dev tesseract-ocr-eng tesseract-ocr-fra libxcb1-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev python3 python3-fonttools xvfb xauth poppler-utils locales-all \
 	fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk
 # The font set the benchmarks measure against (about 2,800 faces).

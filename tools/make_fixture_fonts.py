@@ -23,12 +23,14 @@ import pathlib
 import unicodedata
 
 from fontTools.agl import UV2AGL
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.transformPen import TransformPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.subset import Options, Subsetter
 from fontTools.ttLib import TTCollection, TTFont
+from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 from fontTools.ttLib.tables.TupleVariation import TupleVariation
 
 FIXED_TIMESTAMP = timestampFromString("Mon Jan  1 00:00:00 2024")
@@ -155,11 +157,13 @@ def keep_windows_names_only(font):
 
 def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bold=False,
                italic=False, fs_type=0, capital_i_shape=None, monospace_advance=None,
-               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT, version=VERSION):
+               omit_names=(), extra_glyphs=None, glyph_count=DEFAULT_GLYPH_COUNT, version=VERSION,
+               extra_cmap=None):
     """A complete TrueType face, returned as a FontBuilder so callers can add tables.
 
-    capital_i_shape is (advance, contours) for U+0049; extra_glyphs maps unmapped
-    glyph names to (advance, contours).
+    capital_i_shape is (advance, contours) for U+0049; extra_glyphs maps glyph names to
+    (advance, contours); extra_cmap maps further code points to glyph names (of chars or
+    extra_glyphs), several code points possibly sharing one glyph.
     """
     slant = 12.0 if italic else 0.0
     shapes = {".notdef": notdef_shape(monospace_advance)}
@@ -173,6 +177,7 @@ def build_face(family, style, ps_name, *, chars=PRINTABLE_ASCII, weight=400, bol
             shapes[name] = default_shape(char, monospace_advance)
     for name, shape in (extra_glyphs or {}).items():
         shapes[name] = shape
+    cmap.update(extra_cmap or {})
     padding = 0
     while len(shapes) < glyph_count:
         shapes["pad%03d" % padding] = (monospace_advance or 500, [])
@@ -389,6 +394,98 @@ def fstype_restricted_editable():
                       fs_type=0x000A).font
 
 
+def glyph_map_scan():
+    """More than 6000 mapped characters between U+0020 and U+1FFFF, plus characters on
+    both sides of that range. In code-point order the first 6000 in range end at U+1F60A:
+    U+0020-U+009F (128, DEL and the C1 row included), U+4E00-U+64E3 (5860),
+    U+E000, U+1F600-U+1F60A (11); U+1F60B-U+1F60F (5) lie beyond the cap. All but ASCII
+    share one box glyph, and the full repertoire is a format 13 (many-to-one) subtable,
+    which keeps the file small; the format 4 subtable lists the BMP part alone."""
+    box = (600, [rect(60, 0, 540, CAP_HEIGHT)])
+    extra = {0x1F: "box", 0x7F: "box", 0xE000: "box", 0x20000: "box"}
+    for code in range(0x80, 0xA0):
+        extra[code] = "box"
+    for code in range(0x4E00, 0x4E00 + 5860):
+        extra[code] = "box"
+    for code in range(0x1F600, 0x1F610):
+        extra[code] = "box"
+    font = build_face("Glyphora Grid", "Regular", "GlyphoraGrid-Regular",
+                      extra_glyphs={"box": box}, extra_cmap=extra).font
+    mapping = font.getBestCmap()
+    bmp = CmapSubtable.newSubtable(4)
+    bmp.platformID, bmp.platEncID, bmp.language = 3, 1, 0
+    bmp.cmap = {code: name for code, name in mapping.items() if code <= 0xFFFF}
+    full = CmapSubtable.newSubtable(13)
+    full.platformID, full.platEncID, full.language = 3, 10, 0
+    full.cmap = dict(mapping)
+    font["cmap"].tables = [bmp, full]
+    return font
+
+
+OPENTYPE_FEATURES = """
+languagesystem DFLT dflt;
+languagesystem latn dflt;
+
+feature ccmp { sub a.salt1 by a; } ccmp;
+feature liga { sub f i by f_i; } liga;
+feature tnum { sub one by one.tnum; } tnum;
+feature onum { sub one by one.onum; } onum;
+feature salt { sub a from [a.salt1 a.salt2 a.salt3]; } salt;
+feature ss01 {
+    featureNames { name "Rounded forms"; };
+    sub a by a.ss01;
+} ss01;
+feature cv01 {
+    cvParameters { FeatUILabelNameID { name "Single-storey g"; }; };
+    sub g by g.cv01;
+} cv01;
+feature kern { pos A V -80; } kern;
+feature cpsp { pos A <5 0 10 0>; } cpsp;
+"""
+
+
+def opentype_features():
+    """GSUB: ccmp (internal to shaping), liga (f i -> f_i, one glyph 700 units wide where
+    f + i are 1000), tnum and onum (one), salt (a, 3 alternates), ss01 (a, UI name
+    "Rounded forms"), cv01 (g, label "Single-storey g"); GPOS: kern (internal) and cpsp."""
+    glyphs = {
+        "f_i": (700, [rect(50, 0, 650, X_HEIGHT)]),
+        "one.tnum": (600, [rect(60, 0, 540, CAP_HEIGHT)]),
+        "one.onum": (600, [rect(60, 0, 540, X_HEIGHT)]),
+        "a.salt1": (500, [rect(50, 0, 450, 400)]),
+        "a.salt2": (500, [rect(50, 0, 450, 300)]),
+        "a.salt3": (500, [rect(50, 0, 450, 200)]),
+        "a.ss01": (500, [rect(100, 0, 400, X_HEIGHT)]),
+        "g.cv01": (500, [rect(50, -200, 450, X_HEIGHT)]),
+    }
+    fb = build_face("Glyphora Features", "Regular", "GlyphoraFeatures-Regular", extra_glyphs=glyphs)
+    addOpenTypeFeaturesFromString(fb.font, OPENTYPE_FEATURES)
+    keep_windows_names_only(fb.font)
+    return fb.font
+
+
+def variable_weight_width():
+    """A second variable face: wght 100-900 (default 400, as the other variable fixture)
+    and wdth 75-125 (default 100); one named instance, Regular."""
+    fb = build_face("Glyphora Stretch", "Regular", "GlyphoraStretch-Regular",
+                    capital_i_shape=plain_i(100))
+    font = fb.font
+    fb.setupFvar(
+        axes=[("wght", 100, 400, 900, "Weight"), ("wdth", 75, 100, 125, "Width")],
+        instances=[dict(location={"wght": 400, "wdth": 100}, stylename="Regular",
+                        postscriptfontname="GlyphoraStretch-Regular")],
+    )
+    font["name"].setName("GlyphoraStretch", 25, 3, 1, 0x409)
+    glyf = font["glyf"]
+    variations = {}
+    for name in font.getGlyphOrder():
+        heavier = wider_with_weight(glyf[name], glyf, 60)
+        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
+    fb.setupGvar(variations)
+    keep_windows_names_only(font)
+    return font
+
+
 def collection_four():
     faces = [("Light", 300), ("Regular", 400), ("Bold", 700), ("Black", 900)]
     ttc = TTCollection()
@@ -485,6 +582,9 @@ SHAPE_FIXTURES = {
 EXTRA_FIXTURES = {
     "no-space.ttf": no_space,
     "fstype-restricted-editable.ttf": fstype_restricted_editable,
+    "glyph-map-scan.ttf": glyph_map_scan,
+    "opentype-features.ttf": opentype_features,
+    "variable-weight-width.ttf": variable_weight_width,
     "collection-four.ttc": collection_four,
     "plain-regular-v2.ttf": plain_regular_v2,
     "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,

@@ -11,7 +11,7 @@
 <context>
     <name>ActivationSection</name>
     <message>
-        <source>Glisser la police sur une app l&apos;active automatiquement.</source>
+        <source>Glisser la police sur une app l'active automatiquement.</source>
         <translation>Dragging the font onto an app activates it automatically.</translation>
     </message>
 </context>
@@ -42,7 +42,7 @@
         <translation>Deactivated</translation>
     </message>
     <message>
-        <source>Visible dans Glyphora seulement. Cliquez pour l&apos;activer dans toutes les apps.</source>
+        <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
         <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
     </message>
 </context>
@@ -79,7 +79,7 @@
         <translation>%1 of %2 fonts active</translation>
     </message>
     <message>
-        <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
+        <source>Même nom PostScript qu'une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
         <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
     </message>
     <message>
@@ -103,7 +103,7 @@
         <translation>Activate on Adobe Fonts</translation>
     </message>
     <message>
-        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s&apos;occupe du reste.</source>
+        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.</source>
         <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
     </message>
     <message>
@@ -194,7 +194,7 @@
         <translation>· %1 replaced by local copies</translation>
     </message>
     <message>
-        <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
+        <source>Aucune police Adobe Fonts n'est active sur cet ordinateur.</source>
         <translation>No Adobe Fonts font is active on this computer.</translation>
     </message>
     <message>
@@ -206,7 +206,7 @@
         <translation>Local copies</translation>
     </message>
     <message>
-        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c&apos;est elle que le système et vos apps utilisent.</source>
+        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c'est elle que le système et vos apps utilisent.</source>
         <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
     </message>
     <message>
@@ -238,8 +238,8 @@
         <translation>No family</translation>
     </message>
     <message>
-        <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
-        <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+        <source>Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
+        <translation>No preview for inactive fonts: Adobe's terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
     </message>
 </context>
 <context>
@@ -290,6 +290,21 @@
     </message>
 </context>
 <context>
+    <name>AppLanguage</name>
+    <message>
+        <source>Celle du système</source>
+        <translation>System language</translation>
+    </message>
+    <message>
+        <source>Français</source>
+        <translation>Français</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
     <name>AppState</name>
     <message>
         <source>Grille</source>
@@ -320,7 +335,7 @@
         <translation>The selected font at every size.</translation>
     </message>
     <message>
-        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
+        <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
         <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
     <message>
@@ -328,7 +343,7 @@
         <translation>Reading watched folders…</translation>
     </message>
     <message>
-        <source>Lecture de l&apos;index…</source>
+        <source>Lecture de l'index…</source>
         <translation>Reading the index…</translation>
     </message>
     <message>
@@ -404,15 +419,15 @@
         <translation>Could not install “%1”: %2</translation>
     </message>
     <message>
-        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l'y voir.</source>
         <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
     </message>
     <message>
-        <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
+        <source>« %1 » téléchargée, mais le système a refusé une partie de l'enregistrement : %2.</source>
         <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
     </message>
     <message>
-        <source>« %1 » désactivée, mais le dossier n&apos;a pas pu aller à la Corbeille : %2</source>
+        <source>« %1 » désactivée, mais le dossier n'a pas pu aller à la Corbeille : %2</source>
         <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
     </message>
     <message>
@@ -422,6 +437,41 @@
     <message>
         <source>Lecture de la bibliothèque Creative Cloud…</source>
         <translation>Reading the Creative Cloud library…</translation>
+    </message>
+</context>
+<context>
+    <name>AppsSettingsTab</name>
+    <message>
+        <source>Raccourci global d'application</source>
+        <translation>Global apply shortcut</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan (Adobe ou DaVinci Resolve).</source>
+        <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (Adobe or DaVinci Resolve).</translation>
+    </message>
+    <message>
+        <source>Activer les polices manquantes à l'ouverture d'un document</source>
+        <translation>Activate missing fonts when a document opens</translation>
+    </message>
+    <message>
+        <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé.</source>
+        <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder.</translation>
+    </message>
+    <message>
+        <source>Adobe : chaque application demande une fois l'autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <translation>Adobe: each application asks once for permission to receive commands from Glyphora. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local.</translation>
+    </message>
+    <message>
+        <source>État des ponts</source>
+        <translation>Bridge status</translation>
+    </message>
+    <message>
+        <source>Installée</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Absente</source>
+        <translation>Not installed</translation>
     </message>
 </context>
 <context>
@@ -489,7 +539,7 @@
         <translation>Empty comparison</translation>
     </message>
     <message>
-        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
         <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
     </message>
 </context>
@@ -534,7 +584,7 @@
         <translation>Different versions</translation>
     </message>
     <message>
-        <source>Deux fichiers différents portent le même nom PostScript. Adobe n&apos;en verra qu&apos;un, et pas forcément le bon : c&apos;est la cause la plus fréquente des polices qui « disparaissent ».</source>
+        <source>Deux fichiers différents portent le même nom PostScript. Adobe n'en verra qu'un, et pas forcément le bon : c'est la cause la plus fréquente des polices qui « disparaissent ».</source>
         <translation>Two different files carry the same PostScript name. Adobe will see only one of them, and not necessarily the right one: this is the most common cause of fonts that “disappear”.</translation>
     </message>
     <message>
@@ -542,7 +592,7 @@
         <translation>Strictly identical files (same SHA-256 fingerprint). Harmless, but they take up space for nothing.</translation>
     </message>
     <message>
-        <source>Plusieurs versions de la même police coexistent. Gardez la plus récente pour éviter des rendus différents d&apos;un poste à l&apos;autre.</source>
+        <source>Plusieurs versions de la même police coexistent. Gardez la plus récente pour éviter des rendus différents d'un poste à l'autre.</source>
         <translation>Several versions of the same font coexist. Keep the most recent one to avoid different rendering from one computer to another.</translation>
     </message>
     <message>
@@ -596,11 +646,11 @@
         <translation>Library clean-up</translation>
     </message>
     <message>
-        <source>Glyphora lit directement les fichiers de vos dossiers de polices, et non l&apos;index, pour trouver les conflits de nom PostScript, les fichiers identiques et les versions qui se chevauchent. Le système masque ces doublons : c&apos;est pourquoi ils sont invisibles ailleurs.</source>
+        <source>Glyphora lit directement les fichiers de vos dossiers de polices, et non l'index, pour trouver les conflits de nom PostScript, les fichiers identiques et les versions qui se chevauchent. Le système masque ces doublons : c'est pourquoi ils sont invisibles ailleurs.</source>
         <translation>Glyphora reads the files of your font folders directly, not the index, to find PostScript name conflicts, identical files and overlapping versions. The system hides these duplicates: that is why they are invisible elsewhere.</translation>
     </message>
     <message>
-        <source>Lancer l&apos;analyse</source>
+        <source>Lancer l'analyse</source>
         <translation>Start the analysis</translation>
     </message>
     <message>
@@ -672,7 +722,7 @@
         <translation>Variable</translation>
     </message>
     <message>
-        <source>N&apos;afficher que les polices variables.</source>
+        <source>N'afficher que les polices variables.</source>
         <translation>Show only variable fonts.</translation>
     </message>
     <message>
@@ -680,7 +730,7 @@
         <translation>Mono</translation>
     </message>
     <message>
-        <source>N&apos;afficher que les polices à chasse fixe, où chaque caractère a la même largeur.</source>
+        <source>N'afficher que les polices à chasse fixe, où chaque caractère a la même largeur.</source>
         <translation>Show only monospaced fonts, where every character has the same width.</translation>
     </message>
     <message>
@@ -688,7 +738,7 @@
         <translation>Colour Fonts</translation>
     </message>
     <message>
-        <source>N&apos;afficher que les polices dont les caractères sont dessinés en couleur, comme les emoji.</source>
+        <source>N'afficher que les polices dont les caractères sont dessinés en couleur, comme les emoji.</source>
         <translation>Show only fonts whose characters are drawn in colour, like emoji.</translation>
     </message>
     <message>
@@ -696,7 +746,7 @@
         <translation>Languages</translation>
     </message>
     <message>
-        <source>N&apos;afficher que les polices qui prennent vraiment en charge ces langues ou écritures.</source>
+        <source>N'afficher que les polices qui prennent vraiment en charge ces langues ou écritures.</source>
         <translation>Show only fonts that really support these languages or scripts.</translation>
     </message>
     <message>
@@ -712,7 +762,7 @@
         <translation>Tags</translation>
     </message>
     <message>
-        <source>N&apos;afficher que les familles qui portent tous les tags cochés.</source>
+        <source>N'afficher que les familles qui portent tous les tags cochés.</source>
         <translation>Show only families that carry every checked tag.</translation>
     </message>
     <message>
@@ -744,7 +794,7 @@
         <translation>No Tag</translation>
     </message>
     <message>
-        <source>La collection n&apos;a pas pu être mise à jour.</source>
+        <source>La collection n'a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
     </message>
     <message>
@@ -782,7 +832,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
         <translation>Add to or remove from the comparison (up to four fonts).</translation>
     </message>
     <message>
@@ -919,7 +969,7 @@
 <context>
     <name>FontIndexStore</name>
     <message>
-        <source>Ouverture de l&apos;index impossible : </source>
+        <source>Ouverture de l'index impossible : </source>
         <translation>Could not open the index: </translation>
     </message>
     <message>
@@ -950,7 +1000,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
         <translation>Add to the comparison or remove from it (up to four fonts).</translation>
     </message>
     <message>
@@ -964,6 +1014,99 @@
     <message>
         <source>Ajouter aux favoris.</source>
         <translation>Add to favorites.</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralSettingsTab</name>
+    <message>
+        <source>Reconstruire l'index</source>
+        <translation>Rebuild Index</translation>
+    </message>
+    <message>
+        <source>Bibliothèque</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Afficher l'icône dans la barre des menus</source>
+        <translation>Show the icon in the menu bar</translation>
+    </message>
+    <message>
+        <source>Langue</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>La nouvelle langue s'appliquera au prochain lancement de Glyphora.</source>
+        <translation>The new language will apply the next time Glyphora starts.</translation>
+    </message>
+    <message>
+        <source>Mises à jour</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Version installée</source>
+        <translation>Installed version</translation>
+    </message>
+    <message>
+        <source>Les mises à jour automatiques ne sont pas configurées dans cette version.</source>
+        <translation>Automatic updates are not configured in this version.</translation>
+    </message>
+    <message>
+        <source>Rechercher automatiquement les mises à jour</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Installer automatiquement les mises à jour</source>
+        <translation>Install updates automatically</translation>
+    </message>
+    <message>
+        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l'installer. Avec l'installation automatique, elle se télécharge en arrière-plan et s'installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
+        <translation>When a new version comes out, Glyphora shows it to you with what is new, and you choose when to install it. With automatic installation, it downloads in the background and installs when you quit Glyphora. Every version is signed: an archive altered on the way is refused.</translation>
+    </message>
+    <message>
+        <source>Rechercher maintenant</source>
+        <translation>Check Now</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>%1 familles · %2 graisses</source>
+        <translation>%1 families · %2 styles</translation>
+    </message>
+    <message>
+        <source>Dernière vérification : %1</source>
+        <translation>Last checked: %1</translation>
+    </message>
+</context>
+<context>
+    <name>GlyphMapView</name>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Lecture du jeu de caractères…</source>
+        <translation>Reading the character set…</translation>
+    </message>
+    <message>
+        <source>Copier le caractère</source>
+        <translation>Copy Character</translation>
+    </message>
+    <message>
+        <source>%1 caractères · %2 glyphes</source>
+        <translation>%1 characters · %2 glyphs</translation>
+    </message>
+</context>
+<context>
+    <name>GlyphoraApp</name>
+    <message>
+        <source>Rechercher les mises à jour…</source>
+        <translation>Check for Updates…</translation>
+    </message>
+    <message>
+        <source>Réglages…</source>
+        <translation>Settings…</translation>
     </message>
 </context>
 <context>
@@ -1000,7 +1143,7 @@
         <translation>Google Fonts offers no file for “%1”.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas une police valide.</source>
+        <source>Le fichier « %1 » n'est pas une police valide.</source>
         <translation>The file “%1” is not a valid font.</translation>
     </message>
     <message>
@@ -1058,11 +1201,11 @@
         <translation>Applied to %1 items in %2</translation>
     </message>
     <message>
-        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
     </message>
     <message>
-        <source>%1 n&apos;est pas lancé.</source>
+        <source>%1 n'est pas lancé.</source>
         <translation>%1 is not running.</translation>
     </message>
     <message>
@@ -1078,7 +1221,7 @@
         <translation>No open document</translation>
     </message>
     <message>
-        <source>%1 ne connaît pas la police « %2 ». Si elle vient d&apos;être activée, attendez quelques secondes.</source>
+        <source>%1 ne connaît pas la police « %2 ». Si elle vient d'être activée, attendez quelques secondes.</source>
         <translation>%1 does not know the font “%2”. If it was just activated, wait a few seconds.</translation>
     </message>
     <message>
@@ -1107,7 +1250,7 @@
     </message>
     <message>
         <source>Module de scripting de Resolve introuvable (%1)</source>
-        <translation>Resolve&apos;s scripting module not found (%1)</translation>
+        <translation>Resolve's scripting module not found (%1)</translation>
     </message>
     <message>
         <source>Arguments manquants : famille et style attendus</source>
@@ -1118,7 +1261,7 @@
         <translation>Cannot reach Resolve. Check Preferences &gt; System &gt; General &gt; External scripting using: Local.</translation>
     </message>
     <message>
-        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d&apos;être activée, relancez Resolve.</source>
+        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d'être activée, relancez Resolve.</source>
         <translation>Resolve does not know the font “%1”. If it was just activated, restart Resolve.</translation>
     </message>
     <message>
@@ -1146,11 +1289,11 @@
         <translation>style “%1” missing in Resolve, “%2” used</translation>
     </message>
     <message>
-        <source>Script « %1.jsx » introuvable dans l&apos;app.</source>
+        <source>Script « %1.jsx » introuvable dans l'app.</source>
         <translation>Script “%1.jsx” not found in the app.</translation>
     </message>
     <message>
-        <source>Aucune application compatible n&apos;est lancée (%1).</source>
+        <source>Aucune application compatible n'est lancée (%1).</source>
         <translation>No supported application is running (%1).</translation>
     </message>
     <message>
@@ -1162,14 +1305,14 @@
         <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
     </message>
     <message>
-        <source>Script « resolve.py » introuvable dans l&apos;app.</source>
+        <source>Script « resolve.py » introuvable dans l'app.</source>
         <translation>Script “resolve.py” not found in the app.</translation>
     </message>
 </context>
 <context>
     <name>ImageDropHighlight</name>
     <message>
-        <source>Déposez l&apos;image pour identifier la police</source>
+        <source>Déposez l'image pour identifier la police</source>
         <translation>Drop the image to identify the font</translation>
     </message>
 </context>
@@ -1223,7 +1366,7 @@
         <translation>License</translation>
     </message>
     <message>
-        <source>Cette police interdit l&apos;intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
+        <source>Cette police interdit l'intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
         <translation>This font forbids embedding in a PDF or a delivered file. Check before any delivery to a client.</translation>
     </message>
     <message>
@@ -1271,7 +1414,7 @@
         <translation>Weight</translation>
     </message>
     <message>
-        <source>Hauteur d&apos;x</source>
+        <source>Hauteur d'x</source>
         <translation>x-height</translation>
     </message>
     <message>
@@ -1410,8 +1553,8 @@
         <translation>Managed by the system</translation>
     </message>
     <message>
-        <source>Ne quittez pas Glyphora pendant l&apos;opération.</source>
-        <translation>Don&apos;t quit Glyphora during the operation.</translation>
+        <source>Ne quittez pas Glyphora pendant l'opération.</source>
+        <translation>Don't quit Glyphora during the operation.</translation>
     </message>
     <message>
         <source>État</source>
@@ -1450,7 +1593,7 @@
         <translation>Deactivate All</translation>
     </message>
     <message>
-        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d&apos;un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
+        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
         <translation>Activate a collection from the sidebar to keep only the fonts of one project. Deactivated fonts stay visible in Glyphora, under “Glyphora Library”.</translation>
     </message>
     <message>
@@ -1470,11 +1613,11 @@
         <translation>Why move the files?</translation>
     </message>
     <message>
-        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
-        <translation>The system automatically activates everything in %1, so your %2 families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.</source>
+        <translation>The system automatically activates everything in %1, so your %2 families appear in every application's font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
     </message>
     <message>
-        <source>Aucun fichier n&apos;est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
+        <source>Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
         <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
     </message>
     <message>
@@ -1510,7 +1653,7 @@
         <translation>Show the full list</translation>
     </message>
     <message>
-        <source>Faire une copie de sauvegarde d&apos;abord</source>
+        <source>Faire une copie de sauvegarde d'abord</source>
         <translation>Make a backup copy first</translation>
     </message>
     <message>
@@ -1530,7 +1673,7 @@
         <translation>Move %1 font files?</translation>
     </message>
     <message>
-        <source>Les fichiers quittent %1 pour %2. Aucun n&apos;est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
+        <source>Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
         <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
     </message>
     <message>
@@ -1550,7 +1693,7 @@
         <translation>Put everything back into %1?</translation>
     </message>
     <message>
-        <source>Chaque fichier retourne à son emplacement d&apos;origine, et son empreinte SHA-256 est vérifiée au passage.</source>
+        <source>Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage.</source>
         <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
     </message>
 </context>
@@ -1561,7 +1704,7 @@
         <translation>cannot read %1</translation>
     </message>
     <message>
-        <source>la copie de %1 diffère de l&apos;original</source>
+        <source>la copie de %1 diffère de l'original</source>
         <translation>the copy of %1 differs from the original</translation>
     </message>
     <message>
@@ -1569,7 +1712,7 @@
         <translation>Not enough disk space: %1 needed, %2 left.</translation>
     </message>
     <message>
-        <source>La sauvegarde a échoué : %1. Rien n&apos;a été déplacé.</source>
+        <source>La sauvegarde a échoué : %1. Rien n'a été déplacé.</source>
         <translation>The backup failed: %1. Nothing was moved.</translation>
     </message>
     <message>
@@ -1577,7 +1720,7 @@
         <translation>No fonts to move.</translation>
     </message>
     <message>
-        <source>Le journal des déplacements %1 est illisible et n&apos;a pas pu être mis de côté. Rien n&apos;a été déplacé.</source>
+        <source>Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été déplacé.</source>
         <translation>The move log %1 is unreadable and could not be set aside. Nothing was moved.</translation>
     </message>
     <message>
@@ -1642,7 +1785,7 @@
         <translation>Identify a font</translation>
     </message>
     <message>
-        <source>À partir d&apos;une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
         <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
     </message>
     <message>
@@ -1654,7 +1797,7 @@
         <translation>Shows or hides the details of the selected font.</translation>
     </message>
     <message>
-        <source>Taille d&apos;aperçu</source>
+        <source>Taille d'aperçu</source>
         <translation>Preview size</translation>
     </message>
     <message>
@@ -1662,7 +1805,7 @@
         <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
     </message>
     <message>
-        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s&apos;appliquent en direct.</source>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
         <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
     </message>
     <message>
@@ -1693,7 +1836,7 @@
         <translation>View Mode</translation>
     </message>
     <message>
-        <source>Reconstruire l&apos;index</source>
+        <source>Reconstruire l'index</source>
         <translation>Rebuild Index</translation>
     </message>
     <message>
@@ -1725,6 +1868,335 @@
     </message>
 </context>
 <context>
+    <name>OpenTypeFeatureCatalog</name>
+    <message>
+        <source>Ligatures</source>
+        <translation>Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures courantes</source>
+        <translation>Common Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures courantes</source>
+        <translation>No Common Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures rares</source>
+        <translation>Rare Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures rares</source>
+        <translation>No Rare Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures contextuelles</source>
+        <translation>Contextual Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures contextuelles</source>
+        <translation>No Contextual Ligatures</translation>
+    </message>
+    <message>
+        <source>Ligatures historiques</source>
+        <translation>Historical Ligatures</translation>
+    </message>
+    <message>
+        <source>Sans ligatures historiques</source>
+        <translation>No Historical Ligatures</translation>
+    </message>
+    <message>
+        <source>Espacement des chiffres</source>
+        <translation>Number Spacing</translation>
+    </message>
+    <message>
+        <source>Chiffres à chasse fixe</source>
+        <translation>Monospaced Numbers</translation>
+    </message>
+    <message>
+        <source>Chiffres proportionnels</source>
+        <translation>Proportional Numbers</translation>
+    </message>
+    <message>
+        <source>Position verticale</source>
+        <translation>Vertical Position</translation>
+    </message>
+    <message>
+        <source>Position normale</source>
+        <translation>Normal Position</translation>
+    </message>
+    <message>
+        <source>Exposants</source>
+        <translation>Superiors</translation>
+    </message>
+    <message>
+        <source>Indices</source>
+        <translation>Inferiors</translation>
+    </message>
+    <message>
+        <source>Ordinaux</source>
+        <translation>Ordinals</translation>
+    </message>
+    <message>
+        <source>Indices scientifiques</source>
+        <translation>Scientific Inferiors</translation>
+    </message>
+    <message>
+        <source>Fractions</source>
+        <translation>Fractions</translation>
+    </message>
+    <message>
+        <source>Pas de fractions</source>
+        <translation>No Fractions</translation>
+    </message>
+    <message>
+        <source>Fractions verticales</source>
+        <translation>Vertical Fractions</translation>
+    </message>
+    <message>
+        <source>Fractions diagonales</source>
+        <translation>Diagonal Fractions</translation>
+    </message>
+    <message>
+        <source>Extras typographiques</source>
+        <translation>Typographic Extras</translation>
+    </message>
+    <message>
+        <source>Zéro barré</source>
+        <translation>Slashed Zero</translation>
+    </message>
+    <message>
+        <source>Zéro sans barre</source>
+        <translation>Plain Zero</translation>
+    </message>
+    <message>
+        <source>Options de style</source>
+        <translation>Style Options</translation>
+    </message>
+    <message>
+        <source>Aucune option de style</source>
+        <translation>No Style Options</translation>
+    </message>
+    <message>
+        <source>Capitales de titrage</source>
+        <translation>Titling Capitals</translation>
+    </message>
+    <message>
+        <source>Casse des chiffres</source>
+        <translation>Number Case</translation>
+    </message>
+    <message>
+        <source>Chiffres bas de casse</source>
+        <translation>Lower Case Numbers</translation>
+    </message>
+    <message>
+        <source>Chiffres alignés</source>
+        <translation>Upper Case Numbers</translation>
+    </message>
+    <message>
+        <source>Espacement du texte</source>
+        <translation>Text Spacing</translation>
+    </message>
+    <message>
+        <source>Proportionnel</source>
+        <translation>Proportional</translation>
+    </message>
+    <message>
+        <source>Chasse fixe</source>
+        <translation>Monospaced</translation>
+    </message>
+    <message>
+        <source>Demi-chasse</source>
+        <translation>Half-width</translation>
+    </message>
+    <message>
+        <source>Tiers de chasse</source>
+        <translation>Third-width</translation>
+    </message>
+    <message>
+        <source>Quart de chasse</source>
+        <translation>Quarter-width</translation>
+    </message>
+    <message>
+        <source>Proportionnel secondaire</source>
+        <translation>Alternate Proportional</translation>
+    </message>
+    <message>
+        <source>Demi-chasse secondaire</source>
+        <translation>Alternate Half-width</translation>
+    </message>
+    <message>
+        <source>Disposition sensible à la casse</source>
+        <translation>Case-Sensitive Layout</translation>
+    </message>
+    <message>
+        <source>Formes sensibles à la casse</source>
+        <translation>Case-Sensitive Forms</translation>
+    </message>
+    <message>
+        <source>Sans formes sensibles à la casse</source>
+        <translation>No Case-Sensitive Forms</translation>
+    </message>
+    <message>
+        <source>Espacement des capitales</source>
+        <translation>Capital Spacing</translation>
+    </message>
+    <message>
+        <source>Sans espacement des capitales</source>
+        <translation>No Capital Spacing</translation>
+    </message>
+    <message>
+        <source>Variantes contextuelles</source>
+        <translation>Contextual Alternates</translation>
+    </message>
+    <message>
+        <source>Sans variantes contextuelles</source>
+        <translation>No Contextual Alternates</translation>
+    </message>
+    <message>
+        <source>Lettres ornées</source>
+        <translation>Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Sans lettres ornées</source>
+        <translation>No Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Lettres ornées contextuelles</source>
+        <translation>Contextual Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Sans lettres ornées contextuelles</source>
+        <translation>No Contextual Swash Alternates</translation>
+    </message>
+    <message>
+        <source>Bas de casse</source>
+        <translation>Lower Case</translation>
+    </message>
+    <message>
+        <source>Bas de casse normal</source>
+        <translation>Default Lower Case</translation>
+    </message>
+    <message>
+        <source>Petites capitales</source>
+        <translation>Small Capitals</translation>
+    </message>
+    <message>
+        <source>Petites capitales réduites</source>
+        <translation>Petite Capitals</translation>
+    </message>
+    <message>
+        <source>Capitales</source>
+        <translation>Upper Case</translation>
+    </message>
+    <message>
+        <source>Capitales normales</source>
+        <translation>Default Upper Case</translation>
+    </message>
+    <message>
+        <source>Capitales en petites capitales</source>
+        <translation>Capitals to Small Capitals</translation>
+    </message>
+    <message>
+        <source>Capitales en petites capitales réduites</source>
+        <translation>Capitals to Petite Capitals</translation>
+    </message>
+    <message>
+        <source>Variantes stylistiques</source>
+        <translation>Stylistic Alternates</translation>
+    </message>
+    <message>
+        <source>Ornements</source>
+        <translation>Ornaments</translation>
+    </message>
+    <message>
+        <source>Variantes d'annotation</source>
+        <translation>Annotation Alternates</translation>
+    </message>
+    <message>
+        <source>Formes historiques</source>
+        <translation>Historical Forms</translation>
+    </message>
+    <message>
+        <source>Variantes aléatoires</source>
+        <translation>Randomised Alternates</translation>
+    </message>
+    <message>
+        <source>Grec mathématique</source>
+        <translation>Mathematical Greek</translation>
+    </message>
+    <message>
+        <source>Numérateurs</source>
+        <translation>Numerators</translation>
+    </message>
+    <message>
+        <source>Dénominateurs</source>
+        <translation>Denominators</translation>
+    </message>
+    <message>
+        <source>Unicase</source>
+        <translation>Unicase</translation>
+    </message>
+    <message>
+        <source>Jeux stylistiques</source>
+        <translation>Stylistic Sets</translation>
+    </message>
+    <message>
+        <source>Jeu stylistique %1</source>
+        <translation>Stylistic Set %1</translation>
+    </message>
+    <message>
+        <source>%1 (désactivé)</source>
+        <translation>%1 (off)</translation>
+    </message>
+    <message>
+        <source>Variante de caractère %1</source>
+        <translation>Character Variant %1</translation>
+    </message>
+    <message>
+        <source>Désactivée</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Activée</source>
+        <translation>On</translation>
+    </message>
+</context>
+<context>
+    <name>OpenTypeFeatures</name>
+    <message>
+        <source>Fonctionnalité %1</source>
+        <translation>Feature %1</translation>
+    </message>
+    <message>
+        <source>Option %1</source>
+        <translation>Option %1</translation>
+    </message>
+</context>
+<context>
+    <name>OpenTypePanel</name>
+    <message>
+        <source>défaut</source>
+        <translation>default</translation>
+    </message>
+    <message>
+        <source>OpenType</source>
+        <translation>OpenType</translation>
+    </message>
+    <message>
+        <source>Lecture des fonctionnalités…</source>
+        <translation>Reading features…</translation>
+    </message>
+    <message>
+        <source>Cette police ne déclare aucune fonctionnalité OpenType.</source>
+        <translation>This font declares no OpenType features.</translation>
+    </message>
+    <message>
+        <source>Tout réinitialiser</source>
+        <translation>Reset All</translation>
+    </message>
+</context>
+<context>
     <name>PreviewTextField</name>
     <message>
         <source>Français</source>
@@ -1743,7 +2215,7 @@
         <translation>Accents</translation>
     </message>
     <message>
-        <source>Texte d&apos;aperçu</source>
+        <source>Texte d'aperçu</source>
         <translation>Preview text</translation>
     </message>
     <message>
@@ -1764,7 +2236,7 @@
     </message>
     <message>
         <source>Affiche le nom de chaque police dans sa propre typographie</source>
-        <translation>Shows each font&apos;s name in its own typeface</translation>
+        <translation>Shows each font's name in its own typeface</translation>
     </message>
     <message>
         <source>Personnalisé</source>
@@ -1786,7 +2258,7 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
 </context>
@@ -1797,11 +2269,11 @@
         <translation>Cannot launch: %1</translation>
     </message>
     <message>
-        <source>Resolve n&apos;a pas répondu en %1 s.</source>
+        <source>Resolve n'a pas répondu en %1 s.</source>
         <translation>Resolve did not answer within %1 s.</translation>
     </message>
     <message>
-        <source>Le script Resolve n&apos;a rien renvoyé.</source>
+        <source>Le script Resolve n'a rien renvoyé.</source>
         <translation>The Resolve script returned nothing.</translation>
     </message>
 </context>
@@ -1993,6 +2465,17 @@
     </message>
 </context>
 <context>
+    <name>SettingsView</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>Applications</translation>
+    </message>
+</context>
+<context>
     <name>Sidebar</name>
     <message>
         <source>%1 familles · %2 graisses</source>
@@ -2067,7 +2550,7 @@
         <translation>Stop watching “%1”?</translation>
     </message>
     <message>
-        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n&apos;est supprimé ni déplacé.</source>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
         <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
     </message>
     <message>
@@ -2256,26 +2739,101 @@
     </message>
 </context>
 <context>
+    <name>UpdateController</name>
+    <message>
+        <source>l'adresse du flux n'est pas une adresse https (%1).</source>
+        <translation>the feed address is not an https address (%1).</translation>
+    </message>
+    <message>
+        <source>redirection refusée vers une adresse qui n'est pas en https (%1).</source>
+        <translation>redirect refused to an address that is not https (%1).</translation>
+    </message>
+    <message>
+        <source>le flux des mises à jour dépasse la taille permise (1 Mo).</source>
+        <translation>the update feed is larger than allowed (1 MB).</translation>
+    </message>
+    <message>
+        <source>le serveur des mises à jour a répondu %1.</source>
+        <translation>the update server answered %1.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateFeed</name>
+    <message>
+        <source>le flux des mises à jour est illisible.</source>
+        <translation>the update feed cannot be read.</translation>
+    </message>
+    <message>
+        <source>le flux des mises à jour ne donne aucune version lisible.</source>
+        <translation>the update feed gives no readable version.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateWindow</name>
+    <message>
+        <source>Ouvrir la page de la version</source>
+        <translation>Open the Release Page</translation>
+    </message>
+    <message>
+        <source>Plus tard</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Glyphora %1 est disponible (vous avez %2).</source>
+        <translation>Glyphora %1 is available (you have %2).</translation>
+    </message>
+    <message>
+        <source>Glyphora est à jour.</source>
+        <translation>Glyphora is up to date.</translation>
+    </message>
+    <message>
+        <source>La recherche de mises à jour a échoué : %1</source>
+        <translation>Checking for updates failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>UserFontRegistry</name>
     <message>
         <source>Le fichier « %1 » est introuvable.</source>
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
+        <source>Le fichier « %1 » n'est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
     <message>
-        <source>Impossible de créer le lien d&apos;activation de « %1 ».</source>
+        <source>Impossible de créer le lien d'activation de « %1 ».</source>
         <translation>Could not create the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Impossible de retirer le lien d&apos;activation de « %1 ».</source>
+        <source>Impossible de retirer le lien d'activation de « %1 ».</source>
         <translation>Could not remove the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n&apos;est pas activé.</source>
+        <source>Le fichier « %1 » n'est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>VariableAxisPanel</name>
+    <message>
+        <source>Axes variables</source>
+        <translation>Variable Axes</translation>
+    </message>
+    <message>
+        <source>Lecture des axes…</source>
+        <translation>Reading axes…</translation>
+    </message>
+    <message>
+        <source>Réinitialiser les axes</source>
+        <translation>Reset Axes</translation>
+    </message>
+</context>
+<context>
+    <name>VariationAxes</name>
+    <message>
+        <source>Axe</source>
+        <translation>Axis</translation>
     </message>
 </context>
 <context>

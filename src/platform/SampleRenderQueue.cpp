@@ -267,6 +267,11 @@ void SampleRenderQueue::dispatch()
         Pending pending = m_pending.take(*key);
         handed.push_back({ *key, pending.serial, std::move(pending.request) });
     }
+    // Nothing new to hand over (the usual case while a view asks for many items at once): what waits
+    // handed over is in screen order already and has its workers, since a worker only ends once nothing
+    // is left to take.
+    if (handed.empty())
+        return;
     QHash<QString, int> order;
     order.reserve(m_visible.size());
     for (int i = 0; i < m_visible.size(); ++i)

@@ -125,8 +125,16 @@ std::optional<QStringList> Settings::stringList(const QString& key) const
 
 bool Settings::contains(const QString& key) const { return m_settings->contains(key); }
 
-void Settings::setValue(const QString& key, const QVariant& value) { m_settings->setValue(key, value); }
+void Settings::setValue(const QString& key, const QVariant& value)
+{
+    m_settings->setValue(key, value);
+    emit valueChanged(key);
+}
 
-void Settings::remove(const QString& key) { m_settings->remove(key); }
+void Settings::remove(const QString& key)
+{
+    m_settings->remove(key);
+    emit valueChanged(key);
+}
 
 void Settings::sync() { m_settings->sync(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,15 +12,16 @@ class QSettings;
 
 // The user defaults. Values keep their JSON type on disk ($XDG_CONFIG_HOME/Sablewick/Glyphora.json),
 // so a value stored with the wrong type reads as absent instead of being coerced (INI files would
-// turn every number into text).
-class Settings {
+// turn every number into text). Every write through this object is announced, so a view can follow a
+// setting that another view changes.
+class Settings : public QObject {
+    Q_OBJECT
+
 public:
     Settings();
     // A settings file at an explicit path (tests).
     explicit Settings(const QString& filePath);
     ~Settings();
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
 
     static QString defaultFilePath();
 
@@ -33,6 +35,10 @@ public:
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
     void sync();
+
+signals:
+    // After setValue or remove, whether or not the stored value changed.
+    void valueChanged(const QString& key);
 
 private:
     std::unique_ptr<QSettings> m_settings;

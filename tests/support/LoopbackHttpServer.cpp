@@ -1,15 +1,41 @@
 #include "LoopbackHttpServer.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-LoopbackHttpServer::LoopbackHttpServer()
-    : m_server(new QTcpServer(this))
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(GLYPHORA_FIXTURES_DIR "/tls/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QTcpServer* makeServer(const std::optional<QSslConfiguration>& tls, QObject* parent)
+{
+    if (!tls)
+        return new QTcpServer(parent);
+    auto* server = new QSslServer(parent);
+    server->setSslConfiguration(*tls);
+    return server;
+}
+
+} // namespace
+
+LoopbackHttpServer::LoopbackHttpServer(const std::optional<QSslConfiguration>& tls)
+    : m_server(makeServer(tls, this))
+    , m_tls(tls.has_value())
 {
     m_server->listen(QHostAddress::LocalHost, 0);
-    connect(m_server, &QTcpServer::newConnection, this, [this] {
+    // Over TLS a connection becomes pending once its handshake has succeeded.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            ++connections;
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -19,9 +45,24 @@ LoopbackHttpServer::LoopbackHttpServer()
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
 
+QSslConfiguration LoopbackHttpServer::tlsConfiguration()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(fixture("server.pem"), QSsl::Pem));
+    configuration.setPrivateKey(QSslKey(fixture("server.key"), QSsl::Rsa, QSsl::Pem));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
+}
+
+QList<QSslCertificate> LoopbackHttpServer::testAuthority()
+{
+    return QSslCertificate::fromData(fixture("ca.pem"), QSsl::Pem);
+}
+
 QString LoopbackHttpServer::base() const
 {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(m_server->serverPort());
+    return (m_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:"))
+        + QString::number(m_server->serverPort());
 }
 
 QUrl LoopbackHttpServer::url(const QString& path) const
@@ -74,6 +115,8 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
     reply += "Content-Type: " + answer.contentType + "\r\n";
     reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    for (const auto& [name, value] : std::as_const(answer.headers))
+        reply += name + ": " + value + "\r\n";
     reply += "Connection: close\r\n\r\n";
     reply += answer.cutAfter >= 0 ? answer.body.left(answer.cutAfter) : answer.body;
     socket->write(reply);

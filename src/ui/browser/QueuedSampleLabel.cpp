@@ -83,6 +83,8 @@ std::optional<FaceRenderer::Request> QueuedSampleLabel::request() const
     request.maxWidth = contentsRect().width();
     request.overflow = FaceRenderer::Overflow::elide;
     request.maxLines = std::max(1, m_content->maxLines);
+    request.variations = m_content->variations;
+    request.features = m_content->features;
     return request;
 }
 

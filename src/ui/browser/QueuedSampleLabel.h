@@ -13,8 +13,9 @@ class SampleRenderQueue;
 
 // A sample label fed by a render queue under one item key. It asks again whenever what it shows, its
 // width or its palette changes, keeps a sample that still fits a new width untouched (no flicker while
-// a window is resized), and shows the placeholder otherwise until the sample arrives. The caller's
-// queue decides the order; the label never renders on the main thread.
+// a window is resized), and shows the placeholder otherwise until the sample arrives; a change of
+// variations or features alone keeps the current sample until the new one comes. The caller's queue
+// decides the order; the label never renders on the main thread.
 class QueuedSampleLabel : public SampleLabel {
     Q_OBJECT
     Q_PROPERTY(QString text READ text)
@@ -32,6 +33,8 @@ public:
         double pixelSize = 12;
         int maxLines = 1; // more than one wraps within the width
         Tone tone = Tone::primary;
+        FaceRenderer::AxisValues variations = {};
+        FaceRenderer::FeatureValues features = {};
         bool operator==(const Content& other) const = default;
     };
 

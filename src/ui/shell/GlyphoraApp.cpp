@@ -8,6 +8,8 @@
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/maintenance/LibraryManagerView.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/UpdateWindow.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/MainWindow.h"
 
@@ -27,7 +29,7 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     , m_settings(settings)
     , m_systemScheme(std::make_unique<SystemColorScheme>())
     , m_state(std::make_unique<AppState>(dependencies(settings)))
-    , m_updater(std::make_unique<Updater>())
+    , m_updater(std::make_unique<Updater>(settings))
     , m_renderer(std::make_unique<FaceRenderer>())
     , m_libraryManager(std::make_unique<LibraryManager>(*m_state))
     , m_showMenuBar(settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true))
@@ -39,12 +41,16 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
+    connect(&m_settings, &Settings::valueChanged, this, &GlyphoraApp::followSetting);
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
+    installSettingsCommands();
 }
 
 GlyphoraApp::~GlyphoraApp()
 {
-    // The window observes the state, so it goes first (with the sheet it holds).
+    // The windows observe the state, so they go first (the main window with the sheet it holds).
+    m_updateWindow.reset();
+    m_settingsWindow.reset();
     m_libraryManagerView = nullptr;
     m_mainWindow.reset();
 }
@@ -73,6 +79,17 @@ void GlyphoraApp::setShowLibraryManager(bool show)
     });
     m_libraryManagerView = view;
     view->open();
+}
+
+void GlyphoraApp::followSetting(const QString& key)
+{
+    if (key != QLatin1String(kShowMenuBarKey))
+        return;
+    const bool show = m_settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true);
+    if (show == m_showMenuBar)
+        return;
+    m_showMenuBar = show;
+    emit showMenuBarChanged();
 }
 
 void GlyphoraApp::followSystemScheme()

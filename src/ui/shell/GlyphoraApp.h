@@ -10,7 +10,9 @@ class LibraryManager;
 class LibraryManagerView;
 class MainWindow;
 class Settings;
+class SettingsWindow;
 class SystemColorScheme;
+class UpdateWindow;
 class Updater;
 
 // The application: it owns the one AppState and the one Updater of the process, the renderer that draws
@@ -30,19 +32,32 @@ public:
     FaceRenderer& renderer() const { return *m_renderer; }
     MainWindow& mainWindow() const { return *m_mainWindow; }
     LibraryManager& libraryManager() const { return *m_libraryManager; }
-    // Whether the tray entry is wanted ("showMenuBarExtra", true when absent).
+    // Whether the tray entry is wanted ("showMenuBarExtra", true when absent); follows the setting at once
+    // whoever writes it (the Settings window's toggle).
     bool showMenuBar() const { return m_showMenuBar; }
 
     // Shows the window (out of the minimised state), raised and active; a second launch asks for this too.
     void showMainWindow();
+
+    // The Settings window ("Réglages…", Ctrl+, in the File menu, beside the update check): made the first
+    // time it is asked for, then brought to the front.
+    void showSettings();
+    SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
+    // What the last update check had to say; made the first time a check has something to show.
+    UpdateWindow* updateWindow() const { return m_updateWindow.get(); }
 
     // While true the main window presents the library manager sheet; closing the sheet sets it back.
     bool showLibraryManager() const { return m_libraryManagerView != nullptr; }
     void setShowLibraryManager(bool show);
     LibraryManagerView* libraryManagerView() const { return m_libraryManagerView; }
 
+signals:
+    void showMenuBarChanged();
+
 private:
     void followSystemScheme();
+    void followSetting(const QString& key);
+    void installSettingsCommands();
 
     Settings& m_settings;
     std::unique_ptr<SystemColorScheme> m_systemScheme;
@@ -54,4 +69,6 @@ private:
     LibraryManagerView* m_libraryManagerView = nullptr;
     bool m_showMenuBar;
     std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<UpdateWindow> m_updateWindow;
 };

@@ -9,7 +9,10 @@
 #include "ui/browser/BrowserView.h"
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/OpenTypePanel.h"
+#include "ui/inspector/VariableAxisPanel.h"
 #include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
@@ -92,6 +95,14 @@ MainWindow::MainWindow(
     panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
         return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
     };
+    panels.variableAxes = [this](const FontRecord& record, QWidget* parent) {
+        return new VariableAxisPanel(record, m_inspector->renderQueue(), parent);
+    };
+    panels.openType = [this](const FontRecord& record, QWidget* parent) {
+        return new OpenTypePanel(record, m_inspector->renderQueue(), parent);
+    };
+    panels.glyphMap
+        = [&renderer](const FontRecord& record, QWidget* parent) { return new GlyphMapView(record, renderer, parent); };
     m_inspector->setPanels(std::move(panels));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.

@@ -83,6 +83,9 @@ const QList<Entry>& table()
         { "line.3.horizontal.decrease.circle", { "view-filter-symbolic", "view-filter" } },
         { "checkmark.square.fill", {} },
         { "square", {} },
+        // The OpenType panel's radio rows, drawn from the bundled images like the check boxes.
+        { "largecircle.fill.circle", {} },
+        { "circle", {} },
         // The Adobe Fonts pane.
         { "arrow.up.right.square", { "external-link-symbolic", "send-to-symbolic" } },
         { "icloud.slash", { "network-offline-symbolic", "network-offline" } },
@@ -90,6 +93,9 @@ const QList<Entry>& table()
         { "clock.arrow.circlepath", {} },
         { "doc.on.doc.fill", {} },
         { "xmark.octagon", {} },
+        // The Settings window's tabs.
+        { "gearshape", { "preferences-system-symbolic", "preferences-system" } },
+        { "app.connected.to.app.below.fill", {} },
     };
     return entries;
 }

@@ -4,10 +4,13 @@
 #include "platform/SystemColorScheme.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/inspector/OpenTypePanel.h"
 #include "ui/inspector/SimilarFontRow.h"
 #include "ui/inspector/SimilarFontsPanel.h"
+#include "ui/inspector/VariableAxisPanel.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/LibrarySearchField.h"
@@ -16,6 +19,7 @@
 #include "ui/shell/RootView.h"
 #include "ui/shell/ViewModePicker.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/LinkButton.h"
 
 #include "Eventually.h"
 #include "../../app/LibraryTestSupport.h"
@@ -28,6 +32,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -408,6 +413,39 @@ TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
 
 } // namespace
 
+namespace {
+
+// The inspector of a variable face holds the axis and OpenType panels, and its glyph button opens the
+// glyph map over the window.
+TEST_F(MainWindowTest, inspectorHoldsTheAxisAndFeaturePanelsAndOpensTheGlyphMap)
+{
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    AppStateLibraryTestAccess::install(*state,
+        library_test::records({ { .family = QStringLiteral("Glyphora Variable"),
+            .postScriptName = QStringLiteral("GlyphoraVariable-Regular"),
+            .variable = true,
+            .filePath = Sandbox::fixture(QStringLiteral("variable-named-instances.ttf")) } }));
+    state->setSelectedFamily(QStringLiteral("Glyphora Variable"));
+    QApplication::processEvents();
+    InspectorContent* content = window->inspector()->content();
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(qobject_cast<VariableAxisPanel*>(content->placeWidget(InspectorContent::Place::variableAxes)), nullptr);
+    EXPECT_NE(qobject_cast<OpenTypePanel*>(content->placeWidget(InspectorContent::Place::openType)), nullptr);
+    EXPECT_TRUE(content->shownPlaces().contains(InspectorContent::Place::variableAxes));
+
+    ASSERT_NE(content->glyphButton(), nullptr);
+    EXPECT_EQ(content->glyphButton()->text(), QStringLiteral("Voir tous les glyphes (0)"));
+    content->glyphButton()->click();
+    auto* sheet = window->findChild<GlyphMapView*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(content->showAllGlyphs());
+    sheet->closeButton()->click();
+    EXPECT_FALSE(content->showAllGlyphs());
+}
+
+} // namespace
 // From the first load to the inspector: the library's fingerprints are built in the background and the
 // face inspector's similar-fonts place lists the faces of the other families.
 class SimilarFontsWiringTest : public ShellFixture {

@@ -31,8 +31,9 @@ TEST(Symbols, everySymbolDrawsThroughTheThemeOrItsBundledImage)
     EXPECT_FALSE(Symbols::pixmap(filled, 16).isNull());
     EXPECT_NE(
         Symbols::pixmap(filled, 16).toImage(), Symbols::pixmap(QStringLiteral("rectangle.split.1x2"), 16).toImage());
-    // The filter popover's check boxes: both states from the bundled images.
-    for (const QString& box : { QStringLiteral("square"), QStringLiteral("checkmark.square.fill") }) {
+    // The check boxes and radio rows: both states from the bundled images.
+    for (const QString& box : { QStringLiteral("square"), QStringLiteral("checkmark.square.fill"),
+             QStringLiteral("circle"), QStringLiteral("largecircle.fill.circle") }) {
         EXPECT_TRUE(Symbols::themeNames(box).isEmpty());
         EXPECT_FALSE(Symbols::pixmap(box, 16).isNull());
     }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/FontRecord.h"
+#include "platform/FaceLocation.h"
+
+#include <QList>
+#include <QString>
+
+// The characters the glyph map lists for a face: those its own character map maps, from U+0020 to
+// U+1FFFF without the surrogates, in code-point order, the first kCap of them. Control characters of
+// that range (DEL, the C1 row) are listed like any other; nothing below U+0020 or above U+1FFFF is.
+namespace GlyphMapScan {
+
+inline constexpr char32_t kFirst = 0x20;
+inline constexpr char32_t kLast = 0x1FFFF;
+inline constexpr qsizetype kCap = 6000;
+
+struct Result {
+    FaceLocation face; // where the characters were read; invalid when the face could not be opened
+    QList<char32_t> characters;
+};
+
+// The listed characters among those a face maps (in any order, duplicates allowed).
+QList<char32_t> listed(const QList<char32_t>& mapped);
+// Reads the record's own face (RecordFace): nothing is listed for a face that cannot be opened. Reads
+// the file, so it runs off the main thread.
+Result scan(const FontRecord& record);
+
+// "U+" and the code point in upper-case hexadecimal, at least four digits: U+0041, U+1F600.
+QString codePoint(char32_t character);
+
+} // namespace GlyphMapScan

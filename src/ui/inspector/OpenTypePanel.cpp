@@ -1,0 +1,320 @@
+#include "ui/inspector/OpenTypePanel.h"
+
+#include "platform/SampleRenderQueue.h"
+#include "platform/WorkPools.h"
+#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/inspector/Section2.h"
+#include "ui/widgets/LinkButton.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <utility>
+
+namespace {
+
+constexpr auto kContext = "OpenTypePanel";
+
+QLabel* label(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* result = new QLabel(parent);
+    result->setTextFormat(Qt::PlainText);
+    result->setFont(font);
+    result->setText(text);
+    return result;
+}
+
+void setTone(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// Reads the features away from the main thread; the panel takes them if it still exists and still
+// shows the face they were read for.
+QCoro::Task<> readFeatures(QPointer<OpenTypePanel> panel, OpenTypePanel::Loader loader, FontRecord record,
+    std::function<void(OpenTypeFeatures::Loaded)> show)
+{
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<OpenTypeFeatures::Loaded> reading = QtConcurrent::run(&WorkPools::userInitiated(),
+        [loader = std::move(loader), record = std::move(record)] { return loader(record); });
+    OpenTypeFeatures::Loaded loaded = co_await reading;
+    if (!panel)
+        co_return;
+    show(std::move(loaded));
+}
+
+} // namespace
+
+// One selector: its state symbol, its name and, for the face's default, "défaut"; the whole row width
+// takes the click.
+class OpenTypePanel::OptionRow final : public QAbstractButton {
+public:
+    OptionRow(OpenTypePanel& panel, Feature feature, Option option, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_panel(panel)
+        , m_feature(std::move(feature))
+        , m_option(std::move(option))
+    {
+        setObjectName(QStringLiteral("option.%1.%2").arg(m_feature.id).arg(m_option.id));
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(kRowSpacing);
+        m_symbol = new QLabel(this);
+        m_symbol->setObjectName(QStringLiteral("optionSymbol"));
+        row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+        m_name = label(m_option.name, Styles::font(Styles::kCaption), this);
+        m_name->setObjectName(QStringLiteral("optionName"));
+        row->addWidget(m_name, 0, Qt::AlignVCenter);
+        if (m_option.isDefault) {
+            m_default = label(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
+            m_default->setObjectName(QStringLiteral("optionDefault"));
+            setTone(m_default, Styles::tertiaryLabel(palette()));
+            row->addWidget(m_default, 0, Qt::AlignVCenter);
+        }
+        row->addStretch(1);
+        connect(this, &QAbstractButton::clicked, this, [this] { m_panel.toggle(m_feature, m_option); });
+        setOn(false);
+    }
+
+    void setOn(bool on)
+    {
+        m_on = on;
+        drawSymbol();
+    }
+    bool isOn() const { return m_on; }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { }
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+    void changeEvent(QEvent* event) override
+    {
+        QAbstractButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) {
+            drawSymbol();
+            if (m_default)
+                setTone(m_default, Styles::tertiaryLabel(palette()));
+        }
+    }
+
+private:
+    void drawSymbol()
+    {
+        const QColor tint = m_on ? Styles::accent(palette()) : Styles::secondaryLabel(palette());
+        Symbols::setSymbol(m_symbol, OpenTypeFeatures::symbol(m_feature.exclusive, m_on), kSymbolSize, tint);
+    }
+
+    OpenTypePanel& m_panel;
+    Feature m_feature;
+    Option m_option;
+    bool m_on = false;
+    QLabel* m_symbol = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_default = nullptr;
+};
+
+// The preview's frame: a faint rounded fill behind the sample.
+class OpenTypePanel::PreviewFrame final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Styles::quaternaryFill(palette());
+        fill.setAlphaF(fill.alphaF() * kPreviewFillOpacity);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
+        painter.fillPath(path, fill);
+    }
+};
+
+QString OpenTypePanel::previewText()
+{
+    return QStringLiteral("fi fl ffi 1/2 0123 Th st");
+}
+
+OpenTypePanel::OpenTypePanel(FontRecord record, SampleRenderQueue& queue, QWidget* parent, Loader loader)
+    : InspectorPanel(parent)
+    , m_record(std::move(record))
+    , m_queue(queue)
+    , m_loader(std::move(loader))
+{
+    setObjectName(QStringLiteral("OpenTypePanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_section = new Section2({ kContext, QT_TRANSLATE_NOOP("OpenTypePanel", "OpenType") }, this);
+    layout->addWidget(m_section);
+
+    m_loading = label(tr("Lecture des fonctionnalités…"), Styles::font(Styles::kCaption), m_section);
+    m_loading->setObjectName(QStringLiteral("featuresLoading"));
+    setTone(m_loading, Styles::secondaryLabel(palette()));
+    m_section->addWidget(m_loading);
+    m_empty = label(
+        tr("Cette police ne déclare aucune fonctionnalité OpenType."), Styles::font(Styles::kCaption), m_section);
+    m_empty->setObjectName(QStringLiteral("featuresEmpty"));
+    m_empty->setWordWrap(true);
+    setTone(m_empty, Styles::secondaryLabel(palette()));
+    m_section->addWidget(m_empty);
+
+    m_previewFrame = new PreviewFrame(m_section);
+    m_previewFrame->setObjectName(QStringLiteral("featuresPreviewFrame"));
+    auto* frameLayout = new QVBoxLayout(m_previewFrame);
+    frameLayout->setContentsMargins(0, kPreviewPadding, 0, kPreviewPadding);
+    m_preview = new QueuedSampleLabel(m_queue, m_previewFrame);
+    m_preview->setObjectName(QStringLiteral("featuresPreview"));
+    m_preview->setCentredHorizontally(true);
+    m_preview->setFollowsSampleHeight(true);
+    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frameLayout->addWidget(m_preview);
+    m_section->addWidget(m_previewFrame);
+
+    m_blocks = new QWidget(m_section);
+    m_blocks->setObjectName(QStringLiteral("featureBlocks"));
+    m_blocksLayout = new QVBoxLayout(m_blocks);
+    m_blocksLayout->setContentsMargins(0, 0, 0, 0);
+    m_blocksLayout->setSpacing(Section2::kSpacing);
+    m_section->addWidget(m_blocks);
+
+    m_reset = new LinkButton(tr("Tout réinitialiser"), QString(), Styles::kCaption, m_section);
+    m_reset->setObjectName(QStringLiteral("resetFeatures"));
+    connect(m_reset, &LinkButton::clicked, this, &OpenTypePanel::resetAll);
+    m_section->addWidget(m_reset);
+
+    showState();
+    load();
+}
+
+void OpenTypePanel::setRecord(const FontRecord& record)
+{
+    const bool otherFace = record.postScriptName != m_record.postScriptName;
+    m_record = record;
+    if (otherFace)
+        load();
+}
+
+void OpenTypePanel::load()
+{
+    const quint64 generation = ++m_generation;
+    readFeatures(
+        QPointer<OpenTypePanel>(this), m_loader, m_record, [this, generation](OpenTypeFeatures::Loaded loaded) {
+            // A reading for a face shown before the current one changes nothing.
+            if (generation == m_generation)
+                showFeatures(std::move(loaded));
+        });
+}
+
+void OpenTypePanel::showFeatures(OpenTypeFeatures::Loaded loaded)
+{
+    m_face = std::move(loaded.face);
+    const bool changed = loaded.features != m_features;
+    m_features = std::move(loaded.features);
+    m_loaded = true;
+    if (changed)
+        rebuildBlocks();
+    showState();
+    emit featuresChanged();
+}
+
+void OpenTypePanel::rebuildBlocks()
+{
+    m_rows.clear();
+    while (QLayoutItem* item = m_blocksLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Feature& feature : std::as_const(m_features)) {
+        auto* block = new QWidget(m_blocks);
+        block->setObjectName(QStringLiteral("feature.%1").arg(feature.id));
+        auto* stack = new QVBoxLayout(block);
+        stack->setContentsMargins(0, kBlockTopPadding, 0, 0);
+        stack->setSpacing(kBlockSpacing);
+        QLabel* name = label(feature.name, Styles::font(kFeatureNameSize, QFont::Medium), block);
+        name->setObjectName(QStringLiteral("featureName"));
+        setTone(name, Styles::secondaryLabel(palette()));
+        stack->addWidget(name);
+        for (const Option& option : feature.selectors) {
+            auto* row = new OptionRow(*this, feature, option, block);
+            stack->addWidget(row);
+            m_rows.insert({ feature.id, option.id }, row);
+        }
+        m_blocksLayout->addWidget(block);
+    }
+}
+
+void OpenTypePanel::showState()
+{
+    const OpenTypeFeatures::Shown shown = OpenTypeFeatures::shown(m_loaded, m_features, m_enabled);
+    m_loading->setVisible(shown.loadingText);
+    m_empty->setVisible(shown.emptyText);
+    m_previewFrame->setVisible(shown.features);
+    m_blocks->setVisible(shown.features);
+    m_reset->setVisible(shown.resetButton);
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
+        it.value()->setOn(m_enabled.contains(it.key()));
+    if (!shown.features) {
+        m_preview->clearContent();
+        return;
+    }
+    const FaceRenderer::Request request = featuredFont(kPreviewSize);
+    QueuedSampleLabel::Content content;
+    content.key = QStringLiteral("features.preview");
+    content.face = request.face;
+    content.postScriptName = request.postScriptName;
+    content.text = request.text;
+    content.pixelSize = request.pixelSize;
+    content.features = request.features;
+    m_preview->setContent(content);
+}
+
+void OpenTypePanel::toggle(const Feature& feature, const Option& option)
+{
+    OpenTypeFeatures::toggle(m_enabled, feature, option);
+    showState();
+    emit enabledChanged();
+}
+
+void OpenTypePanel::resetAll()
+{
+    if (m_enabled.isEmpty())
+        return;
+    m_enabled.clear();
+    showState();
+    emit enabledChanged();
+}
+
+FaceRenderer::Request OpenTypePanel::featuredFont(double size) const
+{
+    FaceRenderer::Request request;
+    request.face = m_face;
+    request.postScriptName = m_record.postScriptName;
+    request.text = previewText();
+    request.pixelSize = size;
+    request.features = OpenTypeFeatures::settings(m_enabled);
+    return request;
+}
+
+QAbstractButton* OpenTypePanel::optionRow(qint64 type, qint64 selector) const
+{
+    return m_rows.value({ type, selector });
+}

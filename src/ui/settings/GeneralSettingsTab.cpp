@@ -1,0 +1,269 @@
+#include "ui/settings/GeneralSettingsTab.h"
+
+#include "app/AppLanguage.h"
+#include "app/AppState.h"
+#include "app/Updater.h"
+#include "core/FontIndexStore.h"
+#include "platform/Localization.h"
+#include "platform/Settings.h"
+#include "ui/shell/GlyphoraApp.h"
+#include "ui/widgets/Styles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+constexpr int kCountsSpacing = 3;
+constexpr qreal kSmallControl = 11.0;
+constexpr qreal kPathSize = 10.0;
+// Tight enough for every row to fit the window's fixed height without scrolling, with a feed.
+constexpr int kMargin = 8;
+constexpr int kSectionSpacing = 6;
+constexpr int kGroupMargin = 8;
+constexpr int kRowSpacing = 4;
+
+QCoro::Task<> awaitRebuild(QPointer<AppState> state)
+{
+    if (!state)
+        co_return;
+    try {
+        co_await state->rebuildIndex();
+    } catch (const std::exception& error) {
+        qWarning("Rebuilding the index failed: %s", error.what());
+    }
+}
+
+QFormLayout* formOf(QGroupBox* group)
+{
+    auto* form = new QFormLayout(group);
+    form->setContentsMargins(kGroupMargin, kGroupMargin, kGroupMargin, kGroupMargin);
+    form->setVerticalSpacing(kRowSpacing);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    return form;
+}
+
+} // namespace
+
+GeneralSettingsTab::GeneralSettingsTab(AppState& state, Updater& updater, Settings& settings, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_updater(updater)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("generalSettings"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(kSectionSpacing);
+    layout->addWidget(buildLibraryGroup());
+    layout->addWidget(buildUpdatesGroup());
+    layout->addWidget(buildIndexGroup());
+    layout->addStretch(1);
+    drawColours();
+}
+
+QWidget* GeneralSettingsTab::buildLibraryGroup()
+{
+    auto* group = new QGroupBox(this);
+    QFormLayout* form = formOf(group);
+
+    auto* library = new QWidget(group);
+    auto* libraryLayout = new QVBoxLayout(library);
+    libraryLayout->setContentsMargins(0, 0, 0, 0);
+    libraryLayout->setSpacing(kCountsSpacing);
+    m_counts = new QLabel(library);
+    m_counts->setObjectName(QStringLiteral("libraryCounts"));
+    libraryLayout->addWidget(m_counts);
+    auto* rebuild = new QPushButton(tr("Reconstruire l'index"), library);
+    rebuild->setObjectName(QStringLiteral("rebuildIndexButton"));
+    rebuild->setFont(Styles::font(kSmallControl));
+    rebuild->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never disabled: a press while a load runs is the state's to handle.
+    connect(rebuild, &QPushButton::clicked, this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    libraryLayout->addWidget(rebuild, 0, Qt::AlignLeft);
+    form->addRow(tr("Bibliothèque"), library);
+    connect(&m_state, &AppState::familiesChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_state, &AppState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
+    showCounts();
+
+    auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la barre des menus"), group);
+    showMenuBar->setObjectName(QStringLiteral("showMenuBarToggle"));
+    showMenuBar->setChecked(m_settings.boolean(QLatin1String(GlyphoraApp::kShowMenuBarKey)).value_or(true));
+    connect(showMenuBar, &QCheckBox::toggled, this,
+        [this](bool on) { m_settings.setValue(QLatin1String(GlyphoraApp::kShowMenuBarKey), on); });
+    form->addRow(showMenuBar);
+
+    auto* language = new QComboBox(group);
+    language->setObjectName(QStringLiteral("languagePicker"));
+    for (const AppLanguage choice : AppLanguage::allCases())
+        language->addItem(choice.label(), choice.rawValue());
+    language->setCurrentIndex(static_cast<int>(AppLanguage::allCases().indexOf(AppLanguage::current(m_settings))));
+    form->addRow(tr("Langue"), language);
+    m_languageNote = caption(tr("La nouvelle langue s'appliquera au prochain lancement de Glyphora."), group);
+    m_languageNote->setObjectName(QStringLiteral("languageNote"));
+    m_languageNote->hide();
+    form->addRow(m_languageNote);
+    // Only a change of the picked value records it: showing the picker records nothing.
+    connect(language, &QComboBox::currentIndexChanged, this, [this, language](int index) {
+        if (const std::optional<AppLanguage> choice = AppLanguage::fromRawValue(language->itemData(index).toString()))
+            choice->apply(m_settings);
+        m_languageNote->show();
+    });
+    return group;
+}
+
+QWidget* GeneralSettingsTab::buildUpdatesGroup()
+{
+    auto* group = new QGroupBox(tr("Mises à jour"), this);
+    group->setObjectName(QStringLiteral("updatesGroup"));
+    QFormLayout* form = formOf(group);
+
+    auto* version = new QLabel(m_updater.bundleVersion(), group);
+    version->setObjectName(QStringLiteral("installedVersion"));
+    version->setTextFormat(Qt::PlainText);
+    m_secondary.append(version);
+    form->addRow(tr("Version installée"), version);
+
+    if (m_updater.bundleFeedURL().isEmpty()) {
+        QLabel* none = caption(tr("Les mises à jour automatiques ne sont pas configurées dans cette version."), group);
+        none->setObjectName(QStringLiteral("updatesUnavailable"));
+        form->addRow(none);
+        return group;
+    }
+
+    m_automaticChecks = new QCheckBox(tr("Rechercher automatiquement les mises à jour"), group);
+    m_automaticChecks->setObjectName(QStringLiteral("automaticChecksToggle"));
+    form->addRow(m_automaticChecks);
+    m_automaticDownloads = new QCheckBox(tr("Installer automatiquement les mises à jour"), group);
+    m_automaticDownloads->setObjectName(QStringLiteral("automaticDownloadsToggle"));
+    form->addRow(m_automaticDownloads);
+    QLabel* explanation = caption(
+        tr("Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez "
+           "quand l'installer. Avec l'installation automatique, elle se télécharge en arrière-plan et s'installe "
+           "quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée."),
+        group);
+    explanation->setObjectName(QStringLiteral("updatesCaption"));
+    form->addRow(explanation);
+
+    auto* checkRow = new QWidget(group);
+    auto* checkLayout = new QHBoxLayout(checkRow);
+    checkLayout->setContentsMargins(0, 0, 0, 0);
+    m_checkNow = new QPushButton(tr("Rechercher maintenant"), checkRow);
+    m_checkNow->setObjectName(QStringLiteral("checkNowButton"));
+    checkLayout->addWidget(m_checkNow);
+    m_lastCheck = caption(QString(), checkRow);
+    m_lastCheck->setObjectName(QStringLiteral("lastCheckLabel"));
+    m_lastCheck->setWordWrap(false);
+    checkLayout->addWidget(m_lastCheck);
+    checkLayout->addStretch(1);
+    form->addRow(checkRow);
+
+    // Without a controller the switches read off and a change is undone: there is nothing to keep it.
+    connect(m_automaticChecks, &QCheckBox::toggled, this, [this](bool on) {
+        if (UpdateController* controller = m_updater.controller())
+            controller->setAutomaticallyChecksForUpdates(on);
+        showUpdateState();
+    });
+    connect(m_automaticDownloads, &QCheckBox::toggled, this, [this](bool on) {
+        if (UpdateController* controller = m_updater.controller())
+            controller->setAutomaticallyDownloadsUpdates(on);
+        showUpdateState();
+    });
+    connect(m_checkNow, &QPushButton::clicked, this, [this] {
+        if (UpdateController* controller = m_updater.controller())
+            controller->checkForUpdates();
+    });
+    connect(&m_updater, &Updater::canCheckForUpdatesChanged, this, &GeneralSettingsTab::showUpdateState);
+    if (UpdateController* controller = m_updater.controller())
+        connect(controller, &UpdateController::lastUpdateCheckDateChanged, this, &GeneralSettingsTab::showUpdateState);
+    showUpdateState();
+    return group;
+}
+
+QWidget* GeneralSettingsTab::buildIndexGroup()
+{
+    auto* group = new QGroupBox(this);
+    QFormLayout* form = formOf(group);
+    auto* path = new QLabel(FontIndexStore::defaultURL(), group);
+    path->setObjectName(QStringLiteral("indexPath"));
+    path->setTextFormat(Qt::PlainText);
+    path->setFont(Styles::monospaceFont(kPathSize));
+    path->setWordWrap(true);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_secondary.append(path);
+    form->addRow(tr("Index"), path);
+    return group;
+}
+
+QLabel* GeneralSettingsTab::caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(Styles::font(Styles::kCaption));
+    label->setWordWrap(true);
+    m_secondary.append(label);
+    return label;
+}
+
+void GeneralSettingsTab::showCounts()
+{
+    m_counts->setText(
+        tr("%1 familles · %2 graisses")
+            .arg(QString::number(m_state.families().size()), QString::number(m_state.allRecords().size())));
+}
+
+void GeneralSettingsTab::showUpdateState()
+{
+    if (!m_automaticChecks)
+        return;
+    UpdateController* controller = m_updater.controller();
+    const bool checks = controller && controller->automaticallyChecksForUpdates();
+    const bool downloads = controller && controller->automaticallyDownloadsUpdates();
+    const QSignalBlocker blockChecks(m_automaticChecks);
+    const QSignalBlocker blockDownloads(m_automaticDownloads);
+    m_automaticChecks->setChecked(checks);
+    m_automaticDownloads->setChecked(downloads);
+    m_automaticDownloads->setEnabled(checks);
+    m_checkNow->setEnabled(m_updater.canCheckForUpdates());
+    const std::optional<QDateTime> last = controller ? controller->lastUpdateCheckDate() : std::nullopt;
+    m_lastCheck->setVisible(last.has_value());
+    if (last)
+        m_lastCheck->setText(tr("Dernière vérification : %1")
+                                 .arg(Localization::locale().toString(last->toLocalTime(), QLocale::ShortFormat)));
+}
+
+void GeneralSettingsTab::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}
+
+void GeneralSettingsTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The controller's settings are read whenever the tab comes on screen.
+    showUpdateState();
+}
+
+void GeneralSettingsTab::drawColours()
+{
+    const QColor secondary = Styles::secondaryLabel(palette());
+    for (QLabel* label : std::as_const(m_secondary)) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, secondary);
+        label->setPalette(colours);
+    }
+}

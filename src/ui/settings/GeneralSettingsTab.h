@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class AppState;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class Settings;
+class Updater;
+
+// The "Général" tab: the library counts and the index rebuild, the tray icon, the interface language
+// (taken at the next launch), the updates and the index file's place.
+//
+// The update rows exist only when the build names a feed. Their switches are the controller's settings:
+// without a controller they read off and ignore changes. The download switch is usable only while
+// automatic checks are on, and keeps its value while it is not.
+class GeneralSettingsTab : public QWidget {
+    Q_OBJECT
+
+public:
+    GeneralSettingsTab(AppState& state, Updater& updater, Settings& settings, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildLibraryGroup();
+    QWidget* buildUpdatesGroup();
+    QWidget* buildIndexGroup();
+    QLabel* caption(const QString& text, QWidget* parent);
+    void showCounts();
+    void showUpdateState();
+    void drawColours();
+
+    AppState& m_state;
+    Updater& m_updater;
+    Settings& m_settings;
+    QLabel* m_counts = nullptr;
+    QLabel* m_languageNote = nullptr;
+    QCheckBox* m_automaticChecks = nullptr;
+    QCheckBox* m_automaticDownloads = nullptr;
+    QPushButton* m_checkNow = nullptr;
+    QLabel* m_lastCheck = nullptr;
+    // Captions and values drawn in the secondary colour.
+    QList<QLabel*> m_secondary;
+};

@@ -1,0 +1,26 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "ui/settings/SettingsView.h"
+
+#include <QVBoxLayout>
+
+SettingsWindow::SettingsWindow(AppState& state, Updater& updater, Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_view(new SettingsView(state, updater, settings, this))
+{
+    setObjectName(QStringLiteral("settingsWindow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFixedSize(kWidth, kHeight);
+    const auto followTab = [this] { setWindowTitle(m_view->currentLabel()); };
+    connect(m_view, &QTabWidget::currentChanged, this, followTab);
+    followTab();
+}
+
+void SettingsWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class Settings;
+class SettingsView;
+class Updater;
+
+// The Settings window: one per process, kept by the application and brought to the front when asked for
+// again. Its content has a fixed size; its title is the label of the tab it shows.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 520;
+    static constexpr int kHeight = 430;
+
+    SettingsWindow(AppState& state, Updater& updater, Settings& settings, QWidget* parent = nullptr);
+
+    SettingsView* view() const { return m_view; }
+    // Shows the window, or brings it to the front when it shows already.
+    void present();
+
+private:
+    SettingsView* m_view;
+};

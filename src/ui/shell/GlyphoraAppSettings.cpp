@@ -1,0 +1,62 @@
+#include "ui/shell/GlyphoraApp.h"
+
+#include "app/Updater.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/UpdateWindow.h"
+#include "ui/shell/MainWindow.h"
+
+#include <QAction>
+#include <QMenu>
+
+// The two commands at the end of the File menu, above "Quitter": the update check, usable only while the
+// updater allows one (never without a feed), and the Settings window.
+void GlyphoraApp::installSettingsCommands()
+{
+    QMenu* file = m_mainWindow->fileMenu();
+    QAction* quit = nullptr;
+    for (QAction* item : file->actions()) {
+        if (item->menuRole() == QAction::QuitRole)
+            quit = item;
+    }
+
+    auto* check = new QAction(tr("Rechercher les mises à jour…"), file);
+    check->setObjectName(QStringLiteral("checkForUpdatesAction"));
+    connect(check, &QAction::triggered, this, [this] {
+        if (UpdateController* controller = m_updater->controller())
+            controller->checkForUpdates();
+    });
+    const auto followUpdater = [this, check] { check->setEnabled(m_updater->canCheckForUpdates()); };
+    connect(m_updater.get(), &Updater::canCheckForUpdatesChanged, check, followUpdater);
+    followUpdater();
+
+    auto* settings = new QAction(tr("Réglages…"), file);
+    settings->setObjectName(QStringLiteral("settingsAction"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // From any of the program's windows, the Settings window itself included.
+    settings->setShortcutContext(Qt::ApplicationShortcut);
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &GlyphoraApp::showSettings);
+
+    file->insertAction(quit, check);
+    file->insertAction(quit, settings);
+    if (quit)
+        file->insertSeparator(quit);
+
+    if (UpdateController* controller = m_updater->controller()) {
+        connect(controller, &UpdateController::outcomeReady, this, [this](const UpdateController::Outcome& outcome) {
+            if (!m_updateWindow)
+                m_updateWindow = std::make_unique<UpdateWindow>();
+            m_updateWindow->setOutcome(outcome);
+            m_updateWindow->show();
+            m_updateWindow->raise();
+            m_updateWindow->activateWindow();
+        });
+    }
+}
+
+void GlyphoraApp::showSettings()
+{
+    if (!m_settingsWindow)
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_state, *m_updater, m_settings);
+    m_settingsWindow->present();
+}

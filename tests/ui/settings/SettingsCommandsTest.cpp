@@ -1,0 +1,124 @@
+#include "app/Updater.h"
+#include "platform/Settings.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/UpdateWindow.h"
+#include "ui/shell/GlyphoraApp.h"
+#include "ui/shell/MainWindow.h"
+
+#include "Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+TEST(SettingsCommands, theFileMenuEndsWithTheUpdateCheckAndSettingsAboveQuit)
+{
+    Sandbox sandbox;
+    Settings settings(sandbox.path(QStringLiteral("defaults.json")));
+    GlyphoraApp app(settings);
+    QStringList titles;
+    for (QAction* action : app.mainWindow().fileMenu()->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(
+        titles.mid(titles.size() - 4), (QStringList { "Rechercher les mises à jour…", "Réglages…", "-", "Quitter" }));
+
+    auto* check = app.mainWindow().fileMenu()->findChild<QAction*>(QStringLiteral("checkForUpdatesAction"));
+    auto* open = app.mainWindow().fileMenu()->findChild<QAction*>(QStringLiteral("settingsAction"));
+    ASSERT_TRUE(check && open);
+    // This build names no feed: the check stays disabled, and choosing it anyway does nothing.
+    EXPECT_EQ(app.updater().controller(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(check->isEnabled());
+    check->trigger();
+    EXPECT_EQ(app.updateWindow(), nullptr);
+
+    EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(app.settingsWindow(), nullptr);
+    open->trigger();
+    SettingsWindow* window = app.settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Général"));
+    // Asked for again: the same window, shown again after it was closed.
+    window->close();
+    open->trigger();
+    EXPECT_EQ(app.settingsWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST(SettingsCommands, theMenuBarIconFollowsTheSettingsSwitchAtOnce)
+{
+    Sandbox sandbox;
+    Settings settings(sandbox.path(QStringLiteral("defaults.json")));
+    GlyphoraApp app(settings);
+    app.showSettings();
+    auto* toggle = app.settingsWindow()->findChild<QCheckBox*>(QStringLiteral("showMenuBarToggle"));
+    ASSERT_NE(toggle, nullptr);
+    int changes = 0;
+    QObject::connect(&app, &GlyphoraApp::showMenuBarChanged, [&] { ++changes; });
+    EXPECT_TRUE(app.showMenuBar());
+    toggle->click();
+    EXPECT_FALSE(app.showMenuBar());
+    toggle->click();
+    EXPECT_TRUE(app.showMenuBar());
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(UpdateWindow, saysWhatTheCheckFoundWithNotesAsPlainText)
+{
+    using Kind = UpdateController::Outcome::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        QUrl link;
+        QString error;
+        QString message;
+        bool openPage;
+        bool later;
+        bool ok;
+    };
+    const Case cases[] = {
+        { "an update with its page", Kind::updateAvailable, QUrl("https://glyphora.example/releases/1.3"), {},
+            "Glyphora 1.3 est disponible (vous avez 1.2).", true, true, false },
+        { "an update without a page", Kind::updateAvailable, QUrl(), {}, "Glyphora 1.3 est disponible (vous avez 1.2).",
+            false, true, false },
+        { "up to date", Kind::upToDate, QUrl(), {}, "Glyphora est à jour.", false, false, true },
+        { "a failure", Kind::failed, QUrl(), "le serveur des mises à jour a répondu 503.",
+            "La recherche de mises à jour a échoué : le serveur des mises à jour a répondu 503.", false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateController::Outcome outcome;
+        outcome.kind = c.kind;
+        outcome.currentVersion = QStringLiteral("1.2");
+        outcome.error = c.error;
+        if (c.kind == Kind::updateAvailable) {
+            outcome.release = { QStringLiteral("1.3"), QStringLiteral("Glyphora 1.3"), c.link,
+                QStringLiteral("<b>Nouveau</b> & <a href=\"https://x.example\">lien</a>") };
+        }
+        UpdateWindow window;
+        window.setOutcome(outcome);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("message"))->text(), c.message);
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("openPageButton"))->isVisible(), c.openPage);
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("laterButton"))->isVisible(), c.later);
+        EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("okButton"))->isVisible(), c.ok);
+        auto* notes = window.findChild<QPlainTextEdit*>(QStringLiteral("releaseNotes"));
+        EXPECT_EQ(notes->isVisible(), c.kind == Kind::updateAvailable);
+        if (c.kind == Kind::updateAvailable) {
+            EXPECT_EQ(notes->toPlainText(), outcome.release.notes);
+        }
+    }
+}
+
+} // namespace
