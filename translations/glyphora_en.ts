@@ -438,6 +438,10 @@
         <source>Lecture de la bibliothèque Creative Cloud…</source>
         <translation>Reading the Creative Cloud library…</translation>
     </message>
+    <message>
+        <source>« %1 » n'est pas installée : installez-la pour l'appliquer.</source>
+        <translation>“%1” is not installed: install it to apply it.</translation>
+    </message>
 </context>
 <context>
     <name>AppsSettingsTab</name>
@@ -1110,6 +1114,103 @@
     </message>
 </context>
 <context>
+    <name>GoogleCompare</name>
+    <message>
+        <source>Installer</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>%1 familles comparées. Clic droit : « Comparer » pour en retirer une.</source>
+        <translation>%1 families compared. Right-click: “Compare” to remove one.</translation>
+    </message>
+    <message>
+        <source>Les quatre premières familles de la liste. Clic droit sur une famille : « Comparer » pour choisir vous-même.</source>
+        <translation>The first four families of the list. Right-click a family: “Compare” to choose your own.</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFilter</name>
+    <message>
+        <source>Populaires</source>
+        <translation>Popular</translation>
+    </message>
+    <message>
+        <source>Tendances</source>
+        <translation>Trending</translation>
+    </message>
+    <message>
+        <source>Récentes</source>
+        <translation>Newest</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Toutes les catégories</source>
+        <translation>All categories</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontCard</name>
+    <message>
+        <source>Retirer de la comparaison</source>
+        <translation>Remove from Comparison</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Voir en cascade</source>
+        <translation>Show in Waterfall</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Google Fonts</source>
+        <translation>Open the Google Fonts Page</translation>
+    </message>
+    <message>
+        <source>Afficher le dossier dans le gestionnaire de fichiers</source>
+        <translation>Show Folder in the File Manager</translation>
+    </message>
+    <message>
+        <source>Retirer</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>%1 · %2 styles</source>
+        <translation>%1 · %2 styles</translation>
+    </message>
+    <message>
+        <source>Aperçu indisponible</source>
+        <translation>Preview unavailable</translation>
+    </message>
+    <message>
+        <source>Installée</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Installation…</source>
+        <translation>Installing…</translation>
+    </message>
+    <message>
+        <source>Déjà sur cet ordinateur</source>
+        <translation>Already on this computer</translation>
+    </message>
+    <message>
+        <source>Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.</source>
+        <translation>This family is already in your library: installing it would create a duplicate.</translation>
+    </message>
+    <message>
+        <source>Voir</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Installer</source>
+        <translation>Install</translation>
+    </message>
+</context>
+<context>
     <name>GoogleFontFamily</name>
     <message>
         <source>Sans serif</source>
@@ -1173,6 +1274,159 @@
     <message>
         <source>Impossible de remplacer le dossier « %1 ».</source>
         <translation>Could not replace the folder “%1”.</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontsView</name>
+    <message>
+        <source>Rafraîchir le catalogue</source>
+        <translation>Refresh the catalogue</translation>
+    </message>
+    <message>
+        <source>Recharge la liste des familles depuis Google Fonts.</source>
+        <translation>Reloads the list of families from Google Fonts.</translation>
+    </message>
+    <message>
+        <source>Rechercher une famille ou un designer</source>
+        <translation>Search for a family or a designer</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>Tri</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>Installées</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Catalogue indisponible</source>
+        <translation>Catalogue unavailable</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>Chargement du catalogue Google Fonts…</source>
+        <translation>Loading the Google Fonts catalogue…</translation>
+    </message>
+    <message>
+        <source>Aucune famille</source>
+        <translation>No families</translation>
+    </message>
+    <message>
+        <source>Aucune famille ne correspond à ces critères.</source>
+        <translation>No family matches these criteria.</translation>
+    </message>
+    <message>
+        <source>Polices open source (SIL Open Font License, Apache ou Ubuntu Font License) : usage commercial autorisé. La licence est copiée avec chaque famille installée.</source>
+        <translation>Open-source fonts (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed. The license is copied with every installed family.</translation>
+    </message>
+    <message>
+        <source>%1 familles · %2 installées</source>
+        <translation>%1 families · %2 installed</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleInspector</name>
+    <message>
+        <source>Famille</source>
+        <translation>Family</translation>
+    </message>
+    <message>
+        <source>Catégorie</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>Dessinée par</source>
+        <translation>Designed by</translation>
+    </message>
+    <message>
+        <source>Ajoutée le</source>
+        <translation>Added on</translation>
+    </message>
+    <message>
+        <source>Styles</source>
+        <translation>Styles</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Police variable</source>
+        <translation>Variable font</translation>
+    </message>
+    <message>
+        <source>%1 italique</source>
+        <translation>%1 italic</translation>
+    </message>
+    <message>
+        <source>Identité</source>
+        <translation>Identity</translation>
+    </message>
+    <message>
+        <source>Graisses disponibles</source>
+        <translation>Available weights</translation>
+    </message>
+    <message>
+        <source>Sur cet ordinateur</source>
+        <translation>On this computer</translation>
+    </message>
+    <message>
+        <source>Installée par Glyphora</source>
+        <translation>Installed by Glyphora</translation>
+    </message>
+    <message>
+        <source>Voir dans la bibliothèque</source>
+        <translation>Show in Library</translation>
+    </message>
+    <message>
+        <source>Installer</source>
+        <translation>Install</translation>
+    </message>
+    <message>
+        <source>Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora.</source>
+        <translation>The files and their license are copied into your Glyphora library.</translation>
+    </message>
+    <message>
+        <source>Licence</source>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage commercial autorisé, y compris pour un client.</source>
+        <translation>Free license (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed, client work included.</translation>
+    </message>
+    <message>
+        <source>Ouvrir la page Google Fonts</source>
+        <translation>Open the Google Fonts Page</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleWaterfall</name>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>%1 · %2 styles</source>
+        <translation>%1 · %2 styles</translation>
+    </message>
+    <message>
+        <source>Aucune famille</source>
+        <translation>No families</translation>
+    </message>
+    <message>
+        <source>Aucune famille ne correspond à ces critères.</source>
+        <translation>No family matches these criteria.</translation>
+    </message>
+    <message>
+        <source>Cliquez une famille en grille ou en liste pour la voir ici.</source>
+        <translation>Click a family in the grid or the list to see it here.</translation>
     </message>
 </context>
 <context>

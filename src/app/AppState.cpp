@@ -25,17 +25,19 @@ const QString kPreviewTextKey = QStringLiteral("previewText");
 const QString kPreviewSizeKey = QStringLiteral("previewSize");
 constexpr double kDefaultPreviewSize = 34;
 
-}  // namespace
+} // namespace
 
-AppState::AppState(QObject* parent) : AppState(Dependencies(), parent) {}
+AppState::AppState(QObject* parent)
+    : AppState(Dependencies(), parent)
+{
+}
 
 AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_scheduler(dependencies.scheduler ? dependencies.scheduler : &realScheduler())
     , m_ownedSettings(dependencies.settings ? nullptr : std::make_unique<Settings>())
     , m_settings(dependencies.settings ? dependencies.settings : m_ownedSettings.get())
-    , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool
-                                                         : &WorkPools::userInitiated())
+    , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
     , m_ownedWorkspace(dependencies.workspace
               ? nullptr
@@ -87,20 +89,27 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // pre-apply hook (held weakly).
 }
 
-AppState::~AppState() { stopWatchingFontRegistry(); }
+AppState::~AppState()
+{
+    stopWatchingFontRegistry();
+}
 
 QList<AppState::ViewMode> AppState::allViewModes()
 {
-    return {ViewMode::grid, ViewMode::list, ViewMode::waterfall, ViewMode::compare};
+    return { ViewMode::grid, ViewMode::list, ViewMode::waterfall, ViewMode::compare };
 }
 
 QString AppState::rawValue(ViewMode mode)
 {
     switch (mode) {
-    case ViewMode::grid: return QStringLiteral("grid");
-    case ViewMode::list: return QStringLiteral("list");
-    case ViewMode::waterfall: return QStringLiteral("waterfall");
-    case ViewMode::compare: break;
+    case ViewMode::grid:
+        return QStringLiteral("grid");
+    case ViewMode::list:
+        return QStringLiteral("list");
+    case ViewMode::waterfall:
+        return QStringLiteral("waterfall");
+    case ViewMode::compare:
+        break;
     }
     return QStringLiteral("compare");
 }
@@ -117,10 +126,14 @@ std::optional<AppState::ViewMode> AppState::viewModeFromRawValue(const QString& 
 QString AppState::label(ViewMode mode)
 {
     switch (mode) {
-    case ViewMode::grid: return tr("Grille");
-    case ViewMode::list: return tr("Liste");
-    case ViewMode::waterfall: return tr("Cascade");
-    case ViewMode::compare: break;
+    case ViewMode::grid:
+        return tr("Grille");
+    case ViewMode::list:
+        return tr("Liste");
+    case ViewMode::waterfall:
+        return tr("Cascade");
+    case ViewMode::compare:
+        break;
     }
     return tr("Comparer");
 }
@@ -128,10 +141,14 @@ QString AppState::label(ViewMode mode)
 QString AppState::helpText(ViewMode mode)
 {
     switch (mode) {
-    case ViewMode::grid: return tr("Les polices en vignettes.");
-    case ViewMode::list: return tr("Une ligne par famille, avec ses graisses.");
-    case ViewMode::waterfall: return tr("La police sélectionnée à toutes les tailles.");
-    case ViewMode::compare: break;
+    case ViewMode::grid:
+        return tr("Les polices en vignettes.");
+    case ViewMode::list:
+        return tr("Une ligne par famille, avec ses graisses.");
+    case ViewMode::waterfall:
+        return tr("La police sélectionnée à toutes les tailles.");
+    case ViewMode::compare:
+        break;
     }
     return tr("Jusqu'à quatre polices côte à côte, sur le même texte.");
 }
@@ -144,8 +161,7 @@ AppState::ViewMode AppState::effectiveViewMode() const
     return m_viewMode;
 }
 
-template <typename Change>
-void AppState::keepingEffectiveViewMode(Change change)
+template <typename Change> void AppState::keepingEffectiveViewMode(Change change)
 {
     const ViewMode before = effectiveViewMode();
     change();
@@ -168,7 +184,10 @@ void AppState::setAdobeIndexedIDs(const QSet<QString>& ids)
     assign(m_adobeIndexedIDs, ids, &AppState::adobeIndexedIDsChanged);
 }
 
-void AppState::setIsIndexing(bool indexing) { assign(m_isIndexing, indexing, &AppState::isIndexingChanged); }
+void AppState::setIsIndexing(bool indexing)
+{
+    assign(m_isIndexing, indexing, &AppState::isIndexingChanged);
+}
 
 void AppState::setIsBuildingIndex(bool building)
 {
@@ -190,12 +209,14 @@ void AppState::setLoadError(const std::optional<QString>& error)
     assign(m_loadError, error, &AppState::loadErrorChanged);
 }
 
-void AppState::setFilters(const Filters& filters) { assign(m_filters, filters, &AppState::filtersChanged); }
+void AppState::setFilters(const Filters& filters)
+{
+    assign(m_filters, filters, &AppState::filtersChanged);
+}
 
 void AppState::setSidebarSelection(const SidebarSelection& selection)
 {
-    keepingEffectiveViewMode(
-        [&] { assign(m_sidebarSelection, selection, &AppState::sidebarSelectionChanged); });
+    keepingEffectiveViewMode([&] { assign(m_sidebarSelection, selection, &AppState::sidebarSelectionChanged); });
 }
 
 void AppState::setSelectedFamily(const std::optional<QString>& family)
@@ -262,16 +283,25 @@ void AppState::setCollectionCache(const CollectionMembers& members)
     assign(m_collectionCache, members, &AppState::collectionCacheChanged);
 }
 
-void AppState::setRecents(const QStringList& recents) { assign(m_recents, recents, &AppState::recentsChanged); }
+void AppState::setRecents(const QStringList& recents)
+{
+    assign(m_recents, recents, &AppState::recentsChanged);
+}
 
-void AppState::setTagsByFamily(const TagMap& tags) { assign(m_tagsByFamily, tags, &AppState::tagsByFamilyChanged); }
+void AppState::setTagsByFamily(const TagMap& tags)
+{
+    assign(m_tagsByFamily, tags, &AppState::tagsByFamilyChanged);
+}
 
 void AppState::setSmartCollections(const QList<SmartCollection>& collections)
 {
     assign(m_smartCollections, collections, &AppState::smartCollectionsChanged);
 }
 
-void AppState::setShowIdentify(bool show) { assign(m_showIdentify, show, &AppState::showIdentifyChanged); }
+void AppState::setShowIdentify(bool show)
+{
+    assign(m_showIdentify, show, &AppState::showIdentifyChanged);
+}
 
 void AppState::setPendingIdentifyImage(const std::optional<QImage>& image)
 {
@@ -292,7 +322,10 @@ void AppState::setSmartPromptVisible(bool visible)
     assign(m_smartPromptVisible, visible, &AppState::smartPromptVisibleChanged);
 }
 
-void AppState::setShuffleActive(bool active) { assign(m_shuffleActive, active, &AppState::shuffleActiveChanged); }
+void AppState::setShuffleActive(bool active)
+{
+    assign(m_shuffleActive, active, &AppState::shuffleActiveChanged);
+}
 
 void AppState::setShuffleTarget(const std::optional<HostApp>& target)
 {
@@ -301,7 +334,12 @@ void AppState::setShuffleTarget(const std::optional<HostApp>& target)
 
 void AppState::setGoogleCatalog(const QList<GoogleFontFamily>& catalog)
 {
-    assign(m_googleCatalog, catalog, &AppState::googleCatalogChanged);
+    if (catalog == m_googleCatalog)
+        return;
+    m_googleCatalog = catalog;
+    // The installed set first: views told of the new catalogue read it at once.
+    nameGoogleInstalledFamilies();
+    emit googleCatalogChanged();
 }
 
 void AppState::setGoogleCatalogLoading(bool loading)

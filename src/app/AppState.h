@@ -69,12 +69,12 @@ class AppState : public QObject {
     Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
     Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
     Q_PROPERTY(std::optional<HostBridge::ApplyResult> applyFeedback READ applyFeedback WRITE setApplyFeedback NOTIFY
-                   applyFeedbackChanged)
+            applyFeedbackChanged)
     Q_PROPERTY(Filters filters READ filters WRITE setFilters NOTIFY filtersChanged)
     Q_PROPERTY(SidebarSelection sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY
-                   sidebarSelectionChanged)
-    Q_PROPERTY(std::optional<QString> selectedFamily READ selectedFamily WRITE setSelectedFamily NOTIFY
-                   selectedFamilyChanged)
+            sidebarSelectionChanged)
+    Q_PROPERTY(
+        std::optional<QString> selectedFamily READ selectedFamily WRITE setSelectedFamily NOTIFY selectedFamilyChanged)
     Q_PROPERTY(std::optional<QString> selectedFace READ selectedFace WRITE setSelectedFace NOTIFY selectedFaceChanged)
     Q_PROPERTY(QStringList comparisonSet READ comparisonSet WRITE setComparisonSet NOTIFY comparisonSetChanged)
     Q_PROPERTY(QString previewText READ previewText WRITE setPreviewText NOTIFY previewTextChanged)
@@ -88,12 +88,12 @@ class AppState : public QObject {
     Q_PROPERTY(AppState::TagMap tagsByFamily READ tagsByFamily NOTIFY tagsByFamilyChanged)
     Q_PROPERTY(QList<SmartCollection> smartCollections READ smartCollections NOTIFY smartCollectionsChanged)
     Q_PROPERTY(bool showIdentify READ showIdentify WRITE setShowIdentify NOTIFY showIdentifyChanged)
-    Q_PROPERTY(std::optional<QImage> pendingIdentifyImage READ pendingIdentifyImage WRITE setPendingIdentifyImage
-                   NOTIFY pendingIdentifyImageChanged)
+    Q_PROPERTY(std::optional<QImage> pendingIdentifyImage READ pendingIdentifyImage WRITE setPendingIdentifyImage NOTIFY
+            pendingIdentifyImageChanged)
     Q_PROPERTY(std::optional<QStringList> tagPromptFamilies READ tagPromptFamilies WRITE setTagPromptFamilies NOTIFY
-                   tagPromptFamiliesChanged)
-    Q_PROPERTY(bool smartPromptVisible READ smartPromptVisible WRITE setSmartPromptVisible NOTIFY
-                   smartPromptVisibleChanged)
+            tagPromptFamiliesChanged)
+    Q_PROPERTY(
+        bool smartPromptVisible READ smartPromptVisible WRITE setSmartPromptVisible NOTIFY smartPromptVisibleChanged)
     Q_PROPERTY(bool shuffleActive READ shuffleActive NOTIFY shuffleActiveChanged)
     Q_PROPERTY(std::optional<HostApp> shuffleTarget READ shuffleTarget NOTIFY shuffleTargetChanged)
     Q_PROPERTY(std::optional<AppState::Notice> notice READ notice WRITE setNotice NOTIFY noticeChanged)
@@ -104,14 +104,14 @@ class AppState : public QObject {
     Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
     Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
     Q_PROPERTY(AppState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE setGoogleInstallProgress
-                   NOTIFY googleInstallProgressChanged)
+            NOTIFY googleInstallProgressChanged)
     Q_PROPERTY(AppState::ErrorMap googleInstallErrors READ googleInstallErrors WRITE setGoogleInstallErrors NOTIFY
-                   googleInstallErrorsChanged)
+            googleInstallErrorsChanged)
     Q_PROPERTY(std::optional<QString> googleSelectedFamily READ googleSelectedFamily WRITE setGoogleSelectedFamily
-                   NOTIFY googleSelectedFamilyChanged)
+            NOTIFY googleSelectedFamilyChanged)
     Q_PROPERTY(QStringList googleCompare READ googleCompare WRITE setGoogleCompare NOTIFY googleCompareChanged)
     Q_PROPERTY(std::optional<QString> googleFocusFamily READ googleFocusFamily WRITE setGoogleFocusFamily NOTIFY
-                   googleFocusFamilyChanged)
+            googleFocusFamilyChanged)
     Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
 
 public:
@@ -147,7 +147,7 @@ public:
 
     // A transient message for the main window's toast; an error stays longer.
     struct Notice {
-        QString text;  // already localised
+        QString text; // already localised
         bool isError = false;
         bool operator==(const Notice& other) const
         {
@@ -162,10 +162,10 @@ public:
         QString name;
     };
 
-    using CollectionMembers = QHash<QString, QSet<QString>>;  // collection id (NFC) → family names
-    using TagMap = QHash<QString, QSet<QString>>;             // family name → tags
-    using ProgressMap = QHash<QString, double>;               // Google family → 0…1
-    using ErrorMap = QHash<QString, QString>;                 // Google family → error text
+    using CollectionMembers = QHash<QString, QSet<QString>>; // collection id (NFC) → family names
+    using TagMap = QHash<QString, QSet<QString>>; // family name → tags
+    using ProgressMap = QHash<QString, double>; // Google family → 0…1
+    using ErrorMap = QHash<QString, QString>; // Google family → error text
 
     // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
@@ -329,7 +329,9 @@ public:
     // most seven days old, the call is not forced and a catalogue is at hand, downloads it (one download
     // at a time). A failed download shows its error only when no catalogue is at hand.
     QCoro::Task<> loadGoogleCatalog(bool force);
-    // Recomputes the installed set from the install folder: the folders holding a .ttf or .otf file.
+    // Recomputes the installed set from the install folder: the folders holding a .ttf or .otf file, each
+    // under the name of the catalogue families installed there (a "/" of a name is a "-" in its folder's),
+    // or under its own name when no family of the catalogue claims it.
     void refreshGoogleInstalled();
     // Starts an install unless one of the family runs: download with progress, activation of the
     // installed files for every application, re-sync, notice. Returns at once; the task is there for
@@ -409,11 +411,11 @@ public:
 
     struct TagCount {
         QString name;
-        qint64 count = 0;  // families carrying the tag
+        qint64 count = 0; // families carrying the tag
         bool operator==(const TagCount& other) const = default;
     };
 
-    using LanguageCounts = QHash<QString, qint64>;  // coverage row id → families covering it
+    using LanguageCounts = QHash<QString, qint64>; // coverage row id → families covering it
 
     // Everything the visible families are computed from. Sets and lists stand in by their sizes and the
     // user lists by revision counters, so comparing two keys costs next to nothing; the operations that
@@ -571,8 +573,7 @@ private:
     static const FontRecord& representativeFace(const FontFamily& family);
 
     // Stores the value; tells observers only when it differs from the stored one.
-    template <typename T>
-    bool assign(T& member, const T& value, void (AppState::*changed)())
+    template <typename T> bool assign(T& member, const T& value, void (AppState::*changed)())
     {
         const bool differs = !sameValue(member, value);
         member = value;
@@ -580,11 +581,7 @@ private:
             emit(this->*changed)();
         return differs;
     }
-    template <typename T>
-    static bool sameValue(const T& a, const T& b)
-    {
-        return a == b;
-    }
+    template <typename T> static bool sameValue(const T& a, const T& b) { return a == b; }
     static bool sameValue(const QString& a, const QString& b) { return Text::canonicallyEqual(a, b); }
     static bool sameValue(const std::optional<QString>& a, const std::optional<QString>& b)
     {
@@ -612,6 +609,8 @@ private:
     void setGoogleCatalogLoading(bool loading);
     void setGoogleCatalogError(const std::optional<QString>& error);
     void setGoogleInstalledFamilies(const QSet<QString>& families);
+    // The installed set from the installed folders and the catalogue.
+    void nameGoogleInstalledFamilies();
 
     // What installing a record list derives from it; pure, so a load prepares it off the main thread.
     struct Installation {
@@ -634,8 +633,7 @@ private:
     void scheduleNoticeDismiss();
     void scheduleFeedbackDismiss();
     // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
-    template <typename Change>
-    void keepingEffectiveViewMode(Change change);
+    template <typename Change> void keepingEffectiveViewMode(Change change);
     // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
     static bool toggle(QStringList& list, const QString& text);
     void revealOn(const QString& family, const QString& postScriptName);
@@ -677,7 +675,7 @@ private:
     QString m_indexMessage;
     std::optional<QString> m_loadError;
     std::optional<HostBridge::ApplyResult> m_applyFeedback;
-    Scheduler::TimerId m_feedbackTask = 0;  // the pending feedback dismissal; 0 for none
+    Scheduler::TimerId m_feedbackTask = 0; // the pending feedback dismissal; 0 for none
     Filters m_filters;
     SidebarSelection m_sidebarSelection;
     std::optional<QString> m_selectedFamily;
@@ -703,8 +701,8 @@ private:
     bool m_shuffleActive = false;
     std::optional<HostApp> m_shuffleTarget;
     std::optional<Notice> m_notice;
-    Scheduler::TimerId m_noticeTask = 0;  // the pending notice dismissal; 0 for none
-    QHash<QString, FontFamily> m_familyByName;  // keyed by the family's name (NFC)
+    Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
+    QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;
     std::optional<QString> m_scrollTarget;
     std::optional<KeyboardFocus> m_keyboardFocus;
@@ -713,6 +711,7 @@ private:
     bool m_googleCatalogLoading = false;
     std::optional<QString> m_googleCatalogError;
     QSet<QString> m_googleInstalledFamilies;
+    QSet<QString> m_googleInstalledFolders; // names of the install folder's entries holding fonts (NFC)
     ProgressMap m_googleInstallProgress;
     ErrorMap m_googleInstallErrors;
     std::optional<QString> m_googleSelectedFamily;
@@ -731,7 +730,7 @@ private:
     // (forwards) or just after the last (backwards). `count` is never 0.
     static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
 
-    Scheduler::TimerId m_registryRefreshTask = 0;  // the pending debounced re-sync; 0 for none
+    Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
     // Joining later, each with the service that owns its type: the missing-font watcher, the Google
     // identify index.

@@ -70,7 +70,29 @@ void AppState::refreshGoogleInstalled()
         if (!GoogleFontsCatalog::installedFontFiles(name).isEmpty())
             installed.insert(Text::nfc(name));
     }
-    setGoogleInstalledFamilies(installed);
+    m_googleInstalledFolders = installed;
+    nameGoogleInstalledFamilies();
+}
+
+void AppState::nameGoogleInstalledFamilies()
+{
+    // A family is looked up by its name everywhere; its folder's name differs when the name holds "/".
+    QSet<QString> families;
+    QSet<QString> claimed;
+    for (const GoogleFontFamily& family : std::as_const(m_googleCatalog)) {
+        const QString key = Text::nfc(family.family);
+        QString folder = key;
+        folder.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (m_googleInstalledFolders.contains(folder)) {
+            families.insert(key);
+            claimed.insert(folder);
+        }
+    }
+    for (const QString& folder : std::as_const(m_googleInstalledFolders)) {
+        if (!claimed.contains(folder))
+            families.insert(folder);
+    }
+    setGoogleInstalledFamilies(families);
 }
 
 QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
@@ -186,9 +208,16 @@ void AppState::stepGoogle(int delta)
             }
         }
     }
-    const QString family = families.at(index(current, delta, families.size())).family;
-    setGoogleSelectedFamily(family);
-    setKeyboardFocus(KeyboardFocus { family, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    // With font shuffle on, the installed family's representative face is applied to the host here (or
-    // the feedback says to install it first), when the host bridge joins.
+    const GoogleFontFamily reached = families.at(index(current, delta, families.size()));
+    setGoogleSelectedFamily(reached.family);
+    setKeyboardFocus(KeyboardFocus { reached.family, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
+    if (!m_shuffleActive)
+        return;
+    if (familyNamed(reached.family)) {
+        // The library family's representative face is applied to the host here when the host bridge's
+        // shuffle apply joins.
+        return;
+    }
+    setApplyFeedback(HostBridge::ApplyResult::failed(
+        tr("« %1 » n'est pas installée : installez-la pour l'appliquer.").arg(reached.shownName())));
 }

@@ -191,6 +191,16 @@ QUrl GoogleFontsCatalog::metadataURL()
     return WebAddresses::resolved(WebAddresses::googleFontsSite(), QStringLiteral("/metadata/fonts"));
 }
 
+std::optional<QUrl> GoogleFontsCatalog::specimenURL(const QString& family)
+{
+    QString name = family;
+    name.replace(QLatin1Char(' '), QLatin1Char('+'));
+    const QUrl url = WebAddresses::resolved(WebAddresses::googleFontsSite(), QStringLiteral("/specimen/") + name);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
 QString GoogleFontsCatalog::cacheFilePath()
 {
     return Paths::dataFolder() + QStringLiteral("/google-fonts-catalog.json");

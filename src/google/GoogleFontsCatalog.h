@@ -83,6 +83,10 @@ public:
     // ---- Catalogue and its cache ----
 
     static QUrl metadataURL();
+    // The family's page on the Google Fonts site: "/specimen/" and the name with every space made "+",
+    // set as a path, so "#", "?" and "%" in a name are encoded rather than cutting the address short.
+    // Nothing when no valid address results.
+    static std::optional<QUrl> specimenURL(const QString& family);
     // "google-fonts-catalog.json" in the data folder.
     static QString cacheFilePath();
     static QByteArray encodeCache(const QList<GoogleFontFamily>& families);

@@ -11,6 +11,7 @@
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "FontListing.h"
+#include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
@@ -352,6 +353,21 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
     QCoro::waitFor(loaded->load());
     EXPECT_EQ(loaded->googleInstalledFamilies(), state->googleInstalledFamilies());
 
+    // A family whose name holds "/" is installed in a folder with "-" in its place: the set names it as the
+    // catalogue does once the catalogue is there, whichever comes first.
+    write(root + QStringLiteral("/Slash-Sans/SlashSans-Regular.ttf"), "x");
+    state->refreshGoogleInstalled();
+    EXPECT_TRUE(state->googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
+    fixture.client->answer(GoogleFontsCatalog::metadataURL(), 200,
+        metadataOf({ QStringLiteral("Slash/Sans"), QStringLiteral("Upper"), QStringLiteral("Elsewhere") }));
+    QCoro::waitFor(state->loadGoogleCatalog(true));
+    EXPECT_EQ(state->googleInstalledFamilies(),
+        (QSet<QString> { QStringLiteral("Upper"), QStringLiteral("Open"), QStringLiteral(".Hidden"),
+            QStringLiteral("Slash/Sans") }));
+    state->refreshGoogleInstalled();
+    EXPECT_TRUE(state->googleInstalledFamilies().contains(QStringLiteral("Slash/Sans")));
+    EXPECT_FALSE(state->googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
+
     // An install folder that cannot be listed is an empty set.
     QDir(root).removeRecursively();
     write(root, "not a folder");
@@ -378,6 +394,23 @@ TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
         EXPECT_EQ(state->keyboardFocus()->step, ++step);
     }
     EXPECT_FALSE(state->selectedFamily());
+
+    // Font shuffle on: a family the library does not hold says so, by its shown name; one it holds does not.
+    AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("B") } }));
+    state->setGoogleArrowFamilies({ googleFamily("A", QStringLiteral("Alpha Shown")), googleFamily("B") });
+    state->setGoogleSelectedFamily(std::nullopt);
+    state->step(1);
+    EXPECT_FALSE(state->applyFeedback());
+    AppStateLibraryTestAccess::setShuffleActive(*state, true);
+    state->step(1);
+    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("B"));
+    EXPECT_FALSE(state->applyFeedback());
+    state->step(1);
+    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("A"));
+    ASSERT_TRUE(state->applyFeedback());
+    EXPECT_FALSE(state->applyFeedback()->isApplied());
+    EXPECT_EQ(state->applyFeedback()->message(),
+        QStringLiteral("« Alpha Shown » n'est pas installée : installez-la pour l'appliquer."));
 }
 
 TEST(AppStateGoogle, previewStoreBelongsToTheStateAndUsesItsClient)

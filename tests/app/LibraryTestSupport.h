@@ -33,6 +33,7 @@ struct AppStateLibraryTestAccess {
     static bool hasVisibleCache(const AppState& state) { return state.m_visibleCache.has_value(); }
     static qint64 visibleComputations(const AppState& state) { return state.m_visibleComputations; }
     static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
+    static void setShuffleActive(AppState& state, bool active) { state.setShuffleActive(active); }
     static const FontRecord& representativeFace(const FontFamily& family)
     {
         return AppState::representativeFace(family);

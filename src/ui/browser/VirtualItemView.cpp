@@ -142,6 +142,38 @@ void VirtualItemView::setOverscan(int pixels)
     postRelayout();
 }
 
+void VirtualItemView::setFooter(QWidget* footer)
+{
+    if (footer == m_footer)
+        return;
+    delete m_footer.data();
+    m_footer = footer;
+    if (footer) {
+        footer->setParent(viewport());
+        footer->show();
+    }
+    m_layoutDirty = true;
+    postRelayout();
+}
+
+int VirtualItemView::footerHeight() const
+{
+    if (!m_footer)
+        return 0;
+    const int width = viewport()->width();
+    return std::max(0, m_footer->hasHeightForWidth() ? m_footer->heightForWidth(width) : m_footer->sizeHint().height());
+}
+
+void VirtualItemView::placeFooter()
+{
+    if (!m_footer)
+        return;
+    const int height = footerHeight();
+    const QRect rect(0, m_geometry.contentHeight - height - verticalScrollBar()->value(), viewport()->width(), height);
+    if (m_footer->geometry() != rect)
+        m_footer->setGeometry(rect);
+}
+
 int VirtualItemView::columnsFor(int availableWidth, int minimumColumnWidth, int spacing)
 {
     const int minimum = std::max(1, minimumColumnWidth);
@@ -426,7 +458,7 @@ void VirtualItemView::computeLineTops(Geometry& g) const
             y += m_verticalSpacing;
     }
     g.lineTops[lines] = y;
-    g.contentHeight = y + m_margins.bottom();
+    g.contentHeight = y + m_margins.bottom() + footerHeight();
 }
 
 int VirtualItemView::lineHeight(int line) const
@@ -540,6 +572,7 @@ void VirtualItemView::updateRealised()
     }
     for (QWidget* widget : leaving)
         park(widget);
+    placeFooter();
 
     // A pool larger than what is on screen only grows after a shrink; let the surplus go.
     const std::size_t keep = std::max<std::size_t>(8, m_realised.size());

@@ -64,6 +64,10 @@ public:
     void setContentMargins(const QMargins& margins);
     // How far beyond the viewport, above and below, items are realised.
     void setOverscan(int pixels);
+    // A widget after the last item and the bottom margin, as wide as the viewport (at its height for that
+    // width), scrolled with the items. The view takes it over; null removes the one there.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return m_footer; }
 
     // Columns of at least minimumColumnWidth that fit in availableWidth, spacing between them; at least 1.
     static int columnsFor(int availableWidth, int minimumColumnWidth, int spacing);
@@ -137,6 +141,8 @@ private:
     void recycleAll();
     void discardWidgets();
     int lineHeight(int line) const;
+    int footerHeight() const;
+    void placeFooter();
     int scrollValueFor(int row, ScrollHint hint) const;
     void scrollTo(int value, bool animated);
     void startTargetRun();
@@ -152,6 +158,7 @@ private:
     int m_verticalSpacing = 0;
     QMargins m_margins;
     int m_overscan = 200;
+    QPointer<QWidget> m_footer;
 
     mutable Geometry m_geometry;
     mutable bool m_layoutDirty = true;

@@ -9,6 +9,8 @@
 #include "ui/browser/BrowserView.h"
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/google/GoogleFontsView.h"
+#include "ui/google/GoogleInspector.h"
 #include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/inspector/OpenTypePanel.h"
@@ -104,6 +106,8 @@ MainWindow::MainWindow(
     panels.glyphMap
         = [&renderer](const FontRecord& record, QWidget* parent) { return new GlyphMapView(record, renderer, parent); };
     m_inspector->setPanels(std::move(panels));
+    GoogleFontsView::install(*m_browser, state, renderer);
+    m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);

@@ -41,6 +41,10 @@ QColor tertiaryLabel(const QPalette& palette)
 {
     return withAlpha(palette.color(QPalette::WindowText), 0.26);
 }
+QColor quaternaryLabel(const QPalette& palette)
+{
+    return withAlpha(palette.color(QPalette::WindowText), 0.18);
+}
 QColor quaternaryFill(const QPalette& palette)
 {
     return withAlpha(palette.color(QPalette::WindowText), 0.1);

@@ -22,6 +22,8 @@ QFont monospaceFont(qreal pixelSize);
 QColor primaryLabel(const QPalette& palette);
 QColor secondaryLabel(const QPalette& palette);
 QColor tertiaryLabel(const QPalette& palette);
+// The faintest text: what stands in for a sample that has not arrived.
+QColor quaternaryLabel(const QPalette& palette);
 // The faint fill behind small capsules (counts, suggestions).
 QColor quaternaryFill(const QPalette& palette);
 QColor separator(const QPalette& palette);

@@ -96,6 +96,11 @@ const QList<Entry>& table()
         // The Settings window's tabs.
         { "gearshape", { "preferences-system-symbolic", "preferences-system" } },
         { "app.connected.to.app.below.fill", {} },
+        // The Google Fonts pane.
+        { "arrow.clockwise", { "view-refresh-symbolic", "view-refresh" } },
+        { "checkmark.circle", { "object-select-symbolic", "emblem-ok-symbolic" } },
+        { "wifi.exclamationmark",
+            { "network-wireless-offline-symbolic", "network-offline-symbolic", "network-offline" } },
     };
     return entries;
 }

@@ -39,4 +39,23 @@ TEST(ContentUnavailableView, descriptionWrapsWholeAndCentredAtEveryWidth)
     }
 }
 
+// An empty state whose description comes later (an error not known yet) starts with none.
+TEST(ContentUnavailableView, anEmptyDescriptionTakesNoHeightUntilItIsSet)
+{
+    ContentUnavailableView view(QStringLiteral("wifi.exclamationmark"), QStringLiteral("Catalogue indisponible"));
+    view.resize(600, 400);
+    view.show();
+    QApplication::processEvents();
+    QLabel* label = nullptr;
+    for (QLabel* candidate : view.findChildren<QLabel*>()) {
+        if (candidate->wordWrap())
+            label = candidate;
+    }
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->maximumHeight(), 0);
+    view.setDescription(QStringLiteral("Google Fonts ne répond pas."));
+    EXPECT_GT(label->maximumHeight(), 0);
+    EXPECT_EQ(label->maximumHeight(), label->heightForWidth(label->maximumWidth()));
+}
+
 } // namespace

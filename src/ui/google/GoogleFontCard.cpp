@@ -1,0 +1,745 @@
+#include "ui/google/GoogleFontCard.h"
+
+#include "app/AppState.h"
+#include "google/GoogleFontsCatalog.h"
+#include "google/GooglePreviewStore.h"
+#include "google/GoogleSample.h"
+#include "platform/FileManager.h"
+#include "platform/Text.h"
+#include "platform/WebPages.h"
+#include "ui/google/GooglePreviewLabel.h"
+#include "ui/widgets/Badge.h"
+#include "ui/widgets/ClampedText.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/ProminentButton.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QContextMenuEvent>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QProgressBar>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr auto kContext = "GoogleFontCard";
+constexpr qreal kCardNameSize = 11;
+constexpr qreal kRowNameSize = 11.5;
+constexpr qreal kCardInfoSize = 9.5;
+constexpr qreal kRowInfoSize = 10;
+constexpr int kStatusSymbolSize = 11;
+constexpr int kMiniButtonHeight = 18;
+constexpr qreal kMiniButtonTextSize = 10;
+constexpr int kProgressHeight = 6;
+// A face's line height as a multiple of its size, to decide cheaply how many lines fit the frame.
+constexpr double kLineHeightRatio = 1.25;
+
+constexpr double kSelectedFill = 0.13;
+constexpr double kHoverFill = 0.04;
+constexpr double kRestFill = 0.015;
+constexpr double kSelectedBorder = 0.7;
+constexpr double kInstalledBorder = 0.45;
+constexpr double kRestBorder = 0.09;
+constexpr double kDividerOpacity = 0.5;
+
+enum class Tone { primary, secondary, tertiary, green, orange };
+constexpr auto kToneProperty = "googleTone";
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QColor toneColour(Tone tone, const QPalette& palette)
+{
+    switch (tone) {
+    case Tone::primary:
+        return Styles::primaryLabel(palette);
+    case Tone::secondary:
+        return Styles::secondaryLabel(palette);
+    case Tone::tertiary:
+        return Styles::tertiaryLabel(palette);
+    case Tone::green:
+        return Styles::green();
+    case Tone::orange:
+        return Styles::orange();
+    }
+    return {};
+}
+
+template <typename T> T* toned(T* widget, Tone tone)
+{
+    widget->setProperty(kToneProperty, static_cast<int>(tone));
+    // Item widgets sit on a scroll area's base background, whose foreground role would otherwise be Text.
+    widget->setForegroundRole(QPalette::WindowText);
+    return widget;
+}
+
+// A one-line text cut at its end when the width is short.
+class ElidedLabel final : public QLabel {
+public:
+    explicit ElidedLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
+QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, Tone tone, QWidget* parent)
+{
+    auto* label = toned(new ElidedLabel(parent), tone);
+    label->setFont(Styles::font(size, weight));
+    label->setText(text);
+    return label;
+}
+
+QToolButton* miniButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFont(Styles::font(kMiniButtonTextSize));
+    button->setFixedHeight(kMiniButtonHeight);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+} // namespace
+
+double GoogleFontCard::sampleSize(double previewSize)
+{
+    return std::max(13.0, previewSize * 0.8);
+}
+
+int GoogleFontCard::previewFrameHeight(double previewSize, bool compact)
+{
+    const double frame = 1.9 * sampleSize(previewSize);
+    return static_cast<int>(std::ceil(compact ? frame : std::max<double>(kMinimumPreviewHeight, frame)));
+}
+
+int GoogleFontCard::heightFor(double previewSize, bool compact)
+{
+    const int frame = previewFrameHeight(previewSize, compact);
+    if (compact)
+        return kRowPaddingV + kNameLineHeight + kRowColumnSpacing + frame + kRowPaddingV + 1;
+    return kPreviewPaddingTop + frame + kPreviewPaddingBottom + 1 + kInfoPaddingV + kNameLineHeight + kInfoSpacing
+        + kInfoLineHeight + kInfoSpacing + kActionHeight + kInfoPaddingV;
+}
+
+std::optional<FontFamily> GoogleFontCard::existingElsewhere(const AppState& state, const GoogleFontFamily& family)
+{
+    if (state.googleInstalledFamilies().contains(Text::nfc(family.family)))
+        return std::nullopt;
+    return state.familyNamed(family.family);
+}
+
+GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const GoogleFontFamily& family)
+{
+    const QString key = Text::nfc(family.family);
+    if (state.googleInstallProgress().contains(key))
+        return Action::installing;
+    if (state.googleInstalledFamilies().contains(key))
+        return Action::installed;
+    if (state.familyNamed(family.family))
+        return Action::inLibrary;
+    return Action::install;
+}
+
+QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state, const GoogleFontFamily& family)
+{
+    const QString key = Text::nfc(family.family);
+    const QStringList& compared = state.googleCompare();
+    const bool inComparison = std::any_of(
+        compared.cbegin(), compared.cend(), [&](const QString& name) { return Text::canonicallyEqual(name, key); });
+    QList<MenuItem> items;
+    if (inComparison)
+        items.append({ MenuCommand::toggleCompare, tr("Retirer de la comparaison"), true });
+    else
+        items.append({ MenuCommand::toggleCompare, tr("Comparer"), compared.size() < 4 });
+    items.append({ MenuCommand::showWaterfall, tr("Voir en cascade"), true });
+    items.append({ MenuCommand::separator, {}, true });
+    if (GoogleFontsCatalog::specimenURL(family.family))
+        items.append({ MenuCommand::openPage, tr("Ouvrir la page Google Fonts"), true });
+    if (state.googleInstalledFamilies().contains(key)) {
+        items.append({ MenuCommand::revealFolder, tr("Afficher le dossier dans le gestionnaire de fichiers"), true });
+        items.append({ MenuCommand::separator, {}, true });
+        // A removal racing the install's swap of the family folder would trash a half-built folder.
+        items.append({ MenuCommand::remove, tr("Retirer"), !state.googleInstallProgress().contains(key) });
+    }
+    return items;
+}
+
+QString GoogleFontCard::cardInfo(const GoogleFontFamily& family)
+{
+    QString info = family.categoryLabel() + QStringLiteral(" · ") + QString::number(family.variants.size())
+        + QStringLiteral(" styles");
+    if (!family.designers.isEmpty())
+        info += QStringLiteral(" · ") + family.designers.first();
+    return info;
+}
+
+QString GoogleFontCard::rowInfo(const GoogleFontFamily& family)
+{
+    return tr("%1 · %2 styles").arg(family.categoryLabel(), QString::number(family.variants.size()));
+}
+
+GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool compact, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_queue(queue)
+    , m_compact(compact)
+{
+    setObjectName(compact ? QStringLiteral("GoogleFontRow") : QStringLiteral("GoogleFontCard"));
+    if (compact)
+        buildRow();
+    else
+        buildCard();
+    applyPalette();
+
+    connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
+    for (auto changed : { &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
+             &AppState::googleInstallErrorsChanged, &AppState::familiesChanged, &AppState::previewTextChanged,
+             &AppState::previewSizeChanged })
+        connect(&m_state, changed, this, &GoogleFontCard::redraw);
+    connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
+        if (m_family && family == m_key)
+            updatePreview();
+    });
+}
+
+GoogleFontCard::~GoogleFontCard() = default;
+
+void GoogleFontCard::buildCard()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_previewArea = new QWidget(this);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    auto* previewLayout = new QVBoxLayout(m_previewArea);
+    previewLayout->setContentsMargins(kPreviewPaddingH, kPreviewPaddingTop, kPreviewPaddingH, kPreviewPaddingBottom);
+    previewLayout->setSpacing(2);
+    m_preview = new GooglePreviewLabel(m_queue, m_previewArea);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setFollowsSampleHeight(true);
+    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::tertiary);
+    m_failedNote->setObjectName(QStringLiteral("previewFailed"));
+    m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
+    m_failedNote->hide();
+    previewLayout->addStretch(1);
+    previewLayout->addWidget(m_preview);
+    previewLayout->addWidget(m_failedNote);
+    previewLayout->addStretch(1);
+    column->addWidget(m_previewArea);
+    column->addSpacing(1); // the divider, painted by the card
+
+    auto* info = new QWidget(this);
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(kInfoPaddingH, kInfoPaddingV, kInfoPaddingH, kInfoPaddingV);
+    infoLayout->setSpacing(kInfoSpacing);
+
+    auto* nameLine = new QWidget(info);
+    nameLine->setFixedHeight(kNameLineHeight);
+    auto* nameLayout = new QHBoxLayout(nameLine);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    nameLayout->setSpacing(5);
+    m_name = textLabel(QString(), kCardNameSize, QFont::Medium, Tone::primary, nameLine);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_variableBadge = Badge::create(FamilyBadges::Kind::variable, nameLine);
+    nameLayout->addWidget(m_name, 1);
+    nameLayout->addSpacing(4);
+    nameLayout->addWidget(m_variableBadge);
+    infoLayout->addWidget(nameLine);
+
+    m_info = textLabel(QString(), kCardInfoSize, QFont::Normal, Tone::secondary, info);
+    m_info->setObjectName(QStringLiteral("info"));
+    m_info->setFixedHeight(kInfoLineHeight);
+    infoLayout->addWidget(m_info);
+
+    m_actionArea = buildActionArea(info);
+    m_actionArea->setFixedHeight(kActionHeight);
+    infoLayout->addWidget(m_actionArea);
+    column->addWidget(info);
+}
+
+void GoogleFontCard::buildRow()
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kRowPaddingH, kRowPaddingV, kRowPaddingH, kRowPaddingV + 1);
+    row->setSpacing(kRowSpacing);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(kRowColumnSpacing);
+    auto* header = new QWidget(this);
+    header->setFixedHeight(kNameLineHeight);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(6);
+    m_name = textLabel(QString(), kRowNameSize, QFont::Medium, Tone::secondary, header);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::tertiary, header);
+    m_info->setObjectName(QStringLiteral("info"));
+    m_info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_variableBadge = Badge::create(FamilyBadges::Kind::variable, header);
+    m_installedBadge
+        = new Badge({ kContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Installée") }, Styles::green(), header);
+    headerLayout->addWidget(m_name);
+    headerLayout->addWidget(m_info);
+    headerLayout->addWidget(m_variableBadge);
+    headerLayout->addWidget(m_installedBadge);
+    headerLayout->addStretch(1);
+    left->addWidget(header);
+
+    m_previewArea = new QWidget(this);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    auto* previewLayout = new QVBoxLayout(m_previewArea);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->setSpacing(2);
+    m_preview = new GooglePreviewLabel(m_queue, m_previewArea);
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_preview->setFollowsSampleHeight(true);
+    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::tertiary);
+    m_failedNote->setObjectName(QStringLiteral("previewFailed"));
+    m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
+    m_failedNote->hide();
+    previewLayout->addStretch(1);
+    previewLayout->addWidget(m_preview);
+    previewLayout->addWidget(m_failedNote);
+    previewLayout->addStretch(1);
+    left->addWidget(m_previewArea, 1);
+    row->addLayout(left, 1);
+
+    m_actionArea = buildActionArea(this);
+    m_actionArea->setFixedWidth(kRowActionWidth);
+    m_actionArea->setFixedHeight(kActionHeight);
+    row->addWidget(m_actionArea, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
+{
+    auto* area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("actionArea"));
+    auto* layout = new QHBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    m_progress = new QProgressBar(area);
+    m_progress->setObjectName(QStringLiteral("installProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(kProgressWidth);
+    m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_progress->setFixedHeight(kProgressHeight);
+    m_progressText = textLabel(tr("Installation…"), Styles::kCaption2, QFont::Medium, Tone::secondary, area);
+    m_progressText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_progressText->setMinimumWidth(m_progressText->QLabel::sizeHint().width());
+
+    // A symbol and a text in one place, so the hover help covers both.
+    auto status = [this, area](const char* symbol, const QString& text, Tone tone, qreal size) {
+        auto* holder = new QWidget(area);
+        auto* holderLayout = new QHBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holderLayout->setSpacing(4);
+        auto* mark = toned(new QLabel(holder), tone);
+        mark->setProperty("statusSymbol", QString::fromLatin1(symbol));
+        m_symbols.append(mark);
+        auto* label = textLabel(text, size, QFont::Normal, tone, holder);
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        holderLayout->addWidget(mark);
+        holderLayout->addWidget(label);
+        return holder;
+    };
+    m_installed = status("checkmark.circle.fill", tr("Installée"), Tone::green, Styles::kCaption);
+    m_installed->setObjectName(QStringLiteral("installedLabel"));
+    m_inLibrary = status("checkmark.circle", tr("Déjà sur cet ordinateur"), Tone::secondary, Styles::kCaption);
+    m_inLibrary->setObjectName(QStringLiteral("inLibraryLabel"));
+    HoverHelp::attach(m_inLibrary, { kContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
+        { kContext,
+            QT_TRANSLATE_NOOP("GoogleFontCard",
+                "Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.") });
+
+    m_reveal = miniButton(tr("Voir"), area);
+    m_reveal->setObjectName(QStringLiteral("revealButton"));
+    connect(m_reveal, &QToolButton::clicked, this, [this] {
+        if (!m_family)
+            return;
+        if (std::optional<FontFamily> library = m_state.familyNamed(m_family->family))
+            m_state.reveal(*library);
+    });
+
+    m_install = new ProminentButton(tr("Installer"), area);
+    m_install->setObjectName(QStringLiteral("installButton"));
+    connect(m_install, &QAbstractButton::clicked, this, [this] {
+        if (m_family)
+            m_state.installGoogleFamily(*m_family);
+    });
+    m_error = toned(new ClampedText(QString(), 2, area), Tone::orange);
+    m_error->setObjectName(QStringLiteral("installError"));
+    m_error->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
+    m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_leadingSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_middleSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout->addSpacerItem(m_leadingSpace);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_progressText);
+    layout->addWidget(m_installed);
+    layout->addWidget(m_inLibrary);
+    layout->addWidget(m_install);
+    layout->addWidget(m_error);
+    layout->addSpacerItem(m_middleSpace);
+    layout->addWidget(m_reveal);
+    return area;
+}
+
+void GoogleFontCard::setFamily(const GoogleFontFamily& family)
+{
+    const QString key = Text::nfc(family.family);
+    if (key != m_key) {
+        m_preview->clearContent();
+        m_key = key;
+    }
+    m_family = family;
+    m_name->setText(family.shownName());
+    m_info->setText(m_compact ? rowInfo(family) : cardInfo(family));
+    m_state.googlePreviews().request(family);
+    redraw();
+}
+
+void GoogleFontCard::clearFamily()
+{
+    m_family.reset();
+    m_key.clear();
+    m_pressed = false;
+    m_preview->clearContent();
+    setHovering(false);
+}
+
+bool GoogleFontCard::isSelected() const
+{
+    const std::optional<QString>& selected = m_state.googleSelectedFamily();
+    return m_family && selected && Text::canonicallyEqual(*selected, m_key);
+}
+
+bool GoogleFontCard::isInstalled() const
+{
+    return m_family && m_state.googleInstalledFamilies().contains(m_key);
+}
+
+bool GoogleFontCard::showsPreviewFailure() const
+{
+    return !m_failedNote->isHidden();
+}
+
+QStringList GoogleFontCard::badgeTexts() const
+{
+    QStringList texts;
+    for (QWidget* badge : { m_variableBadge, m_installedBadge }) {
+        if (badge && !badge->isHidden())
+            texts.append(static_cast<Badge*>(badge)->text());
+    }
+    return texts;
+}
+
+void GoogleFontCard::redraw()
+{
+    if (!m_family)
+        return;
+    updateActions();
+    updatePreview();
+    update();
+}
+
+void GoogleFontCard::updateActions()
+{
+    m_action = action(m_state, *m_family);
+    m_variableBadge->setVisible(m_family->isVariable);
+    if (m_installedBadge)
+        m_installedBadge->setVisible(isInstalled());
+
+    const bool installing = m_action == Action::installing;
+    m_progress->setVisible(installing);
+    m_progressText->setVisible(installing);
+    if (installing) {
+        const double progress = m_state.googleInstallProgress().value(m_key);
+        m_progress->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 1000)));
+    }
+    m_installed->setVisible(m_action == Action::installed);
+    m_inLibrary->setVisible(m_action == Action::inLibrary);
+    m_reveal->setVisible(
+        (m_action == Action::installed && m_state.familyNamed(m_family->family)) || m_action == Action::inLibrary);
+    m_install->setVisible(m_action == Action::install);
+    const QString error = m_action == Action::install ? m_state.googleInstallErrors().value(m_key) : QString();
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+
+    // A status stands at the leading edge with its "Voir" at the trailing one; in a row, a progress bar
+    // or a lone "Installer" stands at the trailing edge.
+    const bool status = m_action == Action::installed || m_action == Action::inLibrary;
+    const bool trailing = m_compact && !status && error.isEmpty();
+    m_leadingSpace->changeSize(0, 0, trailing ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_middleSpace->changeSize(
+        0, 0, status || !m_compact ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+    m_actionArea->layout()->invalidate();
+}
+
+void GoogleFontCard::updatePreview()
+{
+    if (!m_family)
+        return;
+    const double previewSize = m_state.previewSize();
+    const double size = sampleSize(previewSize);
+    GooglePreviewLabel::Content content;
+    content.key = m_key;
+    bool failed = false;
+    if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
+        // As many lines as the frame holds at full size, at most three; more explicit lines than that
+        // shrink (to 0.4 of the size at the least) rather than being lost.
+        const double frame = previewFrameHeight(previewSize, m_compact);
+        const QString text = GoogleSample::text(m_state.previewText(), *m_family);
+        const int fitting = std::clamp(static_cast<int>(frame / (size * kLineHeightRatio)), 1, kMaximumLines);
+        const int explicitLines = std::min<int>(kMaximumLines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
+        double scale = 1;
+        if (explicitLines > fitting)
+            scale = std::max(kMinimumScale, frame / (explicitLines * size * kLineHeightRatio));
+        content.font = *font;
+        content.text = text;
+        content.pixelSize = size * scale;
+        content.maxLines = std::max(fitting, explicitLines);
+    } else {
+        failed = m_state.googlePreviews().hasFailed(m_key);
+        content.text = m_family->shownName();
+        content.pixelSize = 0.75 * size;
+        content.maxLines = 1;
+        content.fallbackTone
+            = failed ? GooglePreviewLabel::FallbackTone::secondary : GooglePreviewLabel::FallbackTone::faint;
+    }
+    m_preview->setContent(content);
+    m_failedNote->setVisible(failed);
+}
+
+void GoogleFontCard::setHovering(bool hovering)
+{
+    if (hovering == m_hovering)
+        return;
+    m_hovering = hovering;
+    redraw();
+    update();
+}
+
+void GoogleFontCard::applyPalette()
+{
+    const QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        const QVariant tone = widget->property(kToneProperty);
+        if (!tone.isValid())
+            continue;
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
+        widget->setPalette(palette);
+    }
+    for (QLabel* mark : std::as_const(m_symbols)) {
+        Symbols::setSymbol(mark, mark->property("statusSymbol").toString(), kStatusSymbolSize,
+            toneColour(static_cast<Tone>(mark->property(kToneProperty).toInt()), palette()));
+    }
+}
+
+void GoogleFontCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor text = palette().color(QPalette::WindowText);
+    const QColor accent = Styles::accent(palette());
+    const bool selected = isSelected();
+    if (m_compact) {
+        if (selected)
+            painter.fillRect(rect().adjusted(0, 0, 0, -1), withAlpha(accent, kSelectedFill));
+        else if (m_hovering)
+            painter.fillRect(rect().adjusted(0, 0, 0, -1), withAlpha(text, kHoverFill));
+        painter.fillRect(
+            QRect(kDividerIndent, height() - 1, width() - kDividerIndent, 1), Styles::separator(palette()));
+        return;
+    }
+
+    const QColor fill
+        = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
+    QColor border = withAlpha(text, kRestBorder);
+    double lineWidth = 1;
+    if (selected) {
+        border = withAlpha(accent, kSelectedBorder);
+        lineWidth = 1.5;
+    } else if (isInstalled()) {
+        border = withAlpha(Styles::green(), kInstalledBorder);
+    }
+    QColor divider = Styles::separator(palette());
+    divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+    const int dividerY = m_previewArea->geometry().bottom() + 1;
+    const qreal ratio = devicePixelRatioF();
+
+    // Every card of the grid has the same size, so the antialiased shape is drawn once per look and
+    // reused: rasterising the rounded shapes for each card would cost more than the rest of a frame.
+    const QString key
+        = QStringLiteral("GoogleFontCard:%1x%2@%3:%4:%5:%6:%7:%8")
+              .arg(QString::number(width()), QString::number(height()), QString::number(ratio),
+                  QString::number(fill.rgba(), 16), QString::number(border.rgba(), 16), QString::number(lineWidth),
+                  QString::number(divider.rgba(), 16), QString::number(dividerY));
+    QPixmap chrome;
+    if (!QPixmapCache::find(key, &chrome)) {
+        chrome = QPixmap(size() * ratio);
+        chrome.setDevicePixelRatio(ratio);
+        chrome.fill(Qt::transparent);
+        QPainter shapes(&chrome);
+        shapes.setRenderHint(QPainter::Antialiasing);
+        const QRectF outer(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(outer, kCornerRadius, kCornerRadius);
+        shapes.setClipPath(shape);
+        shapes.fillPath(shape, fill);
+        shapes.fillRect(QRectF(0, dividerY, width(), 1), divider);
+        // Stroked inside the card's edge: the border takes no room outside it.
+        const QRectF inner = outer.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+        QPainterPath edge;
+        edge.addRoundedRect(inner, kCornerRadius - lineWidth / 2, kCornerRadius - lineWidth / 2);
+        shapes.setPen(QPen(border, lineWidth));
+        shapes.setBrush(Qt::NoBrush);
+        shapes.drawPath(edge);
+        shapes.end();
+        QPixmapCache::insert(key, chrome);
+    }
+    painter.drawPixmap(0, 0, chrome);
+}
+
+void GoogleFontCard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_compact)
+        m_previewArea->setFixedHeight(
+            kPreviewPaddingTop + previewFrameHeight(m_state.previewSize(), false) + kPreviewPaddingBottom);
+}
+
+void GoogleFontCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
+}
+
+void GoogleFontCard::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void GoogleFontCard::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void GoogleFontCard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void GoogleFontCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    event->accept();
+    if (click && m_family)
+        m_state.setGoogleSelectedFamily(m_family->family);
+}
+
+void GoogleFontCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    popupMenu(event->globalPos());
+}
+
+QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
+{
+    if (!m_family)
+        return nullptr;
+    if (m_menu)
+        m_menu->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("GoogleFamilyMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The card may be bound to another family while the menu is open: the items keep theirs.
+    const GoogleFontFamily family = *m_family;
+    for (const MenuItem& item : menuItems(m_state, family)) {
+        if (item.command == MenuCommand::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.text);
+        action->setEnabled(item.enabled);
+        action->setData(static_cast<int>(item.command));
+        if (item.command == MenuCommand::remove)
+            action->setProperty("destructive", true);
+        const MenuCommand command = item.command;
+        AppState* state = &m_state;
+        connect(action, &QAction::triggered, menu, [state, family, command] {
+            switch (command) {
+            case MenuCommand::toggleCompare:
+                state->toggleGoogleCompare(family.family);
+                break;
+            case MenuCommand::showWaterfall:
+                state->setGoogleSelectedFamily(family.family);
+                if (state->viewMode() != AppState::ViewMode::waterfall)
+                    state->setViewMode(AppState::ViewMode::waterfall);
+                break;
+            case MenuCommand::openPage:
+                if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))
+                    WebPages::open(*page);
+                break;
+            case MenuCommand::revealFolder:
+                if (const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family))
+                    FileManager::reveal(*folder);
+                break;
+            case MenuCommand::remove:
+                // Checked again: the install may have started while the menu was open.
+                if (!state->googleInstallProgress().contains(Text::nfc(family.family)))
+                    state->removeGoogleFamily(family);
+                break;
+            case MenuCommand::separator:
+                break;
+            }
+        });
+    }
+    m_menu = menu;
+    menu->popup(globalPosition);
+    return menu;
+}

@@ -1,0 +1,605 @@
+#include "ui/google/GoogleFontsView.h"
+
+#include "platform/SampleRenderQueue.h"
+#include "platform/Text.h"
+#include "ui/browser/BrowserView.h"
+#include "ui/browser/VirtualItemDelegate.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/google/GoogleCompare.h"
+#include "ui/google/GoogleFamiliesModel.h"
+#include "ui/google/GoogleFontCard.h"
+#include "ui/google/GoogleWaterfall.h"
+#include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kRefreshSymbolSize = 14;
+constexpr int kSearchSymbolSize = 12;
+constexpr int kSearchPaddingH = 8;
+constexpr int kSearchPaddingV = 5;
+constexpr qreal kSearchRadius = 6;
+constexpr int kSmallIndicatorWidth = 60;
+constexpr int kSmallIndicatorHeight = 6;
+constexpr int kLoadingIndicatorWidth = 160;
+
+void paint(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// The search field's rounded, faintly filled background.
+class SearchBox final : public QWidget {
+public:
+    explicit SearchBox(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Styles::quaternaryFill(palette());
+        fill.setAlphaF(fill.alphaF() * 0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kSearchRadius, kSearchRadius);
+        painter.fillPath(shape, fill);
+    }
+};
+
+// The hairline under the header.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Styles::separator(palette()));
+    }
+};
+
+// Cards or rows of the shown families; every item of one kind has the same height, which depends only
+// on the sample size.
+class CardDelegate final : public VirtualItemDelegate {
+public:
+    CardDelegate(AppState& state, const GoogleFamiliesModel& model, SampleRenderQueue& queue,
+        const VirtualItemView& view, bool compact)
+        : m_state(state)
+        , m_model(model)
+        , m_queue(queue)
+        , m_view(view)
+        , m_compact(compact)
+    {
+    }
+
+    QWidget* createItemWidget(QWidget* parent) override
+    {
+        return new GoogleFontCard(m_state, m_queue, m_compact, parent);
+    }
+
+    void bindItemWidget(QWidget* widget, const QModelIndex& index) override
+    {
+        auto* card = static_cast<GoogleFontCard*>(widget);
+        // The cell's size first, so the card asks for its sample once, at the right width.
+        card->resize(m_view.itemRect(index.row()).size());
+        card->setFamily(m_model.family(index.row()));
+    }
+
+    void unbindItemWidget(QWidget* widget) override { static_cast<GoogleFontCard*>(widget)->clearFamily(); }
+
+    int itemHeight(const QModelIndex&, int) const override
+    {
+        return GoogleFontCard::heightFor(m_state.previewSize(), m_compact);
+    }
+
+private:
+    AppState& m_state;
+    const GoogleFamiliesModel& m_model;
+    SampleRenderQueue& m_queue;
+    const VirtualItemView& m_view;
+    const bool m_compact;
+};
+
+// Keeps a pane in the browser's slot while the sidebar selects Google Fonts.
+class PaneKeeper final : public QObject {
+public:
+    PaneKeeper(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+        : QObject(&browser)
+        , m_slot(*browser.googleFontsSlot())
+        , m_state(state)
+        , m_renderer(renderer)
+    {
+        setObjectName(QStringLiteral("GooglePaneKeeper"));
+        connect(&state, &AppState::sidebarSelectionChanged, this, &PaneKeeper::follow);
+        follow();
+    }
+
+private:
+    void follow()
+    {
+        const bool wanted = m_state.sidebarSelection().kind() == SidebarSelection::Kind::googleFonts;
+        if (wanted && !m_pane) {
+            m_pane = new GoogleFontsView(m_state, m_renderer, &m_slot);
+            if (m_slot.layout())
+                m_slot.layout()->addWidget(m_pane);
+            m_pane->show();
+        } else if (!wanted && m_pane) {
+            // Later: the change may come from inside the pane (a card's "Voir").
+            QWidget* pane = m_pane;
+            m_pane = nullptr;
+            if (m_slot.layout())
+                m_slot.layout()->removeWidget(pane);
+            pane->hide();
+            pane->deleteLater();
+        }
+    }
+
+    QWidget& m_slot;
+    AppState& m_state;
+    FaceRenderer& m_renderer;
+    QPointer<GoogleFontsView> m_pane;
+};
+
+} // namespace
+
+GoogleFontsView::Content GoogleFontsView::contentFor(
+    bool catalogEmpty, bool hasError, bool shownEmpty, AppState::ViewMode mode)
+{
+    if (catalogEmpty)
+        return hasError ? Content::unavailable : Content::loading;
+    if (shownEmpty)
+        return Content::noMatch;
+    switch (mode) {
+    case AppState::ViewMode::compare:
+        return Content::compare;
+    case AppState::ViewMode::waterfall:
+        return Content::waterfall;
+    case AppState::ViewMode::list:
+        return Content::list;
+    case AppState::ViewMode::grid:
+        break;
+    }
+    return Content::grid;
+}
+
+int GoogleFontsView::minimumColumnWidth(double previewSize)
+{
+    if (!std::isfinite(previewSize))
+        return 250;
+    return static_cast<int>(std::ceil(std::max(previewSize * 6, 250.0)));
+}
+
+void GoogleFontsView::install(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+{
+    new PaneKeeper(browser, state, renderer);
+}
+
+GoogleFontsView* GoogleFontsView::in(const BrowserView& browser)
+{
+    const QList<GoogleFontsView*> panes
+        = browser.googleFontsSlot()->findChildren<GoogleFontsView*>(QString(), Qt::FindDirectChildrenOnly);
+    for (GoogleFontsView* pane : panes) {
+        if (!pane->isHidden())
+            return pane;
+    }
+    return nullptr;
+}
+
+GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_renderer(renderer)
+    , m_queue(std::make_unique<SampleRenderQueue>(renderer))
+{
+    setObjectName(QStringLiteral("GoogleFontsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(new Divider(this));
+    auto* contents = new QWidget(this);
+    buildContent(contents);
+    column->addWidget(contents, 1);
+    drawColours();
+
+    for (auto changed : { &AppState::googleCatalogChanged, &AppState::googleCatalogErrorChanged,
+             &AppState::googleInstalledFamiliesChanged, &AppState::effectiveViewModeChanged })
+        connect(&m_state, changed, this, &GoogleFontsView::refresh);
+    connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refreshHeader);
+    connect(&m_state, &AppState::previewSizeChanged, this, &GoogleFontsView::followPreviewSize);
+    connect(&m_state, &AppState::keyboardFocusChanged, this, &GoogleFontsView::followKeyboard);
+    followPreviewSize();
+    refresh();
+}
+
+GoogleFontsView::~GoogleFontsView()
+{
+    // The item widgets use the queue, a member: they go first.
+    hide();
+    delete m_items;
+    m_items = nullptr;
+}
+
+QWidget* GoogleFontsView::buildHeader()
+{
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("GoogleFontsHeader"));
+    auto* rows = new QVBoxLayout(header);
+    rows->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
+    rows->setSpacing(kHeaderSpacing);
+
+    auto* first = new QHBoxLayout;
+    m_title = new QLabel(QStringLiteral("Google Fonts"), header);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(Styles::font(Styles::kTitle2, QFont::DemiBold));
+    m_counts = new QLabel(header);
+    m_counts->setObjectName(QStringLiteral("counts"));
+    m_counts->setTextFormat(Qt::PlainText);
+    m_counts->setFont(Styles::font(Styles::kCallout));
+    m_loadingIndicator = new QProgressBar(header);
+    m_loadingIndicator->setObjectName(QStringLiteral("loadingIndicator"));
+    m_loadingIndicator->setRange(0, 0);
+    m_loadingIndicator->setTextVisible(false);
+    m_loadingIndicator->setFixedSize(kSmallIndicatorWidth, kSmallIndicatorHeight);
+    m_refresh = new QToolButton(header);
+    m_refresh->setObjectName(QStringLiteral("refreshButton"));
+    m_refresh->setAutoRaise(true);
+    m_refresh->setFocusPolicy(Qt::TabFocus);
+    HoverHelp::attach(m_refresh, { "GoogleFontsView", QT_TRANSLATE_NOOP("GoogleFontsView", "Rafraîchir le catalogue") },
+        { "GoogleFontsView",
+            QT_TRANSLATE_NOOP("GoogleFontsView", "Recharge la liste des familles depuis Google Fonts.") });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_state.loadGoogleCatalog(true); });
+    first->addWidget(m_title, 0, Qt::AlignBaseline);
+    first->addWidget(m_counts, 0, Qt::AlignBaseline);
+    first->addStretch(1);
+    first->addWidget(m_loadingIndicator, 0, Qt::AlignVCenter);
+    first->addWidget(m_refresh, 0, Qt::AlignVCenter);
+    rows->addLayout(first);
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(kHeaderSpacing);
+    m_searchBox = new SearchBox(header);
+    m_searchBox->setObjectName(QStringLiteral("searchBox"));
+    m_searchBox->setMaximumWidth(kSearchMaximumWidth);
+    m_searchBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* searchLayout = new QHBoxLayout(m_searchBox);
+    searchLayout->setContentsMargins(kSearchPaddingH, kSearchPaddingV, kSearchPaddingH, kSearchPaddingV);
+    searchLayout->setSpacing(5);
+    m_searchSymbol = new QLabel(m_searchBox);
+    m_search = new QLineEdit(m_searchBox);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(tr("Rechercher une famille ou un designer"));
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette clear = m_search->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_search->setPalette(clear);
+    searchLayout->addWidget(m_searchSymbol);
+    searchLayout->addWidget(m_search, 1);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == m_criteria.query)
+            return;
+        m_criteria.query = text;
+        refresh();
+    });
+
+    m_categoryMenu = new QComboBox(header);
+    m_categoryMenu->setObjectName(QStringLiteral("categoryMenu"));
+    m_categoryMenu->setAccessibleName(tr("Catégorie"));
+    m_categoryMenu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const QString& category : GoogleFilter::categories())
+        m_categoryMenu->addItem(GoogleFilter::categoryLabel(category), category);
+    connect(m_categoryMenu, &QComboBox::currentIndexChanged, this,
+        [this](int index) { setCategory(m_categoryMenu->itemData(index).toString()); });
+
+    m_sortMenu = new QComboBox(header);
+    m_sortMenu->setObjectName(QStringLiteral("sortMenu"));
+    m_sortMenu->setAccessibleName(tr("Tri"));
+    m_sortMenu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    for (const Sort sort : GoogleFilter::allSorts())
+        m_sortMenu->addItem(GoogleFilter::label(sort), GoogleFilter::rawValue(sort));
+    connect(m_sortMenu, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (const std::optional<Sort> sort = GoogleFilter::sortFromRawValue(m_sortMenu->itemData(index).toString()))
+            setSort(*sort);
+    });
+
+    m_installedBox = new QCheckBox(tr("Installées"), header);
+    m_installedBox->setObjectName(QStringLiteral("installedBox"));
+    connect(m_installedBox, &QCheckBox::toggled, this, &GoogleFontsView::setOnlyInstalled);
+
+    // The field takes the room first, up to its maximum; what is left goes after the box.
+    second->addWidget(m_searchBox, 100);
+    second->addWidget(m_categoryMenu);
+    second->addWidget(m_sortMenu);
+    second->addWidget(m_installedBox);
+    second->addStretch(1);
+    rows->addLayout(second);
+    return header;
+}
+
+void GoogleFontsView::buildContent(QWidget* parent)
+{
+    m_contents = new QStackedLayout(parent);
+    m_contents->setContentsMargins(0, 0, 0, 0);
+
+    m_unavailable
+        = new ContentUnavailableView(QStringLiteral("wifi.exclamationmark"), tr("Catalogue indisponible"), parent);
+    m_unavailable->setObjectName(QStringLiteral("CatalogUnavailable"));
+    m_retry = m_unavailable->addAction(tr("Réessayer"));
+    m_retry->setObjectName(QStringLiteral("RetryButton"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.loadGoogleCatalog(true); });
+
+    m_loading = new QWidget(parent);
+    m_loading->setObjectName(QStringLiteral("CatalogLoading"));
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addStretch(1);
+    auto* spinner = new QProgressBar(m_loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(kLoadingIndicatorWidth, kSmallIndicatorHeight);
+    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_loadingText = new QLabel(tr("Chargement du catalogue Google Fonts…"), m_loading);
+    m_loadingText->setObjectName(QStringLiteral("loadingText"));
+    m_loadingText->setFont(Styles::font(Styles::kCallout));
+    loadingLayout->addWidget(m_loadingText, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch(1);
+
+    m_noMatch = new ContentUnavailableView(QStringLiteral("magnifyingglass"), tr("Aucune famille"), parent);
+    m_noMatch->setObjectName(QStringLiteral("NoFamily"));
+    m_noMatch->setDescription(tr("Aucune famille ne correspond à ces critères."));
+
+    m_model = new GoogleFamiliesModel(this);
+    m_items = new VirtualItemView(parent);
+    m_items->setObjectName(QStringLiteral("GoogleFamilies"));
+    m_items->setKeyRole(GoogleFamiliesModel::KeyRole);
+    m_note = new QLabel(tr("Polices open source (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
+                           "commercial autorisé. La licence est copiée avec chaque famille installée."));
+    m_note->setObjectName(QStringLiteral("licenseNote"));
+    m_note->setWordWrap(true);
+    m_note->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
+    m_note->setContentsMargins(kNotePadding, 0, kNotePadding, kNotePadding);
+    // It sits on the scroll area's base background, whose foreground role would otherwise be Text.
+    m_note->setForegroundRole(QPalette::WindowText);
+    m_items->setFooter(m_note);
+    m_items->setModel(m_model);
+    connect(m_items, &VirtualItemView::realisedItemsChanged, this, &GoogleFontsView::reportVisibleItems);
+
+    m_waterfall = new GoogleWaterfall(m_state, m_renderer, parent);
+    m_compare = new GoogleCompare(m_state, m_renderer, parent);
+
+    for (QWidget* widget : { static_cast<QWidget*>(m_unavailable), m_loading, static_cast<QWidget*>(m_noMatch),
+             static_cast<QWidget*>(m_items), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
+        m_contents->addWidget(widget);
+    m_contents->setCurrentWidget(m_loading);
+}
+
+QString GoogleFontsView::query() const
+{
+    return m_criteria.query;
+}
+
+void GoogleFontsView::setQuery(const QString& query)
+{
+    // The field tells the pane through its own signal, as typing does.
+    m_search->setText(query);
+}
+
+void GoogleFontsView::setCategory(const QString& category)
+{
+    const qsizetype index = GoogleFilter::categories().indexOf(category);
+    if (index < 0 || category == m_criteria.category)
+        return;
+    m_criteria.category = category;
+    m_categoryMenu->setCurrentIndex(static_cast<int>(index));
+    refresh();
+}
+
+void GoogleFontsView::setSort(Sort sort)
+{
+    if (sort == m_criteria.sort)
+        return;
+    m_criteria.sort = sort;
+    m_sortMenu->setCurrentIndex(static_cast<int>(GoogleFilter::allSorts().indexOf(sort)));
+    refresh();
+}
+
+void GoogleFontsView::setOnlyInstalled(bool only)
+{
+    if (only == m_criteria.onlyInstalled)
+        return;
+    m_criteria.onlyInstalled = only;
+    m_installedBox->setChecked(only);
+    refresh();
+}
+
+void GoogleFontsView::refresh()
+{
+    m_shown = GoogleFilter::shown(m_state.googleCatalog(), m_criteria, m_state.googleInstalledFamilies());
+    m_model->setFamilies(m_shown);
+    publish(false);
+    refreshHeader();
+    m_unavailable->setDescription(m_state.googleCatalogError().value_or(QString()));
+    showContent(contentFor(m_state.googleCatalog().isEmpty(), m_state.googleCatalogError().has_value(),
+        m_shown.isEmpty(), m_state.effectiveViewMode()));
+}
+
+void GoogleFontsView::refreshHeader()
+{
+    const QList<GoogleFontFamily>& catalog = m_state.googleCatalog();
+    m_counts->setVisible(!catalog.isEmpty());
+    m_counts->setText(
+        tr("%1 familles · %2 installées")
+            .arg(QString::number(catalog.size()), QString::number(m_state.googleInstalledFamilies().size())));
+    const bool loading = m_state.googleCatalogLoading();
+    m_loadingIndicator->setVisible(loading);
+    m_refresh->setEnabled(!loading);
+    m_retry->setEnabled(!loading);
+}
+
+void GoogleFontsView::showContent(Content content)
+{
+    m_content = content;
+    switch (content) {
+    case Content::unavailable:
+        m_contents->setCurrentWidget(m_unavailable);
+        break;
+    case Content::loading:
+        m_contents->setCurrentWidget(m_loading);
+        break;
+    case Content::noMatch:
+        m_contents->setCurrentWidget(m_noMatch);
+        break;
+    case Content::compare:
+        m_compare->setFamilies(m_shown);
+        m_contents->setCurrentWidget(m_compare);
+        break;
+    case Content::waterfall:
+        m_waterfall->setFamilies(m_shown);
+        m_contents->setCurrentWidget(m_waterfall);
+        break;
+    case Content::grid:
+    case Content::list:
+        useItemMode(content == Content::list);
+        m_contents->setCurrentWidget(m_items);
+        break;
+    }
+}
+
+void GoogleFontsView::useItemMode(bool compact)
+{
+    if (m_compactItems == compact)
+        return;
+    m_compactItems = compact;
+    m_queue->clear();
+    m_items->setMode(compact ? VirtualItemView::Mode::list : VirtualItemView::Mode::grid);
+    if (compact) {
+        m_items->setSpacing(0, 0);
+        m_items->setContentMargins(QMargins(0, kListPadding, 0, kListPadding));
+    } else {
+        m_items->setSpacing(kGridSpacing, kGridSpacing);
+        m_items->setContentMargins(QMargins(kGridPadding, kGridPadding, kGridPadding, kGridPadding));
+    }
+    m_items->setDelegate(std::make_unique<CardDelegate>(m_state, *m_model, *m_queue, *m_items, compact));
+}
+
+void GoogleFontsView::publish(bool force)
+{
+    if (!m_onScreen)
+        return;
+    const QStringList& names = m_model->keys();
+    if (!force && m_published == names)
+        return;
+    m_published = names;
+    m_state.setGoogleArrowFamilies(m_shown);
+}
+
+void GoogleFontsView::followPreviewSize()
+{
+    m_items->setMinimumColumnWidth(minimumColumnWidth(m_state.previewSize()));
+    m_items->relayout();
+}
+
+void GoogleFontsView::followKeyboard()
+{
+    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    if (focus && (m_content == Content::grid || m_content == Content::list))
+        m_items->followsKeyboard(Text::nfc(focus->family));
+}
+
+void GoogleFontsView::reportVisibleItems()
+{
+    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
+    const QRect visible = m_items->visibleContentRect();
+    QStringList onScreen;
+    QStringList ahead;
+    for (int row : m_items->realisedRows())
+        (m_items->itemRect(row).intersects(visible) ? onScreen : ahead).append(m_items->keyForRow(row));
+    m_queue->setVisibleItems(onScreen + ahead);
+}
+
+void GoogleFontsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_onScreen = true;
+    publish(true);
+    loadWhileShown();
+    if (const std::optional<QString> focus = m_state.googleFocusFamily()) {
+        m_state.setGoogleFocusFamily(std::nullopt);
+        setQuery(*focus);
+    }
+}
+
+void GoogleFontsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_onScreen = false;
+    // The load runs on in the state; the pane stops waiting for it.
+    ++m_loadGeneration;
+}
+
+QCoro::Task<> GoogleFontsView::loadWhileShown()
+{
+    QPointer<GoogleFontsView> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    AppState* state = &m_state;
+    co_await state->loadGoogleCatalog(false);
+    if (!self || self->m_loadGeneration != generation)
+        co_return;
+    // Whatever the load brought reaches the pane through the state's signals; nothing more to do here.
+}
+
+void GoogleFontsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}
+
+void GoogleFontsView::drawColours()
+{
+    if (!m_note)
+        return; // a palette change while the view is being built
+    paint(m_counts, Styles::secondaryLabel(palette()));
+    paint(m_note, Styles::tertiaryLabel(palette()));
+    paint(m_loadingText, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(
+        m_refresh, QStringLiteral("arrow.clockwise"), kRefreshSymbolSize, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(
+        m_searchSymbol, QStringLiteral("magnifyingglass"), kSearchSymbolSize, Styles::tertiaryLabel(palette()));
+}

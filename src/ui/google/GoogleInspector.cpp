@@ -1,0 +1,328 @@
+#include "ui/google/GoogleInspector.h"
+
+#include "app/AppState.h"
+#include "google/GoogleFontsCatalog.h"
+#include "google/GooglePreviewStore.h"
+#include "google/GoogleSample.h"
+#include "platform/SampleRenderQueue.h"
+#include "platform/Text.h"
+#include "platform/WebPages.h"
+#include "ui/google/GooglePreviewLabel.h"
+#include "ui/inspector/Field.h"
+#include "ui/inspector/Section2.h"
+#include "ui/widgets/ProminentButton.h"
+#include "ui/widgets/Styles.h"
+#include "ui/widgets/Symbols.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto kContext = "GoogleInspector";
+constexpr qreal kNameSize = 10;
+constexpr qreal kWeightsSize = 10.5;
+constexpr qreal kSmallButtonTextSize = 11;
+constexpr int kSmallButtonHeight = 22;
+constexpr int kStatusSymbolSize = 12;
+
+void paint(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setText(text);
+    return label;
+}
+
+QPushButton* smallButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFont(Styles::font(kSmallButtonTextSize));
+    button->setFixedHeight(kSmallButtonHeight);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    return line;
+}
+
+} // namespace
+
+double GoogleInspector::sampleSize(double previewSize)
+{
+    return std::max(previewSize, 20.0);
+}
+
+QList<GoogleInspector::Row> GoogleInspector::identityRows(const GoogleFontFamily& family)
+{
+    QList<Row> rows;
+    rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Famille") }, family.shownName() });
+    rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Catégorie") }, family.categoryLabel() });
+    if (!family.designers.isEmpty())
+        rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Dessinée par") },
+            family.designers.join(QStringLiteral(", ")) });
+    rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Ajoutée le") }, family.dateAdded });
+    rows.append(
+        { { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Styles") }, QString::number(family.variants.size()) });
+    if (family.isVariable)
+        rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Type") }, tr("Police variable") });
+    return rows;
+}
+
+QStringList GoogleInspector::weights(const GoogleFontFamily& family)
+{
+    QStringList result;
+    for (const QString& variant : family.variants) {
+        if (variant.endsWith(QLatin1Char('i')))
+            result.append(tr("%1 italique").arg(variant.chopped(1)));
+        else
+            result.append(variant);
+    }
+    return result;
+}
+
+QString GoogleInspector::weightsLine(const GoogleFontFamily& family)
+{
+    return weights(family).join(QStringLiteral(" · "));
+}
+
+InspectorView::GoogleSource GoogleInspector::source(AppState& state, FaceRenderer& renderer)
+{
+    InspectorView::GoogleSource google;
+    google.familyNames = [&state] {
+        QStringList names;
+        names.reserve(state.googleCatalog().size());
+        for (const GoogleFontFamily& family : state.googleCatalog())
+            names.append(family.family);
+        return names;
+    };
+    google.inspector = [&state, &renderer](qsizetype index, QWidget* parent) -> QWidget* {
+        const QList<GoogleFontFamily>& catalog = state.googleCatalog();
+        if (index < 0 || index >= catalog.size())
+            return nullptr;
+        return new GoogleInspector(state, renderer, catalog.at(index), parent);
+    };
+    return google;
+}
+
+GoogleInspector::GoogleInspector(
+    AppState& state, FaceRenderer& renderer, const GoogleFontFamily& family, QWidget* parent)
+    : QScrollArea(parent)
+    , m_state(state)
+    , m_family(family)
+    , m_key(Text::nfc(family.family))
+    , m_queue(new SampleRenderQueue(renderer, nullptr, this))
+    , m_column(new QWidget)
+    , m_layout(new QVBoxLayout(m_column))
+{
+    setObjectName(QStringLiteral("GoogleInspector"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column->setObjectName(QStringLiteral("GoogleInspectorColumn"));
+    m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    m_layout->setSpacing(kSpacing);
+
+    m_layout->addWidget(makeSpecimen(m_column));
+    for (Section2* section :
+        { makeIdentity(m_column), makeWeights(m_column), makeInstall(m_column), makeLicense(m_column) }) {
+        m_layout->addWidget(divider(m_column));
+        m_layout->addWidget(section);
+        m_sections.append(section);
+    }
+    m_layout->addStretch(1);
+    setWidget(m_column);
+    drawColours();
+
+    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
+             &AppState::googleInstalledFamiliesChanged, &AppState::familiesChanged })
+        connect(&m_state, changed, this, &GoogleInspector::refresh);
+    connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
+        if (key == m_key)
+            refresh();
+    });
+    refresh();
+}
+
+GoogleInspector::~GoogleInspector() = default;
+
+QWidget* GoogleInspector::makeSpecimen(QWidget* parent)
+{
+    auto* specimen = new QWidget(parent);
+    specimen->setObjectName(QStringLiteral("specimen"));
+    auto* layout = new QVBoxLayout(specimen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSpecimenSpacing);
+    m_specimen = new GooglePreviewLabel(*m_queue, specimen);
+    m_specimen->setObjectName(QStringLiteral("specimenSample"));
+    m_specimen->setFollowsSampleHeight(true);
+    m_specimen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_name = wrappedLabel(m_family.shownName(), Styles::font(kNameSize), specimen);
+    m_name->setObjectName(QStringLiteral("name"));
+    layout->addWidget(m_specimen);
+    layout->addWidget(m_name);
+    return specimen;
+}
+
+Section2* GoogleInspector::makeIdentity(QWidget* parent)
+{
+    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Identité") }, parent);
+    section->setObjectName(QStringLiteral("identity"));
+    for (const Row& row : identityRows(m_family)) {
+        auto* field = new Field(row.label, row.value, false, false, section);
+        m_fields.append(field);
+        section->addWidget(field);
+    }
+    return section;
+}
+
+Section2* GoogleInspector::makeWeights(QWidget* parent)
+{
+    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Graisses disponibles") }, parent);
+    section->setObjectName(QStringLiteral("weights"));
+    m_weights = wrappedLabel(weightsLine(m_family), Styles::font(kWeightsSize), section);
+    m_weights->setObjectName(QStringLiteral("weightsLine"));
+    section->addWidget(m_weights);
+    return section;
+}
+
+Section2* GoogleInspector::makeInstall(QWidget* parent)
+{
+    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Sur cet ordinateur") }, parent);
+    section->setObjectName(QStringLiteral("onThisComputer"));
+
+    m_installed = new QWidget(section);
+    m_installed->setObjectName(QStringLiteral("installedLabel"));
+    auto* installedLayout = new QHBoxLayout(m_installed);
+    installedLayout->setContentsMargins(0, 0, 0, 0);
+    installedLayout->setSpacing(4);
+    m_installedMark = new QLabel(m_installed);
+    m_installedText = wrappedLabel(tr("Installée par Glyphora"), Styles::font(Styles::kCaption), m_installed);
+    installedLayout->addWidget(m_installedMark);
+    installedLayout->addWidget(m_installedText, 1);
+    section->addWidget(m_installed);
+
+    m_reveal = smallButton(tr("Voir dans la bibliothèque"), section);
+    m_reveal->setObjectName(QStringLiteral("revealButton"));
+    connect(m_reveal, &QPushButton::clicked, this, [this] {
+        if (std::optional<FontFamily> library = m_state.familyNamed(m_family.family))
+            m_state.reveal(*library);
+    });
+    section->addWidget(m_reveal);
+
+    m_install = new ProminentButton(tr("Installer"), section);
+    m_install->setObjectName(QStringLiteral("installButton"));
+    connect(m_install, &QAbstractButton::clicked, this, [this] { m_state.installGoogleFamily(m_family); });
+    section->addWidget(m_install);
+    m_installNote = wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
+        Styles::font(Styles::kCaption2, QFont::Medium), section);
+    m_installNote->setObjectName(QStringLiteral("installNote"));
+    section->addWidget(m_installNote);
+    return section;
+}
+
+Section2* GoogleInspector::makeLicense(QWidget* parent)
+{
+    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Licence") }, parent);
+    section->setObjectName(QStringLiteral("license"));
+    m_license = wrappedLabel(tr("Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
+                                "commercial autorisé, y compris pour un client."),
+        Styles::font(Styles::kCaption2, QFont::Medium), section);
+    m_license->setObjectName(QStringLiteral("licenseText"));
+    section->addWidget(m_license);
+    if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(m_family.family)) {
+        m_page = smallButton(tr("Ouvrir la page Google Fonts"), section);
+        m_page->setObjectName(QStringLiteral("pageButton"));
+        const QUrl address = *page;
+        connect(m_page, &QPushButton::clicked, this, [address] { WebPages::open(address); });
+        section->addWidget(m_page);
+    }
+    return section;
+}
+
+QStringList GoogleInspector::sectionTitles() const
+{
+    QStringList titles;
+    for (Section2* section : m_sections)
+        titles.append(section->title());
+    return titles;
+}
+
+void GoogleInspector::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    // Asked once, when the specimen first shows; the cards ask for the families they show.
+    if (!m_requested && !event->spontaneous()) {
+        m_requested = true;
+        m_state.googlePreviews().request(m_family);
+    }
+}
+
+void GoogleInspector::changeEvent(QEvent* event)
+{
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}
+
+void GoogleInspector::drawColours()
+{
+    if (!m_license)
+        return; // a palette change while the view is being built
+    paint(m_name, Styles::tertiaryLabel(palette()));
+    paint(m_weights, Styles::secondaryLabel(palette()));
+    paint(m_installedText, Styles::green());
+    Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
+    paint(m_installNote, Styles::tertiaryLabel(palette()));
+    paint(m_license, Styles::secondaryLabel(palette()));
+    for (QFrame* line : m_column->findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
+        paint(line, Styles::separator(palette()));
+}
+
+void GoogleInspector::refresh()
+{
+    const double size = sampleSize(m_state.previewSize());
+    GooglePreviewLabel::Content content;
+    content.key = m_key;
+    content.text = GoogleSample::text(m_state.previewText(), m_family);
+    content.pixelSize = size;
+    content.maxLines = kSampleLines;
+    if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
+        // More explicit lines than three shrink (to 0.4 of the size at the least) rather than being lost.
+        const int explicitLines = static_cast<int>(content.text.count(QLatin1Char('\n'))) + 1;
+        if (explicitLines > kSampleLines)
+            content.pixelSize = size * std::max(0.4, double(kSampleLines) / explicitLines);
+        content.font = *font;
+    }
+    m_specimen->setContent(content);
+
+    const bool installed = m_state.googleInstalledFamilies().contains(m_key);
+    m_installed->setVisible(installed);
+    m_reveal->setVisible(installed && m_state.familyNamed(m_family.family).has_value());
+    m_install->setVisible(!installed);
+    m_installNote->setVisible(!installed);
+}

@@ -1,0 +1,246 @@
+// The Google family card and row: the action area's states in their priority order, the context menu,
+// the preview in the family's own font or its stand-in, and the click that selects the family.
+#include "ui/google/GoogleFontCard.h"
+
+#include "platform/SampleRenderQueue.h"
+#include "ui/google/GooglePreviewLabel.h"
+#include "ui/widgets/ClampedText.h"
+#include "ui/widgets/ProminentButton.h"
+
+#include "../adobe/AdobeUiFixture.h"
+#include "GooglePaneFixture.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QToolButton>
+
+using namespace google_ui_test;
+
+namespace {
+
+using Action = GoogleFontCard::Action;
+using Command = GoogleFontCard::MenuCommand;
+
+class GoogleFontCardTest : public GooglePaneFixture {
+protected:
+    std::unique_ptr<GoogleFontCard> card(const GoogleFontFamily& family, bool compact = false)
+    {
+        auto result = std::make_unique<GoogleFontCard>(*state, queue, compact);
+        result->resize(320, GoogleFontCard::heightFor(state->previewSize(), compact));
+        result->setFamily(family);
+        result->show();
+        return result;
+    }
+
+    SampleRenderQueue queue { renderer };
+};
+
+TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
+{
+    const GoogleFontFamily family = make({ .family = QStringLiteral("Inter") });
+    struct Case {
+        const char* name;
+        bool installing;
+        bool installed;
+        bool inLibrary;
+        bool error;
+        Action action;
+        bool reveal;
+    };
+    const Case cases[] = {
+        { "an install shows its progress whatever else holds", true, true, true, true, Action::installing, false },
+        { "installed, with the library's family", false, true, true, false, Action::installed, true },
+        { "installed, the library not holding it yet", false, true, false, false, Action::installed, false },
+        { "in the library: never Installer, even after an error", false, false, true, true, Action::inLibrary, true },
+        { "Installer with the last error", false, false, false, true, Action::install, false },
+        { "Installer", false, false, false, false, Action::install, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
+        if (c.installed)
+            markInstalled(family.family);
+        state->refreshGoogleInstalled();
+        installLibrary(c.inLibrary ? QStringList { family.family } : QStringList { QStringLiteral("Other") });
+        state->setGoogleInstallProgress(
+            c.installing ? AppState::ProgressMap { { family.family, 0.5 } } : AppState::ProgressMap {});
+        state->setGoogleInstallErrors(
+            c.error ? AppState::ErrorMap { { family.family, QStringLiteral("Hors ligne.") } } : AppState::ErrorMap {});
+        EXPECT_EQ(GoogleFontCard::action(*state, family), c.action);
+
+        for (const bool compact : { false, true }) {
+            auto widget = card(family, compact);
+            EXPECT_EQ(widget->shownAction(), c.action);
+            EXPECT_EQ(widget->progressBar()->isVisible(), c.action == Action::installing);
+            if (c.action == Action::installing) {
+                EXPECT_EQ(widget->progressBar()->value(), 500);
+            }
+            EXPECT_EQ(widget->installedLabel()->isVisible(), c.action == Action::installed);
+            EXPECT_EQ(widget->inLibraryLabel()->isVisible(), c.action == Action::inLibrary);
+            EXPECT_EQ(widget->installButton()->isVisible(), c.action == Action::install);
+            EXPECT_EQ(widget->errorText()->isVisible(), c.action == Action::install && c.error);
+            if (widget->errorText()->isVisible()) {
+                EXPECT_EQ(widget->errorText()->text(), QStringLiteral("Hors ligne."));
+            }
+            EXPECT_EQ(widget->revealButton()->isVisible(), c.reveal);
+        }
+    }
+
+    // The area follows the state: an install ending with an error brings Installer back with its text.
+    state->setGoogleInstallProgress({});
+    installLibrary({});
+    QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
+    state->refreshGoogleInstalled();
+    state->setGoogleInstallErrors({});
+    auto widget = card(family);
+    state->setGoogleInstallProgress({ { family.family, 0.25 } });
+    EXPECT_TRUE(widget->progressBar()->isVisible());
+    EXPECT_EQ(widget->progressBar()->value(), 250);
+    state->setGoogleInstallProgress({});
+    state->setGoogleInstallErrors({ { family.family, QStringLiteral("Refusé.") } });
+    EXPECT_TRUE(widget->installButton()->isVisible());
+    EXPECT_EQ(widget->errorText()->text(), QStringLiteral("Refusé."));
+}
+
+TEST_F(GoogleFontCardTest, menuOffersItsItemsInOrder)
+{
+    const GoogleFontFamily family = make({ .family = QStringLiteral("Two  Spaces") });
+    const QStringList others { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") };
+    struct Case {
+        const char* name;
+        QStringList compared;
+        bool installed;
+        bool installing;
+        QList<GoogleFontCard::MenuItem> items;
+    };
+    const GoogleFontCard::MenuItem compare { Command::toggleCompare, QStringLiteral("Comparer"), true };
+    const GoogleFontCard::MenuItem compareFull { Command::toggleCompare, QStringLiteral("Comparer"), false };
+    const GoogleFontCard::MenuItem uncompare { Command::toggleCompare, QStringLiteral("Retirer de la comparaison"),
+        true };
+    const GoogleFontCard::MenuItem waterfall { Command::showWaterfall, QStringLiteral("Voir en cascade"), true };
+    const GoogleFontCard::MenuItem separator { Command::separator, {}, true };
+    const GoogleFontCard::MenuItem page { Command::openPage, QStringLiteral("Ouvrir la page Google Fonts"), true };
+    const GoogleFontCard::MenuItem folder { Command::revealFolder,
+        QStringLiteral("Afficher le dossier dans le gestionnaire de fichiers"), true };
+    const GoogleFontCard::MenuItem remove { Command::remove, QStringLiteral("Retirer"), true };
+    const GoogleFontCard::MenuItem removeLocked { Command::remove, QStringLiteral("Retirer"), false };
+    const Case cases[] = {
+        { "not installed", {}, false, false, { compare, waterfall, separator, page } },
+        { "four others compared", others, false, false, { compareFull, waterfall, separator, page } },
+        { "one of the four compared", { "A", "B", family.family, "D" }, false, false,
+            { uncompare, waterfall, separator, page } },
+        { "installed", {}, true, false, { compare, waterfall, separator, page, folder, separator, remove } },
+        // A removal racing the install's swap of the folder would trash a half-built folder.
+        { "installed and installing again", {}, true, true,
+            { compare, waterfall, separator, page, folder, separator, removeLocked } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setGoogleCompare(c.compared);
+        QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
+        if (c.installed)
+            markInstalled(family.family);
+        state->refreshGoogleInstalled();
+        state->setGoogleInstallProgress(
+            c.installing ? AppState::ProgressMap { { family.family, 0.1 } } : AppState::ProgressMap {});
+        EXPECT_EQ(GoogleFontCard::menuItems(*state, family), c.items);
+    }
+}
+
+TEST_F(GoogleFontCardTest, menuItemsActOnTheFamilyTheyWereOpenedFor)
+{
+    OpenedPages pages;
+    const GoogleFontFamily family = make({ .family = QStringLiteral("Open Sans") });
+    auto widget = card(family);
+    const auto trigger = [&](Command command) {
+        QMenu* menu = widget->popupMenu(widget->mapToGlobal(QPoint(10, 10)));
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator() && action->data().toInt() == static_cast<int>(command)) {
+                action->trigger();
+                menu->close();
+                return;
+            }
+        }
+        FAIL() << "no such item";
+    };
+
+    trigger(Command::toggleCompare);
+    EXPECT_EQ(state->googleCompare(), QStringList { family.family });
+    state->setViewMode(AppState::ViewMode::list);
+    trigger(Command::showWaterfall);
+    EXPECT_EQ(state->googleSelectedFamily(), family.family);
+    EXPECT_EQ(state->viewMode(), AppState::ViewMode::waterfall);
+    trigger(Command::openPage);
+    EXPECT_EQ(pages.urls, QList<QUrl> { QUrl(QStringLiteral("https://fonts.google.com/specimen/Open+Sans")) });
+}
+
+TEST_F(GoogleFontCardTest, clickSelectsTheFamilyAndTheInfoLinesDescribeIt)
+{
+    const GoogleFontFamily family = make({ .family = QStringLiteral("Scribble"),
+        .displayName = QStringLiteral("Scribble Pro"),
+        .category = QStringLiteral("Handwriting"),
+        .designers = { QStringLiteral("Ann Lee"), QStringLiteral("Bo") },
+        .variants = { "100", "100i", "200", "200i", "300", "300i", "400", "400i", "500", "500i", "600", "600i", "700",
+            "700i", "800", "800i", "900", "900i" },
+        .isVariable = true });
+    EXPECT_EQ(GoogleFontCard::cardInfo(family), QStringLiteral("Manuscrite · 18 styles · Ann Lee"));
+    EXPECT_EQ(GoogleFontCard::rowInfo(family), QStringLiteral("Manuscrite · 18 styles"));
+    GoogleFontFamily alone = family;
+    alone.designers.clear();
+    EXPECT_EQ(GoogleFontCard::cardInfo(alone), QStringLiteral("Manuscrite · 18 styles"));
+
+    markInstalled(family.family);
+    auto row = card(family, true);
+    EXPECT_EQ(row->nameLabel()->text(), QStringLiteral("Scribble Pro"));
+    EXPECT_EQ(row->badgeTexts(), (QStringList { "Variable", "Installée" }));
+    auto widget = card(family);
+    EXPECT_EQ(widget->badgeTexts(), QStringList { "Variable" });
+    EXPECT_EQ(widget->infoText()->text(), QStringLiteral("Manuscrite · 18 styles · Ann Lee"));
+
+    EXPECT_FALSE(widget->isSelected());
+    QTest::mouseClick(widget.get(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(state->googleSelectedFamily(), family.family);
+    EXPECT_TRUE(widget->isSelected());
+    EXPECT_TRUE(row->isSelected());
+}
+
+TEST_F(GoogleFontCardTest, previewUsesThePreviewFontOrNamesTheFamilyAndSaysWhenItFailed)
+{
+    state->setPreviewText(QStringLiteral("  Été  "));
+    state->setPreviewSize(50);
+    const GoogleFontFamily ready = make({ .family = QStringLiteral("Ready Sans") });
+    const GoogleFontFamily failing = make({ .family = QStringLiteral("Failing Sans") });
+    cacheSubset(ready.family);
+
+    auto readyCard = card(ready);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readyCard->preview()->inPreviewFont(); }, kEventuallyMs));
+    EXPECT_EQ(readyCard->preview()->text(), QStringLiteral("Été"));
+    EXPECT_DOUBLE_EQ(readyCard->preview()->pixelSize(), 40);
+    EXPECT_FALSE(readyCard->showsPreviewFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readyCard->preview()->hasSample(); }, kEventuallyMs));
+
+    // Nothing announces the failure: the card says so from its next redraw on.
+    auto failingCard = card(failing);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googlePreviews().hasFailed(failing.family); }, kEventuallyMs));
+    EXPECT_FALSE(failingCard->preview()->inPreviewFont());
+    EXPECT_EQ(failingCard->preview()->text(), failing.family);
+    EXPECT_DOUBLE_EQ(failingCard->preview()->pixelSize(), 30);
+    // A redraw for another reason: a change of selection. (Not the hover: the card may have been under the
+    // pointer since it came on screen.)
+    state->setGoogleSelectedFamily(failing.family);
+    EXPECT_TRUE(failingCard->showsPreviewFailure());
+    EXPECT_EQ(failingCard->preview()->text(), failing.family);
+}
+
+TEST(GoogleFontCardGeometry, previewAreaFollowsTheSampleSize)
+{
+    EXPECT_DOUBLE_EQ(GoogleFontCard::sampleSize(10), 13);
+    EXPECT_DOUBLE_EQ(GoogleFontCard::sampleSize(50), 40);
+    EXPECT_EQ(GoogleFontCard::previewFrameHeight(10, false), 70);
+    EXPECT_EQ(GoogleFontCard::previewFrameHeight(50, false), 76);
+    EXPECT_EQ(GoogleFontCard::heightFor(50, false) - GoogleFontCard::heightFor(10, false), 6);
+}
+
+} // namespace

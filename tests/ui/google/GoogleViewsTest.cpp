@@ -1,0 +1,184 @@
+// The Google waterfall, comparison and family inspector.
+#include "ui/google/GoogleCompare.h"
+#include "ui/google/GoogleInspector.h"
+#include "ui/google/GooglePreviewLabel.h"
+#include "ui/google/GoogleWaterfall.h"
+#include "ui/inspector/Field.h"
+#include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/ProminentButton.h"
+
+#include "../adobe/AdobeUiFixture.h"
+#include "GooglePaneFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace google_ui_test;
+
+namespace {
+
+class GoogleViewsTest : public GooglePaneFixture { };
+
+QList<GoogleFontFamily> families(const QStringList& names)
+{
+    QList<GoogleFontFamily> result;
+    for (const QString& name : names)
+        result.append(make({ .family = name }));
+    return result;
+}
+
+TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
+{
+    GoogleWaterfall waterfall(*state, renderer);
+    waterfall.resize(800, 600);
+    waterfall.show();
+    EXPECT_TRUE(waterfall.emptyState()->isVisible());
+    EXPECT_EQ(waterfall.emptyState()->title(), QStringLiteral("Aucune famille"));
+    EXPECT_EQ(waterfall.emptyState()->findChild<QLabel*>()->property("symbol").toString(),
+        QStringLiteral("arrow.up.and.down.text.horizontal"));
+
+    QStringList labels;
+    for (QWidget* line : waterfall.lineWidgets())
+        labels.append(line->property("label").toString());
+    EXPECT_EQ(labels,
+        (QStringList { "8", "9", "10", "11", "12", "14", "16", "18", "21", "24", "30", "36", "48", "60", "72", "96" }));
+    EXPECT_EQ(GoogleWaterfall::sizeLabel(10.9), QStringLiteral("10"));
+
+    QList<GoogleFontFamily> shown = families({ QStringLiteral("First"), QStringLiteral("Second") });
+    shown[1].category = QStringLiteral("Handwriting");
+    shown[1].variants = QStringList(18, QStringLiteral("400"));
+    cacheSubset(QStringLiteral("Second"));
+    waterfall.setFamilies(shown);
+    EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("First"));
+    state->setGoogleSelectedFamily(QStringLiteral("Elsewhere"));
+    EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("First"));
+
+    // Stepping to a family while the waterfall is on screen shows it without asking for its font.
+    state->setPreviewText(QStringLiteral(" Bonjour "));
+    state->setGoogleSelectedFamily(QStringLiteral("Second"));
+    EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("Second"));
+    EXPECT_EQ(waterfall.nameLabel()->text(), QStringLiteral("Second"));
+    EXPECT_EQ(waterfall.detailLabel()->text(), QStringLiteral("Manuscrite · 18 styles"));
+    EXPECT_FALSE(state->googlePreviews().isPending(QStringLiteral("Second")));
+    for (QWidget* line : waterfall.lineWidgets()) {
+        EXPECT_EQ(line->property("text").toString(), QStringLiteral("Bonjour"));
+        EXPECT_FALSE(line->property("inPreviewFont").toBool());
+    }
+    // Coming on screen asks for it; the lines then draw in it.
+    waterfall.hide();
+    waterfall.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return waterfall.lineWidgets().last()->property("inPreviewFont").toBool(); }, kEventuallyMs));
+    state->setPreviewText(QStringLiteral("Grüße"));
+    EXPECT_EQ(waterfall.lineWidgets().first()->property("text").toString(), QStringLiteral("Second"));
+}
+
+TEST_F(GoogleViewsTest, comparisonShowsTheChosenFamiliesInTheirOrder)
+{
+    const QList<GoogleFontFamily> ten = families({ "A", "B", "C", "D", "E", "F", "G", "H", "I", "J" });
+    struct Case {
+        const char* name;
+        QStringList compared;
+        QList<GoogleFontFamily> families;
+        QStringList chosen;
+    };
+    const Case cases[] = {
+        { "none chosen, three shown", {}, ten.mid(0, 3), { "A", "B", "C" } },
+        { "none chosen, ten shown", {}, ten, { "A", "B", "C", "D" } },
+        { "in the order chosen", { "B", "A" }, ten, { "B", "A" } },
+        { "names not shown are skipped", { "Z", "C" }, ten, { "C" } },
+        { "none shown: the first ones", { "Y", "Z" }, ten, { "A", "B", "C", "D" } },
+        { "nothing at all", { "A" }, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(namesOf(GoogleCompare::chosen(c.compared, c.families)), c.chosen);
+    }
+    EXPECT_DOUBLE_EQ(GoogleCompare::sampleSize(12), 16);
+    EXPECT_DOUBLE_EQ(GoogleCompare::sampleSize(40), 40);
+
+    markInstalled(QStringLiteral("B"));
+    GoogleCompare compare(*state, renderer);
+    compare.resize(800, 600);
+    compare.setFamilies(ten);
+    compare.show();
+    EXPECT_EQ(compare.headerLabel()->text(),
+        QStringLiteral("Les quatre premières familles de la liste. Clic droit sur une famille : « Comparer » pour "
+                       "choisir vous-même."));
+    state->setGoogleCompare({ QStringLiteral("C"), QStringLiteral("Z"), QStringLiteral("B") });
+    EXPECT_EQ(compare.headerLabel()->text(),
+        QStringLiteral("3 familles comparées. Clic droit : « Comparer » pour en retirer une."));
+    QStringList shown;
+    for (QWidget* block : compare.blocks())
+        shown.append(block->property("family").toString());
+    EXPECT_EQ(shown, (QStringList { "C", "B" }));
+    // Only the family not installed offers "Installer"; a block asks for its preview font on screen.
+    EXPECT_TRUE(compare.blocks().at(0)->findChild<QToolButton*>(QStringLiteral("installButton"))->isVisible());
+    EXPECT_FALSE(compare.blocks().at(1)->findChild<QToolButton*>(QStringLiteral("installButton"))->isVisible());
+    EXPECT_TRUE(state->googlePreviews().isPending(QStringLiteral("C"))
+        || state->googlePreviews().hasFailed(QStringLiteral("C")));
+    state->setPreviewSize(12);
+    auto* sample = compare.blocks().at(0)->findChild<GooglePreviewLabel*>();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_DOUBLE_EQ(sample->pixelSize(), 16);
+}
+
+TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
+{
+    GoogleFontFamily lora = make({ .family = QStringLiteral("Lora"),
+        .category = QStringLiteral("Serif"),
+        .dateAdded = QStringLiteral("2011-06-08"),
+        .designers = { QStringLiteral("Cyreal"), QStringLiteral("Olga Karpushina") },
+        .variants = { QStringLiteral("400"), QStringLiteral("400i"), QStringLiteral("700") },
+        .isVariable = true });
+    const auto rows = [](const GoogleFontFamily& family) {
+        QStringList result;
+        for (const GoogleInspector::Row& row : GoogleInspector::identityRows(family))
+            result.append(row.label.text() + QStringLiteral(": ") + row.value);
+        return result;
+    };
+    EXPECT_EQ(rows(lora),
+        (QStringList { "Famille: Lora", "Catégorie: Serif", "Dessinée par: Cyreal, Olga Karpushina",
+            "Ajoutée le: 2011-06-08", "Styles: 3", "Type: Police variable" }));
+    GoogleFontFamily plain = make({ .family = QStringLiteral("Plain"), .displayName = QString() });
+    EXPECT_EQ(rows(plain), (QStringList { "Famille: Plain", "Catégorie: Sans serif", "Ajoutée le: ", "Styles: 1" }));
+    EXPECT_EQ(GoogleInspector::weightsLine(lora), QStringLiteral("400 · 400 italique · 700"));
+    EXPECT_DOUBLE_EQ(GoogleInspector::sampleSize(12), 20);
+    EXPECT_DOUBLE_EQ(GoogleInspector::sampleSize(48), 48);
+
+    OpenedPages pages;
+    cacheSubset(lora.family);
+    state->setPreviewText(QStringLiteral("  Été  "));
+    GoogleInspector inspector(*state, renderer, lora);
+    inspector.resize(300, 800);
+    EXPECT_EQ(inspector.sectionTitles(),
+        (QStringList { "IDENTITÉ", "GRAISSES DISPONIBLES", "SUR CET ORDINATEUR", "LICENCE" }));
+    EXPECT_EQ(inspector.identityFields().size(), 6);
+    EXPECT_EQ(inspector.weightsLabel()->text(), QStringLiteral("400 · 400 italique · 700"));
+    EXPECT_FALSE(inspector.specimen()->inPreviewFont());
+    inspector.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inspector.specimen()->inPreviewFont(); }, kEventuallyMs));
+    EXPECT_EQ(inspector.specimen()->text(), QStringLiteral("Été"));
+    EXPECT_DOUBLE_EQ(inspector.specimen()->pixelSize(), 34);
+    EXPECT_EQ(inspector.nameLabel()->text(), QStringLiteral("Lora"));
+
+    // Not installed: "Installer"; installed without a library family: the label alone; with one: "Voir".
+    EXPECT_TRUE(inspector.installButton()->isVisible());
+    EXPECT_TRUE(inspector.installNote()->isVisible());
+    EXPECT_FALSE(inspector.installedLabel()->isVisible());
+    markInstalled(lora.family);
+    EXPECT_FALSE(inspector.installButton()->isVisible());
+    EXPECT_TRUE(inspector.installedLabel()->isVisible());
+    EXPECT_FALSE(inspector.revealButton()->isVisible());
+    installLibrary({ lora.family });
+    EXPECT_TRUE(inspector.revealButton()->isVisible());
+    QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
+    EXPECT_EQ(state->selectedFamily(), lora.family);
+
+    ASSERT_NE(inspector.pageButton(), nullptr);
+    QTest::mouseClick(inspector.pageButton(), Qt::LeftButton);
+    EXPECT_EQ(pages.urls, QList<QUrl> { QUrl(QStringLiteral("https://fonts.google.com/specimen/Lora")) });
+}
+
+} // namespace
