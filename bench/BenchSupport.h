@@ -32,6 +32,16 @@ inline double residentMegabytes()
     return 0;
 }
 
+// The machine's one-minute load average, as /proc/loadavg says it: figures taken beside other work
+// (builds, other benchmarks) share its cores and memory bandwidth.
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').value(0);
+}
+
 // CPU time of the calling thread: what the main thread itself spends, whatever else the machine runs.
 inline double threadCpuMs()
 {

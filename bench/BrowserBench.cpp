@@ -8,12 +8,14 @@
 // listed them would, so every sample is drawn in a real face. The preview text is empty, so each card shows its own
 // family name and no two samples are alike (the renderer's cache cannot help).
 //
-// Prints, for the grid and for the list: time to first paint (target under 300 ms), items realised at
+// Prints, for the grid and for the list: time to first paint (target under 100 ms), items realised at
 // start and at most while scrolling, main-thread time per frame while scrolling top to bottom at a
-// steady 60 Hz pace (median and p99; target p99 under 16 ms), and resident memory. Then the time from a
-// one-letter search to the browser showing the new families. HOME and the XDG folders point into a
-// temporary folder for the whole run, so the user's own index, settings and activations are never read
-// or written.
+// steady 60 Hz pace (median and p99; target p99 under 8 ms, a frame at 120 Hz), and resident memory
+// (target 250 MB at most, cached samples included) after the scroll and again after 30 s idle. Then the
+// time from a change of the filters to the browser showing the new families (a search of one letter, of
+// three letters, a class filter; median of several, target under 8 ms, the next frame at 120 Hz). HOME
+// and the XDG folders point into a temporary folder for the whole run, so the user's own index, settings
+// and activations are never read or written.
 #include "BenchSupport.h"
 #include "app/AppState.h"
 #include "core/FontIndexStore.h"
@@ -94,14 +96,76 @@ bool samplesShown(const VirtualItemView& view)
     return true;
 }
 
+constexpr int kIdleMs = 30000;
+constexpr double kMemoryTargetMB = 250;
+constexpr double kChangeTargetMs = 8;
+
+// Lets the event loop run what the last change posted (the browser's refresh, its paint).
+void settle()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void reportMemory(const char* name, const char* when, const FaceRenderer& renderer)
+{
+    const double resident = residentMegabytes();
+    std::printf("%s: resident memory %s %.0f MB (target <= %.0f: %s), of which cached samples %.1f MB (%d)\n", name,
+        when, resident, kMemoryTargetMB, resident <= kMemoryTargetMB ? "met" : "missed",
+        renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
+}
+
+// The time from setting the filters to the browser having painted the families they leave: the model
+// holds the new list and the update it posted has been painted. The median of the changes.
+void measureChanges(AppState& state, BrowserView& browser, PaintWatch& watch, const char* name, const char* what,
+    const QList<Filters>& changes)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    qsizetype shown = 0;
+    for (const Filters& filters : changes) {
+        state.setFilters(Filters());
+        settle();
+        const qsizetype expected = state.apply(filters, state.families(), true).size();
+        watch.painted = false;
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuMs();
+        state.setFilters(filters);
+        // The browser takes the change on the next turn of the event loop, and paints on the one after.
+        while (browser.model()->rowCount() != expected && clock.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        // A change that leaves the items on screen as they were paints nothing.
+        for (int turn = 0; turn < 3 && !watch.painted; ++turn)
+            QCoreApplication::processEvents();
+        cpu.push_back(threadCpuMs() - cpuStart);
+        wall.push_back(clock.nsecsElapsed() / 1e6);
+        shown += browser.model()->rowCount();
+    }
+    state.setFilters(Filters());
+    settle();
+    const double median = percentile(wall, 0.5);
+    std::printf("%s: %s shown in %.1f ms median (target < %.0f: %s), max %.1f ms; main thread CPU median %.1f ms; "
+                "%lld families on average\n",
+        name, what, median, kChangeTargetMs, median < kChangeTargetMs ? "met" : "missed",
+        *std::max_element(wall.begin(), wall.end()), percentile(cpu, 0.5),
+        static_cast<long long>(shown / std::max<qsizetype>(1, changes.size())));
+}
+
 void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, int step)
 {
     const bool grid = mode == AppState::ViewMode::grid;
     const char* name = grid ? "grid" : "list";
     state.setViewMode(mode);
+    // The settings write the choice to disk on the next turn of the event loop; in the program that
+    // happens long before a browser is built, so it stays out of the first paint.
+    settle();
 
     QElapsedTimer clock;
     clock.start();
+    const double cpuAtStart = threadCpuMs();
     BrowserView browser(state, renderer);
     VirtualItemView& view = grid ? *browser.gridView() : *browser.listView();
     PaintWatch watch;
@@ -111,6 +175,7 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
     while (!watch.painted && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double firstPaintMs = clock.nsecsElapsed() / 1e6;
+    const double firstPaintCpuMs = threadCpuMs() - cpuAtStart;
     const int realisedAtStart = view.realisedCount();
     while (!samplesShown(view) && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -144,31 +209,47 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
     std::printf("%s: %lld families, %d columns, content %d px, viewport %d x %d\n", name,
         static_cast<long long>(browser.model()->rowCount()), view.columnCount(), view.contentHeight(),
         view.viewport()->width(), view.viewport()->height());
-    std::printf("%s: first paint %.1f ms (target < 300: %s); samples on screen after %.1f ms\n", name, firstPaintMs,
-        firstPaintMs < 300 ? "met" : "missed", samplesMs);
+    std::printf(
+        "%s: first paint %.1f ms (target < 100: %s), main thread CPU %.1f ms; samples on screen after %.1f ms\n", name,
+        firstPaintMs, firstPaintMs < 100 ? "met" : "missed", firstPaintCpuMs, samplesMs);
     std::printf("%s: items realised %d at start, at most %d while scrolling; %d item widgets for %lld families\n", name,
         realisedAtStart, maxRealised, view.createdWidgetCount(), static_cast<long long>(browser.model()->rowCount()));
     const double p99 = percentile(cpu, 0.99);
     std::printf("%s: %zu frames of %d px at 60 Hz, main thread per frame: CPU median %.2f ms, p99 %.2f ms "
-                "(target < 16: %s), max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",
-        name, cpu.size(), step, percentile(cpu, 0.5), p99, p99 < 16 ? "met" : "missed",
+                "(target < 8: %s), max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",
+        name, cpu.size(), step, percentile(cpu, 0.5), p99, p99 < 8 ? "met" : "missed",
         *std::max_element(cpu.begin(), cpu.end()), percentile(wall, 0.5), percentile(wall, 0.99));
     std::printf("%s: samples of the last screen shown %.1f ms after the scroll ended\n", name, bottomSamplesMs);
-    std::printf("%s: resident memory %.0f MB, of which cached samples %.1f MB (%d)\n", name, residentMegabytes(),
-        renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
+    reportMemory(name, "after the scroll", renderer);
 
-    // One keystroke in the search field: the state's filter pass and the browser taking the new list.
-    Filters filters;
-    filters.search = QStringLiteral("s");
-    QElapsedTimer search;
-    search.start();
-    state.setFilters(filters);
-    QCoreApplication::processEvents();
-    const double searchMs = search.nsecsElapsed() / 1e6;
-    std::printf("%s: one-letter search shown in %.1f ms (%lld families)\n", name, searchMs,
-        static_cast<long long>(browser.model()->rowCount()));
-    state.setFilters(Filters());
-    QCoreApplication::processEvents();
+    // Changes of the filters, each from the unfiltered library: the state's filter pass, the browser
+    // taking the new list and painting it.
+    const auto searches = [](std::initializer_list<const char*> texts) {
+        QList<Filters> changes;
+        for (const char* text : texts) {
+            Filters filters;
+            filters.search = QString::fromLatin1(text);
+            changes.append(filters);
+        }
+        return changes;
+    };
+    QList<Filters> classes;
+    for (const FontClass fontClass : FontClasses::all) {
+        Filters filters;
+        filters.classes = { fontClass };
+        classes.append(filters);
+    }
+    measureChanges(state, browser, watch, name, "one-letter search", searches({ "s", "a", "e", "o", "r", "i", "n" }));
+    measureChanges(state, browser, watch, name, "three-letter search",
+        searches({ "san", "ser", "ita", "bol", "mon", "son", "ara" }));
+    measureChanges(state, browser, watch, name, "class filter", classes);
+
+    // Idle as a user reading the screen: whatever the program lets go of when nothing happens.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < kIdleMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    reportMemory(name, "after 30 s idle", renderer);
 }
 
 } // namespace
@@ -195,11 +276,13 @@ int main(int argc, char** argv)
         std::printf("BrowserBench: no fonts on this machine, nothing measured\n");
         return 0;
     }
-    const QList<FontRecord> records = syntheticLibrary(real.records);
     const QString storePath = scratch.filePath(QStringLiteral("index.sqlite"));
+    const qsizetype realFaces = real.records.size();
     {
         // The count the load compares with is the system's descriptor count, so the load reads the
-        // stored records back instead of rebuilding.
+        // stored records back instead of rebuilding. The synthetic records go once written: the program
+        // never holds a second copy of its library.
+        const QList<FontRecord> records = syntheticLibrary(real.records);
         const auto store = FontIndexStore::open(storePath);
         if (!store || store->replaceAll(records, FontIndexer::availableDescriptors(true).size())) {
             std::printf("BrowserBench: cannot write the index, nothing measured\n");
@@ -222,9 +305,9 @@ int main(int argc, char** argv)
     renderer.setResolver(
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
 
-    std::printf("BrowserBench: %lld faces in %lld families, copies of %lld real faces; %d threads\n",
+    std::printf("BrowserBench: %lld faces in %lld families, copies of %lld real faces; %d threads, load average %s\n",
         static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
-        static_cast<long long>(real.records.size()), QThread::idealThreadCount());
+        static_cast<long long>(realFaces), QThread::idealThreadCount(), loadAverage().constData());
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QStringLiteral("grid"))
         measure(state, renderer, AppState::ViewMode::grid, 600);

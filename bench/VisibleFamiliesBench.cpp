@@ -1,6 +1,6 @@
 // The visible families over a synthetic library of 50,000 faces in 10,000 families, a few of them in real
 // font files (the committed fixtures) so that the required-characters filter has characters to find.
-// Prints the start-up from a stored index to the first visible families (target under 1 s), then, for
+// Prints the start-up from a stored index to the first visible families (target under 300 ms), then, for
 // each kind of input change, the median time of visibleFamilies() right after the change (target under
 // 10 ms each). HOME and the XDG folders point into a temporary folder for the whole run, so the user's
 // own index, settings and activations are never read or written.
@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kFamilies = 10000;
 constexpr int kFacesPerFamily = 5;
+constexpr int kEarlierStartups = 4;
 
 double milliseconds(const QElapsedTimer& timer)
 {
@@ -268,6 +269,19 @@ int main(int argc, char** argv)
     dependencies.settings = &settings;
     dependencies.storePath = storePath;
 
+    // Earlier start-ups of the same index: on a machine shared with other work one start-up says little,
+    // so the figure is the median of these and the one kept below.
+    std::vector<double> earlier;
+    for (int run = 0; run < kEarlierStartups; ++run) {
+        QElapsedTimer startup;
+        startup.start();
+        AppState state(dependencies);
+        QCoro::waitFor(state.load());
+        const qsizetype shown = state.visibleFamilies().size();
+        earlier.push_back(milliseconds(startup));
+        Q_UNUSED(shown);
+    }
+
     QElapsedTimer startup;
     startup.start();
     AppState state(dependencies);
@@ -287,19 +301,24 @@ int main(int argc, char** argv)
     const double loaded = milliseconds(startup);
     const qsizetype firstVisible = state.visibleFamilies().size();
     const double startupTime = milliseconds(startup);
+    earlier.push_back(startupTime);
+    const double median = percentile(earlier, 0.5);
 
-    std::printf("VisibleFamiliesBench: %lld faces in %lld families (%d in fixture files%s), %d threads\n",
+    std::printf(
+        "VisibleFamiliesBench: %lld faces in %lld families (%d in fixture files%s), %d threads, load average %s\n",
         static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
         fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
-        QThread::idealThreadCount());
+        QThread::idealThreadCount(), loadAverage().constData());
     if (state.allRecords().size() != records.size())
         std::printf("  warning: the load did not read the stored index back\n");
-    std::printf("  start-up to visible families  %7.1f ms (target under 1 s: %s)\n", startupTime,
-        startupTime < 1000 ? "met" : "missed");
-    std::printf("    opening and counting the system's fonts %.1f ms, reading the index %.1f ms, installing %.1f ms,"
-                " rest of the load %.1f ms, first visible families %.1f ms (%lld)\n",
-        readingStarted, recordsRead - readingStarted, installed - recordsRead, loaded - installed, startupTime - loaded,
-        static_cast<long long>(firstVisible));
+    std::printf("  start-up to visible families  %7.1f ms median of %zu (target under 300 ms: %s), fastest %.1f ms\n",
+        median, earlier.size(), median < 300 ? "met" : "missed", *std::min_element(earlier.begin(), earlier.end()));
+    // The index is read while the system's fonts are counted: "reading" is what remains of it after the count.
+    std::printf(
+        "    last start-up %.1f ms: opening and counting the system's fonts %.1f ms, then reading the index %.1f ms,"
+        " installing %.1f ms, rest of the load %.1f ms, first visible families %.1f ms (%lld)\n",
+        startupTime, readingStarted, recordsRead - readingStarted, installed - recordsRead, loaded - installed,
+        startupTime - loaded, static_cast<long long>(firstVisible));
 
     // Right after start-up, while the background reading of the faces' characters may still run.
     {

@@ -562,14 +562,13 @@ signals:
     void adobeLibraryChanged();
 
 private:
-    // ---- Library half, private. Loading calls these four; their stand-ins live in
+    // ---- Library half, private. Loading calls these; their stand-ins live in
     // AppStateLibrarySeams.cpp until the library half defines them. ----
     // A read that fails keeps what is shown and answers the store's error.
     std::optional<FontIndexStore::StoreError> reloadTags();
     std::optional<FontIndexStore::StoreError> reloadSmartCollections();
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
-    void buildSearchIndex();
     // Tests install records and read the revision counters through it.
     friend struct AppStateLibraryTestAccess;
 
@@ -642,8 +641,19 @@ private:
     // The installed set from the installed folders and the catalogue.
     void nameGoogleInstalledFamilies();
 
+    // What installing a record list derives from it; pure, so a load prepares it off the main thread.
+    struct Installation {
+        QList<FontRecord> records;
+        QList<FontFamily> families;
+        QHash<QString, FontFamily> familyByName; // keyed by the family's name (NFC)
+        QSet<QString> adobeIDs;
+        SearchIndex searchIndex;
+        QList<FontRecord> representatives; // each family's, in family order
+    };
+    static Installation prepareInstallation(QList<FontRecord> records);
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(QList<FontRecord> records);
+    void install(Installation installation);
     void startFingerprintsInBackground();
     void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.

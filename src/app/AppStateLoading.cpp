@@ -4,12 +4,14 @@
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/MemoryRelease.h"
 #include "similarity/FingerprintIndex.h"
 
 #include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStringMatcher>
 #include <QtConcurrent>
 
 namespace {
@@ -21,11 +23,6 @@ const QString kAdobeCacheMarker = QStringLiteral("/CoreSync/plugins/livetype/.r/
 qint64 countDescriptors()
 {
     return FontIndexer::availableDescriptors(true).size();
-}
-
-QList<FontRecord> readRecords(std::shared_ptr<FontIndexStore> store)
-{
-    return store->loadAll();
 }
 
 void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount)
@@ -49,7 +46,9 @@ QCoro::Task<> buildFingerprints(QPointer<AppState> state)
 
 std::optional<QString> AppState::adobeFontsID(const QString& filePath)
 {
-    const qsizetype marker = filePath.indexOf(kAdobeCacheMarker);
+    // Asked of every record at each installation: the matcher's skip table makes a miss cheap.
+    static const QStringMatcher matcher(kAdobeCacheMarker);
+    const qsizetype marker = matcher.indexIn(filePath);
     if (marker < 0)
         return std::nullopt;
     const qsizetype start = marker + kAdobeCacheMarker.size();
@@ -117,23 +116,30 @@ QCoro::Task<> AppState::load()
         co_return;
     m_folderLibrary->startMonitoring();
 
+    // The store records the number of descriptors its records were built from, not the number of records:
+    // faces the indexer skips (no usable PostScript name, unreadable files) would otherwise make an
+    // unchanged system look changed and rebuild the index at every start.
+    // Counting the system's fonts and reading the stored records both take a while and neither needs
+    // the other, so the records are read while the count runs, and dropped when the counts differ.
+    const qint64 storedCount = m_store->indexedCount();
+    std::optional<QFuture<Installation>> reading;
+    if (storedCount != 0)
+        reading = QtConcurrent::run(
+            m_userInitiatedPool, [store = m_store] { return prepareInstallation(store->loadAll()); });
     QFuture<qint64> counting = QtConcurrent::run(m_userInitiatedPool, countDescriptors);
     const qint64 descriptorCount = co_await counting;
     if (!self)
         co_return;
 
-    // The store records the number of descriptors its records were built from, not the number of records:
-    // faces the indexer skips (no usable PostScript name, unreadable files) would otherwise make an
-    // unchanged system look changed and rebuild the index at every start.
-    const qint64 storedCount = m_store->indexedCount();
-    if (storedCount != 0 && storedCount == descriptorCount) {
+    if (reading && storedCount == descriptorCount) {
         setIndexMessage(tr("Lecture de l'index…"));
-        QFuture<QList<FontRecord>> reading = QtConcurrent::run(m_userInitiatedPool, readRecords, m_store);
-        QList<FontRecord> records = co_await reading;
+        Installation installation = co_await *reading;
         if (!self)
             co_return;
-        if (!records.isEmpty()) {
-            apply(records);
+        if (!installation.records.isEmpty()) {
+            install(std::move(installation));
+            // Reading and grouping a large index frees about as much as it keeps.
+            MemoryRelease::releaseInBackground();
             setIndexMessage(QString());
             startFingerprintsInBackground();
             setIsIndexing(false);
@@ -202,30 +208,51 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
     setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
+AppState::Installation AppState::prepareInstallation(QList<FontRecord> records)
+{
+    Installation installation;
+    installation.families = FontIndexer::groupIntoFamilies(records);
+    installation.familyByName.reserve(installation.families.size());
+    installation.representatives.reserve(installation.families.size());
+    for (const FontFamily& family : std::as_const(installation.families)) {
+        installation.familyByName.insert(Text::nfc(family.name), family);
+        installation.representatives.append(representativeFace(family));
+    }
+    for (const FontRecord& record : std::as_const(records)) {
+        if (const auto id = adobeFontsID(record.filePath))
+            installation.adobeIDs.insert(*id);
+    }
+    installation.searchIndex.build(installation.families);
+    installation.records = std::move(records);
+    return installation;
+}
+
 void AppState::apply(QList<FontRecord> records)
 {
-    const QList<FontFamily> families = FontIndexer::groupIntoFamilies(records);
+    install(prepareInstallation(std::move(records)));
+}
+
+void AppState::install(Installation installation)
+{
     // The lookups and caches follow the new lists before any observer hears of them: an observer reading
     // a record through the index of the old list would read past the end of a shorter one.
-    const bool recordsDiffer = !sameValue(m_allRecords, records);
-    const bool familiesDiffer = !sameValue(m_families, families);
-    m_allRecords = records;
-    m_families = families;
+    const bool recordsDiffer = !sameValue(m_allRecords, installation.records);
+    const bool familiesDiffer = !sameValue(m_families, installation.families);
+    m_allRecords = installation.records;
+    m_families = installation.families;
     dropRecordCaches();
-    m_familyByName.clear();
-    for (const FontFamily& family : families)
-        m_familyByName.insert(Text::nfc(family.name), family);
-    buildSearchIndex();
+    m_familyByName = std::move(installation.familyByName);
+    m_searchIndex = std::move(installation.searchIndex);
+    // The character filter tests each family's representative face; reading those in the background
+    // now spares its first use the wait.
+    m_characterSets->warmUp(std::move(installation.representatives), m_utilityPool);
     if (recordsDiffer)
         emit allRecordsChanged();
     if (familiesDiffer)
         emit familiesChanged();
-    QSet<QString> adobeIDs;
-    for (const FontRecord& record : records) {
-        if (const auto id = adobeFontsID(record.filePath))
-            adobeIDs.insert(*id);
-    }
-    setAdobeIndexedIDs(adobeIDs);
+    setAdobeIndexedIDs(installation.adobeIDs);
+    // What the replaced records and the grouping freed stays resident until released.
+    MemoryRelease::releaseWhenIdle();
     setIndexProgress(1);
     // The stored fingerprints are read off the main thread by startFingerprintsInBackground(), which
     // follows every installation.

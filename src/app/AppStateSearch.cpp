@@ -35,18 +35,6 @@ QString folderPrefix(const QString& path)
 
 } // namespace
 
-void AppState::buildSearchIndex()
-{
-    m_searchIndex.build(m_families);
-    // The character filter tests each family's representative face; reading those in the background
-    // now spares its first use the wait.
-    QList<FontRecord> representatives;
-    representatives.reserve(m_families.size());
-    for (const FontFamily& family : std::as_const(m_families))
-        representatives.append(representativeFace(family));
-    m_characterSets->warmUp(std::move(representatives), m_utilityPool);
-}
-
 void AppState::dropRecordCaches()
 {
     m_visibleCache.reset();
@@ -81,6 +69,8 @@ QList<FontFamily> AppState::computeVisibleFamilies() const
     // A search index that does not match the family list cannot say which family an entry is.
     if (!m_filters.search.isEmpty() && m_searchIndex.size() == m_families.size()) {
         const QByteArray needle = SearchIndex::needle(m_filters.search);
+        // Room for every family at once: growing the list moves each family kept so far again.
+        base.reserve(m_families.size());
         for (qsizetype i = 0; i < m_families.size(); ++i) {
             if (m_searchIndex.matches(i, needle))
                 base.append(m_families[i]);

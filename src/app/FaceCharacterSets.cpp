@@ -73,8 +73,8 @@ std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::ranges(const
             return *set;
     }
     std::optional<Ranges> read = FaceCharacterSets::read(face);
-    std::shared_ptr<const Ranges> set = read ? std::make_shared<const Ranges>(std::move(*read)) : nullptr;
     std::lock_guard lock(m_mutex);
+    const std::shared_ptr<const Ranges> set = read ? shared(std::move(*read)) : nullptr;
     QList<Entry>& entries = m_sets[face.filePath];
     const auto it = std::find_if(entries.begin(), entries.end(),
         [&](const Entry& entry) { return entry.postScriptName == face.postScriptName; });
@@ -83,6 +83,23 @@ std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::ranges(const
         entries.append(entry);
     else
         *it = entry;
+    return set;
+}
+
+std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::shared(Ranges ranges)
+{
+    size_t hash = qHash(ranges.size());
+    for (const auto& [first, last] : ranges)
+        hash = qHashMulti(hash, first, last);
+    std::vector<std::weak_ptr<const Ranges>>& candidates = m_distinct[hash];
+    std::erase_if(candidates, [](const std::weak_ptr<const Ranges>& candidate) { return candidate.expired(); });
+    for (const std::weak_ptr<const Ranges>& candidate : candidates) {
+        std::shared_ptr<const Ranges> held = candidate.lock();
+        if (held && *held == ranges)
+            return held;
+    }
+    auto set = std::make_shared<const Ranges>(std::move(ranges));
+    candidates.push_back(set);
     return set;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ class QThreadPool;
 // per file version (path, size and modification time): the required-characters filter asks again on
 // every keystroke. A face whose file cannot be read, or whose file holds no face of that name, has no
 // set: no other font ever stands in for it.
+//
+// Faces with the same characters share one set: the weights and styles of a family, and many families of
+// one foundry, map the same characters, and a large library would otherwise hold thousands of copies.
 //
 // Safe from any thread; reading runs unlocked, so two threads may read one face at the same time.
 // Shared with the background warm-up, which may outlive its owner.
@@ -58,7 +62,12 @@ private:
     // The entry's set when it was read from the face's current file version.
     static std::optional<std::shared_ptr<const Ranges>> current(const Sets& sets, const FontRecord& face);
 
+    // The set some face already holds with these ranges, or this one. Called with m_mutex held.
+    std::shared_ptr<const Ranges> shared(Ranges ranges);
+
     std::atomic<quint64> m_generation { 0 };
     std::mutex m_mutex;
     Sets m_sets;
+    // The distinct sets faces hold, by a hash of their ranges; a set no face holds any more goes.
+    std::unordered_map<size_t, std::vector<std::weak_ptr<const Ranges>>> m_distinct;
 };

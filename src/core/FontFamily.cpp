@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,15 +68,22 @@ namespace FontIndexer {
 
 QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
 {
-    // Most records repeat a family text already met, so the exact text is looked up first and the
-    // canonical form is computed only once per distinct text.
+    // Most records repeat a family text already met, usually the previous record's, so that text is
+    // compared first, then the exact text is looked up, and the canonical form is computed only once
+    // per distinct text. The faces are copied in a second pass, into lists of their final size.
     QHash<QString, qsizetype> groupOfText;
     QHash<QString, qsizetype> groupOfCanonical;
     QList<FontFamily> families;
+    std::vector<qsizetype> groups;
+    groups.reserve(size_t(records.size()));
+    std::vector<qsizetype> sizes;
+    const QString* previousText = nullptr;
+    qsizetype previousGroup = -1;
     for (const FontRecord& record : records) {
-        auto found = groupOfText.constFind(record.family);
         qsizetype group;
-        if (found != groupOfText.constEnd()) {
+        if (previousText && *previousText == record.family) {
+            group = previousGroup;
+        } else if (auto found = groupOfText.constFind(record.family); found != groupOfText.constEnd()) {
             group = *found;
         } else {
             const QString canonical = Text::nfc(record.family);
@@ -84,15 +93,33 @@ QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
             } else {
                 group = families.size();
                 families.append(FontFamily { record.family, {} });
+                sizes.push_back(0);
                 groupOfCanonical.insert(canonical, group);
             }
             groupOfText.insert(record.family, group);
         }
-        families[group].faces.append(record);
+        groups.push_back(group);
+        ++sizes[size_t(group)];
+        previousText = &record.family;
+        previousGroup = group;
     }
-    std::stable_sort(families.begin(), families.end(),
-        [](const FontFamily& a, const FontFamily& b) { return Text::localizedLess(a.name, b.name); });
-    return families;
+    for (qsizetype group = 0; group < families.size(); ++group)
+        families[group].faces.reserve(sizes[size_t(group)]);
+    for (qsizetype i = 0; i < records.size(); ++i)
+        families[groups[size_t(i)]].faces.append(records[i]);
+
+    // Each name is collated once into a key; the stable sort then compares keys.
+    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    keys.reserve(size_t(families.size()));
+    for (qsizetype i = 0; i < families.size(); ++i)
+        keys.emplace_back(Text::localizedSortKey(families[i].name), i);
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    QList<FontFamily> sorted;
+    sorted.reserve(families.size());
+    for (const auto& [key, index] : keys)
+        sorted.append(std::move(families[index]));
+    return sorted;
 }
 
 } // namespace FontIndexer

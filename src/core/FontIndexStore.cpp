@@ -12,14 +12,21 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 namespace {
 
 constexpr auto kSchemaVersion = "3";
 constexpr int kBusyTimeoutMs = 5000;
+// The most records a load reserves room for ahead of reading them.
+constexpr qint64 kMaximumReservedRecords = 1'000'000;
+// Columns of the fonts table.
+constexpr int kColumnCount = 25;
 
 // Run whole at every opening; creating only what is missing keeps every existing row.
 constexpr auto kSchema = R"(
@@ -106,14 +113,6 @@ void bindOptionalText(SqliteStatement& statement, int index, const std::optional
     statement.bindText(index, text.value_or(QString()));
 }
 
-std::optional<QString> nonEmptyText(const SqliteStatement& statement, int column)
-{
-    QString text = statement.text(column);
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
 void bindRecord(SqliteStatement& insert, const FontRecord& record)
 {
     insert.bindText(1, record.postScriptName);
@@ -156,12 +155,52 @@ double measure(double value)
     return std::isfinite(value) && value > 0 ? value : 0;
 }
 
-FontRecord readRecord(const SqliteStatement& row)
+// One QString per distinct text while the records are read. Family names, styles, foundries, designers,
+// versions, licence addresses and copyright notices repeat across thousands of faces: each repeat shares
+// the first one's characters instead of holding its own. The faces of a family are mostly stored one
+// after another, so each column first compares with its previous row's text, which spares hashing a
+// long copyright notice again; then a lookup wraps the row's bytes without copying them. PostScript
+// names and paths are unique, or nearly, and are not pooled.
+class TextPool {
+public:
+    QString text(int column, std::string_view utf8)
+    {
+        if (utf8.empty())
+            return {};
+        Previous& previous = m_previous[column];
+        if (utf8 == previous.bytes)
+            return previous.text;
+        const qsizetype size = qsizetype(utf8.size());
+        auto it = m_texts.constFind(QByteArray::fromRawData(utf8.data(), size));
+        if (it == m_texts.constEnd())
+            it = m_texts.insert(QByteArray(utf8.data(), size), QString::fromUtf8(utf8.data(), size));
+        previous.bytes.assign(utf8);
+        previous.text = *it;
+        return previous.text;
+    }
+
+    std::optional<QString> nonEmpty(int column, std::string_view utf8)
+    {
+        if (utf8.empty())
+            return std::nullopt;
+        return text(column, utf8);
+    }
+
+private:
+    struct Previous {
+        std::string bytes;
+        QString text;
+    };
+    std::array<Previous, kColumnCount> m_previous;
+    QHash<QByteArray, QString> m_texts;
+};
+
+FontRecord readRecord(const SqliteStatement& row, TextPool& pool)
 {
     FontRecord record;
     record.postScriptName = row.text(0);
-    record.family = row.text(1);
-    record.style = row.text(2);
+    record.family = pool.text(1, row.utf8(1));
+    record.style = pool.text(2, row.utf8(2));
     record.filePath = row.text(3);
     record.mtime = row.real(4);
     record.fileSize = std::max<qint64>(0, row.integer64(5));
@@ -178,11 +217,11 @@ FontRecord readRecord(const SqliteStatement& row)
     record.glyphCount = std::max(0, row.integer(16));
     record.classification = FontClasses::fromRaw(row.integer64(17)).value_or(FontClass::unknown);
     record.scriptMask = quint64(row.integer64(18));
-    record.version = nonEmptyText(row, 19);
-    record.foundry = nonEmptyText(row, 20);
-    record.designer = nonEmptyText(row, 21);
-    record.licenseURL = nonEmptyText(row, 22);
-    record.copyrightNotice = nonEmptyText(row, 23);
+    record.version = pool.nonEmpty(19, row.utf8(19));
+    record.foundry = pool.nonEmpty(20, row.utf8(20));
+    record.designer = pool.nonEmpty(21, row.utf8(21));
+    record.licenseURL = pool.nonEmpty(22, row.utf8(22));
+    record.copyrightNotice = pool.nonEmpty(23, row.utf8(23));
     record.fsType = quint16(row.integer(24));
     return record;
 }
@@ -422,12 +461,21 @@ QList<FontRecord> FontIndexStore::loadAll() const
 {
     const std::lock_guard lock(m_mutex);
     QList<FontRecord> records;
+    SqliteStatement count(m_db, "SELECT count(*) FROM fonts;");
+    // A guess for the reservation only: the rows read decide the records.
+    if (count.isValid() && count.step() == SQLITE_ROW)
+        records.reserve(qsizetype(std::clamp<qint64>(count.integer64(0), 0, kMaximumReservedRecords)));
     SqliteStatement select(m_db, "SELECT * FROM fonts;");
     if (!select.isValid())
         return records;
-    records.reserve(6000);
+    // Every column read would take and release the connection's own (recursive) mutex; holding it
+    // across the loop makes those re-entries cheap. The store's mutex already keeps other callers out.
+    sqlite3_mutex* connection = sqlite3_db_mutex(m_db);
+    sqlite3_mutex_enter(connection);
+    TextPool pool;
     while (select.step() == SQLITE_ROW)
-        records.append(readRecord(select));
+        records.append(readRecord(select, pool));
+    sqlite3_mutex_leave(connection);
     return records;
 }
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <optional>
+#include <string_view>
 
 // One prepared statement, finalized when it goes out of scope, so every early return of the index
 // store releases what it prepared. Texts are bound as UTF-8 and blobs as bytes that SQLite copies at
@@ -43,6 +44,12 @@ public:
     {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
+    }
+    // The column's UTF-8 bytes, valid until the next step or reset; NULL reads as empty.
+    std::string_view utf8(int column) const
+    {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(m_statement, column))) : std::string_view();
     }
     std::optional<QString> textOrNull(int column) const
     {

@@ -30,7 +30,9 @@ namespace {
 // Faces opened by one thread. Bumping the generation makes every thread drop its faces at its next use.
 std::atomic<quint64> g_faceGeneration { 1 };
 
-constexpr int kFacesPerThread = 16;
+// Each open face also holds FreeType's and HarfBuzz's copies of its tables (some 350 KB on average):
+// a sample thread keeps the faces of about one screen's worth of its work, not more.
+constexpr int kFacesPerThread = 8;
 // Font files up to this size are read into memory rather than mapped. Mapping and unmapping a file per
 // face (every family of a library is a new face) serialises the sample threads on the kernel's
 // address-space lock and TLB shootdowns: measured on 1,900 faces, seven threads opened mapped faces
@@ -38,7 +40,7 @@ constexpr int kFacesPerThread = 16;
 // are still mapped, since reading 20 MB to draw one line would cost more.
 constexpr qint64 kReadWholeFileLimit = 2ll * 1024 * 1024;
 // What the in-memory faces of one thread may hold; the least recently used go first beyond it.
-constexpr qint64 kFaceBytesPerThread = 12ll * 1024 * 1024;
+constexpr qint64 kFaceBytesPerThread = 6ll * 1024 * 1024;
 // A sample never grows past this many device pixels on a side: a pathological text is clipped, not
 // allowed to allocate gigabytes.
 constexpr int kMaxImageSide = 16384;

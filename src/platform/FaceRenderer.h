@@ -82,9 +82,10 @@ public:
         QStringList lines; // each line's text as laid out; an elided line ends with its mark
     };
 
+    // 32 MB holds some 600 card samples, about twenty screens of the browser's grid to scroll back over.
     struct CacheLimits {
         int samples = 4096;
-        qint64 bytes = 64ll * 1024 * 1024;
+        qint64 bytes = 32ll * 1024 * 1024;
     };
 
     // PostScript name -> location; called from any thread, so it must be thread-safe.

@@ -1,5 +1,7 @@
 #include "platform/SampleRenderQueue.h"
 
+#include "platform/MemoryRelease.h"
+
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QRunnable>
@@ -20,6 +22,10 @@ namespace {
 
 constexpr qint64 kDrainBudgetNs = 4'000'000;
 constexpr int kWorkerNiceness = 10;
+// How long an idle sample thread waits for work before it ends (and closes the faces it holds); shorter
+// than the idle wait before the heap is released, so that the release finds their memory freed.
+constexpr int kWorkerExpiryMs = 20000;
+static_assert(kWorkerExpiryMs < MemoryRelease::kIdleDelayMs);
 
 // Qt's thread priorities map to nothing for ordinary Linux threads (SCHED_OTHER has a single static
 // priority); what does lower a thread under Linux is its own nice value, which setpriority sets per
@@ -227,8 +233,9 @@ QThreadPool* SampleRenderQueue::defaultPool()
         created->setObjectName(QStringLiteral("samples"));
         created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         created->setThreadPriority(QThread::LowPriority);
-        // Idle threads keep their open faces warm for the next scroll.
-        created->setExpiryTimeout(5 * 60 * 1000);
+        // Idle threads keep their open faces warm for the next scroll, and close them with their thread
+        // once the user has left the browser alone for a while; the heap is released after that.
+        created->setExpiryTimeout(kWorkerExpiryMs);
         return created;
     }();
     return pool;
@@ -328,4 +335,6 @@ void SampleRenderQueue::drain()
         }
     }
     dispatch();
+    if (m_inFlight == 0 && m_pending.isEmpty())
+        MemoryRelease::releaseWhenIdle();
 }

@@ -67,6 +67,11 @@ int localizedCompare(const QString& a, const QString& b)
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
+QCollatorSortKey localizedSortKey(const QString& text)
+{
+    return collator().sortKey(text);
+}
+
 void sortLocalized(QStringList& list)
 {
     const QCollator& c = collator();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,9 @@ inline bool plainLess(const QString& a, const QString& b) { return plainCompare(
 int localizedCompare(const QString& a, const QString& b);
 inline bool localizedLess(const QString& a, const QString& b) { return localizedCompare(a, b) < 0; }
 void sortLocalized(QStringList& list);
+// A key whose comparison orders texts exactly as localizedCompare does, for sorting many texts: each
+// text is collated once instead of once per comparison. Keys of different languages never meet.
+QCollatorSortKey localizedSortKey(const QString& text);
 
 // Case- and diacritic-insensitive form for search: decompose, drop combining marks, full case folding
 // ("Straße" and "STRASSE" fold alike).

@@ -256,11 +256,21 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     setIsBuilding(true);
     setProgress(0);
 
-    QList<FontRecord> pending;
-    for (FontRecord& record : records) {
-        if (!m_vectors.contains(canonical(record.postScriptName)))
-            pending.append(std::move(record));
-    }
+    // The faces without a vector are picked off the main thread: over a large library the walk would
+    // hold up the window's first frames. The vectors go along as a shared copy.
+    QPointer<FingerprintIndex> self(this);
+    QFuture<QList<FontRecord>> picking
+        = QtConcurrent::run(m_utilityPool, [records = std::move(records), vectors = m_vectors] {
+              QList<FontRecord> pending;
+              for (const FontRecord& record : records) {
+                  if (!vectors.contains(canonical(record.postScriptName)))
+                      pending.append(record);
+              }
+              return pending;
+          });
+    QList<FontRecord> pending = co_await picking;
+    if (!self)
+        co_return;
     if (pending.isEmpty()) {
         setProgress(1);
         setIsBuilding(false);
@@ -268,7 +278,6 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     }
 
     const quint64 number = ++m_buildNumber;
-    QPointer<FingerprintIndex> self(this);
     auto job = std::make_shared<Job>();
     job->pending = std::move(pending);
     job->compute = m_compute;

@@ -61,7 +61,8 @@ FontRowDelegate::FontRowDelegate(
 
 bool FontRowDelegate::isExpanded(const QString& family) const
 {
-    return m_expanded.contains(Text::nfc(family));
+    // Asked for every row at each layout: most of the time no row is expanded.
+    return !m_expanded.isEmpty() && m_expanded.contains(Text::nfc(family));
 }
 
 QWidget* FontRowDelegate::createItemWidget(QWidget* parent)

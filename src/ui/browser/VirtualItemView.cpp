@@ -480,13 +480,38 @@ void VirtualItemView::updateRealised()
 {
     if (m_inUpdate)
         return;
+    if (!isVisible()) {
+        // A hidden view lays out and binds nothing, or each change of the shared model would cost the
+        // shown view's frame as much again; showing it catches up. Its items let go of their rows now.
+        if (m_rebindAll) {
+            m_rebindAll = false;
+            if (!m_realised.empty()) {
+                recycleAll();
+                emit realisedItemsChanged();
+            }
+        }
+        return;
+    }
     m_inUpdate = true;
     ensureLayout();
     bool changed = false;
+    // Widgets leaving the band are rebound straight to rows entering it, without hiding and showing
+    // them (which costs far more than moving); only the surplus goes to the pool. After a change of the
+    // model every item leaves, and most come back bound to other rows.
+    std::vector<QWidget*> leaving;
     if (m_rebindAll) {
         m_rebindAll = false;
         changed = !m_realised.empty();
-        recycleAll();
+        for (auto it = m_realised.begin(); it != m_realised.end();) {
+            QWidget* widget = it->second;
+            it = m_realised.erase(it);
+            m_delegate->unbindItemWidget(widget);
+            // Keyboard focus does not follow an item to another row.
+            if (widget->isAncestorOf(QApplication::focusWidget()) || widget->hasFocus())
+                park(widget);
+            else
+                leaving.push_back(widget);
+        }
     }
 
     int first = 0;
@@ -505,9 +530,6 @@ void VirtualItemView::updateRealised()
         last = std::min(static_cast<int>(g.itemHeights.size()), std::max(firstLine, endLine) * g.columns);
     }
 
-    // Widgets leaving the band are rebound straight to rows entering it, without hiding and showing
-    // them (which costs far more than moving); only the surplus goes to the pool.
-    std::vector<QWidget*> leaving;
     for (auto it = m_realised.begin(); it != m_realised.end();) {
         if (it->first >= first && it->first < last) {
             ++it;

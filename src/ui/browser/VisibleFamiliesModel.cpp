@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
+
 VisibleFamiliesModel::VisibleFamiliesModel(QObject* parent)
     : QAbstractListModel(parent)
 {
@@ -12,11 +14,11 @@ bool VisibleFamiliesModel::setFamilies(const QList<FontFamily>& families)
     // The state hands out its cached list; the same list again means nothing changed.
     if (families.isSharedWith(m_families) || (families.isEmpty() && m_families.isEmpty()))
         return false;
-    QStringList keys;
-    keys.reserve(families.size());
-    for (const FontFamily& family : families)
-        keys.append(Text::nfc(family.name));
-    if (keys == m_keys) {
+    // Names are compared as they are first: a canonical form is only computed for a pair that differs.
+    const bool sameNames = families.size() == m_families.size()
+        && std::equal(families.cbegin(), families.cend(), m_families.cbegin(),
+            [](const FontFamily& a, const FontFamily& b) { return Text::canonicallyEqual(a.name, b.name); });
+    if (sameNames) {
         m_families = families;
         if (!m_families.isEmpty())
             emit dataChanged(index(0), index(static_cast<int>(m_families.size()) - 1));
@@ -24,7 +26,6 @@ bool VisibleFamiliesModel::setFamilies(const QList<FontFamily>& families)
     }
     beginResetModel();
     m_families = families;
-    m_keys = std::move(keys);
     endResetModel();
     return true;
 }
@@ -42,7 +43,8 @@ QVariant VisibleFamiliesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return m_families.at(index.row()).name;
     case KeyRole:
-        return m_keys.at(index.row());
+        // Computed when asked: a filter change would otherwise compute the keys of every row.
+        return Text::nfc(m_families.at(index.row()).name);
     default:
         return {};
     }

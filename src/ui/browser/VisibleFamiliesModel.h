@@ -31,5 +31,4 @@ public:
 
 private:
     QList<FontFamily> m_families;
-    QStringList m_keys;
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace {
 
@@ -160,16 +161,26 @@ QIcon icon(const QString& symbol)
 
 QPixmap pixmap(const QString& symbol, int logicalSize, const QColor& tint, qreal devicePixelRatio)
 {
+    // Every card and row of the browser draws the same few symbols: each look is drawn once (finding a
+    // theme icon and rasterising it costs far more than the lookup) and then shared.
+    const QString key
+        = QStringLiteral("Symbols:%1:%2:%3:%4:%5")
+              .arg(symbol, QString::number(logicalSize), QString::number(devicePixelRatio),
+                  tint.isValid() ? QString::number(quint64(tint.rgba64()), 16) : QString(), QIcon::themeName());
+    QPixmap result;
+    if (QPixmapCache::find(key, &result))
+        return result;
     const QIcon source = icon(symbol);
     if (source.isNull() || logicalSize <= 0)
         return {};
-    QPixmap result = source.pixmap(QSize(logicalSize, logicalSize), devicePixelRatio);
-    if (result.isNull() || !tint.isValid())
-        return result;
-    // Theme icons come in the theme's own colours; the design draws symbols in one colour.
-    QPainter painter(&result);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRect(QPoint(0, 0), result.size()), tint);
+    result = source.pixmap(QSize(logicalSize, logicalSize), devicePixelRatio);
+    if (!result.isNull() && tint.isValid()) {
+        // Theme icons come in the theme's own colours; the design draws symbols in one colour.
+        QPainter painter(&result);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRect(QPoint(0, 0), result.size()), tint);
+    }
+    QPixmapCache::insert(key, result);
     return result;
 }
 

@@ -237,6 +237,42 @@ TEST(VirtualItemView, smallScrollsBindOnlyTheRowsComingIn)
     EXPECT_EQ(f.view.realisedKeys().mid(0, before.size() - 2), before.mid(2));
 }
 
+TEST(VirtualItemView, aModelResetRebindsTheItemsInPlaceAndAHiddenViewWaitsToBeShown)
+{
+    Fixture f(VirtualItemView::Mode::grid);
+    f.scrollTo(3000);
+    struct HideCounter final : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            hides += event->type() == QEvent::Hide ? 1 : 0;
+            return false;
+        }
+    } counter;
+    for (int row : f.view.realisedRows())
+        f.view.itemWidget(row)->installEventFilter(&counter);
+    const int created = f.view.createdWidgetCount();
+
+    // Hiding and showing every item costs far more than binding it to its new row. (An item holding the
+    // keyboard focus is the exception: the focus does not follow it to another family.)
+    f.view.setFocus(Qt::OtherFocusReason);
+    f.model.resize(10000);
+    f.settle();
+    f.expectScreenCovered();
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_EQ(f.view.createdWidgetCount(), created);
+
+    // A hidden view binds nothing until it is shown again.
+    f.view.hide();
+    const int binds = f.delegate->binds;
+    f.model.resize(5000);
+    f.settle();
+    EXPECT_EQ(f.delegate->binds, binds);
+    f.view.show();
+    f.settle();
+    f.expectScreenCovered();
+}
+
 TEST(VirtualItemView, rowsThatExpandPushTheFollowingRowsDown)
 {
     Fixture f(VirtualItemView::Mode::list);
