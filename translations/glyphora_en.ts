@@ -11,7 +11,7 @@
 <context>
     <name>ActivationSection</name>
     <message>
-        <source>Glisser la police sur une app l'active automatiquement.</source>
+        <source>Glisser la police sur une app l&apos;active automatiquement.</source>
         <translation>Dragging the font onto an app activates it automatically.</translation>
     </message>
 </context>
@@ -42,7 +42,7 @@
         <translation>Deactivated</translation>
     </message>
     <message>
-        <source>Visible dans Glyphora seulement. Cliquez pour l'activer dans toutes les apps.</source>
+        <source>Visible dans Glyphora seulement. Cliquez pour l&apos;activer dans toutes les apps.</source>
         <translation>Visible in Glyphora only. Click to activate it in all apps.</translation>
     </message>
 </context>
@@ -79,7 +79,7 @@
         <translation>%1 of %2 fonts active</translation>
     </message>
     <message>
-        <source>Même nom PostScript qu'une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
+        <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
         <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
     </message>
     <message>
@@ -103,7 +103,7 @@
         <translation>Activate on Adobe Fonts</translation>
     </message>
     <message>
-        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.</source>
+        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s&apos;occupe du reste.</source>
         <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
     </message>
     <message>
@@ -194,7 +194,7 @@
         <translation>· %1 replaced by local copies</translation>
     </message>
     <message>
-        <source>Aucune police Adobe Fonts n'est active sur cet ordinateur.</source>
+        <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
         <translation>No Adobe Fonts font is active on this computer.</translation>
     </message>
     <message>
@@ -206,7 +206,7 @@
         <translation>Local copies</translation>
     </message>
     <message>
-        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c'est elle que le système et vos apps utilisent.</source>
+        <source>Ces polices sont actives dans Creative Cloud, mais une autre copie porte le même nom PostScript : c&apos;est elle que le système et vos apps utilisent.</source>
         <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
     </message>
     <message>
@@ -238,8 +238,8 @@
         <translation>No family</translation>
     </message>
     <message>
-        <source>Pas d'aperçu pour les polices non actives : les conditions d'Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
-        <translation>No preview for inactive fonts: Adobe's terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+        <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
+        <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
     </message>
 </context>
 <context>
@@ -335,7 +335,7 @@
         <translation>The selected font at every size.</translation>
     </message>
     <message>
-        <source>Jusqu'à quatre polices côte à côte, sur le même texte.</source>
+        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
         <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
     <message>
@@ -343,7 +343,7 @@
         <translation>Reading watched folders…</translation>
     </message>
     <message>
-        <source>Lecture de l'index…</source>
+        <source>Lecture de l&apos;index…</source>
         <translation>Reading the index…</translation>
     </message>
     <message>
@@ -419,15 +419,15 @@
         <translation>Could not install “%1”: %2</translation>
     </message>
     <message>
-        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l'y voir.</source>
+        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
         <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
     </message>
     <message>
-        <source>« %1 » téléchargée, mais le système a refusé une partie de l'enregistrement : %2.</source>
+        <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
         <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
     </message>
     <message>
-        <source>« %1 » désactivée, mais le dossier n'a pas pu aller à la Corbeille : %2</source>
+        <source>« %1 » désactivée, mais le dossier n&apos;a pas pu aller à la Corbeille : %2</source>
         <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
     </message>
     <message>
@@ -439,7 +439,7 @@
         <translation>Reading the Creative Cloud library…</translation>
     </message>
     <message>
-        <source>« %1 » n'est pas installée : installez-la pour l'appliquer.</source>
+        <source>« %1 » n&apos;est pas installée : installez-la pour l&apos;appliquer.</source>
         <translation>“%1” is not installed: install it to apply it.</translation>
     </message>
     <message>
@@ -466,7 +466,7 @@
         <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
     <message>
-        <source>L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.</source>
+        <source>L&apos;index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
         <translation>The index was damaged: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
     </message>
     <message>
@@ -474,11 +474,11 @@
         <translation>Change not saved: %1</translation>
     </message>
     <message>
-        <source>Lecture des listes de l'index impossible : %1</source>
+        <source>Lecture des listes de l&apos;index impossible : %1</source>
         <translation>Could not read the lists of the index: %1</translation>
     </message>
     <message>
-        <source>La collection n'a pas pu être mise à jour.</source>
+        <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
     </message>
 </context>
@@ -489,7 +489,7 @@
         <translation>Apply</translation>
     </message>
     <message>
-        <source>Sélectionnez votre texte dans l'app, puis cliquez. Vous pouvez aussi glisser la police directement sur sa fenêtre.</source>
+        <source>Sélectionnez votre texte dans l&apos;app, puis cliquez. Vous pouvez aussi glisser la police directement sur sa fenêtre.</source>
         <translation>Select your text in the app, then click. You can also drag the font straight onto its window.</translation>
     </message>
     <message>
@@ -497,26 +497,26 @@
         <translation>Applies to: %1</translation>
     </message>
     <message>
-        <source>%1 n'est pas lancé : ouvrez-le pour appliquer une police.</source>
+        <source>%1 n&apos;est pas lancé : ouvrez-le pour appliquer une police.</source>
         <translation>%1 is not running: open it to apply a font.</translation>
     </message>
     <message>
-        <source>%1 n'est pas installé sur cet ordinateur.</source>
+        <source>%1 n&apos;est pas installé sur cet ordinateur.</source>
         <translation>%1 is not installed on this computer.</translation>
     </message>
 </context>
 <context>
     <name>AppsSettingsTab</name>
     <message>
-        <source>Raccourci global d'application</source>
+        <source>Raccourci global d&apos;application</source>
         <translation>Global apply shortcut</translation>
     </message>
     <message>
-        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan (Adobe ou DaVinci Resolve).</source>
+        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l&apos;application au premier plan (Adobe ou DaVinci Resolve).</source>
         <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (Adobe or DaVinci Resolve).</translation>
     </message>
     <message>
-        <source>Activer les polices manquantes à l'ouverture d'un document</source>
+        <source>Activer les polices manquantes à l&apos;ouverture d&apos;un document</source>
         <translation>Activate missing fonts when a document opens</translation>
     </message>
     <message>
@@ -524,7 +524,7 @@
         <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder.</translation>
     </message>
     <message>
-        <source>Adobe : chaque application demande une fois l'autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <source>Adobe : chaque application demande une fois l&apos;autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
         <translation>Adobe: each application asks once for permission to receive commands from Glyphora. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local.</translation>
     </message>
     <message>
@@ -605,7 +605,7 @@
         <translation>Empty comparison</translation>
     </message>
     <message>
-        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d'une ligne.</source>
+        <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
         <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
     </message>
 </context>
@@ -650,7 +650,7 @@
         <translation>Different versions</translation>
     </message>
     <message>
-        <source>Deux fichiers différents portent le même nom PostScript. Adobe n'en verra qu'un, et pas forcément le bon : c'est la cause la plus fréquente des polices qui « disparaissent ».</source>
+        <source>Deux fichiers différents portent le même nom PostScript. Adobe n&apos;en verra qu&apos;un, et pas forcément le bon : c&apos;est la cause la plus fréquente des polices qui « disparaissent ».</source>
         <translation>Two different files carry the same PostScript name. Adobe will see only one of them, and not necessarily the right one: this is the most common cause of fonts that “disappear”.</translation>
     </message>
     <message>
@@ -658,7 +658,7 @@
         <translation>Strictly identical files (same SHA-256 fingerprint). Harmless, but they take up space for nothing.</translation>
     </message>
     <message>
-        <source>Plusieurs versions de la même police coexistent. Gardez la plus récente pour éviter des rendus différents d'un poste à l'autre.</source>
+        <source>Plusieurs versions de la même police coexistent. Gardez la plus récente pour éviter des rendus différents d&apos;un poste à l&apos;autre.</source>
         <translation>Several versions of the same font coexist. Keep the most recent one to avoid different rendering from one computer to another.</translation>
     </message>
     <message>
@@ -712,11 +712,11 @@
         <translation>Library clean-up</translation>
     </message>
     <message>
-        <source>Glyphora lit directement les fichiers de vos dossiers de polices, et non l'index, pour trouver les conflits de nom PostScript, les fichiers identiques et les versions qui se chevauchent. Le système masque ces doublons : c'est pourquoi ils sont invisibles ailleurs.</source>
+        <source>Glyphora lit directement les fichiers de vos dossiers de polices, et non l&apos;index, pour trouver les conflits de nom PostScript, les fichiers identiques et les versions qui se chevauchent. Le système masque ces doublons : c&apos;est pourquoi ils sont invisibles ailleurs.</source>
         <translation>Glyphora reads the files of your font folders directly, not the index, to find PostScript name conflicts, identical files and overlapping versions. The system hides these duplicates: that is why they are invisible elsewhere.</translation>
     </message>
     <message>
-        <source>Lancer l'analyse</source>
+        <source>Lancer l&apos;analyse</source>
         <translation>Start the analysis</translation>
     </message>
     <message>
@@ -788,7 +788,7 @@
         <translation>Variable</translation>
     </message>
     <message>
-        <source>N'afficher que les polices variables.</source>
+        <source>N&apos;afficher que les polices variables.</source>
         <translation>Show only variable fonts.</translation>
     </message>
     <message>
@@ -796,7 +796,7 @@
         <translation>Mono</translation>
     </message>
     <message>
-        <source>N'afficher que les polices à chasse fixe, où chaque caractère a la même largeur.</source>
+        <source>N&apos;afficher que les polices à chasse fixe, où chaque caractère a la même largeur.</source>
         <translation>Show only monospaced fonts, where every character has the same width.</translation>
     </message>
     <message>
@@ -804,7 +804,7 @@
         <translation>Colour Fonts</translation>
     </message>
     <message>
-        <source>N'afficher que les polices dont les caractères sont dessinés en couleur, comme les emoji.</source>
+        <source>N&apos;afficher que les polices dont les caractères sont dessinés en couleur, comme les emoji.</source>
         <translation>Show only fonts whose characters are drawn in colour, like emoji.</translation>
     </message>
     <message>
@@ -812,7 +812,7 @@
         <translation>Languages</translation>
     </message>
     <message>
-        <source>N'afficher que les polices qui prennent vraiment en charge ces langues ou écritures.</source>
+        <source>N&apos;afficher que les polices qui prennent vraiment en charge ces langues ou écritures.</source>
         <translation>Show only fonts that really support these languages or scripts.</translation>
     </message>
     <message>
@@ -828,7 +828,7 @@
         <translation>Tags</translation>
     </message>
     <message>
-        <source>N'afficher que les familles qui portent tous les tags cochés.</source>
+        <source>N&apos;afficher que les familles qui portent tous les tags cochés.</source>
         <translation>Show only families that carry every checked tag.</translation>
     </message>
     <message>
@@ -858,10 +858,6 @@
     <message>
         <source>Aucun tag</source>
         <translation>No Tag</translation>
-    </message>
-    <message>
-        <source>La collection n'a pas pu être mise à jour.</source>
-        <translation>The collection could not be updated.</translation>
     </message>
     <message>
         <source>%1 familles</source>
@@ -898,7 +894,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
         <translation>Add to or remove from the comparison (up to four fonts).</translation>
     </message>
     <message>
@@ -1035,7 +1031,7 @@
 <context>
     <name>FontIndexStore</name>
     <message>
-        <source>Ouverture de l'index impossible : </source>
+        <source>Ouverture de l&apos;index impossible : </source>
         <translation>Could not open the index: </translation>
     </message>
     <message>
@@ -1047,7 +1043,7 @@
         <translation>Could not write: </translation>
     </message>
     <message>
-        <source>le fichier « %1 » est endommagé et n'a pas pu être mis de côté.</source>
+        <source>le fichier « %1 » est endommagé et n&apos;a pas pu être mis de côté.</source>
         <translation>the file “%1” is damaged and could not be set aside.</translation>
     </message>
 </context>
@@ -1070,7 +1066,7 @@
         <translation>Compare</translation>
     </message>
     <message>
-        <source>Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).</source>
+        <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
         <translation>Add to the comparison or remove from it (up to four fonts).</translation>
     </message>
     <message>
@@ -1089,7 +1085,7 @@
 <context>
     <name>GeneralSettingsTab</name>
     <message>
-        <source>Reconstruire l'index</source>
+        <source>Reconstruire l&apos;index</source>
         <translation>Rebuild Index</translation>
     </message>
     <message>
@@ -1097,7 +1093,7 @@
         <translation>Library</translation>
     </message>
     <message>
-        <source>Afficher l'icône dans la barre des menus</source>
+        <source>Afficher l&apos;icône dans la barre des menus</source>
         <translation>Show the icon in the menu bar</translation>
     </message>
     <message>
@@ -1105,7 +1101,7 @@
         <translation>Language</translation>
     </message>
     <message>
-        <source>La nouvelle langue s'appliquera au prochain lancement de Glyphora.</source>
+        <source>La nouvelle langue s&apos;appliquera au prochain lancement de Glyphora.</source>
         <translation>The new language will apply the next time Glyphora starts.</translation>
     </message>
     <message>
@@ -1129,7 +1125,7 @@
         <translation>Install updates automatically</translation>
     </message>
     <message>
-        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l'installer. Avec l'installation automatique, elle se télécharge en arrière-plan et s'installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
+        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l&apos;installer. Avec l&apos;installation automatique, elle se télécharge en arrière-plan et s&apos;installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
         <translation>When a new version comes out, Glyphora shows it to you with what is new, and you choose when to install it. With automatic installation, it downloads in the background and installs when you quit Glyphora. Every version is signed: an archive altered on the way is refused.</translation>
     </message>
     <message>
@@ -1264,7 +1260,7 @@
         <translation>Already on this computer</translation>
     </message>
     <message>
-        <source>Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.</source>
+        <source>Cette famille existe déjà dans votre bibliothèque : l&apos;installer créerait un doublon.</source>
         <translation>This family is already in your library: installing it would create a duplicate.</translation>
     </message>
     <message>
@@ -1310,7 +1306,7 @@
         <translation>Google Fonts offers no file for “%1”.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas une police valide.</source>
+        <source>Le fichier « %1 » n&apos;est pas une police valide.</source>
         <translation>The file “%1” is not a valid font.</translation>
     </message>
     <message>
@@ -1400,7 +1396,7 @@
 <context>
     <name>GoogleIdentifyIndex</name>
     <message>
-        <source>Aucune police n'a pu être téléchargée. Vérifiez votre connexion.</source>
+        <source>Aucune police n&apos;a pu être téléchargée. Vérifiez votre connexion.</source>
         <translation>No font could be downloaded. Check your connection.</translation>
     </message>
 </context>
@@ -1528,11 +1524,11 @@
         <translation>Applied to %1 items in %2</translation>
     </message>
     <message>
-        <source>%1 n'a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
+        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
     </message>
     <message>
-        <source>%1 n'est pas lancé.</source>
+        <source>%1 n&apos;est pas lancé.</source>
         <translation>%1 is not running.</translation>
     </message>
     <message>
@@ -1548,7 +1544,7 @@
         <translation>No open document</translation>
     </message>
     <message>
-        <source>%1 ne connaît pas la police « %2 ». Si elle vient d'être activée, attendez quelques secondes.</source>
+        <source>%1 ne connaît pas la police « %2 ». Si elle vient d&apos;être activée, attendez quelques secondes.</source>
         <translation>%1 does not know the font “%2”. If it was just activated, wait a few seconds.</translation>
     </message>
     <message>
@@ -1577,7 +1573,7 @@
     </message>
     <message>
         <source>Module de scripting de Resolve introuvable (%1)</source>
-        <translation>Resolve's scripting module not found (%1)</translation>
+        <translation>Resolve&apos;s scripting module not found (%1)</translation>
     </message>
     <message>
         <source>Arguments manquants : famille et style attendus</source>
@@ -1588,7 +1584,7 @@
         <translation>Cannot reach Resolve. Check Preferences &gt; System &gt; General &gt; External scripting using: Local.</translation>
     </message>
     <message>
-        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d'être activée, relancez Resolve.</source>
+        <source>Resolve ne connaît pas la police « %1 ». Si elle vient d&apos;être activée, relancez Resolve.</source>
         <translation>Resolve does not know the font “%1”. If it was just activated, restart Resolve.</translation>
     </message>
     <message>
@@ -1616,11 +1612,11 @@
         <translation>style “%1” missing in Resolve, “%2” used</translation>
     </message>
     <message>
-        <source>Script « %1.jsx » introuvable dans l'app.</source>
+        <source>Script « %1.jsx » introuvable dans l&apos;app.</source>
         <translation>Script “%1.jsx” not found in the app.</translation>
     </message>
     <message>
-        <source>Aucune application compatible n'est lancée (%1).</source>
+        <source>Aucune application compatible n&apos;est lancée (%1).</source>
         <translation>No supported application is running (%1).</translation>
     </message>
     <message>
@@ -1632,7 +1628,7 @@
         <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
     </message>
     <message>
-        <source>Script « resolve.py » introuvable dans l'app.</source>
+        <source>Script « resolve.py » introuvable dans l&apos;app.</source>
         <translation>Script “resolve.py” not found in the app.</translation>
     </message>
 </context>
@@ -1643,7 +1639,7 @@
         <translation>Show in your library</translation>
     </message>
     <message>
-        <source>Voir dans le catalogue Google Fonts, où vous pouvez l'installer</source>
+        <source>Voir dans le catalogue Google Fonts, où vous pouvez l&apos;installer</source>
         <translation>Show in the Google Fonts catalogue, where you can install it</translation>
     </message>
     <message>
@@ -1684,14 +1680,14 @@
     </message>
     <message>
         <source>Glyphora compare vos polices et le catalogue libre de Google. Une police commerciale vendue par une fonderie ne peut pas être reconnue ici. WhatTheFont, chez MyFonts, interroge leur catalogue payant.</source>
-        <translation>Glyphora compares your fonts and Google's free catalogue. A commercial font sold by a foundry cannot be recognised here. WhatTheFont, at MyFonts, searches their paid catalogue.</translation>
+        <translation>Glyphora compares your fonts and Google&apos;s free catalogue. A commercial font sold by a foundry cannot be recognised here. WhatTheFont, at MyFonts, searches their paid catalogue.</translation>
     </message>
     <message>
-        <source>Copier l'image et ouvrir WhatTheFont…</source>
+        <source>Copier l&apos;image et ouvrir WhatTheFont…</source>
         <translation>Copy the image and open WhatTheFont…</translation>
     </message>
     <message>
-        <source>L'image découpée est copiée dans votre presse-papiers ; c'est vous qui la déposez sur leur site. Glyphora n'envoie rien.</source>
+        <source>L&apos;image découpée est copiée dans votre presse-papiers ; c&apos;est vous qui la déposez sur leur site. Glyphora n&apos;envoie rien.</source>
         <translation>The cropped image is copied to your clipboard; you drop it on their site yourself. Glyphora sends nothing.</translation>
     </message>
     <message numerus="yes">
@@ -1709,7 +1705,7 @@
         <translation>Unreadable image.</translation>
     </message>
     <message>
-        <source>Le presse-papiers ne contient pas d'image.</source>
+        <source>Le presse-papiers ne contient pas d&apos;image.</source>
         <translation>The clipboard holds no image.</translation>
     </message>
 </context>
@@ -1720,7 +1716,7 @@
         <translation>Identify a font</translation>
     </message>
     <message>
-        <source>Depuis une capture d'écran ou une image</source>
+        <source>Depuis une capture d&apos;écran ou une image</source>
         <translation>From a screenshot or an image</translation>
     </message>
     <message>
@@ -1764,7 +1760,7 @@
         <translation>Complete</translation>
     </message>
     <message>
-        <source>Glyphora doit d'abord télécharger un échantillon de chaque famille : l'alphabet seul, environ 40 Ko par police, soit à peu près 80 Mo en tout. Comptez quelques minutes, une seule fois : le catalogue est ensuite gardé sur cet ordinateur.</source>
+        <source>Glyphora doit d&apos;abord télécharger un échantillon de chaque famille : l&apos;alphabet seul, environ 40 Ko par police, soit à peu près 80 Mo en tout. Comptez quelques minutes, une seule fois : le catalogue est ensuite gardé sur cet ordinateur.</source>
         <translation>Glyphora first has to download a sample of each family: the alphabet alone, about 40 KB per font, roughly 80 MB in all. Allow a few minutes, once only: the catalogue is then kept on this computer.</translation>
     </message>
     <message>
@@ -1787,7 +1783,7 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%n familles que vous n'avez pas forcément.</source>
+        <source>%n familles que vous n&apos;avez pas forcément.</source>
         <translation>
             <numerusform>%n family you may not have.</numerusform>
             <numerusform>%n families you may not have.</numerusform>
@@ -1811,7 +1807,7 @@
 <context>
     <name>ImageDropHighlight</name>
     <message>
-        <source>Déposez l'image pour identifier la police</source>
+        <source>Déposez l&apos;image pour identifier la police</source>
         <translation>Drop the image to identify the font</translation>
     </message>
 </context>
@@ -1834,11 +1830,11 @@
         <translation>Good confidence</translation>
     </message>
     <message>
-        <source>Aucun texte détecté dans l'image.</source>
+        <source>Aucun texte détecté dans l&apos;image.</source>
         <translation>No text found in the image.</translation>
     </message>
     <message>
-        <source>Le texte détecté n'est pas assez net ou assez contrasté pour être comparé.</source>
+        <source>Le texte détecté n&apos;est pas assez net ou assez contrasté pour être comparé.</source>
         <translation>The text found is not sharp or contrasted enough to be compared.</translation>
     </message>
 </context>
@@ -1892,7 +1888,7 @@
         <translation>License</translation>
     </message>
     <message>
-        <source>Cette police interdit l'intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
+        <source>Cette police interdit l&apos;intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
         <translation>This font forbids embedding in a PDF or a delivered file. Check before any delivery to a client.</translation>
     </message>
     <message>
@@ -1940,7 +1936,7 @@
         <translation>Weight</translation>
     </message>
     <message>
-        <source>Hauteur d'x</source>
+        <source>Hauteur d&apos;x</source>
         <translation>x-height</translation>
     </message>
     <message>
@@ -2079,8 +2075,8 @@
         <translation>Managed by the system</translation>
     </message>
     <message>
-        <source>Ne quittez pas Glyphora pendant l'opération.</source>
-        <translation>Don't quit Glyphora during the operation.</translation>
+        <source>Ne quittez pas Glyphora pendant l&apos;opération.</source>
+        <translation>Don&apos;t quit Glyphora during the operation.</translation>
     </message>
     <message>
         <source>État</source>
@@ -2119,7 +2115,7 @@
         <translation>Deactivate All</translation>
     </message>
     <message>
-        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
+        <source>Activez une collection depuis la barre latérale pour ne garder que les polices d&apos;un projet. Les polices désactivées restent visibles dans Glyphora, dans « Bibliothèque Glyphora ».</source>
         <translation>Activate a collection from the sidebar to keep only the fonts of one project. Deactivated fonts stay visible in Glyphora, under “Glyphora Library”.</translation>
     </message>
     <message>
@@ -2139,11 +2135,11 @@
         <translation>Why move the files?</translation>
     </message>
     <message>
-        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.</source>
-        <translation>The system automatically activates everything in %1, so your %2 families appear in every application's font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
+        <translation>The system automatically activates everything in %1, so your %2 families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
     </message>
     <message>
-        <source>Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
+        <source>Aucun fichier n&apos;est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
         <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
     </message>
     <message>
@@ -2179,7 +2175,7 @@
         <translation>Show the full list</translation>
     </message>
     <message>
-        <source>Faire une copie de sauvegarde d'abord</source>
+        <source>Faire une copie de sauvegarde d&apos;abord</source>
         <translation>Make a backup copy first</translation>
     </message>
     <message>
@@ -2199,7 +2195,7 @@
         <translation>Move %1 font files?</translation>
     </message>
     <message>
-        <source>Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
+        <source>Les fichiers quittent %1 pour %2. Aucun n&apos;est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
         <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
     </message>
     <message>
@@ -2219,7 +2215,7 @@
         <translation>Put everything back into %1?</translation>
     </message>
     <message>
-        <source>Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage.</source>
+        <source>Chaque fichier retourne à son emplacement d&apos;origine, et son empreinte SHA-256 est vérifiée au passage.</source>
         <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
     </message>
 </context>
@@ -2230,7 +2226,7 @@
         <translation>cannot read %1</translation>
     </message>
     <message>
-        <source>la copie de %1 diffère de l'original</source>
+        <source>la copie de %1 diffère de l&apos;original</source>
         <translation>the copy of %1 differs from the original</translation>
     </message>
     <message>
@@ -2238,7 +2234,7 @@
         <translation>Not enough disk space: %1 needed, %2 left.</translation>
     </message>
     <message>
-        <source>La sauvegarde a échoué : %1. Rien n'a été déplacé.</source>
+        <source>La sauvegarde a échoué : %1. Rien n&apos;a été déplacé.</source>
         <translation>The backup failed: %1. Nothing was moved.</translation>
     </message>
     <message>
@@ -2246,7 +2242,7 @@
         <translation>No fonts to move.</translation>
     </message>
     <message>
-        <source>Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été déplacé.</source>
+        <source>Le journal des déplacements %1 est illisible et n&apos;a pas pu être mis de côté. Rien n&apos;a été déplacé.</source>
         <translation>The move log %1 is unreadable and could not be set aside. Nothing was moved.</translation>
     </message>
     <message>
@@ -2311,7 +2307,7 @@
         <translation>Identify a font</translation>
     </message>
     <message>
-        <source>À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
+        <source>À partir d&apos;une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.</source>
         <translation>From an image (Ctrl+Shift+I). You can also drop an image on the window.</translation>
     </message>
     <message>
@@ -2323,7 +2319,7 @@
         <translation>Shows or hides the details of the selected font.</translation>
     </message>
     <message>
-        <source>Taille d'aperçu</source>
+        <source>Taille d&apos;aperçu</source>
         <translation>Preview size</translation>
     </message>
     <message>
@@ -2331,7 +2327,7 @@
         <translation>Active: ↑ ↓ change the font in your document, live. Esc or a click to stop.</translation>
     </message>
     <message>
-        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s'appliquent en direct.</source>
+        <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s&apos;appliquent en direct.</source>
         <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
     </message>
     <message>
@@ -2362,7 +2358,7 @@
         <translation>View Mode</translation>
     </message>
     <message>
-        <source>Reconstruire l'index</source>
+        <source>Reconstruire l&apos;index</source>
         <translation>Rebuild Index</translation>
     </message>
     <message>
@@ -2675,7 +2671,7 @@
         <translation>Ornaments</translation>
     </message>
     <message>
-        <source>Variantes d'annotation</source>
+        <source>Variantes d&apos;annotation</source>
         <translation>Annotation Alternates</translation>
     </message>
     <message>
@@ -2780,7 +2776,7 @@
         <translation>Accents</translation>
     </message>
     <message>
-        <source>Texte d'aperçu</source>
+        <source>Texte d&apos;aperçu</source>
         <translation>Preview text</translation>
     </message>
     <message>
@@ -2801,7 +2797,7 @@
     </message>
     <message>
         <source>Affiche le nom de chaque police dans sa propre typographie</source>
-        <translation>Shows each font's name in its own typeface</translation>
+        <translation>Shows each font&apos;s name in its own typeface</translation>
     </message>
     <message>
         <source>Personnalisé</source>
@@ -2823,7 +2819,7 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
 </context>
@@ -2834,11 +2830,11 @@
         <translation>Cannot launch: %1</translation>
     </message>
     <message>
-        <source>Resolve n'a pas répondu en %1 s.</source>
+        <source>Resolve n&apos;a pas répondu en %1 s.</source>
         <translation>Resolve did not answer within %1 s.</translation>
     </message>
     <message>
-        <source>Le script Resolve n'a rien renvoyé.</source>
+        <source>Le script Resolve n&apos;a rien renvoyé.</source>
         <translation>The Resolve script returned nothing.</translation>
     </message>
 </context>
@@ -3115,7 +3111,7 @@
         <translation>Stop watching “%1”?</translation>
     </message>
     <message>
-        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n'est supprimé ni déplacé.</source>
+        <source>Ses polices actives seront désactivées et disparaîtront de Glyphora. Aucun fichier n&apos;est supprimé ni déplacé.</source>
         <translation>Its active fonts will be deactivated and will disappear from Glyphora. No file is deleted or moved.</translation>
     </message>
     <message>
@@ -3306,11 +3302,11 @@
 <context>
     <name>TesseractRecognizer</name>
     <message>
-        <source>La reconnaissance de texte n'est pas disponible : les données de Tesseract sont introuvables.</source>
-        <translation>Text recognition is not available: Tesseract's data cannot be found.</translation>
+        <source>La reconnaissance de texte n&apos;est pas disponible : les données de Tesseract sont introuvables.</source>
+        <translation>Text recognition is not available: Tesseract&apos;s data cannot be found.</translation>
     </message>
     <message>
-        <source>La reconnaissance de texte n'a pas pu lire l'image.</source>
+        <source>La reconnaissance de texte n&apos;a pas pu lire l&apos;image.</source>
         <translation>Text recognition could not read the image.</translation>
     </message>
     <message>
@@ -3321,11 +3317,11 @@
 <context>
     <name>UpdateController</name>
     <message>
-        <source>l'adresse du flux n'est pas une adresse https (%1).</source>
+        <source>l&apos;adresse du flux n&apos;est pas une adresse https (%1).</source>
         <translation>the feed address is not an https address (%1).</translation>
     </message>
     <message>
-        <source>redirection refusée vers une adresse qui n'est pas en https (%1).</source>
+        <source>redirection refusée vers une adresse qui n&apos;est pas en https (%1).</source>
         <translation>redirect refused to an address that is not https (%1).</translation>
     </message>
     <message>
@@ -3378,19 +3374,19 @@
         <translation>The file “%1” cannot be found.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas une police lisible.</source>
+        <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
     <message>
-        <source>Impossible de créer le lien d'activation de « %1 ».</source>
+        <source>Impossible de créer le lien d&apos;activation de « %1 ».</source>
         <translation>Could not create the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Impossible de retirer le lien d'activation de « %1 ».</source>
+        <source>Impossible de retirer le lien d&apos;activation de « %1 ».</source>
         <translation>Could not remove the activation link of “%1”.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » n'est pas activé.</source>
+        <source>Le fichier « %1 » n&apos;est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
     </message>
 </context>
