@@ -5,6 +5,7 @@
 
 #include "Eventually.h"
 #include "Sandbox.h"
+#include "SimilarityRule.h"
 
 #include <gtest/gtest.h>
 
@@ -225,29 +226,11 @@ TEST(FingerprintIndex, aLargeSearchGivesTheSequentialResult)
     }
     const QString source = QStringLiteral("Face3");
 
-    // The reference: one pass in record order, the best face of each family, families in first-met order.
-    QList<std::pair<QString, float>> best;
-    QHash<QString, qsizetype> familySlots;
-    const QList<float>& target = vectors[source];
-    for (const FontRecord& record : records) {
-        if (record.family == QStringLiteral("Family3") || (record.scriptMask & FingerprintIndex::nonLatinMask()))
-            continue;
-        float score = 0;
-        for (qsizetype k = 0; k < target.size(); ++k)
-            score += target[k] * vectors[record.postScriptName][k];
-        const auto slot = familySlots.constFind(record.family);
-        if (slot == familySlots.constEnd()) {
-            familySlots.insert(record.family, best.size());
-            best.append({ record.postScriptName, score });
-        } else if (score > best[*slot].second) {
-            best[*slot] = { record.postScriptName, score };
-        }
-    }
-    std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-
     FingerprintIndex index(nullptr);
     index.setVectors(vectors);
-    EXPECT_EQ(names(index.similar(source, records, 1000, true)), best);
+    // The reference: one pass in record order, the best face of each family, families in first-met order.
+    EXPECT_EQ(names(index.similar(source, records, 1000, true)),
+        SimilarityRule::similar(records, vectors, source, true, 1000));
 }
 
 namespace {

@@ -2,7 +2,6 @@
 // fingerprints an index stored for Debian's DejaVu, Liberation, URW base-35 and Noto CJK faces
 // (tests/fixtures/similarity, made by tools/make_similarity_fixture.py): the face inspected, the best
 // face of each family, the filters and the order must all be the rule's.
-#include "core/ScriptCoverage.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/inspector/InspectorView.h"
@@ -11,6 +10,7 @@
 
 #include "InspectorFixture.h"
 #include "Sandbox.h"
+#include "SimilarityRule.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -18,7 +18,6 @@
 #include <QJsonObject>
 #include <QtEndian>
 
-#include <bit>
 #include <cmath>
 
 using namespace inspector_test;
@@ -53,65 +52,13 @@ StoredLibrary readFixture(const QString& path)
     return library;
 }
 
-// A face drawn for Arabic, Hebrew, an Indic, South-East or East Asian script: it covers one of them and
-// no more than half of the coverage table's Latin rows.
-bool madeForAnotherScript(quint64 mask)
+// The rule's rows as the panel writes them: "face score %".
+QStringList rule(const StoredLibrary& library, const QString& source, bool latinOnly)
 {
-    quint64 scripts = 0;
-    for (const char* id :
-        { "arabic", "hebrew", "devanagari", "thai", "japanese", "korean", "chinese", "tamil", "bengali", "gujarati",
-            "telugu", "kannada", "malayalam", "gurmukhi", "sinhala", "oriya", "myanmar", "lao", "khmer" })
-        scripts |= ScriptCoverage::bit(QString::fromLatin1(id)).value();
-    quint64 latin = 0;
-    const QList<ScriptCoverage::Language>& rows = ScriptCoverage::all();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).group == QLatin1String("Latin"))
-            latin |= quint64(1) << i;
-    }
-    return (mask & scripts) != 0 && 2 * std::popcount(mask & latin) <= std::popcount(latin);
-}
-
-// The best face of each other family, best first, at most eight: "face score %".
-QStringList rule(const StoredLibrary& library, const QString& sourceName, bool latinOnly)
-{
-    const FontRecord* source = nullptr;
-    for (const FontRecord& record : library.records) {
-        if (record.postScriptName == sourceName) {
-            source = &record;
-            break;
-        }
-    }
-    const QList<float>& target = library.vectors[sourceName];
-    const bool filter = latinOnly && !(source && madeForAnotherScript(source->scriptMask));
-    QList<std::pair<QString, float>> best; // per family, in the order families are met
-    QHash<QString, qsizetype> familySlots;
-    for (const FontRecord& record : library.records) {
-        if (source && record.family == source->family)
-            continue;
-        if (!library.vectors.contains(record.postScriptName))
-            continue;
-        if (filter && madeForAnotherScript(record.scriptMask))
-            continue;
-        if (record.isMonospace != (source && source->isMonospace))
-            continue;
-        const QList<float>& vector = library.vectors[record.postScriptName];
-        float score = 0;
-        if (vector.size() == target.size())
-            for (qsizetype k = 0; k < target.size(); ++k)
-                score += target[k] * vector[k];
-        const auto slot = familySlots.constFind(record.family);
-        if (slot == familySlots.constEnd()) {
-            familySlots.insert(record.family, best.size());
-            best.append({ record.postScriptName, score });
-        } else if (score > best[*slot].second) {
-            best[*slot] = { record.postScriptName, score };
-        }
-    }
-    std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     QStringList rows;
-    for (qsizetype i = 0; i < std::min<qsizetype>(best.size(), 8); ++i) {
-        const int percent = int(std::lround(std::max(0.0f, best[i].second - 0.35f) / 0.65f * 100.0f));
-        rows.append(QStringLiteral("%1 %2 %").arg(best[i].first).arg(percent));
+    for (const auto& [face, score] : SimilarityRule::similar(library.records, library.vectors, source, latinOnly, 8)) {
+        const int percent = int(std::lround(std::max(0.0f, score - 0.35f) / 0.65f * 100.0f));
+        rows.append(QStringLiteral("%1 %2 %").arg(face, QString::number(percent)));
     }
     return rows;
 }
