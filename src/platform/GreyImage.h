@@ -3,11 +3,19 @@
 #include <QImage>
 #include <QSize>
 
-// The 8-bit grey form in which text recognition and identification read an image: drawn over black,
-// so transparent pixels count as black, and scaled smoothly to the size asked for.
+// The forms in which text recognition and identification read an image the user handed in.
 namespace GreyImage {
 
-// A Grayscale8 image of that size; a null image when the source is null or the size is empty.
+// The picture as it is seen, without transparency: an image with transparent or translucent pixels is
+// drawn over white, or over black when what it shows is light (white lettering exported on a transparent
+// ground would vanish on white), so that the ink keeps its contrast with the ground. The choice weighs
+// each pixel's grey level by its opacity. An image without transparency comes back as it is; a null
+// image stays null.
+QImage flattened(const QImage& image);
+
+// A Grayscale8 image of that size, drawn over black and scaled smoothly; a null image when the source is
+// null or the size is empty. Flatten an image with transparency first: its transparent pixels count as
+// black here.
 QImage overBlack(const QImage& image, QSize size);
 inline QImage overBlack(const QImage& image)
 {

@@ -38,6 +38,10 @@ tesseract::TessBaseAPI* threadEngine()
             api->SetPageSegMode(tesseract::PSM_AUTO);
             // Without a resolution in the image, Tesseract guesses one and says so on stderr at each call.
             api->SetVariable("user_defined_dpi", "300");
+            // Only letter words are ever compared, and the engine takes the i of many fonts (the serifed
+            // i of a monospace above all) for a 1, or an o for a 0, which cuts a word in two: "Studio"
+            // came back as "Stud1o", read as "Stud". Without digits it picks the letter it saw.
+            api->SetVariable("tessedit_char_blacklist", "0123456789");
             engine.api = std::move(api);
         }
     }

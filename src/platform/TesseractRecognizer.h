@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 
 // Text recognition by Tesseract 5 (LSTM engine, French then English, automatic page segmentation, no
-// dictionary correction, so a word is read as drawn, not as the nearest dictionary word).
+// dictionary correction, so a word is read as drawn, not as the nearest dictionary word). It reads
+// letters and signs, never digits: identification compares letter words only, and a letter the engine
+// takes for a digit cuts its word in two.
 //
 // Each thread that recognises keeps its own engine, created at its first call (loading the language data
 // takes a fraction of a second) and released when the thread ends; an engine is never shared between

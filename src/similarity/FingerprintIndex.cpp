@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -331,6 +332,22 @@ quint64 FingerprintIndex::nonLatinMask()
     return mask;
 }
 
+bool FingerprintIndex::isMadeForNonLatinScript(quint64 scriptMask)
+{
+    static const quint64 latinRows = [] {
+        quint64 rows = 0;
+        const QList<ScriptCoverage::Language>& table = ScriptCoverage::all();
+        for (qsizetype i = 0; i < table.size() && i < 64; ++i) {
+            if (table.at(i).group == QLatin1String("Latin"))
+                rows |= quint64(1) << i;
+        }
+        return rows;
+    }();
+    if ((scriptMask & nonLatinMask()) == 0)
+        return false;
+    return 2 * std::popcount(scriptMask & latinRows) <= std::popcount(latinRows);
+}
+
 QList<FingerprintIndex::Match> FingerprintIndex::similar(
     const QString& postScriptName, const QList<FontRecord>& records, qsizetype limit, bool latinFocusOnly) const
 {
@@ -349,8 +366,7 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
             break;
         }
     }
-    const quint64 nonLatin = nonLatinMask();
-    const bool latinFilter = latinFocusOnly && (!source || (source->scriptMask & nonLatin) == 0);
+    const bool latinFilter = latinFocusOnly && (!source || !isMadeForNonLatinScript(source->scriptMask));
     const bool monospace = source && source->isMonospace;
     const QString sourceFamily = source ? canonical(source->family) : QString();
 
@@ -381,7 +397,7 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
         };
         for (qsizetype i = from; i < to; ++i) {
             const FontRecord& record = records.at(i);
-            if (latinFilter && (record.scriptMask & nonLatin) != 0)
+            if (latinFilter && isMadeForNonLatinScript(record.scriptMask))
                 continue;
             if (record.isMonospace != monospace)
                 continue;

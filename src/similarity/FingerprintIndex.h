@@ -93,16 +93,22 @@ public:
 
     // For the face of that name: the best-scoring face of each other family, best first, at most limit.
     // The score is the dot product of the two vectors (0 for vectors of unequal length). With
-    // latinFocusOnly, faces covering one of the non-Latin scripts of nonLatinMask() are left out unless
-    // the face itself covers one; monospaced faces only meet monospaced faces. Equal scores keep the
-    // earlier record within a family and the family met first across families; a score that is not a
-    // number (a stored vector holding one) counts as minus infinity.
+    // latinFocusOnly, faces made for a non-Latin script (isMadeForNonLatinScript) are left out unless the
+    // face itself is one; monospaced faces only meet monospaced faces. Equal scores keep the earlier
+    // record within a family and the family met first across families; a score that is not a number (a
+    // stored vector holding one) counts as minus infinity.
     QList<Match> similar(
         const QString& postScriptName, const QList<FontRecord>& records, qsizetype limit, bool latinFocusOnly) const;
 
     // The coverage bits of the scripts whose fonts carry a generic Latin: Arabic, Hebrew, the Indic,
     // South-East and East Asian scripts.
     static quint64 nonLatinMask();
+    // Whether a face of that coverage was made for one of the scripts of nonLatinMask(), its Latin only a
+    // companion: it covers such a script and at most half of the coverage table's Latin rows. A font made
+    // for those scripts carries no Latin, the basic letters or the Western European accents at most
+    // (7 of the 14 rows for Noto Sans CJK, none for Noto Sans Arabic); the Latin designs that also cover
+    // them (DejaVu, Liberation, FreeFont) cover nearly every row.
+    static bool isMadeForNonLatinScript(quint64 scriptMask);
 
 signals:
     void vectorsChanged();

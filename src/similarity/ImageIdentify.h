@@ -77,6 +77,8 @@ public:
     // the thread that called match().
     using ProgressHandler = std::function<void(double)>;
 
+    // Pictures with transparency are read as they look: flattened over white, or over black when their
+    // ink is light (GreyImage::flattened); the reading's crop is cut from the flattened picture.
     static ReadResult read(const QImage& image, TextRecognizer& recognizer);
     static std::optional<Shape> capture(const QImage& crop);
     static std::optional<Shape> analyze(const float* map, int width, int height);

@@ -201,11 +201,14 @@ QList<ImageIdentify::Word> ImageIdentify::words(const QString& line)
     return result;
 }
 
-ImageIdentify::ReadResult ImageIdentify::read(const QImage& image, TextRecognizer& recognizer)
+ImageIdentify::ReadResult ImageIdentify::read(const QImage& picture, TextRecognizer& recognizer)
 {
     const auto failure = [](IdentifyError error) {
         return ReadResult { std::nullopt, error, errorDescription(error) };
     };
+    // Recognition, the crop shown to the user and its ink all see the picture as it looks, not the
+    // black that transparent pixels hold.
+    const QImage image = GreyImage::flattened(picture);
     const TextRecognizer::Result recognised = recognizer.recognize(image);
     if (recognised.error)
         return ReadResult { std::nullopt, std::nullopt, *recognised.error };
@@ -269,7 +272,7 @@ std::optional<ImageIdentify::Shape> ImageIdentify::capture(const QImage& crop)
     const int height = crop.height();
     if (width < 5 || height < 5 || qint64(width) * height >= kMaxCapturePixels)
         return std::nullopt;
-    const QImage grey = GreyImage::overBlack(crop);
+    const QImage grey = GreyImage::overBlack(GreyImage::flattened(crop));
     if (grey.isNull())
         return std::nullopt;
     int lo = 255;

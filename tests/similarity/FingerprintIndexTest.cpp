@@ -5,6 +5,7 @@
 
 #include "Eventually.h"
 #include "Sandbox.h"
+#include "SimilarityRule.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,68 @@ TEST(FingerprintIndex, similarFacesFollowTheScriptMonospaceAndFamilyRules)
     EXPECT_TRUE(empty.similar(QStringLiteral("Src-Regular"), library.records, 8, false).isEmpty());
 }
 
+namespace {
+
+// Debian 12 faces as the index stored them: PostScript name, family, monospace, coverage mask.
+struct StoredFace {
+    const char* postScriptName;
+    const char* family;
+    bool monospace;
+    quint64 scriptMask;
+    bool madeForNonLatin;
+};
+const StoredFace kDebianFaces[] = {
+    { "NimbusMonoPS-Regular", "Nimbus Mono PS", true, 377548799, false },
+    // The Latin designs that also cover Hebrew, Arabic, Lao or Indic scripts.
+    { "FreeMono", "FreeMono", true, 412828827647, false },
+    { "LiberationMono", "Liberation Mono", true, 444792831, false },
+    { "DejaVuSansMono", "DejaVu Sans Mono", true, 2611868725247, false },
+    { "NotoSansMono-Regular", "Noto Sans Mono", true, 226557951, false },
+    { "DejaVuSans", "DejaVu Sans", false, 2611868860415, false },
+    { "FreeSerif", "FreeSerif", false, 1086602608639, false },
+    { "NimbusSans-Regular", "Nimbus Sans", false, 377548799, false },
+    // Faces made for another script: no Latin row at all, or half of them (Noto Sans CJK).
+    { "NotoSansArabic-Regular", "Noto Sans Arabic", false, 65536, true },
+    { "NotoSansDevanagari-Regular", "Noto Sans Devanagari", false, 262144, true },
+    { "NotoSansCJKjp-Regular", "Noto Sans CJK JP", false, 384880765, true },
+    { "NotoSansHebrew-Regular", "Noto Sans Hebrew", false, 131072, true },
+};
+
+} // namespace
+
+// Every stock Linux family covers Hebrew, Arabic or Lao besides Latin, so leaving out any face that merely
+// covers one of those scripts left Nimbus Mono PS with Noto Sans Mono alone.
+TEST(FingerprintIndex, theLatinSwitchLeavesOutFacesMadeForAnotherScriptNotLatinFacesCoveringOne)
+{
+    QList<FontRecord> records;
+    FingerprintIndex::Vectors vectors;
+    for (const StoredFace& stored : kDebianFaces) {
+        EXPECT_EQ(FingerprintIndex::isMadeForNonLatinScript(stored.scriptMask), stored.madeForNonLatin)
+            << stored.postScriptName;
+        records.append(face(QString::fromLatin1(stored.postScriptName), QString::fromLatin1(stored.family),
+            stored.scriptMask, stored.monospace));
+        vectors.insert(QString::fromLatin1(stored.postScriptName), scoring(1));
+    }
+    FingerprintIndex index(nullptr);
+    index.setVectors(vectors);
+    // The families offered, in alphabetical order (the scores are all equal).
+    const auto families = [&](const char* source, bool latinOnly) {
+        QStringList result;
+        for (const FingerprintIndex::Match& match : index.similar(QString::fromLatin1(source), records, 8, latinOnly))
+            result.append(match.face.family);
+        result.sort();
+        return result.join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_EQ(families("NimbusMonoPS-Regular", true), "DejaVu Sans Mono, FreeMono, Liberation Mono, Noto Sans Mono");
+    EXPECT_EQ(families("NimbusSans-Regular", true), "DejaVu Sans, FreeSerif");
+    EXPECT_EQ(families("NimbusSans-Regular", false),
+        "DejaVu Sans, FreeSerif, Noto Sans Arabic, Noto Sans CJK JP, Noto Sans Devanagari, Noto Sans Hebrew");
+    // A face made for Arabic keeps every candidate; a Latin design that covers Arabic does not.
+    EXPECT_EQ(families("NotoSansArabic-Regular", true),
+        "DejaVu Sans, FreeSerif, Nimbus Sans, Noto Sans CJK JP, Noto Sans Devanagari, Noto Sans Hebrew");
+    EXPECT_EQ(families("DejaVuSans", true), "FreeSerif, Nimbus Sans");
+}
+
 TEST(FingerprintIndex, vectorKeysAreCanonical)
 {
     FingerprintIndex index(nullptr);
@@ -163,29 +226,11 @@ TEST(FingerprintIndex, aLargeSearchGivesTheSequentialResult)
     }
     const QString source = QStringLiteral("Face3");
 
-    // The reference: one pass in record order, the best face of each family, families in first-met order.
-    QList<std::pair<QString, float>> best;
-    QHash<QString, qsizetype> familySlots;
-    const QList<float>& target = vectors[source];
-    for (const FontRecord& record : records) {
-        if (record.family == QStringLiteral("Family3") || (record.scriptMask & FingerprintIndex::nonLatinMask()))
-            continue;
-        float score = 0;
-        for (qsizetype k = 0; k < target.size(); ++k)
-            score += target[k] * vectors[record.postScriptName][k];
-        const auto slot = familySlots.constFind(record.family);
-        if (slot == familySlots.constEnd()) {
-            familySlots.insert(record.family, best.size());
-            best.append({ record.postScriptName, score });
-        } else if (score > best[*slot].second) {
-            best[*slot] = { record.postScriptName, score };
-        }
-    }
-    std::stable_sort(best.begin(), best.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-
     FingerprintIndex index(nullptr);
     index.setVectors(vectors);
-    EXPECT_EQ(names(index.similar(source, records, 1000, true)), best);
+    // The reference: one pass in record order, the best face of each family, families in first-met order.
+    EXPECT_EQ(names(index.similar(source, records, 1000, true)),
+        SimilarityRule::similar(records, vectors, source, true, 1000));
 }
 
 namespace {

@@ -134,12 +134,47 @@ TEST(ImageIdentifyRead, lightTextOnDarkReadsAsDarkTextOnLight)
     EXPECT_EQ(dark.reading->shape.word, light.reading->shape.word);
     EXPECT_EQ(dark.reading->shape.letters.size(), 6u);
     EXPECT_EQ(dark.reading->shape.letters, light.reading->shape.letters);
+}
 
-    // Transparent pixels count as black: white bars on a transparent ground read as on black.
-    const ImageIdentify::ReadResult transparent
-        = ImageIdentify::read(bars(300, 60, 6, Qt::white, Qt::transparent), recognizer);
-    ASSERT_TRUE(transparent.reading);
-    EXPECT_EQ(transparent.reading->shape.word, light.reading->shape.word);
+// Transparent pixels used to count as black, so black lettering exported on a transparent ground gave
+// "Aucun texte détecté dans l'image." with the real recognizer and no contrast here.
+TEST(ImageIdentifyRead, transparentPicturesAreReadOverTheGroundTheirInkStandsOn)
+{
+    FakeTextRecognizer recognizer;
+    QImage recognised;
+    recognizer.handler = [&](const QImage& image) {
+        recognised = image;
+        return FakeTextRecognizer::lines({ FakeTextRecognizer::line(QStringLiteral("Bonjour"), { kWhole }) });
+    };
+    const ImageIdentify::ReadResult opaque = ImageIdentify::read(bars(300, 60, 6), recognizer);
+    ASSERT_TRUE(opaque.reading);
+    struct Case {
+        const char* what;
+        QColor ink;
+        QRgb ground;
+    };
+    const Case cases[] = {
+        { "black bars on a transparent ground read as on white", Qt::black, qRgb(255, 255, 255) },
+        { "white bars on a transparent ground read as on black", Qt::white, qRgb(0, 0, 0) },
+    };
+    for (const Case& c : cases) {
+        const ImageIdentify::ReadResult transparent
+            = ImageIdentify::read(bars(300, 60, 6, c.ink, Qt::transparent), recognizer);
+        ASSERT_TRUE(transparent.reading) << c.what << ": " << transparent.errorText.toStdString();
+        EXPECT_EQ(transparent.reading->shape.word, opaque.reading->shape.word) << c.what;
+        EXPECT_EQ(transparent.reading->shape.letters, opaque.reading->shape.letters) << c.what;
+        // The recognizer and the crop shown to the user see the flattened picture.
+        EXPECT_FALSE(recognised.hasAlphaChannel()) << c.what;
+        EXPECT_EQ(recognised.pixel(0, 0), c.ground) << c.what;
+        EXPECT_FALSE(transparent.reading->crop.hasAlphaChannel()) << c.what;
+        EXPECT_EQ(transparent.reading->crop.pixel(0, 0), c.ground) << c.what;
+    }
+
+    // The ink map of a crop handed over directly is made the same way.
+    const std::optional<ImageIdentify::Shape> crop
+        = ImageIdentify::capture(bars(300, 60, 6, Qt::black, Qt::transparent));
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->word, opaque.reading->shape.word);
 }
 
 TEST(ImageIdentifyAnalyze, lettersComeFromTheColumnProfile)

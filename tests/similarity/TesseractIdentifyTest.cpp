@@ -1,5 +1,5 @@
 // The whole road with the real recognizer: a word drawn in a known face is read back and its face found
-// among the library's. Tesseract is slow to start, so this is the one test that runs it.
+// among the library's. Tesseract is slow to start, so these are the only tests that run it.
 #include "core/FontIndexer.h"
 #include "platform/FaceRenderer.h"
 #include "platform/ImageFiles.h"
@@ -11,6 +11,47 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+
+namespace {
+
+// The word drawn in the face at that size, in `ink`, on `ground` with 60 pixels of margin left and right
+// and 40 above and below, saved as a PNG file and read back as the sheet reads a chosen file.
+QImage picture(
+    Sandbox& sandbox, const QString& file, const QString& word, int pixelSize, QColor ink, QColor ground, QRect* inkBox)
+{
+    FaceRenderer renderer;
+    FaceRenderer::Request request;
+    request.face = FaceLocation { file, 0 };
+    request.text = word;
+    request.pixelSize = pixelSize;
+    const FaceRenderer::Sample sample = renderer.render(request);
+    if (sample.isNull() || sample.metrics.usedFallback)
+        return {};
+    QImage tinted = sample.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), ink);
+    }
+    QImage page(sample.image.width() + 120, sample.image.height() + 80, QImage::Format_ARGB32);
+    page.fill(ground);
+    {
+        QPainter painter(&page);
+        painter.drawImage(60, 40, tinted);
+    }
+    QRect box;
+    for (int y = 0; y < tinted.height(); ++y)
+        for (int x = 0; x < tinted.width(); ++x)
+            if (qAlpha(tinted.pixel(x, y)) > 128)
+                box |= QRect(60 + x, 40 + y, 1, 1);
+    *inkBox = box;
+    const QString path = sandbox.path(word + QStringLiteral(".png"));
+    if (!page.save(path))
+        return {};
+    return ImageFiles::read(path).value_or(QImage());
+}
+
+} // namespace
 
 TEST(TesseractIdentify, aWordDrawnInDejaVuSerifBoldIsReadAndItsFamilyRankedInTheTopThree)
 {
@@ -51,4 +92,39 @@ TEST(TesseractIdentify, aWordDrawnInDejaVuSerifBoldIsReadAndItsFamilyRankedInThe
     for (qsizetype i = 0; i < 3; ++i)
         top.append(matches.at(i).source->family());
     EXPECT_TRUE(top.contains(QStringLiteral("DejaVu Serif"))) << top.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(TesseractIdentify, theWholeWordIsReadAndCroppedOnTheGroundItsInkStandsOn)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        QString word;
+        int pixelSize;
+        QColor ink;
+        QColor ground;
+    };
+    // The engine took the monospaced i of "Studio" for a 1 and the word was read, and cropped, as "Stud";
+    // lettering on a transparent ground read as black on black.
+    const Case cases[] = {
+        { "a monospaced i is a letter, not a 1", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+            QStringLiteral("Studio"), 96, Qt::black, Qt::white },
+        { "black lettering on a transparent ground", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+            QStringLiteral("Bonjour"), 64, Qt::black, Qt::transparent },
+        { "white lettering on a transparent ground", "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf",
+            QStringLiteral("Bonjour"), 64, Qt::white, Qt::transparent },
+    };
+    Sandbox sandbox;
+    for (const Case& c : cases) {
+        QRect inkBox;
+        const QImage image
+            = picture(sandbox, QString::fromLatin1(c.file), c.word, c.pixelSize, c.ink, c.ground, &inkBox);
+        ASSERT_FALSE(image.isNull()) << c.what;
+        const ImageIdentify::ReadResult read = ImageIdentify::read(image, TesseractRecognizer::shared());
+        ASSERT_TRUE(read.reading) << c.what << ": " << read.errorText.toStdString();
+        EXPECT_EQ(read.reading->word, c.word) << c.what;
+        // The crop holds the whole word's ink and some ground around it.
+        EXPECT_GT(read.reading->crop.width(), inkBox.width()) << c.what;
+        EXPECT_GT(read.reading->crop.height(), inkBox.height()) << c.what;
+    }
 }

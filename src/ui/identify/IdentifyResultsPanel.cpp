@@ -6,6 +6,7 @@
 #include "ui/browser/SampleLabel.h"
 #include "ui/identify/IdentifyWidgets.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 
 #include <QAbstractButton>
@@ -245,10 +246,9 @@ QWidget* IdentifyResultsPanel::readingBlock(const ImageIdentify::Reading& readin
         ImageIdentify::Reading::label(reading.confidence()), kCaption2, Styles::secondaryLabel(palette()), row, false);
     m_confidence->setObjectName(QStringLiteral("confidence"));
     rowLayout->addWidget(m_confidence);
-    m_rematch = smallButton(tr("Relancer"), row);
+    m_rematch = new ProminentButton(tr("Relancer"), row);
     m_rematch->setObjectName(QStringLiteral("rematchButton"));
-    m_rematch->setDefault(false);
-    connect(m_rematch, &QPushButton::clicked, &m_session, &IdentifySession::rematch);
+    connect(m_rematch, &QAbstractButton::clicked, &m_session, &IdentifySession::rematch);
     rowLayout->addWidget(m_rematch);
     QPushButton* newImage = smallButton(tr("Nouvelle image"), row);
     newImage->setObjectName(QStringLiteral("newImageButton"));

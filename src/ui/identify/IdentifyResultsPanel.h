@@ -12,7 +12,7 @@ class FaceRenderer;
 class IdentifySession;
 class QLabel;
 class QLineEdit;
-class QPushButton;
+class ProminentButton;
 class QUrl;
 class SampleLabel;
 class SampleRenderQueue;
@@ -40,7 +40,7 @@ public:
     void openWhatTheFont();
 
     QLineEdit* correctionField() const { return m_field; }
-    QPushButton* rematchButton() const { return m_rematch; }
+    ProminentButton* rematchButton() const { return m_rematch; }
     QLabel* confidenceLabel() const { return m_confidence; }
     // The result rows, best first.
     const QList<QWidget*>& rows() const { return m_rows; }
@@ -61,7 +61,7 @@ private:
     UrlOpener m_openUrl;
     QWidget* m_content = nullptr;
     QLineEdit* m_field = nullptr;
-    QPushButton* m_rematch = nullptr;
+    ProminentButton* m_rematch = nullptr;
     QLabel* m_confidence = nullptr;
     QList<QWidget*> m_rows;
     QHash<QString, SampleLabel*> m_samples;

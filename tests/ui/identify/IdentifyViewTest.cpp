@@ -11,6 +11,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 
 #include "../../app/LibraryTestSupport.h"
@@ -262,6 +263,8 @@ TEST_F(IdentifyViewTest, correctingTheWordOffersToCompareAgain)
     QLineEdit* field = panel->correctionField();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("B"));
+    // The one action of the row, in the prominent style.
+    EXPECT_STREQ(panel->rematchButton()->metaObject()->className(), "ProminentButton");
     EXPECT_TRUE(panel->rematchButton()->isVisibleTo(panel));
     EXPECT_FALSE(panel->rematchButton()->isEnabled());
     EXPECT_FALSE(panel->confidenceLabel()->isVisibleTo(panel));
