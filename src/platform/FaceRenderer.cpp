@@ -518,6 +518,57 @@ void compose(QImage& target, const Piece& piece, QPoint offset)
     }
 }
 
+// The pieces' coverage side by side in one mask; false as soon as two pieces cover one pixel, where
+// drawing them one over the other in colour gives values a single coverage cannot stand for.
+bool stampMasks(QImage& mask, const std::vector<Piece>& pieces, QPoint offset)
+{
+    uchar* bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    for (const Piece& piece : pieces) {
+        const QRect area = piece.rect().translated(offset).intersected(mask.rect());
+        if (area.isEmpty())
+            continue;
+        const QPoint sourceStart = area.topLeft() - piece.topLeft - offset;
+        for (int y = 0; y < area.height(); ++y) {
+            uchar* out = bits + (area.top() + y) * stride + area.left();
+            const uchar* in = piece.image.constScanLine(sourceStart.y() + y) + sourceStart.x();
+            for (int x = 0; x < area.width(); ++x) {
+                if (in[x] == 0)
+                    continue;
+                if (out[x] != 0)
+                    return false;
+                out[x] = in[x];
+            }
+        }
+    }
+    return true;
+}
+
+// A mask in a colour: exactly the pixels compose() gives for pieces that do not overlap.
+QImage tinted(const QImage& mask, QRgb color)
+{
+    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    const bool opaque = qAlpha(color) == 255;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* in = mask.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const uint coverage = in[x];
+            if (coverage == 0)
+                out[x] = 0;
+            else if (coverage == 255 && opaque)
+                out[x] = color;
+            else
+                out[x] = qRgba(mul255(qRed(color), coverage), mul255(qGreen(color), coverage),
+                    mul255(qBlue(color), coverage), mul255(qAlpha(color), coverage));
+        }
+    }
+    image.setDevicePixelRatio(mask.devicePixelRatio());
+    return image;
+}
+
 // Copies a FreeType bitmap into a piece: grey levels become an Alpha8 mask, BGRA becomes premultiplied
 // ARGB32 (the same bytes on a little-endian machine, but copied by value to stay byte-order safe).
 bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
@@ -806,6 +857,19 @@ FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText&
     sample.origin = QPointF(-box.left() / ratio, (block.baseline(0) - box.top()) / ratio);
     if (box.width() <= 0 || box.height() <= 0)
         return sample;
+    if (std::all_of(pieces.begin(), pieces.end(), [textColor](const Piece& piece) {
+            return piece.image.format() == QImage::Format_Alpha8 && piece.color == textColor;
+        })) {
+        QImage mask(box.size(), QImage::Format_Alpha8);
+        if (mask.isNull())
+            return sample;
+        mask.fill(0);
+        if (stampMasks(mask, pieces, -box.topLeft())) {
+            mask.setDevicePixelRatio(ratio);
+            sample.image = mask;
+            return sample;
+        }
+    }
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return sample;
@@ -888,11 +952,16 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     return outline;
 }
 
+// Samples drawn in one colour are kept as their coverage mask, a quarter of their pixels' size, and
+// tinted when asked for. The tinted pixels of the samples asked for last are kept too (within their own
+// budget), so that asking again gives the very same image.
 struct CacheEntry {
     FaceRenderer::Request request;
-    FaceRenderer::Sample sample;
+    FaceRenderer::Sample sample; // its image: a coverage mask (Alpha8) or the pixels themselves
     qint64 bytes = 0;
+    QImage shown; // the mask tinted, while it is among the last asked for
 };
+constexpr qint64 kShownBytes = 4ll * 1024 * 1024;
 
 } // namespace
 
@@ -904,15 +973,47 @@ struct FaceRenderer::Private {
     qint64 bytes = 0;
     std::shared_ptr<const Resolver> resolver;
 
+    qint64 shownBytes = 0;
+
     void evict()
     {
         while (!entries.empty()
             && (static_cast<int>(entries.size()) > std::max(0, limits.samples)
                 || bytes > std::max<qint64>(0, limits.bytes))) {
+            dropShown(entries.back());
             bytes -= entries.back().bytes;
             index.remove(entries.back().request);
             entries.pop_back();
         }
+    }
+
+    void dropShown(CacheEntry& entry)
+    {
+        if (entry.shown.isNull())
+            return;
+        shownBytes -= entry.shown.sizeInBytes();
+        bytes -= entry.shown.sizeInBytes();
+        entry.shown = QImage();
+    }
+
+    // The entry as callers see it, its mask tinted in the request's colour. The entry is the most
+    // recently used one; the tinted pixels of the least recently used go first beyond their budget.
+    FaceRenderer::Sample shown(CacheEntry& entry)
+    {
+        if (entry.sample.image.format() != QImage::Format_Alpha8)
+            return entry.sample;
+        if (entry.shown.isNull()) {
+            entry.shown = tinted(entry.sample.image, qPremultiply(opaqueOr(entry.request.color).rgba()));
+            shownBytes += entry.shown.sizeInBytes();
+            bytes += entry.shown.sizeInBytes();
+            for (auto it = entries.rbegin(); shownBytes > kShownBytes && it != entries.rend(); ++it) {
+                if (&*it != &entry)
+                    dropShown(*it);
+            }
+        }
+        FaceRenderer::Sample sample = entry.sample;
+        sample.image = entry.shown;
+        return sample;
     }
 
     FaceLocation locate(const Request& request) const
@@ -967,14 +1068,15 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     if (auto it = d->index.constFind(request); it != d->index.cend()) {
         // Another thread rendered the same request meanwhile; keep one image per key.
         d->entries.splice(d->entries.begin(), d->entries, it.value());
-        return it.value()->sample;
+        return d->shown(*it.value());
     }
-    CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256 };
+    CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256, {} };
     d->bytes += entry.bytes;
     d->entries.push_front(std::move(entry));
     d->index.insert(request, d->entries.begin());
+    const Sample shown = d->shown(d->entries.front());
     d->evict();
-    return sample;
+    return shown;
 }
 
 std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request) const
@@ -984,7 +1086,7 @@ std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request)
     if (it == d->index.cend())
         return std::nullopt;
     d->entries.splice(d->entries.begin(), d->entries, it.value());
-    return it.value()->sample;
+    return d->shown(*it.value());
 }
 
 FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
@@ -1042,6 +1144,7 @@ void FaceRenderer::clearCaches()
     d->entries.clear();
     d->index.clear();
     d->bytes = 0;
+    d->shownBytes = 0;
 }
 
 size_t qHash(const FaceRenderer::Request& request, size_t seed)
