@@ -154,29 +154,44 @@ QSet<QString> cacheIDs(const QString& folder)
 // is parsed once.
 class Repeats {
 public:
-    QString text(const QString& value)
-    {
-        const auto found = m_texts.constFind(value);
-        if (found != m_texts.constEnd())
-            return *found;
-        m_texts.insert(value);
-        return value;
-    }
+    QString familyName(const QString& value) { return text(value, m_lastFamilyName); }
+    QString variationName(const QString& value) { return text(value, m_lastVariationName); }
 
     std::optional<QUrl> url(const QString& address)
     {
         if (address.isEmpty())
             return std::nullopt;
+        if (address == m_lastAddress)
+            return m_lastURL;
         auto found = m_urls.constFind(address);
         if (found == m_urls.constEnd()) {
             const QUrl url(address);
             found = m_urls.insert(address, url.isValid() ? std::optional<QUrl>(url) : std::nullopt);
         }
+        m_lastAddress = address;
+        m_lastURL = *found;
         return *found;
     }
 
 private:
+    // `last` is the previous answer for the same field: the fonts of a family mostly come one after
+    // another, and a repeat then costs one comparison.
+    QString text(const QString& value, QString& last)
+    {
+        if (value == last)
+            return last;
+        const auto found = m_texts.constFind(value);
+        if (found != m_texts.constEnd())
+            return last = *found;
+        m_texts.insert(value);
+        return last = value;
+    }
+
     QSet<QString> m_texts;
+    QString m_lastFamilyName;
+    QString m_lastVariationName;
+    QString m_lastAddress;
+    std::optional<QUrl> m_lastURL;
     QHash<QString, std::optional<QUrl>> m_urls;
 };
 
@@ -201,8 +216,8 @@ std::optional<AdobeFontEntry> entryOf(
         if (entry.familyName.isEmpty())
             return std::nullopt;
     }
-    entry.familyName = repeats.text(entry.familyName);
-    entry.variationName = repeats.text(values[FontListScanner::variationName]);
+    entry.familyName = repeats.familyName(entry.familyName);
+    entry.variationName = repeats.variationName(values[FontListScanner::variationName]);
     entry.isActiveOnMac = values[FontListScanner::installState] == QLatin1String("OS");
     entry.hasLocalFile = cacheIDs.contains(entry.id);
     return entry;
@@ -215,6 +230,10 @@ class Families {
 public:
     void add(AdobeFontEntry&& entry)
     {
+        if (m_lastGroup >= 0 && entry.familyName == m_lastSpelling) {
+            m_families[m_lastGroup].entries.append(std::move(entry));
+            return;
+        }
         auto spelling = m_groupOfSpelling.constFind(entry.familyName);
         if (spelling == m_groupOfSpelling.constEnd()) {
             const QString key = Text::nfc(entry.familyName);
@@ -225,6 +244,8 @@ public:
             }
             spelling = m_groupOfSpelling.insert(entry.familyName, *found);
         }
+        m_lastSpelling = entry.familyName;
+        m_lastGroup = *spelling;
         m_families[*spelling].entries.append(std::move(entry));
     }
 
@@ -244,6 +265,8 @@ private:
     QList<AdobeFontFamily> m_families;
     QHash<QString, qsizetype> m_groupOf;
     QHash<QString, qsizetype> m_groupOfSpelling;
+    QString m_lastSpelling;
+    qsizetype m_lastGroup = -1;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -32,21 +33,33 @@ struct Malformed {
     const char* description;
 };
 
+// Character classes, one table lookup a byte. Names as that parser took them: any byte above ASCII
+// counts as a letter.
+enum CharClass : quint8 { space = 1, nameStart = 2, nameChar = 4 };
+constexpr std::array<quint8, 256> kClasses = [] {
+    std::array<quint8, 256> classes {};
+    for (int c = 0; c < 256; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        classes[static_cast<size_t>(c)] = static_cast<quint8>((white ? space : 0) | (start ? nameStart : 0) | (name ? nameChar : 0));
+    }
+    return classes;
+}();
+
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return kClasses[static_cast<unsigned char>(c)] & space;
 }
 
-// Names as that parser took them: any byte above ASCII counts as a letter.
 bool isNameStart(char c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+    return kClasses[static_cast<unsigned char>(c)] & nameStart;
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kClasses[static_cast<unsigned char>(c)] & nameChar;
 }
 
 int fieldOf(std::string_view name)
@@ -429,9 +442,7 @@ private:
     {
         std::string& out = m_text;
         while (p < end) {
-            const char* stop = p;
-            while (stop < end && *stop != '&' && *stop != '\r')
-                ++stop;
+            const char* stop = std::find_if(p, end, [](char c) { return c == '&' || c == '\r'; });
             out.append(p, static_cast<size_t>(stop - p));
             p = stop;
             if (p == end)
@@ -563,7 +574,7 @@ private:
             Lookups none;
             none.fill(kNoMatch);
             m_pending.push_back(none);
-            m_openFonts.push_back(m_pending.size() - 1);
+            m_openFonts.push_back(static_cast<quint32>(m_pending.size() - 1));
             kind |= fontElement;
         }
         m_names.append(element);
@@ -594,6 +605,11 @@ private:
     // them: their values go out in document order and their text is let go.
     void handOver()
     {
+        // What a deep nesting left allocated goes before the values are made.
+        releaseSpare(m_openFonts);
+        releaseSpare(m_names);
+        releaseSpare(m_nameLengths);
+        releaseSpare(m_elementKinds);
         std::vector<std::optional<QString>>& texts = m_matchTexts;
         texts.assign(m_matches.size(), std::nullopt);
         FontListScanner::Values values;
@@ -620,6 +636,12 @@ private:
         m_text.clear();
     }
 
+    template <typename Container> static void releaseSpare(Container& container)
+    {
+        if (container.capacity() > 4 * container.size() + 4096)
+            container.shrink_to_fit();
+    }
+
     const char* m_p;
     const char* m_end;
     const std::function<void(const FontListScanner::Values&)>& m_font;
@@ -632,7 +654,7 @@ private:
     std::vector<quint8> m_elementKinds;
 
     std::vector<Lookups> m_pending; // fonts not handed over yet, in document order
-    std::vector<size_t> m_openFonts; // indexes in m_pending, outermost first
+    std::vector<quint32> m_openFonts; // indexes in m_pending, outermost first
     std::array<size_t, FontListScanner::fieldCount> m_waitingFrom;
     std::vector<Match> m_matches;
     std::vector<qint32> m_openMatches;
