@@ -241,42 +241,39 @@ private:
         const std::string_view element = name();
         if (m_p == m_end)
             throw Malformed { kBadStartElement };
-        if (*m_p == '>') {
-            ++m_p;
-            open(element);
+        if (endOfStartTag(element))
             return;
-        }
-        if (*m_p == '/') {
-            if (peek(1) != '>')
-                throw Malformed { kBadStartElement };
-            m_p += 2;
-            open(element);
-            close();
-            return;
-        }
         if (!isSpace(*m_p))
             throw Malformed { kBadStartElement };
         for (;;) {
             skipSpace();
             if (m_p == m_end)
                 throw Malformed { kBadStartElement };
-            if (isNameStart(*m_p)) {
+            if (isNameStart(*m_p))
                 attribute();
-            } else if (*m_p == '/') {
-                if (peek(1) != '>')
-                    throw Malformed { kBadStartElement };
-                m_p += 2;
-                open(element);
-                close();
+            else if (endOfStartTag(element))
                 return;
-            } else if (*m_p == '>') {
-                ++m_p;
-                open(element);
-                return;
-            } else {
+            else
                 throw Malformed { kBadStartElement };
-            }
         }
+    }
+
+    // At ">" or "/>": opens the element, and closes it again for "/>"; false anywhere else.
+    bool endOfStartTag(std::string_view element)
+    {
+        if (*m_p == '>') {
+            ++m_p;
+            open(element);
+            return true;
+        }
+        if (*m_p != '/')
+            return false;
+        if (peek(1) != '>')
+            throw Malformed { kBadStartElement };
+        m_p += 2;
+        open(element);
+        close();
+        return true;
     }
 
     // Attributes are read past, never used.
@@ -291,11 +288,7 @@ private:
         const char quote = peek();
         if (quote != '"' && quote != '\'')
             throw Malformed { kBadAttribute };
-        ++m_p;
-        const void* close = std::memchr(m_p, quote, static_cast<size_t>(m_end - m_p));
-        if (!close)
-            throw Malformed { kBadAttribute };
-        m_p = static_cast<const char*>(close) + 1;
+        skipQuoted(kBadAttribute);
         if (m_p < m_end && isNameStart(*m_p))
             throw Malformed { kBadAttribute };
     }
@@ -372,9 +365,8 @@ private:
                 doctypePrimitive();
             } else if (c == '>') {
                 ++m_p;
-                if (depth == 0)
+                if (leaveLevel(depth))
                     return;
-                --depth;
             } else {
                 ++m_p;
             }
@@ -382,15 +374,30 @@ private:
         throw Malformed { kBadDoctype };
     }
 
+    // At a quote: moves past the matching one.
+    void skipQuoted(const char* error)
+    {
+        const char quote = *m_p++;
+        const void* close = std::memchr(m_p, quote, static_cast<size_t>(m_end - m_p));
+        if (!close)
+            throw Malformed { error };
+        m_p = static_cast<const char*>(close) + 1;
+    }
+
+    // True when the level left was the outermost.
+    static bool leaveLevel(size_t& depth)
+    {
+        if (depth == 0)
+            return true;
+        --depth;
+        return false;
+    }
+
     void doctypePrimitive()
     {
         const char c = *m_p;
         if (c == '"' || c == '\'') {
-            ++m_p;
-            const void* close = std::memchr(m_p, c, static_cast<size_t>(m_end - m_p));
-            if (!close)
-                throw Malformed { kBadDoctype };
-            m_p = static_cast<const char*>(close) + 1;
+            skipQuoted(kBadDoctype);
         } else if (startsWith("<?")) {
             m_p += 2;
             if (!skipPast("?>"))
@@ -414,9 +421,8 @@ private:
                 ++depth;
             } else if (startsWith("]]>")) {
                 m_p += 3;
-                if (depth == 0)
+                if (leaveLevel(depth))
                     return;
-                --depth;
             } else {
                 ++m_p;
             }
