@@ -954,14 +954,20 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
 
 // Samples drawn in one colour are kept as their coverage mask, a quarter of their pixels' size, and
 // tinted when asked for. The tinted pixels of the samples asked for last are kept too (within their own
-// budget), so that asking again gives the very same image.
+// budget), so that asking again gives the very same image. Tinting runs outside the lock.
 struct CacheEntry {
     FaceRenderer::Request request;
     FaceRenderer::Sample sample; // its image: a coverage mask (Alpha8) or the pixels themselves
     qint64 bytes = 0;
     QImage shown; // the mask tinted, while it is among the last asked for
+    std::list<CacheEntry*>::iterator shownAt; // its place in the order of those, while `shown` is set
 };
 constexpr qint64 kShownBytes = 4ll * 1024 * 1024;
+
+QRgb textColorOf(const FaceRenderer::Request& request)
+{
+    return qPremultiply(opaqueOr(request.color).rgba());
+}
 
 } // namespace
 
@@ -971,9 +977,9 @@ struct FaceRenderer::Private {
     mutable std::list<CacheEntry> entries; // front = most recently used
     QHash<Request, std::list<CacheEntry>::iterator> index;
     qint64 bytes = 0;
-    std::shared_ptr<const Resolver> resolver;
-
+    std::list<CacheEntry*> shownOrder; // the entries holding tinted pixels, most recently asked for first
     qint64 shownBytes = 0;
+    std::shared_ptr<const Resolver> resolver;
 
     void evict()
     {
@@ -994,26 +1000,49 @@ struct FaceRenderer::Private {
         shownBytes -= entry.shown.sizeInBytes();
         bytes -= entry.shown.sizeInBytes();
         entry.shown = QImage();
+        shownOrder.erase(entry.shownAt);
     }
 
-    // The entry as callers see it, its mask tinted in the request's colour. The entry is the most
-    // recently used one; the tinted pixels of the least recently used go first beyond their budget.
-    FaceRenderer::Sample shown(CacheEntry& entry)
+    static FaceRenderer::Sample withImage(const FaceRenderer::Sample& sample, const QImage& image)
     {
+        FaceRenderer::Sample copy = sample;
+        copy.image = image;
+        return copy;
+    }
+
+    // The cached sample as callers see it, its mask tinted in the request's colour; the entry becomes the
+    // most recently used. Called with the lock held; unlocks it while tinting.
+    std::optional<FaceRenderer::Sample> shown(std::unique_lock<std::mutex>& lock, const Request& request)
+    {
+        auto found = index.constFind(request);
+        if (found == index.cend())
+            return std::nullopt;
+        entries.splice(entries.begin(), entries, found.value());
+        CacheEntry& entry = *found.value();
         if (entry.sample.image.format() != QImage::Format_Alpha8)
             return entry.sample;
-        if (entry.shown.isNull()) {
-            entry.shown = tinted(entry.sample.image, qPremultiply(opaqueOr(entry.request.color).rgba()));
-            shownBytes += entry.shown.sizeInBytes();
-            bytes += entry.shown.sizeInBytes();
-            for (auto it = entries.rbegin(); shownBytes > kShownBytes && it != entries.rend(); ++it) {
-                if (&*it != &entry)
-                    dropShown(*it);
-            }
+        if (!entry.shown.isNull()) {
+            shownOrder.splice(shownOrder.begin(), shownOrder, entry.shownAt);
+            return withImage(entry.sample, entry.shown);
         }
-        FaceRenderer::Sample sample = entry.sample;
-        sample.image = entry.shown;
-        return sample;
+        const FaceRenderer::Sample stored = entry.sample;
+        lock.unlock();
+        const QImage pixels = tinted(stored.image, textColorOf(request));
+        lock.lock();
+        found = index.constFind(request);
+        if (found == index.cend())
+            return withImage(stored, pixels); // let go meanwhile
+        CacheEntry& kept = *found.value();
+        if (kept.shown.isNull()) {
+            kept.shown = pixels;
+            shownBytes += pixels.sizeInBytes();
+            bytes += pixels.sizeInBytes();
+            shownOrder.push_front(&kept);
+            kept.shownAt = shownOrder.begin();
+            while (shownBytes > kShownBytes && shownOrder.size() > 1)
+                dropShown(*shownOrder.back());
+        }
+        return withImage(kept.sample, kept.shown);
     }
 
     FaceLocation locate(const Request& request) const
@@ -1064,29 +1093,28 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     else
         sample = renderWithDefaultFont(request, true);
 
-    std::lock_guard lock(d->mutex);
-    if (auto it = d->index.constFind(request); it != d->index.cend()) {
-        // Another thread rendered the same request meanwhile; keep one image per key.
-        d->entries.splice(d->entries.begin(), d->entries, it.value());
-        return d->shown(*it.value());
+    std::unique_lock lock(d->mutex);
+    // Another thread may have rendered the same request meanwhile: one image per key.
+    if (!d->index.contains(request)) {
+        CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256, {}, {} };
+        d->bytes += entry.bytes;
+        d->entries.push_front(std::move(entry));
+        d->index.insert(request, d->entries.begin());
+        d->evict();
     }
-    CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256, {} };
-    d->bytes += entry.bytes;
-    d->entries.push_front(std::move(entry));
-    d->index.insert(request, d->entries.begin());
-    const Sample shown = d->shown(d->entries.front());
-    d->evict();
-    return shown;
+    if (std::optional<Sample> shown = d->shown(lock, request))
+        return *shown;
+    // Limits that keep nothing: the pixels as rendered.
+    lock.unlock();
+    if (sample.image.format() == QImage::Format_Alpha8)
+        sample.image = tinted(sample.image, textColorOf(request));
+    return sample;
 }
 
 std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request) const
 {
-    std::lock_guard lock(d->mutex);
-    const auto it = d->index.constFind(request);
-    if (it == d->index.cend())
-        return std::nullopt;
-    d->entries.splice(d->entries.begin(), d->entries, it.value());
-    return d->shown(*it.value());
+    std::unique_lock lock(d->mutex);
+    return d->shown(lock, request);
 }
 
 FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
@@ -1141,6 +1169,7 @@ void FaceRenderer::clearCaches()
 {
     g_faceGeneration.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(d->mutex);
+    d->shownOrder.clear();
     d->entries.clear();
     d->index.clear();
     d->bytes = 0;
