@@ -11,7 +11,8 @@
 // Prints, for the grid and for the list: time to first paint (target under 100 ms), items realised at
 // start and at most while scrolling, main-thread time per frame while scrolling top to bottom at a
 // steady 60 Hz pace (median and p99; target p99 under 8 ms, a frame at 120 Hz), and resident memory
-// (target 250 MB at most, cached samples included) after the scroll and again after 30 s idle. Then the
+// (cached samples included) after the scroll (target 200 MB at most) and again after 30 s idle (target
+// 180 MB at most). Then the
 // time from a change of the filters to the browser showing the new families (a search of one letter, of
 // three letters, a class filter; median of several, target under 8 ms, the next frame at 120 Hz). HOME
 // and the XDG folders point into a temporary folder for the whole run, so the user's own index, settings
@@ -97,7 +98,8 @@ bool samplesShown(const VirtualItemView& view)
 }
 
 constexpr int kIdleMs = 30000;
-constexpr double kMemoryTargetMB = 250;
+constexpr double kScrolledMemoryTargetMB = 200;
+constexpr double kIdleMemoryTargetMB = 180;
 constexpr double kChangeTargetMs = 8;
 
 // Lets the event loop run what the last change posted (the browser's refresh, its paint).
@@ -109,11 +111,11 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-void reportMemory(const char* name, const char* when, const FaceRenderer& renderer)
+void reportMemory(const char* name, const char* when, double targetMB, const FaceRenderer& renderer)
 {
     const double resident = residentMegabytes();
     std::printf("%s: resident memory %s %.0f MB (target <= %.0f: %s), of which cached samples %.1f MB (%d)\n", name,
-        when, resident, kMemoryTargetMB, resident <= kMemoryTargetMB ? "met" : "missed",
+        when, resident, targetMB, resident <= targetMB ? "met" : "missed",
         renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
 }
 
@@ -220,7 +222,7 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
         name, cpu.size(), step, percentile(cpu, 0.5), p99, p99 < 8 ? "met" : "missed",
         *std::max_element(cpu.begin(), cpu.end()), percentile(wall, 0.5), percentile(wall, 0.99));
     std::printf("%s: samples of the last screen shown %.1f ms after the scroll ended\n", name, bottomSamplesMs);
-    reportMemory(name, "after the scroll", renderer);
+    reportMemory(name, "after the scroll", kScrolledMemoryTargetMB, renderer);
 
     // Changes of the filters, each from the unfiltered library: the state's filter pass, the browser
     // taking the new list and painting it.
@@ -249,7 +251,7 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
     idle.start();
     while (idle.elapsed() < kIdleMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    reportMemory(name, "after 30 s idle", renderer);
+    reportMemory(name, "after 30 s idle", kIdleMemoryTargetMB, renderer);
 }
 
 } // namespace

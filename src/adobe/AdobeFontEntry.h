@@ -18,4 +18,8 @@ struct AdobeFontEntry {
     bool operator==(const AdobeFontEntry& other) const;
 };
 
+// Moved by a plain copy of its bytes: a list of a million entries grows in place instead of through a
+// second copy of itself.
+Q_DECLARE_TYPEINFO(AdobeFontEntry, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const AdobeFontEntry& entry, size_t seed = 0);

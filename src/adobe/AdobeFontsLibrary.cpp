@@ -1,5 +1,6 @@
 #include "adobe/AdobeFontsLibrary.h"
 
+#include "adobe/FontListScanner.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -10,8 +11,6 @@
 #include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
-
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <array>
@@ -27,36 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The elements read for each font, in the order their lookups are listed.
-enum Field {
-    idField,
-    expiredAtField,
-    familyURLField,
-    familyNameField,
-    fullNameField,
-    variationNameField,
-    installStateField,
-    fieldCount
-};
-constexpr std::array<const char*, fieldCount> kFieldNames
-    = { "id", "expiredAt", "familyURL", "familyName", "fullName", "variationName", "installState" };
-constexpr auto kFontElement = "font";
-
-// A looked-up element and, when more than one font found it (fonts nested in fonts share matches), its
-// place among the shared ones.
-struct Match {
-    pugi::xml_node element;
-    qint32 sharedSlot = -1;
-};
-constexpr qint32 kNoMatch = -1;
-// Per font, per looked-up name: the index of its match, or kNoMatch.
-using Lookups = std::array<qint32, fieldCount>;
-struct FontLookups {
-    std::vector<Lookups> fonts; // in document order
-    std::vector<Match> matches;
-    qint32 sharedCount = 0;
-};
 
 QString systemError(int code)
 {
@@ -181,185 +150,65 @@ QSet<QString> cacheIDs(const QString& folder)
     return ids;
 }
 
-// For every element named "font", in document order, the first descendant element of each looked-up
-// name, as the XPath ".//name" relative to that font finds it. One pass over the document, with no
-// recursion: asking ".//name" of each font instead walks the font's whole subtree per question, which
-// turns fonts nested in fonts quadratic (a million nested fonts would take days).
-//
-// The pass keeps the fonts it is inside and, per name, those of them still waiting for a match. An
-// element of a looked-up name is the first match, in document order, for every font waiting for it, all
-// of which are its ancestors. Fonts close in the reverse order they opened, so a closing font is the
-// last of each waiting list it is still in.
-FontLookups lookUpFonts(const pugi::xml_document& document)
-{
-    FontLookups result;
-    std::vector<Lookups>& fonts = result.fonts;
-    std::vector<std::pair<pugi::xml_node, size_t>> openFonts; // element and index in `fonts`
-    std::array<std::vector<size_t>, fieldCount> waiting;
-    Lookups none;
-    none.fill(kNoMatch);
-
-    auto visit = [&](const pugi::xml_node& node) {
-        if (node.type() != pugi::node_element)
-            return;
-        const char* name = node.name();
-        for (int field = 0; field < fieldCount; ++field) {
-            if (std::strcmp(name, kFieldNames[field]) != 0)
-                continue;
-            if (!waiting[field].empty()) {
-                const auto match = static_cast<qint32>(result.matches.size());
-                const qint32 slot = waiting[field].size() > 1 ? result.sharedCount++ : -1;
-                result.matches.push_back({ node, slot });
-                for (size_t font : waiting[field])
-                    fonts[font][field] = match;
-                waiting[field].clear();
-            }
-            break;
-        }
-        if (std::strcmp(name, kFontElement) == 0) {
-            fonts.push_back(none);
-            openFonts.emplace_back(node, fonts.size() - 1);
-            for (std::vector<size_t>& list : waiting)
-                list.push_back(fonts.size() - 1);
-        }
-    };
-    auto leave = [&](const pugi::xml_node& node) {
-        if (openFonts.empty() || openFonts.back().first != node)
-            return;
-        const size_t closing = openFonts.back().second;
-        openFonts.pop_back();
-        for (std::vector<size_t>& list : waiting) {
-            if (!list.empty() && list.back() == closing)
-                list.pop_back();
-        }
-    };
-
-    const pugi::xml_node root = document;
-    pugi::xml_node node = root.first_child();
-    while (node) {
-        visit(node);
-        if (const pugi::xml_node child = node.first_child()) {
-            node = child;
-            continue;
-        }
-        while (node) {
-            leave(node);
-            if (const pugi::xml_node next = node.next_sibling()) {
-                node = next;
-                break;
-            }
-            node = node.parent();
-            if (node == root)
-                node = pugi::xml_node();
-        }
-    }
-    return result;
-}
-
-// The XPath string value of a matched element: all the text it contains, nested elements included, in
-// document order; then trimmed. Bytes that are not UTF-8 become U+FFFD.
-class TextValues {
-public:
-    explicit TextValues(const FontLookups& lookups)
-        : m_matches(lookups.matches)
-        , m_shared(static_cast<size_t>(lookups.sharedCount))
-    {
-    }
-
-    QString of(qint32 match)
-    {
-        if (match == kNoMatch)
-            return {};
-        const Match& found = m_matches[static_cast<size_t>(match)];
-        if (found.sharedSlot < 0)
-            return stringValue(found.element);
-        // Gathered once for all the nested fonts that share it.
-        std::optional<QString>& shared = m_shared[static_cast<size_t>(found.sharedSlot)];
-        if (!shared)
-            shared = stringValue(found.element);
-        return *shared;
-    }
-
-private:
-    static QString stringValue(const pugi::xml_node& element)
-    {
-        // The usual case: one run of text.
-        const pugi::xml_node first = element.first_child();
-        if (!first)
-            return {};
-        if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-            return Text::trimmed(QString::fromUtf8(first.value()));
-
-        QByteArray text;
-        pugi::xml_node node = first;
-        while (node) {
-            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
-                text.append(node.value());
-            if (const pugi::xml_node child = node.first_child()) {
-                node = child;
-                continue;
-            }
-            while (node) {
-                if (const pugi::xml_node next = node.next_sibling()) {
-                    node = next;
-                    break;
-                }
-                node = node.parent();
-                if (node == element)
-                    node = pugi::xml_node();
-            }
-        }
-        return Text::trimmed(QString::fromUtf8(text));
-    }
-
-    const std::vector<Match>& m_matches;
-    std::vector<std::optional<QString>> m_shared;
-};
-
 // Names and addresses repeat from font to font of a family: equal texts share one copy, and an address
 // is parsed once.
 class Repeats {
 public:
-    QString text(const QString& value)
-    {
-        const auto found = m_texts.constFind(value);
-        if (found != m_texts.constEnd())
-            return *found;
-        m_texts.insert(value);
-        return value;
-    }
+    QString familyName(const QString& value) { return text(value, m_lastFamilyName); }
+    QString variationName(const QString& value) { return text(value, m_lastVariationName); }
 
     std::optional<QUrl> url(const QString& address)
     {
         if (address.isEmpty())
             return std::nullopt;
+        if (address == m_lastAddress)
+            return m_lastURL;
         auto found = m_urls.constFind(address);
         if (found == m_urls.constEnd()) {
             const QUrl url(address);
             found = m_urls.insert(address, url.isValid() ? std::optional<QUrl>(url) : std::nullopt);
         }
+        m_lastAddress = address;
+        m_lastURL = *found;
         return *found;
     }
 
 private:
+    // `last` is the previous answer for the same field: the fonts of a family mostly come one after
+    // another, and a repeat then costs one comparison.
+    QString text(const QString& value, QString& last)
+    {
+        if (value == last)
+            return last;
+        const auto found = m_texts.constFind(value);
+        if (found != m_texts.constEnd())
+            return last = *found;
+        m_texts.insert(value);
+        return last = value;
+    }
+
     QSet<QString> m_texts;
+    QString m_lastFamilyName;
+    QString m_lastVariationName;
+    QString m_lastAddress;
+    std::optional<QUrl> m_lastURL;
     QHash<QString, std::optional<QUrl>> m_urls;
 };
 
 std::optional<AdobeFontEntry> entryOf(
-    const Lookups& lookups, TextValues& values, Repeats& repeats, const QSet<QString>& cacheIDs)
+    const FontListScanner::Values& values, Repeats& repeats, const QSet<QString>& cacheIDs)
 {
     AdobeFontEntry entry;
-    entry.id = values.of(lookups[idField]);
+    entry.id = values[FontListScanner::id];
     if (entry.id.isEmpty())
         return std::nullopt;
     // An expired font is dropped whatever else it says.
-    if (!values.of(lookups[expiredAtField]).isEmpty())
+    if (!values[FontListScanner::expiredAt].isEmpty())
         return std::nullopt;
-    entry.familyURL = repeats.url(values.of(lookups[familyURLField]));
-    entry.familyName = values.of(lookups[familyNameField]);
+    entry.familyURL = repeats.url(values[FontListScanner::familyURL]);
+    entry.familyName = values[FontListScanner::familyName];
     if (entry.familyName.isEmpty())
-        entry.familyName = values.of(lookups[fullNameField]);
+        entry.familyName = values[FontListScanner::fullName];
     if (entry.familyName.isEmpty()) {
         if (!entry.familyURL)
             return std::nullopt;
@@ -367,12 +216,58 @@ std::optional<AdobeFontEntry> entryOf(
         if (entry.familyName.isEmpty())
             return std::nullopt;
     }
-    entry.familyName = repeats.text(entry.familyName);
-    entry.variationName = repeats.text(values.of(lookups[variationNameField]));
-    entry.isActiveOnMac = values.of(lookups[installStateField]) == QLatin1String("OS");
+    entry.familyName = repeats.familyName(entry.familyName);
+    entry.variationName = repeats.variationName(values[FontListScanner::variationName]);
+    entry.isActiveOnMac = values[FontListScanner::installState] == QLatin1String("OS");
     entry.hasLocalFile = cacheIDs.contains(entry.id);
     return entry;
 }
+
+// Groups the entries as they come, in order of first appearance, so that names the sort deems equal
+// keep a fixed order and no second list of the entries is ever held. Names are keyed by their canonical
+// form, worked out once per spelling.
+class Families {
+public:
+    void add(AdobeFontEntry&& entry)
+    {
+        if (m_lastGroup >= 0 && entry.familyName == m_lastSpelling) {
+            m_families[m_lastGroup].entries.append(std::move(entry));
+            return;
+        }
+        auto spelling = m_groupOfSpelling.constFind(entry.familyName);
+        if (spelling == m_groupOfSpelling.constEnd()) {
+            const QString key = Text::nfc(entry.familyName);
+            auto found = m_groupOf.constFind(key);
+            if (found == m_groupOf.constEnd()) {
+                found = m_groupOf.insert(key, m_families.size());
+                m_families.append(AdobeFontFamily { entry.familyName, {} });
+            }
+            spelling = m_groupOfSpelling.insert(entry.familyName, *found);
+        }
+        m_lastSpelling = entry.familyName;
+        m_lastGroup = *spelling;
+        m_families[*spelling].entries.append(std::move(entry));
+    }
+
+    bool isEmpty() const { return m_families.isEmpty(); }
+
+    QList<AdobeFontFamily> sorted()
+    {
+        m_groupOf.clear();
+        m_groupOfSpelling.clear();
+        std::stable_sort(m_families.begin(), m_families.end(), [](const AdobeFontFamily& a, const AdobeFontFamily& b) {
+            return Text::localizedCompare(a.name, b.name) < 0;
+        });
+        return std::move(m_families);
+    }
+
+private:
+    QList<AdobeFontFamily> m_families;
+    QHash<QString, qsizetype> m_groupOf;
+    QHash<QString, qsizetype> m_groupOfSpelling;
+    QString m_lastSpelling;
+    qsizetype m_lastGroup = -1;
+};
 
 } // namespace
 
@@ -441,54 +336,25 @@ AdobeFontsLibrary::State AdobeFontsLibrary::load(const QString& fontFolder)
     if (file.error)
         return unreadable(*file.error);
 
-    QList<AdobeFontEntry> entries;
+    Families families;
     try {
-        // Parsed in place: the document points into the bytes, which outlive it. The default options
-        // skip the document type declaration and expand only the predefined and numeric references.
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-            file.bytes.data(), static_cast<size_t>(file.bytes.size()), pugi::parse_default, pugi::encoding_auto);
-        if (!parsed)
-            return unreadable(QString::fromUtf8(parsed.description()));
-
-        const FontLookups lookups = lookUpFonts(document);
-        if (lookups.fonts.empty())
-            return noFonts();
-
         const QSet<QString> ids = cacheIDs(cacheFolder(fontFolder));
-        TextValues values(lookups);
         Repeats repeats;
-        for (const Lookups& font : lookups.fonts) {
-            if (std::optional<AdobeFontEntry> entry = entryOf(font, values, repeats, ids))
-                entries.append(std::move(*entry));
-        }
+        const FontListScanner::Result scanned
+            = FontListScanner::scan(file.bytes, [&](const FontListScanner::Values& values) {
+                  if (std::optional<AdobeFontEntry> entry = entryOf(values, repeats, ids))
+                      families.add(std::move(*entry));
+              });
+        if (scanned.error)
+            return unreadable(*scanned.error);
+        if (scanned.fontCount == 0)
+            return noFonts();
     } catch (const std::bad_alloc&) {
         return noFonts();
     }
-    if (entries.isEmpty())
+    if (families.isEmpty())
         return State::unavailable(tr("La liste de Creative Cloud ne contient aucune police exploitable."), listPath);
-
-    // Groups in order of first appearance, so that names the sort deems equal keep a fixed order. Names
-    // are keyed by their canonical form, worked out once per spelling.
-    QList<AdobeFontFamily> families;
-    QHash<QString, qsizetype> groupOf;
-    QHash<QString, qsizetype> groupOfSpelling;
-    for (AdobeFontEntry& entry : entries) {
-        auto spelling = groupOfSpelling.constFind(entry.familyName);
-        if (spelling == groupOfSpelling.constEnd()) {
-            const QString key = Text::nfc(entry.familyName);
-            auto found = groupOf.constFind(key);
-            if (found == groupOf.constEnd()) {
-                found = groupOf.insert(key, families.size());
-                families.append(AdobeFontFamily { entry.familyName, {} });
-            }
-            spelling = groupOfSpelling.insert(entry.familyName, *found);
-        }
-        families[*spelling].entries.append(std::move(entry));
-    }
-    std::stable_sort(families.begin(), families.end(),
-        [](const AdobeFontFamily& a, const AdobeFontFamily& b) { return Text::localizedCompare(a.name, b.name) < 0; });
-    return State::loaded(families, listPath);
+    return State::loaded(families.sorted(), listPath);
 }
 
 std::optional<QUrl> AdobeFontsLibrary::searchURL(const QString& text)

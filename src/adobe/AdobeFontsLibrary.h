@@ -16,9 +16,10 @@ class Settings;
 // folder. Never opens a font file, never writes, never reaches the network; keeps no state.
 //
 // The list comes from outside, so reading it is bounded: only a regular file of at most 64 MB is read (a
-// FIFO, a device or a link to one is refused before it is opened); the document type declaration is
-// skipped and only the predefined and numeric character references expand, so entity bombs and external
-// entities do nothing; the lookups are one pass over the document whatever its depth or nesting.
+// FIFO, a device or a link to one is refused before it is opened); it is read in one pass without
+// building a document (FontListScanner), the document type declaration skipped and only the predefined
+// and numeric character references expanded, so entity bombs and external entities do nothing, and
+// neither depth nor nesting costs more than a flat list of the same size.
 class AdobeFontsLibrary {
     Q_DECLARE_TR_FUNCTIONS(AdobeFontsLibrary)
 

@@ -518,6 +518,57 @@ void compose(QImage& target, const Piece& piece, QPoint offset)
     }
 }
 
+// The pieces' coverage side by side in one mask; false as soon as two pieces cover one pixel, where
+// drawing them one over the other in colour gives values a single coverage cannot stand for.
+bool stampMasks(QImage& mask, const std::vector<Piece>& pieces, QPoint offset)
+{
+    uchar* bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
+    for (const Piece& piece : pieces) {
+        const QRect area = piece.rect().translated(offset).intersected(mask.rect());
+        if (area.isEmpty())
+            continue;
+        const QPoint sourceStart = area.topLeft() - piece.topLeft - offset;
+        for (int y = 0; y < area.height(); ++y) {
+            uchar* out = bits + (area.top() + y) * stride + area.left();
+            const uchar* in = piece.image.constScanLine(sourceStart.y() + y) + sourceStart.x();
+            for (int x = 0; x < area.width(); ++x) {
+                if (in[x] == 0)
+                    continue;
+                if (out[x] != 0)
+                    return false;
+                out[x] = in[x];
+            }
+        }
+    }
+    return true;
+}
+
+// A mask in a colour: exactly the pixels compose() gives for pieces that do not overlap.
+QImage tinted(const QImage& mask, QRgb color)
+{
+    QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    const bool opaque = qAlpha(color) == 255;
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* in = mask.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            const uint coverage = in[x];
+            if (coverage == 0)
+                out[x] = 0;
+            else if (coverage == 255 && opaque)
+                out[x] = color;
+            else
+                out[x] = qRgba(mul255(qRed(color), coverage), mul255(qGreen(color), coverage),
+                    mul255(qBlue(color), coverage), mul255(qAlpha(color), coverage));
+        }
+    }
+    image.setDevicePixelRatio(mask.devicePixelRatio());
+    return image;
+}
+
 // Copies a FreeType bitmap into a piece: grey levels become an Alpha8 mask, BGRA becomes premultiplied
 // ARGB32 (the same bytes on a little-endian machine, but copied by value to stay byte-order safe).
 bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
@@ -806,6 +857,19 @@ FaceRenderer::Sample rasterise(const FaceRenderer::Request& request, ShapedText&
     sample.origin = QPointF(-box.left() / ratio, (block.baseline(0) - box.top()) / ratio);
     if (box.width() <= 0 || box.height() <= 0)
         return sample;
+    if (std::all_of(pieces.begin(), pieces.end(), [textColor](const Piece& piece) {
+            return piece.image.format() == QImage::Format_Alpha8 && piece.color == textColor;
+        })) {
+        QImage mask(box.size(), QImage::Format_Alpha8);
+        if (mask.isNull())
+            return sample;
+        mask.fill(0);
+        if (stampMasks(mask, pieces, -box.topLeft())) {
+            mask.setDevicePixelRatio(ratio);
+            sample.image = mask;
+            return sample;
+        }
+    }
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return sample;
@@ -888,11 +952,22 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     return outline;
 }
 
+// Samples drawn in one colour are kept as their coverage mask, a quarter of their pixels' size, and
+// tinted when asked for. The tinted pixels of the samples asked for last are kept too (within their own
+// budget), so that asking again gives the very same image. Tinting runs outside the lock.
 struct CacheEntry {
     FaceRenderer::Request request;
-    FaceRenderer::Sample sample;
+    FaceRenderer::Sample sample; // its image: a coverage mask (Alpha8) or the pixels themselves
     qint64 bytes = 0;
+    QImage shown; // the mask tinted, while it is among the last asked for
+    std::list<CacheEntry*>::iterator shownAt; // its place in the order of those, while `shown` is set
 };
+constexpr qint64 kShownBytes = 4ll * 1024 * 1024;
+
+QRgb textColorOf(const FaceRenderer::Request& request)
+{
+    return qPremultiply(opaqueOr(request.color).rgba());
+}
 
 } // namespace
 
@@ -902,6 +977,8 @@ struct FaceRenderer::Private {
     mutable std::list<CacheEntry> entries; // front = most recently used
     QHash<Request, std::list<CacheEntry>::iterator> index;
     qint64 bytes = 0;
+    std::list<CacheEntry*> shownOrder; // the entries holding tinted pixels, most recently asked for first
+    qint64 shownBytes = 0;
     std::shared_ptr<const Resolver> resolver;
 
     void evict()
@@ -909,10 +986,63 @@ struct FaceRenderer::Private {
         while (!entries.empty()
             && (static_cast<int>(entries.size()) > std::max(0, limits.samples)
                 || bytes > std::max<qint64>(0, limits.bytes))) {
+            dropShown(entries.back());
             bytes -= entries.back().bytes;
             index.remove(entries.back().request);
             entries.pop_back();
         }
+    }
+
+    void dropShown(CacheEntry& entry)
+    {
+        if (entry.shown.isNull())
+            return;
+        shownBytes -= entry.shown.sizeInBytes();
+        bytes -= entry.shown.sizeInBytes();
+        entry.shown = QImage();
+        shownOrder.erase(entry.shownAt);
+    }
+
+    static FaceRenderer::Sample withImage(const FaceRenderer::Sample& sample, const QImage& image)
+    {
+        FaceRenderer::Sample copy = sample;
+        copy.image = image;
+        return copy;
+    }
+
+    // The cached sample as callers see it, its mask tinted in the request's colour; the entry becomes the
+    // most recently used. Called with the lock held; unlocks it while tinting.
+    std::optional<FaceRenderer::Sample> shown(std::unique_lock<std::mutex>& lock, const Request& request)
+    {
+        auto found = index.constFind(request);
+        if (found == index.cend())
+            return std::nullopt;
+        entries.splice(entries.begin(), entries, found.value());
+        CacheEntry& entry = *found.value();
+        if (entry.sample.image.format() != QImage::Format_Alpha8)
+            return entry.sample;
+        if (!entry.shown.isNull()) {
+            shownOrder.splice(shownOrder.begin(), shownOrder, entry.shownAt);
+            return withImage(entry.sample, entry.shown);
+        }
+        const FaceRenderer::Sample stored = entry.sample;
+        lock.unlock();
+        const QImage pixels = tinted(stored.image, textColorOf(request));
+        lock.lock();
+        found = index.constFind(request);
+        if (found == index.cend())
+            return withImage(stored, pixels); // let go meanwhile
+        CacheEntry& kept = *found.value();
+        if (kept.shown.isNull()) {
+            kept.shown = pixels;
+            shownBytes += pixels.sizeInBytes();
+            bytes += pixels.sizeInBytes();
+            shownOrder.push_front(&kept);
+            kept.shownAt = shownOrder.begin();
+            while (shownBytes > kShownBytes && shownOrder.size() > 1)
+                dropShown(*shownOrder.back());
+        }
+        return withImage(kept.sample, kept.shown);
     }
 
     FaceLocation locate(const Request& request) const
@@ -963,28 +1093,28 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     else
         sample = renderWithDefaultFont(request, true);
 
-    std::lock_guard lock(d->mutex);
-    if (auto it = d->index.constFind(request); it != d->index.cend()) {
-        // Another thread rendered the same request meanwhile; keep one image per key.
-        d->entries.splice(d->entries.begin(), d->entries, it.value());
-        return it.value()->sample;
+    std::unique_lock lock(d->mutex);
+    // Another thread may have rendered the same request meanwhile: one image per key.
+    if (!d->index.contains(request)) {
+        CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256, {}, {} };
+        d->bytes += entry.bytes;
+        d->entries.push_front(std::move(entry));
+        d->index.insert(request, d->entries.begin());
+        d->evict();
     }
-    CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256 };
-    d->bytes += entry.bytes;
-    d->entries.push_front(std::move(entry));
-    d->index.insert(request, d->entries.begin());
-    d->evict();
+    if (std::optional<Sample> shown = d->shown(lock, request))
+        return *shown;
+    // Limits that keep nothing: the pixels as rendered.
+    lock.unlock();
+    if (sample.image.format() == QImage::Format_Alpha8)
+        sample.image = tinted(sample.image, textColorOf(request));
     return sample;
 }
 
 std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request) const
 {
-    std::lock_guard lock(d->mutex);
-    const auto it = d->index.constFind(request);
-    if (it == d->index.cend())
-        return std::nullopt;
-    d->entries.splice(d->entries.begin(), d->entries, it.value());
-    return it.value()->sample;
+    std::unique_lock lock(d->mutex);
+    return d->shown(lock, request);
 }
 
 FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
@@ -1039,9 +1169,11 @@ void FaceRenderer::clearCaches()
 {
     g_faceGeneration.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(d->mutex);
+    d->shownOrder.clear();
     d->entries.clear();
     d->index.clear();
     d->bytes = 0;
+    d->shownBytes = 0;
 }
 
 size_t qHash(const FaceRenderer::Request& request, size_t seed)

@@ -26,6 +26,7 @@
 // Thread-safe. FreeType faces are never shared between threads: every thread keeps its own FT_Library
 // and a small LRU of the faces it opened. Rendered samples go into one LRU cache shared by all threads
 // (a mutex around a hash), so the main thread can pick up what a worker rendered without locking a face.
+// Asking for the same request again gives the same image while it stays cached.
 //
 // A face that cannot be opened draws the text in the application's default font (QPainter on a QImage,
 // which Qt allows off the main thread); nothing is reported, as when a platform substitutes a font for
@@ -82,10 +83,11 @@ public:
         QStringList lines; // each line's text as laid out; an elided line ends with its mark
     };
 
-    // 32 MB holds some 600 card samples, about twenty screens of the browser's grid to scroll back over.
+    // 12 MB holds some 600 card samples, about twenty screens of the browser's grid to scroll back over:
+    // samples drawn in one colour are kept as coverage masks, and only the last few asked for as pixels.
     struct CacheLimits {
         int samples = 4096;
-        qint64 bytes = 32ll * 1024 * 1024;
+        qint64 bytes = 12ll * 1024 * 1024;
     };
 
     // PostScript name -> location; called from any thread, so it must be thread-safe.

@@ -9,8 +9,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -41,12 +44,19 @@ FT_Library FontFace::threadLibrary()
 
 namespace {
 
-unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+// The file of a face and the last block read from it. FreeType reads some structures a few bytes at a
+// time (a CID font's charset and FDSelect ranges, thousands of them): served from the block, they cost
+// one read per block instead of one per value.
+struct StreamSource {
+    static constexpr unsigned long kBlock = 4096;
+    int fd = -1;
+    unsigned long blockOffset = 0;
+    unsigned long blockLength = 0;
+    std::unique_ptr<unsigned char[]> block;
+};
+
+unsigned long readFile(int fd, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
-    // A count of 0 asks for a seek: 0 means it is possible.
-    if (count == 0)
-        return offset > stream->size ? 1 : 0;
-    const int fd = static_cast<int>(stream->descriptor.value);
     unsigned long done = 0;
     while (done < count) {
         const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
@@ -59,11 +69,34 @@ unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buff
     return done;
 }
 
+unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 asks for a seek: 0 means it is possible.
+    if (count == 0)
+        return offset > stream->size ? 1 : 0;
+    auto* source = static_cast<StreamSource*>(stream->descriptor.pointer);
+    if (count >= StreamSource::kBlock)
+        return readFile(source->fd, offset, buffer, count);
+    if (offset < source->blockOffset || offset + count > source->blockOffset + source->blockLength) {
+        if (!source->block)
+            source->block = std::make_unique<unsigned char[]>(StreamSource::kBlock);
+        source->blockOffset = offset;
+        source->blockLength = readFile(source->fd, offset, source->block.get(), StreamSource::kBlock);
+    }
+    const unsigned long available = std::min(count, source->blockOffset + source->blockLength - offset);
+    std::memcpy(buffer, source->block.get() + (offset - source->blockOffset), available);
+    return available;
+}
+
 void closeStream(FT_Stream stream)
 {
-    if (stream->descriptor.value >= 0)
-        ::close(static_cast<int>(stream->descriptor.value));
-    stream->descriptor.value = -1;
+    auto* source = static_cast<StreamSource*>(stream->descriptor.pointer);
+    if (!source)
+        return;
+    if (source->fd >= 0)
+        ::close(source->fd);
+    delete source;
+    stream->descriptor.pointer = nullptr;
 }
 
 }  // namespace
@@ -84,7 +117,7 @@ FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* s
     }
     auto* stream = new FT_StreamRec{};
     stream->size = static_cast<unsigned long>(status.st_size);
-    stream->descriptor.value = fd;
+    stream->descriptor.pointer = new StreamSource { fd, 0, 0, nullptr };
     stream->read = readAt;
     stream->close = closeStream;
 

@@ -1,5 +1,7 @@
 // The JSON files of the data and configuration folders, through the parsers that read them: the active
-// set, the watched folders, the move manifest, the settings, and the saved filters of a smart collection.
+// set, the watched folders, the move manifest, the settings, and the saved filters of a smart collection;
+// and Creative Cloud's font list, through its reader.
+#include "adobe/FontListScanner.h"
 #include "app/Filters.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -21,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const std::optional<Filters> filters = Filters::fromJson(bytes))
         filters->toJson();
     GlyphoraJson::parseIsoDate(QString::fromUtf8(bytes));
+    FontListScanner::scan(bytes, [](const FontListScanner::Values&) {});
     return 0;
 }

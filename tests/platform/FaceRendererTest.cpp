@@ -374,6 +374,44 @@ TEST(FaceRenderer, cacheKeepsOneImagePerRequestAndEvictsTheOldest)
     EXPECT_EQ(renderer.cachedBytes(), 0);
 }
 
+// Samples drawn in one colour are kept as coverage masks and tinted again when asked for after their
+// pixels were let go: the pixels come back as first given, translucent colours included, from a cache
+// that holds far less than the pixels take.
+TEST(FaceRenderer, oneColourSamplesComeBackWithTheirPixelsFromASmallerCache)
+{
+    FaceRenderer renderer(FaceRenderer::CacheLimits { 1000, 512ll * 1024 * 1024 });
+    QList<FaceRenderer::Request> requests;
+    QList<QImage> first;
+    qint64 pixelBytes = 0;
+    for (int i = 0; i < 24; ++i) {
+        FaceRenderer::Request r = request(fixture(i % 2 ? "plain-bold.ttf" : "plain-regular.ttf"),
+            QStringLiteral("Wavy AVA fill %1").arg(i), 160);
+        r.color = i % 3 == 0 ? QColor(200, 30, 30, 128) : QColor(20, 40, 200);
+        requests.append(r);
+        first.append(renderer.render(r).image);
+        ASSERT_EQ(first.back().format(), QImage::Format_ARGB32_Premultiplied);
+        pixelBytes += first.back().sizeInBytes();
+    }
+    ASSERT_GT(pixelBytes, 8ll * 1024 * 1024) << "the tinted pixels must outgrow their budget";
+    EXPECT_LT(renderer.cachedBytes(), pixelBytes / 2);
+    for (int i = 0; i < requests.size(); ++i) {
+        const std::optional<FaceRenderer::Sample> again = renderer.cached(requests[i]);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->image, first[i]) << i;
+        EXPECT_EQ(again->image.devicePixelRatio(), first[i].devicePixelRatio());
+        // Every inked pixel is the colour at the pixel's coverage.
+        const QRgb colour = qPremultiply(requests[i].color.rgba());
+        for (int y = 0; y < again->image.height(); y += 7) {
+            const auto* row = reinterpret_cast<const QRgb*>(again->image.constScanLine(y));
+            for (int x = 0; x < again->image.width(); ++x) {
+                const int coverage = qAlpha(row[x]) * 255 / std::max(1, qAlpha(colour));
+                if (row[x] != 0)
+                    ASSERT_NEAR(qBlue(row[x]), qBlue(colour) * coverage / 255, 2) << i << " " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(FaceRenderer, threadsRenderTheSameImagesAsTheMainThread)
 {
     QList<FaceRenderer::Request> requests;
