@@ -888,10 +888,35 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     return outline;
 }
 
+// A request as the sample cache keys it: a memory font by its identity only, with a weak reference that
+// tells whether it is still that font. The cache never keeps a font alive, so a preview font its store
+// has let go is freed however many of its samples are cached.
+struct CacheKey {
+    FaceRenderer::Request request; // its memory font left out
+    quintptr font = 0;
+
+    bool operator==(const CacheKey& other) const = default;
+};
+
+size_t qHash(const CacheKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.request, key.font);
+}
+
+CacheKey cacheKeyOf(const FaceRenderer::Request& request)
+{
+    CacheKey key { request, request.memoryFont.key() };
+    key.request.memoryFont = {};
+    return key;
+}
+
 struct CacheEntry {
-    FaceRenderer::Request request;
+    CacheKey key;
+    MemoryFont::Weak font;
     FaceRenderer::Sample sample;
     qint64 bytes = 0;
+
+    bool isStale() const { return key.font != 0 && font.expired(); }
 };
 
 } // namespace
@@ -900,7 +925,7 @@ struct FaceRenderer::Private {
     mutable std::mutex mutex;
     CacheLimits limits;
     mutable std::list<CacheEntry> entries; // front = most recently used
-    QHash<Request, std::list<CacheEntry>::iterator> index;
+    QHash<CacheKey, std::list<CacheEntry>::iterator> index;
     qint64 bytes = 0;
     std::shared_ptr<const Resolver> resolver;
 
@@ -910,7 +935,7 @@ struct FaceRenderer::Private {
             && (static_cast<int>(entries.size()) > std::max(0, limits.samples)
                 || bytes > std::max<qint64>(0, limits.bytes))) {
             bytes -= entries.back().bytes;
-            index.remove(entries.back().request);
+            index.remove(entries.back().key);
             entries.pop_back();
         }
     }
@@ -963,26 +988,39 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     else
         sample = renderWithDefaultFont(request, true);
 
+    const CacheKey key = cacheKeyOf(request);
     std::lock_guard lock(d->mutex);
-    if (auto it = d->index.constFind(request); it != d->index.cend()) {
-        // Another thread rendered the same request meanwhile; keep one image per key.
-        d->entries.splice(d->entries.begin(), d->entries, it.value());
-        return it.value()->sample;
+    if (auto it = d->index.constFind(key); it != d->index.cend()) {
+        if (!it.value()->isStale()) {
+            // Another thread rendered the same request meanwhile; keep one image per key.
+            d->entries.splice(d->entries.begin(), d->entries, it.value());
+            return it.value()->sample;
+        }
+        d->bytes -= it.value()->bytes;
+        d->entries.erase(it.value());
+        d->index.erase(it);
     }
-    CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256 };
+    CacheEntry entry { key, MemoryFont::Weak(request.memoryFont), sample, sample.image.sizeInBytes() + 256 };
     d->bytes += entry.bytes;
     d->entries.push_front(std::move(entry));
-    d->index.insert(request, d->entries.begin());
+    d->index.insert(key, d->entries.begin());
     d->evict();
     return sample;
 }
 
 std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request) const
 {
+    const CacheKey key = cacheKeyOf(request);
     std::lock_guard lock(d->mutex);
-    const auto it = d->index.constFind(request);
+    const auto it = d->index.constFind(key);
     if (it == d->index.cend())
         return std::nullopt;
+    if (it.value()->isStale()) {
+        d->bytes -= it.value()->bytes;
+        d->entries.erase(it.value());
+        d->index.erase(it);
+        return std::nullopt;
+    }
     d->entries.splice(d->entries.begin(), d->entries, it.value());
     return it.value()->sample;
 }
