@@ -17,16 +17,17 @@ class QThreadPool;
 // it points to) and kept in one cache folder shared by the preview fonts and identification: one file
 // per family, whoever stored it first serves both.
 //
-// Bounded: a subset (tens of kilobytes in practice) is refused above kSubsetLimit, whether downloaded or
-// found in the cache, and the folder keeps at most kCacheBudget bytes, the oldest files going first when
-// a new one would pass it. Each request ends after 20 s of silence or 60 s in all.
+// Bounded: a subset (tens of kilobytes in practice, a few hundred for the largest variable families) is
+// refused above kSubsetLimit, whether downloaded or found in the cache, and the folder keeps at most
+// kCacheBudget bytes, the oldest files going first when a new one would pass it. Each request ends after
+// 20 s of silence or 60 s in all.
 //
 // A subset is checked with FreeType before it is kept: an answer that is not a font (an HTML error page
 // with status 200) is never stored, and a cached file FreeType cannot open counts as missing, so one bad
 // answer cannot stand for the family for ever.
 namespace GoogleSubsets {
 
-constexpr qint64 kSubsetLimit = 4 * HttpClient::kMegabyte;
+constexpr qint64 kSubsetLimit = 2 * HttpClient::kMegabyte;
 constexpr qint64 kCacheBudget = 200 * HttpClient::kMegabyte;
 
 // What a status 200 font answer with an empty body gives: the preview fonts take it (and fail to make a

@@ -99,7 +99,8 @@ struct GoogleFixture {
     FakeFontRegistry processRegistry;
     std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
 
-    std::unique_ptr<AppState> make()
+    // With the fake client, or the one given.
+    std::unique_ptr<AppState> make(std::shared_ptr<HttpClient> httpClient = nullptr)
     {
         AppState::Dependencies dependencies;
         dependencies.scheduler = &scheduler;
@@ -108,7 +109,7 @@ struct GoogleFixture {
         dependencies.utilityPool = &utilityPool;
         dependencies.userRegistry = &registry;
         dependencies.processRegistry = &processRegistry;
-        dependencies.httpClient = client;
+        dependencies.httpClient = httpClient ? std::move(httpClient) : client;
         return std::make_unique<AppState>(dependencies);
     }
 
@@ -337,16 +338,8 @@ TEST(AppStateGoogle, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWorks
     LoopbackHttpServer::Answer trickle { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 };
     trickle.trickle = std::chrono::milliseconds(50);
     server.route(QStringLiteral("/metadata/fonts"), trickle);
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &fixture.scheduler;
-    dependencies.settings = &fixture.settings;
-    dependencies.userInitiatedPool = &fixture.userInitiatedPool;
-    dependencies.utilityPool = &fixture.utilityPool;
-    dependencies.userRegistry = &fixture.registry;
-    dependencies.processRegistry = &fixture.processRegistry;
-    dependencies.httpClient
-        = std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, std::chrono::milliseconds(300) });
-    auto state = std::make_unique<AppState>(dependencies);
+    auto state
+        = fixture.make(std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, std::chrono::milliseconds(300) }));
 
     QCoro::waitFor(state->loadGoogleCatalog(false));
     EXPECT_FALSE(state->googleCatalogLoading());

@@ -56,6 +56,16 @@ private:
     bool m_held = false;
 };
 
+// A data folder of a sandbox, and the lock's place in it.
+struct DataFolder {
+    Sandbox sandbox;
+    QString data = sandbox.path(QStringLiteral("data"));
+    QString runtime = sandbox.path(QStringLiteral("runtime"));
+    QString lock = data + QStringLiteral("/Glyphora.lock");
+
+    DataFolder() { QDir().mkpath(data); }
+};
+
 bool isLockedByAnother(const QString& path)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -129,18 +139,15 @@ TEST(SingleInstance, whatACrashOrAnotherProgramLeftAtTheLockIsTakenOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        const QString data = sandbox.path(QStringLiteral("data"));
-        ASSERT_TRUE(QDir().mkpath(data));
-        const QString lock = data + QStringLiteral("/Glyphora.lock");
-        ASSERT_TRUE(c.leave(lock));
+        DataFolder folder;
+        ASSERT_TRUE(c.leave(folder.lock));
 
-        SingleInstance instance(data, sandbox.path(QStringLiteral("runtime")), quick());
+        SingleInstance instance(folder.data, folder.runtime, quick());
         ASSERT_EQ(instance.claim().outcome, Outcome::claimed);
-        EXPECT_TRUE(QFileInfo(lock).isFile());
-        EXPECT_TRUE(isLockedByAnother(lock));
+        EXPECT_TRUE(QFileInfo(folder.lock).isFile());
+        EXPECT_TRUE(isLockedByAnother(folder.lock));
         QSignalSpy asked(&instance, &SingleInstance::activationRequested);
-        SingleInstance later(data, sandbox.path(QStringLiteral("runtime")), quick());
+        SingleInstance later(folder.data, folder.runtime, quick());
         EXPECT_EQ(later.claim().outcome, Outcome::raised);
         EXPECT_EQ(asked.count(), 1);
     }
@@ -161,20 +168,17 @@ TEST(SingleInstance, aLockHeldByAnotherProgramWithNobodyAnsweringIsRemovedAndCla
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sandbox sandbox;
-        const QString data = sandbox.path(QStringLiteral("data"));
-        ASSERT_TRUE(QDir().mkpath(data));
-        const QString lock = data + QStringLiteral("/Glyphora.lock");
+        DataFolder folder;
         QProcess holder;
-        holder.start(flock, { lock, QStringLiteral("sleep"), QStringLiteral("60") });
+        holder.start(flock, { folder.lock, QStringLiteral("sleep"), QStringLiteral("60") });
         ASSERT_TRUE(holder.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return isLockedByAnother(lock); }, kEventuallyMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return isLockedByAnother(folder.lock); }, kEventuallyMs));
 
         SingleInstance::Options options = quick();
         options.executableOf = c.executableOf;
-        SingleInstance instance(data, sandbox.path(QStringLiteral("runtime")), options);
+        SingleInstance instance(folder.data, folder.runtime, options);
         EXPECT_EQ(instance.claim().outcome, Outcome::claimed);
-        SingleInstance later(data, sandbox.path(QStringLiteral("runtime")), quick());
+        SingleInstance later(folder.data, folder.runtime, quick());
         EXPECT_EQ(later.claim().outcome, Outcome::raised);
         holder.kill();
         holder.waitForFinished();
@@ -183,20 +187,17 @@ TEST(SingleInstance, aLockHeldByAnotherProgramWithNobodyAnsweringIsRemovedAndCla
 
 TEST(SingleInstance, aLiveGlyphoraThatDoesNotAnswerIsSaidNamingTheLockFile)
 {
-    Sandbox sandbox;
-    const QString data = sandbox.path(QStringLiteral("data"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    const QString lock = data + QStringLiteral("/Glyphora.lock");
+    DataFolder folder;
     // This process holds the lock and answers nothing: a Glyphora of this user whose window hangs.
-    HeldLock hung(lock);
+    HeldLock hung(folder.lock);
     ASSERT_TRUE(hung.held());
 
-    SingleInstance instance(data, sandbox.path(QStringLiteral("runtime")), quick());
+    SingleInstance instance(folder.data, folder.runtime, quick());
     const SingleInstance::Claim claim = instance.claim();
     EXPECT_EQ(claim.outcome, Outcome::unresponsive);
     EXPECT_TRUE(claim.message.startsWith(QStringLiteral("Glyphora semble déjà ouvert"))) << claim.message.toStdString();
-    EXPECT_TRUE(claim.message.contains(lock));
-    EXPECT_TRUE(QFileInfo(lock).isFile());
+    EXPECT_TRUE(claim.message.contains(folder.lock));
+    EXPECT_TRUE(QFileInfo(folder.lock).isFile());
 }
 
 TEST(SingleInstance, aLockThatCannotBeTakenIsSaidNotIgnored)
