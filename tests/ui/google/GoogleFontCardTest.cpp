@@ -275,7 +275,9 @@ TEST_F(GoogleFontCardTest, annulerBesideTheProgressAndInTheInspectorStopsTheInst
         QTest::mouseClick(fromInspector ? static_cast<QWidget*>(inspector.cancelButton()) : widget->cancelButton(),
             Qt::LeftButton);
         QCoro::waitFor(std::move(install));
+        // The preview requests the card and the inspector made were held too: they end before the views go.
         client->release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client->inFlight == 0; }, kEventuallyMs));
 
         EXPECT_FALSE(state->googleInstalledFamilies().contains(family.family));
         EXPECT_TRUE(widget->installButton()->isVisible());
