@@ -100,6 +100,6 @@ echo "families asked for their preview (cards shown): $(grep -c ' /css2' "$root/
 echo "subset cache: $(du -sm "$XDG_CACHE_HOME" | cut -f1) MB"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "requests by kind and outcome (count, longest in seconds):"
-awk '{ split($4, parts, "?"); kind = parts[1]; sub(/\/font\/.*/, "/font/*", kind); key = kind " " $3;
+LC_ALL=C awk '{ split($4, parts, "?"); kind = parts[1]; sub(/\/font\/.*/, "/font/*", kind); key = kind " " $3;
        count[key]++; if ($1 > longest[key]) longest[key] = $1 }
      END { for (key in count) printf "  %-24s %5d  %7.1f\n", key, count[key], longest[key] }' "$root/server.log" | sort

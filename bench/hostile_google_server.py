@@ -12,7 +12,7 @@ GLYPHORA_GOOGLE_FONTS_SITE and GLYPHORA_GOOGLE_FONTS_CSS_API pointing here):
   /font/<n>.ttf              the base font followed by NUL bytes up to --font-bytes (120 MB by default),
                              generated as it goes out, with or without a Content-Length (--no-length)
 With --trickle all every answer, the catalogue included, goes out one byte a second after its head; with
---trickle after-catalogue every answer but the catalogue's does.
+--trickle after-catalogue every answer but the catalogue's does; with --trickle fonts only the font files.
 Every request is logged on stderr with the time it took and how it ended.
 """
 import argparse
@@ -31,7 +31,7 @@ def main():
     parser.add_argument("port", type=int)
     parser.add_argument("--font-bytes", type=int, default=120 * 1024 * 1024)
     parser.add_argument("--families", type=int, default=300)
-    parser.add_argument("--trickle", choices=["none", "all", "after-catalogue"], default="none")
+    parser.add_argument("--trickle", choices=["none", "all", "after-catalogue", "fonts"], default="none")
     parser.add_argument("--no-length", action="store_true")
     parser.add_argument("--base-font", default="tests/fixtures/fonts/plain-regular.ttf")
     args = parser.parse_args()
@@ -98,11 +98,11 @@ def main():
                 while left > 0:
                     yield zeros[:min(CHUNK, left)]
                     left -= CHUNK
-            return self.write_all(pieces())
+            return self.write_all(pieces(), args.trickle != "none")
 
         def write_all(self, pieces, trickle=None):
             if trickle is None:
-                trickle = args.trickle != "none"
+                trickle = args.trickle in ("all", "after-catalogue")
             try:
                 for piece in pieces:
                     if trickle:
