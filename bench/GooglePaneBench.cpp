@@ -48,7 +48,7 @@ constexpr int kKeystrokeRuns = 15;
 // Every request fails at once, as without a network.
 class OfflineClient final : public HttpClient {
 public:
-    QCoro::Task<Response> get(Request) override { co_return Response { false, 0, {}, QStringLiteral("offline") }; }
+    QCoro::Task<Response> get(Request request) override { co_return Response::failed(Failure::hostNotFound, request.service); }
 };
 
 QStringList machineFonts()

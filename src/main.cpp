@@ -6,6 +6,9 @@
 #include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -17,13 +20,27 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(GLYPHORA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("glyphora"));
 
-    // A second launch shows the running program's window instead of opening the same library again.
-    SingleInstance instance(Paths::runtimeFolder());
-    if (!instance.claim())
-        return 0;
-
     Settings settings;
     Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));
+
+    // A second launch shows the running program's window instead of opening the same library again.
+    SingleInstance instance(Paths::dataFolder(), Paths::runtimeFolder());
+    const SingleInstance::Claim claim = instance.claim();
+    switch (claim.outcome) {
+    case SingleInstance::Claim::Outcome::claimed:
+        break;
+    case SingleInstance::Claim::Outcome::raised:
+        return 0;
+    case SingleInstance::Claim::Outcome::unresponsive:
+        std::fprintf(stderr, "Glyphora: %s\n", qPrintable(claim.message));
+        QMessageBox::warning(nullptr, QStringLiteral("Glyphora"), claim.message);
+        return 1;
+    case SingleInstance::Claim::Outcome::unguarded:
+        // Said, then the program runs: refusing to start would be worse.
+        std::fprintf(stderr, "Glyphora: %s\n", qPrintable(claim.message));
+        QMessageBox::warning(nullptr, QStringLiteral("Glyphora"), claim.message);
+        break;
+    }
 
     GlyphoraApp glyphora(settings);
     glyphora.showMainWindow();

@@ -481,6 +481,10 @@
         <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
     </message>
+    <message>
+        <source>Installation de « %1 » annulée.</source>
+        <translation>Installation of “%1” cancelled.</translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>
@@ -1271,6 +1275,10 @@
         <source>Installer</source>
         <translation>Install</translation>
     </message>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>GoogleFontFamily</name>
@@ -1336,6 +1344,10 @@
     <message>
         <source>Impossible de remplacer le dossier « %1 ».</source>
         <translation>Could not replace the folder “%1”.</translation>
+    </message>
+    <message>
+        <source>Installation annulée.</source>
+        <translation>Installation cancelled.</translation>
     </message>
 </context>
 <context>
@@ -1473,6 +1485,10 @@
     <message>
         <source>Ouvrir la page Google Fonts</source>
         <translation>Open the Google Fonts Page</translation>
+    </message>
+    <message>
+        <source>Annuler l&apos;installation</source>
+        <translation>Cancel the installation</translation>
     </message>
 </context>
 <context>
@@ -1630,6 +1646,61 @@
     <message>
         <source>Script « resolve.py » introuvable dans l&apos;app.</source>
         <translation>Script “resolve.py” not found in the app.</translation>
+    </message>
+</context>
+<context>
+    <name>HttpClient</name>
+    <message>
+        <source>%1 Mo</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Le serveur</source>
+        <translation>The server</translation>
+    </message>
+    <message>
+        <source>Adresse refusée : %1</source>
+        <translation>Address refused: %1</translation>
+    </message>
+    <message>
+        <source>%1 refuse la connexion.</source>
+        <translation>%1 refused the connection.</translation>
+    </message>
+    <message>
+        <source>%1 est introuvable : vérifiez la connexion à Internet.</source>
+        <translation>%1 cannot be found: check the Internet connection.</translation>
+    </message>
+    <message>
+        <source>%1 n&apos;a pas répondu à temps.</source>
+        <translation>%1 did not answer in time.</translation>
+    </message>
+    <message>
+        <source>%1 : la connexion sécurisée a échoué (certificat refusé ou chiffrement impossible).</source>
+        <translation>%1: the secure connection failed (certificate refused or encryption impossible).</translation>
+    </message>
+    <message>
+        <source>%1 a envoyé une réponse trop grande (plus de %2).</source>
+        <translation>%1 sent an answer that is too large (over %2).</translation>
+    </message>
+    <message>
+        <source>%1 demande une redirection vers une autre adresse (%2), refusée.</source>
+        <translation>%1 asked for a redirect to another address (%2), which was refused.</translation>
+    </message>
+    <message>
+        <source>%1 a coupé la connexion avant la fin de la réponse.</source>
+        <translation>%1 closed the connection before the end of the answer.</translation>
+    </message>
+    <message>
+        <source>Téléchargement annulé.</source>
+        <translation>Download cancelled.</translation>
+    </message>
+    <message>
+        <source>%1 : la connexion a échoué.</source>
+        <translation>%1: the connection failed.</translation>
+    </message>
+    <message>
+        <source>%1 : la connexion a échoué (%2).</source>
+        <translation>%1: the connection failed (%2).</translation>
     </message>
 </context>
 <context>
@@ -2415,17 +2486,6 @@
     <message>
         <source>Application…</source>
         <translation>Applying…</translation>
-    </message>
-</context>
-<context>
-    <name>NetworkHttpClient</name>
-    <message>
-        <source>Adresse refusée : %1</source>
-        <translation>Address refused: %1</translation>
-    </message>
-    <message>
-        <source>La réponse dépasse la taille permise (%1 Mo).</source>
-        <translation>The answer exceeds the allowed size (%1 MB).</translation>
     </message>
 </context>
 <context>
@@ -3237,6 +3297,29 @@
     </message>
 </context>
 <context>
+    <name>SingleInstance</name>
+    <message>
+        <source>Glyphora ne peut pas prendre son verrou « %1 » (%2) : un deuxième Glyphora ouvert sur la même bibliothèque ne serait pas remarqué.</source>
+        <translation>Glyphora cannot take its lock “%1” (%2): a second Glyphora opened on the same library would go unnoticed.</translation>
+    </message>
+    <message>
+        <source>le dossier ne peut pas être créé</source>
+        <translation>the folder cannot be created</translation>
+    </message>
+    <message>
+        <source>Glyphora semble déjà ouvert, mais ne répond pas. S&apos;il ne l&apos;est pas, supprimez le fichier de verrou « %1 », puis relancez Glyphora.</source>
+        <translation>Glyphora seems to be running already, but does not answer. If it is not, delete the lock file “%1”, then start Glyphora again.</translation>
+    </message>
+    <message>
+        <source>d&apos;autres lancements le prennent en même temps</source>
+        <translation>other launches are taking it at the same time</translation>
+    </message>
+    <message>
+        <source>autre chose qu&apos;un fichier porte ce nom et ne peut pas être mis de côté</source>
+        <translation>something other than a file has that name and cannot be moved aside</translation>
+    </message>
+</context>
+<context>
     <name>SpecimenExporter</name>
     <message>
         <source>%1 — spécimen</source>
@@ -3272,6 +3355,18 @@
             <numerusform>%n languages</numerusform>
         </translation>
     </message>
+    <message>
+        <source>aucune famille à exporter</source>
+        <translation>no family to export</translation>
+    </message>
+    <message>
+        <source>le document PDF n&apos;a pas pu être dessiné</source>
+        <translation>the PDF document could not be drawn</translation>
+    </message>
+    <message>
+        <source>mémoire insuffisante pour l&apos;image</source>
+        <translation>not enough memory for the image</translation>
+    </message>
 </context>
 <context>
     <name>SpecimenSavePanel</name>
@@ -3286,6 +3381,14 @@
     <message>
         <source>Image PNG (*.png)</source>
         <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Enregistrement impossible</source>
+        <translation>Cannot save</translation>
+    </message>
+    <message>
+        <source>La planche de spécimen n&apos;a pas pu être enregistrée dans « %1 » : %2</source>
+        <translation>The specimen sheet could not be saved to “%1”: %2</translation>
     </message>
 </context>
 <context>
@@ -3321,16 +3424,12 @@
         <translation>the feed address is not an https address (%1).</translation>
     </message>
     <message>
-        <source>redirection refusée vers une adresse qui n&apos;est pas en https (%1).</source>
-        <translation>redirect refused to an address that is not https (%1).</translation>
-    </message>
-    <message>
-        <source>le flux des mises à jour dépasse la taille permise (1 Mo).</source>
-        <translation>the update feed is larger than allowed (1 MB).</translation>
-    </message>
-    <message>
         <source>le serveur des mises à jour a répondu %1.</source>
         <translation>the update server answered %1.</translation>
+    </message>
+    <message>
+        <source>le serveur des mises à jour</source>
+        <translation>the update server</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@ class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
+class Cancellation;
 class GoogleIdentifyIndex;
 class GooglePreviewStore;
 class HostApps;
@@ -361,6 +362,10 @@ public:
     // installed files for every application, re-sync, notice. Returns at once; the task is there for
     // callers that want to wait.
     QCoro::Task<> installGoogleFamily(GoogleFontFamily family);
+    // Stops the family's install under way, if any, before it replaces anything: a previous install stays
+    // as it was, the progress goes, no error is recorded and a notice says so. Too late once the new
+    // files are in place (the install then completes).
+    void cancelGoogleInstall(const QString& family);
     // Deactivates the family's installed files and moves its folder to the Trash, with a notice.
     QCoro::Task<> removeGoogleFamily(GoogleFontFamily family);
 
@@ -748,6 +753,7 @@ private:
     QSet<QString> m_googleInstalledFolders; // names of the install folder's entries holding fonts (NFC)
     ProgressMap m_googleInstallProgress;
     ErrorMap m_googleInstallErrors;
+    QHash<QString, std::shared_ptr<Cancellation>> m_googleInstallCancellations; // installs under way
     std::optional<QString> m_googleSelectedFamily;
     QStringList m_googleCompare;
     std::optional<QString> m_googleFocusFamily;

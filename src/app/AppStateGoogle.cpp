@@ -5,6 +5,7 @@
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
+#include "platform/Cancellation.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -122,12 +123,22 @@ QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
             },
             Qt::QueuedConnection);
     };
-    const GoogleFontsCatalog::DownloadResult download
-        = co_await GoogleFontsCatalog::download(m_httpClient, family.family, onProgress, m_userInitiatedPool);
+    const auto cancellation = std::make_shared<Cancellation>();
+    m_googleInstallCancellations.insert(key, cancellation);
+    const GoogleFontsCatalog::DownloadResult download = co_await GoogleFontsCatalog::download(
+        m_httpClient, family.family, onProgress, m_userInitiatedPool, cancellation);
     if (!self)
         co_return;
+    m_googleInstallCancellations.remove(key);
     const QString name = family.shownName();
 
+    if (download.error && download.error->kind == GoogleFontsCatalog::CatalogError::Kind::cancelled) {
+        progress = m_googleInstallProgress;
+        progress.remove(key);
+        setGoogleInstallProgress(progress);
+        setNotice(Notice { tr("Installation de « %1 » annulée.").arg(name), false });
+        co_return;
+    }
     if (download.error) {
         progress = m_googleInstallProgress;
         progress.remove(key);
@@ -161,6 +172,12 @@ QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
             tr("« %1 » téléchargée, mais le système a refusé une partie de l'enregistrement : %2.").arg(name, reason),
             true });
     }
+}
+
+void AppState::cancelGoogleInstall(const QString& family)
+{
+    if (const std::shared_ptr<Cancellation> cancellation = m_googleInstallCancellations.value(Text::nfc(family)))
+        cancellation->cancel();
 }
 
 QCoro::Task<> AppState::removeGoogleFamily(GoogleFontFamily family)

@@ -1,22 +1,13 @@
 #include "app/UpdateController.h"
 
+#include "platform/Cancellation.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/Settings.h"
-
-#include <QCoro/QCoroNetworkReply>
-
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-struct LaterDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 bool isHttps(const QUrl& url)
 {
@@ -34,8 +25,9 @@ UpdateController::UpdateController(
     , m_settings(*dependencies.settings)
     , m_scheduler(dependencies.scheduler ? *dependencies.scheduler : realScheduler())
     , m_now(std::move(dependencies.now))
-    , m_trustedAuthorities(std::move(dependencies.trustedAuthorities))
-    , m_network(new QNetworkAccessManager(this))
+    , m_client(std::make_unique<NetworkHttpClient>(
+          NetworkHttpClient::Options { std::move(dependencies.trustedAuthorities), dependencies.longestWait }))
+    , m_cancellation(std::make_shared<Cancellation>())
     , m_nextAutomaticCheck(m_scheduler)
 {
     scheduleAutomaticCheck();
@@ -43,11 +35,10 @@ UpdateController::UpdateController(
 
 UpdateController::~UpdateController()
 {
-    // Aborting finishes the reply at once, which resumes the check: it must find the controller going.
+    // Cancelling ends the request at once, which resumes the check: it must find the controller going.
     m_destroying = true;
     m_nextAutomaticCheck.cancel();
-    if (m_reply)
-        m_reply->abort();
+    m_cancellation->cancel();
 }
 
 bool UpdateController::automaticallyChecksForUpdates() const
@@ -139,65 +130,24 @@ QCoro::Task<UpdateController::Fetched> UpdateController::fetchFeed()
         co_return fetched;
     }
 
-    QNetworkRequest request(m_feed);
-    request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(kTimeout).count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Glyphora/") + m_currentVersion);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_trustedAuthorities.isEmpty())
-        tls.setCaCertificates(m_trustedAuthorities);
-    request.setSslConfiguration(tls);
-
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_network->get(request));
-    QNetworkReply* raw = reply.get();
-    m_reply = raw;
-    // Shared with the connections, which may outlive this frame until the reply is deleted.
-    struct Refusal {
-        std::optional<QUrl> redirect;
-        bool tooLarge = false;
-    };
-    auto refusal = std::make_shared<Refusal>();
-    connect(raw, &QNetworkReply::redirected, raw, [raw, refusal](const QUrl& target) {
-        if (isHttps(target)) {
-            emit raw->redirectAllowed();
-            return;
-        }
-        refusal->redirect = target;
-        raw->abort();
-    });
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, refusal](qint64 received, qint64 total) {
-        if (refusal->tooLarge || (received <= kMaxFeedBytes && total <= kMaxFeedBytes))
-            return;
-        refusal->tooLarge = true;
-        raw->abort();
-    });
-
-    co_await raw;
-
-    if (refusal->redirect) {
-        fetched.error = tr("redirection refusée vers une adresse qui n'est pas en https (%1).")
-                            .arg(refusal->redirect->toDisplayString());
+    HttpClient::Request request;
+    request.url = m_feed;
+    request.headers = { { QByteArrayLiteral("User-Agent"), "Glyphora/" + m_currentVersion.toUtf8() } };
+    request.service = tr("le serveur des mises à jour");
+    request.timeout = kTimeout;
+    request.deadline = kDeadline;
+    request.maxBytes = kMaxFeedBytes;
+    request.cancellation = m_cancellation;
+    HttpClient::Response response = co_await m_client->get(std::move(request));
+    if (response.error) {
+        fetched.error = *response.error;
         co_return fetched;
     }
-    if (refusal->tooLarge || raw->bytesAvailable() > kMaxFeedBytes) {
-        fetched.error = tr("le flux des mises à jour dépasse la taille permise (1 Mo).");
+    if (!response.isHttp || response.status < 200 || response.status > 299) {
+        fetched.error = tr("le serveur des mises à jour a répondu %1.").arg(QString::number(response.status));
         co_return fetched;
     }
-    // A failed transfer is a failure even after a good status arrived (a connection cut in the body).
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool success = status.isValid() && status.toInt() >= 200 && status.toInt() <= 299;
-    if (raw->error() != QNetworkReply::NoError && (success || !status.isValid())) {
-        fetched.error = raw->errorString();
-        co_return fetched;
-    }
-    if (!success) {
-        fetched.error = tr("le serveur des mises à jour a répondu %1.").arg(QString::number(status.toInt()));
-        co_return fetched;
-    }
-    fetched.body = raw->readAll();
+    fetched.body = std::move(response.body);
     co_return fetched;
 }
 

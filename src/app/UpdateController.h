@@ -16,18 +16,19 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class Cancellation;
+class NetworkHttpClient;
 class Settings;
 
 // Checks the update feed and says what it found; it never downloads or runs anything.
 //
 // The feed is fetched over https only: another scheme is refused before any connection, a redirect is
-// followed only to an https address, certificate errors end the check (they are never ignored), the
-// answer is capped at 1 MiB and abandoned after 30 s without progress. The last check date is written
-// only once a feed was fetched and read.
+// followed only to an https address of the same host, certificate errors end the check (they are never
+// ignored), the answer is capped at 1 MiB and abandoned after 30 s without progress or 60 s in all. The
+// last check date is written only once a feed was fetched and read.
 //
 // A check the user asked for reports every outcome; with automatic checks on (off by default, so no
 // request leaves before the user turns them on) one runs at start-up when the last is more than 24 h old,
@@ -45,7 +46,7 @@ public:
     static constexpr std::chrono::hours kCheckInterval { 24 };
     static constexpr qint64 kMaxFeedBytes = 1024 * 1024;
     static constexpr std::chrono::seconds kTimeout { 30 };
-    static constexpr int kMaxRedirects = 5;
+    static constexpr std::chrono::seconds kDeadline { 60 };
 
     struct Dependencies {
         Settings* settings = nullptr; // required
@@ -53,6 +54,8 @@ public:
         std::function<QDateTime()> now; // the system clock when absent
         // The certificate authorities trusted for the feed; the system's when empty (tests give their own).
         QList<QSslCertificate> trustedAuthorities;
+        // Every wait of a check is cut to this (tests keep their time-outs short with it).
+        std::optional<std::chrono::milliseconds> longestWait;
     };
 
     struct Outcome {
@@ -111,9 +114,8 @@ private:
     Settings& m_settings;
     Scheduler& m_scheduler;
     std::function<QDateTime()> m_now;
-    QList<QSslCertificate> m_trustedAuthorities;
-    QNetworkAccessManager* m_network;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<NetworkHttpClient> m_client;
+    std::shared_ptr<Cancellation> m_cancellation;
     DebouncedAction m_nextAutomaticCheck;
     std::atomic<bool> m_canCheck { true };
     bool m_destroying = false;

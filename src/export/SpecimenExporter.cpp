@@ -183,15 +183,15 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
     page.footer(representative.postScriptName);
 }
 
-bool exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options)
+Written exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options)
 {
     if (families.isEmpty())
-        return false;
+        return Written::failure(QCoreApplication::translate("SpecimenExporter", "aucune famille à exporter"));
     // Opened here, not by the PDF engine: the engine closes a device it opened itself, and closing a save
     // file would lose it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return Written::failure(file.errorString());
     bool drawn = false;
     {
         QPdfWriter writer(&file);
@@ -214,19 +214,24 @@ bool exportPDF(const QList<FontFamily>& families, const QString& path, const Opt
     }
     // The engine does not notice a write that failed after it began (a full disk): the device does.
     if (!drawn || file.error() != QFileDevice::NoError) {
+        const QString error = file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QCoreApplication::translate("SpecimenExporter", "le document PDF n'a pas pu être dessiné");
         file.cancelWriting();
-        return false;
+        return Written::failure(error);
     }
-    return file.commit();
+    if (!file.commit())
+        return Written::failure(file.errorString());
+    return { true, {} };
 }
 
-bool exportPNG(const FontFamily& family, const QString& path, const Options& options)
+Written exportPNG(const FontFamily& family, const QString& path, const Options& options)
 {
     const QSize size(static_cast<int>(std::trunc(options.pageSize.width() * 2)),
         static_cast<int>(std::trunc(options.pageSize.height() * 2)));
     QImage image(size, QImage::Format_RGBA8888_Premultiplied);
     if (image.isNull())
-        return false;
+        return Written::failure(QCoreApplication::translate("SpecimenExporter", "mémoire insuffisante pour l'image"));
     image.fill(Qt::white);
     image.setDotsPerMeterX(kPngDotsPerMeter);
     image.setDotsPerMeterY(kPngDotsPerMeter);
@@ -240,19 +245,22 @@ bool exportPNG(const FontFamily& family, const QString& path, const Options& opt
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return Written::failure(file.errorString());
     QImageWriter writer(&file, "png");
     if (!writer.write(image) || file.error() != QFileDevice::NoError) {
+        const QString error = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
         file.cancelWriting();
-        return false;
+        return Written::failure(error);
     }
-    return file.commit();
+    if (!file.commit())
+        return Written::failure(file.errorString());
+    return { true, {} };
 }
 
-bool exportTo(const QList<FontFamily>& families, const QString& path, const Options& options)
+Written exportTo(const QList<FontFamily>& families, const QString& path, const Options& options)
 {
     if (families.isEmpty())
-        return false;
+        return Written::failure(QCoreApplication::translate("SpecimenExporter", "aucune famille à exporter"));
     if (outputKind(path) == OutputKind::png)
         return exportPNG(families.first(), path, options);
     return exportPDF(families, path, options);

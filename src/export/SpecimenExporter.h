@@ -47,13 +47,23 @@ QString metadataLine(const FontFamily& family);
 // nearly full, and nothing ever goes to a second page.
 void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& options);
 
-// One page per family, in the given order. False when there is no family or the file cannot be written;
-// an existing file at the path is replaced only when the whole document was written.
-bool exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options);
-// The family's page at twice its size in points, on white. False when the file cannot be written; an
+// Whether a sheet was written, and when it was not, why: the system's words (a full disk, a folder that
+// cannot be written) or ours. True as a condition exactly when written.
+struct Written {
+    bool written = false;
+    QString error;
+
+    explicit operator bool() const { return written; }
+    static Written failure(const QString& error) { return { false, error }; }
+};
+
+// One page per family, in the given order. Not written when there is no family or the file cannot be
+// written; an existing file at the path is replaced only when the whole document was written.
+Written exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options);
+// The family's page at twice its size in points, on white. Not written when the file cannot be written; an
 // existing file is replaced only on success.
-bool exportPNG(const FontFamily& family, const QString& path, const Options& options);
+Written exportPNG(const FontFamily& family, const QString& path, const Options& options);
 // A PNG of the first family when the path's output kind is PNG, otherwise a PDF of all families.
-bool exportTo(const QList<FontFamily>& families, const QString& path, const Options& options);
+Written exportTo(const QList<FontFamily>& families, const QString& path, const Options& options);
 
 } // namespace SpecimenExporter

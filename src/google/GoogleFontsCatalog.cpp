@@ -151,6 +151,8 @@ QString GoogleFontsCatalog::CatalogError::description() const
         return tr("Le catalogue Google Fonts est illisible : son format a peut-être changé.");
     case Kind::unusableName:
         return tr("Le nom « %1 » ne peut pas servir de nom de dossier.").arg(name);
+    case Kind::cancelled:
+        return tr("Installation annulée.");
     case Kind::platform:
         break;
     }
@@ -256,14 +258,25 @@ std::optional<double> GoogleFontsCatalog::cachedCatalogAge()
 }
 
 QCoro::Task<GoogleFontsCatalog::Body> GoogleFontsCatalog::get(
-    std::shared_ptr<HttpClient> client, QUrl url, qint64 maxBytes)
+    std::shared_ptr<HttpClient> client, QUrl url, Resource resource, std::shared_ptr<Cancellation> cancellation)
 {
     HttpClient::Request request;
     request.url = std::move(url);
     request.headers = { { QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Glyphora") } };
-    request.timeout = 30s;
-    request.maxBytes = maxBytes;
+    request.service = serviceName();
+    request.timeout = kSilenceTimeout;
+    if (resource == Resource::fontFile) {
+        request.deadline = kFontFileDeadline;
+        request.bytesPerExtraSecond = kFontFileBytesPerExtraSecond;
+        request.maxBytes = kFontFileLimit;
+    } else {
+        request.deadline = kDocumentDeadline;
+        request.maxBytes = kDocumentLimit;
+    }
+    request.cancellation = std::move(cancellation);
     HttpClient::Response response = co_await client->get(std::move(request));
+    if (response.failure == HttpClient::Failure::cancelled)
+        co_return Body { {}, CatalogError::cancelled() };
     if (response.error)
         co_return Body { {}, CatalogError::platform(*response.error) };
     if (response.isHttp && (response.status < 200 || response.status > 299))
@@ -274,7 +287,7 @@ QCoro::Task<GoogleFontsCatalog::Body> GoogleFontsCatalog::get(
 QCoro::Task<GoogleFontsCatalog::CatalogResult> GoogleFontsCatalog::fetchCatalog(
     std::shared_ptr<HttpClient> client, QThreadPool* pool)
 {
-    Body body = co_await get(client, metadataURL(), kDocumentLimit);
+    Body body = co_await get(client, metadataURL(), Resource::document);
     if (body.error)
         co_return CatalogResult { {}, body.error };
     // Parsing and the cache write are the heavy part (megabytes of JSON): both off the main thread.

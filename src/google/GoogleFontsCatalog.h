@@ -12,10 +12,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class Cancellation;
 class QThreadPool;
 
 // The Google Fonts catalogue: reading the metadata document, the local copy of the catalogue in the data
@@ -23,15 +25,23 @@ class QThreadPool;
 // only; the one lasting state is on disk.
 //
 // Requests to the Google Fonts site carry "User-Agent: Glyphora", give up after 30 s without data, and
-// treat any status outside 200–299 as an error. Bodies are capped: 64 MB for the metadata and manifests,
-// 128 MB per font file. Network operations are awaited on the main thread; parsing and file work run on
-// the pool they are given. Each operation keeps its client alive until it ends.
+// treat any status outside 200–299 as an error. Each also has a deadline: 60 s for the metadata and a
+// manifest, 3 minutes for a font file plus a second for every 16 KiB it brings, so a large file at a fair
+// pace arrives and a trickle does not hold an install for ever. Bodies are capped: 64 MB for the metadata
+// and manifests, 128 MB per font file. Network operations are awaited on the main thread; parsing and
+// file work run on the pool they are given. Each operation keeps its client alive until it ends.
 class GoogleFontsCatalog {
     Q_DECLARE_TR_FUNCTIONS(GoogleFontsCatalog)
 
 public:
     static constexpr qint64 kDocumentLimit = 64 * HttpClient::kMegabyte;
     static constexpr qint64 kFontFileLimit = 128 * HttpClient::kMegabyte;
+    static constexpr std::chrono::seconds kSilenceTimeout { 30 };
+    static constexpr std::chrono::seconds kDocumentDeadline { 60 };
+    static constexpr std::chrono::seconds kFontFileDeadline { 180 };
+    static constexpr qint64 kFontFileBytesPerExtraSecond = 16 * 1024;
+    // How the failure texts name the service.
+    static QString serviceName() { return QStringLiteral("Google Fonts"); }
     // A cached catalogue this many seconds old, or younger, is used without a download.
     static constexpr double kFreshSeconds = 604800;
 
@@ -43,6 +53,7 @@ public:
             unreadable, // a metadata document or manifest in an unknown form
             unusableName, // a family name that cannot name a folder ("", ".", "..", control characters)
             platform, // the network's or the file system's own failure, described by `detail`
+            cancelled, // the install was cancelled before it replaced anything
         };
         Kind kind = Kind::unreadable;
         qint64 status = 0; // badResponse
@@ -58,6 +69,7 @@ public:
         static CatalogError unreadable() { return { Kind::unreadable, 0, {}, {} }; }
         static CatalogError unusableName(const QString& family) { return { Kind::unusableName, 0, family, {} }; }
         static CatalogError platform(const QString& detail) { return { Kind::platform, 0, {}, detail }; }
+        static CatalogError cancelled() { return { Kind::cancelled, 0, {}, {} }; }
     };
 
     struct CatalogResult {
@@ -116,9 +128,10 @@ public:
     // Downloads the family's font files (the static instances when the manifest has any), checks that
     // each is a font, and puts them with the licence texts into the family's folder. The new folder is
     // built beside the install folder and swapped in only when complete: a failure leaves a previous
-    // install as it was.
-    static QCoro::Task<DownloadResult> download(
-        std::shared_ptr<HttpClient> client, QString family, ProgressHandler onProgress, QThreadPool* pool);
+    // install as it was. A cancellation asked before the swap ends the install as `cancelled` with
+    // nothing replaced; asked later, it comes too late and the install completes.
+    static QCoro::Task<DownloadResult> download(std::shared_ptr<HttpClient> client, QString family,
+        ProgressHandler onProgress, QThreadPool* pool, std::shared_ptr<Cancellation> cancellation = nullptr);
 
 private:
     struct Body {
@@ -126,9 +139,12 @@ private:
         std::optional<CatalogError> error;
     };
     struct Manifest;
-    // One GET with the catalogue's conventions.
-    static QCoro::Task<Body> get(std::shared_ptr<HttpClient> client, QUrl url, qint64 maxBytes);
+    enum class Resource { document, fontFile };
+    // One GET with the catalogue's conventions, with the cap and deadline of the resource.
+    static QCoro::Task<Body> get(std::shared_ptr<HttpClient> client, QUrl url, Resource resource,
+        std::shared_ptr<Cancellation> cancellation = nullptr);
     // Fetches and checks the manifest's font files into the working folder, then installs them.
     static QCoro::Task<DownloadResult> downloadFiles(std::shared_ptr<HttpClient> client, Manifest manifest,
-        QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool);
+        QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool,
+        std::shared_ptr<Cancellation> cancellation);
 };

@@ -1,5 +1,6 @@
 #include "google/GoogleFontsCatalog.h"
 
+#include "platform/Cancellation.h"
 #include "platform/FontFace.h"
 #include "platform/Paths.h"
 #include "platform/SafePath.h"
@@ -164,8 +165,8 @@ QStringList GoogleFontsCatalog::installedFontFiles(const QString& family)
     return files;
 }
 
-QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(
-    std::shared_ptr<HttpClient> client, QString family, ProgressHandler onProgress, QThreadPool* pool)
+QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std::shared_ptr<HttpClient> client,
+    QString family, ProgressHandler onProgress, QThreadPool* pool, std::shared_ptr<Cancellation> cancellation)
 {
     // Checked first: an unusable name would make the data folder, or the install folder itself, the
     // family's folder, which the install replaces and a removal sends to the Trash.
@@ -176,11 +177,13 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(
     const QUrl manifestURL = WebAddresses::withQuery(
         WebAddresses::resolved(WebAddresses::googleFontsSite(), QStringLiteral("/download/list")),
         { { QStringLiteral("family"), family } });
-    Body body = co_await get(client, manifestURL, kDocumentLimit);
+    Body body = co_await get(client, manifestURL, Resource::document, cancellation);
     if (body.error)
         co_return DownloadResult { {}, body.error };
     QFuture<std::optional<Manifest>> parsing = QtConcurrent::run(orGlobal(pool), &Manifest::parse, body.bytes);
     std::optional<Manifest> manifest = co_await parsing;
+    if (cancellation && cancellation->isCancelled())
+        co_return DownloadResult { {}, Error::cancelled() };
     if (!manifest)
         co_return DownloadResult { {}, Error::unreadable() };
     if (manifest->fonts.isEmpty())
@@ -193,8 +196,8 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(
         co_return DownloadResult { {},
             Error::platform(tr("Impossible de créer le dossier de travail « %1 ».").arg(workFolder)) };
     }
-    DownloadResult result
-        = co_await downloadFiles(client, std::move(*manifest), *folder, workFolder, std::move(onProgress), pool);
+    DownloadResult result = co_await downloadFiles(
+        client, std::move(*manifest), *folder, workFolder, std::move(onProgress), pool, std::move(cancellation));
     // However the install ended, the working folder goes.
     QFuture<void> removing = QtConcurrent::run(orGlobal(pool), &removeEntry, workFolder);
     co_await removing;
@@ -216,10 +219,12 @@ std::optional<Error> storeAndCheck(const QString& path, const QString& manifestN
     return std::nullopt;
 }
 
-// Puts the checked files and the licence texts into a new family folder and swaps it in for the old one.
-// Runs on a worker.
+// Puts the checked files and the licence texts into a new family folder and swaps it in for the old one,
+// unless the install was cancelled meanwhile: up to the swap, a cancellation leaves the old folder as it
+// was. Runs on a worker.
 GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QString& familyFolder,
-    const QStringList& fileNames, const QList<std::pair<QString, QString>>& licences)
+    const QStringList& fileNames, const QList<std::pair<QString, QString>>& licences,
+    const std::shared_ptr<Cancellation>& cancellation)
 {
     // One pair of names per family folder, short whatever the family's name: installs of different
     // families never meet here, and the next install of a family finds what an interrupted one left.
@@ -258,6 +263,10 @@ GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QStr
         }
     }
 
+    if (cancellation && cancellation->isCancelled()) {
+        removeEntry(fresh);
+        return { {}, Error::cancelled() };
+    }
     const QFileInfo existing(familyFolder);
     const bool replacing = existing.exists() || existing.isSymLink();
     if (replacing && !QDir().rename(familyFolder, previous)) {
@@ -284,7 +293,8 @@ GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QStr
 } // namespace
 
 QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFiles(std::shared_ptr<HttpClient> client,
-    Manifest manifest, QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool)
+    Manifest manifest, QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool,
+    std::shared_ptr<Cancellation> cancellation)
 {
     const qint64 total = manifest.fonts.size();
     if (onProgress)
@@ -293,7 +303,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFile
     QStringList fileNames;
     qint64 done = 0;
     for (const auto& [manifestName, url] : std::as_const(manifest.fonts)) {
-        Body body = co_await get(client, url, kFontFileLimit);
+        Body body = co_await get(client, url, Resource::fontFile, cancellation);
         if (body.error)
             co_return DownloadResult { {}, body.error };
         const QString fileName = lastComponent(manifestName);
@@ -303,14 +313,16 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFile
         const std::optional<Error> failure = co_await storing;
         if (failure)
             co_return DownloadResult { {}, failure };
+        if (cancellation && cancellation->isCancelled())
+            co_return DownloadResult { {}, Error::cancelled() };
         if (!fileNames.contains(fileName))
             fileNames.append(fileName);
         ++done;
         if (onProgress)
             onProgress(done, total);
     }
-    QFuture<DownloadResult> installing
-        = QtConcurrent::run(orGlobal(pool), &install, workFolder, familyFolder, fileNames, manifest.licences);
+    QFuture<DownloadResult> installing = QtConcurrent::run(
+        orGlobal(pool), &install, workFolder, familyFolder, fileNames, manifest.licences, cancellation);
     DownloadResult result = co_await installing;
     co_return result;
 }

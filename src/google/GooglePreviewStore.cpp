@@ -73,7 +73,11 @@ QString GooglePreviewStore::previewText(const GoogleFontFamily& family)
 void GooglePreviewStore::request(const GoogleFontFamily& family)
 {
     const QString key = Text::nfc(family.family);
-    if (m_descriptors.contains(key) || m_pending.contains(key) || m_failed.contains(key))
+    if (m_descriptors.contains(key)) {
+        markShown(key);
+        return;
+    }
+    if (m_pending.contains(key) || m_failed.contains(key))
         return;
     m_pending.insert(key);
     fetch(key, family.family, previewText(family), family.cssStyleSpec());
@@ -92,6 +96,38 @@ void GooglePreviewStore::fetch(QString key, QString family, QString text, std::o
                 return;
             }
             self->m_descriptors.insert(key, *font);
+            self->m_heldBytes += font->bytes().size();
+            self->markShown(key);
+            // Room is made before the views take the new font: it is the one shown last, and goes last.
+            self->trim();
             emit self->descriptorAdded(key);
         });
+}
+
+void GooglePreviewStore::markShown(const QString& key)
+{
+    if (!m_shownOrder.isEmpty() && m_shownOrder.constLast() == key)
+        return;
+    m_shownOrder.removeOne(key);
+    m_shownOrder.append(key);
+}
+
+void GooglePreviewStore::trim(qint64 budget)
+{
+    // The font shown last always stays: a view is about to take it.
+    for (qsizetype i = 0; i + 1 < m_shownOrder.size() && m_heldBytes > budget;) {
+        const auto it = m_descriptors.find(m_shownOrder.at(i));
+        if (it == m_descriptors.end()) {
+            m_shownOrder.removeAt(i);
+            continue;
+        }
+        // A view drawing with the font holds a copy: the card on screen keeps it.
+        if (it->isShared()) {
+            ++i;
+            continue;
+        }
+        m_heldBytes -= it->bytes().size();
+        m_descriptors.erase(it);
+        m_shownOrder.removeAt(i);
+    }
 }

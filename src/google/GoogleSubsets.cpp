@@ -10,17 +10,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto kRequestTimeout = 20s;
+constexpr auto kRequestDeadline = 60s;
 
 QThreadPool* orGlobal(QThreadPool* pool)
 {
@@ -31,22 +35,23 @@ QThreadPool* orGlobal(QThreadPool* pool)
 std::optional<QByteArray> readCached(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > GoogleFontsCatalog::kFontFileLimit)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > GoogleSubsets::kSubsetLimit)
         return std::nullopt;
-    QByteArray bytes = file.read(GoogleFontsCatalog::kFontFileLimit + 1);
-    if (bytes.isEmpty() || bytes.size() > GoogleFontsCatalog::kFontFileLimit || !MemoryFont::open(bytes))
+    QByteArray bytes = file.read(GoogleSubsets::kSubsetLimit + 1);
+    if (bytes.isEmpty() || bytes.size() > GoogleSubsets::kSubsetLimit || !MemoryFont::open(bytes))
         return std::nullopt;
     return bytes;
 }
 
-// Keeps the body when it is a font; a failed write only costs a download next time.
+// Keeps the body when it is a font, making room for it among the older subsets; a failed write only
+// costs a download next time.
 bool storeIfFont(const QString& path, const QByteArray& bytes)
 {
     if (!MemoryFont::open(bytes))
         return false;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        GoogleSubsets::trimCache(QFileInfo(path).path(), GoogleSubsets::kCacheBudget, path);
     return true;
 }
 
@@ -76,6 +81,28 @@ std::optional<QString> cacheFile(const QString& family)
     QString name = family;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     return SafePath::child(cacheDirectory(), name + QStringLiteral(".ttf"));
+}
+
+void trimCache(const QString& folder, qint64 budget, const QString& kept)
+{
+    // Only the folder's own regular files count and go; a link or a folder someone put there stays.
+    QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
+    qint64 total = 0;
+    for (const QFileInfo& file : std::as_const(files))
+        total += file.size();
+    if (total <= budget)
+        return;
+    std::sort(files.begin(), files.end(),
+        [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    const QString keptPath = QFileInfo(kept).absoluteFilePath();
+    for (const QFileInfo& file : std::as_const(files)) {
+        if (total <= budget)
+            break;
+        if (!kept.isEmpty() && file.absoluteFilePath() == keptPath)
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            total -= file.size();
+    }
 }
 
 QUrl stylesheetURL(const QString& family, const QString& text, const std::optional<QString>& spec)
@@ -122,7 +149,9 @@ QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client,
     HttpClient::Request stylesheetRequest;
     stylesheetRequest.url = stylesheetURL(family, text, spec);
     stylesheetRequest.timeout = kRequestTimeout;
-    stylesheetRequest.maxBytes = GoogleFontsCatalog::kDocumentLimit;
+    stylesheetRequest.deadline = kRequestDeadline;
+    stylesheetRequest.service = GoogleFontsCatalog::serviceName();
+    stylesheetRequest.maxBytes = kSubsetLimit;
     if (!stylesheetRequest.url.isValid())
         co_return std::nullopt;
     const HttpClient::Response stylesheet = co_await client->get(std::move(stylesheetRequest));
@@ -137,7 +166,9 @@ QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client,
     HttpClient::Request fontRequest;
     fontRequest.url = *address;
     fontRequest.timeout = kRequestTimeout;
-    fontRequest.maxBytes = GoogleFontsCatalog::kFontFileLimit;
+    fontRequest.deadline = kRequestDeadline;
+    fontRequest.service = GoogleFontsCatalog::serviceName();
+    fontRequest.maxBytes = kSubsetLimit;
     HttpClient::Response font = co_await client->get(std::move(fontRequest));
     if (font.error || !font.isHttp || font.status != 200)
         co_return std::nullopt;

@@ -952,15 +952,40 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     return outline;
 }
 
+// A request as the sample cache keys it: a memory font by its identity only, with a weak reference that
+// tells whether it is still that font. The cache never keeps a font alive, so a preview font its store
+// has let go is freed however many of its samples are cached.
+struct CacheKey {
+    FaceRenderer::Request request; // its memory font left out
+    quintptr font = 0;
+
+    bool operator==(const CacheKey& other) const = default;
+};
+
+size_t qHash(const CacheKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.request, key.font);
+}
+
+CacheKey cacheKeyOf(const FaceRenderer::Request& request)
+{
+    CacheKey key { request, request.memoryFont.key() };
+    key.request.memoryFont = {};
+    return key;
+}
+
 // Samples drawn in one colour are kept as their coverage mask, a quarter of their pixels' size, and
 // tinted when asked for. The tinted pixels of the samples asked for last are kept too (within their own
 // budget), so that asking again gives the very same image. Tinting runs outside the lock.
 struct CacheEntry {
-    FaceRenderer::Request request;
+    CacheKey key;
+    MemoryFont::Weak font;
     FaceRenderer::Sample sample; // its image: a coverage mask (Alpha8) or the pixels themselves
     qint64 bytes = 0;
     QImage shown; // the mask tinted, while it is among the last asked for
     std::list<CacheEntry*>::iterator shownAt; // its place in the order of those, while `shown` is set
+
+    bool isStale() const { return key.font != 0 && font.expired(); }
 };
 constexpr qint64 kShownBytes = 4ll * 1024 * 1024;
 
@@ -975,7 +1000,7 @@ struct FaceRenderer::Private {
     mutable std::mutex mutex;
     CacheLimits limits;
     mutable std::list<CacheEntry> entries; // front = most recently used
-    QHash<Request, std::list<CacheEntry>::iterator> index;
+    QHash<CacheKey, std::list<CacheEntry>::iterator> index;
     qint64 bytes = 0;
     std::list<CacheEntry*> shownOrder; // the entries holding tinted pixels, most recently asked for first
     qint64 shownBytes = 0;
@@ -986,11 +1011,29 @@ struct FaceRenderer::Private {
         while (!entries.empty()
             && (static_cast<int>(entries.size()) > std::max(0, limits.samples)
                 || bytes > std::max<qint64>(0, limits.bytes))) {
-            dropShown(entries.back());
-            bytes -= entries.back().bytes;
-            index.remove(entries.back().request);
-            entries.pop_back();
+            erase(std::prev(entries.end()));
         }
+    }
+
+    void erase(std::list<CacheEntry>::iterator entry)
+    {
+        dropShown(*entry);
+        bytes -= entry->bytes;
+        index.remove(entry->key);
+        entries.erase(entry);
+    }
+
+    // The entry of that key, unless its memory font has gone (a stale entry is let go).
+    std::optional<std::list<CacheEntry>::iterator> find(const CacheKey& key)
+    {
+        const auto found = index.constFind(key);
+        if (found == index.cend())
+            return std::nullopt;
+        if (found.value()->isStale()) {
+            erase(found.value());
+            return std::nullopt;
+        }
+        return found.value();
     }
 
     void dropShown(CacheEntry& entry)
@@ -1014,11 +1057,12 @@ struct FaceRenderer::Private {
     // most recently used. Called with the lock held; unlocks it while tinting.
     std::optional<FaceRenderer::Sample> shown(std::unique_lock<std::mutex>& lock, const Request& request)
     {
-        auto found = index.constFind(request);
-        if (found == index.cend())
+        const CacheKey key = cacheKeyOf(request);
+        auto found = find(key);
+        if (!found)
             return std::nullopt;
-        entries.splice(entries.begin(), entries, found.value());
-        CacheEntry& entry = *found.value();
+        entries.splice(entries.begin(), entries, *found);
+        CacheEntry& entry = **found;
         if (entry.sample.image.format() != QImage::Format_Alpha8)
             return entry.sample;
         if (!entry.shown.isNull()) {
@@ -1029,10 +1073,10 @@ struct FaceRenderer::Private {
         lock.unlock();
         const QImage pixels = tinted(stored.image, textColorOf(request));
         lock.lock();
-        found = index.constFind(request);
-        if (found == index.cend())
+        found = find(key);
+        if (!found)
             return withImage(stored, pixels); // let go meanwhile
-        CacheEntry& kept = *found.value();
+        CacheEntry& kept = **found;
         if (kept.shown.isNull()) {
             kept.shown = pixels;
             shownBytes += pixels.sizeInBytes();
@@ -1093,13 +1137,14 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     else
         sample = renderWithDefaultFont(request, true);
 
+    const CacheKey key = cacheKeyOf(request);
     std::unique_lock lock(d->mutex);
     // Another thread may have rendered the same request meanwhile: one image per key.
-    if (!d->index.contains(request)) {
-        CacheEntry entry { request, sample, sample.image.sizeInBytes() + 256, {}, {} };
+    if (!d->find(key)) {
+        CacheEntry entry { key, MemoryFont::Weak(request.memoryFont), sample, sample.image.sizeInBytes() + 256, {}, {} };
         d->bytes += entry.bytes;
         d->entries.push_front(std::move(entry));
-        d->index.insert(request, d->entries.begin());
+        d->index.insert(key, d->entries.begin());
         d->evict();
     }
     if (std::optional<Sample> shown = d->shown(lock, request))

@@ -15,6 +15,21 @@
 // to be equal), which is what lets a renderer keep one open face per font.
 class MemoryFont {
 public:
+    // A reference that does not keep the font alive, for caches keyed by a font: a font nobody holds any
+    // more is freed, and a new font that happens to get the same address never passes for it.
+    class Weak {
+    public:
+        Weak() = default;
+        explicit Weak(const MemoryFont& font)
+            : d(font.d)
+        {
+        }
+        bool expired() const { return d.expired(); }
+
+    private:
+        std::weak_ptr<const void> d;
+    };
+
     MemoryFont() = default;
 
     // Opens the bytes with FreeType; nothing unless they hold an sfnt font (TrueType, OpenType, or a WOFF
@@ -27,6 +42,8 @@ public:
     QString styleName() const;
     // Identity of the shared bytes, for hashing; 0 for a null font.
     quintptr key() const { return reinterpret_cast<quintptr>(d.get()); }
+    // Whether another copy holds the same font (a view drawing with it), besides this one.
+    bool isShared() const { return d.use_count() > 1; }
 
     bool operator==(const MemoryFont& other) const { return d == other.d; }
 

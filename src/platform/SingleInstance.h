@@ -3,39 +3,78 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 class QLocalServer;
-class QLockFile;
 
-// One running program per user, since every instance would write the same index and JSON files. The
-// first launch holds a lock in the user's runtime folder (shared by all the user's sessions) and listens
-// on a local socket beside it; a later launch finds the lock held, connects to ask the first to show its
-// window, and leaves. A lock left by a program that died is taken over: the lock file records the
-// process that holds it.
+// One running program per data folder, since every instance would write the same index and JSON files.
+//
+// The first launch holds an exclusive lock (flock) on "Glyphora.lock" in the data folder, beside
+// index.sqlite, whatever the runtime folder: a desktop session and an ssh session with different
+// XDG_RUNTIME_DIR still meet there. The kernel drops the lock when its process ends, so what a crash or a
+// power loss leaves in the file (nothing, garbage, NUL bytes, a dead process's number) never stands in
+// the way; something else at that name (a folder, a FIFO, a link) is moved aside without being read.
+// The lock file names the local socket its holder listens on (in the runtime folder, or the data folder
+// when the runtime folder cannot take one), which serves only to raise the first launch's window.
+//
+// A later launch that finds the lock held asks that socket for the window. When nothing answers within
+// the time-out and the holder is not provably a live Glyphora of this user (another program, another
+// user's process), the lock is taken as stale: the file is removed and claimed anew. A live Glyphora that
+// does not answer is said (unresponsive), as is a lock that cannot be taken for any other reason.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // "<name>.lock" and "<name>.socket" in the folder.
-    explicit SingleInstance(
-        const QString& folder, const QString& name = QStringLiteral("Glyphora"), QObject* parent = nullptr);
+    struct Claim {
+        enum class Outcome {
+            claimed, // this process is the one instance from now on
+            raised, // another instance runs and was asked for its window: leave
+            unresponsive, // a live Glyphora holds the lock without answering: say so and leave
+            unguarded, // no lock could be taken: say so; the program may run without one
+        };
+        Outcome outcome = Outcome::claimed;
+        QString message; // unresponsive, unguarded: the text for the user
+    };
+
+    struct Options {
+        std::chrono::milliseconds answerTimeout { 2000 };
+        // The executable of a process of this user; nothing when it has ended or is not ours to read.
+        std::function<std::optional<QString>(qint64 pid)> executableOf;
+    };
+
+    // The lock in `dataFolder`; the socket in `socketFolder` (the runtime folder).
+    SingleInstance(const QString& dataFolder, const QString& socketFolder, QObject* parent = nullptr);
+    SingleInstance(const QString& dataFolder, const QString& socketFolder, Options options, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the one instance from now on; false when another one runs, which has been
-    // asked to show itself. When the folder cannot hold a lock at all, the program runs unguarded (true):
-    // refusing to start would be worse.
-    bool claim();
+    // Runs the event loop while it waits for an answer (at most the time-out).
+    Claim claim();
+
+    QString lockPath() const { return m_lockPath; }
+    // Where this instance listens, once it has claimed the lock and could listen.
+    QString socketPath() const { return m_listeningOn; }
 
 signals:
     // Another launch asked for the window.
     void activationRequested();
 
 private:
-    void askRunningInstance() const;
+    enum class Attempt { claimed, held, retry, failed };
+    Attempt tryLock(QString& failure);
+    void listen();
+    bool askForWindow(const QString& socketPath) const;
+    // The process holding the flock on the open lock file, from /proc/locks.
+    std::optional<qint64> holderOf(int descriptor) const;
+    bool isLiveGlyphora(qint64 pid) const;
+    QString recordedSocket(int descriptor) const;
 
+    QString m_dataFolder;
+    QString m_socketFolder;
+    Options m_options;
     QString m_lockPath;
-    QString m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_listeningOn;
+    int m_descriptor = -1; // the held lock, or the last one looked at
     QLocalServer* m_server = nullptr;
 };

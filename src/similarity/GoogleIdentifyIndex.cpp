@@ -1,6 +1,5 @@
 #include "similarity/GoogleIdentifyIndex.h"
 
-#include "google/GoogleFontsCatalog.h"
 #include "google/GoogleSubsets.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Text.h"
@@ -43,10 +42,10 @@ QList<Fetched> readCache(const QStringList& families)
         if (!path)
             continue;
         QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > GoogleFontsCatalog::kFontFileLimit)
+        if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > GoogleSubsets::kSubsetLimit)
             continue;
-        const QByteArray bytes = file.read(GoogleFontsCatalog::kFontFileLimit + 1);
-        if (bytes.isEmpty() || bytes.size() > GoogleFontsCatalog::kFontFileLimit)
+        const QByteArray bytes = file.read(GoogleSubsets::kSubsetLimit + 1);
+        if (bytes.isEmpty() || bytes.size() > GoogleSubsets::kSubsetLimit)
             continue;
         if (std::optional<MemoryFont> font = MemoryFont::open(bytes))
             found.append(Fetched { family, std::move(font) });

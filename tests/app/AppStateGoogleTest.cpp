@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
+#include "platform/NetworkHttpClient.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -27,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -97,7 +99,8 @@ struct GoogleFixture {
     FakeFontRegistry processRegistry;
     std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
 
-    std::unique_ptr<AppState> make()
+    // With the fake client, or the one given.
+    std::unique_ptr<AppState> make(std::shared_ptr<HttpClient> httpClient = nullptr)
     {
         AppState::Dependencies dependencies;
         dependencies.scheduler = &scheduler;
@@ -106,7 +109,7 @@ struct GoogleFixture {
         dependencies.utilityPool = &utilityPool;
         dependencies.userRegistry = &registry;
         dependencies.processRegistry = &processRegistry;
-        dependencies.httpClient = client;
+        dependencies.httpClient = httpClient ? std::move(httpClient) : client;
         return std::make_unique<AppState>(dependencies);
     }
 
@@ -132,7 +135,7 @@ struct GoogleFixture {
         client->handler
             = [body = manifestOf(files)](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
             if (request.url.path() == QLatin1String("/download/list"))
-                return HttpClient::Response { true, 200, body, {} };
+                return HttpClient::Response::answered(200, body);
             return std::nullopt;
         };
         client->answer(QUrl(files.at(0).second), 200, bytesOf(Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
@@ -163,7 +166,8 @@ TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
         { "a fresh cache, forced", 10, cached, true, true, true, fetched, std::nullopt },
         { "a fresh cache of nothing", 10, {}, false, true, true, fetched, std::nullopt },
         { "no cache", std::nullopt, {}, false, true, true, fetched, std::nullopt },
-        { "no cache, offline", std::nullopt, {}, false, false, true, {}, QStringLiteral("Hors ligne") },
+        { "no cache, offline", std::nullopt, {}, false, false, true, {},
+            QStringLiteral("Google Fonts est introuvable : vérifiez la connexion à Internet.") },
         { "a stale cache, offline", 604900, cached, false, false, true, cached, std::nullopt },
     };
     for (const Case& c : cases) {
@@ -273,12 +277,79 @@ TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
     fixture.client->setOffline(true);
     QCoro::waitFor(state->installGoogleFamily(googleFamily(QStringLiteral("Absent"))));
     EXPECT_TRUE(state->googleInstallProgress().isEmpty());
-    EXPECT_EQ(state->googleInstallErrors(),
-        (AppState::ErrorMap { { QStringLiteral("Absent"), QStringLiteral("Hors ligne") } }));
+    const QString offline = QStringLiteral("Google Fonts est introuvable : vérifiez la connexion à Internet.");
+    EXPECT_EQ(state->googleInstallErrors(), (AppState::ErrorMap { { QStringLiteral("Absent"), offline } }));
     ASSERT_TRUE(state->notice());
     EXPECT_TRUE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Absent » impossible : Hors ligne"));
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Absent » impossible : ") + offline);
     EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
+}
+
+// An install could only run to its end: a trickling server held it on "Installation…" for ever.
+TEST(AppStateGoogle, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsNoError)
+{
+    GoogleFixture fixture;
+    fixture.serveFamily();
+    auto state = fixture.make();
+    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        before.insert(name, bytesOf(folder + QLatin1Char('/') + name));
+    ASSERT_EQ(before.size(), 3);
+
+    // A new version whose second file never comes.
+    fixture.client->answer(QUrl(QStringLiteral("https://fonts.gstatic.com/r.ttf")), 200,
+        bytesOf(Sandbox::fixture(QStringLiteral("plain-italic.ttf"))));
+    fixture.client->requests.clear();
+    fixture.client->hold();
+    QCoro::Task<> install = state->installGoogleFamily(googleFamily(kFamily));
+    EXPECT_TRUE(state->googleInstallProgress().contains(kFamily));
+    // Nothing happens for a family that is not installing.
+    state->cancelGoogleInstall(QStringLiteral("Autre"));
+    EXPECT_EQ(fixture.client->inFlight, 1);
+    state->cancelGoogleInstall(kFamily);
+    QCoro::waitFor(std::move(install));
+
+    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    EXPECT_TRUE(state->googleInstallErrors().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_FALSE(state->notice()->isError);
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Glyphora Fixture » annulée."));
+    QMap<QString, QByteArray> after;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        after.insert(name, bytesOf(folder + QLatin1Char('/') + name));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(fixture.registry.registerCalls.size(), 1);
+    fixture.client->release();
+
+    // The family can be installed again at once.
+    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    EXPECT_NE(bytesOf(folder + QStringLiteral("/GlyphoraFixture-Regular.ttf")), before.value("GlyphoraFixture-Regular.ttf"));
+}
+
+// The catalogue stayed on "Chargement…" for as long as a server trickled, and "Réessayer" could do nothing.
+TEST(AppStateGoogle, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWorks)
+{
+    GoogleFixture fixture;
+    LoopbackHttpServer server;
+    ScopedEnvironment site { "GLYPHORA_GOOGLE_FONTS_SITE", server.base().toUtf8() };
+    LoopbackHttpServer::Answer trickle { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 };
+    trickle.trickle = std::chrono::milliseconds(50);
+    server.route(QStringLiteral("/metadata/fonts"), trickle);
+    auto state
+        = fixture.make(std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, std::chrono::milliseconds(300) }));
+
+    QCoro::waitFor(state->loadGoogleCatalog(false));
+    EXPECT_FALSE(state->googleCatalogLoading());
+    EXPECT_TRUE(state->googleCatalog().isEmpty());
+    EXPECT_EQ(state->googleCatalogError(), QStringLiteral("Google Fonts n'a pas répondu à temps."));
+
+    server.route(QStringLiteral("/metadata/fonts"), { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 });
+    QCoro::waitFor(state->loadGoogleCatalog(true));
+    EXPECT_EQ(namesOf(state->googleCatalog()), QStringList { QStringLiteral("Roboto") });
+    EXPECT_FALSE(state->googleCatalogError());
 }
 
 TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)

@@ -45,9 +45,11 @@ LoopbackHttpServer::Answer redirect(const QUrl& to)
 
 class UpdateControllerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<UpdateController> make(const QString& feed, bool trustTestAuthority = true)
+    std::unique_ptr<UpdateController> make(const QString& feed, bool trustTestAuthority = true,
+        std::optional<std::chrono::milliseconds> longestWait = std::nullopt)
     {
         UpdateController::Dependencies dependencies;
+        dependencies.longestWait = longestWait;
         dependencies.settings = &settings;
         dependencies.scheduler = &scheduler;
         dependencies.now = [this] { return kLaunch.addMSecs(scheduler.nowMs()); };
@@ -125,6 +127,9 @@ TEST_F(UpdateControllerTest, refusedFeedsFailWithoutReachingWhatTheyPointAtAndKe
 {
     http.route("/feed.xml", xml(feedOf(release("9.0"))));
     https.route("/to-http.xml", redirect(http.url("/feed.xml")));
+    QUrl otherHost = https.url("/feed.xml");
+    otherHost.setHost(QStringLiteral("localhost"));
+    https.route("/to-other-host.xml", redirect(otherHost));
     https.route("/large.xml", xml(feedOf(release("9.0") + QByteArray(UpdateController::kMaxFeedBytes, ' '))));
     https.route("/garbled.xml", xml("<rss><channel><item>"));
     https.route("/feed.xml", xml(feedOf(release("9.0"))));
@@ -138,6 +143,7 @@ TEST_F(UpdateControllerTest, refusedFeedsFailWithoutReachingWhatTheyPointAtAndKe
         { "an http address", http.url("/feed.xml").toString(), true, "https" },
         { "not an address", QStringLiteral("https://glyphora.example/feed.xml\n"), true, "glyphora.example/feed.xml" },
         { "a redirect to http", https.url("/to-http.xml").toString(), true, "redirection" },
+        { "a redirect to another host", https.url("/to-other-host.xml").toString(), true, "redirection" },
         { "over the size cap", https.url("/large.xml").toString(), true, "1 Mo" },
         { "not found", https.url("/missing.xml").toString(), true, "404" },
         { "not a feed", https.url("/garbled.xml").toString(), true, "illisible" },
@@ -157,6 +163,19 @@ TEST_F(UpdateControllerTest, refusedFeedsFailWithoutReachingWhatTheyPointAtAndKe
     // Nothing ever reached the plain http server, neither directly nor through the redirect.
     EXPECT_EQ(http.connections, 0);
     EXPECT_TRUE(http.received.isEmpty());
+}
+
+// A feed that trickled one byte a second kept the check running, and the menu item disabled, for ever.
+TEST_F(UpdateControllerTest, aTricklingFeedEndsTheCheckWithTheTimeOutText)
+{
+    LoopbackHttpServer::Answer trickle = xml(feedOf(release("9.0")));
+    trickle.trickle = 50ms;
+    https.route("/feed.xml", trickle);
+    auto controller = make(https.url("/feed.xml").toString(), true, 300ms);
+    const UpdateController::Outcome outcome = check(*controller);
+    EXPECT_EQ(outcome.kind, Kind::failed);
+    EXPECT_EQ(outcome.error, QStringLiteral("le serveur des mises à jour n'a pas répondu à temps."));
+    EXPECT_TRUE(controller->canCheckForUpdates());
 }
 
 TEST_F(UpdateControllerTest, aControllerDestroyedDuringACheckEndsItQuietly)

@@ -209,7 +209,9 @@ TEST_F(SpecimenExportTest, failedWriteLeavesTheExistingFileUntouched)
         }
         {
             FileSizeLimit limit(4096);
-            EXPECT_FALSE(SpecimenExporter::exportTo(families, target, options));
+            const SpecimenExporter::Written written = SpecimenExporter::exportTo(families, target, options);
+            EXPECT_FALSE(written);
+            EXPECT_FALSE(written.error.isEmpty()) << "the system's error, for the alert";
         }
         EXPECT_EQ(contents(target), QByteArray("previous sheet"));
         EXPECT_FALSE(

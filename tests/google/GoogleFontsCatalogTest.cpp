@@ -64,6 +64,7 @@ TEST(GoogleFontsCatalog, fetchSendsTheCatalogueRequestAndChecksTheStatus)
             (QList<std::pair<QByteArray, QByteArray>> {
                 { QByteArrayLiteral("User-Agent"), QByteArrayLiteral("Glyphora") } }));
         EXPECT_EQ(request.timeout, 30s);
+        EXPECT_EQ(request.deadline, 60s);
         EXPECT_EQ(request.maxBytes, 64 * 1024 * 1024);
         EXPECT_EQ(result.error.has_value(), !c.succeeds);
         EXPECT_EQ(QFileInfo::exists(GoogleFontsCatalog::cacheFilePath()), c.succeeds);
@@ -89,7 +90,8 @@ TEST(GoogleFontsCatalog, errorsDescribeThemselvesInFrench)
             "Le fichier « static/Inter-Bold.ttf » n'est pas une police valide." },
         { Error::unreadable(), "Le catalogue Google Fonts est illisible : son format a peut-être changé." },
         { Error::unusableName(QStringLiteral("..")), "Le nom « .. » ne peut pas servir de nom de dossier." },
-        { Error::platform(QStringLiteral("Connection refused")), "Connection refused" },
+        { Error::platform(QStringLiteral("Google Fonts refuse la connexion.")), "Google Fonts refuse la connexion." },
+        { Error::cancelled(), "Installation annulée." },
     };
     for (const auto& [error, text] : cases)
         EXPECT_EQ(error.description(), QString::fromUtf8(text));
@@ -111,7 +113,8 @@ TEST(GoogleFontsCatalog, anUnreadableAnswerLeavesTheCacheBytesAndDate)
     const GoogleFontsCatalog::CatalogResult offline = fixture.fetch();
     ASSERT_TRUE(offline.error);
     EXPECT_EQ(offline.error->kind, GoogleFontsCatalog::CatalogError::Kind::platform);
-    EXPECT_EQ(offline.error->description(), QStringLiteral("Hors ligne"));
+    EXPECT_EQ(offline.error->description(),
+        QStringLiteral("Google Fonts est introuvable : vérifiez la connexion à Internet."));
 
     EXPECT_EQ(fileBytes(GoogleFontsCatalog::cacheFilePath()), before);
     EXPECT_EQ(QFileInfo(GoogleFontsCatalog::cacheFilePath()).lastModified(), lastWeek);

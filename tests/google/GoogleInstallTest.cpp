@@ -1,9 +1,12 @@
 // Installing a family from a download manifest, through the real HTTP client and a loopback server.
 #include "google/GoogleFontsCatalog.h"
 
+#include "platform/Cancellation.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Paths.h"
 
+#include "Eventually.h"
+#include "FakeHttpClient.h"
 #include "GoogleTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
@@ -18,10 +21,13 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
 
 using namespace google_test;
+using namespace std::chrono_literals;
 using Error = GoogleFontsCatalog::CatalogError;
 
 namespace {
@@ -63,7 +69,8 @@ struct InstallFixture {
     // The working folders go to a temporary folder of the sandbox, where the test can see them.
     QString temp = sandbox.path(QStringLiteral("tmp"));
     ScopedEnvironment tmpdir { "TMPDIR", temp.toUtf8() };
-    std::shared_ptr<NetworkHttpClient> client = std::make_shared<NetworkHttpClient>();
+    std::shared_ptr<HttpClient> client = std::make_shared<NetworkHttpClient>();
+    std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
     QThreadPool pool;
     QList<std::pair<qint64, qint64>> progress;
 
@@ -110,7 +117,7 @@ struct InstallFixture {
             [this](qint64 done, qint64 total) {
                 progress.append({ done, total });
             },
-            &pool));
+            &pool, cancellation));
     }
 
     QStringList workingFolders() const
@@ -185,6 +192,32 @@ TEST(GoogleInstall, aFailedReinstallLeavesThePreviousInstallAsItWas)
                     { 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))), "font/ttf", 100 });
             },
             [](const Error& e) { EXPECT_EQ(e.kind, Error::Kind::platform); } },
+        // An install used to stay on "Installation…" for as long as a server kept trickling.
+        { "the second file trickles past its deadline",
+            [](InstallFixture& f) {
+                LoopbackHttpServer::Answer trickle { 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))),
+                    "font/ttf", -1 };
+                trickle.trickle = 50ms;
+                f.server.route(QStringLiteral("/f/bold.ttf"), trickle);
+                f.client = std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, 300ms });
+            },
+            [](const Error& e) { EXPECT_EQ(e.description(), QStringLiteral("Google Fonts n'a pas répondu à temps.")); } },
+        { "the install is cancelled while the second file arrives",
+            [](InstallFixture& f) {
+                LoopbackHttpServer::Answer silent;
+                silent.silent = true;
+                f.server.route(QStringLiteral("/f/bold.ttf"), silent);
+                QTimer::singleShot(0, f.cancellation.get(), [&f] {
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            return !f.server.received.isEmpty()
+                                && f.server.received.last().url().path() == QStringLiteral("/f/bold.ttf");
+                        },
+                        kEventuallyMs));
+                    f.cancellation->cancel();
+                });
+            },
+            [](const Error& e) { EXPECT_EQ(e, Error::cancelled()); } },
         // Every file arrived and checked, but the new folder cannot be put together.
         { "the new folder cannot be built",
             [](InstallFixture&) {
@@ -212,6 +245,34 @@ TEST(GoogleInstall, aFailedReinstallLeavesThePreviousInstallAsItWas)
         EXPECT_TRUE(fixture.workingFolders().isEmpty());
         EXPECT_EQ(fixture.progress.first(), (std::pair<qint64, qint64> { 0, 2 }));
     }
+}
+
+TEST(GoogleInstall, theManifestHasTheDocumentDeadlineAndEachFontFileOneThatGrowsWithItsSize)
+{
+    Sandbox sandbox;
+    auto client = std::make_shared<FakeHttpClient>();
+    const QUrl font(QStringLiteral("https://fonts.gstatic.com/r.ttf"));
+    client->handler = [&](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
+        if (request.url.path() == QLatin1String("/download/list"))
+            return HttpClient::Response::answered(200,
+                manifest(QJsonArray { fileRef(QStringLiteral("static/Probe-Regular.ttf"), font.toString()) }));
+        return std::nullopt;
+    };
+    client->answer(font, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
+    QThreadPool pool;
+    ASSERT_FALSE(QCoro::waitFor(GoogleFontsCatalog::download(client, kFamily, nullptr, &pool)).error);
+    ASSERT_EQ(client->requests.size(), 2);
+    const HttpClient::Request& manifestRequest = client->requests.at(0);
+    EXPECT_EQ(manifestRequest.timeout, 30s);
+    EXPECT_EQ(manifestRequest.deadline, 60s);
+    EXPECT_EQ(manifestRequest.bytesPerExtraSecond, 0);
+    const HttpClient::Request& fontRequest = client->requests.at(1);
+    EXPECT_EQ(fontRequest.timeout, 30s);
+    EXPECT_EQ(fontRequest.deadline, 180s);
+    EXPECT_EQ(fontRequest.bytesPerExtraSecond, 16 * 1024);
+    EXPECT_EQ(fontRequest.maxBytes, 128 * HttpClient::kMegabyte);
+    for (const HttpClient::Request& request : std::as_const(client->requests))
+        EXPECT_EQ(request.service, QStringLiteral("Google Fonts"));
 }
 
 TEST(GoogleInstall, aLeftoverOfAnInterruptedInstallIsClearedByTheNext)

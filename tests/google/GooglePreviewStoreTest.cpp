@@ -34,7 +34,7 @@ struct StoreFixture {
         // Every stylesheet names the one font, which is a real one.
         client->handler = [](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
             if (request.url.path() == QLatin1String("/css2"))
-                return HttpClient::Response { true, 200, "src: url(" + kFontURL.toEncoded() + ");", {} };
+                return HttpClient::Response::answered(200, "src: url(" + kFontURL.toEncoded() + ");");
             return std::nullopt;
         };
         client->answer(kFontURL, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
@@ -154,4 +154,43 @@ TEST(GooglePreviewStore, servesACachedSubsetOfflineAndDropsTheOldPreviewsFolder)
     // No leftover folder at all is no error either.
     GooglePreviewStore second(fixture.client, &fixture.pool);
     EXPECT_TRUE(second.descriptors().isEmpty());
+}
+
+// Every preview font used to stay in memory for the session: a server answering large fonts took the
+// program to gigabytes.
+TEST(GooglePreviewStore, theLeastRecentlyShownFontsGoBeyondTheBudgetButNotThoseAViewHolds)
+{
+    StoreFixture fixture;
+    GooglePreviewStore store(fixture.client, &fixture.pool);
+    const QStringList names { "A", "B", "C", "D", "E" };
+    for (const QString& name : names) {
+        store.request(family(name));
+        ASSERT_TRUE(settled(store, name));
+        ASSERT_TRUE(store.descriptor(name));
+    }
+    const qint64 each = store.descriptor(QStringLiteral("A"))->bytes().size();
+    EXPECT_EQ(store.heldBytes(), 5 * each);
+    // A card on screen draws B; C is shown again, so A goes first, then D.
+    const std::optional<MemoryFont> onScreen = store.descriptor(QStringLiteral("B"));
+    store.request(family(QStringLiteral("C")));
+
+    store.trim(3 * each);
+    EXPECT_FALSE(store.descriptor(QStringLiteral("A")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("B")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("C")));
+    EXPECT_FALSE(store.descriptor(QStringLiteral("D")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("E")));
+    EXPECT_EQ(store.heldBytes(), 3 * each);
+    // The last one shown stays whatever the budget.
+    store.trim(0);
+    EXPECT_EQ(QStringList(store.descriptors().keys()).size(), 2);
+    EXPECT_TRUE(store.descriptor(QStringLiteral("B")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("C")));
+
+    // A family let go comes back from the subset cache, without the network, when a view shows it again.
+    const qsizetype requests = fixture.client->requests.size();
+    store.request(family(QStringLiteral("A")));
+    ASSERT_TRUE(settled(store, QStringLiteral("A")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("A")));
+    EXPECT_EQ(fixture.client->requests.size(), requests);
 }

@@ -1,13 +1,18 @@
 #include "google/GoogleSubsets.h"
 
+#include "platform/NetworkHttpClient.h"
+
 #include "FakeHttpClient.h"
 #include "GoogleTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "Sandbox.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -145,13 +150,14 @@ TEST(GoogleSubsets, onlyAFontAnsweredWithStatus200IsReturnedAndKept)
         fixture.serve(QStringLiteral("Probe"), c.fontStatus, c.body, c.stylesheetStatus);
         EXPECT_EQ(fixture.fetch(QStringLiteral("Probe"), c.emptyBody), c.result);
         ASSERT_EQ(fixture.client->requests.size(), 2);
+        // 20 s of silence, 60 s in all, and a few megabytes: a subset is tens of kilobytes.
         for (const HttpClient::Request& request : std::as_const(fixture.client->requests)) {
             EXPECT_TRUE(request.headers.isEmpty());
             EXPECT_EQ(request.timeout, 20s);
+            EXPECT_EQ(request.deadline, 60s);
+            EXPECT_EQ(request.maxBytes, GoogleSubsets::kSubsetLimit);
         }
         EXPECT_EQ(fixture.client->requests.at(1).url, kFontURL);
-        EXPECT_EQ(fixture.client->requests.at(0).maxBytes, 64 * HttpClient::kMegabyte);
-        EXPECT_EQ(fixture.client->requests.at(1).maxBytes, 128 * HttpClient::kMegabyte);
         EXPECT_EQ(QFileInfo::exists(fixture.cached(QStringLiteral("Probe"))), c.stored);
         if (c.stored) {
             EXPECT_EQ(fileBytes(fixture.cached(QStringLiteral("Probe"))), font);
@@ -198,4 +204,76 @@ TEST(GoogleSubsets, aUsableCachedSubsetServesOfflineAndABadOneIsReplaced)
     EXPECT_EQ(
         QUrlQuery(fixture.client->requests.first().url).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded),
         family);
+}
+
+// Subsets were accepted up to 128 MB each and the cache folder grew without a limit.
+TEST(GoogleSubsets, aSubsetOverItsCapIsNeitherReturnedNorKeptThroughTheRealClient)
+{
+    Sandbox sandbox;
+    LoopbackHttpServer server;
+    ScopedEnvironment cssApi { "GLYPHORA_GOOGLE_FONTS_CSS_API", server.base().toUtf8() };
+    QByteArray huge = fontBytes();
+    huge.append(QByteArray(GoogleSubsets::kSubsetLimit, '\0'));
+    server.route(QStringLiteral("/css2"),
+        { 200, "src: url(" + server.url(QStringLiteral("/huge.ttf")).toEncoded() + ");", "text/css", -1 });
+    for (const bool declared : { true, false }) {
+        SCOPED_TRACE(declared ? "with a length" : "without a length");
+        LoopbackHttpServer::Answer answer { 200, huge, "font/ttf", -1 };
+        answer.declaresLength = declared;
+        server.route(QStringLiteral("/huge.ttf"), answer);
+        QThreadPool pool;
+        const std::optional<QByteArray> subset = QCoro::waitFor(GoogleSubsets::fetch(std::make_shared<NetworkHttpClient>(),
+            QStringLiteral("Huge"), GoogleSubsets::identificationAlphabet(), std::nullopt, EmptyBody::returned, &pool));
+        EXPECT_FALSE(subset);
+        EXPECT_FALSE(QFileInfo::exists(*GoogleSubsets::cacheFile(QStringLiteral("Huge"))));
+    }
+
+    // One left in the cache by an earlier version is a miss.
+    SubsetFixture fixture;
+    ASSERT_TRUE(writeBytes(fixture.cached(QStringLiteral("Huge")), huge));
+    fixture.client->setOffline(true);
+    EXPECT_FALSE(fixture.fetch(QStringLiteral("Huge")));
+}
+
+TEST(GoogleSubsets, theCacheKeepsItsBudgetTheOldestFilesGoingFirst)
+{
+    Sandbox sandbox;
+    const QString folder = GoogleSubsets::cacheDirectory();
+    const QDateTime now = QDateTime::currentDateTime();
+    // Name, age in days; 100 bytes each.
+    const QList<std::pair<QString, int>> files {
+        { "Recent.ttf", 1 }, { "Oldest.ttf", 30 }, { "Old.ttf", 20 }, { "Middle.ttf", 10 }, { "Kept.ttf", 40 } };
+    for (const auto& [name, days] : files) {
+        ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + name, QByteArray(100, 'x')));
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addDays(-days), QFileDevice::FileModificationTime));
+    }
+    GoogleSubsets::trimCache(folder, 500);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
+    // The file just stored stays however old its date.
+    GoogleSubsets::trimCache(folder, 250, folder + QStringLiteral("/Kept.ttf"));
+    QStringList left = QDir(folder).entryList(QDir::Files);
+    left.sort();
+    EXPECT_EQ(left, (QStringList { "Kept.ttf", "Recent.ttf" }));
+}
+
+TEST(GoogleSubsets, storingASubsetMakesRoomAmongTheOthers)
+{
+    SubsetFixture fixture;
+    const QString folder = GoogleSubsets::cacheDirectory();
+    // An old cache already at its budget.
+    const QString filler = folder + QStringLiteral("/Filler.ttf");
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(GoogleSubsets::kCacheBudget));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+    }
+    fixture.serve(QStringLiteral("Probe"), 200, fontBytes());
+    EXPECT_TRUE(fixture.fetch(QStringLiteral("Probe")));
+    EXPECT_TRUE(QFileInfo::exists(fixture.cached(QStringLiteral("Probe"))));
+    EXPECT_FALSE(QFileInfo::exists(filler));
 }

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -405,11 +406,48 @@ TEST(FaceRenderer, oneColourSamplesComeBackWithTheirPixelsFromASmallerCache)
             const auto* row = reinterpret_cast<const QRgb*>(again->image.constScanLine(y));
             for (int x = 0; x < again->image.width(); ++x) {
                 const int coverage = qAlpha(row[x]) * 255 / std::max(1, qAlpha(colour));
-                if (row[x] != 0)
+                if (row[x] != 0) {
                     ASSERT_NEAR(qBlue(row[x]), qBlue(colour) * coverage / 255, 2) << i << " " << x << "," << y;
+                }
             }
         }
     }
+}
+
+// The sample cache kept every memory font it had drawn alive: a preview font its store let go stayed in
+// memory for as long as one of its samples was cached.
+TEST(FaceRenderer, cachedSamplesDoNotKeepAMemoryFontAlive)
+{
+    QFile file(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    FaceRenderer renderer;
+    FaceRenderer::Request sample;
+    sample.text = QStringLiteral("Aperçu");
+    sample.pixelSize = 30;
+    MemoryFont::Weak weak;
+    {
+        std::optional<MemoryFont> font = MemoryFont::open(bytes);
+        ASSERT_TRUE(font);
+        weak = MemoryFont::Weak(*font);
+        sample.memoryFont = *font;
+        // Drawn on a thread of its own, whose open faces go with it.
+        qint64 drawn = 0;
+        std::thread drawing([&] { drawn = ink(renderer.render(sample).image); });
+        drawing.join();
+        EXPECT_GT(drawn, 0);
+        EXPECT_TRUE(renderer.cached(sample));
+        sample.memoryFont = {};
+    }
+    EXPECT_EQ(renderer.cachedSampleCount(), 1);
+    EXPECT_TRUE(weak.expired());
+
+    // Another font, maybe at the freed font's address, never gets the old sample.
+    const std::optional<MemoryFont> other = MemoryFont::open(bytes);
+    ASSERT_TRUE(other);
+    sample.memoryFont = *other;
+    EXPECT_FALSE(renderer.cached(sample));
+    EXPECT_GT(ink(renderer.render(sample).image), 0);
 }
 
 TEST(FaceRenderer, threadsRenderTheSameImagesAsTheMainThread)

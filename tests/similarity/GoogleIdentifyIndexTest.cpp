@@ -58,10 +58,10 @@ struct IndexFixture {
                 const QString name
                     = QUrlQuery(request.url).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded);
                 const QByteArray address = (kFontAddress + QString::fromLatin1(QUrl::toPercentEncoding(name))).toUtf8();
-                return HttpClient::Response { true, 200, "src: url(" + address + ");", {} };
+                return HttpClient::Response::answered(200, "src: url(" + address + ");");
             }
             if (request.url.toString().startsWith(kFontAddress))
-                return HttpClient::Response { true, 200, font, {} };
+                return HttpClient::Response::answered(200, font);
             return std::nullopt;
         };
     }

@@ -22,7 +22,7 @@ public:
     void answer(const QUrl& url, Response response) { m_answers.insert(url.toString(QUrl::FullyEncoded), response); }
     void answer(const QUrl& url, int status, const QByteArray& body)
     {
-        answer(url, Response { true, status, body, {} });
+        answer(url, Response::answered(status, body));
     }
     // Asked first; its answer, when it gives one, wins over the table.
     std::function<std::optional<Response>(const Request&)> handler;

@@ -7,6 +7,9 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -112,12 +115,32 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
 
     const QString path = QUrl(QString::fromLatin1(request.target)).path();
     Answer answer = m_routes.value(path, Answer { 404, QByteArrayLiteral("<html>Not found</html>"), "text/html", -1 });
+    if (answer.silent)
+        return;
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
     reply += "Content-Type: " + answer.contentType + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    if (answer.declaresLength)
+        reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     for (const auto& [name, value] : std::as_const(answer.headers))
         reply += name + ": " + value + "\r\n";
     reply += "Connection: close\r\n\r\n";
+    if (answer.trickle) {
+        socket->write(reply);
+        // One byte per tick until the body is out, then the connection closes; a client that gives up
+        // closes it first, which ends the ticks with the socket.
+        auto* ticks = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(ticks, &QTimer::timeout, socket, [socket, ticks, sent, body = answer.body] {
+            if (*sent >= body.size()) {
+                ticks->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+        });
+        ticks->start(static_cast<int>(answer.trickle->count()));
+        return;
+    }
     reply += answer.cutAfter >= 0 ? answer.body.left(answer.cutAfter) : answer.body;
     socket->write(reply);
     if (answer.cutAfter < 0) {

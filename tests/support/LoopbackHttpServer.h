@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -30,6 +31,12 @@ public:
         qint64 cutAfter = -1;
         // More header lines, sent as given (a redirect's Location).
         QList<std::pair<QByteArray, QByteArray>> headers = {};
+        // False: no Content-Length; the body ends when the connection closes.
+        bool declaresLength = true;
+        // With a value, the body goes out one byte at a time at this pace, after the head.
+        std::optional<std::chrono::milliseconds> trickle = std::nullopt;
+        // True: the request is read and never answered; the connection stays open.
+        bool silent = false;
     };
     struct Received {
         QByteArray target; // path and query, as sent

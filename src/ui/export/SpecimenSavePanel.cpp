@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace {
@@ -44,7 +45,17 @@ SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks()
         return dialog.selectedFiles().first();
     };
     hooks.reveal = [](const QString& path) { FileManager::reveal(path); };
+    hooks.alert = [](QWidget* parent, const QString& text) {
+        QMessageBox::warning(
+            parent, QCoreApplication::translate("SpecimenSavePanel", "Enregistrement impossible"), text);
+    };
     return hooks;
+}
+
+QString SpecimenSavePanel::failureText(const QString& path, const QString& error)
+{
+    return QCoreApplication::translate("SpecimenSavePanel", "La planche de spécimen n'a pas pu être enregistrée dans « %1 » : %2")
+        .arg(QDir::toNativeSeparators(path), error);
 }
 
 void SpecimenSavePanel::configure(QFileDialog& dialog, const QList<FontFamily>& families)
@@ -76,12 +87,17 @@ void SpecimenSavePanel::present(
     const std::optional<QString> path = hooks.choose ? hooks.choose(dialog) : std::nullopt;
     if (!path || path->isEmpty())
         return;
-    bool written = false;
+    SpecimenExporter::Written written;
     {
         WaitCursor waiting;
         written = SpecimenExporter::exportTo(families, *path, SpecimenExporter::optionsFor(sampleText));
     }
-    if (written && hooks.reveal)
+    if (!written) {
+        if (hooks.alert)
+            hooks.alert(parent, failureText(*path, written.error));
+        return;
+    }
+    if (hooks.reveal)
         hooks.reveal(*path);
 }
 

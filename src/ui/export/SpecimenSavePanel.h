@@ -13,7 +13,9 @@ class QWidget;
 
 // The save panel of the specimen exporter: asks where to write the sheet, writes it there (a PNG of the
 // first family when the chosen name ends in .png in any case, otherwise a PDF of every family) and shows
-// the written file in the file manager. Nothing is shown when the sheet cannot be written.
+// the written file in the file manager. A sheet that cannot be written (a full disk, a folder that cannot
+// be written) is said in an alert naming the file and the system's error, so that a failure never looks
+// like a saved sheet.
 class SpecimenSavePanel {
 public:
     // What the panel hands to the desktop; the tests put their own in.
@@ -21,7 +23,12 @@ public:
         // Runs the configured dialog; the chosen file, or nothing when the user cancelled.
         std::function<std::optional<QString>(QFileDialog& dialog)> choose;
         std::function<void(const QString& path)> reveal;
+        // Tells the user that the sheet was not written.
+        std::function<void(QWidget* parent, const QString& text)> alert;
     };
+
+    // The alert's text for a sheet not written at the path.
+    static QString failureText(const QString& path, const QString& error);
 
     // The dialog's modal run and the desktop's file manager.
     static Hooks desktopHooks();

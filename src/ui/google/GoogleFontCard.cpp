@@ -365,6 +365,12 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_progressText = textLabel(tr("Installation…"), Styles::kCaption2, QFont::Medium, Tone::secondary, area);
     m_progressText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_progressText->setMinimumWidth(m_progressText->QLabel::sizeHint().width());
+    m_cancel = miniButton(tr("Annuler"), area);
+    m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
+    connect(m_cancel, &QToolButton::clicked, this, [this] {
+        if (m_family)
+            m_state.cancelGoogleInstall(m_family->family);
+    });
 
     // A symbol and a text in one place, so the hover help covers both.
     auto status = [this, area](const char* symbol, const QString& text, Tone tone, qreal size) {
@@ -415,6 +421,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     layout->addSpacerItem(m_leadingSpace);
     layout->addWidget(m_progress);
     layout->addWidget(m_progressText);
+    layout->addWidget(m_cancel);
     layout->addWidget(m_installed);
     layout->addWidget(m_inLibrary);
     layout->addWidget(m_install);
@@ -492,6 +499,7 @@ void GoogleFontCard::updateActions()
     const bool installing = m_action == Action::installing;
     m_progress->setVisible(installing);
     m_progressText->setVisible(installing);
+    m_cancel->setVisible(installing);
     if (installing) {
         const double progress = m_state.googleInstallProgress().value(m_key);
         m_progress->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 1000)));

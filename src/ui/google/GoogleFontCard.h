@@ -110,6 +110,8 @@ public:
     QLabel* nameLabel() const { return m_name; }
     QLabel* infoText() const { return m_info; }
     QProgressBar* progressBar() const { return m_progress; }
+    // "Annuler", beside the progress bar while the family installs.
+    QToolButton* cancelButton() const { return m_cancel; }
     ProminentButton* installButton() const { return m_install; }
     QToolButton* revealButton() const { return m_reveal; }
     ClampedText* errorText() const { return m_error; }
@@ -162,6 +164,7 @@ private:
     QWidget* m_actionArea = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
+    QToolButton* m_cancel = nullptr;
     QWidget* m_installed = nullptr;
     QWidget* m_inLibrary = nullptr;
     QToolButton* m_reveal = nullptr;

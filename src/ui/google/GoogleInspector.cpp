@@ -159,7 +159,8 @@ GoogleInspector::GoogleInspector(
     drawColours();
 
     for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::familiesChanged })
+             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
+             &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
@@ -238,6 +239,10 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_install->setObjectName(QStringLiteral("installButton"));
     connect(m_install, &QAbstractButton::clicked, this, [this] { m_state.installGoogleFamily(m_family); });
     section->addWidget(m_install);
+    m_cancel = smallButton(tr("Annuler l'installation"), section);
+    m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.cancelGoogleInstall(m_family.family); });
+    section->addWidget(m_cancel);
     m_installNote = wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
         Styles::font(Styles::kCaption2, QFont::Medium), section);
     m_installNote->setObjectName(QStringLiteral("installNote"));
@@ -321,8 +326,11 @@ void GoogleInspector::refresh()
     m_specimen->setContent(content);
 
     const bool installed = m_state.googleInstalledFamilies().contains(m_key);
-    m_installed->setVisible(installed);
-    m_reveal->setVisible(installed && m_state.familyNamed(m_family.family).has_value());
-    m_install->setVisible(!installed);
-    m_installNote->setVisible(!installed);
+    // While the family installs, its one action is to stop that install; the card shows the progress.
+    const bool installing = m_state.googleInstallProgress().contains(m_key);
+    m_installed->setVisible(installed && !installing);
+    m_reveal->setVisible(installed && !installing && m_state.familyNamed(m_family.family).has_value());
+    m_install->setVisible(!installed && !installing);
+    m_cancel->setVisible(installing);
+    m_installNote->setVisible(!installed && !installing);
 }

@@ -60,6 +60,8 @@ public:
     QWidget* installedLabel() const { return m_installed; }
     QPushButton* revealButton() const { return m_reveal; }
     ProminentButton* installButton() const { return m_install; }
+    // "Annuler l'installation", in place of "Installer" while the family installs.
+    QPushButton* cancelButton() const { return m_cancel; }
     QLabel* installNote() const { return m_installNote; }
     // Null when the family's page has no valid address.
     QPushButton* pageButton() const { return m_page; }
@@ -97,6 +99,7 @@ private:
     QLabel* m_installedText = nullptr;
     QPushButton* m_reveal = nullptr;
     ProminentButton* m_install = nullptr;
+    QPushButton* m_cancel = nullptr;
     QLabel* m_installNote = nullptr;
     QLabel* m_license = nullptr;
     QPushButton* m_page = nullptr;

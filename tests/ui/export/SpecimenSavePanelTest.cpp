@@ -59,6 +59,7 @@ protected:
             return documents() + QLatin1Char('/') + *chosen;
         };
         result.reveal = [this](const QString& path) { revealed.append(path); };
+        result.alert = [this](QWidget*, const QString& text) { alerts.append(text); };
         return result;
     }
 
@@ -67,6 +68,7 @@ protected:
     int panelsShown = 0;
     QString proposal;
     QStringList revealed;
+    QStringList alerts;
 };
 
 // Runs the command; answers the file name the panel it opened proposed (the panel is then cancelled), or
@@ -138,6 +140,7 @@ TEST_F(SpecimenSavePanelTest, writesWhatTheChosenNameAsksForAndRevealsOnlyAWritt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         revealed.clear();
+        alerts.clear();
         SpecimenSavePanel::present(nullptr, { fixtureFamily, multiFamily }, QStringLiteral("Probe"), hooks(c.chosen));
         EXPECT_EQ(proposal, QStringLiteral("Spécimen — 2 familles.pdf"));
         if (c.signature.isEmpty()) {
@@ -146,6 +149,7 @@ TEST_F(SpecimenSavePanelTest, writesWhatTheChosenNameAsksForAndRevealsOnlyAWritt
                 EXPECT_FALSE(QFile::exists(documents() + QLatin1Char('/') + *c.chosen));
             }
         } else {
+            EXPECT_TRUE(alerts.isEmpty());
             const QString path = documents() + QLatin1Char('/') + *c.chosen;
             EXPECT_EQ(head(path, 4), c.signature);
             EXPECT_EQ(revealed, QStringList { path });
@@ -159,6 +163,40 @@ TEST_F(SpecimenSavePanelTest, writesWhatTheChosenNameAsksForAndRevealsOnlyAWritt
     SpecimenSavePanel::present(nullptr, {}, QString(), hooks(QStringLiteral("none.pdf")));
     EXPECT_EQ(panelsShown, 0);
     EXPECT_FALSE(QFile::exists(documents() + QStringLiteral("/none.pdf")));
+}
+
+// A failed export closed the panel exactly as a saved one did: the user believed the sheet was saved.
+TEST_F(SpecimenSavePanelTest, aSheetThatCannotBeWrittenIsSaidNamingTheFileAndTheSystemsError)
+{
+    const QString folder = documents() + QStringLiteral("/read-only");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Case {
+        const char* name;
+        QString chosen;
+    };
+    const Case cases[] = {
+        { "a folder that does not exist", QStringLiteral("missing/sheet.pdf") },
+        { "a PNG into a folder that does not exist", QStringLiteral("missing/sheet.png") },
+        // A folder in the file's place: the final rename fails, whoever runs the test.
+        { "a folder where the file should go", QStringLiteral("taken.pdf") },
+    };
+    ASSERT_TRUE(QDir().mkpath(documents() + QStringLiteral("/taken.pdf/inside")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        revealed.clear();
+        alerts.clear();
+        SpecimenSavePanel::present(nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(c.chosen));
+        EXPECT_TRUE(revealed.isEmpty());
+        ASSERT_EQ(alerts.size(), 1);
+        const QString path = documents() + QLatin1Char('/') + c.chosen;
+        const QString prefix = QStringLiteral("La planche de spécimen n'a pas pu être enregistrée dans « ") + path
+            + QStringLiteral(" » : ");
+        EXPECT_TRUE(alerts.first().startsWith(prefix)) << alerts.first().toStdString();
+        EXPECT_GT(alerts.first().size(), prefix.size()) << "the system's error follows";
+    }
+    EXPECT_EQ(SpecimenSavePanel::failureText(QStringLiteral("/tmp/a.pdf"), QStringLiteral("No space left on device")),
+        QStringLiteral("La planche de spécimen n'a pas pu être enregistrée dans « /tmp/a.pdf » : No space left on "
+                       "device"));
 }
 
 TEST_F(SpecimenSavePanelTest, fileMenuExportsTheSelectedAndTheVisibleFamilies)

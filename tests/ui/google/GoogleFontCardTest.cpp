@@ -3,6 +3,7 @@
 #include "ui/google/GoogleFontCard.h"
 
 #include "platform/SampleRenderQueue.h"
+#include "ui/google/GoogleInspector.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/ProminentButton.h"
@@ -10,8 +11,11 @@
 #include "../adobe/AdobeUiFixture.h"
 #include "GooglePaneFixture.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QToolButton>
 
@@ -241,6 +245,49 @@ TEST(GoogleFontCardGeometry, previewAreaFollowsTheSampleSize)
     EXPECT_EQ(GoogleFontCard::previewFrameHeight(10, false), 70);
     EXPECT_EQ(GoogleFontCard::previewFrameHeight(50, false), 76);
     EXPECT_EQ(GoogleFontCard::heightFor(50, false) - GoogleFontCard::heightFor(10, false), 6);
+}
+
+} // namespace
+
+namespace {
+
+// An install used to run to its end whatever the server did; its card and the inspector now stop it.
+TEST_F(GoogleFontCardTest, annulerBesideTheProgressAndInTheInspectorStopsTheInstall)
+{
+    const GoogleFontFamily family = make({ .family = QStringLiteral("Inter") });
+    serveFamily(family.family, QStringLiteral("Inter-Regular.ttf"));
+    for (const bool fromInspector : { false, true }) {
+        SCOPED_TRACE(fromInspector ? "from the inspector" : "from the card");
+        auto widget = card(family);
+        GoogleInspector inspector(*state, renderer, family);
+        inspector.resize(300, 800);
+        inspector.show();
+        EXPECT_FALSE(widget->cancelButton()->isVisible());
+        EXPECT_FALSE(inspector.cancelButton()->isVisible());
+
+        client->hold();
+        QCoro::Task<> install = state->installGoogleFamily(family);
+        EXPECT_TRUE(widget->cancelButton()->isVisible());
+        EXPECT_EQ(widget->cancelButton()->text(), QStringLiteral("Annuler"));
+        EXPECT_TRUE(inspector.cancelButton()->isVisible());
+        EXPECT_EQ(inspector.cancelButton()->text(), QStringLiteral("Annuler l'installation"));
+        EXPECT_FALSE(inspector.installButton()->isVisible());
+        QTest::mouseClick(fromInspector ? static_cast<QWidget*>(inspector.cancelButton()) : widget->cancelButton(),
+            Qt::LeftButton);
+        QCoro::waitFor(std::move(install));
+        // The preview requests the card and the inspector made were held too: they end before the views go.
+        client->release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client->inFlight == 0; }, kEventuallyMs));
+
+        EXPECT_FALSE(state->googleInstalledFamilies().contains(family.family));
+        EXPECT_TRUE(widget->installButton()->isVisible());
+        EXPECT_FALSE(widget->errorText()->isVisible());
+        EXPECT_FALSE(widget->cancelButton()->isVisible());
+        EXPECT_TRUE(inspector.installButton()->isVisible());
+        EXPECT_FALSE(inspector.cancelButton()->isVisible());
+        ASSERT_TRUE(state->notice());
+        EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Inter » annulée."));
+    }
 }
 
 } // namespace

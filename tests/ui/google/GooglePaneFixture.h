@@ -186,7 +186,7 @@ protected:
             = [previous, family, body](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
             if (request.url.path() == QLatin1String("/download/list")
                 && QUrlQuery(request.url).queryItemValue(QStringLiteral("family"), QUrl::FullyDecoded) == family)
-                return HttpClient::Response { true, 200, body, {} };
+                return HttpClient::Response::answered(200, body);
             return previous ? previous(request) : std::nullopt;
         };
         QFile font(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));

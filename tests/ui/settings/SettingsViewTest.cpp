@@ -192,7 +192,7 @@ TEST_F(SettingsViewTest, theCheckButtonFollowsTheUpdaterFlag)
     // An http feed is refused before any connection: the check ends within the call.
     auto updater = std::make_unique<Updater>(
         BundleInfo({ { BundleInfo::kUpdateFeedKey, QStringLiteral("http://127.0.0.1:1/feed.xml") } }),
-        UpdateController::Dependencies { &settings, &scheduler, {}, {} });
+        UpdateController::Dependencies { &settings, &scheduler, {}, {}, {} });
     auto shown = window(*updater);
     auto* button = child<QPushButton>(shown.get(), "checkNowButton");
     EXPECT_TRUE(button->isEnabled());
