@@ -2032,28 +2032,64 @@
         <translation>Done</translation>
     </message>
     <message>
-        <source>%1 fichiers déplacés et réactivés.</source>
-        <translation>%1 files moved and reactivated.</translation>
-    </message>
-    <message>
         <source>Une sauvegarde complète a été conservée.</source>
         <translation>A full backup was kept.</translation>
     </message>
-    <message>
-        <source>%1 fichiers remis en place.</source>
-        <translation>%1 files put back.</translation>
+    <message numerus="yes">
+        <source>%n fichiers déplacés et réactivés.</source>
+        <translation>
+            <numerusform>%n file moved and reactivated.</numerusform>
+            <numerusform>%n files moved and reactivated.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers étaient déjà à leur place.</source>
-        <translation>%1 files were already in place.</translation>
+    <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu être déplacés : %1.</source>
+        <translation>
+            <numerusform>%n file could not be moved: %1.</numerusform>
+            <numerusform>%n files could not be moved: %1.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers introuvables.</source>
-        <translation>%1 files not found.</translation>
+    <message numerus="yes">
+        <source>%n fichiers remis en place.</source>
+        <translation>
+            <numerusform>%n file put back.</numerusform>
+            <numerusform>%n files put back.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
-        <translation>%1 files changed since the move (restored anyway).</translation>
+    <message numerus="yes">
+        <source>%n fichiers étaient déjà à leur place.</source>
+        <translation>
+            <numerusform>%n file was already in place.</numerusform>
+            <numerusform>%n files were already in place.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu revenir : %1.</source>
+        <translation>
+            <numerusform>%n file could not come back: %1.</numerusform>
+            <numerusform>%n files could not come back: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies sont restées dans la bibliothèque : %1.</source>
+        <translation>
+            <numerusform>%n copy stayed in the library: %1.</numerusform>
+            <numerusform>%n copies stayed in the library: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers introuvables.</source>
+        <translation>
+            <numerusform>%n file not found.</numerusform>
+            <numerusform>%n files not found.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>
+            <numerusform>%n file has changed since the move (restored anyway).</numerusform>
+            <numerusform>%n files have changed since the move (restored anyway).</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2135,20 +2171,12 @@
         <translation>Why move the files?</translation>
     </message>
     <message>
-        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
-        <translation>The system automatically activates everything in %1, so your %2 families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
-    </message>
-    <message>
         <source>Aucun fichier n&apos;est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
         <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
     </message>
     <message>
         <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
         <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
-    </message>
-    <message>
-        <source>… et %1 autres</source>
-        <translation>… and %1 more</translation>
     </message>
     <message>
         <source>Analyse de %1…</source>
@@ -2191,10 +2219,6 @@
         <translation>Take Over the Library…</translation>
     </message>
     <message>
-        <source>Déplacer %1 fichiers de police ?</source>
-        <translation>Move %1 font files?</translation>
-    </message>
-    <message>
         <source>Les fichiers quittent %1 pour %2. Aucun n&apos;est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
         <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
     </message>
@@ -2217,6 +2241,38 @@
     <message>
         <source>Chaque fichier retourne à son emplacement d&apos;origine, et son empreinte SHA-256 est vérifiée au passage.</source>
         <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
+    </message>
+    <message>
+        <source>Reste à déplacer</source>
+        <translation>Left to Move</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers de police restent dans %1.</source>
+        <translation>
+            <numerusform>%n font file is still in %1.</numerusform>
+            <numerusform>%n font files are still in %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
+        <translation>
+            <numerusform>The system automatically activates everything in %1, so your %n family appears in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</numerusform>
+            <numerusform>The system automatically activates everything in %1, so your %n families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… et %n autres</source>
+        <translation>
+            <numerusform>… and %n more</numerusform>
+            <numerusform>… and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Déplacer %n fichiers de police ?</source>
+        <translation>
+            <numerusform>Move %n font file?</numerusform>
+            <numerusform>Move %n font files?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2248,6 +2304,38 @@
     <message>
         <source>Un déplacement ou une restauration est déjà en cours.</source>
         <translation>A move or a restore is already running.</translation>
+    </message>
+    <message>
+        <source>la corbeille est inutilisable : %1</source>
+        <translation>the Trash cannot be used: %1</translation>
+    </message>
+    <message>
+        <source>%1 a changé depuis l&apos;analyse</source>
+        <translation>%1 changed since the analysis</translation>
+    </message>
+    <message>
+        <source>%1 est hors de la bibliothèque gérée</source>
+        <translation>%1 is outside the managed library</translation>
+    </message>
+    <message>
+        <source>%1 est hors du dossier des polices</source>
+        <translation>%1 is outside the fonts folder</translation>
+    </message>
+    <message>
+        <source>impossible d&apos;examiner %1</source>
+        <translation>cannot examine %1</translation>
+    </message>
+    <message>
+        <source>%1 n&apos;est pas un fichier ordinaire</source>
+        <translation>%1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>un autre fichier occupe %1</source>
+        <translation>another file occupies %1</translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
     </message>
 </context>
 <context>

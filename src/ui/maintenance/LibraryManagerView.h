@@ -17,6 +17,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // The library manager sheet: what a move of the user's fonts folder into the managed library would take,
@@ -63,6 +64,8 @@ private:
     QWidget* progressSection();
     QWidget* migratedSection();
     QWidget* notMigratedSection();
+    // The backup choice, the space warning and the start button, for the files of the plan.
+    void addTakeOverControls(QVBoxLayout* layout, QWidget* parent);
     QWidget* explainer();
     QWidget* fileList();
     QWidget* resultBox(const QString& text, bool isError);
