@@ -184,6 +184,16 @@ FileOps::Outcome FileOps::fsync(const QString& path)
     return Outcome::success();
 }
 
+FileOps::Outcome FileOps::syncFileSystem(const QString& path)
+{
+    FileDescriptor file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid())
+        return failure(errno);
+    if (::syncfs(file.get()) != 0)
+        return failure(errno);
+    return Outcome::success();
+}
+
 FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray source = native(from);

@@ -57,6 +57,8 @@ public:
     virtual Outcome copy(const QString& from, const QString& to);
     // Flushes a file, or a folder's list of names, to the disk.
     virtual Outcome fsync(const QString& path);
+    // Flushes everything written to the file system that holds the path: one call for many new files.
+    virtual Outcome syncFileSystem(const QString& path);
     // renameat2 with RENAME_NOREPLACE; where the file system lacks it, link then unlink of the old name.
     virtual Rename renameNoReplace(const QString& from, const QString& to);
     // The freedesktop Trash, through QFile::moveToTrash.

@@ -18,9 +18,11 @@ namespace LibraryMover {
 
 namespace {
 
-// Held for the length of a migration or a restore: two at once would race on the manifest.
 constexpr int kMaximumCandidates = 100000;
+// Files whose entries reach the disk in one flushed write before they move.
+constexpr int kBatch = 64;
 
+// Held for the length of a migration or a restore: two at once would race on the manifest.
 std::mutex& runningMutex()
 {
     static std::mutex mutex;
@@ -58,9 +60,15 @@ void discardOwnCopy(const QString& path, FileOps& ops)
         ops.removeOwnCopy(path);
 }
 
+// An item that cannot be examined may be there or not: neither of these.
 bool isKnownAbsent(const std::optional<FileOps::Status>& status)
 {
     return status && !status->exists();
+}
+
+bool isKnownPresent(const std::optional<FileOps::Status>& status)
+{
+    return status && status->exists();
 }
 
 // A hidden name beside the target, never a font name, unique enough that no leftover of an earlier run
@@ -184,13 +192,12 @@ std::optional<QString> makeBackup(
         taken.insert(copy);
         if (const FileOps::Outcome copied = ops.copy(file, copy); !copied)
             return copied.error;
-        if (const FileOps::Outcome flushed = ops.fsync(copy); !flushed)
-            return flushed.error;
         if (ops.sha256(copy) != sourceHash)
             return QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
                 .arg(quoted(name));
     }
-    if (const FileOps::Outcome flushed = ops.fsync(folder); !flushed)
+    // Every copy and its name on the disk before any font moves: one flush, not one per file.
+    if (const FileOps::Outcome flushed = ops.syncFileSystem(folder); !flushed)
         return flushed.error;
     return std::nullopt;
 }
@@ -229,38 +236,49 @@ public:
         return written;
     }
 
-    // With `flush`, the entry is on the disk when this returns true.
-    FileOps::Outcome add(const MigrationManifest::Entry& entry, bool flush)
+    // With `flush`, the entries are on the disk when this returns true; on failure none is recorded.
+    FileOps::Outcome add(const QList<MigrationManifest::Entry>& entries, bool flush)
     {
-        m_manifest.entries.append(entry);
-        m_encoded.append(MigrationManifest::encodedEntry(entry));
-        const FileOps::Outcome recorded = commit(MigrationManifest::JournalChange::add, entry, flush);
+        QByteArray lines;
+        for (const MigrationManifest::Entry& entry : entries) {
+            m_manifest.entries.append(entry);
+            m_encoded.append(MigrationManifest::encodedEntry(entry));
+            lines += MigrationManifest::journalLine(MigrationManifest::JournalChange::add, entry);
+        }
+        const FileOps::Outcome recorded = commit(lines, flush);
         if (!recorded) {
-            m_manifest.entries.removeLast();
-            m_encoded.removeLast();
+            m_manifest.entries.resize(m_manifest.entries.size() - entries.size());
+            m_encoded.resize(m_encoded.size() - entries.size());
         }
         return recorded;
+    }
+
+    // In memory only: the next whole write leaves it out.
+    bool forget(const MigrationManifest::Entry& entry)
+    {
+        const qsizetype index = m_manifest.entries.lastIndexOf(entry);
+        if (index < 0)
+            return false;
+        m_manifest.entries.removeAt(index);
+        m_encoded.removeAt(index);
+        return true;
     }
 
     // A failure leaves the entry on the disk, naming a file no longer where it says; every reader checks.
     void drop(const MigrationManifest::Entry& entry)
     {
-        const qsizetype index = m_manifest.entries.lastIndexOf(entry);
-        if (index < 0)
-            return;
-        m_manifest.entries.removeAt(index);
-        m_encoded.removeAt(index);
-        commit(MigrationManifest::JournalChange::drop, entry, false);
+        if (forget(entry))
+            commit(MigrationManifest::journalLine(MigrationManifest::JournalChange::drop, entry), false);
     }
 
 private:
-    FileOps::Outcome commit(MigrationManifest::JournalChange change, const MigrationManifest::Entry& entry, bool flush)
+    FileOps::Outcome commit(const QByteArray& lines, bool flush)
     {
         if (!m_journalBroken) {
             QByteArray bytes;
             if (!m_segmentOpen)
                 bytes = MigrationManifest::journalHeader(m_diskHash);
-            bytes += MigrationManifest::journalLine(change, entry);
+            bytes += lines;
             const FileOps::Outcome appended = m_ops.append(m_journal, bytes, flush);
             m_journalThere = true;
             if (appended) {
@@ -474,46 +492,70 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             result.firstReason = reason;
         result.notMoved += count;
     };
-    for (int i = 0; i < total; ++i) {
-        const QString& file = thePlan.files.at(i);
-        const QString name = fileName(file);
-        report(onProgress, i, total, name, Progress::Phase::moving);
-        const QString target = uniqueDestination(name, destination, taken, ops);
-        const std::optional<QString> hash = ops.sha256(file);
-        if (!hash) {
-            stayed(1, QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(name)));
-            continue;
+    // Files go in batches: the entries of a batch reach the disk in one flushed write, then its files move.
+    // An entry whose file did not move names a managed file that is not there, which every reader checks.
+    struct Prepared {
+        QString file;
+        std::optional<MigrationManifest::Entry> entry; // nothing: the file stays, for `reason`
+        QString reason;
+    };
+    for (int start = 0; start < total; start += kBatch) {
+        const int end = std::min(total, start + kBatch);
+        QList<Prepared> batch;
+        QList<MigrationManifest::Entry> entries;
+        for (int i = start; i < end; ++i) {
+            const QString& file = thePlan.files.at(i);
+            const QString name = fileName(file);
+            const std::optional<QString> hash = ops.sha256(file);
+            if (!hash) {
+                batch.append({ file, {},
+                    QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(name)) });
+                continue;
+            }
+            // Gone or replaced since the plan: nothing to move. A size that cannot be read is recorded as 0.
+            const std::optional<FileOps::Status> status = ops.lstat(file);
+            if (status && !status->isRegular()) {
+                batch.append({ file, {},
+                    QCoreApplication::translate("LibraryMover", "%1 a changé depuis l'analyse").arg(quoted(name)) });
+                continue;
+            }
+            const QString target = uniqueDestination(name, destination, taken, ops);
+            taken.insert(target);
+            // Whole seconds, as the file keeps them: the returned manifest is the one on disk.
+            QDateTime now = QDateTime::currentDateTimeUtc();
+            now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+            batch.append(
+                { file, MigrationManifest::Entry { file, target, *hash, status ? status->size : 0, now }, {} });
+            entries.append(*batch.last().entry);
         }
-        // Gone or replaced since the plan: nothing to move. A size that cannot be read is recorded as 0.
-        const std::optional<FileOps::Status> status = ops.lstat(file);
-        if (status && !status->isRegular()) {
-            stayed(1, QCoreApplication::translate("LibraryMover", "%1 a changé depuis l'analyse").arg(quoted(name)));
-            continue;
-        }
-        // Whole seconds, as the file keeps them: the returned manifest is the one on disk.
-        QDateTime now = QDateTime::currentDateTimeUtc();
-        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        const MigrationManifest::Entry entry { file, target, *hash, status ? status->size : 0, now };
-        // The entry is on the disk before its file moves; without that, this file and the rest stay.
-        if (const FileOps::Outcome recorded = record.add(entry, true); !recorded) {
-            stayed(total - i, recorded.error);
+        // The entries are on the disk before their files move; without that, these files and the rest stay.
+        if (const FileOps::Outcome recorded = record.add(entries, true); !recorded) {
+            stayed(total - start, recorded.error);
             break;
         }
-        const MoveOutcome moved = moveFile(file, target, hash, false, ops);
-        if (moved.kind == MoveOutcome::Kind::failed || moved.kind == MoveOutcome::Kind::targetTaken) {
-            // Only the entry just made: an older entry for the same original path still records a file.
-            record.drop(entry);
-            stayed(1, moved.error);
-            continue;
+        for (int i = start; i < end; ++i) {
+            const Prepared& prepared = batch.at(i - start);
+            report(onProgress, i, total, fileName(prepared.file), Progress::Phase::moving);
+            if (!prepared.entry) {
+                stayed(1, prepared.reason);
+                continue;
+            }
+            const MigrationManifest::Entry& entry = *prepared.entry;
+            const MoveOutcome moved = moveFile(entry.originalPath, entry.managedPath, entry.sha256, false, ops);
+            if (moved.kind == MoveOutcome::Kind::failed || moved.kind == MoveOutcome::Kind::targetTaken) {
+                // Only this entry: an older entry for the same original path still records a file.
+                record.drop(entry);
+                stayed(1, moved.error);
+                continue;
+            }
+            if (moved.kind == MoveOutcome::Kind::movedSourceKept) {
+                // The copy stays recorded: a restore finds the same bytes at the original path and sends the
+                // copy to the Trash.
+                stayed(1, moved.error);
+                continue;
+            }
+            ++result.moved;
         }
-        taken.insert(target);
-        if (moved.kind == MoveOutcome::Kind::movedSourceKept) {
-            // The copy stays recorded: a restore finds the same bytes at the original path and sends the
-            // copy to the Trash.
-            stayed(1, moved.error);
-            continue;
-        }
-        ++result.moved;
     }
     report(onProgress, total, total, QString(), Progress::Phase::done);
     result.manifest = record.manifest();
@@ -705,7 +747,13 @@ FileOps::Outcome settle(const Locations& locations, FileOps& ops)
             MigrationError(MigrationError::Kind::manifestUnreadable, loaded.unreadablePath).description());
     if (!loaded.journalApplies)
         return ops.removeOwnCopy(MigrationManifest::journalPath(manifestPath));
-    return ManifestRecord(ops, manifestPath, loaded).writeWhole();
+    ManifestRecord record(ops, manifestPath, loaded);
+    // Entries written for files that never left (the operation stopped before their move) track nothing.
+    for (const MigrationManifest::Entry& entry : loaded.journalAdded) {
+        if (isKnownAbsent(ops.lstat(entry.managedPath)) && isKnownPresent(ops.lstat(entry.originalPath)))
+            record.forget(entry);
+    }
+    return record.writeWhole();
 }
 
 } // namespace LibraryMover

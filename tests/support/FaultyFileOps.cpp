@@ -64,6 +64,12 @@ FileOps::Outcome FaultyFileOps::fsync(const QString& path)
         [&] { return QFileInfo::exists(path) ? Outcome::success() : Outcome::failure(QStringLiteral("absent")); });
 }
 
+FileOps::Outcome FaultyFileOps::syncFileSystem(const QString& path)
+{
+    return call<Outcome>("syncfs", path, injected,
+        [&] { return QFileInfo::exists(path) ? Outcome::success() : Outcome::failure(QStringLiteral("absent")); });
+}
+
 FileOps::Rename FaultyFileOps::renameNoReplace(const QString& from, const QString& to)
 {
     return call<Rename>(

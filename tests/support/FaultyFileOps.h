@@ -28,6 +28,7 @@ public:
     Outcome mkpath(const QString& path) override;
     Outcome copy(const QString& from, const QString& to) override;
     Outcome fsync(const QString& path) override;
+    Outcome syncFileSystem(const QString& path) override;
     Rename renameNoReplace(const QString& from, const QString& to) override;
     Outcome moveToTrash(const QString& path) override;
     Outcome removeOwnCopy(const QString& path) override;
