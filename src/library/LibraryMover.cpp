@@ -569,9 +569,10 @@ std::optional<QString> trustProblem(
     const QString& original = entry.originalPath;
     if (!QDir::isAbsolutePath(managed) || QDir::cleanPath(managed) != managed
         || !SafePath::isSafeComponent(fileName(managed)) || parentFolder(managed) != QDir::cleanPath(managedFolder))
-        return QCoreApplication::translate("LibraryMover", "%1 est hors de la bibliothèque gérée").arg(quoted(managed));
-    const QString outside
-        = QCoreApplication::translate("LibraryMover", "%1 est hors du dossier des polices").arg(quoted(original));
+        return QCoreApplication::translate("LibraryMover", "%1 est hors de la bibliothèque gérée")
+            .arg(quoted(Paths::displayPath(managed)));
+    const QString outside = QCoreApplication::translate("LibraryMover", "%1 est hors du dossier des polices")
+                                .arg(quoted(Paths::displayPath(original)));
     const QString folder = QDir::cleanPath(fontsFolder);
     if (!QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || hasControlCharacter(original)
         || !hasFontExtension(fileName(original)) || !SafePath::isInside(original, folder))
@@ -629,12 +630,12 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
         // An entry is dropped only on what was seen: a path that cannot be examined keeps it.
         const std::optional<FileOps::Status> managed = ops.lstat(entry.managedPath);
         if (!managed) {
-            kept(cannotExamine.arg(quoted(entry.managedPath)));
+            kept(cannotExamine.arg(quoted(Paths::displayPath(entry.managedPath))));
             continue;
         }
         const std::optional<FileOps::Status> original = ops.lstat(entry.originalPath);
         if (!original) {
-            kept(cannotExamine.arg(quoted(entry.originalPath)));
+            kept(cannotExamine.arg(quoted(Paths::displayPath(entry.originalPath))));
             if (managed->isRegular())
                 result.toActivate.append(entry.managedPath);
             continue;
@@ -652,14 +653,14 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
         // Something other than a plain file in its place is not what was moved in.
         if (!managed->isRegular()) {
             kept(QCoreApplication::translate("LibraryMover", "%1 n'est pas un fichier ordinaire")
-                     .arg(quoted(entry.managedPath)));
+                     .arg(quoted(Paths::displayPath(entry.managedPath))));
             continue;
         }
         const std::optional<QString> hash = ops.sha256(entry.managedPath);
         if (hash && *hash != entry.sha256)
             counts.checksumMismatch.append(fileName(entry.managedPath));
-        const QString occupied
-            = QCoreApplication::translate("LibraryMover", "un autre fichier occupe %1").arg(quoted(entry.originalPath));
+        const QString occupied = QCoreApplication::translate("LibraryMover", "un autre fichier occupe %1")
+                                     .arg(quoted(Paths::displayPath(entry.originalPath)));
         if (original->exists()) {
             const std::optional<QString> occupant
                 = original->isRegular() ? ops.sha256(entry.originalPath) : std::nullopt;

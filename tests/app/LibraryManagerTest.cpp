@@ -252,6 +252,22 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
         QStringLiteral("1 file moved and reactivated. 1 file could not be moved: x."));
     EXPECT_EQ(LibraryManager::migrationReport(migrationOf(2, 0)), QStringLiteral("2 files moved and reactivated."));
     QCoreApplication::removeTranslator(&english);
+
+    // French: singular for 0 and 1.
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral(":/i18n/glyphora_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    EXPECT_EQ(LibraryManager::restoreReport(notReturned(1, occupied)),
+        QStringLiteral("0 fichier remis en place. 1 fichier n'a pas pu revenir : ") + occupied + QLatin1Char('.'));
+    EXPECT_EQ(LibraryManager::restoreReport(notReturned(2, occupied)),
+        QStringLiteral("0 fichier remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied + QLatin1Char('.'));
+    EXPECT_EQ(LibraryManager::restoreReport(restoreOf(1, 1, 1, 1)),
+        QStringLiteral("1 fichier remis en place. 1 fichier était déjà à sa place. 1 fichier introuvable. 1 fichier "
+                       "a changé depuis le déplacement (restauré quand même)."));
+    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(1, 1, QStringLiteral("x"))),
+        QStringLiteral("1 fichier déplacé et réactivé. 1 fichier n'a pas pu être déplacé : x."));
+    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(2, 0)), QStringLiteral("2 fichiers déplacés et réactivés."));
+    QCoreApplication::removeTranslator(&french);
 }
 
 TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)

@@ -194,16 +194,6 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
     rebuild();
 }
 
-QString LibraryManagerView::displayPath(const QString& path)
-{
-    const QString home = Paths::home();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
-}
-
 void LibraryManagerView::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -382,7 +372,7 @@ QWidget* LibraryManagerView::migratedSection()
             TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Reste à déplacer") }, section);
         remaining->setObjectName(QStringLiteral("remainingSection"));
         QLabel* count = textLabel(tr("%n fichiers de police restent dans %1.", nullptr, int(m_plan->files.size()))
-                                      .arg(displayPath(Paths::userFontsFolder())),
+                                      .arg(Paths::displayPath(Paths::userFontsFolder())),
             Styles::kCaption, Styles::secondaryLabel(palette()), remaining);
         count->setObjectName(QStringLiteral("remainingText"));
         remaining->addWidget(count);
@@ -399,8 +389,8 @@ QWidget* LibraryManagerView::migratedSection()
 
     auto* back = new Section2(
         TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Revenir en arrière") }, section);
-    back->addWidget(textLabel(
-        tr("Remet chaque fichier dans %1 et redonne la main au système.").arg(displayPath(Paths::userFontsFolder())),
+    back->addWidget(textLabel(tr("Remet chaque fichier dans %1 et redonne la main au système.")
+                                  .arg(Paths::displayPath(Paths::userFontsFolder())),
         Styles::kCaption, Styles::secondaryLabel(palette()), back));
     auto* restore = new QPushButton(tr("Tout restaurer"), back);
     restore->setObjectName(QStringLiteral("restoreButton"));
@@ -434,7 +424,7 @@ QWidget* LibraryManagerView::explainer()
                                "apparaissent donc dans le menu de chaque application. En les déplaçant vers un "
                                "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.",
                                 nullptr, families)
-                                .arg(displayPath(Paths::userFontsFolder())),
+                                .arg(Paths::displayPath(Paths::userFontsFolder())),
         Styles::kCaption, Styles::secondaryLabel(palette()), box);
     why->setObjectName(QStringLiteral("explainerText"));
     layout->addWidget(why);
@@ -487,8 +477,8 @@ QWidget* LibraryManagerView::notMigratedSection()
         busy->setTextVisible(false);
         busy->setMaximumWidth(80);
         row->addWidget(busy);
-        row->addWidget(textLabel(tr("Analyse de %1…").arg(displayPath(Paths::userFontsFolder())), Styles::kCaption,
-                           Styles::secondaryLabel(palette()), analysing, false),
+        row->addWidget(textLabel(tr("Analyse de %1…").arg(Paths::displayPath(Paths::userFontsFolder())),
+                           Styles::kCaption, Styles::secondaryLabel(palette()), analysing, false),
             1);
         layout->addWidget(analysing);
         return section;
@@ -610,7 +600,7 @@ void LibraryManagerView::confirmMigration()
     box->setInformativeText(
         tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
            "remettra exactement à leur place.")
-            .arg(displayPath(Paths::userFontsFolder()), displayPath(LibraryMover::managedLibraryURL())));
+            .arg(Paths::displayPath(Paths::userFontsFolder()), Paths::displayPath(LibraryMover::managedLibraryURL())));
     QPushButton* move
         = box->addButton(backup ? tr("Déplacer (avec sauvegarde)") : tr("Déplacer"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmButton"));
@@ -630,7 +620,7 @@ void LibraryManagerView::confirmRestore()
     box->setObjectName(QStringLiteral("restoreConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    const QString title = tr("Tout remettre dans %1 ?").arg(displayPath(Paths::userFontsFolder()));
+    const QString title = tr("Tout remettre dans %1 ?").arg(Paths::displayPath(Paths::userFontsFolder()));
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(

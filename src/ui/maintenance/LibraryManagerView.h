@@ -47,9 +47,6 @@ public:
     // The open confirmation, if any.
     QMessageBox* confirmation() const { return m_confirmation; }
 
-    // "~" for the home folder.
-    static QString displayPath(const QString& path);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
