@@ -234,40 +234,43 @@ TEST(LibraryManager, partialResultsAreToldWithTheirCountAndFirstReason)
     }
 }
 
-// Counts take their singular and plural forms.
+// Counts take their singular and plural forms, in English and in French (singular for 0 and 1).
 TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
 {
-    QTranslator english;
-    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/glyphora_en.qm")));
-    QCoreApplication::installTranslator(&english);
     const QString occupied = QStringLiteral("un autre fichier occupe « /f/A.otf »");
-    EXPECT_EQ(LibraryManager::restoreReport(notReturned(1, occupied)),
-        QStringLiteral("0 files put back. 1 file could not come back: ") + occupied + QLatin1Char('.'));
-    EXPECT_EQ(LibraryManager::restoreReport(notReturned(2, occupied)),
-        QStringLiteral("0 files put back. 2 files could not come back: ") + occupied + QLatin1Char('.'));
-    EXPECT_EQ(LibraryManager::restoreReport(restoreOf(1, 1, 1, 1)),
-        QStringLiteral("1 file put back. 1 file was already in place. 1 file not found. 1 file has changed since "
-                       "the move (restored anyway)."));
-    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(1, 1, QStringLiteral("x"))),
-        QStringLiteral("1 file moved and reactivated. 1 file could not be moved: x."));
-    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(2, 0)), QStringLiteral("2 files moved and reactivated."));
-    QCoreApplication::removeTranslator(&english);
-
-    // French: singular for 0 and 1.
-    QTranslator french;
-    ASSERT_TRUE(french.load(QStringLiteral(":/i18n/glyphora_fr.qm")));
-    QCoreApplication::installTranslator(&french);
-    EXPECT_EQ(LibraryManager::restoreReport(notReturned(1, occupied)),
-        QStringLiteral("0 fichier remis en place. 1 fichier n'a pas pu revenir : ") + occupied + QLatin1Char('.'));
-    EXPECT_EQ(LibraryManager::restoreReport(notReturned(2, occupied)),
-        QStringLiteral("0 fichier remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied + QLatin1Char('.'));
-    EXPECT_EQ(LibraryManager::restoreReport(restoreOf(1, 1, 1, 1)),
-        QStringLiteral("1 fichier remis en place. 1 fichier était déjà à sa place. 1 fichier introuvable. 1 fichier "
-                       "a changé depuis le déplacement (restauré quand même)."));
-    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(1, 1, QStringLiteral("x"))),
-        QStringLiteral("1 fichier déplacé et réactivé. 1 fichier n'a pas pu être déplacé : x."));
-    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(2, 0)), QStringLiteral("2 fichiers déplacés et réactivés."));
-    QCoreApplication::removeTranslator(&french);
+    struct Language {
+        const char* table;
+        QStringList texts;
+    };
+    const Language languages[] = {
+        { ":/i18n/glyphora_en.qm",
+            { QStringLiteral("0 files put back. 1 file could not come back: ") + occupied + QLatin1Char('.'),
+                QStringLiteral("0 files put back. 2 files could not come back: ") + occupied + QLatin1Char('.'),
+                QStringLiteral("1 file put back. 1 file was already in place. 1 file not found. 1 file has changed "
+                               "since the move (restored anyway)."),
+                QStringLiteral("1 file moved and reactivated. 1 file could not be moved: x."),
+                QStringLiteral("2 files moved and reactivated.") } },
+        { ":/i18n/glyphora_fr.qm",
+            { QStringLiteral("0 fichier remis en place. 1 fichier n'a pas pu revenir : ") + occupied + QLatin1Char('.'),
+                QStringLiteral("0 fichier remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied
+                    + QLatin1Char('.'),
+                QStringLiteral("1 fichier remis en place. 1 fichier était déjà à sa place. 1 fichier introuvable. 1 "
+                               "fichier a changé depuis le déplacement (restauré quand même)."),
+                QStringLiteral("1 fichier déplacé et réactivé. 1 fichier n'a pas pu être déplacé : x."),
+                QStringLiteral("2 fichiers déplacés et réactivés.") } },
+    };
+    for (const Language& language : languages) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QLatin1String(language.table)));
+        QCoreApplication::installTranslator(&translator);
+        const QStringList texts { LibraryManager::restoreReport(notReturned(1, occupied)),
+            LibraryManager::restoreReport(notReturned(2, occupied)),
+            LibraryManager::restoreReport(restoreOf(1, 1, 1, 1)),
+            LibraryManager::migrationReport(migrationOf(1, 1, QStringLiteral("x"))),
+            LibraryManager::migrationReport(migrationOf(2, 0)) };
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(texts, language.texts) << language.table;
+    }
 }
 
 TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
