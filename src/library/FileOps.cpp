@@ -250,7 +250,9 @@ FileOps::Outcome FileOps::writeAtomically(const QString& path, const QByteArray&
 FileOps::Outcome FileOps::append(const QString& path, const QByteArray& bytes, bool flush)
 {
     const QByteArray name = native(path);
-    FileDescriptor file(::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    // O_NONBLOCK: a FIFO in the file's place fails at once instead of waiting for a reader.
+    FileDescriptor file(
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
     if (!file.valid())
         return failure(errno);
     struct stat info { };

@@ -89,7 +89,7 @@ struct MoveOutcome {
     enum class Kind {
         moved,
         // Across file systems, the verified copy took the target's name but the source could not go to
-        // the Trash: both are there.
+        // the Trash (or could not be examined after): both are there.
         movedSourceKept,
         targetTaken,
         failed,

@@ -19,7 +19,8 @@
 // otherwise a copy to a hidden temporary beside the target, flushed, its SHA-256 compared with the
 // source's, renamed into place without replacing, the target's folder flushed, and only then the source
 // sent to the Trash. A user's file is never unlinked: the only files removed are the mover's own copies,
-// and only while their source is intact. Backup copies are verified the same way.
+// and only while their source is intact; a restore whose library copy cannot go to the Trash keeps it,
+// recorded. Backup copies are checked against their source and flushed together before any font moves.
 //
 // Each move's record goes to the manifest's journal and stays there until the caller has activated or
 // deactivated what moved and settles it: a journal found at start-up is the mark of an operation that

@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 #include <thread>
 
 using LibraryMover::Locations;
@@ -871,6 +873,19 @@ TEST(LibraryMover, eachEntryIsOnDiskBeforeItsFileMovesAndWritesGrowWithTheEntrie
     EXPECT_EQ(ops.unrecorded, 0);
     // Writing the whole file before each move would be about 100 times its final size.
     EXPECT_LT(ops.written, 4 * QFileInfo(world.manifest).size());
+}
+
+// The journal is appended whole or not at all, and a FIFO in its place is refused at once.
+TEST(FileOps, appendIsWholeAndNeverWaitsOnAFifo)
+{
+    Sandbox sandbox;
+    const QString journal = sandbox.path(QStringLiteral("journal"));
+    ASSERT_TRUE(FileOps::real().append(journal, "one\n", true));
+    ASSERT_TRUE(FileOps::real().append(journal, "two\n", false));
+    EXPECT_EQ(readFile(journal), "one\ntwo\n");
+    const QString fifo = sandbox.path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(FileOps::real().append(fifo, "x\n", true));
 }
 
 TEST(FileOps, freeSpaceOfAFolderNotMadeYetIsThatOfItsVolume)
