@@ -24,7 +24,8 @@ class QWidget;
 // the move with its confirmation, the managed library's state with mass activation, and the way back.
 // A thin view over the LibraryManager, which keeps the operation and its result; the sheet itself keeps
 // only the plan, the backup choice and the open confirmation. The plan is computed off the main thread
-// each time the sheet comes on screen, and never refreshed while it stays open.
+// each time the sheet comes on screen and again when an operation ends; while files remain in the fonts
+// folder, the migrated state offers to take them over too.
 class LibraryManagerView : public QDialog {
     Q_OBJECT
 
