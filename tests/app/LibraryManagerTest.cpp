@@ -273,6 +273,32 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
     }
 }
 
+// "Vos N familles" counts the families of the files a move would take, not every family the system shows.
+TEST(LibraryManager, familiesHoldingCountsOnlyTheFamiliesOfThoseFiles)
+{
+    const auto family = [](const QString& name, const QStringList& files) {
+        FontFamily result { name, {} };
+        for (const QString& file : files) {
+            FontRecord face;
+            face.postScriptName = name + QLatin1Char('-') + file;
+            face.family = name;
+            face.filePath = file;
+            result.faces.append(face);
+        }
+        return result;
+    };
+    const QList<FontFamily> families { family(QStringLiteral("Inter"),
+                                           { QStringLiteral("/f/Inter-R.otf"), QStringLiteral("/f/Sub/Inter-B.otf") }),
+        family(QStringLiteral("DejaVu Sans"), { QStringLiteral("/usr/share/fonts/DejaVuSans.ttf") }),
+        family(QStringLiteral("Mono"), { QStringLiteral("/f/Deep/Mono.ttf") }) };
+    EXPECT_EQ(LibraryManager::familiesHolding(families, {}), 0);
+    EXPECT_EQ(LibraryManager::familiesHolding(families, { QStringLiteral("/f/Sub/Inter-B.otf") }), 1);
+    EXPECT_EQ(LibraryManager::familiesHolding(families,
+                  { QStringLiteral("/f/Inter-R.otf"), QStringLiteral("/f/Sub/Inter-B.otf"),
+                      QStringLiteral("/f/Deep/Mono.ttf") }),
+        2);
+}
+
 TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
 {
     Fakes fakes;
