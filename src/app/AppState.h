@@ -574,6 +574,8 @@ private:
     std::optional<FontIndexStore::StoreError> reloadSmartCollections();
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
+    // Start-up: the activation step of a library move or restore that stopped before it.
+    QCoro::Task<> finishInterruptedMove();
     // Tests install records and read the revision counters through it.
     friend struct AppStateLibraryTestAccess;
 

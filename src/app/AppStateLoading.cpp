@@ -4,6 +4,7 @@
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "library/LibraryMover.h"
 #include "platform/MemoryRelease.h"
 #include "similarity/FingerprintIndex.h"
 
@@ -59,6 +60,26 @@ std::optional<QString> AppState::adobeFontsID(const QString& filePath)
     return id;
 }
 
+QCoro::Task<> AppState::finishInterruptedMove()
+{
+    // A move or restore that stopped before its activation step left its journal: the files it moved in
+    // are activated, those that left the library deactivated, before the watched folders are read.
+    QPointer<AppState> self(this);
+    const LibraryMover::Recovery recovery
+        = co_await QtConcurrent::run(m_userInitiatedPool, [] { return LibraryMover::recover(); });
+    if (!self || !recovery.pending)
+        co_return;
+    if (!recovery.toDeactivate.isEmpty())
+        co_await m_activation->deactivate(recovery.toDeactivate);
+    if (!self)
+        co_return;
+    if (!recovery.toActivate.isEmpty())
+        co_await m_activation->activate(recovery.toActivate);
+    if (!self)
+        co_return;
+    co_await QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
+}
+
 QCoro::Task<> AppState::load()
 {
     if (m_isIndexing)
@@ -106,6 +127,9 @@ QCoro::Task<> AppState::load()
 
     QPointer<AppState> self(this);
     co_await m_activation->reapplyOnLaunch();
+    if (!self)
+        co_return;
+    co_await finishInterruptedMove();
     if (!self)
         co_return;
 

@@ -32,6 +32,7 @@ LibraryManager::Services servicesOf(AppState& state)
         return result;
     };
     services.loadManifest = [] { return MigrationManifest::load(); };
+    services.settle = [] { LibraryMover::settle(); };
     services.activate = [&state](QStringList paths) { return state.activation().activate(std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
     services.refreshManagedLibraryEntry = [&state] { state.folderLibrary().refreshManagedLibraryEntry(); };
@@ -137,10 +138,16 @@ QCoro::Task<> LibraryManager::migration(bool backup)
         co_return;
     }
     setManifest(result.manifest);
-    co_await services.activate(managedPaths(result.manifest));
+    if (result.moved > 0)
+        co_await services.activate(result.toActivate());
+    co_await QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
     if (!self)
         co_return;
-    setReport(migrationReport(result.moved, backup));
+    setOutcome(migrationReport(result), isPartial(result));
+    if (result.moved == 0) {
+        setWorking(false);
+        co_return;
+    }
     services.refreshManagedLibraryEntry();
     co_await services.rescanAll();
     if (!self)
@@ -155,9 +162,6 @@ QCoro::Task<> LibraryManager::restoration()
 {
     QPointer<LibraryManager> self(this);
     const Services services = m_services;
-    co_await services.deactivate(managedPaths(m_manifest));
-    if (!self)
-        co_return;
     const LibraryMover::ProgressCallback onProgress = progressRelay(true);
     QFuture<LibraryMover::RestoreResult> work = QtConcurrent::run(
         &WorkPools::userInitiated(), [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); });
@@ -169,8 +173,17 @@ QCoro::Task<> LibraryManager::restoration()
         setWorking(false);
         co_return;
     }
+    // Only what came back loses its activation, after it moved: a file that stays in the library stays
+    // active, also when the restore stops half way.
+    co_await services.deactivate(result.toDeactivate);
+    if (!self)
+        co_return;
+    co_await services.activate(result.toActivate);
+    co_await QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
+    if (!self)
+        co_return;
     setManifest(services.loadManifest());
-    setReport(restoreReport(result.report));
+    setOutcome(restoreReport(result.report), isPartial(result.report));
     services.refreshManagedLibraryEntry();
     co_await services.rebuildIndex();
     if (!self)
@@ -224,31 +237,62 @@ double LibraryManager::progressValue(const LibraryMover::Progress& progress)
     return double(progress.done) / double(progress.total);
 }
 
-QString LibraryManager::migrationReport(int moved, bool backup)
+QString LibraryManager::migrationReport(const LibraryMover::MigrationResult& result)
 {
-    QString text = tr("%1 fichiers déplacés et réactivés.").arg(moved);
-    if (backup)
-        text += QLatin1Char(' ') + tr("Une sauvegarde complète a été conservée.");
-    return text;
+    QStringList sentences;
+    if (result.moved > 0 || result.notMoved == 0)
+        sentences.append(tr("%n fichiers déplacés et réactivés.", nullptr, result.moved));
+    if (result.notMoved > 0)
+        sentences.append(
+            tr("%n fichiers n'ont pas pu être déplacés : %1.", nullptr, result.notMoved).arg(result.firstReason));
+    if (result.madeBackup)
+        sentences.append(tr("Une sauvegarde complète a été conservée."));
+    return sentences.join(QLatin1Char(' '));
+}
+
+bool LibraryManager::isPartial(const LibraryMover::MigrationResult& result)
+{
+    return result.notMoved > 0;
 }
 
 QString LibraryManager::restoreReport(const LibraryMover::RestoreReport& report)
 {
-    QStringList lines { tr("%1 fichiers remis en place.").arg(report.restored) };
+    QStringList sentences { tr("%n fichiers remis en place.", nullptr, report.restored) };
     if (report.alreadyInPlace > 0)
-        lines.append(tr("%1 fichiers étaient déjà à leur place.").arg(report.alreadyInPlace));
-    if (report.missing > 0)
-        lines.append(tr("%1 fichiers introuvables.").arg(report.missing));
-    if (!report.checksumMismatch.isEmpty()) {
-        lines.append(tr("%1 fichiers ont changé depuis le déplacement (restaurés quand même).")
-                         .arg(report.checksumMismatch.size()));
+        sentences.append(tr("%n fichiers étaient déjà à leur place.", nullptr, report.alreadyInPlace));
+    if (report.notReturned > 0)
+        sentences.append(
+            tr("%n fichiers n'ont pas pu revenir : %1.", nullptr, report.notReturned).arg(report.firstReason));
+    if (report.copiesKept > 0) {
+        sentences.append(tr("%n copies sont restées dans la bibliothèque : %1.", nullptr, report.copiesKept)
+                             .arg(report.copiesKeptReason));
     }
-    return lines.join(QLatin1Char(' '));
+    if (report.missing > 0)
+        sentences.append(tr("%n fichiers introuvables.", nullptr, report.missing));
+    if (!report.checksumMismatch.isEmpty()) {
+        sentences.append(tr("%n fichiers ont changé depuis le déplacement (restaurés quand même).", nullptr,
+            int(report.checksumMismatch.size())));
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+bool LibraryManager::isPartial(const LibraryMover::RestoreReport& report)
+{
+    return report.notReturned > 0 || report.copiesKept > 0 || report.missing > 0;
 }
 
 bool LibraryManager::isShortOfSpace(const LibraryMover::Plan& plan)
 {
-    return 2 * plan.totalSize >= plan.freeSpace;
+    return !plan.files.isEmpty() && 2 * plan.totalSize >= plan.freeSpace;
+}
+
+int LibraryManager::familiesHolding(const QList<FontFamily>& families, const QStringList& files)
+{
+    const QSet<QString> wanted(files.begin(), files.end());
+    return int(std::count_if(families.begin(), families.end(), [&wanted](const FontFamily& family) {
+        return std::any_of(family.faces.begin(), family.faces.end(),
+            [&wanted](const FontRecord& face) { return wanted.contains(face.filePath); });
+    }));
 }
 
 void LibraryManager::setManifest(const MigrationManifest& manifest)
@@ -273,6 +317,14 @@ void LibraryManager::setProgress(const QString& text, double value)
     m_progressText = text;
     m_progressValue = value;
     emit progressChanged();
+}
+
+void LibraryManager::setOutcome(const QString& text, bool partial)
+{
+    if (partial)
+        setError(text);
+    else
+        setReport(text);
 }
 
 void LibraryManager::setReport(const std::optional<QString>& report)

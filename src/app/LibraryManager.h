@@ -3,6 +3,8 @@
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
 
+#include "core/FontFamily.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QObject>
@@ -22,6 +24,11 @@ class AppState;
 // One operation at a time: a move or restore asked for while one runs is ignored, and so is a second
 // "Tout activer" or "Tout désactiver" while one of them runs. The file work runs on the user-initiated
 // pool; everything else, and every change of this object, on the main thread.
+//
+// Each operation ends by activating what is away from its original path and deactivating what came
+// back, then settling the manifest's journal: a journal still there at the next start means those steps
+// did not run, and start-up does them (LibraryMover::recover). A result that is partial or a failure is
+// told in `error` (the warning style), with its count and first reason; a whole success in `report`.
 class LibraryManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
@@ -39,6 +46,8 @@ public:
         std::function<MigrationManifest()> loadManifest;
         std::function<QCoro::Task<bool>(QStringList)> activate;
         std::function<QCoro::Task<bool>(QStringList)> deactivate;
+        // Called on a worker thread.
+        std::function<void()> settle;
         std::function<void()> refreshManagedLibraryEntry;
         std::function<QCoro::Task<>()> rescanAll;
         std::function<QCoro::Task<>()> rebuildIndex;
@@ -71,11 +80,17 @@ public:
     // The texts and rules the sheet shows.
     static QString progressText(const LibraryMover::Progress& progress, bool restoring);
     static double progressValue(const LibraryMover::Progress& progress);
-    // `moved`: the entries this migration added; `backup`: whether it made a backup.
-    static QString migrationReport(int moved, bool backup);
+    static QString migrationReport(const LibraryMover::MigrationResult& result);
+    // Fewer files moved than planned.
+    static bool isPartial(const LibraryMover::MigrationResult& result);
     static QString restoreReport(const LibraryMover::RestoreReport& report);
+    // Some file is not back, or not where it was recorded.
+    static bool isPartial(const LibraryMover::RestoreReport& report);
     // A backup needs as much room again as the files: twice the total must stay below the free space.
+    // Nothing to copy needs no room.
     static bool isShortOfSpace(const LibraryMover::Plan& plan);
+    // The families that hold at least one of the files.
+    static int familiesHolding(const QList<FontFamily>& families, const QStringList& files);
 
 signals:
     void manifestChanged();
@@ -92,6 +107,7 @@ private:
     void start();
     void setManifest(const MigrationManifest& manifest);
     void setWorking(bool working);
+    void setOutcome(const QString& text, bool partial);
     void setProgress(const QString& text, double value);
     void setReport(const std::optional<QString>& report);
     void setError(const std::optional<QString>& error);

@@ -7,16 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -183,6 +184,16 @@ FileOps::Outcome FileOps::fsync(const QString& path)
     return Outcome::success();
 }
 
+FileOps::Outcome FileOps::syncFileSystem(const QString& path)
+{
+    FileDescriptor file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid())
+        return failure(errno);
+    if (::syncfs(file.get()) != 0)
+        return failure(errno);
+    return Outcome::success();
+}
+
 FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray source = native(from);
@@ -236,6 +247,36 @@ FileOps::Outcome FileOps::writeAtomically(const QString& path, const QByteArray&
     return fsync(QFileInfo(path).absolutePath());
 }
 
+FileOps::Outcome FileOps::append(const QString& path, const QByteArray& bytes, bool flush)
+{
+    const QByteArray name = native(path);
+    // O_NONBLOCK: a FIFO in the file's place fails at once instead of waiting for a reader.
+    FileDescriptor file(
+        ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666));
+    if (!file.valid())
+        return failure(errno);
+    struct stat info { };
+    if (::fstat(file.get(), &info) != 0)
+        return failure(errno);
+    if (!S_ISREG(info.st_mode))
+        return failure(EINVAL);
+    int error = writeAll(file.get(), bytes.constData(), bytes.size()) ? 0 : (errno ? errno : EIO);
+    if (error == 0 && flush && ::fdatasync(file.get()) != 0)
+        error = errno;
+    if (error != 0) {
+        // A line cut short would read as a damaged record: what was there before stays, nothing more.
+        if (::ftruncate(file.get(), info.st_size) == 0 && flush)
+            ::fdatasync(file.get());
+        return failure(error);
+    }
+    if (file.close() != 0)
+        return failure(errno);
+    // A file just made must also have its name on the disk.
+    if (flush && info.st_size == 0)
+        return FileOps::fsync(QFileInfo(path).absolutePath());
+    return Outcome::success();
+}
+
 std::optional<QString> FileOps::sha256(const QString& path)
 {
     return Sha256::ofFile(path);
@@ -243,10 +284,19 @@ std::optional<QString> FileOps::sha256(const QString& path)
 
 qint64 FileOps::freeSpace(const QString& folder)
 {
-    const QStorageInfo storage(folder);
-    if (!storage.isValid())
-        return 0;
-    return std::max<qint64>(storage.bytesAvailable(), 0);
+    // statvfs answers for any folder, also where no mount table can be read (a chroot, a container).
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    struct statvfs info { };
+    while (::statvfs(native(existing).constData(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR)
+            return 0;
+        const QString parent = QFileInfo(existing).absolutePath();
+        if (parent == existing)
+            return 0;
+        existing = parent;
+    }
+    const unsigned long long available = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    return static_cast<qint64>(std::min<unsigned long long>(available, std::numeric_limits<qint64>::max()));
 }
 
 FileOps& FileOps::real()

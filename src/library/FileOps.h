@@ -57,18 +57,26 @@ public:
     virtual Outcome copy(const QString& from, const QString& to);
     // Flushes a file, or a folder's list of names, to the disk.
     virtual Outcome fsync(const QString& path);
+    // Flushes everything written to the file system that holds the path: one call for many new files.
+    virtual Outcome syncFileSystem(const QString& path);
     // renameat2 with RENAME_NOREPLACE; where the file system lacks it, link then unlink of the old name.
     virtual Rename renameNoReplace(const QString& from, const QString& to);
     // The freedesktop Trash, through QFile::moveToTrash.
     virtual Outcome moveToTrash(const QString& path);
-    // Unlinks a file the mover made: a temporary, or a copy whose source it has just seen intact.
+    // Unlinks a file the mover made: a temporary, its journal, or a copy whose source it has just seen
+    // intact.
     virtual Outcome removeOwnCopy(const QString& path);
     // Whole and atomic (QSaveFile), then the folder's names flushed, so the new content is on the disk
     // before the call returns.
     virtual Outcome writeAtomically(const QString& path, const QByteArray& bytes);
+    // Adds the bytes at the end of the file, creating it when missing (its folder's names then flushed).
+    // All or nothing: a write that fails part way is cut back off. With `flush`, the bytes are on the
+    // disk before the call returns.
+    virtual Outcome append(const QString& path, const QByteArray& bytes, bool flush);
     // The SHA-256 of the content; nothing when the file cannot be read to its end.
     virtual std::optional<QString> sha256(const QString& path);
-    // Bytes available to the user on the folder's file system; 0 when unknown.
+    // Bytes available to the user on the folder's file system (the nearest existing parent's when the
+    // folder is not there yet); 0 when unknown.
     virtual qint64 freeSpace(const QString& folder);
 
     // The program's own file system.

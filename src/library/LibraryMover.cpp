@@ -3,6 +3,7 @@
 #include "platform/ByteCount.h"
 #include "platform/Paths.h"
 #include "platform/SafePath.h"
+#include "platform/Sha256.h"
 #include "platform/Text.h"
 
 #include <QDateTime>
@@ -17,9 +18,11 @@ namespace LibraryMover {
 
 namespace {
 
-// Held for the length of a migration or a restore: two at once would race on the manifest.
 constexpr int kMaximumCandidates = 100000;
+// Files whose entries reach the disk in one flushed write before they move.
+constexpr int kBatch = 64;
 
+// Held for the length of a migration or a restore: two at once would race on the manifest.
 std::mutex& runningMutex()
 {
     static std::mutex mutex;
@@ -57,15 +60,15 @@ void discardOwnCopy(const QString& path, FileOps& ops)
         ops.removeOwnCopy(path);
 }
 
-// True only when the item is known to be there; an item that cannot be examined may be there too.
-bool isKnownPresent(const std::optional<FileOps::Status>& status)
-{
-    return status && status->exists();
-}
-
+// An item that cannot be examined may be there or not: neither of these.
 bool isKnownAbsent(const std::optional<FileOps::Status>& status)
 {
     return status && !status->exists();
+}
+
+bool isKnownPresent(const std::optional<FileOps::Status>& status)
+{
+    return status && status->exists();
 }
 
 // A hidden name beside the target, never a font name, unique enough that no leftover of an earlier run
@@ -77,52 +80,96 @@ QString temporaryBeside(const QString& target)
         + QStringLiteral(".glyphora-part");
 }
 
-// Across file systems: a verified copy takes the target's name, and only then does the source leave,
-// for the Trash. Whatever fails, the source stays where it is.
-bool copyAcross(const QString& from, const QString& to, const std::optional<QString>& expectedHash, FileOps& ops)
+QString quoted(const QString& text)
 {
-    if (!expectedHash)
-        return false;
-    const QString temporary = temporaryBeside(to);
-    if (!ops.copy(from, temporary)) {
-        discardOwnCopy(temporary, ops);
-        return false;
-    }
-    if (!ops.fsync(temporary) || ops.sha256(temporary) != expectedHash) {
-        discardOwnCopy(temporary, ops);
-        return false;
-    }
-    if (ops.renameNoReplace(temporary, to).kind != FileOps::Rename::Kind::done) {
-        discardOwnCopy(temporary, ops);
-        return false;
-    }
-    // The copy's name must be on the disk before the source's name goes.
-    if (!ops.fsync(parentFolder(to)) || !ops.moveToTrash(from)) {
-        // The copy is ours; it goes only while the source is seen still there. Otherwise the verified copy
-        // is the file now, and stays recorded.
-        const std::optional<FileOps::Status> source = ops.lstat(from);
-        if (!source || !source->isRegular())
-            return true;
-        ops.removeOwnCopy(to);
-        return false;
-    }
-    return true;
+    return QCoreApplication::translate("LibraryMover", "« %1 »").arg(text);
 }
 
-// One move that never replaces anything and never loses the file; false leaves the file at `from`.
-bool moveFile(const QString& from, const QString& to, const std::optional<QString>& expectedHash, FileOps& ops)
+struct MoveOutcome {
+    enum class Kind {
+        moved,
+        // Across file systems, the verified copy took the target's name but the source could not go to
+        // the Trash (or could not be examined after): both are there.
+        movedSourceKept,
+        targetTaken,
+        failed,
+    };
+    Kind kind = Kind::moved;
+    QString error;
+};
+
+QString trashError(const QString& error)
+{
+    return QCoreApplication::translate("LibraryMover", "la corbeille est inutilisable : %1").arg(error);
+}
+
+// Across file systems: a verified copy takes the target's name, and only then does the source leave, for
+// the Trash. When the source cannot go there, `keepCopy` decides: the copy stays beside the source (a
+// restore: the copy at the original path is the font back in place), or the copy goes and the source
+// stays where it was (a migration). Whatever fails, no file is lost.
+MoveOutcome copyAcross(
+    const QString& from, const QString& to, const std::optional<QString>& expectedHash, bool keepCopy, FileOps& ops)
+{
+    if (!expectedHash)
+        return { MoveOutcome::Kind::failed,
+            QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(fileName(from))) };
+    const QString temporary = temporaryBeside(to);
+    if (const FileOps::Outcome copied = ops.copy(from, temporary); !copied) {
+        discardOwnCopy(temporary, ops);
+        return { MoveOutcome::Kind::failed, copied.error };
+    }
+    if (const FileOps::Outcome flushed = ops.fsync(temporary); !flushed) {
+        discardOwnCopy(temporary, ops);
+        return { MoveOutcome::Kind::failed, flushed.error };
+    }
+    if (ops.sha256(temporary) != expectedHash) {
+        discardOwnCopy(temporary, ops);
+        return { MoveOutcome::Kind::failed,
+            QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
+                .arg(quoted(fileName(from))) };
+    }
+    const FileOps::Rename renamed = ops.renameNoReplace(temporary, to);
+    if (renamed.kind != FileOps::Rename::Kind::done) {
+        discardOwnCopy(temporary, ops);
+        if (renamed.kind == FileOps::Rename::Kind::targetExists)
+            return { MoveOutcome::Kind::targetTaken, renamed.error };
+        return { MoveOutcome::Kind::failed, renamed.error };
+    }
+    // The copy's name must be on the disk before the source's name goes.
+    QString why;
+    if (const FileOps::Outcome flushed = ops.fsync(parentFolder(to)); !flushed)
+        why = flushed.error;
+    else if (const FileOps::Outcome trashed = ops.moveToTrash(from); !trashed)
+        why = trashError(trashed.error);
+    else
+        return {};
+    // The copy goes only while the source is seen still there: once the source is known gone, the verified
+    // copy is the file; while nothing is known, both stay.
+    const std::optional<FileOps::Status> source = ops.lstat(from);
+    if (source && !source->isRegular())
+        return {};
+    if (keepCopy || !source)
+        return { MoveOutcome::Kind::movedSourceKept, why };
+    ops.removeOwnCopy(to);
+    return { MoveOutcome::Kind::failed, why };
+}
+
+// One move that never replaces anything and never loses the file.
+MoveOutcome moveFile(
+    const QString& from, const QString& to, const std::optional<QString>& expectedHash, bool keepCopy, FileOps& ops)
 {
     const FileOps::Rename rename = ops.renameNoReplace(from, to);
     switch (rename.kind) {
     case FileOps::Rename::Kind::done:
-        return true;
+        return {};
     case FileOps::Rename::Kind::needsCopy:
-        return copyAcross(from, to, expectedHash, ops);
+        return copyAcross(from, to, expectedHash, keepCopy, ops);
     case FileOps::Rename::Kind::targetExists:
+        return { MoveOutcome::Kind::targetTaken, rename.error };
     case FileOps::Rename::Kind::failed:
         break;
     }
-    return false;
+    return { MoveOutcome::Kind::failed, rename.error };
 }
 
 // Copies every planned file into the backup folder and checks each copy against its source.
@@ -132,24 +179,143 @@ std::optional<QString> makeBackup(
     if (const FileOps::Outcome made = ops.mkpath(folder); !made)
         return made.error;
     const int total = int(files.size());
+    QSet<QString> taken;
     for (int i = 0; i < total; ++i) {
         const QString& file = files.at(i);
         const QString name = fileName(file);
         report(onProgress, i, total, name, Progress::Phase::backup);
         const std::optional<QString> sourceHash = ops.sha256(file);
         if (!sourceHash)
-            return QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(name);
-        const QString copy = folder + QLatin1Char('/') + name;
+            return QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(name));
+        // Files of sub-folders may share a name: each copy gets its own.
+        const QString copy = uniqueDestination(name, folder, taken, ops);
+        taken.insert(copy);
         if (const FileOps::Outcome copied = ops.copy(file, copy); !copied)
             return copied.error;
-        if (const FileOps::Outcome flushed = ops.fsync(copy); !flushed)
-            return flushed.error;
         if (ops.sha256(copy) != sourceHash)
-            return QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original").arg(name);
+            return QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
+                .arg(quoted(name));
     }
-    if (const FileOps::Outcome flushed = ops.fsync(folder); !flushed)
+    // Every copy and its name on the disk before any font moves: one flush, not one per file.
+    if (const FileOps::Outcome flushed = ops.syncFileSystem(folder); !flushed)
         return flushed.error;
     return std::nullopt;
+}
+
+// The manifest as the operation changes it, and the way each change reaches the disk: one journal line,
+// or, when the journal cannot take it, the whole file.
+class ManifestRecord {
+public:
+    ManifestRecord(FileOps& ops, QString path, const MigrationManifest::Loaded& loaded)
+        : m_ops(ops)
+        , m_path(std::move(path))
+        , m_journal(MigrationManifest::journalPath(m_path))
+        , m_manifest(loaded.manifest)
+        , m_diskHash(loaded.fileHash)
+        , m_segmentOpen(loaded.journalApplies)
+        , m_journalThere(loaded.journalPresent)
+    {
+        for (const MigrationManifest::Entry& entry : std::as_const(m_manifest.entries))
+            m_encoded.append(MigrationManifest::encodedEntry(entry));
+    }
+
+    MigrationManifest& manifest() { return m_manifest; }
+
+    // The file whole, in its usual format; a journal left behind is stale from now on.
+    FileOps::Outcome writeWhole()
+    {
+        const QByteArray bytes = m_manifest.encodedWith(m_encoded);
+        const FileOps::Outcome written = m_ops.writeAtomically(m_path, bytes);
+        if (!written)
+            return written;
+        m_diskHash = Sha256::ofBytes(bytes);
+        m_segmentOpen = false;
+        m_journalBroken = false;
+        if (m_journalThere && m_ops.removeOwnCopy(m_journal))
+            m_journalThere = false;
+        return written;
+    }
+
+    // With `flush`, the entries are on the disk when this returns true; on failure none is recorded.
+    FileOps::Outcome add(const QList<MigrationManifest::Entry>& entries, bool flush)
+    {
+        QByteArray lines;
+        for (const MigrationManifest::Entry& entry : entries) {
+            m_manifest.entries.append(entry);
+            m_encoded.append(MigrationManifest::encodedEntry(entry));
+            lines += MigrationManifest::journalLine(MigrationManifest::JournalChange::add, entry);
+        }
+        const FileOps::Outcome recorded = commit(lines, flush);
+        if (!recorded) {
+            m_manifest.entries.resize(m_manifest.entries.size() - entries.size());
+            m_encoded.resize(m_encoded.size() - entries.size());
+        }
+        return recorded;
+    }
+
+    // In memory only: the next whole write leaves it out.
+    bool forget(const MigrationManifest::Entry& entry)
+    {
+        const qsizetype index = m_manifest.entries.lastIndexOf(entry);
+        if (index < 0)
+            return false;
+        m_manifest.entries.removeAt(index);
+        m_encoded.removeAt(index);
+        return true;
+    }
+
+    // A failure leaves the entry on the disk, naming a file no longer where it says; every reader checks.
+    void drop(const MigrationManifest::Entry& entry)
+    {
+        if (forget(entry))
+            commit(MigrationManifest::journalLine(MigrationManifest::JournalChange::drop, entry), false);
+    }
+
+private:
+    FileOps::Outcome commit(const QByteArray& lines, bool flush)
+    {
+        if (!m_journalBroken) {
+            QByteArray bytes;
+            if (!m_segmentOpen)
+                bytes = MigrationManifest::journalHeader(m_diskHash);
+            bytes += lines;
+            const FileOps::Outcome appended = m_ops.append(m_journal, bytes, flush);
+            m_journalThere = true;
+            if (appended) {
+                m_segmentOpen = true;
+                return appended;
+            }
+            // A segment whose append failed takes no further line: what follows starts over.
+            m_journalBroken = true;
+        }
+        return writeWhole();
+    }
+
+    FileOps& m_ops;
+    QString m_path;
+    QString m_journal;
+    MigrationManifest m_manifest;
+    QList<QByteArray> m_encoded;
+    QString m_diskHash;
+    bool m_segmentOpen;
+    bool m_journalThere;
+    bool m_journalBroken = false;
+};
+
+// Reads the manifest for an operation that will write it. An unreadable file (or journal) may still be
+// the only record of files moved earlier: it is kept aside, never written over.
+std::optional<MigrationManifest::Loaded> loadForWriting(const QString& manifestPath, FileOps& ops)
+{
+    MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
+    if (!loaded.unreadable)
+        return loaded;
+    const QString aside = loaded.unreadablePath + QStringLiteral(".unreadable-") + timestamp();
+    if (ops.renameNoReplace(loaded.unreadablePath, aside).kind != FileOps::Rename::Kind::done)
+        return std::nullopt;
+    loaded = MigrationManifest::loadChecked(manifestPath);
+    if (loaded.unreadable)
+        return std::nullopt;
+    return loaded;
 }
 
 bool hasControlCharacter(const QString& text)
@@ -208,21 +374,36 @@ QString MigrationError::description() const
 
 Plan plan(const Locations& locations, FileOps& ops)
 {
-    const QString source = locations.source.value_or(Paths::userFontsFolder());
-    const std::optional<QStringList> names = ops.list(source);
-    if (!names)
+    const QString source = QDir::cleanPath(locations.source.value_or(Paths::userFontsFolder()));
+    const std::optional<QStringList> top = ops.list(source);
+    if (!top)
         return {};
+    // The activation links name files elsewhere; they never move.
+    const QString activationLinks = source + QStringLiteral("/Glyphora");
     Plan result;
-    for (const QString& name : *names) {
-        if (name.startsWith(QLatin1Char('.')) || !hasFontExtension(name))
+    QStringList folders { source };
+    for (qsizetype next = 0; next < folders.size(); ++next) {
+        const QString folder = folders.at(next);
+        const std::optional<QStringList> names = next == 0 ? top : ops.list(folder);
+        if (!names)
             continue;
-        const QString path = source + QLatin1Char('/') + name;
-        const std::optional<FileOps::Status> status = ops.lstat(path);
-        // A symbolic link is not the font itself: it never moves. Nor does anything that cannot be examined.
-        if (!status || !status->isRegular())
-            continue;
-        result.files.append(path);
-        result.totalSize += status->size;
+        for (const QString& name : *names) {
+            if (name.startsWith(QLatin1Char('.')))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            const std::optional<FileOps::Status> status = ops.lstat(path);
+            // A symbolic link is not the font itself: it never moves, nor is it followed. Nor does anything
+            // that cannot be examined.
+            if (!status)
+                continue;
+            if (status->kind == FileOps::Status::Kind::directory) {
+                if (path != activationLinks)
+                    folders.append(path);
+            } else if (status->isRegular() && hasFontExtension(name)) {
+                result.files.append(path);
+                result.totalSize += status->size;
+            }
+        }
     }
     std::stable_sort(result.files.begin(), result.files.end(),
         [](const QString& a, const QString& b) { return Text::localizedLess(fileName(a), fileName(b)); });
@@ -252,6 +433,15 @@ QString timestamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
 }
 
+QStringList MigrationResult::toActivate() const
+{
+    QStringList paths;
+    paths.reserve(manifest.entries.size());
+    for (const MigrationManifest::Entry& entry : manifest.entries)
+        paths.append(entry.managedPath);
+    return paths;
+}
+
 MigrationResult migrate(bool backup, const Locations& locations, const ProgressCallback& onProgress, FileOps& ops)
 {
     std::unique_lock running(runningMutex(), std::try_to_lock);
@@ -269,19 +459,10 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
         return failed(MigrationError(MigrationError::Kind::notEnoughSpace, {}, need, thePlan.freeSpace));
 
     const QString manifestPath = locations.manifest.value_or(MigrationManifest::defaultPath());
-    MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
-    if (loaded.unreadable) {
-        // It may still be the only record of files moved earlier: kept aside, never written over.
-        const QString aside = manifestPath + QStringLiteral(".unreadable-") + timestamp();
-        if (ops.renameNoReplace(manifestPath, aside).kind != FileOps::Rename::Kind::done)
-            return failed(MigrationError(MigrationError::Kind::manifestUnreadable, manifestPath));
-    }
-    MigrationManifest manifest = std::move(loaded.manifest);
-    // Each entry encoded once; the whole file is still written before every move.
-    QList<QByteArray> encodedEntries;
-    for (const MigrationManifest::Entry& entry : std::as_const(manifest.entries))
-        encodedEntries.append(MigrationManifest::encodedEntry(entry));
-    const auto save = [&] { return ops.writeAtomically(manifestPath, manifest.encodedWith(encodedEntries)); };
+    const std::optional<MigrationManifest::Loaded> loaded = loadForWriting(manifestPath, ops);
+    if (!loaded)
+        return failed(MigrationError(MigrationError::Kind::manifestUnreadable, manifestPath));
+    ManifestRecord record(ops, manifestPath, *loaded);
 
     const int total = int(thePlan.files.size());
     if (backup) {
@@ -289,130 +470,291 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             = QDir::cleanPath(destination + QStringLiteral("/..")) + QStringLiteral("/backup-") + timestamp();
         if (const std::optional<QString> error = makeBackup(thePlan.files, folder, onProgress, ops))
             return failed(MigrationError(MigrationError::Kind::backupFailed, *error));
-        manifest.backupPath = folder;
-        if (const FileOps::Outcome saved = save(); !saved)
-            return failed(MigrationError(MigrationError::Kind::backupFailed, saved.error));
+        record.manifest().backupPath = folder;
+    }
+    // Once whole before the moves (the backup folder, a journal of an earlier run folded in); then one
+    // journal line per file.
+    if (const FileOps::Outcome saved = record.writeWhole(); !saved) {
+        return failed(backup ? MigrationError(MigrationError::Kind::backupFailed, saved.error)
+                             : MigrationError(MigrationError::Kind::manifestWriteFailed, saved.error));
     }
 
     // A failure here makes every move below fail, each handled as a failed move.
     ops.mkpath(destination);
     QSet<QString> taken;
-    for (const MigrationManifest::Entry& entry : std::as_const(manifest.entries))
+    for (const MigrationManifest::Entry& entry : std::as_const(record.manifest().entries))
         taken.insert(entry.managedPath);
 
-    int moved = 0;
-    for (int i = 0; i < total; ++i) {
-        const QString& file = thePlan.files.at(i);
-        report(onProgress, i, total, fileName(file), Progress::Phase::moving);
-        const QString target = uniqueDestination(fileName(file), destination, taken, ops);
-        const std::optional<QString> hash = ops.sha256(file);
-        if (!hash)
-            continue;
-        // Gone or replaced since the plan: nothing to move. A size that cannot be read is recorded as 0.
-        const std::optional<FileOps::Status> status = ops.lstat(file);
-        if (status && !status->isRegular())
-            continue;
-        // Whole seconds, as the file keeps them: the returned manifest is the one on disk.
-        QDateTime now = QDateTime::currentDateTimeUtc();
-        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-        manifest.entries.append(MigrationManifest::Entry { file, target, *hash, status ? status->size : 0, now });
-        encodedEntries.append(MigrationManifest::encodedEntry(manifest.entries.last()));
-        if (const FileOps::Outcome saved = save(); !saved)
-            return failed(MigrationError(MigrationError::Kind::manifestWriteFailed, saved.error));
-        if (moveFile(file, target, hash, ops)) {
+    MigrationResult result;
+    result.madeBackup = backup;
+    const auto stayed = [&result](int count, const QString& reason) {
+        if (result.notMoved == 0)
+            result.firstReason = reason;
+        result.notMoved += count;
+    };
+    // Files go in batches: the entries of a batch reach the disk in one flushed write, then its files move.
+    // An entry whose file did not move names a managed file that is not there, which every reader checks.
+    struct Prepared {
+        QString file;
+        std::optional<MigrationManifest::Entry> entry; // nothing: the file stays, for `reason`
+        QString reason;
+    };
+    for (int start = 0; start < total; start += kBatch) {
+        const int end = std::min(total, start + kBatch);
+        QList<Prepared> batch;
+        QList<MigrationManifest::Entry> entries;
+        for (int i = start; i < end; ++i) {
+            const QString& file = thePlan.files.at(i);
+            const QString name = fileName(file);
+            const std::optional<QString> hash = ops.sha256(file);
+            if (!hash) {
+                batch.append({ file, {},
+                    QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(name)) });
+                continue;
+            }
+            // Gone or replaced since the plan: nothing to move. A size that cannot be read is recorded as 0.
+            const std::optional<FileOps::Status> status = ops.lstat(file);
+            if (status && !status->isRegular()) {
+                batch.append({ file, {},
+                    QCoreApplication::translate("LibraryMover", "%1 a changé depuis l'analyse").arg(quoted(name)) });
+                continue;
+            }
+            const QString target = uniqueDestination(name, destination, taken, ops);
             taken.insert(target);
-            ++moved;
-        } else {
-            // Only the entry just made: an older entry for the same original path still records a file.
-            manifest.entries.removeLast();
-            encodedEntries.removeLast();
-            save();
+            // Whole seconds, as the file keeps them: the returned manifest is the one on disk.
+            QDateTime now = QDateTime::currentDateTimeUtc();
+            now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+            batch.append(
+                { file, MigrationManifest::Entry { file, target, *hash, status ? status->size : 0, now }, {} });
+            entries.append(*batch.last().entry);
+        }
+        // The entries are on the disk before their files move; without that, these files and the rest stay.
+        if (const FileOps::Outcome recorded = record.add(entries, true); !recorded) {
+            stayed(total - start, recorded.error);
+            break;
+        }
+        for (int i = start; i < end; ++i) {
+            const Prepared& prepared = batch.at(i - start);
+            report(onProgress, i, total, fileName(prepared.file), Progress::Phase::moving);
+            if (!prepared.entry) {
+                stayed(1, prepared.reason);
+                continue;
+            }
+            const MigrationManifest::Entry& entry = *prepared.entry;
+            const MoveOutcome moved = moveFile(entry.originalPath, entry.managedPath, entry.sha256, false, ops);
+            if (moved.kind == MoveOutcome::Kind::failed || moved.kind == MoveOutcome::Kind::targetTaken) {
+                // Only this entry: an older entry for the same original path still records a file.
+                record.drop(entry);
+                stayed(1, moved.error);
+                continue;
+            }
+            if (moved.kind == MoveOutcome::Kind::movedSourceKept) {
+                // The copy stays recorded: a restore finds the same bytes at the original path and sends the
+                // copy to the Trash.
+                stayed(1, moved.error);
+                continue;
+            }
+            ++result.moved;
         }
     }
     report(onProgress, total, total, QString(), Progress::Phase::done);
-    return { manifest, moved, std::nullopt };
+    result.manifest = record.manifest();
+    return result;
 }
 
-bool isTrustedEntry(const MigrationManifest::Entry& entry, const QString& managedFolder)
+std::optional<QString> trustProblem(
+    const MigrationManifest::Entry& entry, const QString& managedFolder, const QString& fontsFolder, FileOps& ops)
 {
     const QString& managed = entry.managedPath;
     const QString& original = entry.originalPath;
     if (!QDir::isAbsolutePath(managed) || QDir::cleanPath(managed) != managed
         || !SafePath::isSafeComponent(fileName(managed)) || parentFolder(managed) != QDir::cleanPath(managedFolder))
-        return false;
-    if (!QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || hasControlCharacter(original))
-        return false;
-    return hasFontExtension(fileName(original));
+        return QCoreApplication::translate("LibraryMover", "%1 est hors de la bibliothèque gérée")
+            .arg(quoted(Paths::displayPath(managed)));
+    const QString outside = QCoreApplication::translate("LibraryMover", "%1 est hors du dossier des polices")
+                                .arg(quoted(Paths::displayPath(original)));
+    const QString folder = QDir::cleanPath(fontsFolder);
+    if (!QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || hasControlCharacter(original)
+        || !hasFontExtension(fileName(original)) || !SafePath::isInside(original, folder))
+        return outside;
+    // A folder on the way that is a symbolic link would lead the file out of the fonts folder.
+    const QStringList steps = original.mid(folder.size() + 1).split(QLatin1Char('/'));
+    QString path = folder;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        path += QLatin1Char('/') + steps.at(i);
+        const std::optional<FileOps::Status> status = ops.lstat(path);
+        if (!status || status->kind == FileOps::Status::Kind::symlink)
+            return outside;
+        if (!status->exists())
+            break;
+    }
+    return std::nullopt;
 }
 
 RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onProgress, FileOps& ops)
 {
     std::unique_lock running(runningMutex(), std::try_to_lock);
     if (!running.owns_lock())
-        return { {}, MigrationError { MigrationError::Kind::busy } };
+        return { {}, {}, {}, MigrationError { MigrationError::Kind::busy } };
 
     const QString managedFolder = locations.destination.value_or(managedLibraryURL());
+    const QString fontsFolder = locations.source.value_or(Paths::userFontsFolder());
     const QString manifestPath = locations.manifest.value_or(MigrationManifest::defaultPath());
-    MigrationManifest manifest = MigrationManifest::load(manifestPath);
+    const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
+    if (loaded.unreadable)
+        return { {}, {}, {}, MigrationError { MigrationError::Kind::manifestUnreadable, loaded.unreadablePath } };
+    ManifestRecord record(ops, manifestPath, loaded);
 
-    RestoreReport result;
-    QList<MigrationManifest::Entry> handled;
-    const QList<MigrationManifest::Entry> entries = manifest.entries;
+    RestoreResult result;
+    RestoreReport& counts = result.report;
+    const auto kept = [&counts](const QString& reason) {
+        if (counts.notReturned == 0)
+            counts.firstReason = reason;
+        ++counts.notReturned;
+    };
+    const auto copyKept = [&counts](const QString& reason) {
+        if (counts.copiesKept == 0)
+            counts.copiesKeptReason = reason;
+        ++counts.copiesKept;
+    };
+    const QList<MigrationManifest::Entry> entries = loaded.manifest.entries;
     const int total = int(entries.size());
     for (int i = 0; i < total; ++i) {
         const MigrationManifest::Entry& entry = entries.at(i);
         report(onProgress, i, total, fileName(entry.managedPath), Progress::Phase::moving);
-        if (!isTrustedEntry(entry, managedFolder)) {
-            ++result.missing;
+        if (const std::optional<QString> problem = trustProblem(entry, managedFolder, fontsFolder, ops)) {
+            kept(*problem);
             continue;
         }
+        const QString cannotExamine = QCoreApplication::translate("LibraryMover", "impossible d'examiner %1");
         // An entry is dropped only on what was seen: a path that cannot be examined keeps it.
         const std::optional<FileOps::Status> managed = ops.lstat(entry.managedPath);
-        if (isKnownAbsent(managed)) {
-            const std::optional<FileOps::Status> original = ops.lstat(entry.originalPath);
-            if (!original) {
-                ++result.missing;
-                continue;
-            }
-            if (original->exists())
-                ++result.alreadyInPlace;
+        if (!managed) {
+            kept(cannotExamine.arg(quoted(Paths::displayPath(entry.managedPath))));
+            continue;
+        }
+        const std::optional<FileOps::Status> original = ops.lstat(entry.originalPath);
+        if (!original) {
+            kept(cannotExamine.arg(quoted(Paths::displayPath(entry.originalPath))));
+            if (managed->isRegular())
+                result.toActivate.append(entry.managedPath);
+            continue;
+        }
+        if (!managed->exists()) {
+            // Only the file that was moved, byte for byte, counts as already in place.
+            if (original->isRegular() && ops.sha256(entry.originalPath) == entry.sha256)
+                ++counts.alreadyInPlace;
             else
-                ++result.missing;
-            handled.append(entry);
+                ++counts.missing;
+            record.drop(entry);
+            result.toDeactivate.append(entry.managedPath);
             continue;
         }
         // Something other than a plain file in its place is not what was moved in.
-        if (!managed || !managed->isRegular()) {
-            ++result.missing;
+        if (!managed->isRegular()) {
+            kept(QCoreApplication::translate("LibraryMover", "%1 n'est pas un fichier ordinaire")
+                     .arg(quoted(Paths::displayPath(entry.managedPath))));
             continue;
         }
         const std::optional<QString> hash = ops.sha256(entry.managedPath);
         if (hash && *hash != entry.sha256)
-            result.checksumMismatch.append(fileName(entry.managedPath));
+            counts.checksumMismatch.append(fileName(entry.managedPath));
+        const QString occupied = QCoreApplication::translate("LibraryMover", "un autre fichier occupe %1")
+                                     .arg(quoted(Paths::displayPath(entry.originalPath)));
+        if (original->exists()) {
+            const std::optional<QString> occupant
+                = original->isRegular() ? ops.sha256(entry.originalPath) : std::nullopt;
+            if (!occupant || occupant != hash.value_or(entry.sha256)) {
+                kept(occupied);
+                result.toActivate.append(entry.managedPath);
+                continue;
+            }
+            // The same font is back in its place: the library's copy goes to the Trash.
+            ++counts.alreadyInPlace;
+            result.toDeactivate.append(entry.managedPath);
+            if (const FileOps::Outcome trashed = ops.moveToTrash(entry.managedPath); !trashed)
+                copyKept(trashError(trashed.error));
+            else
+                record.drop(entry);
+            continue;
+        }
         ops.mkpath(parentFolder(entry.originalPath));
-        const std::optional<FileOps::Status> original = ops.lstat(entry.originalPath);
-        if (isKnownPresent(original)) {
-            ++result.alreadyInPlace;
-            handled.append(entry);
-        } else if (original && moveFile(entry.managedPath, entry.originalPath, hash, ops)) {
-            ++result.restored;
-            handled.append(entry);
-        } else {
-            ++result.missing;
+        const MoveOutcome moved = moveFile(entry.managedPath, entry.originalPath, hash, true, ops);
+        switch (moved.kind) {
+        case MoveOutcome::Kind::moved:
+            ++counts.restored;
+            record.drop(entry);
+            result.toDeactivate.append(entry.managedPath);
+            break;
+        case MoveOutcome::Kind::movedSourceKept:
+            ++counts.restored;
+            copyKept(moved.error);
+            result.toDeactivate.append(entry.managedPath);
+            break;
+        case MoveOutcome::Kind::targetTaken:
+            kept(occupied);
+            result.toActivate.append(entry.managedPath);
+            break;
+        case MoveOutcome::Kind::failed:
+            kept(moved.error);
+            result.toActivate.append(entry.managedPath);
+            break;
         }
     }
+    return result;
+}
 
-    QList<QByteArray> encodedEntries;
-    for (const MigrationManifest::Entry& entry : std::as_const(manifest.entries))
-        encodedEntries.append(MigrationManifest::encodedEntry(entry));
-    // Exactly the handled entries go; another entry with the same original path may still record a file.
-    for (const MigrationManifest::Entry& entry : std::as_const(handled)) {
-        const qsizetype index = manifest.entries.indexOf(entry);
-        manifest.entries.removeAt(index);
-        encodedEntries.removeAt(index);
-        ops.writeAtomically(manifestPath, manifest.encodedWith(encodedEntries));
+Recovery recover(const Locations& locations, FileOps& ops)
+{
+    std::unique_lock running(runningMutex(), std::try_to_lock);
+    if (!running.owns_lock())
+        return {};
+    const QString managedFolder = locations.destination.value_or(managedLibraryURL());
+    const QString fontsFolder = locations.source.value_or(Paths::userFontsFolder());
+    const MigrationManifest::Loaded loaded
+        = MigrationManifest::loadChecked(locations.manifest.value_or(MigrationManifest::defaultPath()));
+    Recovery recovery;
+    recovery.pending = loaded.journalPresent && !loaded.unreadable;
+    if (!loaded.journalApplies || loaded.unreadable)
+        return recovery;
+    for (const MigrationManifest::Entry& entry : loaded.journalAdded) {
+        if (trustProblem(entry, managedFolder, fontsFolder, ops))
+            continue;
+        const std::optional<FileOps::Status> managed = ops.lstat(entry.managedPath);
+        if (managed && managed->isRegular() && isKnownAbsent(ops.lstat(entry.originalPath)))
+            recovery.toActivate.append(entry.managedPath);
     }
-    return { result, std::nullopt };
+    QSet<QString> recorded;
+    for (const MigrationManifest::Entry& entry : loaded.manifest.entries)
+        recorded.insert(entry.managedPath);
+    for (const MigrationManifest::Entry& entry : loaded.journalDropped) {
+        if (!recorded.contains(entry.managedPath))
+            recovery.toDeactivate.append(entry.managedPath);
+    }
+    return recovery;
+}
+
+FileOps::Outcome settle(const Locations& locations, FileOps& ops)
+{
+    std::unique_lock running(runningMutex(), std::try_to_lock);
+    if (!running.owns_lock())
+        return FileOps::Outcome::failure(MigrationError(MigrationError::Kind::busy).description());
+    const QString manifestPath = locations.manifest.value_or(MigrationManifest::defaultPath());
+    const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
+    if (!loaded.journalPresent)
+        return FileOps::Outcome::success();
+    if (loaded.unreadable)
+        return FileOps::Outcome::failure(
+            MigrationError(MigrationError::Kind::manifestUnreadable, loaded.unreadablePath).description());
+    if (!loaded.journalApplies)
+        return ops.removeOwnCopy(MigrationManifest::journalPath(manifestPath));
+    ManifestRecord record(ops, manifestPath, loaded);
+    // Entries written for files that never left (the operation stopped before their move) track nothing.
+    for (const MigrationManifest::Entry& entry : loaded.journalAdded) {
+        if (isKnownAbsent(ops.lstat(entry.managedPath)) && isKnownPresent(ops.lstat(entry.originalPath)))
+            record.forget(entry);
+    }
+    return record.writeWhole();
 }
 
 } // namespace LibraryMover

@@ -11,15 +11,20 @@
 #include <functional>
 #include <optional>
 
-// Moves the font files of the user's fonts folder (its top level only) into the managed library and
-// back, recording each moved file in the migration manifest before it moves. Stateless operations;
-// every file-system call goes through a FileOps.
+// Moves the font files of the user's fonts folder (at any depth) into the managed library and back,
+// recording each moved file in the migration manifest before it moves. Stateless operations; every
+// file-system call goes through a FileOps.
 //
 // One move, both ways: a rename that never replaces when source and target share a file system;
 // otherwise a copy to a hidden temporary beside the target, flushed, its SHA-256 compared with the
 // source's, renamed into place without replacing, the target's folder flushed, and only then the source
 // sent to the Trash. A user's file is never unlinked: the only files removed are the mover's own copies,
-// and only while their source is intact. Backup copies are verified the same way.
+// and only while their source is intact; a restore whose library copy cannot go to the Trash keeps it,
+// recorded. Backup copies are checked against their source and flushed together before any font moves.
+//
+// Each move's record goes to the manifest's journal and stays there until the caller has activated or
+// deactivated what moved and settles it: a journal found at start-up is the mark of an operation that
+// stopped before its activation step, and tells which files that step still owes (recover()).
 //
 // At most one migration or restore runs in the process at a time; a second one is refused (`busy`).
 namespace LibraryMover {
@@ -55,9 +60,9 @@ struct MigrationError {
         notEnoughSpace,
         backupFailed,
         nothingToMove,
-        // The manifest could not be written before a move: its own error text, unchanged.
+        // The manifest could not be written before the first move: its own error text, unchanged.
         manifestWriteFailed,
-        // The manifest file is there but unreadable, and could not be kept aside.
+        // The manifest file or its journal is there but unreadable, and could not be kept aside.
         manifestUnreadable,
         // Another migration or restore runs in this process.
         busy,
@@ -81,25 +86,50 @@ struct MigrationError {
 };
 
 struct MigrationResult {
-    // On success, the manifest as saved: the earlier entries, then one per file moved now.
+    // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now.
     MigrationManifest manifest;
     int moved = 0; // entries added by this migration
+    int notMoved = 0; // planned files that stayed where they were
+    QString firstReason; // why the first of them stayed
+    bool madeBackup = false;
+    // The migration did not start moving: nothing moved.
     std::optional<MigrationError> error;
     bool ok() const { return !error; }
+    // What the caller activates: every managed file the manifest records.
+    QStringList toActivate() const;
 };
 
 struct RestoreReport {
     int restored = 0;
-    int alreadyInPlace = 0;
-    int missing = 0;
+    int alreadyInPlace = 0; // an identical file was already at the original path
+    int missing = 0; // neither the managed file nor the original is there
     QStringList checksumMismatch; // managed file names, in manifest order
+    // Entries kept, their file still in the managed library: the original path is taken by another file,
+    // the path cannot be trusted, the move back failed.
+    int notReturned = 0;
+    QString firstReason;
+    // Files back at their original path whose library copy could not go to the Trash: kept and still
+    // recorded, so that a later restore sends them there.
+    int copiesKept = 0;
+    QString copiesKeptReason;
     bool operator==(const RestoreReport& other) const = default;
 };
 
 struct RestoreResult {
     RestoreReport report;
-    std::optional<MigrationError> error; // only `busy`: every file-system failure lands in the report
+    // Managed files of the entries kept whose font is not back: they stay active.
+    QStringList toActivate;
+    // Managed paths of the entries whose font is back at its original path, or gone: no longer active.
+    QStringList toDeactivate;
+    std::optional<MigrationError> error; // `busy` or `manifestUnreadable`; file-system failures land in the report
     bool ok() const { return !error; }
+};
+
+// What an operation that stopped before its activation step left to do, read from the journal.
+struct Recovery {
+    bool pending = false; // a journal is there: settle() once the lists below are done
+    QStringList toActivate; // moved in, not back at their original path
+    QStringList toDeactivate; // entries dropped since: their files left the library
 };
 
 // What a migration or restore works on; each absent entry takes the program's own place.
@@ -109,19 +139,25 @@ struct Locations {
     std::optional<QString> manifest; // "migration-manifest.json" in the data folder
 };
 
-// Lists the source's direct children: regular files (not symbolic links) with a font extension, hidden
-// items left out. A source that cannot be listed gives an empty plan with no free space, and the
-// destination is not looked at.
+// Every regular file (not a symbolic link) with a font extension under the source, at any depth as
+// fontconfig reads it; hidden items, symbolic links and the activation link folder ("Glyphora" at the
+// source's top) are left out. A source that cannot be listed gives an empty plan with no free space, and
+// the destination is not looked at.
 Plan plan(const Locations& locations = {}, FileOps& ops = FileOps::real());
 
 MigrationResult migrate(
     bool backup, const Locations& locations, const ProgressCallback& onProgress, FileOps& ops = FileOps::real());
 
-// Puts every recorded file back at its original path and checks its SHA-256. Entries whose paths cannot
-// be trusted (a managed path that is not directly in the managed library; an original path that is not
-// absolute and clean or has no font extension) are counted missing and kept.
+// Puts every recorded file back at its original path, if that path is free, and checks its SHA-256; a
+// file already there counts as in place only when it is identical. Entries whose paths cannot be trusted
+// (see trustProblem) are reported and kept.
 RestoreResult restoreAll(
     const Locations& locations, const ProgressCallback& onProgress, FileOps& ops = FileOps::real());
+
+// At start-up: what an operation stopped before its activation step left to activate and deactivate.
+Recovery recover(const Locations& locations = {}, FileOps& ops = FileOps::real());
+// Folds the journal into the manifest file and removes it; nothing to do without a journal.
+FileOps::Outcome settle(const Locations& locations = {}, FileOps& ops = FileOps::real());
 
 // The first of "Inter.otf", "Inter (2).otf", "Inter (3).otf", ... in the folder at which nothing exists
 // and that no entry of `taken` names.
@@ -129,7 +165,10 @@ QString uniqueDestination(const QString& fileName, const QString& folder, const 
 // The backup folder's date and time: "yyyy-MM-dd-HHmmss", local time.
 QString timestamp();
 
-// True when the manifest's paths for an entry may be acted on (see restoreAll).
-bool isTrustedEntry(const MigrationManifest::Entry& entry, const QString& managedFolder);
+// Why an entry's paths may not be acted on, for the user; nothing when they may. The managed path must lie
+// directly in the managed library; the original path inside the fonts folder (at any depth, absolute,
+// clean, no control character, a font extension, no symbolic link between the folder and the file).
+std::optional<QString> trustProblem(
+    const MigrationManifest::Entry& entry, const QString& managedFolder, const QString& fontsFolder, FileOps& ops);
 
 } // namespace LibraryMover

@@ -140,6 +140,78 @@ std::optional<MigrationManifest> MigrationManifest::fromJson(const QByteArray& b
     return manifest;
 }
 
+namespace {
+
+bool isThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Applies the last segment of the journal that continues the file as loaded. Within it, a line that does
+// not read ends it: only the last line can be cut short, as every append is whole or nothing and the
+// mover starts a new segment after any append that failed.
+void applyJournal(MigrationManifest::Loaded& loaded, const QString& path)
+{
+    if (!isThere(path))
+        return;
+    loaded.journalPresent = true;
+    const DataFile::Contents contents = DataFile::read(path, MigrationManifest::kMaximumFileSize);
+    if (!contents.isRead()) {
+        loaded.unreadable = true;
+        loaded.unreadablePath = path;
+        return;
+    }
+    const QList<MigrationManifest::Entry> base = loaded.manifest.entries;
+    QList<MigrationManifest::Entry> entries;
+    QList<MigrationManifest::Entry> added;
+    QList<MigrationManifest::Entry> dropped;
+    bool applying = false;
+    bool applies = false;
+    const QList<QByteArray> lines = contents.bytes.split('\n');
+    // What follows the last line break is a line cut short, or nothing.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(lines.at(i)).object();
+        const QJsonValue header = object.value(QLatin1String("manifest"));
+        if (header.isString()) {
+            applying = header.toString() == loaded.fileHash;
+            if (applying) {
+                applies = true;
+                entries = base;
+                added.clear();
+                dropped.clear();
+            }
+            continue;
+        }
+        if (!applying)
+            continue;
+        if (const auto entry = MigrationManifest::Entry::fromJson(object.value(QLatin1String("add")))) {
+            if (!entries.contains(*entry)) {
+                entries.append(*entry);
+                added.append(*entry);
+            }
+        } else if (const auto gone = MigrationManifest::Entry::fromJson(object.value(QLatin1String("drop")))) {
+            const qsizetype index = entries.lastIndexOf(*gone);
+            if (index >= 0)
+                entries.removeAt(index);
+            added.removeOne(*gone);
+            dropped.append(*gone);
+        } else {
+            applying = false;
+        }
+    }
+    if (!applies)
+        return;
+    loaded.journalApplies = true;
+    loaded.manifest.entries = entries;
+    loaded.journalAdded = added;
+    loaded.journalDropped = dropped;
+}
+
+} // namespace
+
 MigrationManifest MigrationManifest::load(const std::optional<QString>& path)
 {
     return loadChecked(path).manifest;
@@ -148,17 +220,41 @@ MigrationManifest MigrationManifest::load(const std::optional<QString>& path)
 MigrationManifest::Loaded MigrationManifest::loadChecked(const std::optional<QString>& path)
 {
     const QString location = path.value_or(defaultPath());
-    const QFileInfo info(location);
-    if (!info.exists() && !info.isSymLink())
-        return { fresh(), false };
-    // A FIFO or a device in its place is unreadable at once, never waited on.
-    const DataFile::Contents contents = DataFile::read(location, kMaximumFileSize);
-    if (!contents.isRead())
-        return { fresh(), true };
-    const auto manifest = fromJson(contents.bytes);
-    if (!manifest)
-        return { fresh(), true };
-    return { *manifest, false };
+    Loaded loaded;
+    loaded.manifest = fresh();
+    loaded.fileHash = Sha256::ofBytes({});
+    if (isThere(location)) {
+        // A FIFO or a device in its place is unreadable at once, never waited on.
+        const DataFile::Contents contents = DataFile::read(location, kMaximumFileSize);
+        const std::optional<MigrationManifest> manifest = contents.isRead() ? fromJson(contents.bytes) : std::nullopt;
+        if (!manifest) {
+            loaded.unreadable = true;
+            loaded.unreadablePath = location;
+            return loaded;
+        }
+        loaded.manifest = *manifest;
+        loaded.fileHash = Sha256::ofBytes(contents.bytes);
+    }
+    applyJournal(loaded, journalPath(location));
+    return loaded;
+}
+
+QString MigrationManifest::journalPath(const QString& manifestPath)
+{
+    return manifestPath + QStringLiteral(".journal");
+}
+
+QByteArray MigrationManifest::journalHeader(const QString& manifestHash)
+{
+    return QByteArrayLiteral("\n{\"manifest\":\"") + manifestHash.toLatin1() + QByteArrayLiteral("\"}\n");
+}
+
+QByteArray MigrationManifest::journalLine(JournalChange change, const Entry& entry)
+{
+    const QJsonObject object {
+        { change == JournalChange::add ? QStringLiteral("add") : QStringLiteral("drop"), entry.toJson() },
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 QByteArray MigrationManifest::encodedEntry(const Entry& entry)

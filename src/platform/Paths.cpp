@@ -26,6 +26,16 @@ QString home()
     return value.isEmpty() ? QDir::homePath() : QDir::cleanPath(value);
 }
 
+QString displayPath(const QString& path)
+{
+    const QString folder = home();
+    if (path == folder)
+        return QStringLiteral("~");
+    if (path.startsWith(folder + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(folder.size());
+    return path;
+}
+
 QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
 QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }

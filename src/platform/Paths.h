@@ -7,6 +7,8 @@
 namespace Paths {
 
 QString home();
+// The path as the user reads it: "~" for the home folder.
+QString displayPath(const QString& path);
 QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
 QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
 QString configHome();      // $XDG_CONFIG_HOME, default ~/.config

@@ -4,11 +4,14 @@
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
 #include "platform/FontConfig.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 
 #include "FakeScheduler.h"
+#include "FaultyFileOps.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -301,4 +304,54 @@ TEST(AppStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppState::adobeFontsID(QString::fromUtf8(c.path)), c.id) << c.path;
+}
+
+TEST(AppStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextStart)
+{
+    LoadFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    QDir().mkpath(userFonts + QStringLiteral("/Foundry"));
+    ASSERT_TRUE(
+        QFile::copy(fixture.fonts + QStringLiteral("/plain-regular.ttf"), userFonts + QStringLiteral("/A.ttf")));
+    ASSERT_TRUE(
+        QFile::copy(fixture.fonts + QStringLiteral("/plain-bold.ttf"), userFonts + QStringLiteral("/Foundry/B.ttf")));
+    ASSERT_TRUE(QFile::copy(fixture.fonts + QStringLiteral("/mono.ttf"), userFonts + QStringLiteral("/C.ttf")));
+    {
+        // Stopped right after the second file moved.
+        FaultyFileOps counting;
+        const QStringList log = [&] {
+            Sandbox twin;
+            QDir().mkpath(Paths::userFontsFolder() + QStringLiteral("/Foundry"));
+            for (const QString& name :
+                { QStringLiteral("A.ttf"), QStringLiteral("Foundry/B.ttf"), QStringLiteral("C.ttf") })
+                QFile::copy(
+                    fixture.fonts + QStringLiteral("/mono.ttf"), Paths::userFontsFolder() + QLatin1Char('/') + name);
+            LibraryMover::migrate(false, {}, {}, counting);
+            return counting.log;
+        }();
+        int moves = 0;
+        int stop = 0;
+        for (int i = 0; i < log.size() && !stop; ++i) {
+            if (log.at(i).startsWith(QStringLiteral("rename ")) && log.at(i).contains(QStringLiteral("/fonts/"))
+                && ++moves == 2)
+                stop = i + 1;
+        }
+        ASSERT_GT(stop, 0);
+        FaultyFileOps stopping;
+        stopping.stopAfter = stop;
+        EXPECT_THROW(LibraryMover::migrate(false, {}, {}, stopping), FaultyFileOps::Stopped);
+    }
+    const QString library = LibraryMover::managedLibraryURL();
+    const QStringList moved { library + QStringLiteral("/A.ttf"), library + QStringLiteral("/B.ttf") };
+    for (const QString& path : moved)
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+
+    auto state = fixture.make();
+    QCoro::waitFor(state->load());
+    for (const QString& path : moved)
+        EXPECT_TRUE(state->activation().activePaths().contains(path)) << path.toStdString();
+    EXPECT_EQ(state->activation().activePaths().size(), 2);
+    EXPECT_FALSE(QFile::exists(MigrationManifest::journalPath(MigrationManifest::defaultPath())));
+    ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
+    EXPECT_TRUE(state->folderLibrary().folders().first().isManagedLibrary);
 }

@@ -10,6 +10,7 @@
 
 #include <QMutex>
 #include <QTest>
+#include <QTranslator>
 
 using LibraryMover::Progress;
 using Phase = LibraryMover::Progress::Phase;
@@ -82,6 +83,7 @@ struct Fakes {
             note(QStringLiteral("deactivate ") + paths.join(QLatin1Char(',')));
             co_return false;
         };
+        s.settle = [this] { note(QStringLiteral("settle")); };
         s.refreshManagedLibraryEntry = [this] { note(QStringLiteral("refresh")); };
         s.rescanAll = [this]() -> QCoro::Task<> {
             note(QStringLiteral("rescan"));
@@ -103,6 +105,35 @@ QString managed(const QString& name)
 bool finishes(const LibraryManager& manager)
 {
     return QTest::qWaitFor([&] { return !manager.working(); }, kEventuallyMs);
+}
+
+LibraryMover::MigrationResult migrationOf(int moved, int notMoved, const QString& reason = {}, bool backup = false)
+{
+    LibraryMover::MigrationResult result;
+    result.moved = moved;
+    result.notMoved = notMoved;
+    result.firstReason = reason;
+    result.madeBackup = backup;
+    return result;
+}
+
+LibraryMover::RestoreReport restoreOf(int restored, int alreadyInPlace = 0, int missing = 0, int changed = 0)
+{
+    LibraryMover::RestoreReport report;
+    report.restored = restored;
+    report.alreadyInPlace = alreadyInPlace;
+    report.missing = missing;
+    for (int i = 0; i < changed; ++i)
+        report.checksumMismatch.append(QStringLiteral("F%1.otf").arg(i));
+    return report;
+}
+
+LibraryMover::RestoreReport notReturned(int count, const QString& reason)
+{
+    LibraryMover::RestoreReport report = restoreOf(0);
+    report.notReturned = count;
+    report.firstReason = reason;
+    return report;
 }
 
 } // namespace
@@ -129,21 +160,143 @@ TEST(LibraryManager, texts)
         EXPECT_DOUBLE_EQ(LibraryManager::progressValue(c.progress), c.value);
     }
 
-    EXPECT_EQ(LibraryManager::restoreReport({ 5, 2, 3, { QStringLiteral("a"), QStringLiteral("b") } }),
+    EXPECT_EQ(LibraryManager::restoreReport(restoreOf(5, 2, 3, 2)),
         QStringLiteral("5 fichiers remis en place. 2 fichiers étaient déjà à leur place. 3 fichiers introuvables. "
                        "2 fichiers ont changé depuis le déplacement (restaurés quand même)."));
-    EXPECT_EQ(LibraryManager::restoreReport({ 3, 0, 0, {} }), QStringLiteral("3 fichiers remis en place."));
-    EXPECT_EQ(LibraryManager::migrationReport(3, false), QStringLiteral("3 fichiers déplacés et réactivés."));
-    EXPECT_EQ(LibraryManager::migrationReport(3, true),
+    EXPECT_EQ(LibraryManager::restoreReport(restoreOf(3)), QStringLiteral("3 fichiers remis en place."));
+    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(3, 0)), QStringLiteral("3 fichiers déplacés et réactivés."));
+    EXPECT_EQ(LibraryManager::migrationReport(migrationOf(3, 0, {}, true)),
         QStringLiteral("3 fichiers déplacés et réactivés. Une sauvegarde complète a été conservée."));
 
     struct Space {
+        int files;
         qint64 total;
         qint64 free;
         bool short_;
     };
-    for (const Space& s : { Space { 100, 200, true }, Space { 100, 201, false }, Space { 0, 0, true } })
-        EXPECT_EQ(LibraryManager::isShortOfSpace({ {}, s.total, s.free }), s.short_) << s.total << " " << s.free;
+    for (const Space& s : { Space { 1, 100, 200, true }, Space { 1, 100, 201, false }, Space { 1, 0, 0, true },
+             Space { 0, 0, 0, false } }) {
+        LibraryMover::Plan plan { QStringList(s.files, QStringLiteral("/fonts/A.otf")), s.total, s.free };
+        EXPECT_EQ(LibraryManager::isShortOfSpace(plan), s.short_) << s.files << " " << s.total << " " << s.free;
+    }
+}
+
+// Whatever did not happen is counted with its first reason, in the warning style; a whole success is not.
+TEST(LibraryManager, partialResultsAreToldWithTheirCountAndFirstReason)
+{
+    const QString occupied = QStringLiteral("un autre fichier occupe « /home/ana/.local/share/fonts/A.otf »");
+    struct MigrationCase {
+        LibraryMover::MigrationResult result;
+        QString text;
+        bool partial;
+    };
+    const MigrationCase migrations[] = {
+        { migrationOf(149, 151, QStringLiteral("Aucun espace disponible sur le périphérique"), true),
+            QStringLiteral("149 fichiers déplacés et réactivés. 151 fichiers n'ont pas pu être déplacés : Aucun espace "
+                           "disponible sur le périphérique. Une sauvegarde complète a été conservée."),
+            true },
+        { migrationOf(0, 300, QStringLiteral("Permission non accordée")),
+            QStringLiteral("300 fichiers n'ont pas pu être déplacés : Permission non accordée."), true },
+        { migrationOf(300, 0), QStringLiteral("300 fichiers déplacés et réactivés."), false },
+    };
+    for (const MigrationCase& c : migrations) {
+        EXPECT_EQ(LibraryManager::migrationReport(c.result), c.text);
+        EXPECT_EQ(LibraryManager::isPartial(c.result), c.partial) << c.text.toStdString();
+    }
+
+    LibraryMover::RestoreReport kept = restoreOf(0);
+    kept.copiesKept = 300;
+    kept.copiesKeptReason = QStringLiteral("la corbeille est inutilisable : Permission non accordée");
+    kept.restored = 300;
+    struct RestoreCase {
+        LibraryMover::RestoreReport report;
+        QString text;
+        bool partial;
+    };
+    const RestoreCase restores[] = {
+        { notReturned(2, occupied),
+            QStringLiteral("0 fichiers remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied
+                + QLatin1Char('.'),
+            true },
+        { kept,
+            QStringLiteral("300 fichiers remis en place. 300 copies sont restées dans la bibliothèque : la corbeille "
+                           "est inutilisable : Permission non accordée."),
+            true },
+        { restoreOf(0, 0, 1), QStringLiteral("0 fichiers remis en place. 1 fichiers introuvables."), true },
+        { restoreOf(2, 1, 0, 1),
+            QStringLiteral("2 fichiers remis en place. 1 fichiers étaient déjà à leur place. 1 fichiers ont changé "
+                           "depuis le déplacement (restaurés quand même)."),
+            false },
+    };
+    for (const RestoreCase& c : restores) {
+        EXPECT_EQ(LibraryManager::restoreReport(c.report), c.text);
+        EXPECT_EQ(LibraryManager::isPartial(c.report), c.partial) << c.text.toStdString();
+    }
+}
+
+// Counts take their singular and plural forms, in English and in French (singular for 0 and 1).
+TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
+{
+    const QString occupied = QStringLiteral("un autre fichier occupe « /f/A.otf »");
+    struct Language {
+        const char* table;
+        QStringList texts;
+    };
+    const Language languages[] = {
+        { ":/i18n/glyphora_en.qm",
+            { QStringLiteral("0 files put back. 1 file could not come back: ") + occupied + QLatin1Char('.'),
+                QStringLiteral("0 files put back. 2 files could not come back: ") + occupied + QLatin1Char('.'),
+                QStringLiteral("1 file put back. 1 file was already in place. 1 file not found. 1 file has changed "
+                               "since the move (restored anyway)."),
+                QStringLiteral("1 file moved and reactivated. 1 file could not be moved: x."),
+                QStringLiteral("2 files moved and reactivated.") } },
+        { ":/i18n/glyphora_fr.qm",
+            { QStringLiteral("0 fichier remis en place. 1 fichier n'a pas pu revenir : ") + occupied + QLatin1Char('.'),
+                QStringLiteral("0 fichier remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied
+                    + QLatin1Char('.'),
+                QStringLiteral("1 fichier remis en place. 1 fichier était déjà à sa place. 1 fichier introuvable. 1 "
+                               "fichier a changé depuis le déplacement (restauré quand même)."),
+                QStringLiteral("1 fichier déplacé et réactivé. 1 fichier n'a pas pu être déplacé : x."),
+                QStringLiteral("2 fichiers déplacés et réactivés.") } },
+    };
+    for (const Language& language : languages) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QLatin1String(language.table)));
+        QCoreApplication::installTranslator(&translator);
+        const QStringList texts { LibraryManager::restoreReport(notReturned(1, occupied)),
+            LibraryManager::restoreReport(notReturned(2, occupied)),
+            LibraryManager::restoreReport(restoreOf(1, 1, 1, 1)),
+            LibraryManager::migrationReport(migrationOf(1, 1, QStringLiteral("x"))),
+            LibraryManager::migrationReport(migrationOf(2, 0)) };
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(texts, language.texts) << language.table;
+    }
+}
+
+// "Vos N familles" counts the families of the files a move would take, not every family the system shows.
+TEST(LibraryManager, familiesHoldingCountsOnlyTheFamiliesOfThoseFiles)
+{
+    const auto family = [](const QString& name, const QStringList& files) {
+        FontFamily result { name, {} };
+        for (const QString& file : files) {
+            FontRecord face;
+            face.postScriptName = name + QLatin1Char('-') + file;
+            face.family = name;
+            face.filePath = file;
+            result.faces.append(face);
+        }
+        return result;
+    };
+    const QList<FontFamily> families { family(QStringLiteral("Inter"),
+                                           { QStringLiteral("/f/Inter-R.otf"), QStringLiteral("/f/Sub/Inter-B.otf") }),
+        family(QStringLiteral("DejaVu Sans"), { QStringLiteral("/usr/share/fonts/DejaVuSans.ttf") }),
+        family(QStringLiteral("Mono"), { QStringLiteral("/f/Deep/Mono.ttf") }) };
+    EXPECT_EQ(LibraryManager::familiesHolding(families, {}), 0);
+    EXPECT_EQ(LibraryManager::familiesHolding(families, { QStringLiteral("/f/Sub/Inter-B.otf") }), 1);
+    EXPECT_EQ(LibraryManager::familiesHolding(families,
+                  { QStringLiteral("/f/Inter-R.otf"), QStringLiteral("/f/Sub/Inter-B.otf"),
+                      QStringLiteral("/f/Deep/Mono.ttf") }),
+        2);
 }
 
 TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
@@ -153,6 +306,7 @@ TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
         = manifestOf({ QStringLiteral("Old.otf"), QStringLiteral("A.otf"), QStringLiteral("B.otf") });
     fakes.migration.manifest.backupPath = QStringLiteral("/backup");
     fakes.migration.moved = 2;
+    fakes.migration.madeBackup = true;
     fakes.reports = { { 0, 2, QStringLiteral("A.otf"), Phase::backup },
         { 1, 2, QStringLiteral("B.otf"), Phase::moving }, { 2, 2, QString(), Phase::done } };
     LibraryManager manager(fakes.services());
@@ -168,7 +322,8 @@ TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
                 + QStringList { managed(QStringLiteral("Old.otf")), managed(QStringLiteral("A.otf")),
                     managed(QStringLiteral("B.otf")) }
                       .join(QLatin1Char(',')),
-            QStringLiteral("refresh"), QStringLiteral("rescan"), QStringLiteral("rebuild") }));
+            QStringLiteral("settle"), QStringLiteral("refresh"), QStringLiteral("rescan"),
+            QStringLiteral("rebuild") }));
     // Counts this migration's files, not the older entry.
     EXPECT_EQ(
         manager.report(), QStringLiteral("2 fichiers déplacés et réactivés. Une sauvegarde complète a été conservée."));
@@ -194,21 +349,74 @@ TEST(LibraryManager, failedMigrationShowsTheErrorAndCallsNothingAfter)
     }
 }
 
-TEST(LibraryManager, restoreDeactivatesFirstThenReloadsRefreshesAndRebuilds)
+TEST(LibraryManager, migrationThatMovedNothingIsAWarningAndChangesNothingElse)
 {
     Fakes fakes;
-    fakes.restore.report = { 1, 0, 0, {} };
-    fakes.reports = { { 0, 1, QStringLiteral("Old.otf"), Phase::moving } };
+    fakes.migration = migrationOf(0, 3, QStringLiteral("Permission non accordée"));
+    fakes.migration.manifest = fakes.onDisk;
     LibraryManager manager(fakes.services());
-    fakes.onDisk = manifestOf({});
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(finishes(manager));
+    EXPECT_EQ(fakes.log,
+        (QStringList { QStringLiteral("load"), QStringLiteral("migrate without"), QStringLiteral("settle") }));
+    EXPECT_FALSE(manager.report());
+    EXPECT_EQ(manager.error(), QStringLiteral("3 fichiers n'ont pas pu être déplacés : Permission non accordée."));
+}
+
+TEST(LibraryManager, partialMigrationActivatesWhatMovedAndIsAWarning)
+{
+    Fakes fakes;
+    fakes.migration = migrationOf(1, 2, QStringLiteral("Aucun espace disponible sur le périphérique"));
+    fakes.migration.manifest = manifestOf({ QStringLiteral("A.otf") });
+    LibraryManager manager(fakes.services());
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(finishes(manager));
+    EXPECT_EQ(fakes.log,
+        (QStringList { QStringLiteral("load"), QStringLiteral("migrate without"),
+            QStringLiteral("activate ") + managed(QStringLiteral("A.otf")), QStringLiteral("settle"),
+            QStringLiteral("refresh"), QStringLiteral("rescan"), QStringLiteral("rebuild") }));
+    EXPECT_FALSE(manager.report());
+    EXPECT_EQ(manager.error(),
+        QStringLiteral("1 fichiers déplacés et réactivés. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
+                       "disponible sur le périphérique."));
+}
+
+// Nothing is deactivated before it moved: a file that stays in the library stays active, and what came
+// back is deactivated after.
+TEST(LibraryManager, restoreDeactivatesOnlyWhatCameBackThenReloadsRefreshesAndRebuilds)
+{
+    Fakes fakes;
+    fakes.restore.report = notReturned(1, QStringLiteral("un autre fichier occupe « /f/B.otf »"));
+    fakes.restore.report.restored = 1;
+    fakes.restore.toDeactivate = { managed(QStringLiteral("Old.otf")) };
+    fakes.restore.toActivate = { managed(QStringLiteral("B.otf")) };
+    fakes.reports = { { 0, 2, QStringLiteral("Old.otf"), Phase::moving } };
+    LibraryManager manager(fakes.services());
+    fakes.onDisk = manifestOf({ QStringLiteral("B.otf") });
     ASSERT_TRUE(manager.runRestore());
     ASSERT_TRUE(finishes(manager));
     EXPECT_EQ(fakes.log,
-        (QStringList { QStringLiteral("load"), QStringLiteral("deactivate ") + managed(QStringLiteral("Old.otf")),
-            QStringLiteral("restore"), QStringLiteral("load"), QStringLiteral("refresh"), QStringLiteral("rebuild") }));
+        (QStringList { QStringLiteral("load"), QStringLiteral("restore"),
+            QStringLiteral("deactivate ") + managed(QStringLiteral("Old.otf")),
+            QStringLiteral("activate ") + managed(QStringLiteral("B.otf")), QStringLiteral("settle"),
+            QStringLiteral("load"), QStringLiteral("refresh"), QStringLiteral("rebuild") }));
+    EXPECT_FALSE(manager.report());
+    EXPECT_EQ(manager.error(),
+        QStringLiteral(
+            "1 fichiers remis en place. 1 fichiers n'ont pas pu revenir : un autre fichier occupe « /f/B.otf »."));
+    EXPECT_TRUE(manager.isMigrated());
+    EXPECT_EQ(manager.progressText(), QStringLiteral("Restauration 0 / 2 — Old.otf"));
+
+    // A whole restore is a success.
+    fakes.log.clear();
+    fakes.restore = {};
+    fakes.restore.report = restoreOf(1);
+    fakes.onDisk = manifestOf({});
+    ASSERT_TRUE(manager.runRestore());
+    ASSERT_TRUE(finishes(manager));
     EXPECT_EQ(manager.report(), QStringLiteral("1 fichiers remis en place."));
+    EXPECT_FALSE(manager.error());
     EXPECT_FALSE(manager.isMigrated());
-    EXPECT_EQ(manager.progressText(), QStringLiteral("Restauration 0 / 1 — Old.otf"));
 
     // A refused restore stops after the file work.
     fakes.log.clear();
@@ -217,9 +425,7 @@ TEST(LibraryManager, restoreDeactivatesFirstThenReloadsRefreshesAndRebuilds)
     fakes.restore.error = LibraryMover::MigrationError(LibraryMover::MigrationError::Kind::busy);
     ASSERT_TRUE(manager.runRestore());
     ASSERT_TRUE(finishes(manager));
-    EXPECT_EQ(fakes.log,
-        (QStringList { QStringLiteral("load"), QStringLiteral("deactivate ") + managed(QStringLiteral("Old.otf")),
-            QStringLiteral("restore") }));
+    EXPECT_EQ(fakes.log, (QStringList { QStringLiteral("load"), QStringLiteral("restore") }));
     EXPECT_EQ(manager.error(), QStringLiteral("Un déplacement ou une restauration est déjà en cours."));
     EXPECT_TRUE(manager.isMigrated());
 }
@@ -228,8 +434,8 @@ TEST(LibraryManager, reopenedSheetKeepsARunningOperationAndForgetsAFinishedOne)
 {
     Fakes fakes;
     fakes.holdActivation = true;
+    fakes.migration = migrationOf(1, 0);
     fakes.migration.manifest = manifestOf({ QStringLiteral("A.otf") });
-    fakes.migration.moved = 1;
     LibraryManager manager(fakes.services());
     ASSERT_TRUE(manager.runMigration(false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.log.size() == 3; }, kEventuallyMs));

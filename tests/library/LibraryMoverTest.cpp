@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 #include <thread>
 
 using LibraryMover::Locations;
@@ -68,6 +70,15 @@ QStringList names(const QStringList& paths)
 QString trashFolder()
 {
     return Paths::dataHome() + QStringLiteral("/Trash/files");
+}
+
+QSet<QString> trashedHashes()
+{
+    QSet<QString> hashes;
+    QDirIterator it(trashFolder(), QDir::Files | QDir::Hidden);
+    while (it.hasNext())
+        hashes.insert(shaOfFile(it.next()));
+    return hashes;
 }
 
 // One world for a migration: the fonts folder, the managed library and the manifest, all in the sandbox.
@@ -177,27 +188,61 @@ void saveManifest(const World& world, QList<MigrationManifest::Entry> entries,
 
 } // namespace
 
-TEST(LibraryMover, planTakesTopLevelFontFilesOnly)
+// fontconfig reads the fonts folder at any depth: so does the plan, except hidden items, links and the
+// activation link folder.
+TEST(LibraryMover, planTakesFontFilesAtAnyDepth)
 {
     Sandbox sandbox;
     const World world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("Font.OTF"), QStringLiteral("font.Woff2"), QStringLiteral(".hidden.otf"),
-        QStringLiteral("readme.txt"), QStringLiteral("otf") });
-    writeFile(world.fonts + QStringLiteral("/sub/inner.otf"), "x");
-    QDir().mkpath(world.fonts + QStringLiteral("/Fonts.ttf"));
+        QStringLiteral("readme.txt"), QStringLiteral("otf"), QStringLiteral("Foundry/Family/Deep.ttf"),
+        QStringLiteral("Fonts.ttf/Inner.otf"), QStringLiteral(".cache/Hidden.otf"),
+        QStringLiteral("Glyphora/ab/Linked.otf") });
     writeFile(sandbox.path(QStringLiteral("elsewhere.ttf")), "y");
     QFile::link(sandbox.path(QStringLiteral("elsewhere.ttf")), world.font(QStringLiteral("link.ttf")));
+    QDir().mkpath(sandbox.path(QStringLiteral("outside")));
+    writeFile(sandbox.path(QStringLiteral("outside/Out.otf")), "z");
+    QFile::link(sandbox.path(QStringLiteral("outside")), world.font(QStringLiteral("LinkedFolder")));
 
     const LibraryMover::Plan plan = LibraryMover::plan(world.locations());
-    QStringList planned = names(plan.files);
+    QStringList planned = plan.files;
     planned.sort();
-    EXPECT_EQ(planned, (QStringList { QStringLiteral("Font.OTF"), QStringLiteral("font.Woff2") }));
-    EXPECT_EQ(plan.totalSize, 6000);
+    EXPECT_EQ(planned,
+        (QStringList { world.font(QStringLiteral("Font.OTF")), world.font(QStringLiteral("Fonts.ttf/Inner.otf")),
+            world.font(QStringLiteral("Foundry/Family/Deep.ttf")), world.font(QStringLiteral("font.Woff2")) }));
+    EXPECT_EQ(plan.totalSize, 12000);
     EXPECT_GT(plan.freeSpace, 0);
 
     // Nothing to list: no files, no size, no free space, and the destination is not looked at.
     const LibraryMover::Plan none = LibraryMover::plan({ sandbox.path(QStringLiteral("absent")), world.library, {} });
     EXPECT_EQ(none, LibraryMover::Plan {});
+}
+
+// Files of sub-folders move into the managed library under its naming rule, and come back where they were,
+// their folders made again.
+TEST(LibraryMover, subFolderFontsMoveAndComeBackToTheirFolders)
+{
+    Sandbox sandbox;
+    const World world(sandbox.path(QStringLiteral("w")));
+    const auto hashes = world.addFonts(
+        { QStringLiteral("A.otf"), QStringLiteral("Foundry/Family/A.otf"), QStringLiteral("Foundry/Other/B.ttf") });
+    const LibraryMover::MigrationResult result = LibraryMover::migrate(true, world.locations(), {});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.moved, 3);
+    EXPECT_EQ(result.notMoved, 0);
+    QStringList managed;
+    for (const MigrationManifest::Entry& recorded : result.manifest.entries)
+        managed.append(QFileInfo(recorded.managedPath).fileName());
+    managed.sort();
+    EXPECT_EQ(managed, (QStringList { QStringLiteral("A (2).otf"), QStringLiteral("A.otf"), QStringLiteral("B.ttf") }));
+    // Both files named A.otf have their own backup copy.
+    EXPECT_EQ(QDir(*result.manifest.backupPath).entryList(QDir::Files).size(), 3);
+
+    QDir(world.fonts + QStringLiteral("/Foundry")).removeRecursively();
+    const LibraryMover::RestoreResult restored = LibraryMover::restoreAll(world.locations(), {});
+    EXPECT_EQ(restored.report.restored, 3);
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        EXPECT_EQ(shaOfFile(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST(LibraryMover, planSortsNamesLikeTheFileManager)
@@ -339,6 +384,8 @@ TEST(LibraryMover, lockedFileStaysAndOthersMove)
     const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.moved, 1);
+    EXPECT_EQ(result.notMoved, 1);
+    EXPECT_EQ(result.firstReason, QStringLiteral("verrouillé"));
     EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("A.otf"))));
     EXPECT_TRUE(QFile::exists(world.managed(QStringLiteral("B.otf"))));
     const MigrationManifest disk = MigrationManifest::load(world.manifest);
@@ -360,7 +407,7 @@ TEST(LibraryMover, backupCopiesAreVerified)
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->kind, MigrationError::Kind::backupFailed);
     EXPECT_EQ(result.error->description(),
-        QStringLiteral("La sauvegarde a échoué : la copie de A.otf diffère de l'original. Rien n'a été déplacé."));
+        QStringLiteral("La sauvegarde a échoué : la copie de « A.otf » diffère de l'original. Rien n'a été déplacé."));
     EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("A.otf"))));
     EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("B.otf"))));
     EXPECT_EQ(readFile(world.manifest), before);
@@ -376,6 +423,8 @@ TEST(LibraryMover, corruptCopyAcrossFileSystemsLeavesTheSource)
     const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.moved, 0);
+    EXPECT_EQ(result.notMoved, 1);
+    EXPECT_EQ(result.firstReason, QStringLiteral("la copie de « A.otf » diffère de l'original"));
     EXPECT_EQ(shaOfFile(world.font(QStringLiteral("A.otf"))), hashes.value(world.font(QStringLiteral("A.otf"))));
     EXPECT_TRUE(QDir(world.library).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(trashFolder()) && !QDir(trashFolder()).isEmpty());
@@ -436,13 +485,20 @@ TEST(LibraryMover, restorePutsEveryFileBackAndEmptiesTheManifest)
     FaultyFileOps ops;
     const LibraryMover::RestoreResult result = LibraryMover::restoreAll(world.locations(), recorder.callback(), ops);
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.report, (LibraryMover::RestoreReport { 3, 0, 0, { QStringLiteral("A (2).otf") } }));
+    EXPECT_EQ(result.report.restored, 3);
+    EXPECT_EQ(result.report.checksumMismatch, QStringList { QStringLiteral("A (2).otf") });
+    EXPECT_EQ(result.report.notReturned + result.report.alreadyInPlace + result.report.missing, 0);
     EXPECT_EQ(recorder.reports,
         (QList<Progress> { { 0, 3, QStringLiteral("A (2).otf"), Phase::moving },
             { 1, 3, QStringLiteral("B.otf"), Phase::moving }, { 2, 3, QStringLiteral("C.otf"), Phase::moving } }));
     EXPECT_EQ(readFile(world.font(QStringLiteral("A.otf"))), "changed");
     EXPECT_EQ(shaOfFile(world.font(QStringLiteral("B.otf"))), hashes.value(world.font(QStringLiteral("B.otf"))));
-    EXPECT_EQ(ops.log.filter(QRegularExpression(QStringLiteral("^write "))).size(), 3);
+    // One short line per entry, not the whole file each time; the file itself once, when settled.
+    EXPECT_EQ(ops.log.filter(QRegularExpression(QStringLiteral("^write "))).size(), 0);
+    EXPECT_EQ(ops.log.filter(QRegularExpression(QStringLiteral("^append "))).size(), 3);
+    EXPECT_TRUE(LibraryMover::settle(world.locations(), ops));
+    EXPECT_EQ(ops.log.filter(QRegularExpression(QStringLiteral("^write "))).size(), 1);
+    EXPECT_FALSE(QFile::exists(MigrationManifest::journalPath(world.manifest)));
 
     const MigrationManifest after = MigrationManifest::load(world.manifest);
     EXPECT_TRUE(after.entries.isEmpty());
@@ -464,31 +520,103 @@ TEST(LibraryMover, restoreCountsWhatItFinds)
     const World world(sandbox.path(QStringLiteral("w")));
     // Interrupted move: the entry was written, the file never left.
     writeFile(world.font(QStringLiteral("Interrupted.otf")), "i");
-    // The original path is taken again; the managed file stays in the library.
-    writeFile(world.font(QStringLiteral("Taken.otf")), "new");
-    writeFile(world.managed(QStringLiteral("Taken.otf")), "old");
     // Neither file is anywhere.
     // Locked in the library for the first restore.
     writeFile(world.managed(QStringLiteral("Locked.otf")), "locked");
     const MigrationManifest::Entry locked
         = entry(world.font(QStringLiteral("Locked.otf")), world.managed(QStringLiteral("Locked.otf")), sha("locked"));
     saveManifest(world,
-        { entry(world.font(QStringLiteral("Interrupted.otf")), world.managed(QStringLiteral("Interrupted.otf"))),
-            entry(world.font(QStringLiteral("Taken.otf")), world.managed(QStringLiteral("Taken.otf")), sha("old")),
+        { entry(world.font(QStringLiteral("Interrupted.otf")), world.managed(QStringLiteral("Interrupted.otf")),
+              sha("i")),
             entry(world.font(QStringLiteral("Gone.otf")), world.managed(QStringLiteral("Gone.otf"))), locked });
 
     LockedFileOps ops;
     ops.locked = world.managed(QStringLiteral("Locked.otf"));
-    EXPECT_EQ(
-        LibraryMover::restoreAll(world.locations(), {}, ops).report, (LibraryMover::RestoreReport { 0, 2, 2, {} }));
-    EXPECT_EQ(readFile(world.managed(QStringLiteral("Taken.otf"))), "old");
-    EXPECT_EQ(readFile(world.font(QStringLiteral("Taken.otf"))), "new");
+    LibraryMover::RestoreReport expected;
+    expected.alreadyInPlace = 1;
+    expected.missing = 1;
+    expected.notReturned = 1;
+    expected.firstReason = QStringLiteral("verrouillé");
+    const LibraryMover::RestoreResult first = LibraryMover::restoreAll(world.locations(), {}, ops);
+    EXPECT_EQ(first.report, expected);
+    // What stays in the library stays active; what is gone is not.
+    EXPECT_EQ(first.toActivate, QStringList { locked.managedPath });
+    EXPECT_EQ(first.toDeactivate,
+        (QStringList { world.managed(QStringLiteral("Interrupted.otf")), world.managed(QStringLiteral("Gone.otf")) }));
     EXPECT_EQ(MigrationManifest::load(world.manifest).entries, QList<MigrationManifest::Entry> { locked });
 
     // Once the cause is gone, the file comes back and its entry goes.
-    EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}).report, (LibraryMover::RestoreReport { 1, 0, 0, {} }));
+    LibraryMover::RestoreReport second;
+    second.restored = 1;
+    EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}).report, second);
     EXPECT_EQ(readFile(world.font(QStringLiteral("Locked.otf"))), "locked");
     EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+}
+
+// Another file at the original path is never taken for the font: the font stays in the library, recorded
+// and active, and the report names the path. Only the same bytes count as already in place, and then the
+// library's copy goes to the Trash.
+TEST(LibraryMover, restoreKeepsAFontWhoseOriginalPathAnotherFileTook)
+{
+    Sandbox sandbox;
+    const World world(sandbox.path(QStringLiteral("w")));
+    const auto hashes = world.addFonts({ QStringLiteral("Taken.otf"), QStringLiteral("Same.otf") });
+    ASSERT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok());
+    writeFile(world.font(QStringLiteral("Taken.otf")), "another font");
+    QFile::copy(world.managed(QStringLiteral("Same.otf")), world.font(QStringLiteral("Same.otf")));
+
+    const LibraryMover::RestoreResult result = LibraryMover::restoreAll(world.locations(), {});
+    LibraryMover::RestoreReport expected;
+    expected.alreadyInPlace = 1;
+    expected.notReturned = 1;
+    expected.firstReason
+        = QStringLiteral("un autre fichier occupe « ") + world.font(QStringLiteral("Taken.otf")) + QStringLiteral(" »");
+    EXPECT_EQ(result.report, expected);
+    EXPECT_EQ(
+        shaOfFile(world.managed(QStringLiteral("Taken.otf"))), hashes.value(world.font(QStringLiteral("Taken.otf"))));
+    EXPECT_EQ(readFile(world.font(QStringLiteral("Taken.otf"))), "another font");
+    EXPECT_EQ(result.toActivate, QStringList { world.managed(QStringLiteral("Taken.otf")) });
+    EXPECT_EQ(result.toDeactivate, QStringList { world.managed(QStringLiteral("Same.otf")) });
+    const MigrationManifest after = MigrationManifest::load(world.manifest);
+    ASSERT_EQ(after.entries.size(), 1);
+    EXPECT_EQ(after.entries.first().managedPath, world.managed(QStringLiteral("Taken.otf")));
+    EXPECT_FALSE(QFile::exists(world.managed(QStringLiteral("Same.otf"))));
+    EXPECT_TRUE(trashedHashes().contains(hashes.value(world.font(QStringLiteral("Same.otf")))));
+}
+
+// Across file systems, with no usable Trash for the library's copies: the verified copy at the original
+// path is the font back in place; the library's copy stays, recorded, until a later restore can send it
+// to the Trash. Nothing is deleted, nothing counted missing.
+TEST(LibraryMover, restoreWithoutTrashKeepsTheVerifiedCopies)
+{
+    Sandbox sandbox;
+    const World world(sandbox.path(QStringLiteral("w")));
+    const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf") });
+    FaultyFileOps ops;
+    ops.crossDevice = true;
+    ASSERT_EQ(LibraryMover::migrate(false, world.locations(), {}, ops).moved, 2);
+    QDir(trashFolder()).removeRecursively();
+
+    ops.trashUnavailable = true;
+    const LibraryMover::RestoreResult result = LibraryMover::restoreAll(world.locations(), {}, ops);
+    EXPECT_EQ(result.report.restored, 2);
+    EXPECT_EQ(result.report.missing, 0);
+    EXPECT_EQ(result.report.copiesKept, 2);
+    EXPECT_EQ(result.report.copiesKeptReason, QStringLiteral("la corbeille est inutilisable : corbeille inutilisable"));
+    EXPECT_TRUE(result.toActivate.isEmpty());
+    EXPECT_EQ(result.toDeactivate.size(), 2);
+    for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+        EXPECT_EQ(shaOfFile(it.key()), it.value());
+        EXPECT_EQ(shaOfFile(world.managed(QFileInfo(it.key()).fileName())), it.value());
+    }
+    EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 2);
+
+    ops.trashUnavailable = false;
+    const LibraryMover::RestoreResult later = LibraryMover::restoreAll(world.locations(), {}, ops);
+    EXPECT_EQ(later.report.alreadyInPlace, 2);
+    EXPECT_EQ(later.report.copiesKept, 0);
+    EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+    EXPECT_EQ(trashedHashes().size(), 2);
 }
 
 TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)
@@ -505,21 +633,28 @@ TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)
             entry(world.font(QStringLiteral("A.otf")), world.managed(QStringLiteral("A (2).otf")), sha("second")) });
     LockedFileOps ops;
     ops.locked = world.managed(QStringLiteral("A.otf"));
-    EXPECT_EQ(
-        LibraryMover::restoreAll(world.locations(), {}, ops).report, (LibraryMover::RestoreReport { 1, 0, 1, {} }));
+    const LibraryMover::RestoreReport report = LibraryMover::restoreAll(world.locations(), {}, ops).report;
+    EXPECT_EQ(report.restored, 1);
+    EXPECT_EQ(report.notReturned, 1);
+    EXPECT_EQ(report.firstReason, QStringLiteral("verrouillé"));
     EXPECT_EQ(readFile(world.font(QStringLiteral("A.otf"))), "second");
     EXPECT_EQ(MigrationManifest::load(world.manifest).entries, QList<MigrationManifest::Entry> { first });
 }
 
-TEST(LibraryMover, restoreTrustsNoManifestPath)
+// A manifest names where files go back: only inside the fonts folder, at any depth, by a plain path; any
+// other entry is reported and kept, and nothing is made or moved for it.
+TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
 {
     Sandbox sandbox;
     const World world(sandbox.path(QStringLiteral("w")));
     writeFile(world.managed(QStringLiteral("A.otf")), "a");
     writeFile(world.library + QStringLiteral("/sub/B.otf"), "b");
     writeFile(world.root + QStringLiteral("/outside.otf"), "o");
+    QDir().mkpath(world.root + QStringLiteral("/elsewhere"));
+    QFile::link(world.root + QStringLiteral("/elsewhere"), world.font(QStringLiteral("Linked")));
     const QString good = world.font(QStringLiteral("A.otf"));
     const QString managed = world.managed(QStringLiteral("A.otf"));
+    const QString evil = world.root + QStringLiteral("/somewhere/else/deep/evil.ttf");
     const QList<MigrationManifest::Entry> unsafe {
         entry(good, world.root + QStringLiteral("/outside.otf")),
         entry(good, world.library + QStringLiteral("/sub/B.otf")),
@@ -532,42 +667,267 @@ TEST(LibraryMover, restoreTrustsNoManifestPath)
         entry(world.root + QStringLiteral("/.bashrc"), managed),
         entry(world.root + QStringLiteral("/autostart.desktop"), managed),
         entry(QString(), managed),
+        entry(evil, managed),
+        entry(world.fonts + QStringLiteral("/Linked/deep/evil.ttf"), managed),
+        entry(world.fonts + QStringLiteral("Sibling/A.otf"), managed),
     };
     for (const MigrationManifest::Entry& bad : unsafe) {
         SCOPED_TRACE(bad.originalPath.toStdString() + " <- " + bad.managedPath.toStdString());
         saveManifest(world, { bad });
-        EXPECT_EQ(
-            LibraryMover::restoreAll(world.locations(), {}).report, (LibraryMover::RestoreReport { 0, 0, 1, {} }));
+        const LibraryMover::RestoreReport report = LibraryMover::restoreAll(world.locations(), {}).report;
+        EXPECT_EQ(report.notReturned, 1);
+        EXPECT_EQ(report.restored + report.alreadyInPlace + report.missing, 0);
+        EXPECT_TRUE(report.firstReason.contains(QStringLiteral(" est hors d"))) << report.firstReason.toStdString();
         EXPECT_EQ(MigrationManifest::load(world.manifest).entries, QList<MigrationManifest::Entry> { bad });
         EXPECT_TRUE(QFile::exists(managed));
         EXPECT_TRUE(QFile::exists(world.root + QStringLiteral("/outside.otf")));
         EXPECT_TRUE(QFile::exists(world.library + QStringLiteral("/sub/B.otf")));
         EXPECT_FALSE(QFile::exists(good));
+        EXPECT_FALSE(QFileInfo::exists(world.root + QStringLiteral("/somewhere")));
+        EXPECT_FALSE(QFileInfo::exists(world.root + QStringLiteral("/elsewhere/deep")));
+    }
+    EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}).report.firstReason,
+        QStringLiteral("« ") + world.fonts + QStringLiteral("Sibling/A.otf » est hors du dossier des polices"));
+
+    // Deep inside the fonts folder is trusted, and its folders are made again.
+    const QString deep = world.font(QStringLiteral("Foundry/Family/A.otf"));
+    saveManifest(world, { entry(deep, managed, sha("a")) });
+    EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}).report.restored, 1);
+    EXPECT_EQ(readFile(deep), "a");
+}
+
+// Whatever stays in the fonts folder is counted, with the first reason: a migration that moved nothing,
+// or stopped half way, is not told as a success.
+TEST(LibraryMover, migrationCountsWhatStayedAndWhy)
+{
+    // The managed library refuses every file.
+    class RefusingOps final : public FileOps {
+    public:
+        QString library;
+        Rename renameNoReplace(const QString& from, const QString& to) override
+        {
+            if (to.startsWith(library))
+                return { Rename::Kind::failed, QStringLiteral("Permission non accordée") };
+            return FileOps::renameNoReplace(from, to);
+        }
+    };
+    // On another file system that fills after two files.
+    class FillingOps final : public FileOps {
+    public:
+        int room = 2;
+        Rename renameNoReplace(const QString& from, const QString& to) override
+        {
+            if (QFileInfo(from).absolutePath() != QFileInfo(to).absolutePath())
+                return { Rename::Kind::needsCopy, {} };
+            return FileOps::renameNoReplace(from, to);
+        }
+        Outcome copy(const QString& from, const QString& to) override
+        {
+            if (room-- <= 0)
+                return Outcome::failure(QStringLiteral("Aucun espace disponible sur le périphérique"));
+            return FileOps::copy(from, to);
+        }
+    };
+    const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf"),
+        QStringLiteral("D.otf"), QStringLiteral("E.otf") };
+    {
+        Sandbox sandbox;
+        const World world(sandbox.path(QStringLiteral("w")));
+        world.addFonts(fonts);
+        RefusingOps ops;
+        ops.library = world.library;
+        const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.moved, 0);
+        EXPECT_EQ(result.notMoved, 5);
+        EXPECT_EQ(result.firstReason, QStringLiteral("Permission non accordée"));
+        EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+        for (const QString& name : fonts)
+            EXPECT_TRUE(QFile::exists(world.font(name)));
+    }
+    {
+        Sandbox sandbox;
+        const World world(sandbox.path(QStringLiteral("w")));
+        world.addFonts(fonts);
+        FillingOps ops;
+        const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.moved, 2);
+        EXPECT_EQ(result.notMoved, 3);
+        EXPECT_EQ(result.firstReason, QStringLiteral("Aucun espace disponible sur le périphérique"));
+        EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 2);
+        // What stayed is what the next plan offers to move.
+        EXPECT_EQ(LibraryMover::plan(world.locations()).files.size(), 3);
     }
 }
 
+namespace {
+
+// The number of the call that moves the n-th file (counted from 1) out of the folder, in a clean run of
+// the same operation on a twin world.
+int callMoving(int n, const QString& folder, const QStringList& log)
+{
+    int seen = 0;
+    for (int i = 0; i < log.size(); ++i) {
+        if (log.at(i).startsWith(QStringLiteral("rename ") + folder + QLatin1Char('/')) && ++seen == n)
+            return i + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A move stopped dead part way leaves its journal: the next start activates what it moved in (and only
+// that), deactivates what a restore took out, and settles the journal. With no journal nothing is owed:
+// a file the user deactivated stays so.
+TEST(LibraryMover, interruptedOperationsTellWhatTheirActivationStepOwes)
+{
+    Sandbox sandbox;
+    const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf"),
+        QStringLiteral("D.otf"), QStringLiteral("E.otf") };
+    // A twin world run cleanly numbers the calls.
+    const World twin(sandbox.path(QStringLiteral("twin")));
+    twin.addFonts(fonts);
+    FaultyFileOps migrating;
+    ASSERT_TRUE(LibraryMover::migrate(false, twin.locations(), {}, migrating).ok());
+    LibraryMover::settle(twin.locations());
+    FaultyFileOps restoring;
+    LibraryMover::restoreAll(twin.locations(), {}, restoring);
+
+    const World world(sandbox.path(QStringLiteral("w")));
+    world.addFonts(fonts);
+    FaultyFileOps stopped;
+    stopped.stopAfter = callMoving(3, twin.fonts, migrating.log);
+    ASSERT_GT(*stopped.stopAfter, 0);
+    EXPECT_THROW(LibraryMover::migrate(false, world.locations(), {}, stopped), FaultyFileOps::Stopped);
+    const LibraryMover::Recovery afterMove = LibraryMover::recover(world.locations());
+    EXPECT_TRUE(afterMove.pending);
+    EXPECT_EQ(afterMove.toActivate,
+        (QStringList { world.managed(QStringLiteral("A.otf")), world.managed(QStringLiteral("B.otf")),
+            world.managed(QStringLiteral("C.otf")) }));
+    EXPECT_TRUE(afterMove.toDeactivate.isEmpty());
+    ASSERT_TRUE(LibraryMover::settle(world.locations()));
+    EXPECT_FALSE(QFile::exists(MigrationManifest::journalPath(world.manifest)));
+    EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 3);
+    const LibraryMover::Recovery settled = LibraryMover::recover(world.locations());
+    EXPECT_FALSE(settled.pending);
+    EXPECT_TRUE(settled.toActivate.isEmpty());
+
+    // A restore stopped once its first file came back (and was recorded so) owes that file's deactivation.
+    FaultyFileOps stopping;
+    stopping.stopAfter = callMoving(1, twin.library, restoring.log) + 1;
+    EXPECT_THROW(LibraryMover::restoreAll(world.locations(), {}, stopping), FaultyFileOps::Stopped);
+    EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("A.otf"))));
+    const LibraryMover::Recovery afterRestore = LibraryMover::recover(world.locations());
+    EXPECT_TRUE(afterRestore.pending);
+    EXPECT_TRUE(afterRestore.toActivate.isEmpty());
+    EXPECT_EQ(afterRestore.toDeactivate, QStringList { world.managed(QStringLiteral("A.otf")) });
+}
+
+// Every entry is on the disk before its file moves, and what is written for the manifest grows with the
+// number of entries, not with its square.
+TEST(LibraryMover, eachEntryIsOnDiskBeforeItsFileMovesAndWritesGrowWithTheEntries)
+{
+    class WatchingOps final : public FileOps {
+    public:
+        QString fonts;
+        QString manifest;
+        int moves = 0;
+        int unrecorded = 0;
+        qint64 written = 0;
+        Rename renameNoReplace(const QString& from, const QString& to) override
+        {
+            if (from.startsWith(fonts)) {
+                ++moves;
+                const QList<MigrationManifest::Entry> entries = MigrationManifest::load(manifest).entries;
+                if (std::none_of(entries.begin(), entries.end(), [&](const MigrationManifest::Entry& recorded) {
+                        return recorded.originalPath == from && recorded.managedPath == to;
+                    }))
+                    ++unrecorded;
+            }
+            return FileOps::renameNoReplace(from, to);
+        }
+        Outcome writeAtomically(const QString& path, const QByteArray& bytes) override
+        {
+            written += bytes.size();
+            return FileOps::writeAtomically(path, bytes);
+        }
+        Outcome append(const QString& path, const QByteArray& bytes, bool flush) override
+        {
+            written += bytes.size();
+            return FileOps::append(path, bytes, flush);
+        }
+    };
+    Sandbox sandbox;
+    const World world(sandbox.path(QStringLiteral("w")));
+    QStringList fonts;
+    for (int i = 0; i < 200; ++i)
+        fonts.append(QStringLiteral("Font %1.otf").arg(i));
+    world.addFonts(fonts, 64);
+    WatchingOps ops;
+    ops.fonts = world.fonts;
+    ops.manifest = world.manifest;
+    ASSERT_EQ(LibraryMover::migrate(true, world.locations(), {}, ops).moved, 200);
+    ASSERT_TRUE(LibraryMover::settle(world.locations(), ops));
+    EXPECT_EQ(ops.moves, 200);
+    EXPECT_EQ(ops.unrecorded, 0);
+    // Writing the whole file before each move would be about 100 times its final size.
+    EXPECT_LT(ops.written, 4 * QFileInfo(world.manifest).size());
+}
+
+// The journal is appended whole or not at all, and a FIFO in its place is refused at once.
+TEST(FileOps, appendIsWholeAndNeverWaitsOnAFifo)
+{
+    Sandbox sandbox;
+    const QString journal = sandbox.path(QStringLiteral("journal"));
+    ASSERT_TRUE(FileOps::real().append(journal, "one\n", true));
+    ASSERT_TRUE(FileOps::real().append(journal, "two\n", false));
+    EXPECT_EQ(readFile(journal), "one\ntwo\n");
+    const QString fifo = sandbox.path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(FileOps::real().append(fifo, "x\n", true));
+}
+
+TEST(FileOps, freeSpaceOfAFolderNotMadeYetIsThatOfItsVolume)
+{
+    Sandbox sandbox;
+    const qint64 here = FileOps::real().freeSpace(sandbox.root());
+    const qint64 notYet = FileOps::real().freeSpace(sandbox.path(QStringLiteral("not/made/yet")));
+    EXPECT_GT(here, 0);
+    EXPECT_NEAR(double(notYet), double(here), 64.0 * 1024 * 1024);
+    EXPECT_EQ(FileOps::real().freeSpace(QStringLiteral("relative/nowhere")) > 0, true);
+}
+
 // The fault sweep: every file-system call of a migration (or a restore) fails in turn, and the process
-// stops dead after each call in turn. Whatever happened, every original font is still somewhere the user
-// or a restore finds it, byte for byte, and a clean restore then brings every one back.
+// stops dead after each call in turn, on one file system or across two, with a usable Trash or without.
+// The activation step follows as the library manager takes it after an operation that returned, or as the
+// next start takes it after one that stopped dead. Whatever happened: every original font is byte for byte
+// at its path, or at the managed path the manifest records, and then active; the report counts what
+// happened; and once the user clears the way, a clean restore brings every one back and leaves nothing
+// active.
 namespace {
 
 struct SweepCase {
     bool crossDevice;
     bool stopDead;
     bool sweepRestore;
+    bool trash;
 };
 
 std::string sweepName(const testing::TestParamInfo<SweepCase>& info)
 {
     return std::string(info.param.sweepRestore ? "restore" : "migration")
-        + (info.param.crossDevice ? "AcrossFileSystems" : "OnOneFileSystem")
+        + (info.param.crossDevice ? "AcrossFileSystems" : "OnOneFileSystem") + (info.param.trash ? "" : "WithoutTrash")
         + (info.param.stopDead ? "StoppingDead" : "Failing");
 }
 
 class LibraryMoverFaultSweep : public testing::TestWithParam<SweepCase> { };
 
 const QStringList kSweepFonts { QStringLiteral("Alpha.otf"), QStringLiteral("Beta.ttf"), QStringLiteral("Gamma.woff2"),
-    QStringLiteral("Delta.ttc") };
+    QStringLiteral("Delta.ttc"), QStringLiteral("Sub/Family/Epsilon.otf") };
+// Before the restore sweep, the same bytes as Gamma's are back at its path, and another file takes Delta's.
+const QString kAlreadyBack = QStringLiteral("Gamma.woff2");
+const QString kTaken = QStringLiteral("Delta.ttc");
 
 QHash<QString, QString> addSweepFonts(const World& world)
 {
@@ -577,97 +937,187 @@ QHash<QString, QString> addSweepFonts(const World& world)
     return hashes;
 }
 
-QSet<QString> trashedHashes()
+// The activation step, as the library manager takes it once an operation returned...
+void activateAfter(const LibraryMover::MigrationResult& result, QSet<QString>& active)
 {
-    QSet<QString> hashes;
-    QDirIterator it(trashFolder(), QDir::Files | QDir::Hidden);
-    while (it.hasNext())
-        hashes.insert(shaOfFile(it.next()));
-    return hashes;
-}
-
-// Every original is at its path, at the managed path the manifest on disk records for it, or in the Trash.
-void expectNothingLost(const World& world, const QHash<QString, QString>& originals)
-{
-    const MigrationManifest disk = MigrationManifest::load(world.manifest);
-    const QSet<QString> trash = trashedHashes();
-    for (auto it = originals.begin(); it != originals.end(); ++it) {
-        bool found = shaOfFile(it.key()) == it.value() || trash.contains(it.value());
-        for (const MigrationManifest::Entry& recorded : disk.entries) {
-            if (recorded.originalPath == it.key() && shaOfFile(recorded.managedPath) == it.value())
-                found = true;
-        }
-        EXPECT_TRUE(found) << it.key().toStdString() << " is lost";
+    if (result.moved > 0) {
+        for (const QString& path : result.toActivate())
+            active.insert(path);
     }
 }
 
-void expectAllBack(const QHash<QString, QString>& originals)
+void activateAfter(const LibraryMover::RestoreResult& result, QSet<QString>& active)
 {
+    for (const QString& path : result.toDeactivate)
+        active.remove(path);
+    for (const QString& path : result.toActivate)
+        active.insert(path);
+}
+
+// ... and as the next start takes it when the operation stopped dead.
+// Settling through the faulty file system without faults: the same calls, without waiting for the disk.
+bool settle(const World& world)
+{
+    FaultyFileOps ops;
+    return bool(LibraryMover::settle(world.locations(), ops));
+}
+
+void recoverAtStart(const World& world, QSet<QString>& active)
+{
+    FaultyFileOps ops;
+    const LibraryMover::Recovery recovery = LibraryMover::recover(world.locations(), ops);
+    for (const QString& path : recovery.toDeactivate)
+        active.remove(path);
+    for (const QString& path : recovery.toActivate)
+        active.insert(path);
+    if (recovery.pending) {
+        EXPECT_TRUE(settle(world));
+    }
+}
+
+bool isBack(const QString& original, const QHash<QString, QString>& originals)
+{
+    return shaOfFile(original) == originals.value(original);
+}
+
+// Every original is back at its path, or recorded at its managed path, and then active.
+void expectNothingLost(const World& world, const QHash<QString, QString>& originals, const QSet<QString>& active)
+{
+    const MigrationManifest disk = MigrationManifest::load(world.manifest);
+    QHash<QString, QString> managedHashes;
+    for (const MigrationManifest::Entry& recorded : disk.entries)
+        managedHashes.insert(recorded.managedPath, shaOfFile(recorded.managedPath));
+    for (auto it = originals.begin(); it != originals.end(); ++it) {
+        if (isBack(it.key(), originals))
+            continue;
+        bool listed = false;
+        for (const MigrationManifest::Entry& recorded : disk.entries) {
+            if (recorded.originalPath == it.key() && managedHashes.value(recorded.managedPath) == it.value()) {
+                listed = true;
+                EXPECT_TRUE(active.contains(recorded.managedPath)) << it.key().toStdString() << " is not active";
+            }
+        }
+        EXPECT_TRUE(listed) << it.key().toStdString() << " is neither back nor recorded";
+    }
+}
+
+void expectReportMatches(
+    const World& world, const QHash<QString, QString>& originals, const LibraryMover::MigrationResult& result)
+{
+    int away = 0;
     for (auto it = originals.begin(); it != originals.end(); ++it)
-        EXPECT_EQ(shaOfFile(it.key()), it.value()) << it.key().toStdString() << " did not come back";
+        away += isBack(it.key(), originals) ? 0 : 1;
+    if (!result.ok()) {
+        EXPECT_EQ(away, 0) << "a refused migration moved files";
+        EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+        return;
+    }
+    EXPECT_EQ(result.moved, away);
+    // A file the plan could not examine is not planned, and stays untouched.
+    EXPECT_LE(result.moved + result.notMoved, kSweepFonts.size());
+    EXPECT_GE(result.moved + result.notMoved, kSweepFonts.size() - 2);
+    EXPECT_EQ(result.notMoved > 0, !result.firstReason.isEmpty());
+}
+
+void expectReportMatches(
+    const World& world, const QHash<QString, QString>& originals, const LibraryMover::RestoreResult& result)
+{
+    const LibraryMover::RestoreReport& report = result.report;
+    int cameBack = 0;
+    for (auto it = originals.begin(); it != originals.end(); ++it) {
+        if (it.key() != world.font(kAlreadyBack) && isBack(it.key(), originals))
+            ++cameBack;
+    }
+    EXPECT_EQ(report.restored, cameBack);
+    EXPECT_EQ(report.missing, 0);
+    EXPECT_EQ(report.restored + report.alreadyInPlace + report.notReturned, kSweepFonts.size());
+    EXPECT_EQ(report.notReturned + report.copiesKept, MigrationManifest::load(world.manifest).entries.size());
+    EXPECT_EQ(report.notReturned > 0, !report.firstReason.isEmpty());
+    EXPECT_EQ(report.copiesKept > 0, !report.copiesKeptReason.isEmpty());
 }
 
 } // namespace
 
-TEST_P(LibraryMoverFaultSweep, noFontIsEverLost)
+TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
 {
     const SweepCase sweep = GetParam();
     Sandbox sandbox;
-    const auto operation = [&sweep](const World& world, FaultyFileOps& ops) {
-        if (sweep.sweepRestore)
-            LibraryMover::restoreAll(world.locations(), {}, ops);
-        else
-            LibraryMover::migrate(true, world.locations(), {}, ops);
+    struct Run {
+        QHash<QString, QString> originals;
+        QSet<QString> active;
     };
     const auto prepare = [&](const World& world) {
         QDir(trashFolder()).removeRecursively();
-        const QHash<QString, QString> originals = addSweepFonts(world);
+        Run run { addSweepFonts(world), {} };
         if (sweep.sweepRestore) {
             FaultyFileOps clean;
             clean.crossDevice = sweep.crossDevice;
-            EXPECT_TRUE(LibraryMover::migrate(true, world.locations(), {}, clean).ok());
+            const LibraryMover::MigrationResult migrated = LibraryMover::migrate(true, world.locations(), {}, clean);
+            EXPECT_EQ(migrated.moved, kSweepFonts.size());
+            activateAfter(migrated, run.active);
+            EXPECT_TRUE(settle(world));
+            QFile::copy(world.managed(kAlreadyBack), world.font(kAlreadyBack));
+            writeFile(world.font(kTaken), "another file of the user's");
         }
-        return originals;
+        return run;
+    };
+    const auto operate = [&](const World& world, Run& run, FaultyFileOps& ops) {
+        if (sweep.sweepRestore) {
+            const LibraryMover::RestoreResult result = LibraryMover::restoreAll(world.locations(), {}, ops);
+            activateAfter(result, run.active);
+            expectReportMatches(world, run.originals, result);
+        } else {
+            const LibraryMover::MigrationResult result = LibraryMover::migrate(true, world.locations(), {}, ops);
+            activateAfter(result, run.active);
+            expectReportMatches(world, run.originals, result);
+        }
+        EXPECT_TRUE(settle(world));
+    };
+    const auto faulty = [&sweep] {
+        FaultyFileOps ops;
+        ops.crossDevice = sweep.crossDevice;
+        ops.trashUnavailable = !sweep.trash;
+        return ops;
     };
 
-    // A clean run counts the calls to sweep over, and moves everything.
+    // A clean run counts the calls to sweep over.
     int callCount = 0;
     {
         const World world(sandbox.path(QStringLiteral("clean")));
-        const QHash<QString, QString> originals = prepare(world);
-        FaultyFileOps ops;
-        ops.crossDevice = sweep.crossDevice;
-        operation(world, ops);
+        Run run = prepare(world);
+        FaultyFileOps ops = faulty();
+        operate(world, run, ops);
         callCount = ops.calls;
-        if (sweep.sweepRestore) {
-            expectAllBack(originals);
-        } else {
-            EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), kSweepFonts.size());
-            for (const QString& name : kSweepFonts)
-                EXPECT_FALSE(QFile::exists(world.font(name)));
-            // Across file systems each source went to the Trash after its verified copy took its place.
-            EXPECT_EQ(trashedHashes().size(), sweep.crossDevice ? kSweepFonts.size() : 0);
-        }
+        expectNothingLost(world, run.originals, run.active);
     }
     ASSERT_GT(callCount, 20);
 
     for (int n = 1; n <= callCount; ++n) {
         SCOPED_TRACE(testing::Message() << (sweep.stopDead ? "stopped after call " : "failed call ") << n);
         const World world(sandbox.path(QStringLiteral("run-%1").arg(n)));
-        const QHash<QString, QString> originals = prepare(world);
-        FaultyFileOps ops;
-        ops.crossDevice = sweep.crossDevice;
+        Run run = prepare(world);
+        FaultyFileOps ops = faulty();
         (sweep.stopDead ? ops.stopAfter : ops.failAt) = n;
         try {
-            operation(world, ops);
+            operate(world, run, ops);
         } catch (const FaultyFileOps::Stopped&) {
+            recoverAtStart(world, run.active);
         }
-        expectNothingLost(world, originals);
+        expectNothingLost(world, run.originals, run.active);
 
+        // The user moves the other file out of the way; a clean restore brings every font back.
+        if (sweep.sweepRestore)
+            QFile::rename(world.font(kTaken), world.root + QStringLiteral("/moved-away"));
         FaultyFileOps clean;
         clean.crossDevice = sweep.crossDevice;
-        EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}, clean).ok());
-        expectAllBack(originals);
+        const LibraryMover::RestoreResult restored = LibraryMover::restoreAll(world.locations(), {}, clean);
+        EXPECT_TRUE(restored.ok());
+        activateAfter(restored, run.active);
+        EXPECT_TRUE(settle(world));
+        for (auto it = run.originals.begin(); it != run.originals.end(); ++it)
+            EXPECT_TRUE(isBack(it.key(), run.originals)) << it.key().toStdString() << " did not come back";
+        EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+        EXPECT_TRUE(run.active.isEmpty()) << QStringList(run.active.begin(), run.active.end()).join(' ').toStdString();
         if (HasFailure()) {
             ADD_FAILURE() << "calls: " << ops.log.join(QLatin1Char('\n')).toStdString();
             break;
@@ -675,8 +1125,15 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLost)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LibraryMover, LibraryMoverFaultSweep,
-    testing::Values(SweepCase { false, false, false }, SweepCase { false, true, false },
-        SweepCase { true, false, false }, SweepCase { true, true, false }, SweepCase { false, false, true },
-        SweepCase { false, true, true }, SweepCase { true, false, true }, SweepCase { true, true, true }),
-    sweepName);
+std::vector<SweepCase> allSweepCases()
+{
+    std::vector<SweepCase> cases;
+    for (const bool restore : { false, true })
+        for (const bool across : { false, true })
+            for (const bool trash : { true, false })
+                for (const bool stop : { false, true })
+                    cases.push_back({ across, stop, restore, trash });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LibraryMover, LibraryMoverFaultSweep, testing::ValuesIn(allSweepCases()), sweepName);

@@ -174,3 +174,61 @@ TEST(MigrationManifest, encodedIsWhatTheJsonWriterMakes)
     manifest.entries.clear();
     EXPECT_EQ(manifest.encoded(), GlyphoraJson::encode(manifest.toJson()));
 }
+
+// The journal's lines apply to the file they continue, and only to it: a journal left after the file was
+// written again is stale, a line cut short is not read, and the last segment that continues the file is
+// the one that counts. Reading writes nothing.
+TEST(MigrationManifest, journalAppliesOnlyToTheFileItContinues)
+{
+    Sandbox sandbox;
+    const MigrationManifest manifest = sampleManifest();
+    ASSERT_FALSE(manifest.save());
+    QFile file(MigrationManifest::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString hash
+        = QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    file.close();
+    MigrationManifest::Entry added = manifest.entries.first();
+    added.originalPath = QStringLiteral("/home/ana/.local/share/fonts/Sub/C.otf");
+    added.managedPath = QStringLiteral("/home/ana/.local/share/Glyphora/Library/C.otf");
+    const MigrationManifest::Entry& dropped = manifest.entries.at(1);
+    using Change = MigrationManifest::JournalChange;
+    const QByteArray current = MigrationManifest::journalHeader(hash)
+        + MigrationManifest::journalLine(Change::add, added) + MigrationManifest::journalLine(Change::drop, dropped);
+    const QByteArray stale = MigrationManifest::journalHeader(QString(64, QLatin1Char('0')))
+        + MigrationManifest::journalLine(Change::add, manifest.entries.at(1));
+    const QString journal = MigrationManifest::journalPath(MigrationManifest::defaultPath());
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QList<MigrationManifest::Entry> entries;
+        bool applies;
+    };
+    const QList<MigrationManifest::Entry> changed { manifest.entries.first(), added };
+    const Case cases[] = {
+        { "current", current, changed, true },
+        { "stale", stale, manifest.entries, false },
+        { "stale, then current", stale + current, changed, true },
+        { "current, then a line cut short", current + QByteArray("{\"add\":{\"managedPath\":\"/x"), changed, true },
+        { "a line cut short, then current", QByteArray("{\"drop\":{\"man") + current, changed, true },
+        { "current twice: the last counts", current + current, changed, true },
+        { "not JSON", QByteArray("garbage\n"), manifest.entries, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(journal, c.bytes);
+        const QDateTime before = QFileInfo(MigrationManifest::defaultPath()).lastModified();
+        const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked();
+        EXPECT_FALSE(loaded.unreadable);
+        EXPECT_TRUE(loaded.journalPresent);
+        EXPECT_EQ(loaded.journalApplies, c.applies);
+        EXPECT_EQ(loaded.manifest.entries, c.entries);
+        EXPECT_EQ(loaded.manifest.createdAt, manifest.createdAt);
+        if (c.applies) {
+            EXPECT_EQ(loaded.journalAdded, QList<MigrationManifest::Entry> { added });
+            EXPECT_EQ(loaded.journalDropped, QList<MigrationManifest::Entry> { dropped });
+        }
+        EXPECT_EQ(QFileInfo(MigrationManifest::defaultPath()).lastModified(), before);
+    }
+}

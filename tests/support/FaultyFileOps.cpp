@@ -64,6 +64,12 @@ FileOps::Outcome FaultyFileOps::fsync(const QString& path)
         [&] { return QFileInfo::exists(path) ? Outcome::success() : Outcome::failure(QStringLiteral("absent")); });
 }
 
+FileOps::Outcome FaultyFileOps::syncFileSystem(const QString& path)
+{
+    return call<Outcome>("syncfs", path, injected,
+        [&] { return QFileInfo::exists(path) ? Outcome::success() : Outcome::failure(QStringLiteral("absent")); });
+}
+
 FileOps::Rename FaultyFileOps::renameNoReplace(const QString& from, const QString& to)
 {
     return call<Rename>(
@@ -80,7 +86,11 @@ FileOps::Rename FaultyFileOps::renameNoReplace(const QString& from, const QStrin
 
 FileOps::Outcome FaultyFileOps::moveToTrash(const QString& path)
 {
-    return call<Outcome>("trash", path, injected, [&] { return FileOps::moveToTrash(path); });
+    return call<Outcome>("trash", path, injected, [&] {
+        if (trashUnavailable)
+            return Outcome::failure(QStringLiteral("corbeille inutilisable"));
+        return FileOps::moveToTrash(path);
+    });
 }
 
 FileOps::Outcome FaultyFileOps::removeOwnCopy(const QString& path)
@@ -101,6 +111,20 @@ FileOps::Outcome FaultyFileOps::writeAtomically(const QString& path, const QByte
             return injected();
         return Outcome::success();
     });
+}
+
+FileOps::Outcome FaultyFileOps::append(const QString& path, const QByteArray& bytes, bool)
+{
+    return call<Outcome>(
+        "append", path,
+        [&] {
+            QFile file(path);
+            if (file.open(QIODevice::Append))
+                file.write(bytes.left(bytes.size() / 2));
+            return injected();
+        },
+        // Like fsync here: all or nothing, without waiting for the disk.
+        [&] { return FileOps::append(path, bytes, false); });
 }
 
 std::optional<QString> FaultyFileOps::sha256(const QString& path)

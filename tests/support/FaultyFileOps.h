@@ -7,9 +7,10 @@
 #include <optional>
 
 // The real file system with faults on demand: the n-th call (counted from 1 over every call) fails
-// without doing its work (a failing copy leaves half the bytes behind, as a full disk would), renames
-// between two folders can be told apart as if they crossed file systems, and the process can "stop dead"
-// after call n: that call does its work, then Stopped is thrown and nothing else runs.
+// without doing its work (a failing copy or append leaves half the bytes behind, as a full disk would),
+// renames between two folders can be told apart as if they crossed file systems, the Trash can be
+// unusable (every call to it fails), and the process can "stop dead" after call n: that call does its
+// work, then Stopped is thrown and nothing else runs.
 class FaultyFileOps final : public FileOps {
 public:
     struct Stopped { };
@@ -17,6 +18,7 @@ public:
     std::optional<int> failAt;
     std::optional<int> stopAfter;
     bool crossDevice = false;
+    bool trashUnavailable = false;
 
     int calls = 0;
     QStringList log; // one "name path" line per call
@@ -26,10 +28,12 @@ public:
     Outcome mkpath(const QString& path) override;
     Outcome copy(const QString& from, const QString& to) override;
     Outcome fsync(const QString& path) override;
+    Outcome syncFileSystem(const QString& path) override;
     Rename renameNoReplace(const QString& from, const QString& to) override;
     Outcome moveToTrash(const QString& path) override;
     Outcome removeOwnCopy(const QString& path) override;
     Outcome writeAtomically(const QString& path, const QByteArray& bytes) override;
+    Outcome append(const QString& path, const QByteArray& bytes, bool flush) override;
     std::optional<QString> sha256(const QString& path) override;
     qint64 freeSpace(const QString& folder) override;
 

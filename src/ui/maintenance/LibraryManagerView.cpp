@@ -176,7 +176,12 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
     layout->addWidget(divider);
     layout->addWidget(m_scroll, 1);
 
-    connect(&m_manager, &LibraryManager::workingChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_manager, &LibraryManager::workingChanged, this, [this] {
+        // What is left to move changed: the figures and the take-over follow the folder as it is now.
+        if (!m_manager.working() && isVisible())
+            computePlan();
+        rebuild();
+    });
     connect(&m_manager, &LibraryManager::manifestChanged, this, &LibraryManagerView::rebuild);
     connect(&m_manager, &LibraryManager::reportChanged, this, &LibraryManagerView::rebuild);
     connect(&m_manager, &LibraryManager::errorChanged, this, &LibraryManagerView::rebuild);
@@ -187,16 +192,6 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
 
     m_manager.sheetOpened();
     rebuild();
-}
-
-QString LibraryManagerView::displayPath(const QString& path)
-{
-    const QString home = Paths::home();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + path.mid(home.size());
-    return path;
 }
 
 void LibraryManagerView::showEvent(QShowEvent* event)
@@ -371,6 +366,22 @@ QWidget* LibraryManagerView::migratedSection()
     }
     layout->addWidget(activation);
 
+    // Files still in the fonts folder (a move that stopped, or fonts added since) can be taken over too.
+    if (m_plan && !m_plan->files.isEmpty()) {
+        auto* remaining = new Section2(
+            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Reste à déplacer") }, section);
+        remaining->setObjectName(QStringLiteral("remainingSection"));
+        QLabel* count = textLabel(tr("%n fichiers de police restent dans %1.", nullptr, int(m_plan->files.size()))
+                                      .arg(Paths::displayPath(Paths::userFontsFolder())),
+            Styles::kCaption, Styles::secondaryLabel(palette()), remaining);
+        count->setObjectName(QStringLiteral("remainingText"));
+        remaining->addWidget(count);
+        auto* controls = new QWidget(remaining);
+        addTakeOverControls(column(controls, 16), controls);
+        remaining->addWidget(controls);
+        layout->addWidget(remaining);
+    }
+
     auto* divider = new QFrame(section);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -378,8 +389,8 @@ QWidget* LibraryManagerView::migratedSection()
 
     auto* back = new Section2(
         TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Revenir en arrière") }, section);
-    back->addWidget(textLabel(
-        tr("Remet chaque fichier dans %1 et redonne la main au système.").arg(displayPath(Paths::userFontsFolder())),
+    back->addWidget(textLabel(tr("Remet chaque fichier dans %1 et redonne la main au système.")
+                                  .arg(Paths::displayPath(Paths::userFontsFolder())),
         Styles::kCaption, Styles::secondaryLabel(palette()), back));
     auto* restore = new QPushButton(tr("Tout restaurer"), back);
     restore->setObjectName(QStringLiteral("restoreButton"));
@@ -407,10 +418,13 @@ QWidget* LibraryManagerView::explainer()
     auto* heading = textLabel(tr("Pourquoi déplacer les fichiers ?"), 12, Styles::primaryLabel(palette()), box);
     heading->setFont(Styles::font(12, QFont::Medium));
     layout->addWidget(heading);
-    QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles "
+    // The families of the files a move would take, not every family the system shows.
+    const int families = m_plan ? LibraryManager::familiesHolding(m_state.families(), m_plan->files) : 0;
+    QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles "
                                "apparaissent donc dans le menu de chaque application. En les déplaçant vers un "
-                               "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.")
-                                .arg(displayPath(Paths::userFontsFolder()), QString::number(m_state.families().size())),
+                               "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.",
+                                nullptr, families)
+                                .arg(Paths::displayPath(Paths::userFontsFolder())),
         Styles::kCaption, Styles::secondaryLabel(palette()), box);
     why->setObjectName(QStringLiteral("explainerText"));
     layout->addWidget(why);
@@ -439,7 +453,7 @@ QWidget* LibraryManagerView::fileList()
         layout->addWidget(row);
     }
     if (files.size() > kListedFiles) {
-        QLabel* more = textLabel(tr("… et %1 autres").arg(files.size() - kListedFiles), kCaption2,
+        QLabel* more = textLabel(tr("… et %n autres", nullptr, int(files.size()) - kListedFiles), kCaption2,
             Styles::tertiaryLabel(palette()), list, false);
         more->setObjectName(QStringLiteral("moreFiles"));
         layout->addWidget(more);
@@ -463,8 +477,8 @@ QWidget* LibraryManagerView::notMigratedSection()
         busy->setTextVisible(false);
         busy->setMaximumWidth(80);
         row->addWidget(busy);
-        row->addWidget(textLabel(tr("Analyse de %1…").arg(displayPath(Paths::userFontsFolder())), Styles::kCaption,
-                           Styles::secondaryLabel(palette()), analysing, false),
+        row->addWidget(textLabel(tr("Analyse de %1…").arg(Paths::displayPath(Paths::userFontsFolder())),
+                           Styles::kCaption, Styles::secondaryLabel(palette()), analysing, false),
             1);
         layout->addWidget(analysing);
         return section;
@@ -508,7 +522,13 @@ QWidget* LibraryManagerView::notMigratedSection()
     listHolder->setVisible(m_listExpanded);
     layout->addWidget(planned);
 
-    auto* backup = new QWidget(section);
+    addTakeOverControls(layout, section);
+    return section;
+}
+
+void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* parent)
+{
+    auto* backup = new QWidget(parent);
     auto* backupLayout = column(backup, 1);
     auto* toggle = new QCheckBox(tr("Faire une copie de sauvegarde d'abord"), backup);
     toggle->setObjectName(QStringLiteral("backupToggle"));
@@ -525,12 +545,12 @@ QWidget* LibraryManagerView::notMigratedSection()
     layout->addWidget(backup);
 
     QWidget* warning = symbolLabel(QStringLiteral("exclamationmark.triangle"),
-        tr("Espace disque insuffisant pour la sauvegarde."), Styles::kCaption, Styles::orange(), section);
+        tr("Espace disque insuffisant pour la sauvegarde."), Styles::kCaption, Styles::orange(), parent);
     warning->setObjectName(QStringLiteral("spaceWarning"));
     layout->addWidget(warning);
     m_spaceWarning = warning;
 
-    m_startButton = new QPushButton(tr("Prendre la main sur la bibliothèque…"), section);
+    m_startButton = new QPushButton(tr("Prendre la main sur la bibliothèque…"), parent);
     m_startButton->setObjectName(QStringLiteral("startButton"));
     m_startButton->setAutoDefault(false);
     Symbols::setSymbol(m_startButton, QStringLiteral("arrow.right.doc.on.clipboard"), kSymbolSize, QColor(Qt::white));
@@ -543,7 +563,6 @@ QWidget* LibraryManagerView::notMigratedSection()
     startRow->addWidget(m_startButton);
     startRow->addStretch(1);
     layout->addLayout(startRow);
-    return section;
 }
 
 QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
@@ -575,12 +594,13 @@ void LibraryManagerView::confirmMigration()
     box->setObjectName(QStringLiteral("migrationConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(tr("Déplacer %1 fichiers de police ?").arg(count));
-    box->setText(tr("Déplacer %1 fichiers de police ?").arg(count));
+    const QString title = tr("Déplacer %n fichiers de police ?", nullptr, count);
+    box->setWindowTitle(title);
+    box->setText(title);
     box->setInformativeText(
         tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
            "remettra exactement à leur place.")
-            .arg(displayPath(Paths::userFontsFolder()), displayPath(LibraryMover::managedLibraryURL())));
+            .arg(Paths::displayPath(Paths::userFontsFolder()), Paths::displayPath(LibraryMover::managedLibraryURL())));
     QPushButton* move
         = box->addButton(backup ? tr("Déplacer (avec sauvegarde)") : tr("Déplacer"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmButton"));
@@ -600,7 +620,7 @@ void LibraryManagerView::confirmRestore()
     box->setObjectName(QStringLiteral("restoreConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    const QString title = tr("Tout remettre dans %1 ?").arg(displayPath(Paths::userFontsFolder()));
+    const QString title = tr("Tout remettre dans %1 ?").arg(Paths::displayPath(Paths::userFontsFolder()));
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(

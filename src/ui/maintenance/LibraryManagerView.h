@@ -17,13 +17,15 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // The library manager sheet: what a move of the user's fonts folder into the managed library would take,
 // the move with its confirmation, the managed library's state with mass activation, and the way back.
 // A thin view over the LibraryManager, which keeps the operation and its result; the sheet itself keeps
 // only the plan, the backup choice and the open confirmation. The plan is computed off the main thread
-// each time the sheet comes on screen, and never refreshed while it stays open.
+// each time the sheet comes on screen and again when an operation ends; while files remain in the fonts
+// folder, the migrated state offers to take them over too.
 class LibraryManagerView : public QDialog {
     Q_OBJECT
 
@@ -46,9 +48,6 @@ public:
     // The open confirmation, if any.
     QMessageBox* confirmation() const { return m_confirmation; }
 
-    // "~" for the home folder.
-    static QString displayPath(const QString& path);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +62,8 @@ private:
     QWidget* progressSection();
     QWidget* migratedSection();
     QWidget* notMigratedSection();
+    // The backup choice, the space warning and the start button, for the files of the plan.
+    void addTakeOverControls(QVBoxLayout* layout, QWidget* parent);
     QWidget* explainer();
     QWidget* fileList();
     QWidget* resultBox(const QString& text, bool isError);

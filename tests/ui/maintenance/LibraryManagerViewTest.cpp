@@ -57,12 +57,15 @@ protected:
         s.migrate = [this](bool backup, LibraryMover::ProgressCallback onProgress) {
             calls.append(backup ? QStringLiteral("migrate with backup") : QStringLiteral("migrate without"));
             onProgress({ 1, 3, QStringLiteral("B.otf"), LibraryMover::Progress::Phase::moving });
-            return LibraryMover::MigrationResult { manifestOf(3), 3, std::nullopt };
+            LibraryMover::MigrationResult result = migration;
+            result.madeBackup = backup;
+            return result;
         };
         s.restoreAll = [this](LibraryMover::ProgressCallback) {
             calls.append(QStringLiteral("restore"));
-            return LibraryMover::RestoreResult { { 3, 0, 0, {} }, std::nullopt };
+            return restore;
         };
+        s.settle = [] {};
         s.loadManifest = [this] { return onDisk; };
         s.activate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
         s.deactivate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
@@ -79,7 +82,10 @@ protected:
     std::unique_ptr<LibraryManagerView> open(LibraryMover::Plan plan)
     {
         manager = std::make_unique<LibraryManager>(services());
-        auto view = std::make_unique<LibraryManagerView>(*manager, *state, nullptr, [plan] { return plan; });
+        auto view = std::make_unique<LibraryManagerView>(*manager, *state, nullptr, [this, plan] {
+            ++plansMade;
+            return plan;
+        });
         view->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->plan().has_value(); }, kEventuallyMs));
         return view;
@@ -106,6 +112,18 @@ protected:
     }
 
     MigrationManifest onDisk = manifestOf(0);
+    LibraryMover::MigrationResult migration = [] {
+        LibraryMover::MigrationResult result;
+        result.manifest = manifestOf(3);
+        result.moved = 3;
+        return result;
+    }();
+    LibraryMover::RestoreResult restore = [] {
+        LibraryMover::RestoreResult result;
+        result.report.restored = 3;
+        return result;
+    }();
+    int plansMade = 0;
     QStringList calls;
     bool holdRebuild = false;
     Gate gate;
@@ -179,7 +197,8 @@ TEST_F(LibraryManagerViewTest, backupNeedsTwiceTheSizeBelowTheFreeSpace)
         { 2, 600, true, true, false },
         { 2, 601, true, false, true },
         { 2, 10, false, false, true },
-        { 0, 0, true, true, false },
+        // Nothing to copy needs no room: no warning (the button stays off, there is nothing to move).
+        { 0, 0, true, false, false },
         { 0, 0, false, false, false },
     };
     for (const Case& c : cases) {
@@ -289,6 +308,39 @@ TEST_F(LibraryManagerViewTest, restoreDialogRestoresAndTheSheetGoesBackToThePlan
     EXPECT_EQ(calls, QStringList { QStringLiteral("restore") });
     EXPECT_EQ(view->section(), LibraryManagerView::Section::notMigrated);
     EXPECT_EQ(child<QLabel>(*view, "resultText")->text(), QStringLiteral("3 fichiers remis en place."));
+}
+
+// Files left in the fonts folder (a move that stopped, fonts added since) can still be taken over, and a
+// partial result is told in the warning style.
+TEST_F(LibraryManagerViewTest, migratedSheetOffersTheTakeOverWhileFilesRemain)
+{
+    onDisk = manifestOf(2);
+    auto view = open(planOf(0));
+    EXPECT_EQ(view->section(), LibraryManagerView::Section::migrated);
+    EXPECT_FALSE(child<QWidget>(*view, "remainingSection"));
+    EXPECT_FALSE(child<QPushButton>(*view, "startButton"));
+
+    migration.moved = 1;
+    migration.notMoved = 2;
+    migration.firstReason = QStringLiteral("Aucun espace disponible sur le périphérique");
+    view = open(planOf(2));
+    ASSERT_TRUE(child<QWidget>(*view, "remainingSection"));
+    EXPECT_EQ(child<QLabel>(*view, "remainingText")->text(),
+        QStringLiteral("2 fichiers de police restent dans ~/.local/share/fonts."));
+    const int plans = plansMade;
+    child<QCheckBox>(*view, "backupToggle")->setChecked(false);
+    child<QPushButton>(*view, "startButton")->click();
+    view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->working(); }, kEventuallyMs));
+    EXPECT_EQ(calls, QStringList { QStringLiteral("migrate without") });
+    auto* box = child<QWidget>(*view, "resultBox");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->property("isError").toBool());
+    EXPECT_EQ(child<QLabel>(*box, "resultText")->text(),
+        QStringLiteral("1 fichiers déplacés et réactivés. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
+                       "disponible sur le périphérique."));
+    // The figures follow the folder as the move left it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plansMade == plans + 1; }, kEventuallyMs));
 }
 
 TEST_F(LibraryManagerViewTest, onlyCtrlEscapeCloses)

@@ -1,0 +1,189 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
+<context>
+    <name>AdobeFamilyCard</name>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
+            <numerusform>%n police</numerusform>
+            <numerusform>%n polices</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFamilyRow</name>
+    <message numerus="yes">
+        <source>%n polices</source>
+        <translation>
+            <numerusform>%n police</numerusform>
+            <numerusform>%n polices</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
+            <numerusform>%n police active</numerusform>
+            <numerusform>%n polices actives</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message numerus="yes">
+        <source>%n polices activées pour « %1 » (%2) : %3.</source>
+        <translation>
+            <numerusform>%n police activée pour « %1 » (%2) : %3.</numerusform>
+            <numerusform>%n polices activées pour « %1 » (%2) : %3.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>IdentifyResultsPanel</name>
+    <message numerus="yes">
+        <source>%n polices les plus proches</source>
+        <translation>
+            <numerusform>%n police la plus proche</numerusform>
+            <numerusform>%n polices les plus proches</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>IdentifyView</name>
+    <message numerus="yes">
+        <source>Comparaison avec %n polices…</source>
+        <translation>
+            <numerusform>Comparaison avec %n police…</numerusform>
+            <numerusform>Comparaison avec %n polices…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles que vous n&apos;avez pas forcément.</source>
+        <translation>
+            <numerusform>%n famille que vous n&apos;avez pas forcément.</numerusform>
+            <numerusform>%n familles que vous n&apos;avez pas forcément.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles prêtes</source>
+        <translation>
+            <numerusform>%n famille prête</numerusform>
+            <numerusform>%n familles prêtes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles prêtes à comparer</source>
+        <translation>
+            <numerusform>%n famille prête à comparer</numerusform>
+            <numerusform>%n familles prêtes à comparer</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManager</name>
+    <message numerus="yes">
+        <source>%n fichiers déplacés et réactivés.</source>
+        <translation>
+            <numerusform>%n fichier déplacé et réactivé.</numerusform>
+            <numerusform>%n fichiers déplacés et réactivés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu être déplacés : %1.</source>
+        <translation>
+            <numerusform>%n fichier n&apos;a pas pu être déplacé : %1.</numerusform>
+            <numerusform>%n fichiers n&apos;ont pas pu être déplacés : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers remis en place.</source>
+        <translation>
+            <numerusform>%n fichier remis en place.</numerusform>
+            <numerusform>%n fichiers remis en place.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers étaient déjà à leur place.</source>
+        <translation>
+            <numerusform>%n fichier était déjà à sa place.</numerusform>
+            <numerusform>%n fichiers étaient déjà à leur place.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu revenir : %1.</source>
+        <translation>
+            <numerusform>%n fichier n&apos;a pas pu revenir : %1.</numerusform>
+            <numerusform>%n fichiers n&apos;ont pas pu revenir : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies sont restées dans la bibliothèque : %1.</source>
+        <translation>
+            <numerusform>%n copie est restée dans la bibliothèque : %1.</numerusform>
+            <numerusform>%n copies sont restées dans la bibliothèque : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers introuvables.</source>
+        <translation>
+            <numerusform>%n fichier introuvable.</numerusform>
+            <numerusform>%n fichiers introuvables.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>
+            <numerusform>%n fichier a changé depuis le déplacement (restauré quand même).</numerusform>
+            <numerusform>%n fichiers ont changé depuis le déplacement (restaurés quand même).</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LibraryManagerView</name>
+    <message numerus="yes">
+        <source>%n fichiers de police restent dans %1.</source>
+        <translation>
+            <numerusform>%n fichier de police reste dans %1.</numerusform>
+            <numerusform>%n fichiers de police restent dans %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
+        <translation>
+            <numerusform>Le système active automatiquement tout ce qui se trouve dans %1. Vos polices (%n famille) apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</numerusform>
+            <numerusform>Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… et %n autres</source>
+        <translation>
+            <numerusform>… et %n autre</numerusform>
+            <numerusform>… et %n autres</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Déplacer %n fichiers de police ?</source>
+        <translation>
+            <numerusform>Déplacer %n fichier de police ?</numerusform>
+            <numerusform>Déplacer %n fichiers de police ?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>SpecimenExporter</name>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n graisse</numerusform>
+            <numerusform>%n graisses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n langues</source>
+        <translation>
+            <numerusform>%n langue</numerusform>
+            <numerusform>%n langues</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
