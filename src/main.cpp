@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "ui/diagnostics/WindowSnapshot.h"
+#include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>
@@ -12,10 +13,7 @@ int main(int argc, char** argv)
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Sablewick"));
-    QApplication::setApplicationName(QStringLiteral("Glyphora"));
-    QApplication::setApplicationVersion(QStringLiteral(GLYPHORA_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("glyphora"));
+    ApplicationIdentity::apply(application);
 
     // A second launch shows the running program's window instead of opening the same library again.
     SingleInstance instance(Paths::runtimeFolder());

@@ -12,8 +12,8 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/UpdateWindow.h"
 #include "ui/shell/AppAppearance.h"
+#include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/widgets/Symbols.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -106,7 +106,7 @@ void GlyphoraApp::followMenuBarSetting()
     });
     connect(m_menuBarPicker, &MenuBarPicker::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
 
-    m_trayIcon = std::make_unique<QSystemTrayIcon>(Symbols::icon(QStringLiteral("textformat")));
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(ApplicationIdentity::icon());
     m_trayIcon->setToolTip(QStringLiteral("Glyphora"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
         if (m_menuBarWindow->isVisible())
