@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <atomic>
@@ -10,7 +11,7 @@
 namespace Localization {
 
 namespace {
-std::atomic<Language> g_language{Language::French};
+std::atomic<Language> g_language { Language::French };
 }
 
 Choice storedChoice(const Settings& settings)
@@ -33,10 +34,10 @@ void storeChoice(Settings& settings, Choice choice)
         settings.remove(kLanguageKey);
         break;
     case Choice::French:
-        settings.setValue(kLanguageKey, QStringList{QStringLiteral("fr")});
+        settings.setValue(kLanguageKey, QStringList { QStringLiteral("fr") });
         break;
     case Choice::English:
-        settings.setValue(kLanguageKey, QStringList{QStringLiteral("en")});
+        settings.setValue(kLanguageKey, QStringList { QStringLiteral("en") });
         break;
     }
 }
@@ -54,27 +55,44 @@ Language resolve(Choice choice)
     return QLocale::system().language() == QLocale::French ? Language::French : Language::English;
 }
 
-Language interfaceLanguage() { return g_language.load(); }
+Language interfaceLanguage()
+{
+    return g_language.load();
+}
 
-void setInterfaceLanguage(Language language) { g_language.store(language); }
+void setInterfaceLanguage(Language language)
+{
+    g_language.store(language);
+}
 
 QLocale locale()
 {
     return interfaceLanguage() == Language::French ? QLocale(QLocale::French, QLocale::France)
-                                                    : QLocale(QLocale::English, QLocale::UnitedStates);
+                                                   : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-bool installTranslator(QCoreApplication& app, Language language)
+namespace {
+
+bool install(QCoreApplication& app, const QString& fileName, const QString& folder)
 {
-    setInterfaceLanguage(language);
-    if (language == Language::French)
-        return true;
     auto* translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral(":/i18n/glyphora_en.qm"))) {
+    if (!translator->load(fileName, folder)) {
         delete translator;
         return false;
     }
     return QCoreApplication::installTranslator(translator);
 }
 
-}  // namespace Localization
+} // namespace
+
+bool installTranslator(QCoreApplication& app, Language language)
+{
+    setInterfaceLanguage(language);
+    if (language == Language::English)
+        return install(app, QStringLiteral("glyphora_en.qm"), QStringLiteral(":/i18n"));
+    // Our texts are French already; Qt's own (file dialogs, the menus of text fields, the names of keys in
+    // shortcuts) come from Qt's French table.
+    return install(app, QStringLiteral("qtbase_fr.qm"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
+
+} // namespace Localization

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -16,7 +17,7 @@ QString xdgFolder(const char* variable, const QString& fallbackBelowHome)
     return QDir::cleanPath(Paths::home() + QLatin1Char('/') + fallbackBelowHome);
 }
 
-}  // namespace
+} // namespace
 
 namespace Paths {
 
@@ -26,9 +27,38 @@ QString home()
     return value.isEmpty() ? QDir::homePath() : QDir::cleanPath(value);
 }
 
-QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
-QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
-QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
+namespace {
+
+// The desktop's folder of that kind (xdg-user-dirs) when it exists, else the home folder.
+QString existingUserFolder(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? QDir::cleanPath(folder) : home();
+}
+
+} // namespace
+
+QString documentsFolder()
+{
+    return existingUserFolder(QStandardPaths::DocumentsLocation);
+}
+QString picturesFolder()
+{
+    return existingUserFolder(QStandardPaths::PicturesLocation);
+}
+
+QString dataHome()
+{
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+QString cacheHome()
+{
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+QString configHome()
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
 
 QString runtimeFolder()
 {
@@ -38,19 +68,43 @@ QString runtimeFolder()
     return dataFolder();
 }
 
-QString dataFolder() { return dataHome() + QStringLiteral("/Glyphora"); }
-QString userLibrary() { return dataHome(); }
-QString caches() { return cacheHome(); }
-QString userFontsFolder() { return dataHome() + QStringLiteral("/fonts"); }
-QString legacyUserFontsFolder() { return home() + QStringLiteral("/.fonts"); }
-QString activationLinkFolder() { return userFontsFolder() + QStringLiteral("/Glyphora"); }
-QString googleFontsFolder() { return userLibrary() + QStringLiteral("/Glyphora/Google Fonts"); }
+QString dataFolder()
+{
+    return dataHome() + QStringLiteral("/Glyphora");
+}
+QString userLibrary()
+{
+    return dataHome();
+}
+QString caches()
+{
+    return cacheHome();
+}
+QString userFontsFolder()
+{
+    return dataHome() + QStringLiteral("/fonts");
+}
+QString legacyUserFontsFolder()
+{
+    return home() + QStringLiteral("/.fonts");
+}
+QString activationLinkFolder()
+{
+    return userFontsFolder() + QStringLiteral("/Glyphora");
+}
+QString googleFontsFolder()
+{
+    return userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
+}
 
-QString localFontsFolder() { return QStringLiteral("/usr/local/share/fonts"); }
+QString localFontsFolder()
+{
+    return QStringLiteral("/usr/local/share/fonts");
+}
 
 QStringList systemFontFolders()
 {
-    return {QStringLiteral("/usr/share/fonts"), localFontsFolder()};
+    return { QStringLiteral("/usr/share/fonts"), localFontsFolder() };
 }
 
 bool ensureFolder(const QString& path)
@@ -60,4 +114,4 @@ bool ensureFolder(const QString& path)
     return QDir().mkpath(path) && QFileInfo(path).isDir();
 }
 
-}  // namespace Paths
+} // namespace Paths
