@@ -7,9 +7,9 @@
 namespace Paths {
 
 QString home();
-QString dataHome(); // $XDG_DATA_HOME, default ~/.local/share
-QString cacheHome(); // $XDG_CACHE_HOME, default ~/.cache
-QString configHome(); // $XDG_CONFIG_HOME, default ~/.config
+QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
+QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
+QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
 
 // Where file dialogs start, never the process's working folder: the desktop's Documents and Pictures
 // folders (xdg-user-dirs), or the home folder when that folder does not exist.
@@ -38,4 +38,4 @@ QString localFontsFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool ensureFolder(const QString& path);
 
-} // namespace Paths
+}  // namespace Paths
