@@ -8,11 +8,13 @@
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
 #include "Sandbox.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -249,4 +251,54 @@ TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
     for (const char* name :
         { "RESOLVE_SCRIPT_API", "PYTHONPATH", "GLYPHORA_FAKE_RESOLVE", "GLYPHORA_FAKE_RESOLVE_LOG" })
         qunsetenv(name);
+}
+
+TEST(ResolveScript, resolvesOwnInterpreterRunsTheScriptWhenTheInstallShipsOne)
+{
+    ASSERT_FALSE(python().isEmpty());
+    Sandbox sandbox;
+    const QString scene = sandbox.path(QStringLiteral("scene.json"));
+    const QString log = sandbox.path(QStringLiteral("calls.jsonl"));
+    QFile file(scene);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(editingScene()).toJson());
+    file.close();
+    // Resolve 21.1 and later: <install>/ResolvePython, here a stand-in that names itself to the module.
+    const QString install = sandbox.path(QStringLiteral("resolve"));
+    ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("/bin")));
+    QFile interpreter(install + QStringLiteral("/ResolvePython"));
+    ASSERT_TRUE(interpreter.open(QIODevice::WriteOnly));
+    interpreter.write(
+        QStringLiteral("#!/bin/sh\nGLYPHORA_FAKE_INTERPRETER=ResolvePython exec %1 \"$@\"\n").arg(python()).toUtf8());
+    interpreter.close();
+    ASSERT_TRUE(interpreter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ScopedEnvironment api("RESOLVE_SCRIPT_API", kFakeApi.toUtf8());
+    qunsetenv("RESOLVE_SCRIPT_LIB");
+    const ScopedEnvironment sceneFile("GLYPHORA_FAKE_RESOLVE", scene.toUtf8());
+    const ScopedEnvironment logFile("GLYPHORA_FAKE_RESOLVE_LOG", log.toUtf8());
+    const ScopedEnvironment noBytecode("PYTHONDONTWRITEBYTECODE", "1");
+
+    FakeScheduler scheduler;
+    FakeWorkspace workspace;
+    const QString resolveID = QStringLiteral("com.blackmagic-design.DaVinciResolveStudio");
+    workspace.installed.insert(resolveID, install + QStringLiteral("/bin/resolve"));
+    workspace.running = { FakeWorkspace::app(77, resolveID) };
+    FakeHostScriptRunner scripts;
+    HostApps hosts(workspace);
+    AppleEventRunner events(scripts);
+    HostBridge bridge(hosts, events, scheduler, QStringLiteral(GLYPHORA_RESOURCES_DIR));
+    FontRecord record;
+    record.postScriptName = QStringLiteral("GlyphoraPlain-Bold");
+    record.family = QStringLiteral("Glyphora Plain");
+    record.style = QStringLiteral("Bold");
+    auto task = bridge.apply(record, HostApp::davinciResolve);
+    EXPECT_EQ(QCoro::waitFor(task), HostBridge::ApplyResult::applied(1, HostApp::davinciResolve));
+
+    QFile calls(log);
+    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+    const QJsonObject imported = QJsonDocument::fromJson(calls.readLine()).object();
+    EXPECT_EQ(imported.value(QStringLiteral("interpreter")).toString(), QStringLiteral("ResolvePython"));
+    // Its scripting library is looked for in that install.
+    EXPECT_EQ(
+        imported.value(QStringLiteral("lib")).toString(), install + QStringLiteral("/libs/Fusion/fusionscript.so"));
 }

@@ -92,8 +92,37 @@ TEST(HotKeyCenter, withoutX11NothingIsGrabbed)
     int runs = 0;
     HotKeyCenter::shared().registerHotKey(HotKeyCenter::kKeyCodeV, 0x0900, [&] { ++runs; });
     EXPECT_FALSE(HotKeyCenter::shared().isRegistered());
+    EXPECT_EQ(HotKeyCenter::shared().registration(), HotKeyCenter::Registration::none);
     HotKeyCenter::shared().unregisterHotKey();
     EXPECT_EQ(runs, 0);
+}
+
+TEST(HotKeyCenter, aKeyAnotherProgramHoldsIsReportedRefusedAndNothingOfItIsKept)
+{
+    if (!XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    XvfbServer server;
+    const QByteArray display = server.displayName();
+    ASSERT_FALSE(display.isEmpty());
+    Probe holder(display);
+    Probe second(display);
+    ASSERT_EQ(holder.line(), QByteArray("started"));
+    ASSERT_EQ(second.line(), QByteArray("started"));
+    ASSERT_EQ(holder.command("register"), QByteArray("ready"));
+    EXPECT_EQ(second.command("register"), QByteArray("refused"));
+    // The key still reaches the program that holds it, and only that one.
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(holder.presses(), 1);
+    EXPECT_EQ(second.presses(), 0);
+
+    // Once the other program lets it go, a new registration takes it.
+    ASSERT_EQ(holder.command("unregister"), QByteArray("ready"));
+    EXPECT_EQ(second.command("register"), QByteArray("ready"));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(second.presses(), 1);
+    EXPECT_EQ(holder.presses(), 1);
 }
 
 TEST(HotKeyCenter, ctrlAltVActsOncePerPressOnAnXServer)

@@ -79,6 +79,11 @@ IdentifyView::IdentifyView(
     m_content->insertWidget(dropPage, buildDropZone());
     m_content->insertWidget(workingPage, buildWorkingView());
     m_results = new IdentifyResultsPanel(*m_session, renderer);
+    // Through the state, which says when no browser takes the page.
+    m_results->setUrlOpener([&state](const QUrl& url) {
+        state.openWebPage(url);
+        return true;
+    });
     m_resultsScroll = scrollArea(m_results, m_content);
     m_resultsScroll->setObjectName(QStringLiteral("resultsScroll"));
     m_content->insertWidget(resultsPage, m_resultsScroll);

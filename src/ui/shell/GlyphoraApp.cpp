@@ -14,6 +14,7 @@
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/QuitShortcut.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -58,6 +59,9 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
     installSettingsCommands();
     m_mainWindow->installEventFilter(this);
+    // Queued: the key press is done with before the event loops end.
+    qApp->installEventFilter(
+        new QuitShortcut([] { QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection); }, this));
     followMenuBarSetting();
 }
 
