@@ -419,10 +419,6 @@
         <translation>Could not install “%1”: %2</translation>
     </message>
     <message>
-        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
-        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
-    </message>
-    <message>
         <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
         <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
     </message>
@@ -481,6 +477,21 @@
         <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
     </message>
+    <message>
+        <source>Aucun gestionnaire de fichiers n&apos;a pu afficher « %1 ».</source>
+        <translation>No file manager could show “%1”.</translation>
+    </message>
+    <message>
+        <source>Aucun navigateur n&apos;a pu ouvrir %1.</source>
+        <translation>No web browser could open %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>
+            <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
+            <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>
@@ -504,6 +515,10 @@
         <source>%1 n&apos;est pas installé sur cet ordinateur.</source>
         <translation>%1 is not installed on this computer.</translation>
     </message>
+    <message>
+        <source>%1 ne fonctionne pas sous Linux.</source>
+        <translation>%1 does not run on Linux.</translation>
+    </message>
 </context>
 <context>
     <name>AppsSettingsTab</name>
@@ -512,20 +527,8 @@
         <translation>Global apply shortcut</translation>
     </message>
     <message>
-        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l&apos;application au premier plan (Adobe ou DaVinci Resolve).</source>
-        <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (Adobe or DaVinci Resolve).</translation>
-    </message>
-    <message>
         <source>Activer les polices manquantes à l&apos;ouverture d&apos;un document</source>
         <translation>Activate missing fonts when a document opens</translation>
-    </message>
-    <message>
-        <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé.</source>
-        <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder.</translation>
-    </message>
-    <message>
-        <source>Adobe : chaque application demande une fois l&apos;autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
-        <translation>Adobe: each application asks once for permission to receive commands from Glyphora. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local.</translation>
     </message>
     <message>
         <source>État des ponts</source>
@@ -538,6 +541,30 @@
     <message>
         <source>Absente</source>
         <translation>Not installed</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l&apos;application au premier plan (DaVinci Resolve ; les applications Adobe ne fonctionnent pas sous Linux).</source>
+        <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (DaVinci Resolve; Adobe&apos;s applications do not run on Linux).</translation>
+    </message>
+    <message>
+        <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé. Ces applications ne fonctionnent pas sous Linux.</source>
+        <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder. These applications do not run on Linux.</translation>
+    </message>
+    <message>
+        <source>Adobe : Photoshop, Illustrator, InDesign et After Effects ne fonctionnent pas sous Linux. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local ; depuis la version 21.1, le scripting demande DaVinci Resolve Studio.</source>
+        <translation>Adobe: Photoshop, Illustrator, InDesign and After Effects do not run on Linux. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local; from version 21.1, scripting needs DaVinci Resolve Studio.</translation>
+    </message>
+    <message>
+        <source>Raccourci indisponible : il demande une session X11.</source>
+        <translation>Shortcut unavailable: it needs an X11 session.</translation>
+    </message>
+    <message>
+        <source>Raccourci indisponible : Ctrl+Alt+V est déjà pris par un autre programme.</source>
+        <translation>Shortcut unavailable: Ctrl+Alt+V is already taken by another program.</translation>
+    </message>
+    <message>
+        <source>Indisponible sous Linux</source>
+        <translation>Not available on Linux</translation>
     </message>
 </context>
 <context>
@@ -1093,10 +1120,6 @@
         <translation>Library</translation>
     </message>
     <message>
-        <source>Afficher l&apos;icône dans la barre des menus</source>
-        <translation>Show the icon in the menu bar</translation>
-    </message>
-    <message>
         <source>Langue</source>
         <translation>Language</translation>
     </message>
@@ -1121,14 +1144,6 @@
         <translation>Check for updates automatically</translation>
     </message>
     <message>
-        <source>Installer automatiquement les mises à jour</source>
-        <translation>Install updates automatically</translation>
-    </message>
-    <message>
-        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l&apos;installer. Avec l&apos;installation automatique, elle se télécharge en arrière-plan et s&apos;installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
-        <translation>When a new version comes out, Glyphora shows it to you with what is new, and you choose when to install it. With automatic installation, it downloads in the background and installs when you quit Glyphora. Every version is signed: an archive altered on the way is refused.</translation>
-    </message>
-    <message>
         <source>Rechercher maintenant</source>
         <translation>Check Now</translation>
     </message>
@@ -1143,6 +1158,14 @@
     <message>
         <source>Dernière vérification : %1</source>
         <translation>Last checked: %1</translation>
+    </message>
+    <message>
+        <source>Afficher l&apos;icône dans la zone de notification</source>
+        <translation>Show the icon in the notification area</translation>
+    </message>
+    <message>
+        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés et le lien de sa page. Rien n&apos;est téléchargé ni installé sans vous.</source>
+        <translation>When a new version comes out, Glyphora shows it to you with what is new and the link to its page. Nothing is downloaded or installed without you.</translation>
     </message>
 </context>
 <context>
@@ -1624,12 +1647,12 @@
         <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
     <message>
-        <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
-        <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
-    </message>
-    <message>
         <source>Script « resolve.py » introuvable dans l&apos;app.</source>
         <translation>Script “resolve.py” not found in the app.</translation>
+    </message>
+    <message>
+        <source>Python introuvable : ni %1 ni python3 ne sont installés.</source>
+        <translation>Python not found: neither %1 nor python3 is installed.</translation>
     </message>
 </context>
 <context>
@@ -1707,6 +1730,10 @@
     <message>
         <source>Le presse-papiers ne contient pas d&apos;image.</source>
         <translation>The clipboard holds no image.</translation>
+    </message>
+    <message>
+        <source>Image trop grande : Glyphora lit les images jusqu&apos;à 100 millions de pixels.</source>
+        <translation>Image too large: Glyphora reads images of up to 100 million pixels.</translation>
     </message>
 </context>
 <context>
@@ -2143,10 +2170,6 @@
         <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
     </message>
     <message>
-        <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
-        <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
-    </message>
-    <message>
         <source>… et %1 autres</source>
         <translation>… and %1 more</translation>
     </message>
@@ -2217,6 +2240,10 @@
     <message>
         <source>Chaque fichier retourne à son emplacement d&apos;origine, et son empreinte SHA-256 est vérifiée au passage.</source>
         <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
+    </message>
+    <message>
+        <source>Les applications déjà ouvertes (DaVinci Resolve, par exemple) peuvent demander un redémarrage pour voir les changements.</source>
+        <translation>Applications already open (DaVinci Resolve, for example) may need a restart to see the changes.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 // In the French interface Qt's own texts read French too: the file dialogs, the menus of text fields and
 // the key names of shortcuts, as the program's hover help writes them.
 #include "platform/Localization.h"
+#include "ui/host/ApplyPanel.h"
+#include "ui/settings/AppsSettingsTab.h"
 
 #include "Sandbox.h"
 
@@ -70,11 +72,23 @@ TEST(QtFrenchTexts, fileDialogsTextFieldMenusAndShortcutsReadFrench)
     EXPECT_TRUE(items.contains(QStringLiteral("Co&ller"))) << items.join('|').toStdString();
 }
 
-TEST(QtFrenchTexts, englishInterfaceKeepsQtsOwnEnglish)
+TEST(QtFrenchTexts, englishInterfaceKeepsQtsOwnEnglishAndHasTheLinuxTexts)
 {
     Sandbox sandbox;
     InstalledTables tables;
     ASSERT_TRUE(Localization::installTranslator(*qApp, Localization::Language::English));
     EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I).toString(QKeySequence::NativeText),
         QStringLiteral("Ctrl+Shift+I"));
+
+    EXPECT_EQ(AppsSettingsTab::hotKeyUnavailableReason(false, HotKeyCenter::Registration::none),
+        QStringLiteral("Shortcut unavailable: it needs an X11 session."));
+    EXPECT_EQ(ApplyPanel::help(HostApp::photoshop, false, false), QStringLiteral("Photoshop does not run on Linux."));
+    const char* installed = "« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres "
+                            "applications. Relancez DaVinci Resolve pour l'y voir.";
+    EXPECT_EQ(QCoreApplication::translate("AppState", installed, nullptr, 1).arg(QStringLiteral("Inter")),
+        QStringLiteral("“Inter” installed (1 file): available in Glyphora and in your other applications. Restart "
+                       "DaVinci Resolve to see it there."));
+    EXPECT_EQ(QCoreApplication::translate("AppState", installed, nullptr, 3).arg(QStringLiteral("Inter")),
+        QStringLiteral("“Inter” installed (3 files): available in Glyphora and in your other applications. Restart "
+                       "DaVinci Resolve to see it there."));
 }
