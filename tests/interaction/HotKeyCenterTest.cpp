@@ -14,6 +14,8 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+
 namespace {
 
 // The probe program on the test's display, spoken to a line at a time.
@@ -71,6 +73,24 @@ bool xdotool(const QByteArray& display, const QStringList& arguments)
     return process.waitForFinished(kEventuallyMs) && process.exitCode() == 0;
 }
 
+// A private X server for the probes, when the machine has one and xdotool to type on it.
+class HotKeyOnAnXServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbServer::isInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        server.emplace();
+        display = server->displayName();
+        ASSERT_FALSE(display.isEmpty());
+    }
+
+    std::optional<XvfbServer> server;
+    QByteArray display;
+};
+
 } // namespace
 
 TEST(HotKeyCenter, theDesignsKeysMapToX)
@@ -97,15 +117,8 @@ TEST(HotKeyCenter, withoutX11NothingIsGrabbed)
     EXPECT_EQ(runs, 0);
 }
 
-TEST(HotKeyCenter, aKeyAnotherProgramHoldsIsReportedRefusedAndNothingOfItIsKept)
+TEST_F(HotKeyOnAnXServer, aKeyAnotherProgramHoldsIsReportedRefusedAndNothingOfItIsKept)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    XvfbServer server;
-    const QByteArray display = server.displayName();
-    ASSERT_FALSE(display.isEmpty());
     Probe holder(display);
     Probe second(display);
     ASSERT_EQ(holder.line(), QByteArray("started"));
@@ -125,15 +138,8 @@ TEST(HotKeyCenter, aKeyAnotherProgramHoldsIsReportedRefusedAndNothingOfItIsKept)
     EXPECT_EQ(holder.presses(), 1);
 }
 
-TEST(HotKeyCenter, ctrlAltVActsOncePerPressOnAnXServer)
+TEST_F(HotKeyOnAnXServer, ctrlAltVActsOncePerPressOnAnXServer)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    XvfbServer server;
-    const QByteArray display = server.displayName();
-    ASSERT_FALSE(display.isEmpty());
     Probe probe(display);
     ASSERT_EQ(probe.line(), QByteArray("started"));
     // Registering three times leaves one grab and one action.
