@@ -11,14 +11,15 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 	libfreetype-dev libfontconfig-dev fontconfig libharfbuzz-dev libsqlite3-dev libpugixml-dev libssl-dev \
 	libtesseract-dev libicu-dev tesseract-ocr-eng tesseract-ocr-fra libxcb1-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev python3 python3-fonttools xvfb xauth xdotool poppler-utils locales-all \
-	fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk
+	fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk \
+	desktop-file-utils appstream
 # The font set the benchmarks measure against (about 2,800 faces).
-BENCH_PACKAGES := fonts-noto-extra fonts-dejavu fonts-dejavu-extra fonts-liberation fonts-freefont-ttf \
+BENCH_PACKAGES := fonts-noto-extra fonts-dejavu fonts-liberation fonts-freefont-ttf \
 	fonts-urw-base35 fonts-crosextra-carlito fonts-crosextra-caladea linux-perf
 # What `make fuzz` needs on top (libFuzzer comes with clang's runtime libraries); not part of CI.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: all deps bench-deps fuzz-deps configure build run test sanitize bench fuzz fixtures translations clean
+.PHONY: all deps bench-deps fuzz-deps configure build run test install sanitize bench fuzz fixtures translations clean
 
 all: build
 
@@ -44,6 +45,12 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The program, its host scripts, its desktop entry, icon and AppStream metadata under $(PREFIX), as
+# `cmake --install` lays them out (DESTDIR is honoured too).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder. Any report
 # fails the test. Leak detection is off: fontconfig and FreeType keep their caches until exit. The test

@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "ui/diagnostics/WindowSnapshot.h"
+#include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>
@@ -15,10 +16,7 @@ int main(int argc, char** argv)
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Sablewick"));
-    QApplication::setApplicationName(QStringLiteral("Glyphora"));
-    QApplication::setApplicationVersion(QStringLiteral(GLYPHORA_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("glyphora"));
+    ApplicationIdentity::apply(application);
 
     Settings settings;
     Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));

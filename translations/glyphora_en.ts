@@ -485,6 +485,21 @@
             <source>Installation de « %1 » annulée.</source>
             <translation>Installation of “%1” cancelled.</translation>
         </message>
+        <message>
+            <source>Aucun gestionnaire de fichiers n'a pu afficher « %1 ».</source>
+            <translation>No file manager could show “%1”.</translation>
+        </message>
+        <message>
+            <source>Aucun navigateur n'a pu ouvrir %1.</source>
+            <translation>No web browser could open %1.</translation>
+        </message>
+        <message numerus="yes">
+            <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l'y voir.</source>
+            <translation>
+                <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
+                <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
+            </translation>
+        </message>
     </context>
     <context>
         <name>ApplyPanel</name>
@@ -507,6 +522,10 @@
         <message>
             <source>%1 n'est pas installé sur cet ordinateur.</source>
             <translation>%1 is not installed on this computer.</translation>
+        </message>
+        <message>
+            <source>%1 ne fonctionne pas sous Linux.</source>
+            <translation>%1 does not run on Linux.</translation>
         </message>
     </context>
     <context>
@@ -542,6 +561,30 @@
         <message>
             <source>Absente</source>
             <translation>Not installed</translation>
+        </message>
+        <message>
+            <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan (DaVinci Resolve ; les applications Adobe ne fonctionnent pas sous Linux).</source>
+            <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (DaVinci Resolve; Adobe's applications do not run on Linux).</translation>
+        </message>
+        <message>
+            <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé. Ces applications ne fonctionnent pas sous Linux.</source>
+            <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder. These applications do not run on Linux.</translation>
+        </message>
+        <message>
+            <source>Adobe : Photoshop, Illustrator, InDesign et After Effects ne fonctionnent pas sous Linux. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local ; depuis la version 21.1, le scripting demande DaVinci Resolve Studio.</source>
+            <translation>Adobe: Photoshop, Illustrator, InDesign and After Effects do not run on Linux. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local; from version 21.1, scripting needs DaVinci Resolve Studio.</translation>
+        </message>
+        <message>
+            <source>Raccourci indisponible : il demande une session X11.</source>
+            <translation>Shortcut unavailable: it needs an X11 session.</translation>
+        </message>
+        <message>
+            <source>Raccourci indisponible : Ctrl+Alt+V est déjà pris par un autre programme.</source>
+            <translation>Shortcut unavailable: Ctrl+Alt+V is already taken by another program.</translation>
+        </message>
+        <message>
+            <source>Indisponible sous Linux</source>
+            <translation>Not available on Linux</translation>
         </message>
     </context>
     <context>
@@ -1148,6 +1191,14 @@
             <source>Dernière vérification : %1</source>
             <translation>Last checked: %1</translation>
         </message>
+        <message>
+            <source>Afficher l'icône dans la zone de notification</source>
+            <translation>Show the icon in the notification area</translation>
+        </message>
+        <message>
+            <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés et le lien de sa page. Rien n'est téléchargé ni installé sans vous.</source>
+            <translation>When a new version comes out, Glyphora shows it to you with what is new and the link to its page. Nothing is downloaded or installed without you.</translation>
+        </message>
     </context>
     <context>
         <name>GlyphMapView</name>
@@ -1647,6 +1698,10 @@
             <source>Script « resolve.py » introuvable dans l'app.</source>
             <translation>Script “resolve.py” not found in the app.</translation>
         </message>
+        <message>
+            <source>Python introuvable : ni %1 ni python3 ne sont installés.</source>
+            <translation>Python not found: neither %1 nor python3 is installed.</translation>
+        </message>
     </context>
     <context>
         <name>HttpClient</name>
@@ -1778,6 +1833,10 @@
         <message>
             <source>Le presse-papiers ne contient pas d'image.</source>
             <translation>The clipboard holds no image.</translation>
+        </message>
+        <message>
+            <source>Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels.</source>
+            <translation>Image too large: Glyphora reads images of up to 100 million pixels.</translation>
         </message>
     </context>
     <context>
@@ -2376,6 +2435,10 @@
                 <numerusform>Move %n font file?</numerusform>
                 <numerusform>Move %n font files?</numerusform>
             </translation>
+        </message>
+        <message>
+            <source>Les applications déjà ouvertes (DaVinci Resolve, par exemple) peuvent demander un redémarrage pour voir les changements.</source>
+            <translation>Applications already open (DaVinci Resolve, for example) may need a restart to see the changes.</translation>
         </message>
     </context>
     <context>

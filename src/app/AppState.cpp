@@ -6,6 +6,7 @@
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/LinuxDesktopOpener.h"
 #include "platform/LinuxHostScriptRunner.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
@@ -51,6 +52,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_hostBridge(std::make_unique<HostBridge>(*m_hostApps, *m_appleEvents, *m_scheduler,
           dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
+    if (dependencies.desktop) {
+        m_desktop = dependencies.desktop;
+    } else {
+        m_ownedDesktop = std::make_unique<LinuxDesktopOpener>();
+        m_desktop = m_ownedDesktop.get();
+    }
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
     m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
     m_previewSize

@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@
 
 class ActivationManager;
 class AppleEventRunner;
+class DesktopOpener;
 class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
@@ -189,6 +191,7 @@ public:
         Workspace* workspace = nullptr;
         HostScriptRunner* hostScriptRunner = nullptr;
         std::optional<QString> bridgeResourcesFolder;
+        DesktopOpener* desktop = nullptr; // the file manager and the web browser
     };
 
     // Creates the owned services in their start-up order: opens the index store (a failure becomes
@@ -430,6 +433,11 @@ public:
     void reveal(FontRecord face);
     // Likewise, on the family's representative face.
     void reveal(FontFamily family);
+
+    // Hands a file or folder to the file manager, a web page (http or https) to the browser. When no
+    // program takes it, an error notice says what could not be shown.
+    void revealInFileManager(const QString& path);
+    void openWebPage(const QUrl& url);
 
     // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
     // visible families, filter pipeline, counts and lookups) ----
@@ -696,6 +704,8 @@ private:
     std::unique_ptr<Workspace> m_ownedWorkspace;
     Workspace* m_workspace;
     std::unique_ptr<HostScriptRunner> m_ownedHostScriptRunner;
+    std::unique_ptr<DesktopOpener> m_ownedDesktop;
+    DesktopOpener* m_desktop = nullptr;
     std::unique_ptr<HostApps> m_hostApps;
     std::unique_ptr<AppleEventRunner> m_appleEvents;
     std::unique_ptr<HostBridge> m_hostBridge;

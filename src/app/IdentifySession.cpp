@@ -163,6 +163,29 @@ void IdentifySession::analyze(const QImage& image)
     start(image, std::nullopt);
 }
 
+void IdentifySession::analyzeFile(const QString& path)
+{
+    // Whatever is asked after this file, a paste or another file, is what shows.
+    const quint64 generation = ++m_generation;
+    QFuture<ImageFiles::Loaded> loading = QtConcurrent::run(m_workPool, &ImageFiles::load, path);
+    [](QPointer<IdentifySession> self, quint64 generation, QFuture<ImageFiles::Loaded> loading) -> QCoro::Task<> {
+        const ImageFiles::Loaded loaded = co_await loading;
+        if (!self || generation != self->m_generation)
+            co_return;
+        switch (loaded.refusal) {
+        case ImageFiles::Refusal::none:
+            self->analyze(*loaded.image);
+            break;
+        case ImageFiles::Refusal::notAnImage:
+            self->setError(tr("Image illisible."));
+            break;
+        case ImageFiles::Refusal::tooLarge:
+            self->setError(tr("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
+            break;
+        }
+    }(QPointer<IdentifySession>(this), generation, std::move(loading));
+}
+
 void IdentifySession::rematch()
 {
     if (!m_reading || !canRematch())

@@ -73,6 +73,9 @@ public:
     void appear();
     // Starts an analysis; a null image, or one of more than 100 million pixels, only sets "Image illisible.".
     void analyze(const QImage& image);
+    // A file chosen or dropped: decoded off the main thread, then analysed. A file that is not an image
+    // sets "Image illisible.", one over 100 million pixels says it is too large; the sheet shows either.
+    void analyzeFile(const QString& path);
     // Compares the corrected word, trimmed of spaces and tabs, with the image's ink; nothing for fewer
     // than 2 characters.
     void rematch();

@@ -52,16 +52,6 @@ void UpdateController::setAutomaticallyChecksForUpdates(bool on)
     scheduleAutomaticCheck();
 }
 
-bool UpdateController::automaticallyDownloadsUpdates() const
-{
-    return m_settings.boolean(QLatin1String(kAutomaticDownloadsKey)).value_or(false);
-}
-
-void UpdateController::setAutomaticallyDownloadsUpdates(bool on)
-{
-    m_settings.setValue(QLatin1String(kAutomaticDownloadsKey), on);
-}
-
 std::optional<QDateTime> UpdateController::lastUpdateCheckDate() const
 {
     const std::optional<QString> stored = m_settings.string(QLatin1String(kLastCheckDateKey));

@@ -32,15 +32,14 @@ class Settings;
 //
 // A check the user asked for reports every outcome; with automatic checks on (off by default, so no
 // request leaves before the user turns them on) one runs at start-up when the last is more than 24 h old,
-// then every 24 h, and reports only a newer version. The automatic-download setting is kept and shown,
-// and nothing acts on it. Main thread; `canCheckForUpdates` may be read from any thread.
+// then every 24 h, and reports only a newer version. Main thread; `canCheckForUpdates` may be read from any
+// thread.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
 
 public:
     static constexpr auto kAutomaticChecksKey = "updateAutomaticChecks";
-    static constexpr auto kAutomaticDownloadsKey = "updateAutomaticDownloads";
     // ISO-8601, UTC.
     static constexpr auto kLastCheckDateKey = "updateLastCheckDate";
     static constexpr std::chrono::hours kCheckInterval { 24 };
@@ -80,8 +79,6 @@ public:
 
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool on);
-    bool automaticallyDownloadsUpdates() const;
-    void setAutomaticallyDownloadsUpdates(bool on);
     // Nothing before the first successful check, or when the stored value is not a date.
     std::optional<QDateTime> lastUpdateCheckDate() const;
 

@@ -34,6 +34,8 @@ public:
     QString scriptName() const;
     // What the host applies a face to, localised.
     QString selectionHint() const;
+    // Whether the host exists for Linux at all: DaVinci Resolve does; Adobe's four applications do not.
+    constexpr bool runsOnLinux() const { return m_value == davinciResolve; }
 
     // The command that makes this host run a script: the script as one AppleScript string (backslash and
     // double quote escaped, every line break written as \n), in the host's own verb. Only InDesign takes

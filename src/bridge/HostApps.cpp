@@ -1,5 +1,6 @@
 #include "bridge/HostApps.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 HostApps::HostApps(Workspace& workspace, QObject* parent)
@@ -30,10 +31,25 @@ bool HostApps::isRunning(HostApp host) const
     return runsIn(host, m_workspace.runningApplications());
 }
 
+QString HostApps::resolveInstallFolder() const
+{
+    const auto executable = applicationURL(HostApp::davinciResolve);
+    return executable ? QFileInfo(QFileInfo(*executable).absolutePath()).absolutePath()
+                      : QStringLiteral("/opt/resolve");
+}
+
+QString HostApps::resolveEmbeddedPython() const
+{
+    return resolveInstallFolder() + QStringLiteral("/ResolvePython");
+}
+
 std::optional<QString> HostApps::resolvePythonURL(HostApp host) const
 {
-    if (host != HostApp::davinciResolve || !applicationURL(host))
+    if (host != HostApp::davinciResolve)
         return std::nullopt;
+    const QFileInfo embedded(resolveEmbeddedPython());
+    if (embedded.isFile() && embedded.isExecutable())
+        return embedded.absoluteFilePath();
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
         return std::nullopt;

@@ -27,8 +27,13 @@ public:
     std::optional<QString> applicationURL(HostApp host) const;
     bool isInstalled(HostApp host) const { return applicationURL(host).has_value(); }
     bool isRunning(HostApp host) const;
-    // DaVinci Resolve's scripts run in the system's python3, found on PATH, when Resolve is installed;
-    // nothing for every other host.
+    // DaVinci Resolve's install folder (the executable is <folder>/bin/resolve); /opt/resolve, its
+    // documented place, when the system knows no install.
+    QString resolveInstallFolder() const;
+    // The interpreter Resolve ships from 21.1, <install folder>/ResolvePython, whether or not it is there.
+    QString resolveEmbeddedPython() const;
+    // The interpreter DaVinci Resolve's scripts run in: its own ResolvePython when that is an executable file,
+    // else the system's python3 found on PATH; nothing when neither is there, and for every other host.
     std::optional<QString> resolvePythonURL(HostApp host) const;
 
     // The application's icon, fetched once per host; nothing (and nothing kept) while it is not installed.

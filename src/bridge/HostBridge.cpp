@@ -292,10 +292,7 @@ QCoro::Task<HostBridge::ApplyResult> HostBridge::applyToFrontmost(FontRecord rec
 QHash<QString, QString> HostBridge::resolveEnvironment() const
 {
     QHash<QString, QString> environment;
-    // The executable is <install>/bin/resolve.
-    const auto executable = m_hosts.applicationURL(HostApp::davinciResolve);
-    const QString install
-        = executable ? QFileInfo(QFileInfo(*executable).absolutePath()).absolutePath() : QStringLiteral("/opt/resolve");
+    const QString install = m_hosts.resolveInstallFolder();
     QString api = qEnvironmentVariable("RESOLVE_SCRIPT_API");
     if (api.isEmpty())
         api = install + QStringLiteral("/Developer/Scripting");
@@ -317,7 +314,7 @@ QCoro::Task<HostBridge::ApplyResult> HostBridge::applyInResolve(FontRecord recor
     const auto python = m_hosts.resolvePythonURL(host);
     if (!python)
         co_return ApplyResult::failed(
-            tr("Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis."), host);
+            tr("Python introuvable : ni %1 ni python3 ne sont installés.").arg(m_hosts.resolveEmbeddedPython()), host);
     const auto script = scriptURL(QStringLiteral("resolve"), QStringLiteral("py"));
     if (!script)
         co_return ApplyResult::failed(tr("Script « resolve.py » introuvable dans l'app."), host);

@@ -150,11 +150,11 @@ void HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers, Action act
     ungrab();
     m_action = std::move(action);
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return;
     const quint32 sym = keysym(keyCode);
-    if (sym == 0)
+    if (!x11 || !x11->connection() || sym == 0) {
+        setRegistration(Registration::none);
         return;
+    }
     m_connection = x11->connection();
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
     if (!m_filterInstalled) {
@@ -178,20 +178,39 @@ void HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers, Action act
                 xcb_grab_key_checked(m_connection, 1, m_root, mask, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC) });
         }
     }
+    bool refused = false;
     for (const auto& [grab, cookie] : std::as_const(requests)) {
-        // A refused grab (BadAccess: another client holds the combination) is simply not ours.
-        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie))
+        // A refused grab is BadAccess: another client holds the combination.
+        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
             std::free(error);
-        else
+            refused = true;
+        } else {
             m_grabs.append(grab);
+        }
     }
     m_down = false;
+    if (refused) {
+        ungrab();
+        setRegistration(Registration::refused);
+        return;
+    }
+    // No key of this keyboard makes the letter: nothing to grab, and nobody refused anything.
+    setRegistration(m_grabs.isEmpty() ? Registration::none : Registration::grabbed);
+}
+
+void HotKeyCenter::setRegistration(Registration registration)
+{
+    if (registration == m_registration)
+        return;
+    m_registration = registration;
+    emit registrationChanged();
 }
 
 void HotKeyCenter::unregisterHotKey()
 {
     ungrab();
     m_action = nullptr;
+    setRegistration(Registration::none);
 }
 
 void HotKeyCenter::ungrab()

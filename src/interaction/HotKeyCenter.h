@@ -13,8 +13,9 @@ struct xcb_connection_t;
 // Control); here Command is Ctrl, Option is Alt and Control is Super, so 9 with 0x0900 is Ctrl+Alt+V.
 //
 // On X11 the key is grabbed on the root window through Qt's own connection, once per combination of the
-// Lock and NumLock states, so the shortcut works whatever those say; a grab the server refuses (another
-// program holds the key) is dropped silently and the shortcut never fires. A native event filter sees the
+// Lock and NumLock states, so the shortcut works whatever those say. When the server refuses one of those
+// grabs (another program holds the key), none is kept and registration() says so: a shortcut that works
+// only while NumLock is off would look broken. A native event filter sees the
 // presses; each physical press runs the action once, queued to the main thread after the event: the key
 // repeating while held down runs nothing more. Elsewhere (Wayland, offscreen) nothing is grabbed and
 // isAvailable() is false. Main thread only; one instance for the process, never destroyed.
@@ -23,6 +24,10 @@ class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
 
 public:
     using Action = std::function<void()>;
+
+    // What the last registration came to: nothing grabbed (none asked for, released, or no X11), the key
+    // grabbed, or the key refused because another program holds it.
+    enum class Registration { none, grabbed, refused };
 
     static constexpr quint32 kKeyCodeV = 9;
     static constexpr quint32 kCommandKey = 0x0100;
@@ -42,6 +47,7 @@ public:
     void unregisterHotKey();
     // Whether a key is grabbed now.
     bool isRegistered() const { return !m_grabs.isEmpty(); }
+    Registration registration() const { return m_registration; }
     // Whether an action is registered (grabbed or not).
     bool hasAction() const { return static_cast<bool>(m_action); }
 
@@ -52,6 +58,9 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+signals:
+    void registrationChanged();
+
 private:
     struct Grab {
         quint8 keyCode;
@@ -60,6 +69,7 @@ private:
 
     HotKeyCenter() = default;
     void ungrab();
+    void setRegistration(Registration registration);
     bool matches(quint8 keyCode, quint16 state) const;
 
     xcb_connection_t* m_connection = nullptr;
@@ -70,6 +80,7 @@ private:
     quint16 m_modifiers = 0;
     quint16 m_ignoredModifiers = 0; // Lock and NumLock
     QList<Grab> m_grabs;
+    Registration m_registration = Registration::none;
     bool m_down = false;
     quint32 m_lastReleaseTime = 0;
 };

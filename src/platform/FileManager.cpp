@@ -1,43 +1,40 @@
 #include "platform/FileManager.h"
 
+#include "platform/DesktopLaunch.h"
+
+#include <QCoro/QCoroDBusPendingCall>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace {
 
-void openContainingFolder(const QString& path)
-{
-    const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
+// A file manager that D-Bus starts on demand takes a moment; one that does not answer in this time
+// is not waited for.
+constexpr int kShowItemsTimeoutMs = 10000;
 
 } // namespace
 
 namespace FileManager {
 
-void reveal(const QString& path)
+QCoro::Task<bool> reveal(QString path)
 {
+    const QString cleaned = QDir::cleanPath(path);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        openContainingFolder(path);
-        return;
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("ShowItems"));
+        call << QStringList { QUrl::fromLocalFile(cleaned).toString() } << QString();
+        // Asynchronous, so a slow or absent file manager never holds the interface up.
+        const QDBusMessage reply = co_await bus.asyncCall(call, kShowItemsTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            co_return true;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("/org/freedesktop/FileManager1"), QStringLiteral("org.freedesktop.FileManager1"),
-        QStringLiteral("ShowItems"));
-    call << QStringList { QUrl::fromLocalFile(QDir::cleanPath(path)).toString() } << QString();
-    // Asynchronous, so a slow or absent file manager never holds the interface up.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, path] {
-        if (watcher->isError())
-            openContainingFolder(path);
-        watcher->deleteLater();
-    });
+    co_return co_await DesktopLaunch::open(QUrl::fromLocalFile(QFileInfo(cleaned).absolutePath()));
 }
 
 } // namespace FileManager

@@ -16,8 +16,18 @@ inline constexpr qint64 kMaxPixels = 100'000'000;
 // read() and by those who take images decoded by Qt itself (the clipboard, drops).
 void allowLargeImages();
 
-// The picture of an image file, turned as its orientation tag says; nothing when it cannot be decoded or
-// is too large. Decoding a photograph takes a while: call it off the main thread.
+enum class Refusal { none, notAnImage, tooLarge };
+
+struct Loaded {
+    std::optional<QImage> image;
+    Refusal refusal = Refusal::none; // why there is no image
+};
+
+// The picture of an image file, turned as its orientation tag says, or why there is none: not an image
+// (a missing or unreadable file, a folder, a FIFO, a file no decoder takes) or a picture over kMaxPixels.
+// Decoding a photograph takes a while: call it off the main thread.
+Loaded load(const QString& path);
+// The picture alone; nothing when it cannot be decoded or is too large.
 std::optional<QImage> read(const QString& path);
 
 // Whether an image already decoded may be used: not null and at most kMaxPixels.

@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <atomic>
@@ -64,18 +65,31 @@ QLocale locale()
                                                     : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-bool installTranslator(QCoreApplication& app, Language language)
+namespace {
+
+bool install(QCoreApplication& app, const QString& fileName, const QString& folder)
 {
-    setInterfaceLanguage(language);
-    // French texts are the sources; its table only gives their singular forms ("1 fichier").
     auto* translator = new QTranslator(&app);
-    const QString table = language == Language::French ? QStringLiteral(":/i18n/glyphora_fr.qm")
-                                                        : QStringLiteral(":/i18n/glyphora_en.qm");
-    if (!translator->load(table)) {
+    if (!translator->load(fileName, folder)) {
         delete translator;
         return false;
     }
     return QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
+
+bool installTranslator(QCoreApplication& app, Language language)
+{
+    setInterfaceLanguage(language);
+    if (language == Language::English)
+        return install(app, QStringLiteral("glyphora_en.qm"), QStringLiteral(":/i18n"));
+    // Our texts are French already: their table only gives the singular forms of counted texts
+    // ("1 fichier"). Qt's own texts (file dialogs, the menus of text fields, the names of keys in
+    // shortcuts) come from Qt's French table.
+    const bool plurals = install(app, QStringLiteral("glyphora_fr.qm"), QStringLiteral(":/i18n"));
+    const bool qt = install(app, QStringLiteral("qtbase_fr.qm"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return plurals && qt;
 }
 
 }  // namespace Localization

@@ -26,8 +26,8 @@ void setInterfaceLanguage(Language language);
 // A real locale for the interface language (fr_FR or en_US), never the C locale.
 QLocale locale();
 
-// Loads the English table for English, the French plural forms for French. False when the table cannot be
-// loaded.
+// Loads our English table for English; for French, the French plural forms of our counted texts and Qt's
+// own French table (qtbase_fr, from qt6-translations-l10n). False when a table cannot be loaded.
 bool installTranslator(QCoreApplication& app, Language language);
 
 }  // namespace Localization

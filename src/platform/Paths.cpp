@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -35,6 +36,20 @@ QString displayPath(const QString& path)
         return QLatin1Char('~') + path.mid(folder.size());
     return path;
 }
+
+namespace {
+
+// The desktop's folder of that kind (xdg-user-dirs) when it exists, else the home folder.
+QString existingUserFolder(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? QDir::cleanPath(folder) : home();
+}
+
+} // namespace
+
+QString documentsFolder() { return existingUserFolder(QStandardPaths::DocumentsLocation); }
+QString picturesFolder() { return existingUserFolder(QStandardPaths::PicturesLocation); }
 
 QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }

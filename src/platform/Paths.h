@@ -13,6 +13,11 @@ QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
 QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
 QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
 
+// Where file dialogs start, never the process's working folder: the desktop's Documents and Pictures
+// folders (xdg-user-dirs), or the home folder when that folder does not exist.
+QString documentsFolder();
+QString picturesFolder();
+
 // $XDG_RUNTIME_DIR (the user's own folder for sockets and locks) when it is set, else the data folder.
 QString runtimeFolder();
 

@@ -1,6 +1,6 @@
 #include "platform/WebPages.h"
 
-#include <QDesktopServices>
+#include "platform/DesktopLaunch.h"
 
 namespace WebPages {
 
@@ -12,12 +12,11 @@ bool canOpen(const QUrl& url)
     return scheme == QLatin1String("https") || scheme == QLatin1String("http");
 }
 
-bool open(const QUrl& url)
+QCoro::Task<bool> open(QUrl url)
 {
     if (!canOpen(url))
-        return false;
-    QDesktopServices::openUrl(url);
-    return true;
+        co_return false;
+    co_return co_await DesktopLaunch::open(url);
 }
 
 } // namespace WebPages

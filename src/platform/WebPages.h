@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
 #include <QUrl>
 
 // Web pages opened in the user's web browser. Only http and https addresses are opened: an address
@@ -9,8 +11,7 @@ namespace WebPages {
 
 // True for a valid http or https address with a host.
 bool canOpen(const QUrl& url);
-// Hands the address to the desktop's web browser when canOpen() allows it; true when it was handed
-// over. Whether the browser then shows it is not known.
-bool open(const QUrl& url);
+// Hands the address to the desktop's web browser when canOpen() allows it; true when a program took it.
+QCoro::Task<bool> open(QUrl url);
 
 } // namespace WebPages

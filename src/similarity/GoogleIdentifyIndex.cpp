@@ -97,6 +97,8 @@ QCoro::Task<> GoogleIdentifyIndex::build(QList<GoogleFontFamily> families)
     setLastError(std::nullopt);
     const qsizetype total = std::max<qsizetype>(1, families.size());
     qsizetype processed = 0;
+    qsizetype requested = 0;
+    qsizetype added = 0;
     for (qsizetype start = 0; start < families.size(); start += kChunkSize) {
         if (m_cancelRequested)
             break;
@@ -108,12 +110,15 @@ QCoro::Task<> GoogleIdentifyIndex::build(QList<GoogleFontFamily> families)
             if (!isReady(family.family))
                 downloads.push_back(fetchFamily(m_client, m_pool, family.family, family.cssStyleSpec()));
         }
+        requested += qsizetype(downloads.size());
         for (QCoro::Task<Fetched>& download : downloads) {
             Fetched fetched = co_await download;
             if (!self)
                 co_return;
-            if (fetched.font)
+            if (fetched.font) {
                 store(fetched.family, *fetched.font);
+                ++added;
+            }
         }
         processed += end - start;
         setProgress(double(processed) / double(total));
@@ -121,7 +126,10 @@ QCoro::Task<> GoogleIdentifyIndex::build(QList<GoogleFontFamily> families)
     }
     setProgress(1.0);
     updateReadyCount();
-    if (m_sources.isEmpty())
+    // Completing an index that already holds families must not fail in silence either: a build that asked
+    // for families and got none of them says so, unless the user stopped it.
+    const bool gotNothing = requested > 0 && added == 0 && !m_cancelRequested;
+    if (m_sources.isEmpty() || gotNothing)
         setLastError(tr("Aucune police n'a pu être téléchargée. Vérifiez votre connexion."));
     m_cancelRequested = false;
     setIsBuilding(false);

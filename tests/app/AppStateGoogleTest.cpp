@@ -253,8 +253,8 @@ TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInThe
     ASSERT_TRUE(state->notice());
     EXPECT_FALSE(state->notice()->isError);
     EXPECT_EQ(state->notice()->text,
-        QStringLiteral("« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos apps "
-                       "Adobe. Relancez DaVinci Resolve pour l'y voir."));
+        QStringLiteral("« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos autres "
+                       "applications. Relancez DaVinci Resolve pour l'y voir."));
 }
 
 TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)

@@ -258,14 +258,11 @@ TEST_F(UpdateControllerTest, automaticChecksRunOnlyWhenTurnedOnEveryDayAndShowOn
         EXPECT_EQ(https.received.size(), 3);
         https.route("/feed.xml", xml(feedOf(release("1.0.0"))));
 
-        // Turning them off stops them; the download setting is only kept.
+        // Turning them off stops them.
         controller->setAutomaticallyChecksForUpdates(false);
         EXPECT_EQ(scheduler.pendingCount(), 0);
-        controller->setAutomaticallyDownloadsUpdates(true);
-        EXPECT_EQ(settings.boolean(QLatin1String(UpdateController::kAutomaticDownloadsKey)), true);
         scheduler.advance(72h);
         EXPECT_TRUE(controller->canCheckForUpdates());
-        settings.remove(QLatin1String(UpdateController::kAutomaticDownloadsKey));
     }
 }
 

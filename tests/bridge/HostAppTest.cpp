@@ -3,9 +3,14 @@
 #include "bridge/HostApps.h"
 
 #include "FakeWorkspace.h"
+#include "Sandbox.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -143,7 +148,6 @@ TEST(HostApps, liveAnswersGoThroughEveryBundleIdentifier)
     HostApps hosts(workspace);
     const HostApp resolve = HostApp::davinciResolve;
     EXPECT_FALSE(hosts.isInstalled(resolve));
-    EXPECT_EQ(hosts.resolvePythonURL(resolve), std::nullopt);
     EXPECT_EQ(hosts.appIcon(resolve), std::nullopt);
     EXPECT_EQ(workspace.iconRequests, 0);
 
@@ -157,8 +161,7 @@ TEST(HostApps, liveAnswersGoThroughEveryBundleIdentifier)
     EXPECT_EQ(hosts.applicationURL(resolve), studioPath);
     EXPECT_TRUE(hosts.isRunning(resolve));
     EXPECT_FALSE(hosts.isRunning(HostApp::photoshop));
-    EXPECT_EQ(hosts.resolvePythonURL(resolve), QStandardPaths::findExecutable(QStringLiteral("python3")));
-    EXPECT_EQ(hosts.resolvePythonURL(HostApp::photoshop), std::nullopt);
+    EXPECT_EQ(hosts.resolveInstallFolder(), QStringLiteral("/opt/resolve-studio"));
 
     // The icon is found on the first request after the install, then kept.
     ASSERT_TRUE(hosts.appIcon(resolve));
@@ -171,4 +174,53 @@ TEST(HostApps, liveAnswersGoThroughEveryBundleIdentifier)
     workspace.installed.insert(kResolveStudio, studioPath);
     workspace.installed.insert(kResolve, QStringLiteral("/opt/resolve/bin/resolve"));
     EXPECT_EQ(hosts.applicationURL(resolve), QStringLiteral("/opt/resolve/bin/resolve"));
+}
+
+TEST(HostApps, resolvesScriptsRunInItsOwnPythonWhenItShipsOneElseInPython3)
+{
+    Sandbox sandbox;
+    FakeWorkspace workspace;
+    HostApps hosts(workspace);
+    const HostApp resolve = HostApp::davinciResolve;
+    const QString python3 = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python3.isEmpty());
+    // Without an install the documented place is looked at.
+    EXPECT_EQ(hosts.resolveEmbeddedPython(), QStringLiteral("/opt/resolve/ResolvePython"));
+    EXPECT_EQ(hosts.resolvePythonURL(HostApp::photoshop), std::nullopt);
+
+    const QString install = sandbox.path(QStringLiteral("resolve"));
+    ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("/bin")));
+    workspace.installed.insert(resolve.bundleIDs().first(), install + QStringLiteral("/bin/resolve"));
+    const QString embedded = install + QStringLiteral("/ResolvePython");
+    EXPECT_EQ(hosts.resolveEmbeddedPython(), embedded);
+
+    struct Case {
+        const char* what;
+        std::optional<QFile::Permissions> embeddedFile; // nothing: no file
+        bool pathHasPython3;
+        std::optional<QString> expected;
+    };
+    const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const Case cases[] = {
+        { "before 21.1: python3", std::nullopt, true, python3 },
+        { "21.1 and later: its own", executable, true, embedded },
+        { "its own, even without python3", executable, false, embedded },
+        { "a file that cannot run is not an interpreter", QFile::ReadOwner | QFile::WriteOwner, true, python3 },
+        { "neither", std::nullopt, false, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(embedded);
+        if (c.embeddedFile) {
+            QFile file(embedded);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(*c.embeddedFile));
+        }
+        const ScopedEnvironment path("PATH",
+            c.pathHasPython3 ? QFileInfo(python3).absolutePath().toUtf8()
+                             : sandbox.path(QStringLiteral("none")).toUtf8());
+        EXPECT_EQ(hosts.resolvePythonURL(resolve), c.expected);
+    }
 }

@@ -11,6 +11,7 @@
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
 #include "Sandbox.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -289,12 +290,18 @@ TEST(HostBridgeApply, applyToFrontmostTargetsTheBestRunningHost)
         QStringLiteral("Aucune application compatible n'est lancée (Photoshop, Illustrator, InDesign, After Effects "
                        "ou DaVinci Resolve)."));
 
+    // Resolve without its own interpreter on a system without python3: the message names both.
     fixture.workspace.running
         = { FakeWorkspace::app(13, QStringLiteral("com.blackmagic-design.DaVinciResolveStudio")) };
-    auto studio = fixture.bridge.applyToFrontmost(namedRecord(QStringLiteral("Face")));
-    EXPECT_EQ(QCoro::waitFor(studio),
-        Result::failed(QStringLiteral("Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis."),
-            HostApp::davinciResolve));
+    {
+        Sandbox sandbox;
+        const ScopedEnvironment noPython("PATH", sandbox.path(QStringLiteral("empty")).toUtf8());
+        auto studio = fixture.bridge.applyToFrontmost(namedRecord(QStringLiteral("Face")));
+        EXPECT_EQ(QCoro::waitFor(studio),
+            Result::failed(
+                QStringLiteral("Python introuvable : ni /opt/resolve/ResolvePython ni python3 ne sont installés."),
+                HostApp::davinciResolve));
+    }
 
     fixture.workspace.running = { FakeWorkspace::app(11, QStringLiteral("com.adobe.InDesign")) };
     auto indesign = fixture.bridge.applyToFrontmost(namedRecord(QStringLiteral("Face")));

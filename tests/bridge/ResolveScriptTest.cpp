@@ -8,11 +8,13 @@
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
 #include "Sandbox.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -191,35 +193,54 @@ TEST(ResolveScript, setsFontAndStyleOfTheSelectedTitleInOneNamedUndo)
             QStringLiteral("SetInput Title Style=Bold [%1]").arg(kUndoName), QStringLiteral("EndUndo") }));
 }
 
+namespace {
+
+// The bridge over a running Resolve installed with this executable, the stand-in module and a scene with
+// a selected Text+ title; imported() is what the module saw of the process that loaded it.
+struct ResolveBridge {
+    Sandbox sandbox;
+    QString scene = sandbox.path(QStringLiteral("scene.json"));
+    QString log = sandbox.path(QStringLiteral("calls.jsonl"));
+    ScopedEnvironment api { "RESOLVE_SCRIPT_API", kFakeApi.toUtf8() };
+    ScopedEnvironment sceneFile { "GLYPHORA_FAKE_RESOLVE", scene.toUtf8() };
+    ScopedEnvironment logFile { "GLYPHORA_FAKE_RESOLVE_LOG", log.toUtf8() };
+    ScopedEnvironment noBytecode { "PYTHONDONTWRITEBYTECODE", "1" };
+    FakeScheduler scheduler;
+    FakeWorkspace workspace;
+    FakeHostScriptRunner scripts;
+    HostApps hosts { workspace };
+    AppleEventRunner events { scripts };
+    HostBridge bridge { hosts, events, scheduler, QStringLiteral(GLYPHORA_RESOURCES_DIR) };
+
+    ResolveBridge(const QString& bundleID, const QString& executable)
+    {
+        // The library falls back to the install's.
+        qunsetenv("RESOLVE_SCRIPT_LIB");
+        QFile file(scene);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(editingScene()).toJson());
+        workspace.installed.insert(bundleID, executable);
+        workspace.running = { FakeWorkspace::app(77, bundleID) };
+    }
+
+    QJsonObject imported() const
+    {
+        QFile calls(log);
+        return calls.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(calls.readLine()).object() : QJsonObject();
+    }
+};
+
+} // namespace
+
 TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
 {
     ASSERT_FALSE(python().isEmpty());
-    Sandbox sandbox;
-    const QString scene = sandbox.path(QStringLiteral("scene.json"));
-    const QString log = sandbox.path(QStringLiteral("calls.jsonl"));
-    QFile file(scene);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(editingScene()).toJson());
-    file.close();
-    // The user's own scripting folder is kept; the library falls back to the install's.
-    qputenv("RESOLVE_SCRIPT_API", kFakeApi.toUtf8());
-    qunsetenv("RESOLVE_SCRIPT_LIB");
-    qputenv("PYTHONPATH", "/somewhere/else");
-    qputenv("GLYPHORA_FAKE_RESOLVE", scene.toUtf8());
-    qputenv("GLYPHORA_FAKE_RESOLVE_LOG", log.toUtf8());
-    qputenv("PYTHONDONTWRITEBYTECODE", "1");
-
-    FakeScheduler scheduler;
-    FakeWorkspace workspace;
-    workspace.installed.insert(
+    ResolveBridge resolve(
         QStringLiteral("com.blackmagic-design.DaVinciResolve"), QStringLiteral("/opt/resolve/bin/resolve"));
-    workspace.running = { FakeWorkspace::app(77, QStringLiteral("com.blackmagic-design.DaVinciResolve")) };
-    FakeHostScriptRunner scripts;
-    HostApps hosts(workspace);
-    AppleEventRunner events(scripts);
-    HostBridge bridge(hosts, events, scheduler, QStringLiteral(GLYPHORA_RESOURCES_DIR));
+    // The user's own module path is kept.
+    const ScopedEnvironment pythonPath("PYTHONPATH", "/somewhere/else");
     int hookCalls = 0;
-    bridge.setPreflight([&hookCalls](FontRecord, HostApp) -> QCoro::Task<HostBridge::Preflight> {
+    resolve.bridge.setPreflight([&hookCalls](FontRecord, HostApp) -> QCoro::Task<HostBridge::Preflight> {
         ++hookCalls;
         co_return HostBridge::Preflight::activated();
     });
@@ -228,15 +249,13 @@ TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
     record.postScriptName = QStringLiteral("GlyphoraPlain");
     record.family = QStringLiteral("Glyphora Plain");
     record.filePath = QStringLiteral("/fonts/it's \"plain\" $(x).ttf");
-    auto task = bridge.apply(record, HostApp::davinciResolve);
+    auto task = resolve.bridge.apply(record, HostApp::davinciResolve);
     // No wait after an activation for Resolve: the answer comes without advancing virtual time.
     EXPECT_EQ(QCoro::waitFor(task), HostBridge::ApplyResult::applied(1, HostApp::davinciResolve));
     EXPECT_EQ(hookCalls, 1);
-    EXPECT_EQ(scripts.started(), 0);
+    EXPECT_EQ(resolve.scripts.started(), 0);
 
-    QFile calls(log);
-    ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-    const QJsonObject imported = QJsonDocument::fromJson(calls.readLine()).object();
+    const QJsonObject imported = resolve.imported();
     EXPECT_EQ(imported.value(QStringLiteral("argv")).toArray(),
         (QJsonArray { kScript, QStringLiteral("Glyphora Plain"), QStringLiteral("Regular"), record.filePath }));
     EXPECT_EQ(imported.value(QStringLiteral("undo")).toString(), kUndoName);
@@ -245,8 +264,35 @@ TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
         imported.value(QStringLiteral("lib")).toString(), QStringLiteral("/opt/resolve/libs/Fusion/fusionscript.so"));
     EXPECT_EQ(imported.value(QStringLiteral("pythonpath")).toString(),
         QStringLiteral("/somewhere/else:") + kFakeApi + QStringLiteral("/Modules"));
+    // No ResolvePython in /opt/resolve here: the system's python3 ran the script.
+    EXPECT_TRUE(imported.value(QStringLiteral("interpreter")).isNull());
+}
 
-    for (const char* name :
-        { "RESOLVE_SCRIPT_API", "PYTHONPATH", "GLYPHORA_FAKE_RESOLVE", "GLYPHORA_FAKE_RESOLVE_LOG" })
-        qunsetenv(name);
+TEST(ResolveScript, resolvesOwnInterpreterRunsTheScriptWhenTheInstallShipsOne)
+{
+    ASSERT_FALSE(python().isEmpty());
+    Sandbox sandbox;
+    // Resolve 21.1 and later: <install>/ResolvePython, here a stand-in that names itself to the module.
+    const QString install = sandbox.path(QStringLiteral("resolve"));
+    ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("/bin")));
+    QFile interpreter(install + QStringLiteral("/ResolvePython"));
+    ASSERT_TRUE(interpreter.open(QIODevice::WriteOnly));
+    interpreter.write(
+        QStringLiteral("#!/bin/sh\nGLYPHORA_FAKE_INTERPRETER=ResolvePython exec %1 \"$@\"\n").arg(python()).toUtf8());
+    interpreter.close();
+    ASSERT_TRUE(interpreter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ResolveBridge resolve(
+        QStringLiteral("com.blackmagic-design.DaVinciResolveStudio"), install + QStringLiteral("/bin/resolve"));
+
+    FontRecord record;
+    record.postScriptName = QStringLiteral("GlyphoraPlain-Bold");
+    record.family = QStringLiteral("Glyphora Plain");
+    record.style = QStringLiteral("Bold");
+    auto task = resolve.bridge.apply(record, HostApp::davinciResolve);
+    EXPECT_EQ(QCoro::waitFor(task), HostBridge::ApplyResult::applied(1, HostApp::davinciResolve));
+    const QJsonObject imported = resolve.imported();
+    EXPECT_EQ(imported.value(QStringLiteral("interpreter")).toString(), QStringLiteral("ResolvePython"));
+    // Its scripting library is looked for in that install.
+    EXPECT_EQ(
+        imported.value(QStringLiteral("lib")).toString(), install + QStringLiteral("/libs/Fusion/fusionscript.so"));
 }

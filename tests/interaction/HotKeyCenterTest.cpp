@@ -14,6 +14,8 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+
 namespace {
 
 // The probe program on the test's display, spoken to a line at a time.
@@ -71,6 +73,24 @@ bool xdotool(const QByteArray& display, const QStringList& arguments)
     return process.waitForFinished(kEventuallyMs) && process.exitCode() == 0;
 }
 
+// A private X server for the probes, when the machine has one and xdotool to type on it.
+class HotKeyOnAnXServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbServer::isInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        server.emplace();
+        display = server->displayName();
+        ASSERT_FALSE(display.isEmpty());
+    }
+
+    std::optional<XvfbServer> server;
+    QByteArray display;
+};
+
 } // namespace
 
 TEST(HotKeyCenter, theDesignsKeysMapToX)
@@ -92,19 +112,34 @@ TEST(HotKeyCenter, withoutX11NothingIsGrabbed)
     int runs = 0;
     HotKeyCenter::shared().registerHotKey(HotKeyCenter::kKeyCodeV, 0x0900, [&] { ++runs; });
     EXPECT_FALSE(HotKeyCenter::shared().isRegistered());
+    EXPECT_EQ(HotKeyCenter::shared().registration(), HotKeyCenter::Registration::none);
     HotKeyCenter::shared().unregisterHotKey();
     EXPECT_EQ(runs, 0);
 }
 
-TEST(HotKeyCenter, ctrlAltVActsOncePerPressOnAnXServer)
+TEST_F(HotKeyOnAnXServer, aKeyAnotherProgramHoldsIsReportedRefusedAndNothingOfItIsKept)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool is not installed";
-    XvfbServer server;
-    const QByteArray display = server.displayName();
-    ASSERT_FALSE(display.isEmpty());
+    Probe holder(display);
+    Probe second(display);
+    ASSERT_EQ(holder.line(), QByteArray("started"));
+    ASSERT_EQ(second.line(), QByteArray("started"));
+    ASSERT_EQ(holder.command("register"), QByteArray("ready"));
+    EXPECT_EQ(second.command("register"), QByteArray("refused"));
+    // The key still reaches the program that holds it, and only that one.
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(holder.presses(), 1);
+    EXPECT_EQ(second.presses(), 0);
+
+    // Once the other program lets it go, a new registration takes it.
+    ASSERT_EQ(holder.command("unregister"), QByteArray("ready"));
+    EXPECT_EQ(second.command("register"), QByteArray("ready"));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(second.presses(), 1);
+    EXPECT_EQ(holder.presses(), 1);
+}
+
+TEST_F(HotKeyOnAnXServer, ctrlAltVActsOncePerPressOnAnXServer)
+{
     Probe probe(display);
     ASSERT_EQ(probe.line(), QByteArray("started"));
     // Registering three times leaves one grab and one action.

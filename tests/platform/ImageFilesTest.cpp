@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <sys/stat.h>
+
 namespace {
 
 quint32 crc32(const QByteArray& bytes)
@@ -74,4 +76,43 @@ TEST(ImageFiles, picturesOverAHundredMillionPixelsAreNoLongerRead)
     EXPECT_FALSE(ImageFiles::isUsable(QImage()));
     EXPECT_TRUE(ImageFiles::isUsable(QImage(10000, 10000, QImage::Format_Mono)));
     EXPECT_FALSE(ImageFiles::isUsable(QImage(10001, 10000, QImage::Format_Mono)));
+}
+
+TEST(ImageFiles, loadSaysWhyAFileGivesNoPicture)
+{
+    Sandbox sandbox;
+    const auto write = [&sandbox](const char* name, const QByteArray& bytes) {
+        const QString path = sandbox.path(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    };
+    const QString fifo = sandbox.path(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString ordinary = sandbox.path(QStringLiteral("ordinary.png"));
+    ASSERT_TRUE(picture.save(ordinary));
+
+    struct Case {
+        const char* what;
+        QString path;
+        ImageFiles::Refusal refusal;
+    };
+    const Case cases[] = {
+        { "a picture", ordinary, ImageFiles::Refusal::none },
+        { "a text file", write("notes.txt", "pas une image"), ImageFiles::Refusal::notAnImage },
+        { "a text file named like a picture", write("notes.png", "pas une image"), ImageFiles::Refusal::notAnImage },
+        { "a missing file", sandbox.path(QStringLiteral("missing.png")), ImageFiles::Refusal::notAnImage },
+        { "a folder", sandbox.home(), ImageFiles::Refusal::notAnImage },
+        // Never opened: reading it would wait for a writer.
+        { "a FIFO", fifo, ImageFiles::Refusal::notAnImage },
+        { "a picture over the limit", write("huge.png", pngDeclaring(20000, 20000)), ImageFiles::Refusal::tooLarge },
+    };
+    for (const Case& c : cases) {
+        const ImageFiles::Loaded loaded = ImageFiles::load(c.path);
+        EXPECT_EQ(loaded.refusal, c.refusal) << c.what;
+        EXPECT_EQ(loaded.image.has_value(), c.refusal == ImageFiles::Refusal::none) << c.what;
+    }
 }

@@ -130,6 +130,29 @@ TEST(GoogleIdentifyIndex, aBuildThatGetsNothingSaysSoUntilTheNextBuildStarts)
     EXPECT_EQ(fixture.index.readyCount(), 3);
 }
 
+TEST(GoogleIdentifyIndex, completingWithoutAServerSaysSoThoughFamiliesAreReady)
+{
+    IndexFixture fixture;
+    fixture.serveEveryFamily();
+    QCoro::waitFor(fixture.index.build(families(2)));
+    ASSERT_EQ(fixture.index.readyCount(), 2);
+    ASSERT_FALSE(fixture.index.lastError());
+
+    // "Compléter" with the server gone: the ready families stay, and the failure is told.
+    fixture.client->setOffline(true);
+    QCoro::waitFor(fixture.index.build(families(5)));
+    EXPECT_EQ(fixture.index.readyCount(), 2);
+    EXPECT_EQ(
+        fixture.index.lastError(), QStringLiteral("Aucune police n'a pu être téléchargée. Vérifiez votre connexion."));
+
+    // With nothing left to fetch, a build asks nothing and has nothing to report.
+    fixture.client->setOffline(false);
+    QCoro::waitFor(fixture.index.build(families(5)));
+    EXPECT_EQ(fixture.index.readyCount(), 5);
+    QCoro::waitFor(fixture.index.build(families(5)));
+    EXPECT_FALSE(fixture.index.lastError());
+}
+
 TEST(GoogleIdentifyIndex, aBuildStartedWhileOneRunsDoesNothingAndCancellingStopsAfterTheChunk)
 {
     IndexFixture fixture;

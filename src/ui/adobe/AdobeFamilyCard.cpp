@@ -203,7 +203,8 @@ std::unique_ptr<QMenu> AdobeFamilyCard::makeContextMenu(QWidget* parent)
         return menu;
     const std::optional<QUrl> url = m_family->familyURL();
     if (url && WebPages::canOpen(*url))
-        menu->addAction(tr("Ouvrir la page Adobe Fonts"), menu.get(), [url] { WebPages::open(*url); });
+        menu->addAction(
+            tr("Ouvrir la page Adobe Fonts"), menu.get(), [state = &m_state, url] { state->openWebPage(*url); });
     if (m_library) {
         AppState* state = &m_state;
         const FontFamily library = *m_library;

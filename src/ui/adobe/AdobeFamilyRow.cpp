@@ -375,7 +375,8 @@ std::unique_ptr<QMenu> AdobeFamilyRow::makeContextMenu(QWidget* parent)
         return menu;
     const std::optional<QUrl> url = m_family->familyURL();
     if (url && WebPages::canOpen(*url))
-        menu->addAction(tr("Ouvrir la page Adobe Fonts"), menu.get(), [url] { WebPages::open(*url); });
+        menu->addAction(
+            tr("Ouvrir la page Adobe Fonts"), menu.get(), [state = &m_state, url] { state->openWebPage(*url); });
     AppState* state = &m_state;
     if (m_library) {
         const FontFamily library = *m_library;
@@ -544,7 +545,7 @@ void AdobeFamilyRow::openFamilyPage() const
     if (!m_family)
         return;
     if (const std::optional<QUrl> url = m_family->familyURL())
-        WebPages::open(*url);
+        m_state.openWebPage(*url);
 }
 
 void AdobeFamilyRow::paintEvent(QPaintEvent*)

@@ -4,7 +4,6 @@
 #include "app/AppState.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
-#include "platform/WebPages.h"
 #include "ui/adobe/AdobeCardDelegate.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
 #include "ui/adobe/AdobeFamilyCard.h"
@@ -462,7 +461,7 @@ void AdobeFontsView::searchOnAdobe()
     if (query.isEmpty())
         return;
     if (const std::optional<QUrl> url = AdobeFontsLibrary::searchURL(query))
-        WebPages::open(*url);
+        m_state.openWebPage(*url);
 }
 
 void AdobeFontsView::refreshSearchButton()

@@ -93,7 +93,8 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     m_googleSlot = emptySlot("GoogleFontsSlot", this);
     m_adobeSlot = emptySlot("AdobeFontsSlot", this);
     m_duplicatesSlot = emptySlot("DuplicatesSlot", this);
-    m_duplicatesSlot->layout()->addWidget(new DuplicatesView(renderer, m_duplicatesSlot));
+    m_duplicatesSlot->layout()->addWidget(new DuplicatesView(
+        renderer, m_duplicatesSlot, nullptr, [&state](const QString& path) { state.revealInFileManager(path); }));
     m_panes->addWidget(m_libraryPane);
     m_panes->addWidget(m_googleSlot);
     m_panes->addWidget(m_adobeSlot);

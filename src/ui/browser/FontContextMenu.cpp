@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "app/CodeSnippets.h"
-#include "platform/FileManager.h"
 #include "ui/widgets/TagMenu.h"
 
 #include <QCoro/QCoroTask>
@@ -45,7 +44,7 @@ FontContextMenu::FontContextMenu(AppState& state, FontFamily family, SpecimenExp
     , m_state(state)
     , m_family(std::move(family))
     , m_exporter(std::move(exporter))
-    , m_reveal(&FileManager::reveal)
+    , m_reveal([&state](const QString& path) { state.revealInFileManager(path); })
 {
     setObjectName(QStringLiteral("FontContextMenu"));
     connect(this, &QMenu::aboutToShow, this, &FontContextMenu::rebuild);

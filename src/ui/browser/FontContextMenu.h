@@ -38,7 +38,7 @@ public:
     static void copyText(const QString& text);
 
     const FontFamily& family() const { return m_family; }
-    // The file manager call; FileManager::reveal by default.
+    // The file manager call; the state's by default, which says when no file manager answers.
     void setReveal(Reveal reveal) { m_reveal = std::move(reveal); }
 
     // Builds the items from the application state as it is now.

@@ -2,13 +2,12 @@
 
 #include "export/SpecimenExporter.h"
 #include "platform/FileManager.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QStandardPaths>
 
 namespace {
 
@@ -17,12 +16,6 @@ const QStringList& filterSuffixes()
 {
     static const QStringList suffixes { QStringLiteral("pdf"), QStringLiteral("png") };
     return suffixes;
-}
-
-QString documentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 // The wait cursor while the sheet is written, taken down however the writing ends.
@@ -71,7 +64,7 @@ void SpecimenSavePanel::configure(QFileDialog& dialog, const QList<FontFamily>& 
         if (index >= 0 && index < filterSuffixes().size())
             dialog.setDefaultSuffix(filterSuffixes().at(index));
     });
-    dialog.setDirectory(documentsFolder());
+    dialog.setDirectory(Paths::documentsFolder());
     // Proposed with the first filter's extension: the dialog swaps a typed name's extension for the chosen
     // filter's, and adds the default suffix only to a name without any dot, which a family name may hold.
     dialog.selectFile(SpecimenExporter::proposedName(families) + QLatin1Char('.') + filterSuffixes().first());

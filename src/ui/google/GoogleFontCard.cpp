@@ -4,9 +4,7 @@
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
-#include "platform/FileManager.h"
 #include "platform/Text.h"
-#include "platform/WebPages.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
@@ -731,11 +729,11 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
                 break;
             case MenuCommand::openPage:
                 if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))
-                    WebPages::open(*page);
+                    state->openWebPage(*page);
                 break;
             case MenuCommand::revealFolder:
                 if (const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family))
-                    FileManager::reveal(*folder);
+                    state->revealInFileManager(*folder);
                 break;
             case MenuCommand::remove:
                 // Checked again: the install may have started while the menu was open.

@@ -6,7 +6,6 @@
 #include "google/GoogleSample.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
-#include "platform/WebPages.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
@@ -263,7 +262,7 @@ Section2* GoogleInspector::makeLicense(QWidget* parent)
         m_page = smallButton(tr("Ouvrir la page Google Fonts"), section);
         m_page->setObjectName(QStringLiteral("pageButton"));
         const QUrl address = *page;
-        connect(m_page, &QPushButton::clicked, this, [address] { WebPages::open(address); });
+        connect(m_page, &QPushButton::clicked, this, [this, address] { m_state.openWebPage(address); });
         section->addWidget(m_page);
     }
     return section;

@@ -146,6 +146,8 @@ QString ApplyPanel::help(HostApp host, bool isRunning, bool isInstalled)
 {
     if (isRunning)
         return tr("Applique à : %1").arg(host.selectionHint());
+    if (!host.runsOnLinux())
+        return tr("%1 ne fonctionne pas sous Linux.").arg(host.displayName());
     if (isInstalled)
         return tr("%1 n'est pas lancé : ouvrez-le pour appliquer une police.").arg(host.displayName());
     return tr("%1 n'est pas installé sur cet ordinateur.").arg(host.displayName());

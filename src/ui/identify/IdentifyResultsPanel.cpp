@@ -2,6 +2,7 @@
 
 #include "app/IdentifySession.h"
 #include "platform/SampleRenderQueue.h"
+#include "platform/WebPages.h"
 #include "similarity/GoogleIdentifyIndex.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/identify/IdentifyWidgets.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,7 +127,10 @@ IdentifyResultsPanel::IdentifyResultsPanel(IdentifySession& session, FaceRendere
     : QWidget(parent)
     , m_session(session)
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
-    , m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , m_openUrl([](const QUrl& url) {
+        WebPages::open(url);
+        return WebPages::canOpen(url);
+    })
 {
     setObjectName(QStringLiteral("IdentifyResultsPanel"));
     auto* layout = new QVBoxLayout(this);

@@ -2,16 +2,13 @@
 
 #include "app/AppState.h"
 #include "platform/ImageFiles.h"
-#include "platform/WorkPools.h"
+#include "platform/Paths.h"
 #include "similarity/GoogleIdentifyIndex.h"
 #include "ui/identify/IdentifyResultsPanel.h"
 #include "ui/identify/IdentifyWidgets.h"
 #include "ui/widgets/MiniSwitch.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
-
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTask>
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -32,7 +29,6 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 using namespace IdentifyWidgets;
 
@@ -42,16 +38,6 @@ constexpr int kProgressSteps = 1000;
 constexpr int kDropSymbolSize = 42;
 
 enum Page { dropPage, workingPage, resultsPage };
-
-QCoro::Task<> analyzeFileLater(QPointer<IdentifyView> view, QString path)
-{
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::optional<QImage>> reading = QtConcurrent::run(&WorkPools::userInitiated(), &ImageFiles::read, path);
-    const std::optional<QImage> image = co_await reading;
-    // A file that is no image, or one too large, is dropped silently.
-    if (view && image)
-        view->session().analyze(*image);
-}
 
 void setFill(QScrollArea* area, const QColor& fill)
 {
@@ -93,6 +79,11 @@ IdentifyView::IdentifyView(
     m_content->insertWidget(dropPage, buildDropZone());
     m_content->insertWidget(workingPage, buildWorkingView());
     m_results = new IdentifyResultsPanel(*m_session, renderer);
+    // Through the state, which says when no browser takes the page.
+    m_results->setUrlOpener([&state](const QUrl& url) {
+        state.openWebPage(url);
+        return true;
+    });
     m_resultsScroll = scrollArea(m_results, m_content);
     m_resultsScroll->setObjectName(QStringLiteral("resultsScroll"));
     m_content->insertWidget(resultsPage, m_resultsScroll);
@@ -409,6 +400,7 @@ void IdentifyView::openFile()
     auto* dialog = new QFileDialog(this, tr("Choisir une image"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDirectory(Paths::picturesFolder());
     dialog->setNameFilter(imageFileFilter());
     QPointer<IdentifyView> self(this);
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString& path) {
@@ -420,7 +412,7 @@ void IdentifyView::openFile()
 
 void IdentifyView::analyzeFile(const QString& path)
 {
-    analyzeFileLater(QPointer<IdentifyView>(this), path);
+    m_session->analyzeFile(path);
 }
 
 void IdentifyView::load(const QMimeData* data)

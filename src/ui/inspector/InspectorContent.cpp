@@ -4,7 +4,6 @@
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
-#include "platform/FileManager.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
 #include "ui/browser/QueuedSampleLabel.h"
@@ -22,7 +21,6 @@
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -532,7 +530,7 @@ QWidget* InspectorContent::makeLicense()
     connect(m_licenseLink, &LinkButton::clicked, this, [this] {
         // Checked again at the click: only a web page reaches the desktop's URL handler.
         if (const std::optional<QUrl> url = InspectorSections::licenseLink(m_record.licenseURL))
-            QDesktopServices::openUrl(*url);
+            m_state.openWebPage(*url);
     });
     result->addWidget(m_licenseLink);
 
@@ -563,7 +561,7 @@ QWidget* InspectorContent::makeFile()
     m_reveal->setObjectName(QStringLiteral("revealInFileManager"));
     connect(m_reveal, &LinkButton::clicked, this, [this] {
         if (!m_record.filePath.isEmpty())
-            FileManager::reveal(m_record.filePath);
+            m_state.revealInFileManager(m_record.filePath);
     });
     result->addWidget(m_reveal);
     return result;

@@ -433,8 +433,8 @@ QWidget* LibraryManagerView::explainer()
            "clic."),
         Styles::kCaption, Styles::green(), box));
     layout->addWidget(symbolLabel(QStringLiteral("info.circle"),
-        tr("Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les "
-           "changements."),
+        tr("Les applications déjà ouvertes (DaVinci Resolve, par exemple) peuvent demander un redémarrage pour voir "
+           "les changements."),
         Styles::kCaption, Styles::secondaryLabel(palette()), box));
     return box;
 }

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,27 +69,62 @@ AppsSettingsTab::AppsSettingsTab(HostApps& hosts, Settings& settings, QWidget* p
     // Tight enough for every section to fit the window's fixed height without scrolling.
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setSpacing(kSectionSpacing);
-    layout->addWidget(buildToggle(kApplyHotKeyKey, tr("Raccourci global d'application"),
+    QWidget* hotKey = buildToggle(kApplyHotKeyKey, tr("Raccourci global d'application"),
         tr("Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan "
-           "(Adobe ou DaVinci Resolve)."),
-        QStringLiteral("hotKey")));
+           "(DaVinci Resolve ; les applications Adobe ne fonctionnent pas sous Linux)."),
+        QStringLiteral("hotKey"));
+    m_hotKeyToggle = hotKey->findChild<QCheckBox*>(QStringLiteral("hotKeyToggle"));
+    m_hotKeyReason = new QLabel(hotKey);
+    m_hotKeyReason->setObjectName(QStringLiteral("hotKeyReason"));
+    m_hotKeyReason->setTextFormat(Qt::PlainText);
+    m_hotKeyReason->setFont(Styles::font(Styles::kCaption));
+    m_hotKeyReason->setWordWrap(true);
+    hotKey->layout()->addWidget(m_hotKeyReason);
+    layout->addWidget(hotKey);
     layout->addWidget(buildToggle(kAutoActivateMissingKey,
         tr("Activer les polices manquantes à l'ouverture d'un document"),
         tr("Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont "
-           "il a besoin si elles se trouvent dans un dossier surveillé."),
+           "il a besoin si elles se trouvent dans un dossier surveillé. Ces applications ne fonctionnent pas sous "
+           "Linux."),
         QStringLiteral("autoActivate")));
     layout->addWidget(buildHostsGroup());
 
     auto* notes = new QGroupBox(this);
     auto* notesLayout = new QVBoxLayout(notes);
-    notesLayout->addWidget(caption(tr("Adobe : chaque application demande une fois l'autorisation de recevoir des "
-                                      "commandes de Glyphora. DaVinci Resolve : activez Préférences > Système > "
-                                      "Général > Scripting externe : Local."),
-        notes));
+    QLabel* bridgeNotes = caption(tr("Adobe : Photoshop, Illustrator, InDesign et After Effects ne fonctionnent pas "
+                                     "sous Linux. DaVinci Resolve : activez Préférences > Système > Général > "
+                                     "Scripting externe : Local ; depuis la version 21.1, le scripting demande "
+                                     "DaVinci Resolve Studio."),
+        notes);
+    bridgeNotes->setObjectName(QStringLiteral("bridgeNotes"));
+    notesLayout->addWidget(bridgeNotes);
     layout->addWidget(notes);
     layout->addStretch(1);
     refreshHosts();
     drawColours();
+    connect(&HotKeyCenter::shared(), &HotKeyCenter::registrationChanged, this, &AppsSettingsTab::followHotKey);
+    followHotKey();
+}
+
+std::optional<QString> AppsSettingsTab::hotKeyUnavailableReason(
+    bool x11Session, HotKeyCenter::Registration registration)
+{
+    if (!x11Session)
+        return tr("Raccourci indisponible : il demande une session X11.");
+    if (registration == HotKeyCenter::Registration::refused)
+        return tr("Raccourci indisponible : Ctrl+Alt+V est déjà pris par un autre programme.");
+    return std::nullopt;
+}
+
+void AppsSettingsTab::followHotKey()
+{
+    const std::optional<QString> reason
+        = hotKeyUnavailableReason(HotKeyCenter::isAvailable(), HotKeyCenter::shared().registration());
+    const QSignalBlocker blocker(m_hotKeyToggle);
+    m_hotKeyToggle->setEnabled(!reason);
+    m_hotKeyToggle->setChecked(!reason && m_settings.boolean(QLatin1String(kApplyHotKeyKey)).value_or(true));
+    m_hotKeyReason->setText(reason.value_or(QString()));
+    m_hotKeyReason->setVisible(reason.has_value());
 }
 
 QWidget* AppsSettingsTab::buildToggle(
@@ -155,7 +191,10 @@ void AppsSettingsTab::refreshHosts()
         static_cast<StatusDot*>(row.dot)->setInstalled(installed);
         row.icon->refresh();
         row.icon->setDimmed(!installed);
-        row.status->setText(installed ? tr("Installée") : tr("Absente"));
+        if (!row.host.runsOnLinux())
+            row.status->setText(tr("Indisponible sous Linux"));
+        else
+            row.status->setText(installed ? tr("Installée") : tr("Absente"));
     }
 }
 
@@ -182,4 +221,7 @@ void AppsSettingsTab::drawColours()
     }
     for (const HostRow& row : std::as_const(m_rows))
         row.dot->update();
+    QPalette warning = m_hotKeyReason->palette();
+    warning.setColor(QPalette::WindowText, Styles::orange());
+    m_hotKeyReason->setPalette(warning);
 }

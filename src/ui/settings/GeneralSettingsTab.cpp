@@ -98,7 +98,7 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
     connect(&m_state, &AppState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
     showCounts();
 
-    auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la barre des menus"), group);
+    auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la zone de notification"), group);
     showMenuBar->setObjectName(QStringLiteral("showMenuBarToggle"));
     showMenuBar->setChecked(m_settings.boolean(QLatin1String(GlyphoraApp::kShowMenuBarKey)).value_or(true));
     connect(showMenuBar, &QCheckBox::toggled, this,
@@ -146,13 +146,8 @@ QWidget* GeneralSettingsTab::buildUpdatesGroup()
     m_automaticChecks = new QCheckBox(tr("Rechercher automatiquement les mises à jour"), group);
     m_automaticChecks->setObjectName(QStringLiteral("automaticChecksToggle"));
     form->addRow(m_automaticChecks);
-    m_automaticDownloads = new QCheckBox(tr("Installer automatiquement les mises à jour"), group);
-    m_automaticDownloads->setObjectName(QStringLiteral("automaticDownloadsToggle"));
-    form->addRow(m_automaticDownloads);
-    QLabel* explanation = caption(
-        tr("Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez "
-           "quand l'installer. Avec l'installation automatique, elle se télécharge en arrière-plan et s'installe "
-           "quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée."),
+    QLabel* explanation = caption(tr("Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés "
+                                     "et le lien de sa page. Rien n'est téléchargé ni installé sans vous."),
         group);
     explanation->setObjectName(QStringLiteral("updatesCaption"));
     form->addRow(explanation);
@@ -174,11 +169,6 @@ QWidget* GeneralSettingsTab::buildUpdatesGroup()
     connect(m_automaticChecks, &QCheckBox::toggled, this, [this](bool on) {
         if (UpdateController* controller = m_updater.controller())
             controller->setAutomaticallyChecksForUpdates(on);
-        showUpdateState();
-    });
-    connect(m_automaticDownloads, &QCheckBox::toggled, this, [this](bool on) {
-        if (UpdateController* controller = m_updater.controller())
-            controller->setAutomaticallyDownloadsUpdates(on);
         showUpdateState();
     });
     connect(m_checkNow, &QPushButton::clicked, this, [this] {
@@ -230,12 +220,8 @@ void GeneralSettingsTab::showUpdateState()
         return;
     UpdateController* controller = m_updater.controller();
     const bool checks = controller && controller->automaticallyChecksForUpdates();
-    const bool downloads = controller && controller->automaticallyDownloadsUpdates();
     const QSignalBlocker blockChecks(m_automaticChecks);
-    const QSignalBlocker blockDownloads(m_automaticDownloads);
     m_automaticChecks->setChecked(checks);
-    m_automaticDownloads->setChecked(downloads);
-    m_automaticDownloads->setEnabled(checks);
     m_checkNow->setEnabled(m_updater.canCheckForUpdates());
     const std::optional<QDateTime> last = controller ? controller->lastUpdateCheckDate() : std::nullopt;
     m_lastCheck->setVisible(last.has_value());

@@ -42,7 +42,6 @@ private:
     QLabel* m_counts = nullptr;
     QLabel* m_languageNote = nullptr;
     QCheckBox* m_automaticChecks = nullptr;
-    QCheckBox* m_automaticDownloads = nullptr;
     QPushButton* m_checkNow = nullptr;
     QLabel* m_lastCheck = nullptr;
     // Captions and values drawn in the secondary colour.

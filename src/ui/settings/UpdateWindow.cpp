@@ -16,8 +16,9 @@ constexpr int kNotesHeight = 180;
 
 } // namespace
 
-UpdateWindow::UpdateWindow(QWidget* parent)
+UpdateWindow::UpdateWindow(PageOpener openPage, QWidget* parent)
     : QDialog(parent)
+    , m_pageOpener(std::move(openPage))
     , m_message(new QLabel(this))
     , m_title(new QLabel(this))
     , m_notes(new QPlainTextEdit(this))
@@ -45,7 +46,8 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     m_ok = buttons->addButton(QDialogButtonBox::Ok);
     m_ok->setObjectName(QStringLiteral("okButton"));
     connect(m_openPage, &QPushButton::clicked, this, [this] {
-        WebPages::open(m_outcome.release.link);
+        if (m_pageOpener)
+            m_pageOpener(m_outcome.release.link);
         accept();
     });
     connect(m_later, &QPushButton::clicked, this, &QDialog::reject);

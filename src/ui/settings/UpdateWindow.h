@@ -3,6 +3,9 @@
 #include "app/UpdateController.h"
 
 #include <QDialog>
+#include <QUrl>
+
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -16,13 +19,17 @@ class UpdateWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit UpdateWindow(QWidget* parent = nullptr);
+    // How the release's page reaches the browser; the application's says when no browser takes it.
+    using PageOpener = std::function<void(const QUrl& page)>;
+
+    explicit UpdateWindow(PageOpener openPage, QWidget* parent = nullptr);
 
     // Replaces what the window says; does not show it.
     void setOutcome(const UpdateController::Outcome& outcome);
     const UpdateController::Outcome& outcome() const { return m_outcome; }
 
 private:
+    PageOpener m_pageOpener;
     UpdateController::Outcome m_outcome;
     QLabel* m_message;
     QLabel* m_title;

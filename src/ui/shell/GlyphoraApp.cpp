@@ -12,8 +12,9 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/UpdateWindow.h"
 #include "ui/shell/AppAppearance.h"
+#include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/widgets/Symbols.h"
+#include "ui/shell/QuitShortcut.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -58,6 +59,9 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
     installSettingsCommands();
     m_mainWindow->installEventFilter(this);
+    // Queued: the key press is done with before the event loops end.
+    qApp->installEventFilter(
+        new QuitShortcut([] { QMetaObject::invokeMethod(qApp, &QApplication::quit, Qt::QueuedConnection); }, this));
     followMenuBarSetting();
 }
 
@@ -106,7 +110,7 @@ void GlyphoraApp::followMenuBarSetting()
     });
     connect(m_menuBarPicker, &MenuBarPicker::quitRequested, qApp, &QApplication::quit, Qt::QueuedConnection);
 
-    m_trayIcon = std::make_unique<QSystemTrayIcon>(Symbols::icon(QStringLiteral("textformat")));
+    m_trayIcon = std::make_unique<QSystemTrayIcon>(ApplicationIdentity::icon());
     m_trayIcon->setToolTip(QStringLiteral("Glyphora"));
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
         if (m_menuBarWindow->isVisible())

@@ -1,5 +1,6 @@
 #include "ui/shell/GlyphoraApp.h"
 
+#include "app/AppState.h"
 #include "app/Updater.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/UpdateWindow.h"
@@ -45,7 +46,8 @@ void GlyphoraApp::installSettingsCommands()
     if (UpdateController* controller = m_updater->controller()) {
         connect(controller, &UpdateController::outcomeReady, this, [this](const UpdateController::Outcome& outcome) {
             if (!m_updateWindow)
-                m_updateWindow = std::make_unique<UpdateWindow>();
+                m_updateWindow = std::make_unique<UpdateWindow>(
+                    [state = m_state.get()](const QUrl& page) { state->openWebPage(page); });
             m_updateWindow->setOutcome(outcome);
             m_updateWindow->show();
             m_updateWindow->raise();

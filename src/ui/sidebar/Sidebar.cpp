@@ -3,7 +3,6 @@
 #include "app/AppState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
-#include "platform/FileManager.h"
 #include "ui/sidebar/NamePromptDialog.h"
 #include "ui/sidebar/SidebarDelegate.h"
 #include "ui/sidebar/SidebarList.h"
@@ -73,7 +72,7 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     , m_footerSymbol(new QLabel(this))
     , m_footerText(new QLabel(this))
     , m_folderChooser(&WatchedFolderDialog::choose)
-    , m_revealer(&FileManager::reveal)
+    , m_revealer([&state](const QString& path) { state.revealInFileManager(path); })
 {
     setObjectName(QStringLiteral("Sidebar"));
     m_list->setModel(m_model);

@@ -68,7 +68,7 @@ public:
     QMessageBox* stopWatchingDialog() const { return m_stopWatchingDialog; }
 
     // The folder chooser of the folders' "+" (WatchedFolderDialog unless replaced) and the way folders are
-    // shown in the file manager (FileManager::reveal unless replaced).
+    // shown in the file manager (the state's, unless replaced).
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
 

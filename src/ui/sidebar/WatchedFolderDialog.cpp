@@ -1,5 +1,7 @@
 #include "ui/sidebar/WatchedFolderDialog.h"
 
+#include "platform/Paths.h"
+
 #include <QAbstractItemView>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +12,7 @@ WatchedFolderDialog::WatchedFolderDialog(QWidget* parent)
     setOption(QFileDialog::DontUseNativeDialog, true);
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly, true);
+    setDirectory(Paths::home());
     const QString prompt = tr("Surveiller");
     setWindowTitle(prompt);
     setLabelText(QFileDialog::Accept, prompt);

@@ -58,10 +58,10 @@ TEST_F(ApplyPanelTest, withNoHostRunningFiveRowsAreDisabledAndSayWhy)
         const char* symbol; // the stand-in of an application without an icon; none when it has one
     };
     const Row rows[] = {
-        { HostApp::photoshop, "Photoshop n'est pas installé sur cet ordinateur.", "photo" },
-        { HostApp::illustrator, "Illustrator n'est pas installé sur cet ordinateur.", "compass.drawing" },
-        { HostApp::indesign, "InDesign n'est pas installé sur cet ordinateur.", "newspaper" },
-        { HostApp::afterEffects, "After Effects n'est pas installé sur cet ordinateur.", "wand.and.stars" },
+        { HostApp::photoshop, "Photoshop ne fonctionne pas sous Linux.", "photo" },
+        { HostApp::illustrator, "Illustrator ne fonctionne pas sous Linux.", "compass.drawing" },
+        { HostApp::indesign, "InDesign ne fonctionne pas sous Linux.", "newspaper" },
+        { HostApp::afterEffects, "After Effects ne fonctionne pas sous Linux.", "wand.and.stars" },
         { HostApp::davinciResolve, "DaVinci Resolve n'est pas lancé : ouvrez-le pour appliquer une police.",
             "movieclapper" },
     };
@@ -76,6 +76,9 @@ TEST_F(ApplyPanelTest, withNoHostRunningFiveRowsAreDisabledAndSayWhy)
         EXPECT_EQ(
             panel->arrow(row.host)->property(Symbols::kProperty).toString(), QStringLiteral("arrow.right.circle.fill"));
     }
+    // Resolve exists for Linux: without it the row says it is not installed.
+    EXPECT_EQ(ApplyPanel::help(HostApp::davinciResolve, false, false),
+        QStringLiteral("DaVinci Resolve n'est pas installé sur cet ordinateur."));
     EXPECT_FALSE(panel->resultLine()->isVisible());
     EXPECT_EQ(panel->hint()->text(),
         QStringLiteral("Sélectionnez votre texte dans l'app, puis cliquez. Vous pouvez aussi glisser la police "

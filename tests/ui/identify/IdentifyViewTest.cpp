@@ -24,9 +24,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -333,5 +335,43 @@ TEST_F(IdentifyViewTest, theDropZoneShowsFailuresAndTheGoogleChoice)
     QMimeData text;
     text.setText(QStringLiteral("rien"));
     view->load(&text);
+    EXPECT_FALSE(view->session().working());
+}
+
+TEST_F(IdentifyViewTest, chooseAFileStartsInPicturesAndSaysWhyAFileGivesNoPicture)
+{
+    open();
+    const auto choose = [this](const QString& path) {
+        view->openFile();
+        auto* dialog = view->findChild<QFileDialog*>();
+        EXPECT_TRUE(dialog);
+        if (!dialog)
+            return QString();
+        const QString startedIn = dialog->directory().absolutePath();
+        emit dialog->fileSelected(path);
+        dialog->reject();
+        return startedIn;
+    };
+    // Without a Pictures folder the chooser starts at home, never in the working folder.
+    const QString text = sandbox.path(QStringLiteral("notes.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("pas une image");
+    file.close();
+    EXPECT_EQ(choose(text), QDir(sandbox.home()).absolutePath());
+    QLabel* error = named<QLabel>(view.get(), "error").first();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisibleTo(view.get()); }, kEventuallyMs));
+    EXPECT_EQ(error->text(), QStringLiteral("Image illisible."));
+    EXPECT_FALSE(view->session().working());
+
+    ASSERT_TRUE(QDir().mkpath(sandbox.home() + QStringLiteral("/Pictures")));
+    QImage picture(10001, 10000, QImage::Format_Mono);
+    picture.fill(0);
+    const QString large = sandbox.path(QStringLiteral("large.png"));
+    ASSERT_TRUE(picture.save(large));
+    EXPECT_EQ(choose(large), QDir(sandbox.home() + QStringLiteral("/Pictures")).absolutePath());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->text() != QStringLiteral("Image illisible."); }, kEventuallyMs));
+    EXPECT_EQ(
+        error->text(), QStringLiteral("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
     EXPECT_FALSE(view->session().working());
 }

@@ -105,7 +105,8 @@ TEST(UpdateWindow, saysWhatTheCheckFoundWithNotesAsPlainText)
             outcome.release = { QStringLiteral("1.3"), QStringLiteral("Glyphora 1.3"), c.link,
                 QStringLiteral("<b>Nouveau</b> & <a href=\"https://x.example\">lien</a>") };
         }
-        UpdateWindow window;
+        QList<QUrl> opened;
+        UpdateWindow window([&opened](const QUrl& page) { opened.append(page); });
         window.setOutcome(outcome);
         window.show();
         QCoreApplication::processEvents();
@@ -117,6 +118,11 @@ TEST(UpdateWindow, saysWhatTheCheckFoundWithNotesAsPlainText)
         EXPECT_EQ(notes->isVisible(), c.kind == Kind::updateAvailable);
         if (c.kind == Kind::updateAvailable) {
             EXPECT_EQ(notes->toPlainText(), outcome.release.notes);
+        }
+        // The page goes to the application's opener, which tells when no browser takes it.
+        if (c.openPage) {
+            window.findChild<QPushButton*>(QStringLiteral("openPageButton"))->click();
+            EXPECT_EQ(opened, QList<QUrl> { c.link });
         }
     }
 }

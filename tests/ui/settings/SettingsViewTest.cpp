@@ -133,30 +133,27 @@ TEST_F(SettingsViewTest, theUpdatesSectionShowsTheVersionAndWhatTheFeedAndContro
         EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("updatesCaption")), nullptr);
     }
     {
-        SCOPED_TRACE("a feed, checks off: the download switch is disabled and keeps its value; no date");
-        settings.setValue(QLatin1String(UpdateController::kAutomaticDownloadsKey), true);
+        SCOPED_TRACE("a feed, checks off: the switch, what the checker does, no date");
         auto updater = updaterWith(Feed::withController);
         QCoreApplication::processEvents();
         auto shown = window(*updater);
         auto* checks = child<QCheckBox>(shown.get(), "automaticChecksToggle");
-        auto* downloads = child<QCheckBox>(shown.get(), "automaticDownloadsToggle");
         EXPECT_EQ(shown->findChild<QLabel*>(QStringLiteral("updatesUnavailable")), nullptr);
-        EXPECT_TRUE(child<QLabel>(shown.get(), "updatesCaption")->isVisible());
+        // Only what the checker does: it never downloads or installs, so nothing offers to.
+        EXPECT_EQ(shown->findChild<QCheckBox*>(QStringLiteral("automaticDownloadsToggle")), nullptr);
+        auto* caption = child<QLabel>(shown.get(), "updatesCaption");
+        EXPECT_TRUE(caption->isVisible());
+        EXPECT_EQ(caption->text(),
+            QStringLiteral("Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés et le lien "
+                           "de sa page. Rien n'est téléchargé ni installé sans vous."));
         EXPECT_FALSE(checks->isChecked());
-        EXPECT_TRUE(downloads->isChecked());
-        EXPECT_FALSE(downloads->isEnabled());
         EXPECT_TRUE(child<QPushButton>(shown.get(), "checkNowButton")->isEnabled());
         EXPECT_FALSE(child<QLabel>(shown.get(), "lastCheckLabel")->isVisible());
 
         checks->click();
-        EXPECT_TRUE(downloads->isEnabled());
-        downloads->click();
-        const auto file = reread();
-        EXPECT_EQ(file->boolean(QLatin1String(UpdateController::kAutomaticChecksKey)), true);
-        EXPECT_EQ(file->boolean(QLatin1String(UpdateController::kAutomaticDownloadsKey)), false);
+        EXPECT_EQ(reread()->boolean(QLatin1String(UpdateController::kAutomaticChecksKey)), true);
         checks->click();
-        EXPECT_FALSE(downloads->isEnabled());
-        EXPECT_FALSE(downloads->isChecked());
+        EXPECT_EQ(reread()->boolean(QLatin1String(UpdateController::kAutomaticChecksKey)), false);
     }
     {
         SCOPED_TRACE("a feed and a last check");
@@ -176,10 +173,7 @@ TEST_F(SettingsViewTest, theUpdatesSectionShowsTheVersionAndWhatTheFeedAndContro
         auto updater = updaterWith(Feed::withoutController);
         auto shown = window(*updater);
         auto* checks = child<QCheckBox>(shown.get(), "automaticChecksToggle");
-        auto* downloads = child<QCheckBox>(shown.get(), "automaticDownloadsToggle");
         EXPECT_FALSE(checks->isChecked());
-        EXPECT_FALSE(downloads->isChecked());
-        EXPECT_FALSE(downloads->isEnabled());
         checks->click();
         EXPECT_FALSE(checks->isChecked());
         EXPECT_FALSE(child<QPushButton>(shown.get(), "checkNowButton")->isEnabled());
@@ -216,7 +210,6 @@ TEST_F(SettingsViewTest, switchesWriteTheirSettingsToTheFileAtOnce)
     };
     const Case cases[] = {
         { "showMenuBarToggle", "showMenuBarExtra" },
-        { "hotKeyToggle", AppsSettingsTab::kApplyHotKeyKey },
         { "autoActivateToggle", AppsSettingsTab::kAutoActivateMissingKey },
     };
     for (const Case& c : cases) {
@@ -235,11 +228,42 @@ TEST_F(SettingsViewTest, switchesWriteTheirSettingsToTheFileAtOnce)
     }
 
     // A window opened later shows what is stored.
-    settings.setValue(QStringLiteral("applyHotKeyEnabled"), false);
+    settings.setValue(QLatin1String(AppsSettingsTab::kAutoActivateMissingKey), false);
     shown = window(*updater);
-    EXPECT_FALSE(child<QCheckBox>(shown.get(), "hotKeyToggle")->isChecked());
-    EXPECT_TRUE(child<QCheckBox>(shown.get(), "autoActivateToggle")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(shown.get(), "autoActivateToggle")->isChecked());
     EXPECT_EQ(child<QLabel>(shown.get(), "hotKeyCaption")->text().left(20), QStringLiteral("Ctrl+Alt+V applique "));
+}
+
+TEST_F(SettingsViewTest, aShortcutThatCannotWorkHasItsSwitchOffAndDisabledWithTheReason)
+{
+    // The test programs run without X11, as a Wayland session would.
+    settings.setValue(QLatin1String(SettingsView::kTabKey), QStringLiteral("apps"));
+    auto updater = updaterWith(Feed::none);
+    auto shown = window(*updater);
+    auto* toggle = child<QCheckBox>(shown.get(), "hotKeyToggle");
+    auto* reason = child<QLabel>(shown.get(), "hotKeyReason");
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->text(), QStringLiteral("Raccourci indisponible : il demande une session X11."));
+    // The choice the user made stays for a session where the shortcut works.
+    EXPECT_EQ(reread()->boolean(QLatin1String(AppsSettingsTab::kApplyHotKeyKey)), std::nullopt);
+
+    using Registration = HotKeyCenter::Registration;
+    struct Case {
+        bool x11;
+        Registration registration;
+        std::optional<QString> reason;
+    };
+    const Case cases[] = {
+        { false, Registration::none, QStringLiteral("Raccourci indisponible : il demande une session X11.") },
+        { true, Registration::refused,
+            QStringLiteral("Raccourci indisponible : Ctrl+Alt+V est déjà pris par un autre programme.") },
+        { true, Registration::grabbed, std::nullopt },
+        { true, Registration::none, std::nullopt }, // turned off, or not yet registered
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppsSettingsTab::hotKeyUnavailableReason(c.x11, c.registration), c.reason);
 }
 
 TEST_F(SettingsViewTest, pickingALanguageRecordsItForTheNextLaunchAndSaysSo)
@@ -271,7 +295,6 @@ TEST_F(SettingsViewTest, pickingALanguageRecordsItForTheNextLaunchAndSaysSo)
 TEST_F(SettingsViewTest, hostRowsShowTheInstallationLookedUpEachTimeTheTabShows)
 {
     const QString resolve = HostApp(HostApp::davinciResolve).bundleIDs().first();
-    workspace.installed.insert(resolve, QStringLiteral("/opt/resolve/bin/resolve"));
     settings.setValue(QLatin1String(SettingsView::kTabKey), QStringLiteral("apps"));
     auto updater = updaterWith(Feed::none);
     auto shown = window(*updater);
@@ -285,16 +308,37 @@ TEST_F(SettingsViewTest, hostRowsShowTheInstallationLookedUpEachTimeTheTabShows)
         }
         return result;
     };
+    // Adobe's applications do not exist for Linux, and say so.
     EXPECT_EQ(statuses(),
-        (QStringList { "Photoshop=Absente", "Illustrator=Absente", "InDesign=Absente", "After Effects=Absente",
-            "DaVinci Resolve=Installée" }));
+        (QStringList { "Photoshop=Indisponible sous Linux", "Illustrator=Indisponible sous Linux",
+            "InDesign=Indisponible sous Linux", "After Effects=Indisponible sous Linux", "DaVinci Resolve=Absente" }));
 
     // Installed while the window is open: seen when the tab is drawn again.
-    workspace.installed.insert(HostApp(HostApp::photoshop).bundleIDs().first(), QStringLiteral("/opt/photoshop"));
+    workspace.installed.insert(resolve, QStringLiteral("/opt/resolve/bin/resolve"));
     shown->view()->setCurrentIndex(0);
     shown->view()->setCurrentIndex(1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(statuses().first(), QStringLiteral("Photoshop=Installée"));
+    EXPECT_EQ(statuses().last(), QStringLiteral("DaVinci Resolve=Installée"));
+}
+
+TEST_F(SettingsViewTest, textsThatNameAdobesApplicationsOrTheTraySayWhatHoldsOnLinux)
+{
+    auto updater = updaterWith(Feed::none);
+    auto shown = window(*updater);
+    EXPECT_EQ(child<QCheckBox>(shown.get(), "showMenuBarToggle")->text(),
+        QStringLiteral("Afficher l'icône dans la zone de notification"));
+    EXPECT_EQ(child<QLabel>(shown.get(), "hotKeyCaption")->text(),
+        QStringLiteral(
+            "Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l'application au premier plan "
+            "(DaVinci Resolve ; les applications Adobe ne fonctionnent pas sous Linux)."));
+    EXPECT_EQ(child<QLabel>(shown.get(), "autoActivateCaption")->text(),
+        QStringLiteral("Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les "
+                       "polices dont il a besoin si elles se trouvent dans un dossier surveillé. Ces applications ne "
+                       "fonctionnent pas sous Linux."));
+    EXPECT_EQ(child<QLabel>(shown.get(), "bridgeNotes")->text(),
+        QStringLiteral("Adobe : Photoshop, Illustrator, InDesign et After Effects ne fonctionnent pas sous Linux. "
+                       "DaVinci Resolve : activez Préférences > Système > Général > Scripting externe : Local ; depuis "
+                       "la version 21.1, le scripting demande DaVinci Resolve Studio."));
 }
 
 TEST_F(SettingsViewTest, theLibraryRowCountsFamiliesAndFacesAndShowsTheIndexPath)

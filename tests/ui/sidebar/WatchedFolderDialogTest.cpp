@@ -18,6 +18,9 @@ TEST(WatchedFolderDialog, choosesSeveralFoldersWithTheWatchPrompt)
         ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(name)));
 
     WatchedFolderDialog dialog;
+    // It starts at home, whatever the program's working folder.
+    EXPECT_EQ(dialog.directory().absolutePath(), QDir(sandbox.home()).absolutePath());
+    EXPECT_NE(dialog.directory().absolutePath(), QDir::currentPath());
     EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog.labelText(QFileDialog::Accept), QStringLiteral("Surveiller"));
     auto* message = dialog.findChild<QLabel*>(QStringLiteral("message"));
