@@ -37,6 +37,13 @@
             <numerusform>%n polices activées pour « %1 » (%2) : %3.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>
+            <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
+            <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>IdentifyResultsPanel</name>

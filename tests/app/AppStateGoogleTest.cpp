@@ -11,6 +11,7 @@
 #include "FakeFontRegistry.h"
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
+#include "FakeWorkspace.h"
 #include "FontListing.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -97,6 +98,8 @@ struct GoogleFixture {
     QThreadPool utilityPool;
     FakeFontRegistry registry;
     FakeFontRegistry processRegistry;
+    // Shuffle looks for a running host: never the machine's own processes.
+    FakeWorkspace workspace;
     std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
 
     // With the fake client, or the one given.
@@ -109,6 +112,7 @@ struct GoogleFixture {
         dependencies.utilityPool = &utilityPool;
         dependencies.userRegistry = &registry;
         dependencies.processRegistry = &processRegistry;
+        dependencies.workspace = &workspace;
         dependencies.httpClient = httpClient ? std::move(httpClient) : client;
         return std::make_unique<AppState>(dependencies);
     }
