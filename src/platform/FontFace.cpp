@@ -1,6 +1,7 @@
 #include "platform/FontFace.h"
 
 #include "platform/FontNames.h"
+#include "platform/RegularFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,8 +11,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -74,17 +73,12 @@ FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* s
     FT_Library library = threadLibrary();
     if (!library || filePath.isEmpty())
         return nullptr;
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    RegularFile file = RegularFile::open(filePath);
+    if (!file.isOpen() || file.size() <= 0)
         return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
-        ::close(fd);
-        return nullptr;
-    }
     auto* stream = new FT_StreamRec{};
-    stream->size = static_cast<unsigned long>(status.st_size);
-    stream->descriptor.value = fd;
+    stream->size = static_cast<unsigned long>(file.size());
+    stream->descriptor.value = file.release();
     stream->read = readAt;
     stream->close = closeStream;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -16,8 +17,14 @@ inline constexpr qint64 kMaxPixels = 100'000'000;
 // read() and by those who take images decoded by Qt itself (the clipboard, drops).
 void allowLargeImages();
 
-// The picture of an image file, turned as its orientation tag says; nothing when it cannot be decoded or
-// is too large. Decoding a photograph takes a while: call it off the main thread.
+// The format a file's first bytes announce: "png", "jpeg", "gif", "bmp", "pgm", "ppm", "webp" or "tiff";
+// empty for anything else, whatever the file's name says.
+QByteArray rasterFormat(const QByteArray& head);
+
+// The picture of a raster image file (rasterFormat), turned as its orientation tag says; nothing when it
+// is another kind of file, cannot be decoded or is too large. Only the format its bytes announce is tried:
+// a vector drawing is never handed to a reader that may load further files it names, itself included.
+// Decoding a photograph takes a while: call it off the main thread.
 std::optional<QImage> read(const QString& path);
 
 // Whether an image already decoded may be used: not null and at most kMaxPixels.

@@ -48,9 +48,9 @@ QCoro::Task<> analyzeFileLater(QPointer<IdentifyView> view, QString path)
     // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
     QFuture<std::optional<QImage>> reading = QtConcurrent::run(&WorkPools::userInitiated(), &ImageFiles::read, path);
     const std::optional<QImage> image = co_await reading;
-    // A file that is no image, or one too large, is dropped silently.
-    if (view && image)
-        view->session().analyze(*image);
+    // A file that is no raster image, or one too large, gets the sheet's unreadable-image text.
+    if (view)
+        view->session().analyze(image.value_or(QImage()));
 }
 
 void setFill(QScrollArea* area, const QColor& fill)
