@@ -537,6 +537,30 @@ def variable_weight_width():
     return font
 
 
+def variable_unnamed_instances():
+    """A variable face whose named instances carry no PostScript name (no postScriptNameID) and
+    which has no variations PostScript name prefix (name ID 25): its family name holds a blank,
+    so FreeType names none of them; the instance names must be made from the family and the
+    subfamily. Instances Light 300, Regular 400 and Semi Bold 600."""
+    fb = build_face("Glyphora Unnamed", "Regular", "GlyphoraUnnamed-Regular",
+                    capital_i_shape=plain_i(100))
+    font = fb.font
+    fb.setupFvar(
+        axes=[("wght", 100, 400, 900, "Weight")],
+        instances=[dict(location={"wght": 300}, stylename="Light"),
+                   dict(location={"wght": 400}, stylename="Regular"),
+                   dict(location={"wght": 600}, stylename="Semi Bold")],
+    )
+    glyf = font["glyf"]
+    variations = {}
+    for name in font.getGlyphOrder():
+        heavier = wider_with_weight(glyf[name], glyf, 60)
+        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
+    fb.setupGvar(variations)
+    keep_windows_names_only(font)
+    return font
+
+
 def collection_four():
     faces = [("Light", 300), ("Regular", 400), ("Bold", 700), ("Black", 900)]
     ttc = TTCollection()
@@ -636,6 +660,7 @@ EXTRA_FIXTURES = {
     "glyph-map-scan.ttf": glyph_map_scan,
     "opentype-features.ttf": opentype_features,
     "variable-weight-width.ttf": variable_weight_width,
+    "variable-unnamed-instances.ttf": variable_unnamed_instances,
     "collection-four.ttc": collection_four,
     "plain-regular-v2.ttf": plain_regular_v2,
     "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,
