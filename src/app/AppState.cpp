@@ -3,6 +3,7 @@
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
+#include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -16,6 +17,9 @@
 #include "platform/X11Workspace.h"
 #include "similarity/FingerprintIndex.h"
 #include "similarity/GoogleIdentifyIndex.h"
+
+#include <QDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +65,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
     m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
     m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
+    // What downloads of an earlier run left when it ended during one (a crash, a kill).
+    m_utilityPool->start([temporary = QDir::tempPath()] { GoogleFontsCatalog::removeLeftoverWorkFolders(temporary); });
 
     FontIndexStore::StoreError error;
     FontIndexStore::OpenReport report;
@@ -100,6 +106,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
 AppState::~AppState()
 {
+    // A quit during a download never reaches the end that removes its working folder.
+    GoogleFontsCatalog::removeOwnWorkFolders();
     m_googleIdentify->cancel();
     stopWatchingFontRegistry();
 }
