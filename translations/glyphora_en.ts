@@ -466,10 +466,6 @@
         <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
     <message>
-        <source>L&apos;index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
-        <translation>The index was damaged: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
-    </message>
-    <message>
         <source>Modification non enregistrée : %1</source>
         <translation>Change not saved: %1</translation>
     </message>
@@ -480,6 +476,20 @@
     <message>
         <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
+    </message>
+    <message>
+        <source>%1
+Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
+        <translation>%1
+Favourites, collections, tags and smart collections cannot be saved.</translation>
+    </message>
+    <message>
+        <source>L&apos;index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
+        <translation>The index was damaged or unreadable: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
+    </message>
+    <message>
+        <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
+        <translation>Change not saved: the index could not be opened.</translation>
     </message>
 </context>
 <context>
@@ -1045,6 +1055,10 @@
     <message>
         <source>le fichier « %1 » est endommagé et n&apos;a pas pu être mis de côté.</source>
         <translation>the file “%1” is damaged and could not be set aside.</translation>
+    </message>
+    <message>
+        <source>le fichier « %1 » n&apos;est pas une base de données lisible</source>
+        <translation>the file “%1” is not a readable database</translation>
     </message>
 </context>
 <context>
@@ -2822,6 +2836,10 @@
         <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
+    <message>
+        <source>« %1 » n&apos;est pas un fichier ordinaire.</source>
+        <translation>“%1” is not a regular file.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -2836,6 +2854,13 @@
     <message>
         <source>Le script Resolve n&apos;a rien renvoyé.</source>
         <translation>The Resolve script returned nothing.</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>ce n&apos;est pas un fichier ordinaire</source>
+        <translation>it is not a regular file</translation>
     </message>
 </context>
 <context>

@@ -74,12 +74,15 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error, &report))
         m_store = std::move(store);
     else
-        m_loadError = error.description();
+        m_loadError = tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
+                         "enregistrés.")
+                          .arg(error.description());
     // Shown once the library is on screen: at construction the window is not there yet to show it.
-    if (report.damagedCopy)
-        m_startupNotice = Notice { tr("L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été "
-                              "construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
-                               .arg(*report.damagedCopy),
+    if (report.damagedCopy && m_store)
+        m_startupNotice = Notice { tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un "
+                                      "nouvel index a été construit. Les favoris, collections et tags qu'il contenait "
+                                      "n'y sont plus.")
+                                       .arg(*report.damagedCopy),
             true };
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
