@@ -294,6 +294,16 @@ def wider_with_weight(glyph, glyf, spread):
     return deltas + [(0, 0)] * 4  # phantom points: advances do not vary
 
 
+def widening_with_weight(font):
+    """gvar deltas that widen every glyph towards the heaviest weight."""
+    glyf = font["glyf"]
+    variations = {}
+    for name in font.getGlyphOrder():
+        heavier = wider_with_weight(glyf[name], glyf, 60)
+        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
+    return variations
+
+
 def variable_named_instances():
     fb = build_face("Glyphora Variable", "Regular", "GlyphoraVariable-Regular",
                     capital_i_shape=plain_i(100))
@@ -527,12 +537,7 @@ def variable_weight_width():
                         postscriptfontname="GlyphoraStretch-Regular")],
     )
     font["name"].setName("GlyphoraStretch", 25, 3, 1, 0x409)
-    glyf = font["glyf"]
-    variations = {}
-    for name in font.getGlyphOrder():
-        heavier = wider_with_weight(glyf[name], glyf, 60)
-        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
-    fb.setupGvar(variations)
+    fb.setupGvar(widening_with_weight(font))
     keep_windows_names_only(font)
     return font
 
@@ -551,12 +556,7 @@ def variable_unnamed_instances():
                    dict(location={"wght": 400}, stylename="Regular"),
                    dict(location={"wght": 600}, stylename="Semi Bold")],
     )
-    glyf = font["glyf"]
-    variations = {}
-    for name in font.getGlyphOrder():
-        heavier = wider_with_weight(glyf[name], glyf, 60)
-        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
-    fb.setupGvar(variations)
+    fb.setupGvar(widening_with_weight(font))
     keep_windows_names_only(font)
     return font
 

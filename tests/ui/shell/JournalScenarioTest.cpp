@@ -6,13 +6,12 @@
 // once too often: the heap was corrupted and the next paint of a card's sample died on it. Under the
 // address sanitizer this test reports any such memory; everywhere it checks that the path does what it
 // shows.
-#include "../../app/LibraryTestSupport.h"
+#include "../host/HostFixture.h"
 
 #include "app/AppState.h"
 #include "bridge/HostApps.h"
 #include "diagnostics/TargetJournal.h"
 #include "interaction/FontDragOverlay.h"
-#include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/FontCard.h"
@@ -22,12 +21,6 @@
 #include "ui/shell/MainToolbar.h"
 #include "ui/shell/MainWindow.h"
 
-#include "Eventually.h"
-#include "FakeFontRegistry.h"
-#include "FakeHostScriptRunner.h"
-#include "FakeScheduler.h"
-#include "FakeWorkspace.h"
-#include "Sandbox.h"
 #include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -46,42 +39,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kResolveID = QStringLiteral("com.blackmagic-design.DaVinciResolve");
 constexpr qint64 kResolvePid = 77;
 // Where the stand-in's window lies on the screen, beside the program's.
 const QRect kResolveWindow(2000, 0, 600, 500);
 
-class JournalScenario : public ::testing::Test {
+class JournalScenario : public host_test::HostFixture {
 protected:
     JournalScenario()
     {
-        QFile scene(sceneFile);
-        EXPECT_TRUE(scene.open(QIODevice::WriteOnly));
-        scene.write(R"({"currentComp": {"tools": [{"id": "TextPlus", "name": "Titre", "selected": true}]}})");
-        scene.close();
-        workspace.installed.insert(kResolveID, QStringLiteral("/opt/resolve/bin/resolve"));
+        QFile file(sceneFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"currentComp": {"tools": [{"id": "TextPlus", "name": "Titre", "selected": true}]}})");
+        file.close();
+        workspace.installed.insert(host_test::kResolveID, QStringLiteral("/opt/resolve/bin/resolve"));
         workspace.running = { resolve, own };
         workspace.frontmost = own;
         workspace.windowList = { { Workspace::kNormalLayer, kResolvePid, kResolveWindow, QStringLiteral("Resolve") } };
-
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.workspace = &workspace;
-        dependencies.hostScriptRunner = &runner;
-        dependencies.bridgeResourcesFolder = QStringLiteral(GLYPHORA_RESOURCES_DIR);
-        state = std::make_unique<AppState>(dependencies);
         window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
     }
 
-    ~JournalScenario() override
-    {
-        window.reset();
-        state.reset();
-    }
+    ~JournalScenario() override { window.reset(); }
 
     // Each apply ran Resolve's script against the stand-in, which logs two inputs per apply.
     int appliesSoFar() const
@@ -131,26 +108,17 @@ protected:
         QTest::mouseClick(card->dragOverlay(), Qt::LeftButton, {}, QPoint(20, 20));
     }
 
-    Sandbox sandbox;
     QString sceneFile = sandbox.path(QStringLiteral("scene.json"));
     QString callLog = sandbox.path(QStringLiteral("resolve-calls.jsonl"));
     ScopedEnvironment api { "RESOLVE_SCRIPT_API", QByteArray(GLYPHORA_FIXTURES_DIR "/resolve") };
     ScopedEnvironment scene { "GLYPHORA_FAKE_RESOLVE", sceneFile.toUtf8() };
     ScopedEnvironment log { "GLYPHORA_FAKE_RESOLVE_LOG", callLog.toUtf8() };
     ScopedEnvironment noBytecode { "PYTHONDONTWRITEBYTECODE", "1" };
-    FakeScheduler scheduler;
-    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
-    FakeFontRegistry userRegistry;
-    FakeFontRegistry processRegistry;
-    FakeWorkspace workspace;
-    FakeHostScriptRunner runner;
     Workspace::Application resolve
-        = FakeWorkspace::app(kResolvePid, kResolveID, QStringLiteral("/opt/resolve/bin/resolve"));
+        = FakeWorkspace::app(kResolvePid, host_test::kResolveID, QStringLiteral("/opt/resolve/bin/resolve"));
     Workspace::Application own
         = FakeWorkspace::app(FakeWorkspace::kOwnPid, std::nullopt, QStringLiteral("/opt/glyphora/bin/glyphora"));
     SystemColorScheme systemScheme;
-    FaceRenderer renderer;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -235,7 +203,9 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
     const QList<QByteArray> written = lines.readAll().split('\n');
     ASSERT_EQ(written.size(), TargetJournal::kLineCount);
     EXPECT_TRUE(written.constLast().contains("cible=DaVinci Resolve")) << written.constLast().constData();
-    // And the window goes on painting afterwards.
+    // And the window goes on painting afterwards. The test, like a user quitting, ends with these steps'
+    // applies still running: the program used to end on their children's finished signals, delivered to
+    // runs being destroyed.
     for (int step = 0; step < 3; ++step) {
         QTest::keyClick(window->windowHandle(), Qt::Key_Down);
         paint();
