@@ -294,6 +294,16 @@ def wider_with_weight(glyph, glyf, spread):
     return deltas + [(0, 0)] * 4  # phantom points: advances do not vary
 
 
+def widening_with_weight(font):
+    """gvar deltas that widen every glyph towards the heaviest weight."""
+    glyf = font["glyf"]
+    variations = {}
+    for name in font.getGlyphOrder():
+        heavier = wider_with_weight(glyf[name], glyf, 60)
+        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
+    return variations
+
+
 def variable_named_instances():
     fb = build_face("Glyphora Variable", "Regular", "GlyphoraVariable-Regular",
                     capital_i_shape=plain_i(100))
@@ -527,12 +537,26 @@ def variable_weight_width():
                         postscriptfontname="GlyphoraStretch-Regular")],
     )
     font["name"].setName("GlyphoraStretch", 25, 3, 1, 0x409)
-    glyf = font["glyf"]
-    variations = {}
-    for name in font.getGlyphOrder():
-        heavier = wider_with_weight(glyf[name], glyf, 60)
-        variations[name] = [] if heavier is None else [TupleVariation({"wght": (0.0, 1.0, 1.0)}, heavier)]
-    fb.setupGvar(variations)
+    fb.setupGvar(widening_with_weight(font))
+    keep_windows_names_only(font)
+    return font
+
+
+def variable_unnamed_instances():
+    """A variable face whose named instances carry no PostScript name (no postScriptNameID) and
+    which has no variations PostScript name prefix (name ID 25): its family name holds a blank,
+    so FreeType names none of them; the instance names must be made from the family and the
+    subfamily. Instances Light 300, Regular 400 and Semi Bold 600."""
+    fb = build_face("Glyphora Unnamed", "Regular", "GlyphoraUnnamed-Regular",
+                    capital_i_shape=plain_i(100))
+    font = fb.font
+    fb.setupFvar(
+        axes=[("wght", 100, 400, 900, "Weight")],
+        instances=[dict(location={"wght": 300}, stylename="Light"),
+                   dict(location={"wght": 400}, stylename="Regular"),
+                   dict(location={"wght": 600}, stylename="Semi Bold")],
+    )
+    fb.setupGvar(widening_with_weight(font))
     keep_windows_names_only(font)
     return font
 
@@ -636,6 +660,7 @@ EXTRA_FIXTURES = {
     "glyph-map-scan.ttf": glyph_map_scan,
     "opentype-features.ttf": opentype_features,
     "variable-weight-width.ttf": variable_weight_width,
+    "variable-unnamed-instances.ttf": variable_unnamed_instances,
     "collection-four.ttc": collection_four,
     "plain-regular-v2.ttf": plain_regular_v2,
     "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,

@@ -496,6 +496,24 @@
             <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
+    </message>
+    <message>
+        <source>%1
+Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
+        <translation>%1
+Favourites, collections, tags and smart collections cannot be saved.</translation>
+    </message>
+    <message>
+        <source>L&apos;index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
+        <translation>The index was damaged or unreadable: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
+    </message>
+    <message>
+        <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
+        <translation>Change not saved: the index could not be opened.</translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>
@@ -569,6 +587,18 @@
     <message>
         <source>Indisponible sous Linux</source>
         <translation>Not available on Linux</translation>
+    </message>
+    <message>
+        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l&apos;application au premier plan (Adobe ou DaVinci Resolve).</source>
+        <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (Adobe or DaVinci Resolve).</translation>
+    </message>
+    <message>
+        <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé.</source>
+        <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder.</translation>
+    </message>
+    <message>
+        <source>Adobe : chaque application demande une fois l&apos;autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
+        <translation>Adobe: each application asks once for permission to receive commands from Glyphora. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local.</translation>
     </message>
 </context>
 <context>
@@ -1077,6 +1107,10 @@
         <source>le fichier « %1 » est endommagé et n&apos;a pas pu être mis de côté.</source>
         <translation>the file “%1” is damaged and could not be set aside.</translation>
     </message>
+    <message>
+        <source>le fichier « %1 » n&apos;est pas une base de données lisible</source>
+        <translation>the file “%1” is not a readable database</translation>
+    </message>
 </context>
 <context>
     <name>FontRow</name>
@@ -1170,6 +1204,18 @@
     <message>
         <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés et le lien de sa page. Rien n&apos;est téléchargé ni installé sans vous.</source>
         <translation>When a new version comes out, Glyphora shows it to you with what is new and the link to its page. Nothing is downloaded or installed without you.</translation>
+    </message>
+    <message>
+        <source>Afficher l&apos;icône dans la barre des menus</source>
+        <translation>Show the icon in the menu bar</translation>
+    </message>
+    <message>
+        <source>Installer automatiquement les mises à jour</source>
+        <translation>Install updates automatically</translation>
+    </message>
+    <message>
+        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l&apos;installer. Avec l&apos;installation automatique, elle se télécharge en arrière-plan et s&apos;installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
+        <translation>When a new version comes out, Glyphora shows it to you with what is new, and you choose when to install it. With automatic installation, it downloads in the background and installs when you quit Glyphora. Every version is signed: an archive altered on the way is refused.</translation>
     </message>
 </context>
 <context>
@@ -1669,6 +1715,10 @@
     <message>
         <source>Python introuvable : ni %1 ni python3 ne sont installés.</source>
         <translation>Python not found: neither %1 nor python3 is installed.</translation>
+    </message>
+    <message>
+        <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
+        <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
     </message>
 </context>
 <context>
@@ -2189,6 +2239,26 @@
             <numerusform>%n files have changed since the move (restored anyway).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 fichiers déplacés et réactivés.</source>
+        <translation>%1 files moved and reactivated.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers remis en place.</source>
+        <translation>%1 files put back.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers étaient déjà à leur place.</source>
+        <translation>%1 files were already in place.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers introuvables.</source>
+        <translation>%1 files not found.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>%1 files changed since the move (restored anyway).</translation>
+    </message>
 </context>
 <context>
     <name>LibraryManagerView</name>
@@ -2371,6 +2441,22 @@
     <message>
         <source>Les applications déjà ouvertes (DaVinci Resolve, par exemple) peuvent demander un redémarrage pour voir les changements.</source>
         <translation>Applications already open (DaVinci Resolve, for example) may need a restart to see the changes.</translation>
+    </message>
+    <message>
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
+        <translation>The system automatically activates everything in %1, so your %2 families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
+    </message>
+    <message>
+        <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
+        <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
+    </message>
+    <message>
+        <source>… et %1 autres</source>
+        <translation>… and %1 more</translation>
+    </message>
+    <message>
+        <source>Déplacer %1 fichiers de police ?</source>
+        <translation>Move %1 font files?</translation>
     </message>
 </context>
 <context>
@@ -2997,6 +3083,10 @@
         <source>Le fichier « %1 » n&apos;est pas une police lisible.</source>
         <translation>The file “%1” is not a readable font.</translation>
     </message>
+    <message>
+        <source>« %1 » n&apos;est pas un fichier ordinaire.</source>
+        <translation>“%1” is not a regular file.</translation>
+    </message>
 </context>
 <context>
     <name>ProcessRunner</name>
@@ -3546,6 +3636,14 @@
         <source>le serveur des mises à jour</source>
         <translation>the update server</translation>
     </message>
+    <message>
+        <source>redirection refusée vers une adresse qui n&apos;est pas en https (%1).</source>
+        <translation>redirect refused to an address that is not https (%1).</translation>
+    </message>
+    <message>
+        <source>le flux des mises à jour dépasse la taille permise (1 Mo).</source>
+        <translation>the update feed is larger than allowed (1 MB).</translation>
+    </message>
 </context>
 <context>
     <name>UpdateFeed</name>
@@ -3657,6 +3755,24 @@
     <message>
         <source>La cascade affiche une police à toutes les tailles.</source>
         <translation>The waterfall shows a font at every size.</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkHttpClient</name>
+    <message>
+        <source>Adresse refusée : %1</source>
+        <translation>Address refused: %1</translation>
+    </message>
+    <message>
+        <source>La réponse dépasse la taille permise (%1 Mo).</source>
+        <translation>The answer exceeds the allowed size (%1 MB).</translation>
+    </message>
+</context>
+<context>
+    <name>RegularFile</name>
+    <message>
+        <source>ce n&apos;est pas un fichier ordinaire</source>
+        <translation>it is not a regular file</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
+#include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -17,6 +18,9 @@
 #include "platform/X11Workspace.h"
 #include "similarity/FingerprintIndex.h"
 #include "similarity/GoogleIdentifyIndex.h"
+
+#include <QDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +72,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
     m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
     m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
+    // What downloads of an earlier run left when it ended during one (a crash, a kill).
+    m_utilityPool->start([temporary = QDir::tempPath()] { GoogleFontsCatalog::removeLeftoverWorkFolders(temporary); });
 
     FontIndexStore::StoreError error;
     FontIndexStore::OpenReport report;
@@ -75,12 +81,15 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error, &report))
         m_store = std::move(store);
     else
-        m_loadError = error.description();
+        m_loadError = tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
+                         "enregistrés.")
+                          .arg(error.description());
     // Shown once the library is on screen: at construction the window is not there yet to show it.
-    if (report.damagedCopy)
-        m_startupNotice = Notice { tr("L'index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été "
-                              "construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
-                               .arg(*report.damagedCopy),
+    if (report.damagedCopy && m_store)
+        m_startupNotice = Notice { tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un "
+                                      "nouvel index a été construit. Les favoris, collections et tags qu'il contenait "
+                                      "n'y sont plus.")
+                                       .arg(*report.damagedCopy),
             true };
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
@@ -107,6 +116,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
 AppState::~AppState()
 {
+    // A quit during a download never reaches the end that removes its working folder.
+    GoogleFontsCatalog::removeOwnWorkFolders();
     m_googleIdentify->cancel();
     stopWatchingFontRegistry();
 }

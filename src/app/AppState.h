@@ -485,8 +485,8 @@ public:
     // per face it holds.
     QStringList collectionFontPaths(const QString& id) const;
 
-    // Tags. A written tag is trimmed, each pair of spaces becomes one (one pass) and it keeps at most 40
-    // characters; a tag that trims to nothing changes nothing.
+    // Tags. A written tag is trimmed and composed (NFC), each pair of spaces becomes one (one pass) and it
+    // keeps at most 40 characters; a tag that trims to nothing changes nothing.
     static QString normalizedTag(const QString& tag);
     // Sorted by name in the localized standard order.
     QList<TagCount> allTags() const;
@@ -606,6 +606,8 @@ private:
     // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
     // store first and changes the state only after the write succeeded.
     bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
+    // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
+    FontIndexStore* writableStore();
     void postStartupNotice();
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);

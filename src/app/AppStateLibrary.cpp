@@ -30,9 +30,16 @@ bool AppState::reportFailedWrite(const std::optional<FontIndexStore::StoreError>
     return true;
 }
 
+FontIndexStore* AppState::writableStore()
+{
+    if (!m_store)
+        setNotice(Notice { tr("Modification non enregistrée : l'index n'a pas pu être ouvert."), true });
+    return m_store.get();
+}
+
 void AppState::toggleFavorite(QString family)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore)
         return;
     const std::optional<QString> present = findText(m_favorites, family);
@@ -85,7 +92,7 @@ std::optional<FontIndexStore::StoreError> AppState::refreshCollections()
 
 void AppState::createCollection(QString name)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore)
         return;
     FontIndexStore::ReadError error;
@@ -99,7 +106,7 @@ void AppState::createCollection(QString name)
 
 void AppState::deleteCollection(QString id)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->deleteCollection(id)))
         return;
     reportFailedWrite(refreshCollections());
@@ -111,7 +118,7 @@ void AppState::deleteCollection(QString id)
 
 void AppState::renameCollection(QString id, QString name)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->renameCollection(id, name)))
         return;
     reportFailedWrite(refreshCollections());
@@ -119,7 +126,7 @@ void AppState::renameCollection(QString id, QString name)
 
 void AppState::addToCollection(QString id, QStringList families)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->addToCollection(id, families)))
         return;
     const QString key = Text::nfc(id);

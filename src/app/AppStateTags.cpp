@@ -44,7 +44,8 @@ bool removeText(QSet<QString>& set, const QString& tag)
 
 QString AppState::normalizedTag(const QString& tag)
 {
-    QString text = Text::trimmed(tag);
+    // Composed, as every text is compared and as the store keeps tags.
+    QString text = Text::nfc(Text::trimmed(tag));
     // One left-to-right pass: three spaces become two, four become two.
     text.replace(QStringLiteral("  "), QStringLiteral(" "));
     if (text.isEmpty())
@@ -102,7 +103,7 @@ void AppState::setTag(QString tag, QStringList families, bool add)
     const QString normalized = normalizedTag(tag);
     if (normalized.isEmpty() || families.isEmpty())
         return;
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->setTag(normalized, families, add)))
         return;
     const QString key = Text::nfc(normalized);
@@ -135,7 +136,7 @@ void AppState::renameTag(QString oldTag, QString newTag)
     const QString normalized = normalizedTag(newTag);
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
         return;
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
         return;
     reportFailedWrite(reloadTags());
@@ -151,7 +152,7 @@ void AppState::renameTag(QString oldTag, QString newTag)
 
 void AppState::deleteTag(QString tag)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->deleteTag(tag)))
         return;
     reportFailedWrite(reloadTags());
@@ -185,8 +186,10 @@ std::optional<FontIndexStore::StoreError> AppState::reloadSmartCollections()
 void AppState::saveCurrentFiltersAsSmartCollection(QString name)
 {
     const QString trimmed = Text::trimmed(name);
-    FontIndexStore* indexStore = store();
-    if (trimmed.isEmpty() || !indexStore)
+    if (trimmed.isEmpty())
+        return;
+    FontIndexStore* indexStore = writableStore();
+    if (!indexStore)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The filters are the user's work: they are cleared only once a collection holds them.
@@ -220,8 +223,10 @@ void AppState::renameSmartCollection(QString id, QString name)
         return;
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
-    FontIndexStore* indexStore = store();
-    if (it == m_smartCollections.cend() || !indexStore)
+    if (it == m_smartCollections.cend())
+        return;
+    FontIndexStore* indexStore = writableStore();
+    if (!indexStore)
         return;
     if (reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
         return;
@@ -230,7 +235,7 @@ void AppState::renameSmartCollection(QString id, QString name)
 
 void AppState::deleteSmartCollection(QString id)
 {
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore || reportFailedWrite(indexStore->deleteSmartCollection(id)))
         return;
     reportFailedWrite(reloadSmartCollections());

@@ -93,6 +93,15 @@ public:
         });
     }
 
+    // The program ends with the child still running: the child goes with the process, and nothing is
+    // delivered, since the caller waiting for it has gone before (the finished signal of a QProcess that
+    // is being destroyed would otherwise reach this half-destroyed run and resume a dead coroutine).
+    ~ProcessRun() override
+    {
+        disconnect(&m_process, nullptr, this, nullptr);
+        m_waiter = nullptr;
+    }
+
     bool hasResult() const { return m_result.has_value(); }
     Outcome result() const { return *m_result; }
     void setWaiter(std::coroutine_handle<> waiter) { m_waiter = waiter; }

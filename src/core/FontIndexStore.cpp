@@ -3,6 +3,7 @@
 #include "core/SqliteStatement.h"
 #include "library/MigrationManifest.h"
 #include "platform/DataFile.h"
+#include "platform/RegularFile.h"
 #include "similarity/Fingerprint.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -248,11 +250,51 @@ QString FontIndexStore::defaultURL()
 
 namespace {
 
-// What a connection answers when the file is no database or does not read whole.
-bool isDamage(int code)
+using Health = FontIndexStore::Health;
+
+Health healthOf(int code)
 {
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    switch (code & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return Health::whole;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+    case SQLITE_INTERRUPT:
+        return Health::taken;
+    default:
+        return Health::damaged;
+    }
+}
+
+// The file's own first page, read past SQLite: with a write-ahead journal beside it, SQLite reads the
+// pages the journal holds from the journal, so a file overwritten after an unclean stop reads whole
+// through its journal while it is nothing of the kind. An empty file is a database not written yet; a
+// missing one is made. Anything but a regular file is never opened by SQLite, whose open would wait on a
+// FIFO for ever.
+Health headerHealth(const QString& path)
+{
+    static constexpr char kHeader[] = "SQLite format 3"; // and its terminating NUL: 16 bytes
+    RegularFile file = RegularFile::open(path);
+    if (file.status() == RegularFile::Status::missing)
+        return Health::whole;
+    if (!file.isOpen())
+        return Health::damaged;
+    if (file.size() == 0)
+        return Health::whole;
+    char head[sizeof kHeader] = {};
+    qint64 read = 0;
+    while (read < qint64(sizeof head)) {
+        const qint64 count = file.read(head + read, qint64(sizeof head) - read);
+        if (count <= 0)
+            break;
+        read += count;
+    }
+    return read == qint64(sizeof head) && std::memcmp(head, kHeader, sizeof head) == 0 ? Health::whole
+                                                                                       : Health::damaged;
 }
 
 } // namespace
@@ -261,32 +303,49 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreE
 {
     // An absolute path can never be taken for a "file:" URI.
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const auto connect = [&absolute](StoreError* failure) -> std::unique_ptr<FontIndexStore> {
+    StoreError failure { StoreError::Kind::open, {} };
+    const auto connect = [&absolute, &failure](Health& health) -> std::unique_ptr<FontIndexStore> {
+        health = headerHealth(absolute);
+        if (health != Health::whole) {
+            failure.message = tr("le fichier « %1 » n'est pas une base de données lisible").arg(absolute);
+            return nullptr;
+        }
         std::unique_ptr<FontIndexStore> store(new FontIndexStore);
         const QByteArray fileName = QFile::encodeName(absolute);
         const int result = sqlite3_open_v2(fileName.constData(), &store->m_db,
             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
         if (result != SQLITE_OK) {
-            if (failure) {
-                const QString message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
-                *failure = StoreError { StoreError::Kind::open, message };
-            }
+            failure.message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
+            health = healthOf(result);
             return nullptr; // the destructor closes whatever handle the open produced
         }
         // Another connection to the same file (a background save of a state that is going away, a backup
         // tool, the sqlite3 shell) may be writing: wait for it rather than fail at once.
         sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
+        health = store->check();
+        if (health == Health::damaged) {
+            failure.message = store->lastMessage();
+            // Closed as it was found: the last connection's close would otherwise fold the journal into
+            // the damaged file before it is moved aside with it.
+            sqlite3_db_config(store->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            return nullptr;
+        }
         return store;
     };
 
-    std::unique_ptr<FontIndexStore> store = connect(error);
-    if (!store)
-        return nullptr;
-    if (store->isWhole())
+    Health health = Health::whole;
+    if (std::unique_ptr<FontIndexStore> store = connect(health)) {
+        store->foldTagsToCanonicalForm(); // tried again at the next opening when it cannot be done now
         return store;
+    }
+    if (health == Health::taken || !(QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink())) {
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
 
-    // The file is kept for whoever wants the lists back from it; the index itself is rebuilt anyway.
-    store.reset();
+    // The file is kept, journals and all, for whoever wants the lists back from it; the index itself is
+    // rebuilt anyway.
     const std::optional<QString> damagedCopy = DataFile::keepAside(absolute, QStringLiteral("damaged"));
     if (!damagedCopy) {
         if (error)
@@ -303,14 +362,9 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreE
     }
     if (report)
         report->damagedCopy = damagedCopy;
-    store = connect(error);
-    if (!store)
-        return nullptr;
-    if (!store->isWhole()) {
-        if (error)
-            *error = StoreError { StoreError::Kind::open, store->lastMessage() };
-        return nullptr;
-    }
+    std::unique_ptr<FontIndexStore> store = connect(health);
+    if (!store && error)
+        *error = failure;
     return store;
 }
 
@@ -319,32 +373,39 @@ FontIndexStore::~FontIndexStore()
     sqlite3_close_v2(m_db);
 }
 
-bool FontIndexStore::isWhole()
+FontIndexStore::Health FontIndexStore::check()
 {
     // The first statement reads the header: a file that is no database fails here.
-    if (isDamage(exec(m_db, "PRAGMA journal_mode=WAL;")))
-        return false;
+    const int journal = exec(m_db, "PRAGMA journal_mode=WAL;");
+    if (journal != SQLITE_OK)
+        return healthOf(journal);
     exec(m_db, "PRAGMA synchronous=NORMAL;");
+    // A file that opens but cannot be written (its mode, or its folder's) would lose every edit.
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return Health::damaged;
     {
         // Every page and every index checked for their form (not their contents against each other, which
         // would read the whole file more than once).
         SqliteStatement check(m_db, "PRAGMA quick_check;");
         if (!check.isValid())
-            return !isDamage(sqlite3_errcode(m_db));
+            return healthOf(sqlite3_errcode(m_db)) == Health::taken ? Health::taken : Health::damaged;
         const int step = check.step();
         if (step == SQLITE_ROW) {
             if (check.text(0) != QLatin1String("ok"))
-                return false;
-        } else if (isDamage(step)) {
-            return false;
+                return Health::damaged;
+        } else if (step != SQLITE_DONE) {
+            return healthOf(step) == Health::taken ? Health::taken : Health::damaged;
         }
     }
     return migrate();
 }
 
-bool FontIndexStore::migrate()
+FontIndexStore::Health FontIndexStore::migrate()
 {
     const std::lock_guard lock(m_mutex);
+    // A failure here is damage (a table of another form that the schema's statements trip over, which no
+    // version of this program wrote) unless another program holds the file.
+    const auto failed = [](int code) { return healthOf(code) == Health::taken ? Health::taken : Health::damaged; };
     // The face records are a cache of the font files: another version's table (other columns, which no
     // save could ever fill, and which the schema's indexes cannot even be made on) is dropped first and
     // made again. The user's lists and the fingerprints stay.
@@ -352,14 +413,14 @@ bool FontIndexStore::migrate()
     const bool recordsFit = SqliteStatement(m_db, kInsertFont).isValid()
         && SqliteStatement(m_db, "SELECT family, classification FROM fonts LIMIT 0;").isValid();
     const bool current = version == 3 && recordsFit;
-    if (!current && exec(m_db, "DROP TABLE IF EXISTS fonts;") != SQLITE_OK)
-        return !isDamage(sqlite3_errcode(m_db));
-    const int created = exec(m_db, kSchema);
-    if (created != SQLITE_OK) {
-        // A list table of another form that the schema's statements trip over is damage, as no version of
-        // this program wrote it; a lock held elsewhere is not.
-        return (created & 0xff) != SQLITE_ERROR && !isDamage(created);
+    if (!current) {
+        const int dropped = exec(m_db, "DROP TABLE IF EXISTS fonts;");
+        if (dropped != SQLITE_OK)
+            return failed(dropped);
     }
+    const int created = exec(m_db, kSchema);
+    if (created != SQLITE_OK)
+        return failed(created);
     // The user's lists must read with the statements the store runs on them.
     for (const char* probe : {
              "SELECT key, value FROM meta LIMIT 0;",
@@ -372,16 +433,14 @@ bool FontIndexStore::migrate()
              "SELECT id, name, filters, created FROM smart_collections LIMIT 0;",
          }) {
         SqliteStatement statement(m_db, probe);
-        if (!statement.isValid()) {
-            const int code = sqlite3_errcode(m_db);
-            return (code & 0xff) != SQLITE_ERROR && !isDamage(code);
-        }
+        if (!statement.isValid())
+            return failed(sqlite3_errcode(m_db));
     }
     if (!current) {
         setMeta("count", QStringLiteral("0"));
         setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
     }
-    return true;
+    return Health::whole;
 }
 
 std::optional<QString> FontIndexStore::meta(const char* key) const

@@ -66,16 +66,24 @@ public:
     // "index.sqlite" in the data folder (which is created on the way).
     static QString defaultURL();
 
+    // How a file fared at opening. `taken`: another program holds it (a backup tool writing, the sqlite3
+    // shell) or the machine is short of memory or disk; nothing is wrong with the file, which is used as
+    // it is. `damaged`: anything else that keeps it from serving as the index: not a database, pages or a
+    // schema that do not read, a file that cannot be opened or written.
+    enum class Health { whole, damaged, taken };
+
     // What opening found, for the notice of a recovery.
     struct OpenReport {
         // The damaged file that was moved aside before a fresh index was made in its place.
         std::optional<QString> damagedCopy;
     };
 
-    // Opens or creates the database and brings its schema up to date. Nothing (and the error, when
-    // asked for) when the file cannot be opened. A file that opens but does not read whole (not a
-    // database, truncated, bad pages, a broken schema) is moved aside as "<name>.damaged-<time>",
-    // never overwritten, and a fresh database is made at the path; report says where the old one went.
+    // Opens or creates the database and brings its schema up to date. A file that cannot serve as the
+    // index (not a database, even one whose write-ahead journal still holds its pages; truncated; bad
+    // pages; a schema that cannot be made; a file that cannot be read or written; no regular file) is
+    // moved aside with its journals as "<name>.damaged-<time>", never overwritten, and a fresh database
+    // is made at the path; report says where the old one went. Nothing (and the error, when asked for)
+    // when not even a fresh database can be made there.
     static std::unique_ptr<FontIndexStore> open(
         const QString& path, StoreError* error = nullptr, OpenReport* report = nullptr);
 
@@ -122,12 +130,16 @@ public:
     std::optional<StoreError> addToCollection(const QString& id, const QStringList& families);
     QSet<QString> collectionMembers(const QString& id, ReadError* error = nullptr) const;
 
-    // Family → its tags.
+    // Family → its tags. Families and tags are stored in their canonical composed form (NFC), as texts are
+    // compared, so every operation finds the row whatever form its caller holds.
     QHash<QString, QSet<QString>> tags(ReadError* error = nullptr) const;
     std::optional<StoreError> setTag(const QString& tag, const QStringList& families, bool add);
-    // Merges into newTag when some families already carry it. Equal names change nothing.
+    // Merges into newTag when some families already carry it. Canonically equal names change nothing.
     std::optional<StoreError> renameTag(const QString& oldTag, const QString& newTag);
     std::optional<StoreError> deleteTag(const QString& tag);
+    // Rows written in another form (decomposed accents, by an earlier version) are made composed, each
+    // merging with the composed row already there; done at opening, so every later operation reaches them.
+    std::optional<StoreError> foldTagsToCanonicalForm();
 
     // In order of first save.
     QList<SmartCollectionRow> smartCollections(ReadError* error = nullptr) const;
@@ -142,10 +154,11 @@ private:
 
     FontIndexStore() = default;
 
-    // Whether the whole file reads: SQLite's quick check, then the schema brought up to date.
-    bool isWhole();
-    // Brings the schema up to date; false when what is there shows damage.
-    bool migrate();
+    // Whether the whole file reads and can be written: SQLite's quick check, then the schema brought up
+    // to date.
+    Health check();
+    // Brings the schema up to date.
+    Health migrate();
     std::optional<QString> meta(const char* key) const;
     void setMeta(const char* key, const QString& value);
     QStringList simpleList(const char* sql, ReadError* error) const;

@@ -3,6 +3,7 @@
 #include "core/FontIndexStore.h"
 
 #include "core/SqliteStatement.h"
+#include "platform/Text.h"
 
 #include <QUuid>
 
@@ -268,12 +269,14 @@ QHash<QString, QSet<QString>> FontIndexStore::tags(ReadError* error) const
 std::optional<FontIndexStore::StoreError> FontIndexStore::setTag(
     const QString& tag, const QStringList& families, bool add)
 {
+    const QString canonicalTag = Text::nfc(tag);
     const std::lock_guard lock(m_mutex);
     return inTransaction([&]() -> std::optional<StoreError> {
         for (const QString& family : families) {
+            const QStringList row { Text::nfc(family), canonicalTag };
             const std::optional<StoreError> failed = add
-                ? bindRun("INSERT OR IGNORE INTO tags(family,tag) VALUES(?,?);", { family, tag })
-                : bindRun("DELETE FROM tags WHERE family=? AND tag=?;", { family, tag });
+                ? bindRun("INSERT OR IGNORE INTO tags(family,tag) VALUES(?,?);", row)
+                : bindRun("DELETE FROM tags WHERE family=? AND tag=?;", row);
             if (failed)
                 return failed;
         }
@@ -283,22 +286,60 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::setTag(
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::renameTag(const QString& oldTag, const QString& newTag)
 {
+    const QString from = Text::nfc(oldTag);
+    const QString to = Text::nfc(newTag);
     // Copying a tag onto itself and then deleting the old name would remove the tag everywhere.
-    if (oldTag == newTag)
+    if (from == to)
         return std::nullopt;
     const std::lock_guard lock(m_mutex);
     return inTransaction([&]() -> std::optional<StoreError> {
-        if (std::optional<StoreError> failed = bindRun(
-                "INSERT OR IGNORE INTO tags(family,tag) SELECT family, ? FROM tags WHERE tag=?;", { newTag, oldTag }))
+        if (std::optional<StoreError> failed
+            = bindRun("INSERT OR IGNORE INTO tags(family,tag) SELECT family, ? FROM tags WHERE tag=?;", { to, from }))
             return failed;
-        return bindRun("DELETE FROM tags WHERE tag=?;", { oldTag });
+        return bindRun("DELETE FROM tags WHERE tag=?;", { from });
     });
 }
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::deleteTag(const QString& tag)
 {
     const std::lock_guard lock(m_mutex);
-    return bindRun("DELETE FROM tags WHERE tag=?;", { tag });
+    return bindRun("DELETE FROM tags WHERE tag=?;", { Text::nfc(tag) });
+}
+
+std::optional<FontIndexStore::StoreError> FontIndexStore::foldTagsToCanonicalForm()
+{
+    const std::lock_guard lock(m_mutex);
+    QList<std::pair<QString, QString>> decomposed;
+    {
+        SqliteStatement select(m_db, "SELECT family, tag FROM tags;");
+        if (!select.isValid())
+            return error(StoreError::Kind::prepare);
+        int step = SQLITE_ROW;
+        while ((step = select.step()) == SQLITE_ROW) {
+            if (select.isNull(0) || select.isNull(1))
+                continue;
+            const QString family = select.text(0);
+            const QString tag = select.text(1);
+            if (Text::nfc(family) != family || Text::nfc(tag) != tag)
+                decomposed.append({ family, tag });
+        }
+        if (step != SQLITE_DONE)
+            return error(StoreError::Kind::step);
+    }
+    if (decomposed.isEmpty())
+        return std::nullopt;
+    return inTransaction([&]() -> std::optional<StoreError> {
+        for (const auto& [family, tag] : std::as_const(decomposed)) {
+            // Onto the composed row: one that is there already takes this one in.
+            if (std::optional<StoreError> failed
+                = bindRun("INSERT OR IGNORE INTO tags(family,tag) VALUES(?,?);", { Text::nfc(family), Text::nfc(tag) }))
+                return failed;
+            if (std::optional<StoreError> failed
+                = bindRun("DELETE FROM tags WHERE family=? AND tag=?;", { family, tag }))
+                return failed;
+        }
+        return std::nullopt;
+    });
 }
 
 QList<FontIndexStore::SmartCollectionRow> FontIndexStore::smartCollections(ReadError* error) const

@@ -65,14 +65,21 @@ QCoro::Task<> run(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, 
 QCoro::Task<> start(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, QString ownName)
 {
     const QString language = QLocale().name();
-    auto entries = std::make_shared<const DesktopEntries>(co_await QtConcurrent::run(&WorkPools::utility(),
-        [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); }));
+    // Every awaited value is a named local: GCC 12 destroys the temporaries of a co_await expression
+    // twice, and the future awaited in place here was released once too often, so the heap was corrupted
+    // while the journal ran and the program died soon after it ended, painting whatever the freed memory
+    // had become.
+    QFuture<DesktopEntries> reading = QtConcurrent::run(&WorkPools::utility(),
+        [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); });
+    DesktopEntries read = co_await reading;
+    auto entries = std::make_shared<const DesktopEntries>(std::move(read));
     if (!hosts)
         co_return;
     // The journal follows the hosts as they come forward from now on (tracking twice changes nothing).
     hosts->startTrackingActivity();
-    co_await run(std::move(path), hosts, scheduler,
-        applicationName(std::move(entries), hosts->workspace().ownPid(), std::move(ownName)));
+    ApplicationName nameOf = applicationName(std::move(entries), hosts->workspace().ownPid(), std::move(ownName));
+    QCoro::Task<> journal = run(std::move(path), hosts, scheduler, std::move(nameOf));
+    co_await journal;
 }
 
 ApplicationName applicationName(std::shared_ptr<const DesktopEntries> entries, qint64 ownPid, QString ownName)

@@ -1,6 +1,7 @@
 #include "google/GoogleFontsCatalog.h"
 
 #include "google/DecimalText.h"
+#include "platform/DataFile.h"
 #include "platform/Paths.h"
 #include "platform/WebAddresses.h"
 
@@ -236,13 +237,12 @@ std::optional<QList<GoogleFontFamily>> GoogleFontsCatalog::decodeCache(const QBy
 
 std::optional<QList<GoogleFontFamily>> GoogleFontsCatalog::readCache()
 {
-    QFile file(cacheFilePath());
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kDocumentLimit)
+    // Anything but a regular file in its place (a FIFO would hold the read, and the pane on its loading
+    // page, for ever) counts as no cache: the catalogue is fetched again and its write replaces it.
+    const DataFile::Contents contents = DataFile::read(cacheFilePath(), kDocumentLimit);
+    if (!contents.isRead())
         return std::nullopt;
-    const QByteArray bytes = file.read(kDocumentLimit + 1);
-    if (bytes.size() > kDocumentLimit)
-        return std::nullopt;
-    return decodeCache(bytes);
+    return decodeCache(contents.bytes);
 }
 
 std::optional<double> GoogleFontsCatalog::cachedCatalogAge()

@@ -104,8 +104,8 @@ public:
     static QByteArray encodeCache(const QList<GoogleFontFamily>& families);
     // Nothing unless the bytes are a JSON array of records in the cache's form.
     static std::optional<QList<GoogleFontFamily>> decodeCache(const QByteArray& bytes);
-    // Reads and decodes the cache file; nothing when it is missing, too large or undecodable. Disk work:
-    // call it off the main thread.
+    // Reads and decodes the cache file; nothing when it is missing, no regular file, too large or
+    // undecodable. Disk work: call it off the main thread.
     static std::optional<QList<GoogleFontFamily>> readCache();
     // Seconds since the cache file's modification (negative for a date in the future); nothing without a
     // cache file. Reads the file system afresh at every call.
@@ -117,7 +117,8 @@ public:
 
     // ---- Installed families ----
 
-    // The folder that holds the installed families, one folder each; not created here.
+    // The folder that holds the installed families, one folder each; its first use creates it, with its
+    // parents (a failure is ignored here and met by the install that needs the folder).
     static QString installRoot();
     // installRoot plus the family with every "/" made "-"; nothing when the result would not be one
     // folder inside installRoot.
@@ -132,6 +133,14 @@ public:
     // nothing replaced; asked later, it comes too late and the install completes.
     static QCoro::Task<DownloadResult> download(std::shared_ptr<HttpClient> client, QString family,
         ProgressHandler onProgress, QThreadPool* pool, std::shared_ptr<Cancellation> cancellation = nullptr);
+
+    // Each download works in a folder of its own, "Glyphora-" and an upper-case UUID in the temporary
+    // folder, removed however the download ends. A quit or a crash during a download ends it without
+    // that: the quit removes the folders of this process's downloads still running, the next start those
+    // that no running program works in any more. Only folders of exactly that name, owned by this user,
+    // not links, and left alone for a minute are taken: a running download keeps a lock on its folder.
+    static void removeOwnWorkFolders();
+    static void removeLeftoverWorkFolders(const QString& temporaryFolder);
 
 private:
     struct Body {

@@ -15,10 +15,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent>
+
+#include <chrono>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +80,84 @@ QString runFolder()
     return QDir::tempPath() + QStringLiteral("/Glyphora-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
+
+// A folder untouched this long, and unlocked, is no running download's: the lock is taken a moment
+// after the folder is made, and this keeps a start from taking a folder in that moment.
+constexpr std::chrono::seconds kLeftoverAge { 60 };
+
+bool isWorkFolderName(const QString& name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^Glyphora-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// The working folders of this process's downloads, each with the descriptor that holds its lock.
+class WorkFolders {
+public:
+    static WorkFolders& instance()
+    {
+        static WorkFolders folders;
+        return folders;
+    }
+
+    // Makes the folder (with missing parents) and locks it; false when either fails.
+    bool create(const QString& path)
+    {
+        if (!Paths::ensureFolder(QFileInfo(path).path()))
+            return false;
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), 0700) != 0)
+            return false;
+        const int descriptor = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0 || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            ::rmdir(native.constData());
+            return false;
+        }
+        const std::lock_guard lock(m_mutex);
+        m_locks.insert(path, descriptor);
+        return true;
+    }
+
+    // Removes the folder with everything in it, then lets its lock go.
+    void remove(const QString& path)
+    {
+        int descriptor = -1;
+        {
+            const std::lock_guard lock(m_mutex);
+            descriptor = m_locks.take(path);
+        }
+        if (descriptor < 0)
+            return;
+        removeEntry(path);
+        ::close(descriptor);
+    }
+
+    void removeAll()
+    {
+        QHash<QString, int> locks;
+        {
+            const std::lock_guard lock(m_mutex);
+            locks.swap(m_locks);
+        }
+        for (auto it = locks.cbegin(); it != locks.cend(); ++it) {
+            removeEntry(it.key());
+            ::close(it.value());
+        }
+    }
+
+    bool contains(const QString& path)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_locks.contains(path);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, int> m_locks;
+};
 
 // Where a new family folder is put together: in the data folder, on the install folder's file system (so
 // the swap is two renames) but outside it, so a half-built folder never counts as installed.
@@ -140,7 +227,17 @@ std::optional<GoogleFontsCatalog::Manifest> GoogleFontsCatalog::Manifest::parse(
 
 QString GoogleFontsCatalog::installRoot()
 {
-    return Paths::googleFontsFolder();
+    // Made at its first use, as its readers expect (the duplicate scan, the installed families); once
+    // per place, which follows $XDG_DATA_HOME.
+    static std::mutex mutex;
+    static QString made;
+    const QString root = Paths::googleFontsFolder();
+    const std::lock_guard lock(mutex);
+    if (root != made) {
+        Paths::ensureFolder(root);
+        made = root;
+    }
+    return root;
 }
 
 std::optional<QString> GoogleFontsCatalog::familyFolder(const QString& family)
@@ -190,7 +287,8 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std
         co_return DownloadResult { {}, Error::noFontFiles(family) };
 
     const QString workFolder = runFolder();
-    QFuture<bool> creating = QtConcurrent::run(orGlobal(pool), &Paths::ensureFolder, workFolder);
+    QFuture<bool> creating
+        = QtConcurrent::run(orGlobal(pool), [workFolder] { return WorkFolders::instance().create(workFolder); });
     const bool created = co_await creating;
     if (!created) {
         co_return DownloadResult { {},
@@ -199,9 +297,39 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std
     DownloadResult result = co_await downloadFiles(
         client, std::move(*manifest), *folder, workFolder, std::move(onProgress), pool, std::move(cancellation));
     // However the install ended, the working folder goes.
-    QFuture<void> removing = QtConcurrent::run(orGlobal(pool), &removeEntry, workFolder);
+    QFuture<void> removing
+        = QtConcurrent::run(orGlobal(pool), [workFolder] { WorkFolders::instance().remove(workFolder); });
     co_await removing;
     co_return result;
+}
+
+void GoogleFontsCatalog::removeOwnWorkFolders()
+{
+    WorkFolders::instance().removeAll();
+}
+
+void GoogleFontsCatalog::removeLeftoverWorkFolders(const QString& temporaryFolder)
+{
+    const QDir folder(temporaryFolder);
+    const QStringList names = folder.entryList({ QStringLiteral("Glyphora-*") },
+        QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const auto now = std::chrono::system_clock::now();
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name);
+        if (!isWorkFolderName(name) || WorkFolders::instance().contains(path))
+            continue;
+        const QByteArray native = QFile::encodeName(path);
+        const int descriptor = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat info { };
+        const bool ours = ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid()
+            && now - std::chrono::system_clock::from_time_t(info.st_mtime) >= kLeftoverAge;
+        // Held by a running download (of this program in another session): not a leftover.
+        if (ours && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            removeEntry(path);
+        ::close(descriptor);
+    }
 }
 
 namespace {

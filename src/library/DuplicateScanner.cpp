@@ -291,22 +291,19 @@ qint64 Report::totalReclaimable() const
     return total;
 }
 
-QStringList currentSearchPaths()
+QStringList searchPaths()
 {
+    // Both of the program's own folders are made on the way, as their first reader does.
+    const QString googleFonts = Paths::googleFontsFolder();
+    Paths::ensureFolder(googleFonts);
     const QStringList candidates { Paths::userFontsFolder(), Paths::legacyUserFontsFolder(), Paths::localFontsFolder(),
-        LibraryMover::managedLibraryURL(), Paths::googleFontsFolder() };
+        LibraryMover::managedLibraryURL(), googleFonts };
     QStringList existing;
     for (const QString& folder : candidates) {
         if (QFileInfo(folder).isDir())
             existing.append(folder);
     }
     return existing;
-}
-
-QStringList searchPaths()
-{
-    static const QStringList paths = currentSearchPaths();
-    return paths;
 }
 
 std::optional<FileEntry> read(const QString& path)

@@ -75,9 +75,9 @@ using ProgressCallback = std::function<void(const QString& text)>;
 
 // The user's fonts folder and its legacy twin, the local fonts folder (/usr/share/fonts is the system's
 // own and not searched), the managed library and the Google Fonts install folder, keeping those that
-// exist now. Reading the managed library's place creates it.
-QStringList currentSearchPaths();
-// currentSearchPaths() as computed at the first call; the same list for the rest of the process.
+// exist now: computed again for each scan, so a folder made since the last one (the first Google Fonts
+// install, a fonts folder) is searched. The managed library and the Google Fonts install folder are
+// created on the way.
 QStringList searchPaths();
 
 // Nothing when the file is no font FreeType can read or none of its faces has a PostScript name.

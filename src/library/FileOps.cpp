@@ -1,6 +1,7 @@
 #include "library/FileOps.h"
 
 #include "library/GlyphoraJson.h"
+#include "platform/RegularFile.h"
 #include "platform/Sha256.h"
 
 #include <QCoreApplication>
@@ -147,14 +148,13 @@ FileOps::Outcome FileOps::mkpath(const QString& path)
 
 FileOps::Outcome FileOps::copy(const QString& from, const QString& to)
 {
-    FileDescriptor source(::open(native(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!source.valid())
-        return failure(errno);
+    RegularFile opened = RegularFile::open(from, RegularFile::Links::refuse);
+    if (!opened.isOpen())
+        return Outcome::failure(opened.error());
     struct stat info { };
+    FileDescriptor source(opened.release());
     if (::fstat(source.get(), &info) != 0)
         return failure(errno);
-    if (!S_ISREG(info.st_mode))
-        return failure(EINVAL);
     // O_EXCL: a copy never lands on an existing item, not even through a symbolic link.
     FileDescriptor target(::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
     if (!target.valid())

@@ -86,13 +86,6 @@ FolderLibrary::~FolderLibrary()
     m_monitor = nullptr;
 }
 
-const QSet<QString>& FolderLibrary::fontExtensions()
-{
-    static const QSet<QString> extensions { QStringLiteral("otf"), QStringLiteral("ttf"), QStringLiteral("ttc"),
-        QStringLiteral("otc"), QStringLiteral("dfont") };
-    return extensions;
-}
-
 QString FolderLibrary::stateFilePath()
 {
     return MigrationManifest::directory() + QStringLiteral("/watched-folders.json");

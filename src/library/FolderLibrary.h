@@ -51,9 +51,6 @@ public:
         QObject* parent = nullptr);
     ~FolderLibrary() override;
 
-    // Lower-case extensions that count as font files.
-    static const QSet<QString>& fontExtensions();
-
     QList<WatchedFolder> folders() const { return m_folders; }
     QHash<QString, QStringList> files() const { return m_files; }
     bool isScanning() const { return m_isScanning; }

@@ -4,6 +4,7 @@
 
 #include "library/ActivationManager.h"
 #include "library/FolderMonitor.h"
+#include "library/LibraryMover.h"
 #include "platform/Text.h"
 #include "platform/WorkPools.h"
 
@@ -61,8 +62,9 @@ FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
                     pending.append(entryPath);
                 continue;
             }
-            // Only files count: a folder named "x.otf" is not a font.
-            if (entry.isFile() && fontExtensions().contains(entry.suffix().toLower()))
+            // Only files count: a folder named "x.otf" is not a font. The extensions are the mover's, so
+            // whatever it moves into the managed library shows there.
+            if (entry.isFile() && LibraryMover::hasFontExtension(entry.fileName()))
                 scan.files.append(entryPath);
         }
     }

@@ -1,11 +1,12 @@
 #include "platform/DataFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +14,6 @@
 namespace DataFile {
 
 namespace {
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // A rename that fails instead of replacing an existing name.
 bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
@@ -42,53 +38,17 @@ bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 Contents read(const QString& path, qint64 maxBytes)
 {
     Contents contents;
-    const QByteArray encoded = QFile::encodeName(path);
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
-    const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return contents;
-        contents.status = Contents::Status::unreadable;
-        contents.error = systemError(errno);
+    RegularFile file = RegularFile::open(path);
+    if (file.status() == RegularFile::Status::missing)
+        return contents;
+    QString reason;
+    if (std::optional<QByteArray> bytes = file.readAll(maxBytes, &reason)) {
+        contents.status = Contents::Status::read;
+        contents.bytes = std::move(*bytes);
         return contents;
     }
     contents.status = Contents::Status::unreadable;
-    struct stat info { };
-    if (::fstat(descriptor, &info) != 0) {
-        contents.error = systemError(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        contents.error = QStringLiteral("not a regular file");
-    } else if (info.st_size > maxBytes) {
-        contents.error = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-    } else {
-        QByteArray bytes;
-        char buffer[65536];
-        bool failed = false;
-        for (;;) {
-            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                contents.error = systemError(errno);
-                failed = true;
-                break;
-            }
-            if (count == 0)
-                break;
-            bytes.append(buffer, count);
-            // A file that grows while it is read is bounded all the same.
-            if (bytes.size() > maxBytes) {
-                contents.error = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-                failed = true;
-                break;
-            }
-        }
-        if (!failed) {
-            contents.status = Contents::Status::read;
-            contents.bytes = bytes;
-        }
-    }
-    ::close(descriptor);
+    contents.error = reason;
     return contents;
 }
 

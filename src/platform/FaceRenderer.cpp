@@ -1,6 +1,7 @@
 #include "platform/FaceRenderer.h"
 
 #include "platform/CharacterFallback.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLayout.h"
 
 #include <QFile>
@@ -118,26 +119,31 @@ public:
         auto opened = std::make_shared<OpenFace>();
         opened->location = location;
         opened->memory = memory;
-        QFile file(location.filePath);
-        if (memory.isNull() && !file.open(QIODevice::ReadOnly))
-            return nullptr;
+        // A font of a watched folder may have been swapped for a FIFO since it was listed: never waited on.
+        std::optional<RegularFile> file;
+        if (memory.isNull()) {
+            file = RegularFile::open(location.filePath);
+            if (!file->isOpen())
+                return nullptr;
+        }
         FT_Error error = 0;
         if (!memory.isNull()) {
             // Shares the font's bytes; its other holders never change them.
             opened->data = memory.bytes();
             error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
                 static_cast<FT_Long>(opened->data.size()), 0, &opened->face);
-        } else if (file.size() <= kReadWholeFileLimit) {
-            opened->data = file.readAll();
-            if (opened->data.size() != file.size())
+        } else if (file->size() <= kReadWholeFileLimit) {
+            std::optional<QByteArray> bytes = file->readAll(kReadWholeFileLimit);
+            if (!bytes || bytes->size() != file->size())
                 return nullptr;
+            opened->data = std::move(*bytes);
             error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
                 static_cast<FT_Long>(opened->data.size()), location.faceIndex, &opened->face);
         } else {
             const QByteArray path = QFile::encodeName(location.filePath);
             error = FT_New_Face(m_library, path.constData(), location.faceIndex, &opened->face);
         }
-        file.close();
+        file.reset();
         if (error != 0) {
             opened->face = nullptr;
             return nullptr;

@@ -40,6 +40,10 @@ struct FontDescriptor {
     // Present only for a face of a variable font (each named instance, or the font itself when it has none).
     std::optional<QList<VariationAxis>> variationAxes;
 
+    // What tells two files of one face apart by age: head.fontRevision, then the version string (name 5).
+    double fontRevision = 0;
+    std::optional<QString> version;
+
     bool operator==(const FontDescriptor& other) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/FontFace.h"
 
 #include "platform/FontNames.h"
+#include "platform/RegularFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,9 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -107,17 +106,12 @@ FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* s
     FT_Library library = threadLibrary();
     if (!library || filePath.isEmpty())
         return nullptr;
-    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    RegularFile file = RegularFile::open(filePath);
+    if (!file.isOpen() || file.size() <= 0)
         return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
-        ::close(fd);
-        return nullptr;
-    }
     auto* stream = new FT_StreamRec{};
-    stream->size = static_cast<unsigned long>(status.st_size);
-    stream->descriptor.pointer = new StreamSource { fd, 0, 0, nullptr };
+    stream->size = static_cast<unsigned long>(file.size());
+    stream->descriptor.pointer = new StreamSource { file.release(), 0, 0, nullptr };
     stream->read = readAt;
     stream->close = closeStream;
 

@@ -23,6 +23,7 @@ enum NameId : quint16 {
     licenseURL = 14,
     typographicFamily = 16,
     typographicSubfamily = 17,
+    variationsPostScriptNamePrefix = 25,
 };
 
 // The text of one record's bytes; nothing for an encoding we cannot decode.

@@ -7,8 +7,11 @@
 #include "platform/PostScriptResolver.h"
 #include "platform/Text.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -25,6 +28,9 @@
 namespace FontSystem {
 
 namespace {
+
+// The longest PostScript name the platform and the OpenType name table allow.
+constexpr qsizetype kMaximumPostScriptName = 63;
 
 // Where a listed file comes from, in the order a PostScript name found in several files prefers them:
 // the fonts installed in fontconfig's own folders, then the files we activated (our links in the user
@@ -43,6 +49,7 @@ struct InstanceCoordinates {
     std::optional<double> width;   // wdth, percent of normal
     std::optional<double> slant;   // slnt, degrees
     std::optional<quint16> subfamilyNameId;
+    std::optional<quint16> postScriptNameId;
 };
 
 double clampTrait(double value) { return std::clamp(value, -1.0, 1.0); }
@@ -113,6 +120,9 @@ InstanceCoordinates coordinatesOf(const FT_MM_Var& mm, FT_UInt instance)
     InstanceCoordinates coordinates;
     const FT_Var_Named_Style& style = mm.namedstyle[instance];
     coordinates.subfamilyNameId = static_cast<quint16>(style.strid);
+    // 0xFFFF: the instance names no PostScript name of its own.
+    if (style.psid != 0xFFFF)
+        coordinates.postScriptNameId = static_cast<quint16>(style.psid);
     for (FT_UInt i = 0; i < mm.num_axis; ++i) {
         const double value = style.coords[i] / 65536.0;
         switch (mm.axis[i].tag) {
@@ -145,9 +155,26 @@ FontDescriptor describe(const FontFace& face, const QString& filePath, const Ins
         if (!descriptor.style)
             descriptor.style = face.name(FontNames::subfamily);
     }
+    // FreeType names an instance from the variations prefix alone, and names none when the font has no
+    // prefix and a family name with a space, even for an instance that carries its own name: such faces,
+    // which fontconfig and every other program list, were left out.
+    if (instance && descriptor.postScriptName.isEmpty()) {
+        if (instance->postScriptNameId)
+            descriptor.postScriptName = face.name(*instance->postScriptNameId).value_or(QString());
+        if (descriptor.postScriptName.isEmpty() && descriptor.style) {
+            std::optional<QString> prefix = face.name(FontNames::variationsPostScriptNamePrefix);
+            if (!prefix || prefix->isEmpty())
+                prefix = descriptor.family;
+            if (prefix)
+                descriptor.postScriptName = instancePostScriptName(*prefix, *descriptor.style);
+        }
+    }
     descriptor.filePath = filePath;
     descriptor.location = face.location();
     descriptor.variationAxes = axes;
+    if (const auto* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(ft, FT_SFNT_HEAD)))
+        descriptor.fontRevision = head->Font_Revision / 65536.0;
+    descriptor.version = face.name(FontNames::version);
 
     auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
     if (os2 && os2->version == 0xFFFF)
@@ -298,6 +325,59 @@ QList<ListedFace> listedFaces(const QString& linkFolder)
 
 }  // namespace
 
+QString instancePostScriptName(const QString& familyPrefix, const QString& subfamily)
+{
+    // Only ASCII letters and digits stay: spaces, hyphens and every other character go.
+    const auto sanitized = [](const QString& text) {
+        QString kept;
+        for (const QChar c : text) {
+            if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+                kept.append(c);
+        }
+        return kept;
+    };
+    const QString prefix = sanitized(familyPrefix);
+    if (prefix.isEmpty())
+        return {};
+    const QString style = sanitized(subfamily);
+    const QString name = style.isEmpty() ? prefix : prefix + u'-' + style;
+    if (name.size() <= kMaximumPostScriptName)
+        return name;
+    // Too long for a PostScript name: its start, then a hash that tells the instances apart.
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(name.toLatin1(), QCryptographicHash::Sha256).toHex().left(8).toUpper());
+    const QString tail = u'-' + hash + QStringLiteral("...");
+    return name.left(kMaximumPostScriptName - tail.size()) + tail;
+}
+
+int compareVersions(const FontDescriptor& a, const FontDescriptor& b)
+{
+    if (a.fontRevision != b.fontRevision)
+        return a.fontRevision < b.fontRevision ? -1 : 1;
+    // "Version 2.1.0;..." : the numbers of the first dotted run, compared one by one.
+    const auto numbers = [](const std::optional<QString>& version) {
+        QList<qint64> parts;
+        if (!version)
+            return parts;
+        static const QRegularExpression run(QStringLiteral("\\d+(?:\\.\\d+)*"));
+        const QRegularExpressionMatch match = run.match(*version);
+        if (!match.hasMatch())
+            return parts;
+        for (const QStringView part : QStringView(match.capturedView()).split(u'.'))
+            parts.append(part.left(18).toLongLong());
+        return parts;
+    };
+    const QList<qint64> left = numbers(a.version);
+    const QList<qint64> right = numbers(b.version);
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qint64 x = left.value(i);
+        const qint64 y = right.value(i);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 double weightTrait(double weightClass)
 {
     const double w = weightClass <= 400 ? (weightClass - 400) / 300 : (weightClass - 400) / 500;
@@ -328,14 +408,19 @@ QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
 
     QList<FontDescriptor> descriptors;
     descriptors.reserve(listed.size());
-    QSet<QString> seen;
+    // The place each PostScript name holds in the list: a later file of the name takes it when newer.
+    QHash<QString, qsizetype> placeOf;
     for (const QList<FontDescriptor>& faces : perFace) {
         for (const FontDescriptor& descriptor : faces) {
             if (removeDuplicates && !descriptor.postScriptName.isEmpty()) {
                 const QString key = Text::nfc(descriptor.postScriptName);
-                if (seen.contains(key))
+                const auto place = placeOf.constFind(key);
+                if (place != placeOf.cend()) {
+                    if (compareVersions(descriptor, descriptors.at(*place)) > 0)
+                        descriptors[*place] = descriptor;
                     continue;
-                seen.insert(key);
+                }
+                placeOf.insert(key, descriptors.size());
             }
             descriptors.append(descriptor);
         }

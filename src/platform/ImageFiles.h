@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -16,6 +17,10 @@ inline constexpr qint64 kMaxPixels = 100'000'000;
 // read() and by those who take images decoded by Qt itself (the clipboard, drops).
 void allowLargeImages();
 
+// The format a file's first bytes announce: "png", "jpeg", "gif", "bmp", "pgm", "ppm", "webp" or "tiff";
+// empty for anything else, whatever the file's name says.
+QByteArray rasterFormat(const QByteArray& head);
+
 enum class Refusal { none, notAnImage, tooLarge };
 
 struct Loaded {
@@ -23,8 +28,10 @@ struct Loaded {
     Refusal refusal = Refusal::none; // why there is no image
 };
 
-// The picture of an image file, turned as its orientation tag says, or why there is none: not an image
-// (a missing or unreadable file, a folder, a FIFO, a file no decoder takes) or a picture over kMaxPixels.
+// The picture of a raster image file (rasterFormat), turned as its orientation tag says, or why there is
+// none: not an image (a missing or unreadable file, a folder, a FIFO, another kind of file, one that cannot
+// be decoded) or a picture over kMaxPixels. Only the format its bytes announce is tried: a vector drawing
+// is never handed to a reader that may load further files it names, itself included.
 // Decoding a photograph takes a while: call it off the main thread.
 Loaded load(const QString& path);
 // The picture alone; nothing when it cannot be decoded or is too large.

@@ -2,6 +2,7 @@
 
 #include "platform/FontConfig.h"
 #include "platform/RegisteredFontsNotifier.h"
+#include "platform/RegularFile.h"
 #include "platform/WorkPools.h"
 
 #include <QCoro/QCoroFuture>
@@ -99,13 +100,17 @@ std::vector<Scanned> scanSync(const QStringList& paths)
     for (const QString& path : paths) {
         Scanned scanned { path, {}, std::nullopt };
         const QString name = QFileInfo(path).fileName();
-        const QFileInfo info(path);
-        if (!info.exists()) {
+        // Looked at without blocking first: fontconfig opens the path as it is, and a FIFO in a watched
+        // folder would hold its open (and every later fontconfig call) for ever.
+        const RegularFile opened = RegularFile::open(path);
+        if (opened.status() == RegularFile::Status::missing) {
             scanned.error = ProcessFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name);
+        } else if (opened.status() == RegularFile::Status::notRegular) {
+            scanned.error = ProcessFontRegistry::tr("« %1 » n'est pas un fichier ordinaire.").arg(name);
         } else {
             FcFontSet* set = FcFontSetCreate();
             const QByteArray file = QFile::encodeName(path);
-            if (info.isFile())
+            if (opened.isOpen())
                 FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.constData()), static_cast<unsigned int>(-1),
                     nullptr, nullptr, set);
             if (set->nfont == 0) {

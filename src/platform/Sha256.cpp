@@ -1,5 +1,7 @@
 #include "platform/Sha256.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -42,9 +44,10 @@ namespace Sha256 {
 
 std::optional<QString> ofFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    RegularFile file = RegularFile::open(path);
+    if (!file.isOpen())
         return std::nullopt;
+    const int fd = file.descriptor();
     const Context context = startDigest();
     std::optional<QString> result;
     if (context) {
@@ -52,9 +55,7 @@ std::optional<QString> ofFile(const QString& path)
         std::unique_ptr<char[]> buffer(new char[kReadSize]);
         bool failed = false;
         for (;;) {
-            const ssize_t read = ::read(fd, buffer.get(), kReadSize);
-            if (read < 0 && errno == EINTR)
-                continue;
+            const qint64 read = file.read(buffer.get(), kReadSize);
             if (read < 0) {
                 failed = true;
                 break;
@@ -69,7 +70,6 @@ std::optional<QString> ofFile(const QString& path)
         if (!failed)
             result = finish(context.get());
     }
-    ::close(fd);
     return result;
 }
 

@@ -10,8 +10,9 @@
 namespace Sha256 {
 
 // The digest of a file's whole content as 64 lowercase hexadecimal digits, streamed in 1 MiB reads.
-// Nothing when the file cannot be opened or a read fails part way: a digest of part of a file would be
-// recorded as the file's and later mistaken for a changed file.
+// Nothing when the file cannot be opened, is no regular file (RegularFile: a FIFO is never waited on) or
+// a read fails part way: a digest of part of a file would be recorded as the file's and later mistaken
+// for a changed file.
 std::optional<QString> ofFile(const QString& path);
 QString ofBytes(const QByteArray& bytes);
 

@@ -34,6 +34,13 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
 namespace {
 
 const QUrl kMetadata(QStringLiteral("https://fonts.google.com/metadata/fonts"));
@@ -541,4 +548,60 @@ TEST(AppStateGoogle, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
     QCoro::waitFor(network.removeGoogleFamily(googleFamily(kFamily)));
     EXPECT_FALSE(FontListing::fcListFamilies().contains(kFamily));
     EXPECT_TRUE(QFileInfo::exists(Paths::dataHome() + QStringLiteral("/Trash/files/") + kFamily));
+}
+
+// A quit during an install left its working folder, partial downloads and all, in the temporary folder
+// for good. The quit now removes what its installs left, and a start what an earlier run's did.
+TEST(AppStateGoogle, aQuitDuringAnInstallLeavesNoWorkingFolderAndAStartClearsOlderOnes)
+{
+    GoogleFixture fixture;
+    fixture.serveFamily();
+    const QString temp = QDir::tempPath();
+    ASSERT_TRUE(temp.startsWith(fixture.sandbox.root()));
+    const auto working
+        = [&temp] { return QDir(temp).entryList({ QStringLiteral("Glyphora-*") }, QDir::AllEntries | QDir::Hidden); };
+    // The manifest comes; the first font file never does.
+    FakeHttpClient* client = fixture.client.get();
+    const auto serveManifest = client->handler;
+    client->handler = [client, serveManifest](const HttpClient::Request& request) {
+        client->hold();
+        return serveManifest(request);
+    };
+    {
+        auto state = fixture.make();
+        QCoro::Task<> install = state->installGoogleFamily(googleFamily(kFamily));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return client->inFlight == 1 && working().size() == 1; }, kEventuallyMs));
+        // What an interrupted download leaves: a file written whole, beside which more were coming.
+        write(temp + QLatin1Char('/') + working().first() + QStringLiteral("/GlyphoraFixture-Regular.ttf"), "x");
+    }
+    EXPECT_TRUE(working().isEmpty());
+
+    // An earlier run's folder goes at the next start; anything else stays: a folder of another name, a
+    // link, a folder a running download still holds, one made a moment ago.
+    const auto makeFolder = [&temp](const QString& name, int minutesOld) {
+        const QString path = temp + QLatin1Char('/') + name;
+        EXPECT_TRUE(write(path + QStringLiteral("/part.ttf"), "partial"));
+        const timespec when { ::time(nullptr) - 60 * minutesOld, 0 };
+        const timespec times[2] = { when, when };
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return path;
+    };
+    const QString leftover = makeFolder(QStringLiteral("Glyphora-0F8B2C1E-5D3A-4B6C-9E7F-1A2B3C4D5E6F"), 10);
+    const QString lowerCase = makeFolder(QStringLiteral("Glyphora-0f8b2c1e-5d3a-4b6c-9e7f-1a2b3c4d5e6f"), 10);
+    const QString other = makeFolder(QStringLiteral("Glyphora-notes"), 10);
+    const QString held = makeFolder(QStringLiteral("Glyphora-11111111-2222-3333-4444-555555555555"), 10);
+    const QString recent = makeFolder(QStringLiteral("Glyphora-66666666-7777-8888-9999-AAAAAAAAAAAA"), 0);
+    const QString target = makeFolder(QStringLiteral("elsewhere"), 10);
+    const QString link = temp + QStringLiteral("/Glyphora-BBBBBBBB-CCCC-DDDD-EEEE-FFFFFFFFFFFF");
+    ASSERT_TRUE(QFile::link(target, link));
+    const int lock = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+    auto state = fixture.make();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(leftover); }, kEventuallyMs));
+    fixture.utilityPool.waitForDone();
+    for (const QString& kept : { lowerCase, other, held, recent, target + QStringLiteral("/part.ttf"), link })
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    ::close(lock);
 }

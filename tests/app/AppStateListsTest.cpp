@@ -133,9 +133,9 @@ TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharact
             EXPECT_EQ(Access::tagsRevision(*state), revision);
             continue;
         }
-        // Kept in memory in composed form, written to the store as given.
+        // Kept in composed form, in memory and in the store alike.
         EXPECT_EQ(state->tags(QStringLiteral("Garamond")), QStringList { Text::nfc(*c.stored) });
-        EXPECT_EQ(state->store()->tags().value(QStringLiteral("Garamond")), QSet<QString> { *c.stored });
+        EXPECT_EQ(state->store()->tags().value(QStringLiteral("Garamond")), QSet<QString> { Text::nfc(*c.stored) });
         EXPECT_EQ(Access::tagsRevision(*state), revision + 1);
     }
 
@@ -196,6 +196,39 @@ TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow
     EXPECT_GT(Access::tagsRevision(*state), revision);
     EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("neuf")));
     EXPECT_EQ(state->filters().tags, (QSet<QString> { QStringLiteral("neuf"), QStringLiteral("autre") }));
+}
+
+// A tag typed decomposed ("Cafe" and U+0301) was stored as typed while the lists keyed it composed:
+// removing, renaming or deleting it looked done, the store kept it, and a relaunch brought it back.
+TEST(AppStateTags, aTagTypedDecomposedIsRemovedRenamedAndDeletedForGood)
+{
+    StateFixture fixture;
+    const QString typed = QStringLiteral("Cafe\u0301");
+    const QString shown = QStringLiteral("Caf\u00e9");
+    const auto relaunch = [&fixture] {
+        auto state = fixture.make();
+        Access::reloadTags(*state);
+        return state;
+    };
+    {
+        auto state = fixture.make();
+        state->setTag(typed, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }, true);
+        EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { shown, 3 } }));
+        state->setTag(typed, { QStringLiteral("A") }, false);
+        // The sidebar and the menus hand back the tag as they show it.
+        state->setSidebarSelection(SidebarSelection::tag(shown));
+        state->renameTag(shown, QStringLiteral("The\u0301 vert"));
+        EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("Th\u00e9 vert")));
+        state->setTag(typed, { QStringLiteral("D") }, true);
+        state->deleteTag(typed);
+    }
+    auto state = relaunch();
+    EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { QStringLiteral("Th\u00e9 vert"), 2 } }));
+    EXPECT_EQ(state->store()->tags(),
+        (QHash<QString, QSet<QString>> { { QStringLiteral("B"), { QStringLiteral("Th\u00e9 vert") } },
+            { QStringLiteral("C"), { QStringLiteral("Th\u00e9 vert") } } }));
+    state->deleteTag(QStringLiteral("The\u0301 vert"));
+    EXPECT_TRUE(relaunch()->allTags().isEmpty());
 }
 
 TEST(AppStateTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)

@@ -164,16 +164,29 @@ TEST(AppStateLoading, aLoadWhileOneRunsChangesNothing)
     EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
 }
 
+// A session without a store used to look like any other while it kept nothing: the error now says that
+// edits cannot be saved, and each edit says it was not.
 TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
 {
     LoadFixture fixture;
-    const QString blocked = fixture.sandbox.path(QStringLiteral("index.sqlite"));
-    ASSERT_TRUE(QDir().mkpath(blocked));
-    auto state = fixture.make(blocked);
+    // Not even a fresh index can be made where a file stands in place of its folder.
+    const QString notAFolder = fixture.sandbox.path(QStringLiteral("data"));
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto state = fixture.make(notAFolder + QStringLiteral("/index.sqlite"));
     ASSERT_TRUE(state->loadError());
     EXPECT_TRUE(state->loadError()->startsWith(QStringLiteral("Ouverture de l'index impossible : ")))
         << state->loadError()->toStdString();
+    EXPECT_TRUE(state->loadError()->endsWith(QStringLiteral(
+        "Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.")))
+        << state->loadError()->toStdString();
     EXPECT_EQ(state->store(), nullptr);
+    state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Modification non enregistrée : l'index n'a pas pu être ouvert."));
+    EXPECT_TRUE(state->favorites().isEmpty());
 
     Recorder recorder(*state);
     QCoro::waitFor(state->load());
@@ -229,6 +242,63 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
     ASSERT_TRUE(state->notice());
     EXPECT_TRUE(state->notice()->isError);
     EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+}
+
+// After an unclean stop the write-ahead journal still holds the index's pages, and SQLite reads them from
+// there: a file overwritten by anything at all then opened as if whole, was neither kept aside nor
+// reported, and only looked like an index until its journal was folded back. It is now kept aside with
+// its journals, as found, and the fresh index keeps what the session does.
+TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOneKeepsTheEdits)
+{
+    LoadFixture fixture;
+    const QString index = FontIndexStore::defaultURL();
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        state->setTag(QStringLiteral("titre"), { QStringLiteral("Glyphora Fixture") }, true);
+        // The files as a killed program leaves them: the journals beside the index, nothing folded back.
+        for (const char* suffix : { "", "-wal", "-shm" }) {
+            const QString name = index + QLatin1String(suffix);
+            ASSERT_TRUE(QFile::exists(name)) << suffix;
+            ASSERT_TRUE(QFile::copy(name, name + QStringLiteral(".unclean")));
+        }
+    }
+    for (const char* suffix : { "", "-wal", "-shm" }) {
+        const QString name = index + QLatin1String(suffix);
+        QFile::remove(name);
+        ASSERT_TRUE(QFile::rename(name + QStringLiteral(".unclean"), name));
+    }
+    QByteArray noise(qMax<qint64>(QFileInfo(index).size(), 4096), '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QFile damaged(index);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(noise);
+    damaged.close();
+
+    auto state = fixture.make();
+    ASSERT_NE(state->store(), nullptr);
+    EXPECT_FALSE(state->loadError());
+    const QStringList aside = QDir(QFileInfo(index).path()).entryList({ QStringLiteral("index.sqlite.damaged-*") });
+    ASSERT_EQ(aside.size(), 3) << aside.join(QLatin1Char(' ')).toStdString();
+    const QString kept = QFileInfo(index).path() + QLatin1Char('/') + aside.first();
+    QFile keptFile(kept);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), noise);
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("-wal")));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("-shm")));
+
+    QCoro::waitFor(state->load());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+    EXPECT_TRUE(state->favorites().isEmpty());
+    state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+    state.reset();
+    state = fixture.make();
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
 }
 
 // A FIFO (or anything but a regular file) in place of one of the program's files used to hang the start

@@ -10,6 +10,7 @@
 #include "FakeScheduler.h"
 #include "Sandbox.h"
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,7 @@ struct AppStateLibraryTestAccess {
     static bool hasVisibleCache(const AppState& state) { return state.m_visibleCache.has_value(); }
     static qint64 visibleComputations(const AppState& state) { return state.m_visibleComputations; }
     static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
+    static void reloadTags(AppState& state) { state.reloadTags(); }
     static void setShuffleActive(AppState& state, bool active) { state.setShuffleActive(active); }
     static const FontRecord& representativeFace(const FontFamily& family)
     {
@@ -49,7 +51,8 @@ struct StateFixture {
     FakeFontRegistry processRegistry;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
 
-    // With a store in the sandbox's data folder, or none when storePath names a folder.
+    // With a store in the sandbox's data folder, or none when storePath names a place where no file can
+    // be made.
     std::unique_ptr<AppState> make(std::optional<QString> storePath = std::nullopt)
     {
         AppState::Dependencies dependencies;
@@ -60,7 +63,14 @@ struct StateFixture {
         dependencies.processRegistry = &processRegistry;
         return std::make_unique<AppState>(dependencies);
     }
-    std::unique_ptr<AppState> makeWithoutStore() { return make(sandbox.root()); }
+    std::unique_ptr<AppState> makeWithoutStore()
+    {
+        // A file stands where the store's folder should be.
+        const QString notAFolder = sandbox.path(QStringLiteral("not-a-folder"));
+        if (QFile file(notAFolder); file.open(QIODevice::WriteOnly))
+            file.close();
+        return make(notAFolder + QStringLiteral("/index.sqlite"));
+    }
 };
 
 // A face as the tests describe it; everything left out takes an ordinary value.

@@ -86,6 +86,38 @@ TEST_F(IndexStoreTest, tagsAreSetRenamedIntoEachOtherAndDeleted)
     EXPECT_EQ(store->tags(), (QHash<QString, QSet<QString>> { { "Alpha", { "titre" } } }));
 }
 
+// A tag written decomposed ("Cafe" and U+0301) was stored as typed while everyone else compared composed
+// forms: it could not be removed, renamed or deleted. Tags and families are stored composed, rows of
+// another form are folded into them at opening, and each operation reaches the row whatever form it is
+// given.
+TEST_F(IndexStoreTest, tagsAreStoredComposedAndEveryOperationReachesTheirRows)
+{
+    const QString composed = QStringLiteral("Caf\u00e9");
+    const QString decomposed = QStringLiteral("Cafe\u0301");
+    const QString family = QStringLiteral("Ame\u0301lie Sans");
+    const QString familyComposed = QStringLiteral("Am\u00e9lie Sans");
+    // Rows as an earlier version wrote them, the same tag in both forms on one family.
+    exec("INSERT INTO tags(family,tag) VALUES('Alpha','Cafe\xcc\x81'), ('Alpha','Caf\xc3\xa9'), "
+         "('Beta','Cafe\xcc\x81'), ('Ame\xcc\x81lie Sans','titre');");
+    reopen();
+    EXPECT_EQ(rows("tags"), 3);
+    const QHash<QString, QSet<QString>> folded { { "Alpha", { composed } }, { "Beta", { composed } },
+        { familyComposed, { "titre" } } };
+    EXPECT_EQ(store->tags(), folded);
+
+    EXPECT_FALSE(store->setTag(decomposed, { "Gamma", family }, true));
+    EXPECT_EQ(value("SELECT count(*) FROM tags WHERE tag='Caf\xc3\xa9';"), "4");
+    EXPECT_FALSE(store->setTag(decomposed, { "Alpha", family }, false));
+    EXPECT_EQ(store->tags().value(familyComposed), QSet<QString> { "titre" });
+    EXPECT_FALSE(store->tags().contains("Alpha"));
+    EXPECT_FALSE(store->renameTag(decomposed, QStringLiteral("The\u0301")));
+    EXPECT_EQ(value("SELECT count(*) FROM tags WHERE tag='Th\xc3\xa9';"), "2");
+    EXPECT_FALSE(store->renameTag(QStringLiteral("Th\u00e9"), QStringLiteral("The\u0301"))); // the same tag
+    EXPECT_EQ(rows("tags"), 3);
+    EXPECT_FALSE(store->deleteTag(QStringLiteral("The\u0301")));
+    EXPECT_EQ(store->tags(), (QHash<QString, QSet<QString>> { { familyComposed, { "titre" } } }));
+}
+
 // Renaming a tag onto itself used to copy nothing and then delete every row of it.
 TEST_F(IndexStoreTest, renameTagWithEqualNamesKeepsTheTag)
 {

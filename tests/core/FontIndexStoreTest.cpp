@@ -10,6 +10,9 @@
 #include <functional>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 FontRecord record(const QString& psName, const QString& family = QStringLiteral("Family"))
@@ -258,10 +261,13 @@ TEST_F(IndexStoreTest, failedInsertReportsStepAndKeepsPreviousRows)
 
 TEST_F(IndexStoreTest, unusableFilesGiveTheirErrors)
 {
-    const QString folder = path() + QStringLiteral(".d");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    // Not even a fresh index can be made under a file.
+    const QString notAFolder = path() + QStringLiteral(".d");
+    QFile plain(notAFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     FontIndexStore::StoreError error;
-    EXPECT_FALSE(FontIndexStore::open(folder, &error));
+    EXPECT_FALSE(FontIndexStore::open(notAFolder + QStringLiteral("/index.sqlite"), &error));
     EXPECT_EQ(error.kind, FontIndexStore::StoreError::Kind::open);
     EXPECT_FALSE(error.message.isEmpty());
     EXPECT_EQ(error.description(), QStringLiteral("Ouverture de l'index impossible : ") + error.message);
@@ -343,6 +349,125 @@ TEST_F(IndexStoreTest, damagedFilesAreMovedAsideAndAFreshIndexMade)
     store = FontIndexStore::open(path(), nullptr, &report);
     ASSERT_TRUE(store);
     EXPECT_FALSE(report.damagedCopy);
+}
+
+// Every other way a file could fail to serve ended differently: a file overwritten after an unclean stop
+// opened through its write-ahead journal as if whole, and anything but a file in its place made the
+// program run without an index. Each now ends as damage does: kept aside as found, journals and all, and a
+// fresh index in its place.
+TEST_F(IndexStoreTest, everyFileThatCannotServeIsKeptAsideWithItsJournals)
+{
+    const auto noise = [](qsizetype size) {
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        return bytes;
+    };
+    const auto writeFile = [](const QString& name, const QByteArray& bytes) {
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    struct Case {
+        const char* what;
+        // Puts the unusable thing at the index's path; answers whether the case applies here.
+        std::function<bool()> spoil;
+        bool journals = false;
+    };
+    const Case cases[] = {
+        { "overwritten after an unclean stop, its journal holding the pages",
+            [&] {
+                // The journals as a killed program leaves them: copied while the connection is open.
+                EXPECT_FALSE(store->setFavorite("Alpha", true));
+                EXPECT_FALSE(store->replaceAll(records({ "A", "B", "C" })));
+                for (const char* suffix : { "-wal", "-shm" })
+                    EXPECT_TRUE(QFile::copy(path() + suffix, path() + suffix + QStringLiteral(".unclean")));
+                store.reset();
+                for (const char* suffix : { "-wal", "-shm" }) {
+                    QFile::remove(path() + suffix);
+                    EXPECT_TRUE(QFile::rename(path() + suffix + QStringLiteral(".unclean"), path() + suffix));
+                }
+                writeFile(path(), noise(4096));
+                return true;
+            },
+            true },
+        { "overwritten, no journal",
+            [&] {
+                store.reset();
+                writeFile(path(), noise(20000));
+                return true;
+            } },
+        { "a FIFO",
+            [&] {
+                store.reset();
+                QFile::remove(path());
+                return ::mkfifo(QFile::encodeName(path()).constData(), 0600) == 0;
+            } },
+        { "a folder",
+            [&] {
+                store.reset();
+                QFile::remove(path());
+                return QDir().mkpath(path());
+            } },
+        { "a file that cannot be read",
+            [&] {
+                store.reset();
+                return ::geteuid() != 0 && QFile::setPermissions(path(), QFileDevice::Permissions());
+            } },
+        { "a file that cannot be written",
+            [&] {
+                store.reset();
+                return ::geteuid() != 0 && QFile::setPermissions(path(), QFileDevice::ReadOwner);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reopen();
+        if (!c.spoil()) {
+            // Root reads and writes whatever the mode says.
+            QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            continue;
+        }
+        const QFileInfo spoiled(path());
+        const QByteArray bytes = spoiled.isFile() && spoiled.isReadable() ? [&] {
+            QFile file(path());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }() : QByteArray();
+
+        FontIndexStore::StoreError error;
+        FontIndexStore::OpenReport report;
+        store = FontIndexStore::open(path(), &error, &report);
+        ASSERT_TRUE(store) << qPrintable(error.description());
+        ASSERT_TRUE(report.damagedCopy);
+        const QString kept = *report.damagedCopy;
+        EXPECT_TRUE(kept.startsWith(path() + QStringLiteral(".damaged-")));
+        const QFileInfo keptInfo(kept);
+        EXPECT_TRUE(keptInfo.exists() || keptInfo.isSymLink());
+        if (spoiled.isFile()) {
+            QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile file(kept);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes) << "kept as found";
+        }
+        EXPECT_EQ(QFileInfo::exists(kept + QStringLiteral("-wal")), c.journals);
+        EXPECT_EQ(QFileInfo::exists(kept + QStringLiteral("-shm")), c.journals);
+
+        EXPECT_TRUE(store->favorites().isEmpty());
+        EXPECT_FALSE(store->setFavorite("Beta", true));
+        reopen();
+        EXPECT_EQ(store->favorites(), QSet<QString> { "Beta" });
+        store.reset();
+        for (const QString& name : QDir(QFileInfo(path()).path()).entryList({ QStringLiteral("*.damaged-*") })) {
+            const QString full = QFileInfo(path()).path() + QLatin1Char('/') + name;
+            if (QFileInfo(full).isDir())
+                QDir(full).removeRecursively();
+            else
+                QFile::remove(full);
+        }
+        QFile::remove(path());
+        QFile::remove(path() + QStringLiteral("-wal"));
+        QFile::remove(path() + QStringLiteral("-shm"));
+    }
 }
 
 // A fonts table of another version kept its old columns, so every save failed at prepare and every start

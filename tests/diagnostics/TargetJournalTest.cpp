@@ -3,14 +3,18 @@
 #include "bridge/HostApps.h"
 #include "platform/DesktopEntries.h"
 
+#include "Eventually.h"
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
+
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -84,6 +88,44 @@ TEST(TargetJournal, writesSixtyLinesOneASecondFollowingTheHosts)
     const QStringList lines = journalLines(path);
     ASSERT_EQ(lines.size(), TargetJournal::kLineCount);
     EXPECT_TRUE(lines.constLast().startsWith("59s  premier plan=?"));
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+// The journal of "--journal-cible" awaited its desktop entries as a temporary, which GCC 12 released twice:
+// the heap was corrupted while the journal ran, and the program died painting a card soon after its
+// minute ended. Under the address sanitizer this run reports the freed memory it touched.
+TEST(TargetJournal, startedAsTheProgramStartsItRunsItsMinuteNamingApplicationsByTheirEntries)
+{
+    Sandbox sandbox;
+    const QString applications = sandbox.dataHome() + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile entry(applications + QStringLiteral("/resolve.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Studio de montage\nExec=/opt/resolve/bin/resolve %u\n");
+    entry.close();
+    FakeScheduler scheduler;
+    FakeWorkspace workspace;
+    HostApps hosts(workspace);
+    workspace.activate(FakeWorkspace::app(
+        77, QStringLiteral("com.blackmagic-design.DaVinciResolve"), QStringLiteral("/opt/resolve/bin/resolve")));
+    const QString path = sandbox.path("journal.txt");
+
+    QCoro::Task<> journal = TargetJournal::start(path, &hosts, scheduler, QStringLiteral("Glyphora"));
+    // The entries are read on a worker; the first line follows them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, kEventuallyMs));
+    // The last line is followed by one more second before the journal ends.
+    for (int second = 1; second <= TargetJournal::kLineCount; ++second) {
+        scheduler.advance(1s);
+        if (second == 30)
+            workspace.activate(FakeWorkspace::app(FakeWorkspace::kOwnPid, std::nullopt, "/opt/glyphora/bin/glyphora"));
+    }
+    QCoro::waitFor(std::move(journal));
+    const QStringList lines = journalLines(path);
+    ASSERT_EQ(lines.size(), TargetJournal::kLineCount);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("0s  premier plan=Studio de montage  cible=DaVinci Resolve")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.constLast().startsWith(QStringLiteral("59s  premier plan=Glyphora  cible=DaVinci Resolve")))
+        << lines.constLast().toStdString();
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include "FakeHttpClient.h"
+#include "FifoReads.h"
 #include "GoogleTestSupport.h"
 #include "Sandbox.h"
 
@@ -153,4 +154,16 @@ TEST(GoogleFontsCatalog, cacheAgeAndFreshness)
     // An undecodable cache is no cache, however fresh.
     ASSERT_TRUE(writeBytes(GoogleFontsCatalog::cacheFilePath(), QByteArrayLiteral("[{\"family\":\"Sans isNoto\"}]")));
     EXPECT_FALSE(GoogleFontsCatalog::readCache());
+}
+
+// A FIFO in the cache's place held the catalogue's read, and the pane on its loading page, for ever.
+TEST(GoogleFontsCatalog, aCacheThatIsNoFileIsNoCacheAndIsNeverWaitedOn)
+{
+    CatalogFixture fixture;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(GoogleFontsCatalog::cacheFilePath()).path()));
+    ASSERT_TRUE(makeFifo(GoogleFontsCatalog::cacheFilePath()));
+    bool read = true;
+    EXPECT_TRUE(endsWithoutWaiting(
+        GoogleFontsCatalog::cacheFilePath(), [&] { read = GoogleFontsCatalog::readCache().has_value(); }));
+    EXPECT_FALSE(read);
 }

@@ -443,16 +443,43 @@ TEST_F(DuplicateScan, readsEveryFaceNameAndTheFirstFacesFamilyStyleAndVersion)
     EXPECT_FALSE(DuplicateScanner::read(sandbox.path(QStringLiteral("missing.ttf"))));
 }
 
-TEST_F(DuplicateScan, searchesTheUserLocalManagedAndGoogleFoldersThatExistButNotTheSystemOnes)
+// The list of folders used to be fixed at the first scan of the session: a folder made later (the first
+// Google Fonts install, a fonts folder) was searched only after a restart.
+TEST_F(DuplicateScan, searchesTheUserLocalManagedAndGoogleFoldersThatExistAtEachScan)
 {
+    const QString local = QStringLiteral("/usr/local/share/fonts");
+    const auto expected = [&local](bool userFonts) {
+        QStringList folders;
+        if (userFonts)
+            folders.append(Paths::userFontsFolder());
+        if (QFileInfo(local).isDir())
+            folders.append(local);
+        folders.append({ LibraryMover::managedLibraryURL(), Paths::googleFontsFolder() });
+        return folders;
+    };
+    ASSERT_FALSE(QFileInfo(Paths::googleFontsFolder()).exists());
+    // The program's own two folders are made by the first list; the user's fonts folder is not.
+    EXPECT_EQ(DuplicateScanner::searchPaths(), expected(false));
+    EXPECT_TRUE(QFileInfo(Paths::googleFontsFolder()).isDir());
+    EXPECT_FALSE(DuplicateScanner::searchPaths().contains(QStringLiteral("/usr/share/fonts")));
+
     QDir().mkpath(Paths::userFontsFolder());
-    QDir().mkpath(Paths::googleFontsFolder());
-    QStringList expected { Paths::userFontsFolder() };
-    if (QFileInfo(QStringLiteral("/usr/local/share/fonts")).isDir())
-        expected.append(QStringLiteral("/usr/local/share/fonts"));
-    expected.append({ LibraryMover::managedLibraryURL(), Paths::googleFontsFolder() });
-    EXPECT_EQ(DuplicateScanner::currentSearchPaths(), expected);
-    EXPECT_FALSE(DuplicateScanner::currentSearchPaths().contains(QStringLiteral("/usr/share/fonts")));
+    EXPECT_EQ(DuplicateScanner::searchPaths(), expected(true));
+    // A family installed after the first scan is scanned by the next one.
+    const int before = DuplicateScanner::scan().scannedFiles;
+    const QString family = Paths::googleFontsFolder() + QStringLiteral("/Glyphora Fixture");
+    QDir().mkpath(family);
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("plain-regular.ttf")), family + QStringLiteral("/Plain.ttf")));
+    ASSERT_TRUE(QFile::copy(
+        fixture(QStringLiteral("plain-regular.ttf")), Paths::userFontsFolder() + QStringLiteral("/Plain.ttf")));
+    const Report report = DuplicateScanner::scan();
+    EXPECT_EQ(report.scannedFiles, before + 2);
+    const QList<Group> identical = report.groupsOf(Group::Kind::identical);
+    ASSERT_EQ(identical.size(), 1);
+    QStringList paths;
+    for (const FileEntry& entry : identical.first().entries)
+        paths.append(entry.path);
+    EXPECT_TRUE(paths.contains(family + QStringLiteral("/Plain.ttf")));
 }
 
 } // namespace

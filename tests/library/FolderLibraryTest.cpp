@@ -106,7 +106,7 @@ TEST(FolderLibrary, scanListsFontFilesInPlainOrderSkippingHiddenAndLinkedFolders
     ASSERT_TRUE(QFile::link(sandbox.path(QStringLiteral("Elsewhere")), root + QStringLiteral("/Package")));
 
     const QStringList expected { root + QStringLiteral("/B.otf"), root + QStringLiteral("/Sub/d.otc"),
-        root + QStringLiteral("/a.ttf"), root + QStringLiteral("/c.TTF") };
+        root + QStringLiteral("/a.ttf"), root + QStringLiteral("/c.TTF"), root + QStringLiteral("/f.woff") };
     EXPECT_EQ(FolderLibrary::scanSync(root).files, expected);
     EXPECT_TRUE(FolderLibrary::scanSync(root).rootListed);
     EXPECT_EQ(QCoro::waitFor(FolderLibrary::scan(root)).files, expected);
@@ -138,6 +138,25 @@ TEST(FolderLibrary, scanReportsTheFoldersItCannotList)
     QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(
         root + QStringLiteral("/Sub"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// WOFF files moved into the managed library were activated but never listed under it: the scan knew
+// five extensions, the mover seven. Both read one list now, and so does the duplicate scan.
+TEST(FolderLibrary, everyFileTheMoverTakesIsListedByTheScan)
+{
+    Sandbox sandbox;
+    const QString root = sandbox.path(QStringLiteral("Moved"));
+    const QStringList names { QStringLiteral("a.otf"), QStringLiteral("b.ttf"), QStringLiteral("c.ttc"),
+        QStringLiteral("d.otc"), QStringLiteral("e.dfont"), QStringLiteral("f.woff"), QStringLiteral("g.WOFF2") };
+    QStringList expected;
+    for (const QString& name : names) {
+        touch(root + QLatin1Char('/') + name);
+        expected.append(root + QLatin1Char('/') + name);
+        EXPECT_TRUE(LibraryMover::hasFontExtension(name)) << name.toStdString();
+    }
+    touch(root + QStringLiteral("/h.woff3"));
+    touch(root + QStringLiteral("/i.ttf.txt"));
+    EXPECT_EQ(FolderLibrary::scanSync(root).files, expected);
 }
 
 TEST(FolderLibrary, folderNamedLikeAFontIsNotAFont)
@@ -207,9 +226,10 @@ TEST(FolderLibrary, addRefusesWithEachErrorAndChangesNothing)
             },
             { Kind::nested, QStringLiteral("Bibliothèque Glyphora") },
             QStringLiteral("Ce dossier est déjà couvert par « Bibliothèque Glyphora ».") },
-        { "web fonts only",
+        // Web fonts count as fonts, as they do when the mover takes them.
+        { "no font file",
             [](World& w) {
-                return w.folder(QStringLiteral("Web"), { QStringLiteral("a.woff"), QStringLiteral("b.woff2") });
+                return w.folder(QStringLiteral("Web"), { QStringLiteral("a.woff3"), QStringLiteral("b.svg") });
             },
             { Kind::empty, {} }, QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.") },
     };

@@ -176,6 +176,127 @@ TEST(FontSystem, removingDuplicatesKeepsTheFirstFaceOfEachPostScriptName)
     EXPECT_EQ(faces[QStringLiteral("GlyphoraFixture-Regular")].filePath, first + QStringLiteral("/plain-regular.ttf"));
 }
 
+// Debian installs two versions of Liberation side by side; the record took the older of each face, the
+// first by path. The newer file wins now, as the platform's own de-duplication has it.
+TEST(FontSystem, ofTwoFilesOfOneFaceTheNewerIsKept)
+{
+    const QString older = Sandbox::fixture(QStringLiteral("plain-regular.ttf")); // revision 1, "Version 1.000"
+    const QString newer = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf");
+    struct Case {
+        const char* what;
+        QString first, second; // copied into folders "a" and "b", listed in that order
+        std::optional<double> firstRevision; // head.fontRevision written into the first copy
+        const char* kept; // "first" or "second"
+    };
+    const Case cases[] = {
+        { "the newer version string, listed second", older, newer, std::nullopt, "second" },
+        { "the newer version string, listed first", newer, older, std::nullopt, "first" },
+        { "a higher font revision outweighs the version string", older, newer, 3.0, "first" },
+        { "one version twice: the first", older, older, std::nullopt, "first" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const QString first = sandbox.path(QStringLiteral("a/Plain.ttf"));
+        const QString second = sandbox.path(QStringLiteral("b/Plain.ttf"));
+        ASSERT_TRUE(
+            QDir().mkpath(sandbox.path(QStringLiteral("a"))) && QDir().mkpath(sandbox.path(QStringLiteral("b"))));
+        ASSERT_TRUE(QFile::copy(c.first, first));
+        ASSERT_TRUE(QFile::copy(c.second, second));
+        if (c.firstRevision) {
+            ASSERT_TRUE(QFile::setPermissions(first, QFile::ReadOwner | QFile::WriteOwner));
+            const quint32 fixed = quint32(*c.firstRevision * 65536);
+            ASSERT_TRUE(patchSfntTable(first, "head", 4, u16BE(quint16(fixed >> 16)) + u16BE(quint16(fixed))));
+        }
+        sandbox.setFontFolders({ sandbox.path(QStringLiteral("a")), sandbox.path(QStringLiteral("b")) });
+
+        const QList<FontDescriptor> unique = FontSystem::availableDescriptors(true);
+        ASSERT_EQ(unique.size(), 1);
+        EXPECT_EQ(unique.first().postScriptName, QStringLiteral("GlyphoraFixture-Regular"));
+        EXPECT_EQ(unique.first().filePath, QLatin1String(c.kept) == QLatin1String("first") ? first : second);
+        EXPECT_EQ(FontSystem::availableDescriptors(false).size(), 2);
+    }
+}
+
+TEST(FontSystem, versionsCompareByRevisionThenNumberByNumber)
+{
+    const auto face = [](double revision, std::optional<QString> version) {
+        FontDescriptor descriptor;
+        descriptor.fontRevision = revision;
+        descriptor.version = std::move(version);
+        return descriptor;
+    };
+    const struct {
+        FontDescriptor a, b;
+        int order;
+    } cases[] = {
+        { face(1.07, QStringLiteral("Version 2.1.0")), face(2.01, QStringLiteral("Version 1.07")), -1 },
+        { face(1, QStringLiteral("Version 2.10")), face(1, QStringLiteral("Version 2.9")), 1 },
+        { face(1, QStringLiteral("Version 1.07.4")), face(1, QStringLiteral("Version 2.1.0")), -1 },
+        { face(1, QStringLiteral("Version 2.000;GOOG;2.1")), face(1, QStringLiteral("Version 2")), 0 },
+        { face(1, std::nullopt), face(1, QStringLiteral("Version 0.1")), -1 },
+        { face(1, QStringLiteral("sans numéro")), face(1, std::nullopt), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a.version.value_or(QStringLiteral("-")).toStdString() + " / "
+            + c.b.version.value_or(QStringLiteral("-")).toStdString());
+        EXPECT_EQ(FontSystem::compareVersions(c.a, c.b), c.order);
+        EXPECT_EQ(FontSystem::compareVersions(c.b, c.a), -c.order);
+    }
+}
+
+// A variable font whose named instances carry no PostScript name, under a family name with a blank and
+// without a variations prefix, got no name from FreeType: fontconfig and every other program listed its
+// faces, the library left them out.
+TEST(FontSystem, namedInstancesWithoutPostScriptNamesAreNamedAsThePlatformNamesThem)
+{
+    Sandbox sandbox;
+    const QString file = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/variable-unnamed-instances.ttf");
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        ASSERT_TRUE(FcConfigAppFontAddFile(
+            FontConfig::upToDate(), reinterpret_cast<const FcChar8*>(QFile::encodeName(file).constData())));
+    }
+    QStringList names;
+    QList<long> indexes;
+    for (const FontDescriptor& descriptor : FontSystem::availableDescriptors(true)) {
+        names.append(descriptor.postScriptName);
+        indexes.append(descriptor.location.faceIndex);
+        EXPECT_TRUE(descriptor.variationAxes);
+    }
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("GlyphoraUnnamed-Light"), QStringLiteral("GlyphoraUnnamed-Regular"),
+            QStringLiteral("GlyphoraUnnamed-SemiBold") }));
+    EXPECT_EQ(indexes, (QList<long> { 0x10000, 0x20000, 0x30000 }));
+    EXPECT_EQ(FontSystem::descriptorsOfFile(file).size(), 3);
+}
+
+TEST(FontSystem, instanceNamesKeepLettersAndDigitsAndStayWithinSixtyThreeCharacters)
+{
+    const QString longStyle = QStringLiteral("Extra Condensed Semi Bold Italic Display Optical Size Fourteen");
+    const struct {
+        QString prefix, subfamily, name;
+    } cases[] = {
+        { QStringLiteral("Glyphora Unnamed"), QStringLiteral("Semi Bold"), QStringLiteral("GlyphoraUnnamed-SemiBold") },
+        { QStringLiteral("Fira (Code)/Beta%"), QStringLiteral("Regular"), QStringLiteral("FiraCodeBeta-Regular") },
+        { QStringLiteral("Bodoní Moda"), QStringLiteral("Ítalic-9pt"), QStringLiteral("BodonModa-talic9pt") },
+        { QStringLiteral("Family"), QString(), QStringLiteral("Family") },
+        { QStringLiteral("Ünï"), QStringLiteral("Bold"), QStringLiteral("n-Bold") },
+        { QStringLiteral("——"), QStringLiteral("Bold"), QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix.toStdString() + " / " + c.subfamily.toStdString());
+        EXPECT_EQ(FontSystem::instancePostScriptName(c.prefix, c.subfamily), c.name);
+    }
+    const QString first = FontSystem::instancePostScriptName(QStringLiteral("Glyphora Unnamed"), longStyle);
+    const QString second
+        = FontSystem::instancePostScriptName(QStringLiteral("Glyphora Unnamed"), longStyle + QStringLiteral(" Two"));
+    EXPECT_EQ(first.size(), 63);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("GlyphoraUnnamed"))) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral("..."))) << first.toStdString();
+    EXPECT_NE(first, second);
+}
+
 TEST(FontSystem, linkInTheActivationFolderIsReportedAsItsTarget)
 {
     Sandbox sandbox;

@@ -1,5 +1,6 @@
 #include "platform/ImageFiles.h"
 
+#include "FifoReads.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -115,4 +116,79 @@ TEST(ImageFiles, loadSaysWhyAFileGivesNoPicture)
         EXPECT_EQ(loaded.refusal, c.refusal) << c.what;
         EXPECT_EQ(loaded.image.has_value(), c.refusal == ImageFiles::Refusal::none) << c.what;
     }
+}
+
+TEST(ImageFiles, theFormatIsTakenFromTheFirstBytes)
+{
+    const struct {
+        QByteArray head;
+        QByteArray format;
+    } cases[] = {
+        { QByteArray("\x89PNG\r\n\x1a\n\0\0", 10), "png" },
+        { QByteArray("\xff\xd8\xff\xe0", 4), "jpeg" },
+        { "GIF87a..", "gif" },
+        { "GIF89a..", "gif" },
+        { "BM\x36\x10", "bmp" },
+        { "P5\n4 4\n255\n", "pgm" },
+        { "P2 4 4", "pgm" },
+        { "P6\n4 4\n255\n", "ppm" },
+        { "P3\t4", "ppm" },
+        { QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), "webp" },
+        { QByteArray("II*\0\x08\0", 6), "tiff" },
+        { QByteArray("MM\0*\0\0", 6), "tiff" },
+        { "<?xml version=\"1.0\"?><svg", "" },
+        { "<svg xmlns=", "" },
+        { "P4\n4 4\n", "" }, // bitmaps (PBM) are not read
+        { "P7\n", "" },
+        { "RIFF\x10\0\0\0WAVE", "" },
+        { "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head.toStdString());
+        EXPECT_EQ(ImageFiles::rasterFormat(c.head), c.format);
+    }
+}
+
+// An SVG naming itself in an <image> made Qt's SVG reader load it again and again until the stack ran
+// out, killing the program: identification now reads raster images only, whatever the file is called.
+TEST(ImageFiles, aSelfReferencingDrawingIsRefusedInsteadOfReadForEver)
+{
+    Sandbox sandbox;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString pngNamedSvg = sandbox.path(QStringLiteral("picture.svg"));
+    ASSERT_TRUE(picture.save(pngNamedSvg, "PNG"));
+
+    QFile fixture(Sandbox::fixturesFolder() + QStringLiteral("/images/self-reference.svg"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray drawing = fixture.readAll();
+    // The fixture names itself by a relative path; each copy here names itself by its full path too.
+    const auto writeDrawing = [&](const QString& name) {
+        const QString path = sandbox.path(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray bytes = drawing;
+        bytes.replace("self-reference.svg", QFile::encodeName(path));
+        file.write(bytes);
+        return path;
+    };
+    const QString selfReference = writeDrawing(QStringLiteral("self-reference.svg"));
+    const QString svgNamedPng = writeDrawing(QStringLiteral("drawing.png"));
+
+    EXPECT_FALSE(ImageFiles::read(selfReference));
+    EXPECT_FALSE(ImageFiles::read(svgNamedPng));
+    const std::optional<QImage> read = ImageFiles::read(pngNamedSvg);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), QSize(40, 20));
+}
+
+// A FIFO chosen as an image used to hold the reading worker for ever.
+TEST(ImageFiles, aFifoIsNeverWaitedOn)
+{
+    Sandbox sandbox;
+    const QString fifo = sandbox.path(QStringLiteral("pipe.png"));
+    ASSERT_TRUE(makeFifo(fifo));
+    bool read = true;
+    EXPECT_TRUE(endsWithoutWaiting(fifo, [&] { read = ImageFiles::read(fifo).has_value(); }));
+    EXPECT_FALSE(read);
 }

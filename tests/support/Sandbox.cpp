@@ -17,8 +17,8 @@
 Sandbox::Sandbox(const QStringList& fontFolders) : m_dir(std::make_unique<QTemporaryDir>())
 {
     m_dir->setAutoRemove(true);
-    for (const char* folder : {"home", "home/.local/share", "home/.cache", "home/.config", "home/.local/state",
-                               "xdg-data-dirs", "fontconfig-cache", "runtime"})
+    for (const char* folder : { "home", "home/.local/share", "home/.cache", "home/.config", "home/.local/state",
+             "xdg-data-dirs", "fontconfig-cache", "runtime", "tmp" })
         QDir().mkpath(path(QString::fromLatin1(folder)));
     QFile::setPermissions(path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
@@ -28,6 +28,8 @@ Sandbox::Sandbox(const QStringList& fontFolders) : m_dir(std::make_unique<QTempo
     setVariable("XDG_CONFIG_HOME", path(QStringLiteral("home/.config")).toUtf8());
     setVariable("XDG_STATE_HOME", path(QStringLiteral("home/.local/state")).toUtf8());
     setVariable("XDG_RUNTIME_DIR", path(QStringLiteral("runtime")).toUtf8());
+    // The program's temporary folders (downloads) and what it clears there stay inside too.
+    setVariable("TMPDIR", path(QStringLiteral("tmp")).toUtf8());
     // fontconfig's <dir prefix="xdg"> also expands every XDG_DATA_DIRS entry: keep those inside too.
     setVariable("XDG_DATA_DIRS", path(QStringLiteral("xdg-data-dirs")).toUtf8());
     setVariable("XDG_CONFIG_DIRS", path(QStringLiteral("xdg-data-dirs")).toUtf8());

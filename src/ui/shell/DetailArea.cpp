@@ -42,9 +42,10 @@ QCoro::Task<> identifyFile(QPointer<AppState> state, QString path)
     // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
     QFuture<std::optional<QImage>> reading = QtConcurrent::run(&WorkPools::userInitiated(), &ImageFiles::read, path);
     const std::optional<QImage> image = co_await reading;
-    if (!state || !image)
+    if (!state)
         co_return;
-    state->setPendingIdentifyImage(*image);
+    // A file that gives no picture opens the sheet all the same, on its unreadable-image text.
+    state->setPendingIdentifyImage(image.value_or(QImage()));
     state->setShowIdentify(true);
 }
 
@@ -230,7 +231,7 @@ void DetailArea::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    // Accepted before the image is read; an unreadable file is then ignored without a message.
+    // Accepted before the image is read; an unreadable file then opens the sheet on its unreadable-image text.
     event->acceptProposedAction();
     identify(*dropped);
 }

@@ -193,7 +193,9 @@ TEST_F(DetailAreaTest, dropWithoutImageIsRefused)
     EXPECT_FALSE(state->pendingIdentifyImage());
 }
 
-TEST_F(DetailAreaTest, unreadableImageIsAcceptedAndThenIgnored)
+// A dropped file that gave no picture was dropped without a word; the identify sheet now opens on its
+// unreadable-image text, as it does for a file chosen in it.
+TEST_F(DetailAreaTest, unreadableImageIsAcceptedAndOpensTheSheetOnItsUnreadableText)
 {
     const QString broken = sandbox.path(QStringLiteral("broken.png"));
     QFile file(broken);
@@ -205,8 +207,9 @@ TEST_F(DetailAreaTest, unreadableImageIsAcceptedAndThenIgnored)
     WorkPools::userInitiated().waitForDone();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_FALSE(state->showIdentify());
-    EXPECT_FALSE(state->pendingIdentifyImage());
+    EXPECT_TRUE(state->showIdentify());
+    ASSERT_TRUE(state->pendingIdentifyImage());
+    EXPECT_TRUE(state->pendingIdentifyImage()->isNull());
 }
 
 TEST_F(DetailAreaTest, highlightShowsWhileAnImageHovers)

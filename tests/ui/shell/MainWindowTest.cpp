@@ -30,6 +30,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -343,8 +344,11 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
     AppState::Dependencies dependencies;
     dependencies.scheduler = &scheduler;
     dependencies.settings = &settings;
-    // A folder where the database file should be: it cannot be opened.
-    dependencies.storePath = sandbox.path(QString());
+    // A file where the database's folder should be: no database can be made there.
+    const QString notAFolder = sandbox.path(QStringLiteral("not-a-folder"));
+    if (QFile file(notAFolder); file.open(QIODevice::WriteOnly))
+        file.close();
+    dependencies.storePath = notAFolder + QStringLiteral("/index.sqlite");
     AppState state(dependencies);
     ASSERT_TRUE(state.loadError());
     MainWindow window(state, settings, systemScheme, renderer);
