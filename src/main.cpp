@@ -1,7 +1,9 @@
 #include "platform/Localization.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignals.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "ui/diagnostics/StartupTrace.h"
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/shell/GlyphoraApp.h"
 
@@ -12,6 +14,10 @@ int main(int argc, char** argv)
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);
+    // The desktop's SIGTERM at logout (and Ctrl+C) quits as the File menu's command does, once the event
+    // loop runs.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &QApplication::quit);
     QApplication::setOrganizationName(QStringLiteral("Sablewick"));
     QApplication::setApplicationName(QStringLiteral("Glyphora"));
     QApplication::setApplicationVersion(QStringLiteral(GLYPHORA_VERSION));
@@ -26,6 +32,7 @@ int main(int argc, char** argv)
     Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));
 
     GlyphoraApp glyphora(settings);
+    StartupTrace::installIfRequested(glyphora.state());
     glyphora.showMainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &glyphora, &GlyphoraApp::showMainWindow);
     return application.exec();

@@ -31,6 +31,13 @@ quint64 generation();
 // rebuilt.
 void refreshFolder(const QString& folder);
 
+// At quit, once no background work runs any more: the current configuration is kept alive for the rest of
+// the process (the platform's font database destroys "its" configuration as the application goes), and
+// it is neither rebuilt nor changed again: upToDate() answers it as it is, reinitialize() and
+// refreshFolder() do nothing. A thread that still calls in never meets a destroyed configuration.
+void close();
+bool isClosed();
+
 using RebuildHook = std::function<void(FcConfig*)>;
 // Runs after every rebuild, with the lock held. Hooks live for the whole process.
 void addRebuildHook(RebuildHook hook);
