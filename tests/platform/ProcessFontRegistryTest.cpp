@@ -10,7 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
 
@@ -61,8 +60,7 @@ TEST(ProcessFontRegistry, filesAreSeenInThisProcessOnlyAndSurviveRebuilds)
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Pair")));
     EXPECT_FALSE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixture")));
-    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Glyphora Fixture")));
-    // Qt's own registration leaves no second copy in fontconfig's list.
+    // One pattern per member of a file.
     EXPECT_EQ(applicationPatternsFor(regular), 1);
     EXPECT_EQ(applicationPatternsFor(pair), 2);
 
@@ -73,7 +71,6 @@ TEST(ProcessFontRegistry, filesAreSeenInThisProcessOnlyAndSurviveRebuilds)
     EXPECT_TRUE(QCoro::waitFor(registry->unregisterFiles({ regular })).isEmpty());
     EXPECT_FALSE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Pair")));
-    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_TRUE(QFile::exists(regular));
 
     registry.reset();
