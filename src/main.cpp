@@ -1,6 +1,7 @@
 #include "platform/Localization.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignals.h"
+#include "platform/WorkPools.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "ui/diagnostics/StartupTrace.h"
@@ -35,5 +36,9 @@ int main(int argc, char** argv)
     StartupTrace::installIfRequested(glyphora.state());
     glyphora.showMainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &glyphora, &GlyphoraApp::showMainWindow);
-    return application.exec();
+    const int status = application.exec();
+    // Background work ends before anything it may reach goes: the state's services, and fontconfig's
+    // configuration, which the application's destruction takes away.
+    WorkPools::stopForQuit();
+    return status;
 }

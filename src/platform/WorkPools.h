@@ -7,7 +7,7 @@ class QThreadPool;
 // The two pools that background work runs on: user-initiated work the user is waiting for, and utility
 // work (folder scans, saves, fingerprints) at a lower thread priority.
 //
-// Quitting: the application object calls stopForQuit() before it tears anything down (and the
+// Quitting: main() calls stopForQuit() once its event loop ends, before anything is torn down (and the
 // application's own destruction calls it again in case it did not). Long work asks isStopping() between
 // its items and ends early; what it leaves unfinished is never used, since nothing resumes on the main
 // thread any more. The pools (and Qt's global pool, which parallel maps use) are then joined, and

@@ -4,6 +4,7 @@
 //   quit_probe sigterm <ms>   by a SIGTERM to itself, as the desktop sends at logout
 // The exit status is the program's own: 0 after a clean quit.
 #include "platform/QuitSignals.h"
+#include "platform/WorkPools.h"
 #include "platform/Settings.h"
 #include "ui/shell/GlyphoraApp.h"
 
@@ -34,5 +35,9 @@ int main(int argc, char** argv)
         else
             QApplication::quit();
     });
-    return application.exec();
+    const int status = application.exec();
+    // Background work ends before anything it may reach goes: the state's services, and fontconfig's
+    // configuration, which the application's destruction takes away.
+    WorkPools::stopForQuit();
+    return status;
 }

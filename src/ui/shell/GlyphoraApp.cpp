@@ -7,7 +7,6 @@
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
-#include "platform/WorkPools.h"
 #include "ui/host/MenuBarPicker.h"
 #include "ui/maintenance/LibraryManagerView.h"
 #include "ui/settings/SettingsWindow.h"
@@ -64,9 +63,6 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
 
 GlyphoraApp::~GlyphoraApp()
 {
-    // Background work ends before anything it may reach goes: the state's services, and fontconfig's
-    // configuration, which the application's destruction takes away.
-    WorkPools::stopForQuit();
     // The windows observe the state, so they go first (the main window with the sheet it holds).
     m_updateWindow.reset();
     m_settingsWindow.reset();
