@@ -93,10 +93,17 @@ float ranked(float score)
     return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
 }
 
-void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Vectors fresh)
+void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Stored fresh)
 {
+    if (WorkPools::isStopping())
+        return;
     store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
-    store->saveFingerprints(fresh);
+    store->saveFingerprints(fresh.vectors, fresh.misses);
+}
+
+FontIndexStore::FileIdentity fileOf(const FontRecord& face)
+{
+    return { face.filePath, face.fileSize, face.mtime };
 }
 
 } // namespace
@@ -113,13 +120,13 @@ struct FingerprintIndex::Job {
     std::atomic<bool> cancelled = false;
 
     std::mutex lock; // guards results and done together
-    Vectors results;
+    Stored results;
     qint64 done = 0;
 
     void work()
     {
         for (;;) {
-            if (cancelled.load())
+            if (cancelled.load() || WorkPools::isStopping())
                 break;
             const qsizetype index = next.fetch_add(1);
             if (index >= pending.size())
@@ -131,7 +138,9 @@ struct FingerprintIndex::Job {
             {
                 const std::lock_guard guard(lock);
                 if (made)
-                    results.insert(canonical(face.postScriptName), std::move(*vector));
+                    results.vectors.insert(canonical(face.postScriptName), std::move(*vector));
+                else
+                    results.misses.insert(canonical(face.postScriptName), fileOf(face));
                 reached = ++done;
             }
             if (made && reached % kProgressInterval == 0)
@@ -168,17 +177,21 @@ FingerprintIndex::~FingerprintIndex()
     m_pool.reset();
 }
 
-FingerprintIndex::Vectors FingerprintIndex::readStored(const std::shared_ptr<FontIndexStore>& store)
+FingerprintIndex::Stored FingerprintIndex::readStored(const std::shared_ptr<FontIndexStore>& store)
 {
     if (!store)
         return {};
     store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
-    FontIndexStore::FingerprintMap stored = store->loadFingerprints();
-    Vectors vectors;
-    vectors.reserve(stored.size());
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        vectors.insert(canonical(it.key()), std::move(it.value()));
-    return vectors;
+    FontIndexStore::FingerprintMap vectors = store->loadFingerprints();
+    Stored stored;
+    stored.vectors.reserve(vectors.size());
+    for (auto it = vectors.begin(); it != vectors.end(); ++it)
+        stored.vectors.insert(canonical(it.key()), std::move(it.value()));
+    const FontIndexStore::FingerprintMisses misses = store->loadFingerprintMisses();
+    stored.misses.reserve(misses.size());
+    for (auto it = misses.cbegin(); it != misses.cend(); ++it)
+        stored.misses.insert(canonical(it.key()), it.value());
+    return stored;
 }
 
 QCoro::Task<bool> FingerprintIndex::loadStored()
@@ -189,14 +202,16 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
         co_return true;
     m_storeRead = StoreRead::reading;
     QPointer<FingerprintIndex> self(this);
-    QFuture<Vectors> reading = QtConcurrent::run(m_utilityPool, &FingerprintIndex::readStored, m_store);
-    Vectors stored = co_await reading;
+    QFuture<Stored> reading = QtConcurrent::run(m_utilityPool, &FingerprintIndex::readStored, m_store);
+    Stored stored = co_await reading;
     if (!self)
         co_return false;
     m_storeRead = StoreRead::done;
     // The store's rows are of the same engine as whatever a build made meanwhile: those stay.
-    stored.insert(m_vectors);
-    setVectors(std::move(stored));
+    stored.vectors.insert(m_vectors);
+    stored.misses.insert(m_misses);
+    m_misses = std::move(stored.misses);
+    setVectors(std::move(stored.vectors));
     co_return true;
 }
 
@@ -242,7 +257,7 @@ void FingerprintIndex::showProgress(quint64 build, double progress)
         setProgress(progress);
 }
 
-FingerprintIndex::Vectors FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
+FingerprintIndex::Stored FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
 {
     job->finished.acquire(job->workers);
     const std::lock_guard guard(job->lock);
@@ -259,15 +274,20 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     // The faces without a vector are picked off the main thread: over a large library the walk would
     // hold up the window's first frames. The vectors go along as a shared copy.
     QPointer<FingerprintIndex> self(this);
-    QFuture<QList<FontRecord>> picking
-        = QtConcurrent::run(m_utilityPool, [records = std::move(records), vectors = m_vectors] {
-              QList<FontRecord> pending;
-              for (const FontRecord& record : records) {
-                  if (!vectors.contains(canonical(record.postScriptName)))
-                      pending.append(record);
-              }
-              return pending;
-          });
+    QFuture<QList<FontRecord>> picking = QtConcurrent::run(
+        m_utilityPool, [records = std::move(records), vectors = m_vectors, misses = m_misses] {
+            QList<FontRecord> pending;
+            for (const FontRecord& record : records) {
+                const QString name = canonical(record.postScriptName);
+                if (vectors.contains(name))
+                    continue;
+                const auto miss = misses.constFind(name);
+                if (miss != misses.constEnd() && *miss == fileOf(record))
+                    continue;
+                pending.append(record);
+            }
+            return pending;
+        });
     QList<FontRecord> pending = co_await picking;
     if (!self)
         co_return;
@@ -297,19 +317,22 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     for (int i = 0; i < job->workers; ++i)
         m_pool->start([job] { job->work(); });
 
-    QFuture<Vectors> computing = QtConcurrent::run(m_utilityPool, &FingerprintIndex::waitForJob, job);
-    Vectors fresh = co_await computing;
+    QFuture<Stored> computing = QtConcurrent::run(m_utilityPool, &FingerprintIndex::waitForJob, job);
+    Stored fresh = co_await computing;
     if (!self)
         co_return;
     m_job.reset();
 
-    if (!fresh.isEmpty()) {
-        m_vectors.insert(fresh);
+    if (!fresh.vectors.isEmpty()) {
+        m_vectors.insert(fresh.vectors);
+        for (auto it = fresh.vectors.cbegin(); it != fresh.vectors.cend(); ++it)
+            m_misses.remove(it.key());
         emit vectorsChanged();
     }
+    m_misses.insert(fresh.misses);
     setProgress(1);
 
-    if (!fresh.isEmpty()) {
+    if (!fresh.vectors.isEmpty() || !fresh.misses.isEmpty()) {
         QFuture<void> saving = QtConcurrent::run(m_utilityPool, saveFresh, m_store, std::move(fresh));
         co_await saving;
         if (!self)

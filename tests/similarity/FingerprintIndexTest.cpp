@@ -242,25 +242,42 @@ TEST(FingerprintIndex, aBuildReportsEveryHundredthVectorThenOneAndSavesWhatItMad
     EXPECT_EQ(fixture.store->loadFingerprints(), index.vectors());
 }
 
-TEST(FingerprintIndex, facesWithoutAVectorAreLeftOutAndTriedAgain)
+// Faces that give no vector (no Latin letters to draw) used to be tried again at every build, which on a
+// large library drew thousands of faces at every start. They are now remembered, in the store too, with
+// the file they were tried on, and tried again only once that file changed.
+TEST(FingerprintIndex, facesWithoutAVectorAreTriedAgainOnlyOnceTheirFileChanged)
 {
     BuildFixture fixture;
     fixture.failing = { QStringLiteral("Face1") };
     FingerprintIndex index(fixture.store, fixture.dependencies());
     // Face0 is known already: neither computed nor saved again.
     index.setVectors({ { QStringLiteral("Face0"), { 9, 9 } } });
+    QList<FontRecord> faces = BuildFixture::faces(3);
 
-    QCoro::waitFor(index.build(BuildFixture::faces(3)));
+    QCoro::waitFor(index.build(faces));
     EXPECT_EQ(fixture.computed, 2);
     EXPECT_EQ(index.vectors().keys().size(), 2);
     EXPECT_FALSE(index.vectors().contains(QStringLiteral("Face1")));
     EXPECT_EQ(fixture.store->loadFingerprints().keys(), QStringList { QStringLiteral("Face2") });
+    EXPECT_EQ(fixture.store->loadFingerprintMisses().keys(), QStringList { QStringLiteral("Face1") });
     EXPECT_EQ(index.progress(), 1.0);
 
-    fixture.failing.clear();
-    QCoro::waitFor(index.build(BuildFixture::faces(3)));
+    // Neither this index nor one over the same store at a later start tries it again (the later one
+    // draws Face0, which only the first one knew)...
+    QCoro::waitFor(index.build(faces));
+    EXPECT_EQ(fixture.computed, 2);
+    FingerprintIndex later(fixture.store, fixture.dependencies());
+    EXPECT_TRUE(QCoro::waitFor(later.loadStored()));
+    QCoro::waitFor(later.build(faces));
     EXPECT_EQ(fixture.computed, 3);
-    EXPECT_TRUE(index.vectors().contains(QStringLiteral("Face1")));
+
+    // ...until its file changes.
+    fixture.failing.clear();
+    faces[1].mtime += 1;
+    QCoro::waitFor(later.build(faces));
+    EXPECT_EQ(fixture.computed, 4);
+    EXPECT_TRUE(later.vectors().contains(QStringLiteral("Face1")));
+    EXPECT_TRUE(fixture.store->loadFingerprintMisses().isEmpty());
 }
 
 TEST(FingerprintIndex, aBuildWithNothingToDoLeavesTheStoreUntouched)
