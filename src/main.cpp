@@ -1,4 +1,5 @@
 #include "platform/Localization.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Paths.h"
 #include "platform/QuitSignals.h"
 #include "platform/WorkPools.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    MemoryRelease::limitHeaps();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);
