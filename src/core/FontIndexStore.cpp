@@ -526,13 +526,13 @@ QList<FontRecord> FontIndexStore::loadAll() const
         QList<std::pair<qint64, qint64>> ranges;
         for (qint64 start = first; start <= last; start += span)
             ranges.append({ start, std::min(last, start + span - 1) });
-        const QList<std::optional<QList<FontRecord>>> parts
+        QList<std::optional<QList<FontRecord>>> parts
             = QtConcurrent::blockingMapped<QList<std::optional<QList<FontRecord>>>>(
                 ranges, [this](const std::pair<qint64, qint64>& range) { return loadRange(range.first, range.second); });
         if (std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part.has_value(); })) {
             records.reserve(qsizetype(std::clamp<qint64>(rows, 0, kMaximumReservedRecords)));
-            for (const std::optional<QList<FontRecord>>& part : parts)
-                records.append(*part);
+            for (std::optional<QList<FontRecord>>& part : parts)
+                records.append(std::move(*part));
             return records;
         }
     }
