@@ -13,7 +13,8 @@
 //   quit (SIGTERM, the desktop's quit at logout) at a random moment of a start, 50 tries (first and
 //   second starts in turn): no crash, exit status 0 within 2 s;
 //   first start with the system's fonts alone, peak resident memory once the program is idle, ≤ 80 MiB.
-// GLYPHORA_BENCH_QUIT_TRIES changes the number of tries; GLYPHORA_BENCH_FILES the number of files.
+// GLYPHORA_BENCH_QUIT_TRIES changes the number of tries, GLYPHORA_BENCH_FILES the number of files, and
+// GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -270,7 +271,9 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString program = buildFolder() + QStringLiteral("/src/glyphora");
+    const QString program = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM")
+        ? buildFolder() + QStringLiteral("/src/glyphora")
+        : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
     if (!QFileInfo(program).isExecutable()) {
         std::printf("WatchedFolderStartBench: no program at %s, nothing measured\n", qPrintable(program));
         return 0;
