@@ -111,6 +111,17 @@ bool isClosed()
     return g_closed != nullptr;
 }
 
+QStringList takePaths(FcStrList* list)
+{
+    QStringList paths;
+    if (!list)
+        return paths;
+    while (FcChar8* item = FcStrListNext(list))
+        paths.append(QFile::decodeName(reinterpret_cast<const char*>(item)));
+    FcStrListDone(list);
+    return paths;
+}
+
 void addRebuildHook(RebuildHook hook)
 {
     std::lock_guard guard(mutex());

@@ -327,17 +327,6 @@ QList<FontDescriptor> descriptorsOfFile(const QString& path)
 
 namespace {
 
-QStringList takeStrings(FcStrList* list)
-{
-    QStringList strings;
-    if (!list)
-        return strings;
-    while (FcChar8* item = FcStrListNext(list))
-        strings.append(QFile::decodeName(reinterpret_cast<const char*>(item)));
-    FcStrListDone(list);
-    return strings;
-}
-
 // A path's kind, size and times, as one more part of a digest; a path that is gone adds only its name.
 void addFileState(QCryptographicHash& digest, const QString& path)
 {
@@ -359,9 +348,9 @@ QByteArray sourcesStamp()
     {
         std::lock_guard guard(FontConfig::mutex());
         FcConfig* config = FontConfig::upToDate();
-        configFiles = takeStrings(FcConfigGetConfigFiles(config));
-        fontDirs = takeStrings(FcConfigGetFontDirs(config));
-        cacheDirs = takeStrings(FcConfigGetCacheDirs(config));
+        configFiles = FontConfig::takePaths(FcConfigGetConfigFiles(config));
+        fontDirs = FontConfig::takePaths(FcConfigGetFontDirs(config));
+        cacheDirs = FontConfig::takePaths(FcConfigGetCacheDirs(config));
         if (FcFontSet* set = FcConfigGetFonts(config, FcSetApplication)) {
             processFiles.reserve(set->nfont);
             for (int i = 0; i < set->nfont; ++i) {
