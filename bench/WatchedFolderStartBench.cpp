@@ -14,7 +14,8 @@
 //   second starts in turn): no crash, exit status 0 within 2 s;
 //   first start with the system's fonts alone, peak resident memory once the program is idle, ≤ 80 MiB.
 // GLYPHORA_BENCH_QUIT_TRIES changes the number of tries, GLYPHORA_BENCH_FILES the number of files, and
-// GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance).
+// GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance), and
+// GLYPHORA_BENCH_KEEP keeps the homes (with each run's output) for a look afterwards.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -302,6 +303,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     QTemporaryDir scratch;
+    scratch.setAutoRemove(qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_KEEP"));
     if (!scratch.isValid()) {
         std::printf("WatchedFolderStartBench: no temporary folder, nothing measured\n");
         return 0;
@@ -397,7 +399,7 @@ int main(int argc, char** argv)
                                .arg(describe(status))
                                .arg(*exit / 1e3, 0, 'f', 2)
                                .arg(tryHome.log()));
-        if (first && clean)
+        if (first && clean && scratch.autoRemove())
             QDir(tryHome.root).removeRecursively();
     }
     const double slowest = exits.empty() ? 0 : *std::max_element(exits.begin(), exits.end());
