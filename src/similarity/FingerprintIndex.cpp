@@ -10,11 +10,14 @@
 #include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +109,19 @@ FontIndexStore::FileIdentity fileOf(const FontRecord& face)
     return { face.filePath, face.fileSize, face.mtime };
 }
 
+// A face that gave no vector is remembered only while its file is there as the record knows it: a file
+// that could not be read at that moment (a disk away, a file being replaced) is tried again later.
+bool isAsRecorded(const FontRecord& face)
+{
+    if (face.filePath.isEmpty())
+        return false;
+    struct stat status {};
+    if (::stat(QFile::encodeName(face.filePath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const double mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+    return qint64(status.st_size) == face.fileSize && mtime == face.mtime;
+}
+
 } // namespace
 
 // One build's loop, shared by the workers of the index's pool and the task that waits for them.
@@ -134,12 +150,13 @@ struct FingerprintIndex::Job {
             const FontRecord& face = pending.at(index);
             std::optional<QList<float>> vector = compute(face);
             const bool made = vector.has_value();
+            const bool missed = !made && isAsRecorded(face);
             qint64 reached = 0;
             {
                 const std::lock_guard guard(lock);
                 if (made)
                     results.vectors.insert(canonical(face.postScriptName), std::move(*vector));
-                else
+                else if (missed)
                     results.misses.insert(canonical(face.postScriptName), fileOf(face));
                 reached = ++done;
             }
