@@ -172,8 +172,8 @@ inline std::optional<QByteArray> renamedNameTable(const QByteArray& table, const
     QByteArray out;
     put16(out, format);
     put16(out, quint16(records.size()));
-    const qsizetype header = 6 + 12 * qsizetype(records.size())
-        + (format == 1 ? 2 + 4 * qsizetype(languageTags.size()) : 0);
+    const qsizetype header
+        = 6 + 12 * qsizetype(records.size()) + (format == 1 ? 2 + 4 * qsizetype(languageTags.size()) : 0);
     put16(out, quint16(header));
     for (const NameRecord& record : records) {
         put16(out, record.platform);

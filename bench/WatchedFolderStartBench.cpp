@@ -79,17 +79,19 @@ struct Home {
         for (const char* folder : { "/.config/Sablewick", "/.local/share/Glyphora", "/.cache", "/.local/state" })
             QDir().mkpath(root + QLatin1String(folder));
         QDir().mkpath(root + QStringLiteral("/runtime"));
-        QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                | QFileDevice::ExeOwner);
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         if (watched) {
             QFile list(home.dataHome() + QStringLiteral("/Glyphora/watched-folders.json"));
             if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                 QString path = *watched;
-                path.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-                list.write(QStringLiteral("[{\"autoActivate\": false, \"id\": \"6E0C1A52-2E59-4C7B-9A4E-0B1D3F5A7C90\", "
-                                          "\"isManagedLibrary\": false, \"path\": \"%1\"}]\n")
-                               .arg(path)
-                               .toUtf8());
+                path.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                    .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+                list.write(
+                    QStringLiteral("[{\"autoActivate\": false, \"id\": \"6E0C1A52-2E59-4C7B-9A4E-0B1D3F5A7C90\", "
+                                   "\"isManagedLibrary\": false, \"path\": \"%1\"}]\n")
+                        .arg(path)
+                        .toUtf8());
             }
         }
         return home;
@@ -106,8 +108,8 @@ public:
         QList<QByteArray> variables;
         for (char** entry = environ; *entry; ++entry) {
             const QByteArray variable(*entry);
-            if (!variable.startsWith("HOME=") && !variable.startsWith("XDG_") && !variable.startsWith("QT_QPA_PLATFORM=")
-                && !variable.startsWith("GLYPHORA_STARTUP_TRACE="))
+            if (!variable.startsWith("HOME=") && !variable.startsWith("XDG_")
+                && !variable.startsWith("QT_QPA_PLATFORM=") && !variable.startsWith("GLYPHORA_STARTUP_TRACE="))
                 variables.append(variable);
         }
         const QByteArray platform = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PLATFORM")
@@ -115,8 +117,10 @@ public:
             : qgetenv("GLYPHORA_BENCH_PLATFORM");
         const QByteArray root = QFile::encodeName(home.root);
         variables << "HOME=" + root << "XDG_CONFIG_HOME=" + root + "/.config"
-                  << "XDG_DATA_HOME=" + root + "/.local/share" << "XDG_CACHE_HOME=" + root + "/.cache"
-                  << "XDG_STATE_HOME=" + root + "/.local/state" << "XDG_RUNTIME_DIR=" + root + "/runtime"
+                  << "XDG_DATA_HOME=" + root + "/.local/share"
+                  << "XDG_CACHE_HOME=" + root + "/.cache"
+                  << "XDG_STATE_HOME=" + root + "/.local/state"
+                  << "XDG_RUNTIME_DIR=" + root + "/runtime"
                   << "QT_QPA_PLATFORM=" + platform << "GLYPHORA_STARTUP_TRACE=" + QFile::encodeName(home.trace());
         std::vector<char*> envp;
         for (QByteArray& variable : variables)
@@ -288,14 +292,14 @@ int main(int argc, char** argv)
     const QString watched = buildFolder() + QStringLiteral("/bench-data/watched-%1").arg(files);
     QElapsedTimer making;
     making.start();
-    const QStringList sources
-        = RenamedFontCopies::sourceFonts({ QStringLiteral("/usr/share/fonts") }, kSourceMaxBytes);
+    const QStringList sources = RenamedFontCopies::sourceFonts({ QStringLiteral("/usr/share/fonts") }, kSourceMaxBytes);
     if (RenamedFontCopies::make(watched, sources, files) != files) {
-        std::printf("WatchedFolderStartBench: cannot make %d font files in %s, nothing measured\n", files,
-            qPrintable(watched));
+        std::printf(
+            "WatchedFolderStartBench: cannot make %d font files in %s, nothing measured\n", files, qPrintable(watched));
         return 0;
     }
-    const QString label = QStringLiteral("watched folder, %L1 files:").arg(files).replace(QChar(0xA0), QLatin1Char(','));
+    const QString label
+        = QStringLiteral("watched folder, %L1 files:").arg(files).replace(QChar(0xA0), QLatin1Char(','));
     std::printf("WatchedFolderStartBench: %d renamed copies of %lld installed fonts in %s (ready in %.1f s), "
                 "%d threads, load average %s\n",
         files, static_cast<long long>(sources.size()), qPrintable(watched), making.nsecsElapsed() / 1e9,

@@ -503,8 +503,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::setSourcesStamp(const 
 {
     const std::lock_guard lock(m_mutex);
     return inTransaction([&]() -> std::optional<StoreError> {
-        return bindRun("INSERT OR REPLACE INTO meta(key,value) VALUES('sources_stamp',?);",
-            { QString::fromLatin1(stamp) });
+        return bindRun(
+            "INSERT OR REPLACE INTO meta(key,value) VALUES('sources_stamp',?);", { QString::fromLatin1(stamp) });
     });
 }
 
@@ -527,8 +527,8 @@ QList<FontRecord> FontIndexStore::loadAll() const
         for (qint64 start = first; start <= last; start += span)
             ranges.append({ start, std::min(last, start + span - 1) });
         QList<std::optional<QList<FontRecord>>> parts
-            = QtConcurrent::blockingMapped<QList<std::optional<QList<FontRecord>>>>(
-                ranges, [this](const std::pair<qint64, qint64>& range) { return loadRange(range.first, range.second); });
+            = QtConcurrent::blockingMapped<QList<std::optional<QList<FontRecord>>>>(ranges,
+                [this](const std::pair<qint64, qint64>& range) { return loadRange(range.first, range.second); });
         if (std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part.has_value(); })) {
             records.reserve(qsizetype(std::clamp<qint64>(rows, 0, kMaximumReservedRecords)));
             for (std::optional<QList<FontRecord>>& part : parts)

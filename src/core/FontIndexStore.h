@@ -140,7 +140,8 @@ public:
     FingerprintMisses loadFingerprintMisses() const;
     // Fingerprints drawn by different engines cannot be compared, so the table holds one engine's only:
     // when the engine recorded in the metadata is another one, or none, every fingerprint row (and every
-    // miss, which another engine may draw) is deleted and this engine is recorded. The rows go with the record in one transaction, or neither changes.
+    // miss, which another engine may draw) is deleted and this engine is recorded. The rows go with the record in one
+    // transaction, or neither changes.
     std::optional<StoreError> keepFingerprintsOf(const QString& engine);
 
     using ReadError = std::optional<StoreError>;

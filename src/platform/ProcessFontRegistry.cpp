@@ -137,7 +137,8 @@ Read readFile(const QString& path)
         if (!face)
             continue;
         FT_Face handle = face->handle();
-        read.members.push_back({ utf8(FT_Get_Font_Format(handle)), utf8(handle->family_name), utf8(handle->style_name) });
+        read.members.push_back(
+            { utf8(FT_Get_Font_Format(handle)), utf8(handle->family_name), utf8(handle->style_name) });
     }
     if (read.members.empty())
         read.error = ProcessFontRegistry::tr("Le fichier « %1 » n'est pas une police lisible.").arg(name);

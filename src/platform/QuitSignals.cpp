@@ -35,7 +35,7 @@ QuitSignals::QuitSignals(QObject* parent)
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readSignals);
     for (size_t i = 0; i < kSignals.size(); ++i) {
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = &onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

@@ -115,7 +115,7 @@ bool isAsRecorded(const FontRecord& face)
 {
     if (face.filePath.isEmpty())
         return false;
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(face.filePath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     const double mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
@@ -291,20 +291,20 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     // The faces without a vector are picked off the main thread: over a large library the walk would
     // hold up the window's first frames. The vectors go along as a shared copy.
     QPointer<FingerprintIndex> self(this);
-    QFuture<QList<FontRecord>> picking = QtConcurrent::run(
-        m_utilityPool, [records = std::move(records), vectors = m_vectors, misses = m_misses] {
-            QList<FontRecord> pending;
-            for (const FontRecord& record : records) {
-                const QString name = canonical(record.postScriptName);
-                if (vectors.contains(name))
-                    continue;
-                const auto miss = misses.constFind(name);
-                if (miss != misses.constEnd() && *miss == fileOf(record))
-                    continue;
-                pending.append(record);
-            }
-            return pending;
-        });
+    QFuture<QList<FontRecord>> picking
+        = QtConcurrent::run(m_utilityPool, [records = std::move(records), vectors = m_vectors, misses = m_misses] {
+              QList<FontRecord> pending;
+              for (const FontRecord& record : records) {
+                  const QString name = canonical(record.postScriptName);
+                  if (vectors.contains(name))
+                      continue;
+                  const auto miss = misses.constFind(name);
+                  if (miss != misses.constEnd() && *miss == fileOf(record))
+                      continue;
+                  pending.append(record);
+              }
+              return pending;
+          });
     QList<FontRecord> pending = co_await picking;
     if (!self)
         co_return;

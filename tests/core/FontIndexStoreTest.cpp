@@ -549,11 +549,11 @@ TEST_F(IndexStoreTest, aLargeTableReadsBackWholeAndInOrder)
 TEST_F(IndexStoreTest, fingerprintMissesRoundTripAndGoWithAVectorOrAnotherEngine)
 {
     const FontIndexStore::FileIdentity file { QStringLiteral("/polices/Naskh.ttf"), 4096, 1712345678.5 };
-    ASSERT_FALSE(store->saveFingerprints({}, { { QStringLiteral("Naskh-Regular"), file },
-                                                 { QStringLiteral("Later-Regular"), file } }));
+    ASSERT_FALSE(store->saveFingerprints(
+        {}, { { QStringLiteral("Naskh-Regular"), file }, { QStringLiteral("Later-Regular"), file } }));
     EXPECT_EQ(store->loadFingerprintMisses(),
-        (FontIndexStore::FingerprintMisses { { QStringLiteral("Naskh-Regular"), file },
-            { QStringLiteral("Later-Regular"), file } }));
+        (FontIndexStore::FingerprintMisses {
+            { QStringLiteral("Naskh-Regular"), file }, { QStringLiteral("Later-Regular"), file } }));
     EXPECT_TRUE(store->loadFingerprints().isEmpty());
 
     // The file changed and now gives a vector: its miss goes.

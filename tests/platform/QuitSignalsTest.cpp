@@ -12,7 +12,7 @@
 // main thread to quit, and the handlers they replaced come back when the object goes.
 TEST(QuitSignals, sigtermAndSigintAskTheMainThreadToQuit)
 {
-    struct sigaction before {};
+    struct sigaction before { };
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &before), 0);
     {
         QuitSignals quitSignals;
@@ -25,7 +25,7 @@ TEST(QuitSignals, sigtermAndSigintAskTheMainThreadToQuit)
         EXPECT_EQ(requests.at(0).at(0).toInt(), SIGTERM);
         EXPECT_EQ(requests.at(1).at(0).toInt(), SIGINT);
     }
-    struct sigaction after {};
+    struct sigaction after { };
     ASSERT_EQ(::sigaction(SIGTERM, nullptr, &after), 0);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }

@@ -4,8 +4,8 @@
 //   quit_probe sigterm <ms>   by a SIGTERM to itself, as the desktop sends at logout
 // The exit status is the program's own: 0 after a clean quit.
 #include "platform/QuitSignals.h"
-#include "platform/WorkPools.h"
 #include "platform/Settings.h"
+#include "platform/WorkPools.h"
 #include "ui/shell/GlyphoraApp.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <QSemaphore>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -264,7 +264,7 @@ TEST(FingerprintIndex, facesWithoutAVectorAreTriedAgainOnlyOnceTheirFileChanged)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("font");
     }
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(faces[1].filePath).constData(), &status), 0);
     faces[1].fileSize = status.st_size;
     faces[1].mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;

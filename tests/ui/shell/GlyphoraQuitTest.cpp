@@ -34,7 +34,8 @@ struct QuitFixture {
         }
         QDir().mkpath(QFileInfo(FolderLibrary::stateFilePath()).path());
         const WatchedFolder watched { QStringLiteral("6E0C1A52-2E59-4C7B-9A4E-0B1D3F5A7C90"), folder, false, false };
-        GlyphoraJson::writeAtomically(FolderLibrary::stateFilePath(), GlyphoraJson::encode(QJsonArray { watched.toJson() }));
+        GlyphoraJson::writeAtomically(
+            FolderLibrary::stateFilePath(), GlyphoraJson::encode(QJsonArray { watched.toJson() }));
     }
 
     // The probe's exit: "exit 0" after a clean quit, which also wrote the settings (the probe sets one as
@@ -52,7 +53,8 @@ struct QuitFixture {
         if (probe.exitStatus() == QProcess::CrashExit)
             return QStringLiteral("crashed: ") + QString::fromLocal8Bit(probe.readAll().right(2000));
         if (probe.exitCode() != 0)
-            return QStringLiteral("exit %1: ").arg(probe.exitCode()) + QString::fromLocal8Bit(probe.readAll().right(2000));
+            return QStringLiteral("exit %1: ").arg(probe.exitCode())
+                + QString::fromLocal8Bit(probe.readAll().right(2000));
         if (Settings().integer(QStringLiteral("quitProbeDelay")) != delay)
             return QStringLiteral("exit 0, settings not written");
         const QFileInfo journal(FontIndexStore::defaultURL() + QStringLiteral("-wal"));
