@@ -71,9 +71,22 @@ void release(std::vector<FcPattern*>& patterns)
     patterns.clear();
 }
 
+// The application set applyTo() filled last, guarded by FontConfig::mutex(): while it is still the
+// current configuration's, new files are added to it instead of filling it again.
+FcFontSet* g_applied = nullptr;
+
+void add(FcFontSet* set, const std::vector<FcPattern*>& patterns)
+{
+    for (FcPattern* pattern : patterns) {
+        FcPatternReference(pattern);
+        FcFontSetAdd(set, pattern);
+    }
+}
+
 // Makes the application fonts of config exactly the files of the live registries. Call with the lock.
 void applyTo(FcConfig* config)
 {
+    g_applied = nullptr;
     FcConfigAppFontClear(config);
     bool any = false;
     for (const State* state : liveStates())
@@ -87,13 +100,10 @@ void applyTo(FcConfig* config)
     if (!set)
         return;
     for (const State* state : liveStates()) {
-        for (const State::Entry& entry : state->entries) {
-            for (FcPattern* pattern : entry.patterns) {
-                FcPatternReference(pattern);
-                FcFontSetAdd(set, pattern);
-            }
-        }
+        for (const State::Entry& entry : state->entries)
+            add(set, entry.patterns);
     }
+    g_applied = set;
 }
 
 // Not FontConfig::upToDate(): this runs on the main thread, which must not wait for a whole rebuild. A
@@ -259,20 +269,28 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
     bool added = false;
     {
         std::lock_guard guard(FontConfig::mutex());
+        // Not FontConfig::upToDate(), as in applyToCurrent(). A folder at a time, many folders would
+        // otherwise fill the whole set again for each one.
+        FcFontSet* current
+            = FontConfig::isClosed() ? nullptr : FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication);
+        const bool adding = current && current == g_applied;
         for (State::Entry& entry : batch.entries) {
             // Another call may have registered the same file while this one was reading.
             if (!state || state->byPath.contains(entry.path)) {
                 release(entry.patterns);
                 continue;
             }
+            if (adding)
+                add(current, entry.patterns);
             state->byPath.insert(entry.path, state->entries.size());
             state->entries.push_back(std::move(entry));
             added = true;
         }
+        if (added && !adding && !FontConfig::isClosed())
+            applyTo(FcConfigGetCurrent());
     }
     if (!added)
         co_return batch.errors;
-    applyToCurrent();
     notifier->notifyChanged();
     co_return batch.errors;
 }

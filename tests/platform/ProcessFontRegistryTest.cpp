@@ -91,3 +91,26 @@ TEST(ProcessFontRegistry, twoRegistriesKeepEachOthersFiles)
     EXPECT_FALSE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Colour")));
     EXPECT_TRUE(QCoro::waitFor(first.unregisterFiles({ folder + QStringLiteral("/mono.ttf") })).isEmpty());
 }
+
+// A batch is added to the configuration's application set as it stands, instead of filling the set again;
+// a rebuilt configuration gets every batch back once.
+TEST(ProcessFontRegistry, batchesAreAddedOnceEachAndSurviveRebuilds)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Lots"),
+        { QStringLiteral("plain-regular.ttf"), QStringLiteral("mono.ttf"), QStringLiteral("collection.ttc") });
+    const QString regular = folder + QStringLiteral("/plain-regular.ttf");
+    const QString mono = folder + QStringLiteral("/mono.ttf");
+    const QString pair = folder + QStringLiteral("/collection.ttc");
+    ProcessFontRegistry registry;
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ regular })).isEmpty());
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ mono, regular })).isEmpty());
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ pair })).isEmpty());
+    for (int rebuilt = 0; rebuilt < 2; ++rebuilt) {
+        EXPECT_EQ(applicationPatternsFor(regular), 1);
+        EXPECT_EQ(applicationPatternsFor(mono), 1);
+        EXPECT_EQ(applicationPatternsFor(pair), 2);
+        FontConfig::reinitialize();
+    }
+    EXPECT_EQ(registry.files(), (QStringList { regular, mono, pair }));
+}
