@@ -1,13 +1,13 @@
 // The real program (build/src/glyphora, offscreen unless GLYPHORA_BENCH_PLATFORM names another Qt
 // platform) started over a watched folder of 20,000 font files, as a designer keeps them: renamed copies
-// of the fonts installed here (RenamedFontCopies.h), made once into build/bench-data and reused. Each
-// start runs in a throw-away home whose "watched-folders.json" lists that folder; the system's own fonts
-// are seen as on any machine. The program reports its milestones through GLYPHORA_STARTUP_TRACE
-// (src/ui/diagnostics/StartupTrace.h) on the monotonic clock, which this program also reads when it
-// starts it.
+// of the fonts installed here of at most 200 KB (RenamedFontCopies.h), made once into build/bench-data
+// (about 1.5 GB) and reused. Each start runs in a throw-away home whose "watched-folders.json" lists that
+// folder; the system's own fonts are seen as on any machine. The program reports its milestones through
+// GLYPHORA_STARTUP_TRACE (src/ui/diagnostics/StartupTrace.h) on the monotonic clock, which this program also reads when
+// it starts it.
 //
 // Rows, each with its target:
-//   first start (no index, no fontconfig cache of the folder) to a usable list (families on screen), < 8 s;
+//   first start (no index) to a usable list (families on screen), < 8 s;
 //   second start to the families on screen, median of three, < 1 s;
 //   resident memory 20 s after a second start, ≤ 200 MiB;
 //   quit (SIGTERM, the desktop's quit at logout) at a random moment of a start, 50 tries (first and
