@@ -1,6 +1,6 @@
 // The visible families over a synthetic library of 50,000 faces in 10,000 families, a few of them in real
 // font files (the committed fixtures) so that the required-characters filter has characters to find.
-// Prints the start-up from a stored index to the first visible families (target under 300 ms), then, for
+// Prints the start-up from a stored index to the first visible families (target under 150 ms), then, for
 // each kind of input change, the median time of visibleFamilies() right after the change (target under
 // 10 ms each). HOME and the XDG folders point into a temporary folder for the whole run, so the user's
 // own index, settings and activations are never read or written.
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -269,65 +270,75 @@ int main(int argc, char** argv)
     dependencies.settings = &settings;
     dependencies.storePath = storePath;
 
-    // Earlier start-ups of the same index: on a machine shared with other work one start-up says little,
-    // so the figure is the median of these and the one kept below.
-    std::vector<double> earlier;
-    for (int run = 0; run < kEarlierStartups; ++run) {
+    // Start-ups of the same index: on a machine shared with other work one start-up says little, so the
+    // figure is the median of five. The families are visible as soon as the stored records are installed;
+    // the load then goes on (watched folders, the check that the index is current) behind them.
+    struct Startup {
+        double readingStarted = 0, recordsRead = 0, installed = 0, visible = 0, loaded = 0;
+        qsizetype firstVisible = 0;
+    };
+    std::unique_ptr<AppState> state;
+    std::vector<double> toVisible, toLoaded;
+    Startup last;
+    for (int run = 0; run <= kEarlierStartups; ++run) {
+        state.reset();
         QElapsedTimer startup;
         startup.start();
-        AppState state(dependencies);
-        QCoro::waitFor(state.load());
-        const qsizetype shown = state.visibleFamilies().size();
-        earlier.push_back(milliseconds(startup));
-        Q_UNUSED(shown);
+        state = std::make_unique<AppState>(dependencies);
+        AppState& current = *state;
+        Startup steps;
+        // The steps of the load, seen from outside: the message before the read-back, the records
+        // arriving, the progress reaching 1 once the families, lookups and search index are installed,
+        // and the visible families computed at that moment.
+        QObject::connect(&current, &AppState::indexMessageChanged, &current, [&] {
+            if (current.indexMessage() == AppState::tr("Lecture de l'index…"))
+                steps.readingStarted = milliseconds(startup);
+        });
+        QObject::connect(&current, &AppState::allRecordsChanged, &current, [&] {
+            if (steps.recordsRead == 0)
+                steps.recordsRead = milliseconds(startup);
+        });
+        QObject::connect(&current, &AppState::indexProgressChanged, &current, [&] {
+            if (current.indexProgress() != 1 || steps.installed != 0)
+                return;
+            steps.installed = milliseconds(startup);
+            steps.firstVisible = current.visibleFamilies().size();
+            steps.visible = milliseconds(startup);
+        });
+        QCoro::waitFor(current.load());
+        steps.loaded = milliseconds(startup);
+        toVisible.push_back(steps.visible);
+        toLoaded.push_back(steps.loaded);
+        last = steps;
     }
-
-    QElapsedTimer startup;
-    startup.start();
-    AppState state(dependencies);
-    // The steps of the load, seen from outside: the message before the read-back, the records arriving,
-    // and the progress reaching 1 once the families, lookups and search index are installed.
-    double readingStarted = 0, recordsRead = 0, installed = 0;
-    QObject::connect(&state, &AppState::indexMessageChanged, &state, [&] {
-        if (state.indexMessage() == AppState::tr("Lecture de l'index…"))
-            readingStarted = milliseconds(startup);
-    });
-    QObject::connect(&state, &AppState::allRecordsChanged, &state, [&] { recordsRead = milliseconds(startup); });
-    QObject::connect(&state, &AppState::indexProgressChanged, &state, [&] {
-        if (state.indexProgress() == 1)
-            installed = milliseconds(startup);
-    });
-    QCoro::waitFor(state.load());
-    const double loaded = milliseconds(startup);
-    const qsizetype firstVisible = state.visibleFamilies().size();
-    const double startupTime = milliseconds(startup);
-    earlier.push_back(startupTime);
-    const double median = percentile(earlier, 0.5);
+    const double median = percentile(toVisible, 0.5);
 
     std::printf(
         "VisibleFamiliesBench: %lld faces in %lld families (%d in fixture files%s), %d threads, load average %s\n",
-        static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
+        static_cast<long long>(state->allRecords().size()), static_cast<long long>(state->families().size()),
         fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
         QThread::idealThreadCount(), loadAverage().constData());
-    if (state.allRecords().size() != records.size())
+    if (state->allRecords().size() != records.size())
         std::printf("  warning: the load did not read the stored index back\n");
-    std::printf("  start-up to visible families  %7.1f ms median of %zu (target under 300 ms: %s), fastest %.1f ms\n",
-        median, earlier.size(), median < 300 ? "met" : "missed", *std::min_element(earlier.begin(), earlier.end()));
-    // The index is read while the system's fonts are counted: "reading" is what remains of it after the count.
+    std::printf("  start-up to visible families  %7.1f ms median of %zu (target under 150 ms: %s), fastest %.1f ms;"
+                " load finished %.1f ms median\n",
+        median, toVisible.size(), median < 150 ? "met" : "missed",
+        *std::min_element(toVisible.begin(), toVisible.end()), percentile(toLoaded, 0.5));
     std::printf(
-        "    last start-up %.1f ms: opening and counting the system's fonts %.1f ms, then reading the index %.1f ms,"
-        " installing %.1f ms, rest of the load %.1f ms, first visible families %.1f ms (%lld)\n",
-        startupTime, readingStarted, recordsRead - readingStarted, installed - recordsRead, loaded - installed,
-        startupTime - loaded, static_cast<long long>(firstVisible));
+        "    last start-up: opening the index %.1f ms, reading it %.1f ms, installing %.1f ms, first visible families"
+        " %.1f ms (%lld), rest of the load %.1f ms\n",
+        last.readingStarted, last.recordsRead - last.readingStarted, last.installed - last.recordsRead,
+        last.visible - last.installed, static_cast<long long>(last.firstVisible), last.loaded - last.visible);
+    AppState& stateRef = *state;
 
     // Right after start-up, while the background reading of the faces' characters may still run.
     {
         Filters filters;
         filters.requiredGlyphs = QStringLiteral("Ab");
-        state.setFilters(filters);
+        stateRef.setFilters(filters);
         QElapsedTimer timer;
         timer.start();
-        const qsizetype shown = state.visibleFamilies().size();
+        const qsizetype shown = stateRef.visibleFamilies().size();
         std::printf("  required characters, first use right after start-up %.1f ms (%lld families)\n",
             milliseconds(timer), static_cast<long long>(shown));
     }
@@ -364,11 +375,11 @@ int main(int argc, char** argv)
         required.append(filters);
     }
 
-    report("one-letter search", medianAfterChanges(state, oneLetter));
-    report("three-letter search", medianAfterChanges(state, threeLetters));
-    report("class filter", medianAfterChanges(state, classes));
-    report("language filter", medianAfterChanges(state, languages));
-    report("required characters", medianAfterChanges(state, required));
+    report("one-letter search", medianAfterChanges(stateRef, oneLetter));
+    report("three-letter search", medianAfterChanges(stateRef, threeLetters));
+    report("class filter", medianAfterChanges(stateRef, classes));
+    report("language filter", medianAfterChanges(stateRef, languages));
+    report("required characters", medianAfterChanges(stateRef, required));
     std::printf("  peak RSS                      %7.1f MiB\n", peakResidentKiB() / 1024.0);
     return 0;
 }

@@ -1,7 +1,11 @@
 #include "platform/Localization.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Paths.h"
+#include "platform/QuitSignals.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/WorkPools.h"
+#include "ui/diagnostics/StartupTrace.h"
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/GlyphoraApp.h"
@@ -13,10 +17,15 @@
 
 int main(int argc, char** argv)
 {
+    MemoryRelease::limitHeaps();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);
     ApplicationIdentity::apply(application);
+    // The desktop's SIGTERM at logout (and Ctrl+C) quits as the File menu's command does, once the event
+    // loop runs.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, &QApplication::quit);
 
     Settings settings;
     Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));
@@ -41,7 +50,12 @@ int main(int argc, char** argv)
     }
 
     GlyphoraApp glyphora(settings);
+    StartupTrace::installIfRequested(glyphora.state());
     glyphora.showMainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &glyphora, &GlyphoraApp::showMainWindow);
-    return application.exec();
+    const int status = application.exec();
+    // Background work ends before anything it may reach goes: the state's services, and fontconfig's
+    // configuration, which the application's destruction takes away.
+    WorkPools::stopForQuit();
+    return status;
 }

@@ -214,9 +214,12 @@ public:
     AppleEventRunner& appleEvents() const { return *m_appleEvents; }
     HostBridge& hostBridge() const { return *m_hostBridge; }
 
-    // The start-up load, run each time the main window comes on screen: the user lists, the saved
-    // activations and the watched folders, then the stored records when the store's recorded count
-    // matches the system's descriptor count, else a rebuild with progress that is then saved.
+    // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
+    // be read is said in a notice, the others are read all the same), the stored records shown at once,
+    // the saved activations and the watched folders, then whether the stored records are current: the
+    // stamp of what the system offers saved with them stands for the count when it is unchanged, else the
+    // store's recorded count must match the system's descriptor count. Otherwise a rebuild with progress,
+    // which takes over the stored records of unchanged files, replaces them and is saved.
     // A call while a load runs returns at once; without a store it does nothing.
     QCoro::Task<> load();
     // Empties the stored records, then loads again (which therefore rebuilds).
@@ -668,13 +671,25 @@ private:
         QList<FontRecord> representatives; // each family's, in family order
     };
     static Installation prepareInstallation(QList<FontRecord> records);
+    // What a start reads of the stored index, off the main thread; the faces' places in their files go
+    // to the process's resolver on the way.
+    struct StoredIndex {
+        Installation installation;
+        FontIndexStore::RecordSources sources; // without the face indices, handed over already
+    };
+    static StoredIndex readStoredIndex(std::shared_ptr<FontIndexStore> store);
+    // Reads every user list that reads; the first error of those that do not.
+    std::optional<FontIndexStore::StoreError> readUserLists();
+    // The end of every load that found or made records: message, fingerprints, flags, startup notice.
+    void finishLoad();
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(QList<FontRecord> records);
     void install(Installation installation);
     void startFingerprintsInBackground();
     void showBuildProgress(qint64 done, qint64 total);
-    // Starts the index build on the user-initiated pool, its progress reports queued to the main thread.
-    QFuture<FontIndexer::BuildResult> startRebuild();
+    // Starts the index build over the listed descriptors on the user-initiated pool, its progress
+    // reports queued to the main thread; records of an earlier build stand for unchanged files.
+    QFuture<FontIndexer::BuildResult> startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
 
     void scheduleNoticeDismiss();
     void scheduleFeedbackDismiss();
@@ -754,6 +769,8 @@ private:
     std::optional<Notice> m_notice;
     // What opening found (a damaged index set aside), posted when the first load ends.
     std::optional<Notice> m_startupNotice;
+    // What the last load said of the user lists it could not read, taken back by a load that reads them.
+    std::optional<Notice> m_listsNotice;
     Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
     QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;

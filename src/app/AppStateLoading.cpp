@@ -5,7 +5,10 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "library/LibraryMover.h"
+#include "platform/FontSystem.h"
 #include "platform/MemoryRelease.h"
+#include "platform/PostScriptResolver.h"
+#include "platform/WorkPools.h"
 #include "similarity/FingerprintIndex.h"
 
 #include <QCoro/QCoroFuture>
@@ -21,14 +24,27 @@ constexpr int kRecentsLimit = 40;
 const QString kAdobeCacheMarker = QStringLiteral("/CoreSync/plugins/livetype/.r/.");
 
 // The background steps of a load, kept out of the coroutine so its frame holds only plain values.
-qint64 countDescriptors()
+QList<FontDescriptor> listDescriptors()
 {
-    return FontIndexer::availableDescriptors(true).size();
+    return FontIndexer::availableDescriptors(true);
 }
 
-void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount)
+FontIndexer::StoredRecords byPostScriptName(const QList<FontRecord>& records)
 {
-    store->replaceAll(records, descriptorCount);
+    FontIndexer::StoredRecords stored;
+    stored.reserve(records.size());
+    for (const FontRecord& record : records)
+        stored.insert(Text::nfc(record.postScriptName), record);
+    return stored;
+}
+
+void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount,
+    FontIndexStore::RecordSources sources)
+{
+    // A save not begun when the program quits is left for the next start, which builds again.
+    if (WorkPools::isStopping())
+        return;
+    store->replaceAll(records, descriptorCount, sources);
 }
 
 // Nothing waits for it; it stops where the state went away.
@@ -80,6 +96,61 @@ QCoro::Task<> AppState::finishInterruptedMove()
     co_await QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
 }
 
+AppState::StoredIndex AppState::readStoredIndex(std::shared_ptr<FontIndexStore> store)
+{
+    StoredIndex stored;
+    QList<FontRecord> records = store->loadAll();
+    stored.sources = store->recordSources();
+    // Where each face lies in its file: samples are drawn at once, without reading the files first.
+    PostScriptResolver& resolver = PostScriptResolver::shared();
+    for (const FontRecord& record : std::as_const(records)) {
+        const auto index = stored.sources.faceIndices.constFind(record.postScriptName);
+        if (index != stored.sources.faceIndices.constEnd())
+            resolver.remember(record.postScriptName, { record.filePath, long(*index) });
+    }
+    stored.sources.faceIndices.clear();
+    stored.installation = prepareInstallation(std::move(records));
+    return stored;
+}
+
+std::optional<FontIndexStore::StoreError> AppState::readUserLists()
+{
+    // Each list that cannot be read keeps what is shown: shown empty, the edits made over it would look
+    // saved. The others are read all the same.
+    std::optional<FontIndexStore::StoreError> failure;
+    const auto keep = [&failure](const FontIndexStore::ReadError& error) {
+        if (error && !failure)
+            failure = error;
+        return !error;
+    };
+    FontIndexStore::ReadError error;
+    const QSet<QString> favorites = m_store->favorites(&error);
+    if (keep(std::exchange(error, std::nullopt)))
+        setFavorites(favorites);
+    const QList<FontIndexStore::CollectionRow> collectionRows = m_store->collections(&error);
+    if (keep(std::exchange(error, std::nullopt))) {
+        CollectionMembers members;
+        for (const FontIndexStore::CollectionRow& row : collectionRows)
+            members.insert(Text::nfc(row.id), m_store->collectionMembers(row.id, &error));
+        if (keep(std::exchange(error, std::nullopt))) {
+            QList<Collection> collections;
+            for (const FontIndexStore::CollectionRow& row : collectionRows)
+                collections.append({ row.id, row.name });
+            setCollections(collections);
+            for (auto it = members.cbegin(); it != members.cend(); ++it) {
+                m_collectionCache.insert(it.key(), it.value());
+                emit collectionCacheChanged();
+            }
+        }
+    }
+    const QStringList recents = m_store->recents(kRecentsLimit, &error);
+    if (keep(std::exchange(error, std::nullopt)))
+        setRecents(recents);
+    keep(reloadTags());
+    keep(reloadSmartCollections());
+    return failure;
+}
+
 QCoro::Task<> AppState::load()
 {
     if (m_isIndexing)
@@ -90,42 +161,47 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
+    const qint64 storedCount = m_store->indexedCount();
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
-    setIsBuildingIndex(m_store->indexedCount() == 0);
+    setIsBuildingIndex(storedCount == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
     reloadAdobeLibrary();
     refreshGoogleInstalled();
 
-    // A list that cannot be read is not shown as empty: the edits made over it would look saved.
-    FontIndexStore::ReadError readError;
-    const QSet<QString> favorites = m_store->favorites(&readError);
-    const QList<FontIndexStore::CollectionRow> collectionRows = m_store->collections(&readError);
-    const QStringList recents = m_store->recents(kRecentsLimit, &readError);
-    CollectionMembers members;
-    for (const FontIndexStore::CollectionRow& row : collectionRows)
-        members.insert(Text::nfc(row.id), m_store->collectionMembers(row.id, &readError));
-    if (!readError)
-        readError = reloadTags();
-    if (!readError)
-        readError = reloadSmartCollections();
-    if (readError) {
-        setLoadError(tr("Lecture des listes de l'index impossible : %1").arg(readError->description()));
-        setIsIndexing(false);
-        co_return;
-    }
-    setFavorites(favorites);
-    QList<Collection> collections;
-    for (const FontIndexStore::CollectionRow& row : collectionRows)
-        collections.append({ row.id, row.name });
-    setCollections(collections);
-    setRecents(recents);
-    for (auto it = members.cbegin(); it != members.cend(); ++it) {
-        m_collectionCache.insert(it.key(), it.value());
-        emit collectionCacheChanged();
+    // A list that cannot be read is said in a notice; the load goes on with the others. A later load
+    // that reads them all takes back what the failed one said.
+    if (const std::optional<FontIndexStore::StoreError> failure = readUserLists()) {
+        m_listsNotice = Notice { tr("Lecture des listes de l'index impossible : %1").arg(failure->description()), true };
+        setNotice(m_listsNotice);
+    } else {
+        if (m_listsNotice && m_notice == m_listsNotice)
+            setNotice(std::nullopt);
+        m_listsNotice.reset();
+        setLoadError(std::nullopt);
     }
     startMissingFontsWatcher();
 
+    // The stored index is shown first, before the watched folders are read and before anything says
+    // whether it is still current: on a library of tens of thousands of fonts those take seconds, and the
+    // index read back is what they confirm nearly every time.
     QPointer<AppState> self(this);
+    FontIndexStore::RecordSources sources;
+    bool showsStored = false;
+    if (storedCount != 0) {
+        setIndexMessage(tr("Lecture de l'index…"));
+        QFuture<StoredIndex> reading = QtConcurrent::run(m_userInitiatedPool, &AppState::readStoredIndex, m_store);
+        StoredIndex stored = co_await reading;
+        if (!self)
+            co_return;
+        sources = std::move(stored.sources);
+        if (!stored.installation.records.isEmpty()) {
+            install(std::move(stored.installation));
+            // Reading and grouping a large index frees about as much as it keeps.
+            MemoryRelease::releaseInBackground();
+            showsStored = true;
+        }
+    }
+
     co_await m_activation->reapplyOnLaunch();
     if (!self)
         co_return;
@@ -140,41 +216,43 @@ QCoro::Task<> AppState::load()
         co_return;
     m_folderLibrary->startMonitoring();
 
+    // Whether the stored records are current. A stamp of what the system offers, equal to the one saved
+    // with them, says so without reading a font; otherwise the count of the system's descriptors decides.
     // The store records the number of descriptors its records were built from, not the number of records:
     // faces the indexer skips (no usable PostScript name, unreadable files) would otherwise make an
     // unchanged system look changed and rebuild the index at every start.
-    // Counting the system's fonts and reading the stored records both take a while and neither needs
-    // the other, so the records are read while the count runs, and dropped when the counts differ.
-    const qint64 storedCount = m_store->indexedCount();
-    std::optional<QFuture<Installation>> reading;
-    if (storedCount != 0)
-        reading = QtConcurrent::run(
-            m_userInitiatedPool, [store = m_store] { return prepareInstallation(store->loadAll()); });
-    QFuture<qint64> counting = QtConcurrent::run(m_userInitiatedPool, countDescriptors);
-    const qint64 descriptorCount = co_await counting;
+    QFuture<QByteArray> stamping = QtConcurrent::run(m_userInitiatedPool, &FontSystem::sourcesStamp);
+    const QByteArray stamp = co_await stamping;
     if (!self)
         co_return;
-
-    if (reading && storedCount == descriptorCount) {
-        setIndexMessage(tr("Lecture de l'index…"));
-        Installation installation = co_await *reading;
+    if (showsStored && !sources.stamp.isEmpty() && stamp == sources.stamp) {
+        finishLoad();
+        co_return;
+    }
+    QFuture<QList<FontDescriptor>> listing = QtConcurrent::run(m_userInitiatedPool, listDescriptors);
+    QList<FontDescriptor> descriptors = co_await listing;
+    if (!self)
+        co_return;
+    const qint64 descriptorCount = descriptors.size();
+    if (showsStored && storedCount == descriptorCount) {
+        // Current by its count: the new stamp vouches for it at the next start.
+        QFuture<void> vouching
+            = QtConcurrent::run(m_utilityPool, [store = m_store, stamp] { store->setSourcesStamp(stamp); });
+        co_await vouching;
         if (!self)
             co_return;
-        if (!installation.records.isEmpty()) {
-            install(std::move(installation));
-            // Reading and grouping a large index frees about as much as it keeps.
-            MemoryRelease::releaseInBackground();
-            setIndexMessage(QString());
-            startFingerprintsInBackground();
-            setIsIndexing(false);
-            postStartupNotice();
-            co_return;
-        }
+        finishLoad();
+        co_return;
     }
 
     setIsBuildingIndex(true);
     setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
-    QFuture<FontIndexer::BuildResult> building = startRebuild();
+    // The records read back stand for the faces whose files did not change, unless another extraction
+    // made them.
+    QList<FontRecord> reusable;
+    if (showsStored && sources.revision == FontIndexer::kRevision)
+        reusable = m_allRecords;
+    QFuture<FontIndexer::BuildResult> building = startRebuild(std::move(descriptors), std::move(reusable));
     FontIndexer::BuildResult built = co_await building;
     if (!self)
         co_return;
@@ -187,11 +265,20 @@ QCoro::Task<> AppState::load()
     apply(built.records);
     setIndexMessage(tr("Enregistrement…"));
     // A failed save is dropped: the records stay installed and the store keeps what it held.
-    QFuture<void> saving =
-        QtConcurrent::run(m_utilityPool, saveRecords, m_store, built.records, built.descriptorCount);
+    FontIndexStore::RecordSources saved;
+    saved.faceIndices = std::move(built.faceIndices);
+    saved.stamp = stamp;
+    saved.revision = FontIndexer::kRevision;
+    QFuture<void> saving
+        = QtConcurrent::run(m_utilityPool, saveRecords, m_store, built.records, built.descriptorCount, saved);
     co_await saving;
     if (!self)
         co_return;
+    finishLoad();
+}
+
+void AppState::finishLoad()
+{
     setIndexMessage(QString());
     startFingerprintsInBackground();
     setIsBuildingIndex(false);
@@ -207,7 +294,7 @@ void AppState::postStartupNotice()
     m_startupNotice.reset();
 }
 
-QFuture<FontIndexer::BuildResult> AppState::startRebuild()
+QFuture<FontIndexer::BuildResult> AppState::startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable)
 {
     m_acceptingProgress = true;
     QPointer<AppState> self(this);
@@ -221,9 +308,10 @@ QFuture<FontIndexer::BuildResult> AppState::startRebuild()
             },
             Qt::QueuedConnection);
     };
-    return QtConcurrent::run(m_userInitiatedPool, [onProgress = std::move(onProgress)] {
-        return FontIndexer::buildIndexWithCount(onProgress);
-    });
+    return QtConcurrent::run(m_userInitiatedPool,
+        [onProgress = std::move(onProgress), descriptors = std::move(descriptors), reusable = std::move(reusable)] {
+            return FontIndexer::buildFrom(descriptors, onProgress, byPostScriptName(reusable));
+        });
 }
 
 void AppState::showBuildProgress(qint64 done, qint64 total)

@@ -2,7 +2,10 @@
 
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
+#include "platform/FontSystem.h"
+#include "platform/PostScriptResolver.h"
 #include "platform/RegisteredFontsNotifier.h"
+#include "platform/WorkPools.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -26,12 +29,15 @@ struct RegistryScan {
     // The descriptors with duplicates removed, as a rebuild counts them, so that the next start finds
     // the saved list up to date.
     qint64 descriptorCount = 0;
+    // What the system offered as the scan began, saved with the list for the next start to compare.
+    QByteArray stamp;
 };
 
 // Runs on a worker thread over copies: touches no state of the application state.
 RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
 {
     RegistryScan scan;
+    scan.stamp = FontSystem::sourcesStamp();
     QSet<QString> distinctNames;
     QSet<std::pair<QString, QString>> offered; // (name, file) pairs whose file exists
     qint64 unnamed = 0;
@@ -70,10 +76,22 @@ RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
     return scan;
 }
 
-void saveResyncedRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount)
+void saveResyncedRecords(
+    std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount, QByteArray stamp)
 {
+    if (WorkPools::isStopping())
+        return;
+    // Where each face lies in its file, as the scan (or the stored index before it) found it.
+    FontIndexStore::RecordSources sources;
+    sources.stamp = std::move(stamp);
+    sources.revision = FontIndexer::kRevision;
+    for (const FontRecord& record : std::as_const(records)) {
+        const std::optional<FaceLocation> location = PostScriptResolver::shared().resolve(record.postScriptName);
+        if (location && location->filePath == record.filePath)
+            sources.faceIndices.insert(record.postScriptName, location->faceIndex);
+    }
     // A failed save leaves the index file as it was; the list stays installed and nothing retries.
-    store->replaceAll(records, descriptorCount);
+    store->replaceAll(records, descriptorCount, sources);
 }
 
 } // namespace
@@ -155,7 +173,7 @@ QCoro::Task<> AppState::refreshRegisteredFonts()
     apply(records);
 
     QFuture<void> saving
-        = QtConcurrent::run(m_utilityPool, saveResyncedRecords, m_store, records, scan.descriptorCount);
+        = QtConcurrent::run(m_utilityPool, saveResyncedRecords, m_store, records, scan.descriptorCount, scan.stamp);
     co_await saving;
     if (!self)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "platform/FontFace.h"
 #include "platform/PostScriptResolver.h"
+#include "platform/WorkPools.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -143,7 +144,7 @@ void FaceCharacterSets::warmUp(QList<FontRecord> faces, QThreadPool* pool)
     const auto run = [weak, generation, faces = std::move(faces)] {
         for (const FontRecord& face : faces) {
             const std::shared_ptr<FaceCharacterSets> self = weak.lock();
-            if (!self || self->m_generation != generation)
+            if (!self || self->m_generation != generation || WorkPools::isStopping())
                 return;
             self->ranges(face);
         }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <sqlite3.h>
 
@@ -29,6 +30,9 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr qint64 kMaximumReservedRecords = 1'000'000;
 // Columns of the fonts table.
 constexpr int kColumnCount = 25;
+// Below this many rows one connection reads the table faster than several would open.
+constexpr qint64 kParallelReadAbove = 8000;
+constexpr int kReadConnections = 4;
 
 // Run whole at every opening; creating only what is missing keeps every existing row.
 constexpr auto kSchema = R"(
@@ -73,6 +77,8 @@ CREATE TABLE IF NOT EXISTS recents (family TEXT PRIMARY KEY, used REAL);
 CREATE TABLE IF NOT EXISTS fingerprints (ps_name TEXT PRIMARY KEY, vector BLOB);
 CREATE TABLE IF NOT EXISTS tags (family TEXT NOT NULL, tag TEXT NOT NULL, PRIMARY KEY (family, tag));
 CREATE TABLE IF NOT EXISTS smart_collections (id TEXT PRIMARY KEY, name TEXT NOT NULL, filters TEXT NOT NULL, created REAL);
+CREATE TABLE IF NOT EXISTS record_faces (ps_name TEXT PRIMARY KEY, face_index INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS fingerprint_misses (ps_name TEXT PRIMARY KEY, path TEXT, size INTEGER, mtime REAL);
 )";
 
 constexpr auto kInsertFont
@@ -481,7 +487,7 @@ double FontIndexStore::now()
 }
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
-    const QList<FontRecord>& records, std::optional<qint64> recordedCount)
+    const QList<FontRecord>& records, std::optional<qint64> recordedCount, const RecordSources& sources)
 {
     const std::lock_guard lock(m_mutex);
     const auto failure = [this](StoreError::Kind kind) {
@@ -496,16 +502,36 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
     SqliteStatement insert(m_db, kInsertFont);
     if (!insert.isValid())
         return failure(StoreError::Kind::prepare);
+    SqliteStatement insertFace(m_db, "INSERT OR REPLACE INTO record_faces VALUES(?,?);");
+    SqliteStatement setSource(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES(?,?);");
+    if (!insertFace.isValid() || !setSource.isValid())
+        return failure(StoreError::Kind::prepare);
     // Without its transaction the delete would commit on its own and a later failure would leave the
     // table half written, so a failed BEGIN or DELETE stops here.
     if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
         return failure(StoreError::Kind::step);
-    if (exec(m_db, "DELETE FROM fonts;") != SQLITE_OK)
+    if (exec(m_db, "DELETE FROM fonts;") != SQLITE_OK || exec(m_db, "DELETE FROM record_faces;") != SQLITE_OK)
         return failure(StoreError::Kind::step);
     for (const FontRecord& record : records) {
         insert.reset();
         bindRecord(insert, record);
         if (insert.step() != SQLITE_DONE)
+            return failure(StoreError::Kind::step);
+    }
+    for (auto it = sources.faceIndices.cbegin(); it != sources.faceIndices.cend(); ++it) {
+        insertFace.reset();
+        insertFace.bindText(1, it.key());
+        insertFace.bindInt64(2, it.value());
+        if (insertFace.step() != SQLITE_DONE)
+            return failure(StoreError::Kind::step);
+    }
+    // The stamp and the revision describe these records only: they change with them, or not at all.
+    for (const auto& [key, value] : { std::pair { "sources_stamp", QString::fromLatin1(sources.stamp) },
+             std::pair { "extraction_revision", QString::number(sources.revision) } }) {
+        setSource.reset();
+        setSource.bindText(1, QString::fromLatin1(key));
+        setSource.bindText(2, value);
+        if (setSource.step() != SQLITE_DONE)
             return failure(StoreError::Kind::step);
     }
     if (exec(m_db, "COMMIT;") != SQLITE_OK)
@@ -516,14 +542,61 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
     return std::nullopt;
 }
 
+FontIndexStore::RecordSources FontIndexStore::recordSources() const
+{
+    const std::lock_guard lock(m_mutex);
+    RecordSources sources;
+    sources.stamp = meta("sources_stamp").value_or(QString()).toLatin1();
+    sources.revision = int(parseDecimal(meta("extraction_revision").value_or(QStringLiteral("0"))).value_or(0));
+    SqliteStatement select(m_db, "SELECT ps_name, face_index FROM record_faces;");
+    if (!select.isValid())
+        return sources;
+    while (select.step() == SQLITE_ROW) {
+        if (!select.isNull(0))
+            sources.faceIndices.insert(select.text(0), select.integer64(1));
+    }
+    return sources;
+}
+
+std::optional<FontIndexStore::StoreError> FontIndexStore::setSourcesStamp(const QByteArray& stamp)
+{
+    const std::lock_guard lock(m_mutex);
+    return inTransaction([&]() -> std::optional<StoreError> {
+        return bindRun(
+            "INSERT OR REPLACE INTO meta(key,value) VALUES('sources_stamp',?);", { QString::fromLatin1(stamp) });
+    });
+}
+
 QList<FontRecord> FontIndexStore::loadAll() const
 {
     const std::lock_guard lock(m_mutex);
     QList<FontRecord> records;
-    SqliteStatement count(m_db, "SELECT count(*) FROM fonts;");
+    SqliteStatement count(m_db, "SELECT count(*), min(rowid), max(rowid) FROM fonts;");
+    qint64 rows = 0, first = 0, last = 0;
+    if (count.isValid() && count.step() == SQLITE_ROW) {
+        rows = count.integer64(0);
+        first = count.integer64(1);
+        last = count.integer64(2);
+    }
+    // Several connections over ranges of rows: the store's mutex keeps every writer of this process out
+    // meanwhile, so they all read the same rows the one connection would.
+    if (rows > kParallelReadAbove && last >= first) {
+        const qint64 span = (last - first) / kReadConnections + 1;
+        QList<std::pair<qint64, qint64>> ranges;
+        for (qint64 start = first; start <= last; start += span)
+            ranges.append({ start, std::min(last, start + span - 1) });
+        QList<std::optional<QList<FontRecord>>> parts
+            = QtConcurrent::blockingMapped<QList<std::optional<QList<FontRecord>>>>(ranges,
+                [this](const std::pair<qint64, qint64>& range) { return loadRange(range.first, range.second); });
+        if (std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part.has_value(); })) {
+            records.reserve(qsizetype(std::clamp<qint64>(rows, 0, kMaximumReservedRecords)));
+            for (std::optional<QList<FontRecord>>& part : parts)
+                records.append(std::move(*part));
+            return records;
+        }
+    }
     // A guess for the reservation only: the rows read decide the records.
-    if (count.isValid() && count.step() == SQLITE_ROW)
-        records.reserve(qsizetype(std::clamp<qint64>(count.integer64(0), 0, kMaximumReservedRecords)));
+    records.reserve(qsizetype(std::clamp<qint64>(rows, 0, kMaximumReservedRecords)));
     SqliteStatement select(m_db, "SELECT * FROM fonts;");
     if (!select.isValid())
         return records;
@@ -535,6 +608,36 @@ QList<FontRecord> FontIndexStore::loadAll() const
     while (select.step() == SQLITE_ROW)
         records.append(readRecord(select, pool));
     sqlite3_mutex_leave(connection);
+    return records;
+}
+
+std::optional<QList<FontRecord>> FontIndexStore::loadRange(qint64 first, qint64 last) const
+{
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return std::nullopt;
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(reader);
+        return std::nullopt;
+    }
+    sqlite3_busy_timeout(reader, kBusyTimeoutMs);
+    std::optional<QList<FontRecord>> records;
+    {
+        SqliteStatement select(reader, "SELECT * FROM fonts WHERE rowid BETWEEN ? AND ?;");
+        if (select.isValid()) {
+            select.bindInt64(1, first);
+            select.bindInt64(2, last);
+            records.emplace();
+            TextPool pool;
+            int step = SQLITE_ROW;
+            while ((step = select.step()) == SQLITE_ROW)
+                records->append(readRecord(select, pool));
+            if (step != SQLITE_DONE)
+                records.reset();
+        }
+    }
+    sqlite3_close_v2(reader);
     return records;
 }
 
@@ -563,12 +666,15 @@ FontIndexStore::FingerprintMap FontIndexStore::loadFingerprints() const
     return vectors;
 }
 
-std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(const FingerprintMap& vectors)
+std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(
+    const FingerprintMap& vectors, const FingerprintMisses& misses)
 {
     const std::lock_guard lock(m_mutex);
     return inTransaction([&]() -> std::optional<StoreError> {
         SqliteStatement insert(m_db, "INSERT OR REPLACE INTO fingerprints VALUES(?,?);");
-        if (!insert.isValid())
+        SqliteStatement forget(m_db, "DELETE FROM fingerprint_misses WHERE ps_name=?;");
+        SqliteStatement miss(m_db, "INSERT OR REPLACE INTO fingerprint_misses VALUES(?,?,?,?);");
+        if (!insert.isValid() || !forget.isValid() || !miss.isValid())
             return error(StoreError::Kind::prepare);
         for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
             insert.reset();
@@ -576,9 +682,36 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(const
             insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));
             if (insert.step() != SQLITE_DONE)
                 return error(StoreError::Kind::step);
+            forget.reset();
+            forget.bindText(1, it.key());
+            if (forget.step() != SQLITE_DONE)
+                return error(StoreError::Kind::step);
+        }
+        for (auto it = misses.cbegin(); it != misses.cend(); ++it) {
+            miss.reset();
+            miss.bindText(1, it.key());
+            miss.bindText(2, it->path);
+            miss.bindInt64(3, it->size);
+            miss.bindDouble(4, it->mtime);
+            if (miss.step() != SQLITE_DONE)
+                return error(StoreError::Kind::step);
         }
         return std::nullopt;
     });
+}
+
+FontIndexStore::FingerprintMisses FontIndexStore::loadFingerprintMisses() const
+{
+    const std::lock_guard lock(m_mutex);
+    FingerprintMisses misses;
+    SqliteStatement select(m_db, "SELECT ps_name, path, size, mtime FROM fingerprint_misses;");
+    if (!select.isValid())
+        return misses;
+    while (select.step() == SQLITE_ROW) {
+        if (!select.isNull(0))
+            misses.insert(select.text(0), FileIdentity { select.text(1), select.integer64(2), select.real(3) });
+    }
+    return misses;
 }
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::keepFingerprintsOf(const QString& engine)
@@ -590,7 +723,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::keepFingerprintsOf(con
         SqliteStatement record(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES('fingerprint_engine',?);");
         if (!record.isValid())
             return error(StoreError::Kind::prepare);
-        if (exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK)
+        if (exec(m_db, "DELETE FROM fingerprints;") != SQLITE_OK
+            || exec(m_db, "DELETE FROM fingerprint_misses;") != SQLITE_OK)
             return error(StoreError::Kind::step);
         record.bindText(1, engine);
         if (record.step() != SQLITE_DONE)

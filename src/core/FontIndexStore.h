@@ -63,6 +63,30 @@ public:
 
     using FingerprintMap = QHash<QString, QList<float>>;
 
+    // A font file as it was when something was read from it.
+    struct FileIdentity {
+        QString path;
+        qint64 size = 0;
+        double mtime = 0;
+        bool operator==(const FileIdentity& other) const = default;
+    };
+    // Faces whose fingerprint cannot be made (no Latin letters to draw, say), by PostScript name, with the
+    // file they were tried on: a build does not try them again while that file is unchanged.
+    using FingerprintMisses = QHash<QString, FileIdentity>;
+
+    // What the records of the last save were made from, kept beside them so that a start can tell without
+    // reading every font whether they are still current, and draw every face at once.
+    struct RecordSources {
+        // The FreeType face index of each record's face in its file (collection member, named instance),
+        // by PostScript name as the records give it; a record without one is found in its file later.
+        QHash<QString, qint64> faceIndices;
+        // What the system offered when the records were made; empty when unknown, which matches nothing.
+        QByteArray stamp;
+        // The revision of the extraction that made the records; 0 when unknown.
+        int revision = 0;
+        bool operator==(const RecordSources& other) const = default;
+    };
+
     // "index.sqlite" in the data folder (which is created on the way).
     static QString defaultURL();
 
@@ -94,20 +118,38 @@ public:
     // Replaces every face record in one transaction; on failure the previous records stay. The "count"
     // metadata becomes recordedCount when given (the number of faces the build started from, so that
     // an unchanged system still matches it when some faces could not be read), else records.size().
+    // The sources go with the records, in the same transaction; the stamp of a save without one is
+    // dropped, so an older stamp never vouches for other records.
     std::optional<StoreError> replaceAll(
-        const QList<FontRecord>& records, std::optional<qint64> recordedCount = std::nullopt);
-    // Every stored record, in the order replaceAll wrote them.
+        const QList<FontRecord>& records, std::optional<qint64> recordedCount, const RecordSources& sources);
+    std::optional<StoreError> replaceAll(
+        const QList<FontRecord>& records, std::optional<qint64> recordedCount = std::nullopt)
+    {
+        return replaceAll(records, recordedCount, RecordSources());
+    }
+    // Every stored record, in the order replaceAll wrote them. A large table is read on several read-only
+    // connections at once, each over a range of rows.
     QList<FontRecord> loadAll() const;
+    RecordSources recordSources() const;
+    // A start that found the stored records current by their count vouches for them with a new stamp.
+    std::optional<StoreError> setSourcesStamp(const QByteArray& stamp);
     // The "count" of the last replaceAll; 0 when absent or unreadable.
     qint64 indexedCount() const;
 
     // Rows whose blob is empty or not a whole number of floats are left out.
     FingerprintMap loadFingerprints() const;
-    // Adds or replaces one row per entry; other rows stay.
-    std::optional<StoreError> saveFingerprints(const FingerprintMap& vectors);
+    // Adds or replaces one row per entry, vectors and misses in one transaction; other rows stay. A face
+    // given a vector loses its miss.
+    std::optional<StoreError> saveFingerprints(const FingerprintMap& vectors, const FingerprintMisses& misses);
+    std::optional<StoreError> saveFingerprints(const FingerprintMap& vectors)
+    {
+        return saveFingerprints(vectors, FingerprintMisses());
+    }
+    FingerprintMisses loadFingerprintMisses() const;
     // Fingerprints drawn by different engines cannot be compared, so the table holds one engine's only:
-    // when the engine recorded in the metadata is another one, or none, every fingerprint row is deleted
-    // and this engine is recorded. The rows go with the record in one transaction, or neither changes.
+    // when the engine recorded in the metadata is another one, or none, every fingerprint row (and every
+    // miss, which another engine may draw) is deleted and this engine is recorded. The rows go with the record in one
+    // transaction, or neither changes.
     std::optional<StoreError> keepFingerprintsOf(const QString& engine);
 
     using ReadError = std::optional<StoreError>;
@@ -162,6 +204,9 @@ private:
     std::optional<QString> meta(const char* key) const;
     void setMeta(const char* key, const QString& value);
     QStringList simpleList(const char* sql, ReadError* error) const;
+    // The rows of fonts whose rowid lies in [first, last], on a read-only connection of its own; nothing
+    // when that connection cannot read them.
+    std::optional<QList<FontRecord>> loadRange(qint64 first, qint64 last) const;
     // The statement run to its end, or the error.
     std::optional<StoreError> bindRun(const char* sql, const QStringList& texts, const QList<double>& reals = {});
     // Runs writes as one immediate transaction: all of them, or none when one fails. A failed COMMIT is

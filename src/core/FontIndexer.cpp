@@ -6,6 +6,8 @@
 #include "platform/FontFace.h"
 #include "platform/FontNames.h"
 #include "platform/FontSystem.h"
+#include "platform/Text.h"
+#include "platform/WorkPools.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
@@ -23,7 +25,7 @@ QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
     return FontSystem::availableDescriptors(removeDuplicates);
 }
 
-std::optional<FontRecord> extract(const FontDescriptor& descriptor)
+std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRecord* stored)
 {
     if (descriptor.postScriptName.isEmpty() || descriptor.postScriptName.startsWith(u'.'))
         return std::nullopt;
@@ -40,6 +42,10 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor)
             return std::nullopt;
         record.mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
         record.fileSize = qint64(status.st_size);
+        // Everything else a record holds comes from that file, unchanged since.
+        if (stored && stored->postScriptName == record.postScriptName && stored->filePath == record.filePath
+            && stored->mtime == record.mtime && stored->fileSize == record.fileSize)
+            return *stored;
     }
     record.weight = descriptor.weight;
     record.width = descriptor.width;
@@ -72,11 +78,14 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor)
     return record;
 }
 
-QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress)
+BuildResult buildFrom(
+    const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress, const StoredRecords& stored)
 {
+    BuildResult result;
     const qint64 total = descriptors.size();
+    result.descriptorCount = total;
     if (total < 1)
-        return {};
+        return result;
 
     std::mutex lock;
     std::vector<std::optional<FontRecord>> results(static_cast<size_t>(total));
@@ -85,7 +94,16 @@ QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const
     std::vector<qint64> indices(static_cast<size_t>(total));
     std::iota(indices.begin(), indices.end(), 0);
     QtConcurrent::blockingMap(indices, [&](qint64 i) {
-        std::optional<FontRecord> record = extract(descriptors.at(i));
+        if (WorkPools::isStopping())
+            return;
+        const FontDescriptor& descriptor = descriptors.at(i);
+        const FontRecord* earlier = nullptr;
+        if (!stored.isEmpty()) {
+            const auto it = stored.constFind(Text::nfc(descriptor.postScriptName));
+            if (it != stored.constEnd())
+                earlier = &*it;
+        }
+        std::optional<FontRecord> record = extract(descriptor, earlier);
         qint64 reached = 0;
         {
             std::lock_guard guard(lock);
@@ -96,19 +114,24 @@ QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const
             onProgress(Progress{reached, total});
     });
 
-    QList<FontRecord> records;
-    records.reserve(total);
-    for (std::optional<FontRecord>& result : results) {
-        if (result)
-            records.append(std::move(*result));
+    result.records.reserve(total);
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i])
+            continue;
+        result.faceIndices.insert(results[i]->postScriptName, descriptors.at(qsizetype(i)).location.faceIndex);
+        result.records.append(std::move(*results[i]));
     }
-    return records;
+    return result;
 }
 
-BuildResult buildIndexWithCount(const ProgressHandler& onProgress)
+QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress)
 {
-    const QList<FontDescriptor> descriptors = availableDescriptors(true);
-    return BuildResult{buildIndexFrom(descriptors, onProgress), descriptors.size()};
+    return buildFrom(descriptors, onProgress, {}).records;
+}
+
+BuildResult buildIndexWithCount(const ProgressHandler& onProgress, const StoredRecords& stored)
+{
+    return buildFrom(availableDescriptors(true), onProgress, stored);
 }
 
 QList<FontRecord> buildIndex(const ProgressHandler& onProgress) { return buildIndexWithCount(onProgress).records; }

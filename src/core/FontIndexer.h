@@ -4,6 +4,7 @@
 #include "core/FontRecord.h"
 #include "platform/FontDescriptor.h"
 
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -27,26 +28,41 @@ using ProgressHandler = std::function<void(Progress)>;
 
 inline constexpr qint64 kProgressInterval = 128;
 
+// Raised whenever extraction changes what a record holds: records stored by another revision are made
+// again, never taken over.
+inline constexpr int kRevision = 1;
+
+// Records of an earlier build by PostScript name (NFC). A build takes one over, instead of reading its
+// face again, when the face's file has the same path, size and modification time as the record says.
+using StoredRecords = QHash<QString, FontRecord>;
+
 struct BuildResult {
     QList<FontRecord> records;
     // The descriptors the build started from. Skipped faces make it larger than records.size(), so a
     // caller that wants to know later whether the system's fonts changed compares this number with a
     // fresh availableDescriptors(true).size(), never the record count.
     qint64 descriptorCount = 0;
+    // Each record's face in its file (FaceLocation::faceIndex), by PostScript name.
+    QHash<QString, qint64> faceIndices;
 };
 
 QList<FontDescriptor> availableDescriptors(bool removeDuplicates);
 
 // Nothing when the face is skipped: no PostScript name or one beginning with ".", a file that cannot be
 // examined, a face that cannot be opened or has no units per em. Safe from many threads at once.
-std::optional<FontRecord> extract(const FontDescriptor& descriptor);
+// With a stored record of the same PostScript name and file whose size and modification time are the
+// file's own, that record, without opening the face.
+std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRecord* stored = nullptr);
 
 // Every available face (duplicates removed), in descriptor order, skipped faces left out. Progress is
 // reported at every multiple of kProgressInterval and at the end, never for an empty list. Blocks the
 // calling thread until done.
+// Ends early, its result incomplete, once the program quits (WorkPools::isStopping).
 QList<FontRecord> buildIndex(const ProgressHandler& onProgress = {});
-BuildResult buildIndexWithCount(const ProgressHandler& onProgress = {});
+BuildResult buildIndexWithCount(const ProgressHandler& onProgress = {}, const StoredRecords& stored = {});
 // The same over a given descriptor list.
 QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress = {});
+BuildResult buildFrom(
+    const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress, const StoredRecords& stored);
 
 }  // namespace FontIndexer

@@ -20,6 +20,8 @@ std::vector<RebuildHook>& hooks()
 
 // The last configuration the hooks were run on.
 FcConfig* g_prepared = nullptr;
+// Set by close(), under the lock: the configuration kept alive for the rest of the process.
+FcConfig* g_closed = nullptr;
 std::atomic<quint64> g_generation { 1 };
 
 // A configuration we prepared has automatic rescans switched off, so that no other library (Qt calls
@@ -50,6 +52,8 @@ std::recursive_mutex& mutex()
 FcConfig* upToDate()
 {
     std::lock_guard guard(mutex());
+    if (g_closed)
+        return g_closed;
     FcConfig* config = FcConfigGetCurrent();
     if (!FcConfigUptoDate(config))
         reinitialize();
@@ -61,6 +65,8 @@ FcConfig* upToDate()
 void reinitialize()
 {
     std::lock_guard guard(mutex());
+    if (g_closed)
+        return;
     // As FcInitReinitialize, but the hooks run before the new configuration is published, so that a
     // reader on another thread never sees it without the files added for this process.
     FcConfig* fresh = FcInitLoadConfigAndFonts();
@@ -79,6 +85,8 @@ quint64 generation()
 void refreshFolder(const QString& folder)
 {
     std::lock_guard guard(mutex());
+    if (g_closed)
+        return;
     if (QFileInfo(folder).isDir()) {
         const QByteArray encoded = QFile::encodeName(folder);
         if (FcCache* cache
@@ -86,6 +94,32 @@ void refreshFolder(const QString& folder)
             FcDirCacheUnload(cache);
     }
     reinitialize();
+}
+
+void close()
+{
+    std::lock_guard guard(mutex());
+    if (g_closed)
+        return;
+    g_closed = FcConfigGetCurrent();
+    FcConfigReference(g_closed);
+}
+
+bool isClosed()
+{
+    std::lock_guard guard(mutex());
+    return g_closed != nullptr;
+}
+
+QStringList takePaths(FcStrList* list)
+{
+    QStringList paths;
+    if (!list)
+        return paths;
+    while (FcChar8* item = FcStrListNext(list))
+        paths.append(QFile::decodeName(reinterpret_cast<const char*>(item)));
+    FcStrListDone(list);
+    return paths;
 }
 
 void addRebuildHook(RebuildHook hook)

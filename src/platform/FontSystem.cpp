@@ -6,8 +6,10 @@
 #include "platform/Paths.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Text.h"
+#include "platform/WorkPools.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,6 +22,8 @@
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
 #include FT_TRUETYPE_TABLES_H
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -400,11 +404,72 @@ QList<FontDescriptor> descriptorsOfFile(const QString& path)
     return descriptors;
 }
 
+namespace {
+
+// A path's kind, size and times, as one more part of a digest; a path that is gone adds only its name.
+void addFileState(QCryptographicHash& digest, const QString& path)
+{
+    digest.addData(QFile::encodeName(path));
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        const qint64 values[] = { qint64(status.st_mode), qint64(status.st_size), qint64(status.st_ino),
+            qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec) };
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(values), sizeof values));
+    }
+    digest.addData(QByteArrayView("\0", 1));
+}
+
+} // namespace
+
+QByteArray sourcesStamp()
+{
+    QStringList configFiles, fontDirs, cacheDirs, processFiles;
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        FcConfig* config = FontConfig::upToDate();
+        configFiles = FontConfig::takePaths(FcConfigGetConfigFiles(config));
+        fontDirs = FontConfig::takePaths(FcConfigGetFontDirs(config));
+        cacheDirs = FontConfig::takePaths(FcConfigGetCacheDirs(config));
+        if (FcFontSet* set = FcConfigGetFonts(config, FcSetApplication)) {
+            processFiles.reserve(set->nfont);
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* file = nullptr;
+                if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                    processFiles.append(QFile::decodeName(reinterpret_cast<const char*>(file)));
+            }
+        }
+    }
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    const int version = FcGetVersion();
+    digest.addData(QByteArrayView(reinterpret_cast<const char*>(&version), sizeof version));
+    for (QStringList* paths : { &configFiles, &fontDirs, &processFiles }) {
+        std::sort(paths->begin(), paths->end());
+        paths->removeDuplicates();
+        for (const QString& path : std::as_const(*paths))
+            addFileState(digest, path);
+        digest.addData(QByteArrayView("\1", 1));
+    }
+    // fontconfig reads a folder's faces from its cache file while the folder's time matches it; a cache
+    // rebuilt by force (fc-cache -f) brings what the folder's time did not show.
+    std::sort(cacheDirs.begin(), cacheDirs.end());
+    for (const QString& folder : std::as_const(cacheDirs)) {
+        QStringList caches = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& cache : std::as_const(caches))
+            addFileState(digest, folder + QLatin1Char('/') + cache);
+    }
+    return digest.result().toHex();
+}
+
 QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
 {
     const QList<ListedFace> listed = listedFaces(Paths::activationLinkFolder());
     const QList<QList<FontDescriptor>> perFace = QtConcurrent::blockingMapped<QList<QList<FontDescriptor>>>(
-        listed, [](const ListedFace& face) { return facesOf(face.path, face.collectionIndex); });
+        listed, [](const ListedFace& face) {
+            // A listing that the program's quit cut short is never used.
+            if (WorkPools::isStopping())
+                return QList<FontDescriptor>();
+            return facesOf(face.path, face.collectionIndex);
+        });
 
     QList<FontDescriptor> descriptors;
     descriptors.reserve(listed.size());

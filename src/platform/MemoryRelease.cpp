@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kHeaps = 2;
+
 #ifdef __GLIBC__
 void trimHeaps()
 {
@@ -26,6 +28,13 @@ void trimHeaps()
 } // namespace
 
 namespace MemoryRelease {
+
+void limitHeaps()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, kHeaps);
+#endif
+}
 
 void releaseFreeMemory()
 {

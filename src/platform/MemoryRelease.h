@@ -5,6 +5,12 @@
 // burst of sample rendering, most of the resident heap can be freed memory that only a release returns.
 namespace MemoryRelease {
 
+// Keeps the C library to two heaps shared by every thread. By default each thread that allocates gets a
+// heap of its own (up to eight per core), and each keeps what its thread freed: the dozens of threads of
+// the index build, the fingerprints and the samples left tens of megabytes resident that way, and two
+// heaps cost them no measurable speed. Call once, first thing in main().
+void limitHeaps();
+
 // Releases now, on the calling thread; on a large heap this takes a few milliseconds. Safe from any
 // thread.
 void releaseFreeMemory();

@@ -1,6 +1,7 @@
 #include "platform/ProcessFontRegistry.h"
 
 #include "platform/FontConfig.h"
+#include "platform/FontFace.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/RegularFile.h"
 #include "platform/WorkPools.h"
@@ -8,12 +9,15 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
+#include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 
 #include <mutex>
 #include <vector>
@@ -21,20 +25,37 @@
 struct ProcessFontRegistry::State {
     struct Entry {
         QString path;
-        std::vector<FcPattern*> patterns; // one reference each, owned here
-        int qtId = -1;
+        std::vector<FcPattern*> patterns; // one per member of the file, one reference each, owned here
     };
-    std::vector<Entry> entries; // guarded by FontConfig::mutex()
+    // Guarded by FontConfig::mutex(), as is the index of each entry by path.
+    std::vector<Entry> entries;
+    QHash<QString, size_t> byPath;
+
+    void reindex()
+    {
+        byPath.clear();
+        byPath.reserve(qsizetype(entries.size()));
+        for (size_t i = 0; i < entries.size(); ++i)
+            byPath.insert(entries[i].path, i);
+    }
 };
 
 namespace {
 
 using State = ProcessFontRegistry::State;
 
-struct Scanned {
+// What FreeType says of one member of a file: all that listing the faces needs.
+struct Member {
+    QByteArray format;
+    QByteArray family;
+    QByteArray style;
+};
+
+struct Read {
     QString path;
-    std::vector<FcPattern*> patterns;
+    std::vector<Member> members;
     std::optional<QString> error;
+    bool skipped = false; // the program quits: neither registered nor failed
 };
 
 // Every live registry, guarded by FontConfig::mutex().
@@ -51,9 +72,22 @@ void release(std::vector<FcPattern*>& patterns)
     patterns.clear();
 }
 
+// The application set applyTo() filled last, guarded by FontConfig::mutex(): while it is still the
+// current configuration's, new files are added to it instead of filling it again.
+FcFontSet* g_applied = nullptr;
+
+void add(FcFontSet* set, const std::vector<FcPattern*>& patterns)
+{
+    for (FcPattern* pattern : patterns) {
+        FcPatternReference(pattern);
+        FcFontSetAdd(set, pattern);
+    }
+}
+
 // Makes the application fonts of config exactly the files of the live registries. Call with the lock.
 void applyTo(FcConfig* config)
 {
+    g_applied = nullptr;
     FcConfigAppFontClear(config);
     bool any = false;
     for (const State* state : liveStates())
@@ -64,20 +98,13 @@ void applyTo(FcConfig* config)
     // creates the empty set and leaves it in place.
     FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>("/nonexistent/glyphora-application-fonts"));
     FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+    if (!set)
+        return;
     for (const State* state : liveStates()) {
-        for (const State::Entry& entry : state->entries) {
-            for (FcPattern* pattern : entry.patterns) {
-                if (set) {
-                    FcPatternReference(pattern);
-                    FcFontSetAdd(set, pattern);
-                } else {
-                    const QByteArray file = QFile::encodeName(entry.path);
-                    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.constData()));
-                    break;
-                }
-            }
-        }
+        for (const State::Entry& entry : state->entries)
+            add(set, entry.patterns);
     }
+    g_applied = set;
 }
 
 // Not FontConfig::upToDate(): this runs on the main thread, which must not wait for a whole rebuild. A
@@ -85,6 +112,8 @@ void applyTo(FcConfig* config)
 void applyToCurrent()
 {
     std::lock_guard guard(FontConfig::mutex());
+    if (FontConfig::isClosed())
+        return;
     applyTo(FcConfigGetCurrent());
 }
 
@@ -94,47 +123,71 @@ void installHookOnce()
     std::call_once(once, [] { FontConfig::addRebuildHook(&applyTo); });
 }
 
-std::vector<Scanned> scanSync(const QStringList& paths)
+QByteArray utf8(const char* text)
 {
-    std::vector<Scanned> result;
-    for (const QString& path : paths) {
-        Scanned scanned { path, {}, std::nullopt };
-        const QString name = QFileInfo(path).fileName();
-        // Looked at without blocking first: fontconfig opens the path as it is, and a FIFO in a watched
-        // folder would hold its open (and every later fontconfig call) for ever.
-        const RegularFile opened = RegularFile::open(path);
-        if (opened.status() == RegularFile::Status::missing) {
-            scanned.error = ProcessFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name);
-        } else if (opened.status() == RegularFile::Status::notRegular) {
-            scanned.error = ProcessFontRegistry::tr("« %1 » n'est pas un fichier ordinaire.").arg(name);
-        } else {
-            FcFontSet* set = FcFontSetCreate();
-            const QByteArray file = QFile::encodeName(path);
-            if (opened.isOpen())
-                FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.constData()), static_cast<unsigned int>(-1),
-                    nullptr, nullptr, set);
-            if (set->nfont == 0) {
-                scanned.error = ProcessFontRegistry::tr("Le fichier « %1 » n'est pas une police lisible.").arg(name);
-            } else {
-                // The scan-time rules of the configuration apply, as for any font fontconfig reads.
-                std::lock_guard guard(FontConfig::mutex());
-                FcConfig* config = FontConfig::upToDate();
-                for (int i = 0; i < set->nfont; ++i) {
-                    FcConfigSubstitute(config, set->fonts[i], FcMatchScan);
-                    FcPatternReference(set->fonts[i]);
-                    scanned.patterns.push_back(set->fonts[i]);
-                }
-            }
-            FcFontSetDestroy(set);
-        }
-        result.push_back(std::move(scanned));
-    }
-    return result;
+    return text ? QByteArray(text) : QByteArray();
 }
 
-bool qtCanDraw()
+// FreeType only, no fontconfig: safe on many threads at once.
+Read readFile(const QString& path)
 {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    Read read { path, {}, std::nullopt };
+    if (WorkPools::isStopping()) {
+        read.skipped = true;
+        return read;
+    }
+    const QString name = QFileInfo(path).fileName();
+    // Looked at without blocking first: a FIFO in a watched folder would hold its read for ever.
+    const RegularFile opened = RegularFile::open(path);
+    if (opened.status() == RegularFile::Status::missing) {
+        read.error = ProcessFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name);
+        return read;
+    }
+    if (opened.status() == RegularFile::Status::notRegular) {
+        read.error = ProcessFontRegistry::tr("« %1 » n'est pas un fichier ordinaire.").arg(name);
+        return read;
+    }
+    const long members = opened.isOpen() ? FontFace::memberCount(path) : 0;
+    for (long member = 0; member < members; ++member) {
+        const std::optional<FontFace> face = FontFace::open({ path, member });
+        if (!face)
+            continue;
+        FT_Face handle = face->handle();
+        read.members.push_back(
+            { utf8(FT_Get_Font_Format(handle)), utf8(handle->family_name), utf8(handle->style_name) });
+    }
+    if (read.members.empty())
+        read.error = ProcessFontRegistry::tr("Le fichier « %1 » n'est pas une police lisible.").arg(name);
+    return read;
+}
+
+// The files read on all cores; the caller runs on a pool thread.
+std::vector<Read> readFiles(const QStringList& paths)
+{
+    const QList<Read> reads = QtConcurrent::blockingMapped<QList<Read>>(paths, &readFile);
+    return std::vector<Read>(reads.begin(), reads.end());
+}
+
+// One pattern per member, as fontconfig lists a file's faces: where it is, its format and names. Call
+// with the lock.
+std::vector<FcPattern*> patternsOf(const Read& read)
+{
+    std::vector<FcPattern*> patterns;
+    const QByteArray file = QFile::encodeName(read.path);
+    int index = 0;
+    for (const Member& member : read.members) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.constData()));
+        FcPatternAddInteger(pattern, FC_INDEX, index++);
+        if (!member.format.isEmpty())
+            FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>(member.format.constData()));
+        if (!member.family.isEmpty())
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(member.family.constData()));
+        if (!member.style.isEmpty())
+            FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(member.style.constData()));
+        patterns.push_back(pattern);
+    }
+    return patterns;
 }
 
 } // namespace
@@ -155,16 +208,11 @@ ProcessFontRegistry::~ProcessFontRegistry()
         std::lock_guard guard(FontConfig::mutex());
         std::erase(liveStates(), m_state.get());
         entries = std::exchange(m_state->entries, {});
+        m_state->byPath.clear();
     }
-    bool hadQtFonts = false;
-    for (const State::Entry& entry : entries) {
-        if (entry.qtId >= 0 && qtCanDraw()) {
-            QFontDatabase::removeApplicationFont(entry.qtId);
-            hadQtFonts = true;
-        }
-    }
-    if (!entries.empty() || hadQtFonts)
+    if (!entries.empty())
         applyToCurrent();
+    std::lock_guard guard(FontConfig::mutex());
     for (State::Entry& entry : entries)
         release(entry.patterns);
 }
@@ -173,6 +221,7 @@ QStringList ProcessFontRegistry::files() const
 {
     std::lock_guard guard(FontConfig::mutex());
     QStringList paths;
+    paths.reserve(qsizetype(m_state->entries.size()));
     for (const State::Entry& entry : m_state->entries)
         paths.append(entry.path);
     return paths;
@@ -183,64 +232,73 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
     std::weak_ptr<State> weakState = m_state;
     RegisteredFontsNotifier* notifier = m_notifier;
 
-    QStringList toScan;
+    QStringList toRead;
     {
         std::lock_guard guard(FontConfig::mutex());
-        QSet<QString> known;
-        for (const State::Entry& entry : m_state->entries)
-            known.insert(entry.path);
+        QSet<QString> taken;
         for (const QString& path : std::as_const(paths)) {
-            if (!known.contains(path)) {
-                known.insert(path);
-                toScan.append(path);
+            if (!m_state->byPath.contains(path) && !taken.contains(path)) {
+                taken.insert(path);
+                toRead.append(path);
             }
         }
     }
-    if (toScan.isEmpty())
+    if (toRead.isEmpty())
         co_return {};
 
+    // The files are read off the main thread, and the patterns made there too, in one pass under the lock
+    // for the whole batch; the main thread only puts them into the configuration.
+    struct Batch {
+        QList<Error> errors;
+        std::vector<State::Entry> entries;
+    };
     // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::vector<Scanned>> scanning
-        = QtConcurrent::run(&WorkPools::utility(), [toScan] { return scanSync(toScan); });
-    std::vector<Scanned> scanned = co_await scanning;
+    QFuture<Batch> reading = QtConcurrent::run(&WorkPools::utility(), [toRead] {
+        Batch batch;
+        const std::vector<Read> reads = readFiles(toRead);
+        std::lock_guard guard(FontConfig::mutex());
+        if (FontConfig::isClosed())
+            return batch;
+        for (const Read& read : reads) {
+            if (read.skipped)
+                continue;
+            if (read.error)
+                batch.errors.append({ read.path, *read.error });
+            else
+                batch.entries.push_back({ read.path, patternsOf(read) });
+        }
+        return batch;
+    });
+    Batch batch = co_await reading;
 
-    QList<Error> errors;
     const std::shared_ptr<State> state = weakState.lock();
-    std::vector<size_t> added;
+    bool added = false;
     {
         std::lock_guard guard(FontConfig::mutex());
-        for (Scanned& item : scanned) {
-            if (item.error) {
-                errors.append({ item.path, *item.error });
+        // Not FontConfig::upToDate(), as in applyToCurrent(). A folder at a time, many folders would
+        // otherwise fill the whole set again for each one.
+        FcFontSet* current
+            = FontConfig::isClosed() ? nullptr : FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication);
+        const bool adding = current && current == g_applied;
+        for (State::Entry& entry : batch.entries) {
+            // Another call may have registered the same file while this one was reading.
+            if (!state || state->byPath.contains(entry.path)) {
+                release(entry.patterns);
                 continue;
             }
-            // Another call may have registered the same file while this one was scanning.
-            const bool known = state
-                && std::any_of(state->entries.begin(), state->entries.end(),
-                    [&](const State::Entry& entry) { return entry.path == item.path; });
-            if (!state || known) {
-                release(item.patterns);
-                continue;
-            }
-            state->entries.push_back({ item.path, std::exchange(item.patterns, {}), -1 });
-            added.push_back(state->entries.size() - 1);
+            if (adding)
+                add(current, entry.patterns);
+            state->byPath.insert(entry.path, state->entries.size());
+            state->entries.push_back(std::move(entry));
+            added = true;
         }
+        if (added && !adding && !FontConfig::isClosed())
+            applyTo(FcConfigGetCurrent());
     }
-    if (added.empty())
-        co_return errors;
-
-    if (qtCanDraw()) {
-        for (const size_t index : added) {
-            const QString path = state->entries[index].path;
-            const int id = QFontDatabase::addApplicationFont(path);
-            std::lock_guard guard(FontConfig::mutex());
-            state->entries[index].qtId = id;
-        }
-    }
-    // Qt appends its own copies of the patterns; putting our set back leaves one of each.
-    applyToCurrent();
+    if (!added)
+        co_return batch.errors;
     notifier->notifyChanged();
-    co_return errors;
+    co_return batch.errors;
 }
 
 QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::unregisterFiles(QStringList paths)
@@ -250,26 +308,27 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::unregisterFiles(QSt
     {
         std::lock_guard guard(FontConfig::mutex());
         auto& entries = m_state->entries;
-        for (auto it = entries.begin(); it != entries.end();) {
-            if (leaving.contains(it->path)) {
-                removed.push_back(std::move(*it));
-                it = entries.erase(it);
-            } else {
-                ++it;
-            }
+        std::vector<State::Entry> kept;
+        kept.reserve(entries.size());
+        for (State::Entry& entry : entries) {
+            if (leaving.contains(entry.path))
+                removed.push_back(std::move(entry));
+            else
+                kept.push_back(std::move(entry));
+        }
+        if (!removed.empty()) {
+            entries = std::move(kept);
+            m_state->reindex();
         }
     }
     if (removed.empty())
         co_return {};
-    // Removing a font from Qt's database also clears every fontconfig application font; applying our
-    // set afterwards restores the files that stay.
-    for (const State::Entry& entry : removed) {
-        if (entry.qtId >= 0 && qtCanDraw())
-            QFontDatabase::removeApplicationFont(entry.qtId);
-    }
     applyToCurrent();
-    for (State::Entry& entry : removed)
-        release(entry.patterns);
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        for (State::Entry& entry : removed)
+            release(entry.patterns);
+    }
     m_notifier->notifyChanged();
     co_return {};
 }

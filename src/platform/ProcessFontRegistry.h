@@ -10,11 +10,15 @@ class RegisteredFontsNotifier;
 
 // The font files this process sees beside the system's: previews of watched folders that no other
 // program sees. They are fontconfig application fonts of the current configuration, so every FcFontList
-// of the process lists them, and they are also registered with Qt's font database so that Qt can draw
-// them. A rebuilt configuration starts without application fonts; a rebuild hook puts the files of every
-// live registry back before the configuration is published. Files are scanned once, off the main thread;
-// their patterns are kept, so putting them back costs no file access. The current configuration is only
-// changed on the main thread, where Qt reads it without our lock.
+// of the process lists them. Qt is not told of them: every sample of a face is drawn from its file by the
+// face renderer, never through a QFont.
+//
+// A batch of files (a folder's new files) is read off the main thread, on all cores, with FreeType only:
+// each member of a file becomes one pattern holding what listing the faces needs (file, face index,
+// format, family and style names), made in one pass under fontconfig's lock. Nothing re-reads the files
+// afterwards: a rebuilt configuration starts without application fonts, and a rebuild hook puts the
+// patterns of every live registry back before the configuration is published. The current configuration
+// is only changed on the main thread, where Qt reads it without our lock.
 class ProcessFontRegistry final : public FontRegistry {
     Q_DECLARE_TR_FUNCTIONS(ProcessFontRegistry)
 public:

@@ -25,15 +25,8 @@ bool isInsideOrEqual(const QString& path, const QString& folder)
 // lists them. The configuration is not rebuilt for this: the main thread asks, and must not wait.
 QStringList fontconfigFolders()
 {
-    QStringList folders;
     std::lock_guard guard(FontConfig::mutex());
-    FcStrList* list = FcConfigGetFontDirs(FcConfigGetCurrent());
-    if (!list)
-        return folders;
-    while (FcChar8* folder = FcStrListNext(list))
-        folders.append(QFile::decodeName(reinterpret_cast<const char*>(folder)));
-    FcStrListDone(list);
-    return folders;
+    return FontConfig::takePaths(FcConfigGetFontDirs(FcConfigGetCurrent()));
 }
 
 } // namespace

@@ -1,15 +1,46 @@
 #include "platform/WorkPools.h"
 
+#include "platform/FontConfig.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <atomic>
+
 namespace WorkPools {
+
+namespace {
+
+std::atomic<bool> g_stopping { false };
+bool g_stopped = false;
+
+void stopAtApplicationEnd()
+{
+    stopForQuit();
+}
+
+// The application's destruction joins the pools before it destroys the platform's font database, which
+// destroys fontconfig's current configuration.
+void watchApplicationEnd()
+{
+    static const bool registered = [] {
+        qAddPostRoutine(&stopAtApplicationEnd);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
 
 QThreadPool& userInitiated()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("userInitiated"));
+        watchApplicationEnd();
         return created;
     }();
     return *pool;
@@ -21,9 +52,31 @@ QThreadPool& utility()
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("utility"));
         created->setThreadPriority(QThread::LowPriority);
+        watchApplicationEnd();
         return created;
     }();
     return *pool;
+}
+
+bool isStopping()
+{
+    return g_stopping.load(std::memory_order_relaxed);
+}
+
+bool stopForQuit(std::chrono::milliseconds limit)
+{
+    if (g_stopped)
+        return true;
+    g_stopped = true;
+    g_stopping.store(true, std::memory_order_relaxed);
+    const QDeadlineTimer deadline(limit);
+    bool idle = true;
+    // A task of the two pools waits for the parallel map it runs on the global pool; what is left on the
+    // global pool after them was started on its own.
+    for (QThreadPool* pool : { &userInitiated(), &utility(), QThreadPool::globalInstance() })
+        idle = pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))) && idle;
+    FontConfig::close();
+    return idle;
 }
 
 } // namespace WorkPools

@@ -1,12 +1,29 @@
 #pragma once
 
+#include <chrono>
+
 class QThreadPool;
 
 // The two pools that background work runs on: user-initiated work the user is waiting for, and utility
 // work (folder scans, saves, fingerprints) at a lower thread priority.
+//
+// Quitting: main() calls stopForQuit() once its event loop ends, before anything is torn down (and the
+// application's own destruction calls it again in case it did not). Long work asks isStopping() between
+// its items and ends early; what it leaves unfinished is never used, since nothing resumes on the main
+// thread any more. The pools (and Qt's global pool, which parallel maps use) are then joined, and
+// fontconfig is closed for the rest of the process (FontConfig::close), so that no background thread
+// reaches a configuration the application is about to destroy.
 namespace WorkPools {
 
 QThreadPool& userInitiated();
 QThreadPool& utility();
+
+// True once the program quits. Readable from any thread.
+bool isStopping();
+
+// Marks the stop, waits at most `limit` for the pools to go idle, then closes fontconfig. Answers whether
+// every pool went idle in time (a task that does not look at isStopping(), a file hashed to its end, may
+// outlast the limit: it never touches fontconfig again). Main thread; repeated calls return at once.
+bool stopForQuit(std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
 
 } // namespace WorkPools

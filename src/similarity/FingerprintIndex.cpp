@@ -10,11 +10,14 @@
 #include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,10 +97,30 @@ float ranked(float score)
     return std::isnan(score) ? -std::numeric_limits<float>::infinity() : score;
 }
 
-void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Vectors fresh)
+void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Stored fresh)
 {
+    if (WorkPools::isStopping())
+        return;
     store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
-    store->saveFingerprints(fresh);
+    store->saveFingerprints(fresh.vectors, fresh.misses);
+}
+
+FontIndexStore::FileIdentity fileOf(const FontRecord& face)
+{
+    return { face.filePath, face.fileSize, face.mtime };
+}
+
+// A face that gave no vector is remembered only while its file is there as the record knows it: a file
+// that could not be read at that moment (a disk away, a file being replaced) is tried again later.
+bool isAsRecorded(const FontRecord& face)
+{
+    if (face.filePath.isEmpty())
+        return false;
+    struct stat status { };
+    if (::stat(QFile::encodeName(face.filePath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const double mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+    return qint64(status.st_size) == face.fileSize && mtime == face.mtime;
 }
 
 } // namespace
@@ -114,13 +137,13 @@ struct FingerprintIndex::Job {
     std::atomic<bool> cancelled = false;
 
     std::mutex lock; // guards results and done together
-    Vectors results;
+    Stored results;
     qint64 done = 0;
 
     void work()
     {
         for (;;) {
-            if (cancelled.load())
+            if (cancelled.load() || WorkPools::isStopping())
                 break;
             const qsizetype index = next.fetch_add(1);
             if (index >= pending.size())
@@ -128,11 +151,14 @@ struct FingerprintIndex::Job {
             const FontRecord& face = pending.at(index);
             std::optional<QList<float>> vector = compute(face);
             const bool made = vector.has_value();
+            const bool missed = !made && isAsRecorded(face);
             qint64 reached = 0;
             {
                 const std::lock_guard guard(lock);
                 if (made)
-                    results.insert(canonical(face.postScriptName), std::move(*vector));
+                    results.vectors.insert(canonical(face.postScriptName), std::move(*vector));
+                else if (missed)
+                    results.misses.insert(canonical(face.postScriptName), fileOf(face));
                 reached = ++done;
             }
             if (made && reached % kProgressInterval == 0)
@@ -169,17 +195,21 @@ FingerprintIndex::~FingerprintIndex()
     m_pool.reset();
 }
 
-FingerprintIndex::Vectors FingerprintIndex::readStored(const std::shared_ptr<FontIndexStore>& store)
+FingerprintIndex::Stored FingerprintIndex::readStored(const std::shared_ptr<FontIndexStore>& store)
 {
     if (!store)
         return {};
     store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
-    FontIndexStore::FingerprintMap stored = store->loadFingerprints();
-    Vectors vectors;
-    vectors.reserve(stored.size());
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        vectors.insert(canonical(it.key()), std::move(it.value()));
-    return vectors;
+    FontIndexStore::FingerprintMap vectors = store->loadFingerprints();
+    Stored stored;
+    stored.vectors.reserve(vectors.size());
+    for (auto it = vectors.begin(); it != vectors.end(); ++it)
+        stored.vectors.insert(canonical(it.key()), std::move(it.value()));
+    const FontIndexStore::FingerprintMisses misses = store->loadFingerprintMisses();
+    stored.misses.reserve(misses.size());
+    for (auto it = misses.cbegin(); it != misses.cend(); ++it)
+        stored.misses.insert(canonical(it.key()), it.value());
+    return stored;
 }
 
 QCoro::Task<bool> FingerprintIndex::loadStored()
@@ -190,14 +220,16 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
         co_return true;
     m_storeRead = StoreRead::reading;
     QPointer<FingerprintIndex> self(this);
-    QFuture<Vectors> reading = QtConcurrent::run(m_utilityPool, &FingerprintIndex::readStored, m_store);
-    Vectors stored = co_await reading;
+    QFuture<Stored> reading = QtConcurrent::run(m_utilityPool, &FingerprintIndex::readStored, m_store);
+    Stored stored = co_await reading;
     if (!self)
         co_return false;
     m_storeRead = StoreRead::done;
     // The store's rows are of the same engine as whatever a build made meanwhile: those stay.
-    stored.insert(m_vectors);
-    setVectors(std::move(stored));
+    stored.vectors.insert(m_vectors);
+    stored.misses.insert(m_misses);
+    m_misses = std::move(stored.misses);
+    setVectors(std::move(stored.vectors));
     co_return true;
 }
 
@@ -243,7 +275,7 @@ void FingerprintIndex::showProgress(quint64 build, double progress)
         setProgress(progress);
 }
 
-FingerprintIndex::Vectors FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
+FingerprintIndex::Stored FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
 {
     job->finished.acquire(job->workers);
     const std::lock_guard guard(job->lock);
@@ -261,11 +293,16 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     // hold up the window's first frames. The vectors go along as a shared copy.
     QPointer<FingerprintIndex> self(this);
     QFuture<QList<FontRecord>> picking
-        = QtConcurrent::run(m_utilityPool, [records = std::move(records), vectors = m_vectors] {
+        = QtConcurrent::run(m_utilityPool, [records = std::move(records), vectors = m_vectors, misses = m_misses] {
               QList<FontRecord> pending;
               for (const FontRecord& record : records) {
-                  if (!vectors.contains(canonical(record.postScriptName)))
-                      pending.append(record);
+                  const QString name = canonical(record.postScriptName);
+                  if (vectors.contains(name))
+                      continue;
+                  const auto miss = misses.constFind(name);
+                  if (miss != misses.constEnd() && *miss == fileOf(record))
+                      continue;
+                  pending.append(record);
               }
               return pending;
           });
@@ -298,19 +335,22 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     for (int i = 0; i < job->workers; ++i)
         m_pool->start([job] { job->work(); });
 
-    QFuture<Vectors> computing = QtConcurrent::run(m_utilityPool, &FingerprintIndex::waitForJob, job);
-    Vectors fresh = co_await computing;
+    QFuture<Stored> computing = QtConcurrent::run(m_utilityPool, &FingerprintIndex::waitForJob, job);
+    Stored fresh = co_await computing;
     if (!self)
         co_return;
     m_job.reset();
 
-    if (!fresh.isEmpty()) {
-        m_vectors.insert(fresh);
+    if (!fresh.vectors.isEmpty()) {
+        m_vectors.insert(fresh.vectors);
+        for (auto it = fresh.vectors.cbegin(); it != fresh.vectors.cend(); ++it)
+            m_misses.remove(it.key());
         emit vectorsChanged();
     }
+    m_misses.insert(fresh.misses);
     setProgress(1);
 
-    if (!fresh.isEmpty()) {
+    if (!fresh.vectors.isEmpty() || !fresh.misses.isEmpty()) {
         QFuture<void> saving = QtConcurrent::run(m_utilityPool, saveFresh, m_store, std::move(fresh));
         co_await saving;
         if (!self)

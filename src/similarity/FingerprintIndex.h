@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FontIndexStore.h"
 #include "core/FontRecord.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class FontIndexStore;
 class QThreadPool;
 
 // The glyph-shape fingerprints of the library's faces by PostScript name (NFC), the background build of
@@ -21,14 +21,17 @@ class QThreadPool;
 // Confined to the main thread; views observe `vectors`, `isBuilding` and `progress`.
 //
 // Build phases and budget:
-//   1. on the main thread, the names without a vector (one hash lookup per record);
+//   1. off the main thread, the faces without a vector (one hash lookup per record), less those that gave
+//      none before from the same file (same path, size and time): a face without Latin letters to draw
+//      gives none whenever it is tried, and a large library holds thousands of them;
 //   2. the fingerprints of those names, computed on this index's own pool (all cores, low priority) by
 //      workers that each take the next name until none is left, awaited by a utility-pool task that
 //      only waits (never a blocking loop on the pool it holds a thread of);
 //      one lock guards the results and the done counter together; every 100th vector made queues its
 //      progress to the main thread, where it lands only while this index and its build still exist;
 //   3. on the main thread, the fresh vectors merged in one change; progress 1;
-//   4. on a utility-pool task, the fresh vectors (only those) saved, awaited before isBuilding clears.
+//   4. on a utility-pool task, the fresh vectors (only those) saved with the faces that gave none,
+//      awaited before isBuilding clears.
 // Nothing waits for a build at quit: destroying the index stops its workers from taking further names;
 // only the faces being drawn at that moment finish, a matter of milliseconds.
 //
@@ -71,9 +74,15 @@ public:
 
     FontIndexStore* store() const { return m_store.get(); }
 
-    // The store's vectors of this program's drawing engine, keys in NFC; the rows of another engine are
-    // deleted first. Blocks on the store: call it off the main thread.
-    static Vectors readStored(const std::shared_ptr<FontIndexStore>& store);
+    // The faces that gave no vector, by PostScript name (NFC), with the file each was tried on.
+    using Misses = QHash<QString, FontIndexStore::FileIdentity>;
+    struct Stored {
+        Vectors vectors;
+        Misses misses;
+    };
+    // The store's vectors and misses of this program's drawing engine, keys in NFC; the rows of another
+    // engine are deleted first. Blocks on the store: call it off the main thread.
+    static Stored readStored(const std::shared_ptr<FontIndexStore>& store);
     // Reads the stored vectors on a utility-pool thread and assigns them in one change, once per index:
     // every row the store gains afterwards comes from this index's builds, which hold it already, so a
     // second read could only cost the memory of a second copy. Vectors a build made before the read
@@ -87,8 +96,9 @@ public:
     bool isBuilding() const { return m_isBuilding; }
     double progress() const { return m_progress; }
 
-    // Computes and saves the vectors of the faces that have none. A call while a build runs, or without
-    // a store, changes nothing; a build with nothing to compute only sets progress to 1. Never fails.
+    // Computes and saves the vectors of the faces that have none, except those that gave none before from
+    // the same file. A call while a build runs, or without a store, changes nothing; a build with nothing
+    // to compute only sets progress to 1. Never fails.
     QCoro::Task<> build(QList<FontRecord> records);
 
     // For the face of that name: the best-scoring face of each other family, best first, at most limit.
@@ -122,7 +132,7 @@ private:
     void setProgress(double progress);
     void showProgress(quint64 build, double progress);
     // Waits, on a utility-pool thread, for the job's workers on the index's pool; their results.
-    static Vectors waitForJob(std::shared_ptr<Job> job);
+    static Stored waitForJob(std::shared_ptr<Job> job);
 
     std::shared_ptr<FontIndexStore> m_store;
     Compute m_compute;
@@ -136,6 +146,7 @@ private:
     quint64 m_buildNumber = 0;
 
     Vectors m_vectors;
+    Misses m_misses;
     bool m_isBuilding = false;
     double m_progress = 0;
 };

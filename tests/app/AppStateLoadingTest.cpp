@@ -7,7 +7,9 @@
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
 #include "platform/FontConfig.h"
+#include "platform/FontSystem.h"
 #include "platform/Paths.h"
+#include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 
 #include "FakeScheduler.h"
@@ -67,6 +69,7 @@ struct Recorder {
 };
 
 const QString kReadingFolders = QStringLiteral("Lecture des dossiers surveillés…");
+const QString kReadingIndex = QStringLiteral("Lecture de l'index…");
 
 QStringList rebuildMessages(qint64 count)
 {
@@ -96,10 +99,11 @@ TEST(AppStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
         EXPECT_EQ(state->store()->loadAll(), built);
     }
 
+    // The stored index is shown first; the watched folders are read after it.
     auto state = fixture.make();
     Recorder recorder(*state);
     QCoro::waitFor(state->load());
-    EXPECT_EQ(recorder.messages, (QStringList{kReadingFolders, QStringLiteral("Lecture de l'index…"), QString()}));
+    EXPECT_EQ(recorder.messages, (QStringList{kReadingIndex, kReadingFolders, QString()}));
     EXPECT_EQ(recorder.progress, QList<double>{1.0});
     EXPECT_EQ(state->allRecords(), built);
     EXPECT_FALSE(state->isIndexing());
@@ -115,10 +119,11 @@ TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
     FontConfig::reinitialize();
     const qint64 count = LoadFixture::descriptorCount();
 
+    // The stored index is shown until the rebuild replaces it.
     auto state = fixture.make();
     Recorder recorder(*state);
     QCoro::waitFor(state->load());
-    EXPECT_EQ(recorder.messages, QStringList{kReadingFolders} + rebuildMessages(count));
+    EXPECT_EQ(recorder.messages, QStringList({kReadingIndex, kReadingFolders}) + rebuildMessages(count));
     EXPECT_EQ(state->allRecords().size(), count - 1);
     EXPECT_EQ(state->store()->indexedCount(), count);
 }
@@ -135,8 +140,7 @@ TEST(AppStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
     auto state = fixture.make();
     Recorder recorder(*state);
     QCoro::waitFor(state->load());
-    EXPECT_EQ(recorder.messages, QStringList({kReadingFolders, QStringLiteral("Lecture de l'index…")})
-                  + rebuildMessages(count));
+    EXPECT_EQ(recorder.messages, QStringList({kReadingIndex, kReadingFolders}) + rebuildMessages(count));
     EXPECT_EQ(state->store()->loadAll().size(), count - 1);
 }
 
@@ -199,8 +203,11 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
     EXPECT_TRUE(state->allRecords().isEmpty());
 }
 
-// Lists that could not be read used to come up empty, and edits made over them were lost.
-TEST(AppStateLoading, listsThatCannotBeReadGiveTheLoadErrorNotEmptyLists)
+// Lists that could not be read used to come up empty, and edits made over them were lost; then a failed
+// read ended the whole load (no activations, no folders, no library) behind an error page that stayed for
+// the session. The load now goes on with the lists it could read and says the failure in a notice, which
+// a later load that reads every list takes back.
+TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
 {
     LoadFixture fixture;
     {
@@ -212,13 +219,113 @@ TEST(AppStateLoading, listsThatCannotBeReadGiveTheLoadErrorNotEmptyLists)
     ASSERT_FALSE(state->loadError());
     // Stands for a read that fails after opening (a disk error, a lock held in the old journal mode).
     sqlite3* db = FontIndexStoreTestAccess::db(*state->store());
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE tags;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tags RENAME TO tags_aside;", nullptr, nullptr, nullptr), SQLITE_OK);
     QCoro::waitFor(state->load());
-    ASSERT_TRUE(state->loadError());
-    EXPECT_TRUE(state->loadError()->startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
-        << state->loadError()->toStdString();
-    EXPECT_TRUE(state->favorites().isEmpty());
+    EXPECT_FALSE(state->loadError());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_TRUE(state->notice()->text.startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
+        << state->notice()->text.toStdString();
+    EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
+    EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
+    EXPECT_TRUE(state->folderLibrary().isMonitoring() || state->folderLibrary().folders().isEmpty());
     EXPECT_FALSE(state->isIndexing());
+
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tags_aside RENAME TO tags;", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->loadError());
+}
+
+// Listing every font at each start took seconds on a large library: a stamp of what the system offers,
+// saved with the records, now stands for the count when it is unchanged. Otherwise the count decides as
+// before, and a start that finds the records current by their count saves the new stamp.
+TEST(AppStateLoading, anUnchangedStampStandsForTheCount)
+{
+    const struct {
+        const char* name;
+        bool stampCurrent;
+        bool countRight;
+        bool rebuilds;
+    } cases[] = {
+        {"stamp and count current", true, true, false},
+        {"stamp current, count wrong", true, false, false},
+        {"stamp stale, count right", false, true, false},
+        {"stamp stale, count wrong", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadFixture fixture;
+        QCoro::waitFor(fixture.make()->load());
+        const QByteArray current = FontSystem::sourcesStamp();
+        {
+            auto store = FontIndexStore::open(FontIndexStore::defaultURL());
+            ASSERT_TRUE(store);
+            ASSERT_EQ(store->recordSources().stamp, current);
+            if (!c.stampCurrent) {
+                ASSERT_FALSE(store->setSourcesStamp("stale"));
+            }
+            if (!c.countRight) {
+                sqlite3* db = FontIndexStoreTestAccess::db(*store);
+                ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value='999' WHERE key='count';", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+            }
+        }
+        auto state = fixture.make();
+        Recorder recorder(*state);
+        QCoro::waitFor(state->load());
+        EXPECT_EQ(recorder.messages.contains(QStringLiteral("Enregistrement…")), c.rebuilds);
+        EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
+        EXPECT_EQ(state->store()->recordSources().stamp, current);
+    }
+}
+
+// The records read back say where each face lies in its file: samples are drawn at once, before any
+// listing of the fonts (which an unchanged stamp spares) has told the process's resolver.
+TEST(AppStateLoading, theStoredIndexTellsWhereEachFaceLies)
+{
+    LoadFixture fixture;
+    QCoro::waitFor(fixture.make()->load());
+    PostScriptResolver::shared().clear();
+    auto state = fixture.make();
+    QCoro::waitFor(state->load());
+    const std::optional<FaceLocation> bold = PostScriptResolver::shared().resolve(QStringLiteral("GlyphoraFixture-Bold"));
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(*bold, (FaceLocation{fixture.fonts + QStringLiteral("/plain-bold.ttf"), 0}));
+}
+
+// A rebuild takes over the stored record of a face whose file did not change, unless another revision of
+// the extraction made it.
+TEST(AppStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
+{
+    for (const bool sameRevision : {true, false}) {
+        SCOPED_TRACE(sameRevision ? "same extraction" : "another extraction");
+        LoadFixture fixture;
+        QCoro::waitFor(fixture.make()->load());
+        {
+            auto store = FontIndexStore::open(FontIndexStore::defaultURL());
+            ASSERT_TRUE(store);
+            sqlite3* db = FontIndexStoreTestAccess::db(*store);
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE fonts SET glyph_count=4242 WHERE ps_name='GlyphoraFixture-Bold';",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            if (!sameRevision) {
+                ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value='0' WHERE key='extraction_revision';", nullptr,
+                                       nullptr, nullptr),
+                          SQLITE_OK);
+            }
+        }
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+                                fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+        FontConfig::reinitialize();
+
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+        const std::optional<FontRecord> bold = state->record(QStringLiteral("GlyphoraFixture-Bold"));
+        ASSERT_TRUE(bold);
+        EXPECT_EQ(bold->glyphCount == 4242, sameRevision);
+        EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Italic")));
+    }
 }
 
 // A damaged index used to open as if whole; it is now kept aside, and the notice says where.

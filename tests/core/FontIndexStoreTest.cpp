@@ -71,8 +71,8 @@ int denyTransactionVerb(void* verb, int action, const char* first, const char*, 
 TEST_F(IndexStoreTest, freshDatabaseHasEveryTableBothIndexesAndVersionThree)
 {
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"),
-        QStringList({ "collection_items", "collections", "favorites", "fingerprints", "fonts", "meta", "recents",
-            "smart_collections", "tags" }));
+        QStringList({ "collection_items", "collections", "favorites", "fingerprint_misses", "fingerprints", "fonts",
+            "meta", "recents", "record_faces", "smart_collections", "tags" }));
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name;"),
         QStringList({ "idx_fonts_class", "idx_fonts_family" }));
     EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
@@ -626,6 +626,68 @@ TEST_F(IndexStoreTest, fingerprintsRoundTripAndUnreadableBlobsAreLeftOut)
         { "Exact", QList<float>(872, 0.125f) } };
     EXPECT_EQ(store->loadFingerprints(), expected);
     EXPECT_EQ(value("SELECT length(vector) FROM fingerprints WHERE ps_name='Full';"), "3488");
+}
+
+TEST_F(IndexStoreTest, recordSourcesChangeWithTheirRecordsOrNotAtAll)
+{
+    FontIndexStore::RecordSources sources;
+    sources.faceIndices = { { QStringLiteral("Old-1"), 0 }, { QStringLiteral("Old-2"), 3 | (2 << 16) } };
+    sources.stamp = "5f1c";
+    sources.revision = 7;
+    ASSERT_FALSE(store->replaceAll(records({ "Old-1", "Old-2" }), 5, sources));
+    EXPECT_EQ(store->recordSources(), sources);
+
+    // A failed save keeps the sources of the records it kept.
+    exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON fonts WHEN NEW.ps_name='New-2'"
+         " BEGIN SELECT RAISE(ABORT, 'ligne refusée'); END;");
+    FontIndexStore::RecordSources other;
+    other.stamp = "9a0b";
+    ASSERT_TRUE(store->replaceAll(records({ "New-1", "New-2" }), 2, other));
+    EXPECT_EQ(store->recordSources(), sources);
+    exec("DROP TRIGGER refuse;");
+
+    // A stamp vouches for the records it came with: a save without one drops it.
+    ASSERT_FALSE(store->replaceAll(records({ "New-1" })));
+    EXPECT_EQ(store->recordSources(), FontIndexStore::RecordSources());
+    ASSERT_FALSE(store->setSourcesStamp("77aa"));
+    EXPECT_EQ(store->recordSources().stamp, QByteArray("77aa"));
+}
+
+// Beyond a few thousand rows the records are read on several connections, each over a range of rows:
+// the same records in the same order, gaps in the rows included.
+TEST_F(IndexStoreTest, aLargeTableReadsBackWholeAndInOrder)
+{
+    QStringList names;
+    for (int i = 0; i < 20000; ++i)
+        names.append(QStringLiteral("Face-%1").arg(i));
+    const QList<FontRecord> written = records(names);
+    ASSERT_FALSE(store->replaceAll(written));
+    exec("DELETE FROM fonts WHERE rowid % 7 = 3;");
+    QList<FontRecord> expected;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if ((i + 1) % 7 != 3)
+            expected.append(written.at(i));
+    }
+    EXPECT_EQ(store->loadAll(), expected);
+}
+
+TEST_F(IndexStoreTest, fingerprintMissesRoundTripAndGoWithAVectorOrAnotherEngine)
+{
+    const FontIndexStore::FileIdentity file { QStringLiteral("/polices/Naskh.ttf"), 4096, 1712345678.5 };
+    ASSERT_FALSE(store->saveFingerprints(
+        {}, { { QStringLiteral("Naskh-Regular"), file }, { QStringLiteral("Later-Regular"), file } }));
+    EXPECT_EQ(store->loadFingerprintMisses(),
+        (FontIndexStore::FingerprintMisses {
+            { QStringLiteral("Naskh-Regular"), file }, { QStringLiteral("Later-Regular"), file } }));
+    EXPECT_TRUE(store->loadFingerprints().isEmpty());
+
+    // The file changed and now gives a vector: its miss goes.
+    ASSERT_FALSE(store->saveFingerprints({ { QStringLiteral("Later-Regular"), { 1.0f } } }));
+    EXPECT_EQ(store->loadFingerprintMisses(),
+        (FontIndexStore::FingerprintMisses { { QStringLiteral("Naskh-Regular"), file } }));
+
+    ASSERT_FALSE(store->keepFingerprintsOf(QStringLiteral("another-engine")));
+    EXPECT_TRUE(store->loadFingerprintMisses().isEmpty());
 }
 
 // A refused BEGIN used to let the delete commit on its own, and a refused COMMIT used to be reported

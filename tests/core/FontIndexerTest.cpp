@@ -266,3 +266,60 @@ TEST(FontIndexer, xHeightAndCapHeightAreMeasuredWhenTheOS2TableLacksThem)
     EXPECT_DOUBLE_EQ(record->xHeightRatio, 0.5);
     EXPECT_DOUBLE_EQ(record->capHeightRatio, 0.7);
 }
+
+// A rebuild used to read every face again; a stored record now stands for its face while its file keeps
+// its path, size and modification time, and any change of those reads the face again.
+TEST(FontIndexer, storedRecordsStandForTheirFacesWhileTheFileIsUnchanged)
+{
+    Sandbox sandbox;
+    const QStringList files{QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
+                            QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf"),
+                            QStringLiteral("collection.ttc"), QStringLiteral("variable-named-instances.ttf")};
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Polices"), files);
+    sandbox.setFontFolders({folder});
+    const FontIndexer::BuildResult first = FontIndexer::buildIndexWithCount();
+
+    // Stored records that differ from what the faces give, so that a record taken over shows.
+    constexpr qint64 kMarked = 4242;
+    FontIndexer::StoredRecords stored;
+    for (FontRecord record : first.records) {
+        record.glyphCount = kMarked;
+        stored.insert(record.postScriptName, record);
+    }
+    stored[QStringLiteral("GlyphoraFixed-Regular")].filePath = folder + QStringLiteral("/ailleurs.ttf");
+
+    const QDateTime later = QFileInfo(folder + QStringLiteral("/plain-bold.ttf")).lastModified().addSecs(60);
+    QFile bold(folder + QStringLiteral("/plain-bold.ttf"));
+    ASSERT_TRUE(bold.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(bold.setFileTime(later, QFileDevice::FileModificationTime));
+    bold.close();
+    QFile italic(folder + QStringLiteral("/plain-italic.ttf"));
+    ASSERT_TRUE(italic.open(QIODevice::Append));
+    italic.write(QByteArray(4, '\0'));
+    italic.close();
+
+    const FontIndexer::BuildResult second = FontIndexer::buildIndexWithCount({}, stored);
+    const QHash<QString, FontRecord> records = byName(second.records);
+    const struct {
+        const char* postScriptName;
+        bool takenOver;
+    } cases[] = {
+        {"GlyphoraFixture-Regular", true},   {"GlyphoraFixture-Bold", false}, // modified later
+        {"GlyphoraFixture-Italic", false},                                     // another size
+        {"GlyphoraFixed-Regular", false},                                      // stored for another file
+        {"GlyphoraPair-Bold", true},         {"GlyphoraVariable-Bold", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.postScriptName);
+        const QString name = QString::fromUtf8(c.postScriptName);
+        ASSERT_TRUE(records.contains(name));
+        EXPECT_EQ(records[name].glyphCount == kMarked, c.takenOver);
+        EXPECT_TRUE(records[name].filePath.startsWith(folder + QLatin1Char('/')));
+    }
+    EXPECT_EQ(second.records.size(), first.records.size());
+
+    // Each record's face in its file, for drawing it without reading the file first.
+    EXPECT_EQ(second.faceIndices.value(QStringLiteral("GlyphoraFixture-Regular")), 0);
+    EXPECT_EQ(second.faceIndices.value(QStringLiteral("GlyphoraPair-Bold")), 1);
+    EXPECT_EQ(second.faceIndices.value(QStringLiteral("GlyphoraVariable-Bold")), 3 << 16);
+}

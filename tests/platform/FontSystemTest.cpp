@@ -338,6 +338,37 @@ TEST(FontSystem, filesAddedForThisProcessAreListed)
     EXPECT_EQ(descriptors.first().filePath, mono);
 }
 
+// A start compares this stamp with the one saved beside the index instead of listing every font again:
+// it must change with what a listing would find, and only then.
+TEST(FontSystem, sourcesStampFollowsTheFoldersTheirCachesAndTheProcessFiles)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Système"), {QStringLiteral("plain-regular.ttf")});
+    sandbox.setFontFolders({folder});
+    const QByteArray first = FontSystem::sourcesStamp();
+    EXPECT_EQ(FontSystem::sourcesStamp(), first);
+
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), folder + QStringLiteral("/plain-bold.ttf")));
+    const QByteArray added = FontSystem::sourcesStamp();
+    EXPECT_NE(added, first);
+
+    const QString process = sandbox.copyFixtures(QStringLiteral("Aperçus"), {QStringLiteral("mono.ttf")})
+        + QStringLiteral("/mono.ttf");
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        ASSERT_TRUE(FcConfigAppFontAddFile(FontConfig::upToDate(),
+                                           reinterpret_cast<const FcChar8*>(QFile::encodeName(process).constData())));
+    }
+    const QByteArray withProcessFile = FontSystem::sourcesStamp();
+    EXPECT_NE(withProcessFile, added);
+
+    QFile file(process);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray(1, '\0'));
+    file.close();
+    EXPECT_NE(FontSystem::sourcesStamp(), withProcessFile);
+}
+
 TEST(FontSystem, traitScalesMatchTheCssWeightRuleAndClamp)
 {
     struct Case {

@@ -10,7 +10,6 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
 
@@ -61,8 +60,7 @@ TEST(ProcessFontRegistry, filesAreSeenInThisProcessOnlyAndSurviveRebuilds)
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Pair")));
     EXPECT_FALSE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixture")));
-    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Glyphora Fixture")));
-    // Qt's own registration leaves no second copy in fontconfig's list.
+    // One pattern per member of a file.
     EXPECT_EQ(applicationPatternsFor(regular), 1);
     EXPECT_EQ(applicationPatternsFor(pair), 2);
 
@@ -73,7 +71,6 @@ TEST(ProcessFontRegistry, filesAreSeenInThisProcessOnlyAndSurviveRebuilds)
     EXPECT_TRUE(QCoro::waitFor(registry->unregisterFiles({ regular })).isEmpty());
     EXPECT_FALSE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Pair")));
-    EXPECT_FALSE(QFontDatabase::families().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_TRUE(QFile::exists(regular));
 
     registry.reset();
@@ -93,4 +90,27 @@ TEST(ProcessFontRegistry, twoRegistriesKeepEachOthersFiles)
     EXPECT_TRUE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Fixed")));
     EXPECT_FALSE(FontListing::inProcessFamilies().contains(QStringLiteral("Glyphora Colour")));
     EXPECT_TRUE(QCoro::waitFor(first.unregisterFiles({ folder + QStringLiteral("/mono.ttf") })).isEmpty());
+}
+
+// A batch is added to the configuration's application set as it stands, instead of filling the set again;
+// a rebuilt configuration gets every batch back once.
+TEST(ProcessFontRegistry, batchesAreAddedOnceEachAndSurviveRebuilds)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Lots"),
+        { QStringLiteral("plain-regular.ttf"), QStringLiteral("mono.ttf"), QStringLiteral("collection.ttc") });
+    const QString regular = folder + QStringLiteral("/plain-regular.ttf");
+    const QString mono = folder + QStringLiteral("/mono.ttf");
+    const QString pair = folder + QStringLiteral("/collection.ttc");
+    ProcessFontRegistry registry;
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ regular })).isEmpty());
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ mono, regular })).isEmpty());
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ pair })).isEmpty());
+    for (int rebuilt = 0; rebuilt < 2; ++rebuilt) {
+        EXPECT_EQ(applicationPatternsFor(regular), 1);
+        EXPECT_EQ(applicationPatternsFor(mono), 1);
+        EXPECT_EQ(applicationPatternsFor(pair), 2);
+        FontConfig::reinitialize();
+    }
+    EXPECT_EQ(registry.files(), (QStringList { regular, mono, pair }));
 }

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoro/QCoroTask>
 
+#include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -287,25 +290,55 @@ TEST(FingerprintIndex, aBuildReportsEveryHundredthVectorThenOneAndSavesWhatItMad
     EXPECT_EQ(fixture.store->loadFingerprints(), index.vectors());
 }
 
-TEST(FingerprintIndex, facesWithoutAVectorAreLeftOutAndTriedAgain)
+// Faces that give no vector (no Latin letters to draw) used to be tried again at every build, which on a
+// large library drew thousands of faces at every start. They are now remembered, in the store too, with
+// the file they were tried on, and tried again only once that file changed; a face whose file could not
+// be read as the record knows it is tried again at the next build.
+TEST(FingerprintIndex, facesWithoutAVectorAreTriedAgainOnlyOnceTheirFileChanged)
 {
     BuildFixture fixture;
-    fixture.failing = { QStringLiteral("Face1") };
+    fixture.failing = { QStringLiteral("Face1"), QStringLiteral("Face2") };
     FingerprintIndex index(fixture.store, fixture.dependencies());
     // Face0 is known already: neither computed nor saved again.
     index.setVectors({ { QStringLiteral("Face0"), { 9, 9 } } });
+    QList<FontRecord> faces = BuildFixture::faces(4);
+    // Face1's file is there as its record says; Face2's is not (a disk away).
+    faces[1].filePath = fixture.sandbox.path(QStringLiteral("Face1.ttf"));
+    {
+        QFile file(faces[1].filePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("font");
+    }
+    struct stat status { };
+    ASSERT_EQ(::stat(QFile::encodeName(faces[1].filePath).constData(), &status), 0);
+    faces[1].fileSize = status.st_size;
+    faces[1].mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+    faces[2].filePath = fixture.sandbox.path(QStringLiteral("absent/Face2.ttf"));
 
-    QCoro::waitFor(index.build(BuildFixture::faces(3)));
-    EXPECT_EQ(fixture.computed, 2);
+    QCoro::waitFor(index.build(faces));
+    EXPECT_EQ(fixture.computed, 3);
     EXPECT_EQ(index.vectors().keys().size(), 2);
     EXPECT_FALSE(index.vectors().contains(QStringLiteral("Face1")));
-    EXPECT_EQ(fixture.store->loadFingerprints().keys(), QStringList { QStringLiteral("Face2") });
+    EXPECT_EQ(fixture.store->loadFingerprints().keys(), QStringList { QStringLiteral("Face3") });
+    EXPECT_EQ(fixture.store->loadFingerprintMisses().keys(), QStringList { QStringLiteral("Face1") });
     EXPECT_EQ(index.progress(), 1.0);
 
+    // Neither this index nor one over the same store at a later start tries Face1 again (the later one
+    // draws Face0, which only the first one knew); Face2 is tried each time.
+    QCoro::waitFor(index.build(faces));
+    EXPECT_EQ(fixture.computed, 4);
+    FingerprintIndex later(fixture.store, fixture.dependencies());
+    EXPECT_TRUE(QCoro::waitFor(later.loadStored()));
+    QCoro::waitFor(later.build(faces));
+    EXPECT_EQ(fixture.computed, 6);
+
+    // ...until its file changes.
     fixture.failing.clear();
-    QCoro::waitFor(index.build(BuildFixture::faces(3)));
-    EXPECT_EQ(fixture.computed, 3);
-    EXPECT_TRUE(index.vectors().contains(QStringLiteral("Face1")));
+    faces[1].mtime += 1;
+    QCoro::waitFor(later.build(faces));
+    EXPECT_EQ(fixture.computed, 8);
+    EXPECT_TRUE(later.vectors().contains(QStringLiteral("Face1")));
+    EXPECT_TRUE(fixture.store->loadFingerprintMisses().isEmpty());
 }
 
 TEST(FingerprintIndex, aBuildWithNothingToDoLeavesTheStoreUntouched)

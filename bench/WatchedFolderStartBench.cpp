@@ -1,0 +1,433 @@
+// The real program (build/src/glyphora, offscreen unless GLYPHORA_BENCH_PLATFORM names another Qt
+// platform) started over a watched folder of 20,000 font files, as a designer keeps them: renamed copies
+// of the fonts installed here of at most 200 KB (RenamedFontCopies.h), made once into build/bench-data
+// (about 1.5 GB) and reused. Each start runs in a throw-away home whose "watched-folders.json" lists that
+// folder; the system's own fonts are seen as on any machine. The program reports its milestones through
+// GLYPHORA_STARTUP_TRACE (src/ui/diagnostics/StartupTrace.h) on the monotonic clock, which this program also reads when
+// it starts it.
+//
+// Rows, each with its target:
+//   first start (no index) to a usable list (families on screen), < 8 s;
+//   second start to the families on screen, median of three, < 1 s;
+//   resident memory 20 s after a second start, ≤ 200 MiB;
+//   quit (SIGTERM, the desktop's quit at logout) at a random moment of a start, 50 tries (first and
+//   second starts in turn): no crash, exit status 0 within 2 s;
+//   first start with the system's fonts alone, peak resident memory once the program is idle, ≤ 80 MiB.
+// GLYPHORA_BENCH_QUIT_TRIES changes the number of tries, GLYPHORA_BENCH_FILES the number of files, and
+// GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance), and
+// GLYPHORA_BENCH_KEEP keeps the homes (with each run's output) for a look afterwards.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "BenchSupport.h"
+#include "RenamedFontCopies.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kDefaultFiles = 20000;
+constexpr int kDefaultQuitTries = 50;
+constexpr qint64 kSourceMaxBytes = 200 * 1024;
+constexpr double kMilestoneLimitMs = 180'000;
+
+double monotonicMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "missed";
+}
+
+QString buildFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
+}
+
+// A home of its own for one start: the XDG folders inside it, and the watched folder when one is given.
+struct Home {
+    QString root;
+
+    QString dataHome() const { return root + QStringLiteral("/.local/share"); }
+    QString trace() const { return root + QStringLiteral("/trace.txt"); }
+    QString log() const { return root + QStringLiteral("/output.txt"); }
+
+    static Home make(const QString& root, const std::optional<QString>& watched)
+    {
+        Home home { root };
+        for (const char* folder : { "/.config/Sablewick", "/.local/share/Glyphora", "/.cache", "/.local/state" })
+            QDir().mkpath(root + QLatin1String(folder));
+        QDir().mkpath(root + QStringLiteral("/runtime"));
+        QFile::setPermissions(root + QStringLiteral("/runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (watched) {
+            QFile list(home.dataHome() + QStringLiteral("/Glyphora/watched-folders.json"));
+            if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                QString path = *watched;
+                path.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                    .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+                list.write(
+                    QStringLiteral("[{\"autoActivate\": false, \"id\": \"6E0C1A52-2E59-4C7B-9A4E-0B1D3F5A7C90\", "
+                                   "\"isManagedLibrary\": false, \"path\": \"%1\"}]\n")
+                        .arg(path)
+                        .toUtf8());
+            }
+        }
+        return home;
+    }
+};
+
+// One run of the program.
+class Run {
+public:
+    Run(const QString& program, const Home& home)
+        : m_home(home)
+    {
+        QFile::remove(home.trace());
+        QList<QByteArray> variables;
+        for (char** entry = environ; *entry; ++entry) {
+            const QByteArray variable(*entry);
+            if (!variable.startsWith("HOME=") && !variable.startsWith("XDG_")
+                && !variable.startsWith("QT_QPA_PLATFORM=") && !variable.startsWith("GLYPHORA_STARTUP_TRACE="))
+                variables.append(variable);
+        }
+        const QByteArray platform = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PLATFORM")
+            ? QByteArray("offscreen")
+            : qgetenv("GLYPHORA_BENCH_PLATFORM");
+        const QByteArray root = QFile::encodeName(home.root);
+        variables << "HOME=" + root << "XDG_CONFIG_HOME=" + root + "/.config"
+                  << "XDG_DATA_HOME=" + root + "/.local/share"
+                  << "XDG_CACHE_HOME=" + root + "/.cache"
+                  << "XDG_STATE_HOME=" + root + "/.local/state"
+                  << "XDG_RUNTIME_DIR=" + root + "/runtime"
+                  << "QT_QPA_PLATFORM=" + platform << "GLYPHORA_STARTUP_TRACE=" + QFile::encodeName(home.trace());
+        std::vector<char*> envp;
+        for (QByteArray& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        QByteArray path = QFile::encodeName(program);
+        char* argv[] = { path.data(), nullptr };
+        QByteArray log = QFile::encodeName(home.log());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        m_started = monotonicMs();
+        if (posix_spawn(&m_pid, path.constData(), &actions, nullptr, argv, envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Run()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+
+    bool started() const { return m_pid > 0; }
+    double startedAt() const { return m_started; }
+
+    // Milliseconds from the start to the milestone; nothing when the program ended or the limit passed.
+    std::optional<double> waitFor(const char* milestone, double limitMs = kMilestoneLimitMs)
+    {
+        const QByteArray prefix = QByteArray(milestone) + ' ';
+        while (monotonicMs() - m_started < limitMs) {
+            QFile trace(m_home.trace());
+            if (trace.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : trace.readAll().split('\n')) {
+                    if (line.startsWith(prefix))
+                        return line.mid(prefix.size()).toDouble() - m_started;
+                }
+            }
+            if (ended())
+                return std::nullopt;
+            QThread::msleep(20);
+        }
+        return std::nullopt;
+    }
+
+    // Waits until the program has used no processor time for a whole second (at most limitMs).
+    void waitUntilIdle(double limitMs = 240'000)
+    {
+        const double start = monotonicMs();
+        long last = -1;
+        int quiet = 0;
+        while (monotonicMs() - start < limitMs && !ended()) {
+            const long used = cpuTicks();
+            quiet = used == last ? quiet + 1 : 0;
+            if (quiet >= 4)
+                return;
+            last = used;
+            QThread::msleep(250);
+        }
+    }
+
+    double residentMiB() const { return statusField("VmRSS:") / 1024.0; }
+    double peakResidentMiB() const { return statusField("VmHWM:") / 1024.0; }
+
+    // Sends SIGTERM and waits for the end: the milliseconds it took, or nothing after 10 s (then killed).
+    std::optional<double> quit()
+    {
+        const double sent = monotonicMs();
+        ::kill(m_pid, SIGTERM);
+        while (monotonicMs() - sent < 10'000) {
+            if (ended())
+                return monotonicMs() - sent;
+            QThread::msleep(5);
+        }
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_status = status;
+        return std::nullopt;
+    }
+
+    std::optional<int> status() const { return m_status; }
+
+private:
+    bool ended()
+    {
+        if (m_status)
+            return true;
+        int status = 0;
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = status;
+            return true;
+        }
+        return false;
+    }
+
+    long cpuTicks() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.value(11).toLong() + fields.value(12).toLong();
+    }
+
+    double statusField(const char* name) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(name))
+                return line.mid(qstrlen(name)).trimmed().split(' ').value(0).toDouble();
+        }
+        return 0;
+    }
+
+    Home m_home;
+    pid_t m_pid = -1;
+    double m_started = 0;
+    std::optional<int> m_status;
+};
+
+QString describe(int status)
+{
+    if (WIFEXITED(status))
+        return QStringLiteral("exit %1").arg(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return QStringLiteral("signal %1").arg(WTERMSIG(status));
+    return QStringLiteral("status %1").arg(status);
+}
+
+bool isCrash(int status)
+{
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) != SIGTERM && WTERMSIG(status) != SIGKILL && WTERMSIG(status) != SIGINT;
+    // AddressSanitizer and UBSan end with 1 after their report.
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
+double median(std::vector<double> values)
+{
+    return percentile(std::move(values), 0.5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString program = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM")
+        ? buildFolder() + QStringLiteral("/src/glyphora")
+        : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
+    if (!QFileInfo(program).isExecutable()) {
+        std::printf("WatchedFolderStartBench: no program at %s, nothing measured\n", qPrintable(program));
+        return 0;
+    }
+    const int files = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_FILES")
+        ? kDefaultFiles
+        : qEnvironmentVariableIntValue("GLYPHORA_BENCH_FILES");
+    const int tries = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_QUIT_TRIES")
+        ? kDefaultQuitTries
+        : qEnvironmentVariableIntValue("GLYPHORA_BENCH_QUIT_TRIES");
+    const QString watched = buildFolder() + QStringLiteral("/bench-data/watched-%1").arg(files);
+    QElapsedTimer making;
+    making.start();
+    const QStringList sources = RenamedFontCopies::sourceFonts({ QStringLiteral("/usr/share/fonts") }, kSourceMaxBytes);
+    if (RenamedFontCopies::make(watched, sources, files) != files) {
+        std::printf(
+            "WatchedFolderStartBench: cannot make %d font files in %s, nothing measured\n", files, qPrintable(watched));
+        return 0;
+    }
+    const QString label
+        = QStringLiteral("watched folder, %L1 files:").arg(files).replace(QChar(0xA0), QLatin1Char(','));
+    std::printf("WatchedFolderStartBench: %d renamed copies of %lld installed fonts in %s (ready in %.1f s), "
+                "%d threads, load average %s\n",
+        files, static_cast<long long>(sources.size()), qPrintable(watched), making.nsecsElapsed() / 1e9,
+        QThread::idealThreadCount(), loadAverage().constData());
+    std::fflush(stdout);
+
+    QTemporaryDir scratch;
+    scratch.setAutoRemove(qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_KEEP"));
+    if (!scratch.isValid()) {
+        std::printf("WatchedFolderStartBench: no temporary folder, nothing measured\n");
+        return 0;
+    }
+
+    // First start: no index, no fontconfig cache of the folder.
+    const Home home = Home::make(scratch.filePath(QStringLiteral("home")), watched);
+    {
+        Run run(program, home);
+        const std::optional<double> usable = run.waitFor("families-on-screen");
+        const QByteArray load = loadAverage();
+        if (usable)
+            std::printf("%s first start to a usable list %.2f s (target < 8 s: %s), load average %s\n",
+                qPrintable(label), *usable / 1e3, verdict(*usable < 8000), load.constData());
+        else
+            std::printf("%s first start to a usable list: no families shown (target < 8 s: missed), %s\n",
+                qPrintable(label), run.status() ? qPrintable(describe(*run.status())) : "still running");
+        const std::optional<double> loaded = run.waitFor("load-finished");
+        // The fingerprints and whatever else runs after the load are left to finish, as a user would.
+        run.waitUntilIdle();
+        std::printf("  first start: load finished after %.2f s; idle after %.1f s, %.0f MiB resident, peak %.0f MiB\n",
+            loaded.value_or(-1) / 1e3, (monotonicMs() - run.startedAt()) / 1e3, run.residentMiB(),
+            run.peakResidentMiB());
+        run.quit();
+    }
+    std::fflush(stdout);
+
+    // Second starts over the index and the caches the first one left.
+    std::vector<double> shown;
+    double memory = 0;
+    QByteArray memoryLoad;
+    std::vector<double> loadedTimes;
+    for (int i = 0; i < 3; ++i) {
+        Run run(program, home);
+        const std::optional<double> families = run.waitFor("families-on-screen");
+        shown.push_back(families.value_or(kMilestoneLimitMs));
+        const std::optional<double> loaded = run.waitFor("load-finished");
+        loadedTimes.push_back(loaded.value_or(kMilestoneLimitMs));
+        if (i == 2) {
+            const double at = run.startedAt() + 20'000;
+            while (monotonicMs() < at)
+                QThread::msleep(50);
+            memory = run.residentMiB();
+            memoryLoad = loadAverage();
+        }
+        run.waitUntilIdle();
+        run.quit();
+    }
+    const double second = median(shown);
+    std::printf("%s second start to families on screen %.2f s median of 3 (target < 1 s: %s), load average %s\n",
+        qPrintable(label), second / 1e3, verdict(second < 1000), loadAverage().constData());
+    std::printf("  second starts: families on screen %.2f / %.2f / %.2f s, load finished %.2f / %.2f / %.2f s\n",
+        shown[0] / 1e3, shown[1] / 1e3, shown[2] / 1e3, loadedTimes[0] / 1e3, loadedTimes[1] / 1e3,
+        loadedTimes[2] / 1e3);
+    std::printf("%s resident memory 20 s after a second start %.0f MiB (target ≤ 200 MiB: %s), load average %s\n",
+        qPrintable(label), memory, verdict(memory <= 200), memoryLoad.constData());
+    std::fflush(stdout);
+
+    // Quitting at any moment: first starts (each in a fresh home) and second starts in turn.
+    const double firstSpan = 8000;
+    const double secondSpan = std::max(1000.0, median(loadedTimes) + 1000);
+    int crashes = 0, otherEnds = 0, slow = 0;
+    std::vector<double> exits;
+    QStringList details;
+    for (int i = 0; i < tries; ++i) {
+        const bool first = i % 2 == 0;
+        const Home tryHome = first ? Home::make(scratch.filePath(QStringLiteral("try-%1").arg(i)), watched) : home;
+        const double after = QRandomGenerator::global()->bounded(first ? firstSpan : secondSpan);
+        Run run(program, tryHome);
+        while (monotonicMs() - run.startedAt() < after)
+            QThread::msleep(5);
+        const std::optional<double> exit = run.quit();
+        const int status = run.status().value_or(0);
+        if (!exit) {
+            ++slow;
+            details.append(QStringLiteral("%1 start, quit at %2 s: still running 10 s later")
+                               .arg(first ? QStringLiteral("first") : QStringLiteral("second"))
+                               .arg(after / 1e3, 0, 'f', 2));
+            continue;
+        }
+        exits.push_back(*exit);
+        const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (isCrash(status))
+            ++crashes;
+        else if (!clean)
+            ++otherEnds;
+        if (*exit > 2000)
+            ++slow;
+        if (!clean || *exit > 2000)
+            details.append(QStringLiteral("%1 start, quit at %2 s: %3 after %4 s (output in %5)")
+                               .arg(first ? QStringLiteral("first") : QStringLiteral("second"))
+                               .arg(after / 1e3, 0, 'f', 2)
+                               .arg(describe(status))
+                               .arg(*exit / 1e3, 0, 'f', 2)
+                               .arg(tryHome.log()));
+        if (first && clean && scratch.autoRemove())
+            QDir(tryHome.root).removeRecursively();
+    }
+    const double slowest = exits.empty() ? 0 : *std::max_element(exits.begin(), exits.end());
+    const bool quitMet = crashes == 0 && otherEnds == 0 && slow == 0;
+    std::printf("%s quit at any moment of a start, %d tries: %d crashes, %d other exits, %d slower than 2 s, "
+                "slowest exit %.2f s, median %.2f s (target no crash, exit 0 within 2 s: %s), load average %s\n",
+        qPrintable(label), tries, crashes, otherEnds, slow, slowest / 1e3, median(exits) / 1e3, verdict(quitMet),
+        loadAverage().constData());
+    for (const QString& detail : std::as_const(details))
+        std::printf("    %s\n", qPrintable(detail));
+    std::fflush(stdout);
+
+    // The system's fonts alone, first start.
+    {
+        const Home plain = Home::make(scratch.filePath(QStringLiteral("system-only")), std::nullopt);
+        Run run(program, plain);
+        const std::optional<double> usable = run.waitFor("families-on-screen");
+        run.waitFor("load-finished");
+        run.waitUntilIdle();
+        const double peak = run.peakResidentMiB();
+        std::printf("system fonts only: first start to a usable list %.2f s, peak resident memory %.0f MiB once idle "
+                    "(target ≤ 80 MiB: %s), load average %s\n",
+            usable.value_or(-1) / 1e3, peak, verdict(peak <= 80), loadAverage().constData());
+        run.quit();
+    }
+    return 0;
+}
