@@ -1,11 +1,17 @@
 #include "ui/widgets/DoubleSlider.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QWheelEvent>
+
 #include <algorithm>
 #include <cmath>
 
 DoubleSlider::DoubleSlider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
+    // Never focused by the wheel: a wheel turned over the slider would otherwise take the focus and move it.
+    setFocusPolicy(Qt::StrongFocus);
     QSlider::setRange(0, kSteps);
     setSingleStep(kSteps / 100);
     setPageStep(kSteps / 10);
@@ -54,4 +60,32 @@ void DoubleSlider::placeThumb()
     m_placing = true;
     setValue(stepFor(m_value, m_minimum, m_maximum));
     m_placing = false;
+}
+
+QAbstractScrollArea* DoubleSlider::scrollingColumn() const
+{
+    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent))
+            return area;
+        if (parent->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+void DoubleSlider::wheelEvent(QWheelEvent* event)
+{
+    QAbstractScrollArea* column = hasFocus() ? nullptr : scrollingColumn();
+    if (!column) {
+        QSlider::wheelEvent(event);
+        return;
+    }
+    // Handed to the column itself: an ignored wheel event is not passed on to the parents in every case
+    // (not when it was sent by the program, nor by some window systems).
+    QWidget* viewport = column->viewport();
+    const QPointF at = viewport->mapFromGlobal(event->globalPosition());
+    QWheelEvent scroll(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
+        event->modifiers(), event->phase(), event->inverted(), event->source(), event->pointingDevice());
+    QCoreApplication::sendEvent(viewport, &scroll);
+    event->accept();
 }

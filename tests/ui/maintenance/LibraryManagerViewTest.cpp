@@ -2,6 +2,7 @@
 
 #include "app/LibraryManager.h"
 #include "platform/Paths.h"
+#include "ui/widgets/ProminentButton.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
 
@@ -188,6 +189,8 @@ TEST_F(LibraryManagerViewTest, backupNeedsTwiceTheSizeBelowTheFreeSpace)
         SCOPED_TRACE(testing::Message() << c.files << " files, free " << c.freeSpace << ", backup " << c.backup);
         EXPECT_EQ(child<QWidget>(*view, "spaceWarning")->isVisibleTo(view.get()), c.warning);
         EXPECT_EQ(child<QPushButton>(*view, "startButton")->isEnabled(), c.startEnabled);
+        // The prominent style, whose disabled look differs from its enabled one.
+        EXPECT_TRUE(qobject_cast<ProminentButton*>(child<QPushButton>(*view, "startButton")));
     }
 }
 
