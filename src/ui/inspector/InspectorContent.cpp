@@ -18,7 +18,9 @@
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
+#include "ui/widgets/LayoutPause.h"
 #include "ui/widgets/LinkButton.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -29,6 +31,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -151,6 +154,9 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->setObjectName(QStringLiteral("InspectorColumn"));
+    // The column is as wide as the pane, never wider: what cannot shrink further wraps (values wrap
+    // anywhere when they must) rather than pushing the column past the pane's edge.
+    m_column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_layout->setSpacing(kSpacing);
 
@@ -230,12 +236,18 @@ void InspectorContent::setRecord(FontRecord record)
 {
     if (record == m_record)
         return;
+    const bool anotherFace = !Text::canonicallyEqual(record.postScriptName, m_record.postScriptName);
     m_record = std::move(record);
     showRecord();
+    // Another face is read from its specimen down, wherever the column stood for the last one (a click
+    // on a similar font far down the column); the same face, updated, stays where the reader is.
+    if (anotherFace)
+        verticalScrollBar()->setValue(0);
 }
 
 void InspectorContent::showRecord()
 {
+    const LayoutPause pause(m_column);
     showSpecimen();
     refreshFamily();
     m_tags->setFamily(m_record.family);
@@ -549,13 +561,11 @@ QWidget* InspectorContent::makeFile()
     m_fileRows = new FieldList;
     result->addWidget(m_fileRows);
 
-    m_path = toned(textLabel(QString(), Styles::monospaceFont(kPathSize)), Tone::tertiary, palette());
+    // Selectable, at most three lines; a long path wraps anywhere and never widens the column.
+    m_path = toned(new SelectableText, Tone::tertiary, palette());
     m_path->setObjectName(QStringLiteral("filePath"));
-    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_path->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The column's width decides: a long path wraps (at most three lines) and never widens the column.
-    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_path->setMaximumHeight(static_cast<int>(std::ceil(kPathLines * QFontMetricsF(m_path->font()).lineSpacing())));
+    m_path->setFont(Styles::monospaceFont(kPathSize));
+    m_path->setMaximumLines(kPathLines);
     result->addWidget(m_path);
 
     m_reveal

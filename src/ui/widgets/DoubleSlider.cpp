@@ -1,7 +1,7 @@
 #include "ui/widgets/DoubleSlider.h"
 
-#include <QAbstractScrollArea>
-#include <QCoreApplication>
+#include "ui/widgets/ScrollingColumn.h"
+
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -62,30 +62,8 @@ void DoubleSlider::placeThumb()
     m_placing = false;
 }
 
-QAbstractScrollArea* DoubleSlider::scrollingColumn() const
-{
-    for (QWidget* parent = parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent))
-            return area;
-        if (parent->isWindow())
-            break;
-    }
-    return nullptr;
-}
-
 void DoubleSlider::wheelEvent(QWheelEvent* event)
 {
-    QAbstractScrollArea* column = hasFocus() ? nullptr : scrollingColumn();
-    if (!column) {
+    if (hasFocus() || !ScrollingColumn::forwardWheel(this, event))
         QSlider::wheelEvent(event);
-        return;
-    }
-    // Handed to the column itself: an ignored wheel event is not passed on to the parents in every case
-    // (not when it was sent by the program, nor by some window systems).
-    QWidget* viewport = column->viewport();
-    const QPointF at = viewport->mapFromGlobal(event->globalPosition());
-    QWheelEvent scroll(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
-        event->modifiers(), event->phase(), event->inverted(), event->source(), event->pointingDevice());
-    QCoreApplication::sendEvent(viewport, &scroll);
-    event->accept();
 }

@@ -2,8 +2,6 @@
 
 #include <QSlider>
 
-class QAbstractScrollArea;
-
 // A horizontal slider over a continuous range of doubles, laid on a QSlider of kSteps steps. The value it
 // holds may lie outside the range (a value kept from another face): the thumb then stands at the nearer
 // end while doubleValue() keeps the value, until the user moves the thumb.
@@ -39,7 +37,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QAbstractScrollArea* scrollingColumn() const;
     void placeThumb();
 
     double m_minimum = 0;

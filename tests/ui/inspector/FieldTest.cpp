@@ -2,6 +2,7 @@
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 
 #include "FakeScheduler.h"
@@ -60,7 +61,7 @@ TEST(Field, rowWithoutCopyHasLabelAndValueOnly)
     EXPECT_EQ(field.layout()->count(), 2);
     EXPECT_EQ(field.labelWidget()->text(), QStringLiteral("Famille"));
     EXPECT_EQ(field.labelWidget()->width(), Field::kLabelWidth);
-    EXPECT_EQ(field.valueWidget()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(field.valueWidget()->toPlainText(), QStringLiteral("<i>Inter</i>"));
     EXPECT_TRUE(field.valueWidget()->textInteractionFlags() & Qt::TextSelectableByMouse);
 
     field.resize(400, 40);
