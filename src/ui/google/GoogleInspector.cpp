@@ -7,9 +7,11 @@
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
+#include "ui/google/GoogleFontCard.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -17,12 +19,15 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +37,7 @@ constexpr qreal kWeightsSize = 10.5;
 constexpr qreal kSmallButtonTextSize = 11;
 constexpr int kSmallButtonHeight = 22;
 constexpr int kStatusSymbolSize = 12;
+constexpr int kProgressSteps = 1000;
 
 void paint(QWidget* widget, const QColor& colour)
 {
@@ -159,7 +165,8 @@ GoogleInspector::GoogleInspector(
     drawColours();
 
     for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::familiesChanged })
+             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
+             &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
@@ -225,6 +232,39 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     installedLayout->addWidget(m_installedMark);
     installedLayout->addWidget(m_installedText, 1);
     section->addWidget(m_installed);
+
+    // The family card's state for a family the library already holds, in its words: installing it would
+    // make a duplicate, so the way offered is to see it in the library.
+    m_inLibrary = new QWidget(section);
+    m_inLibrary->setObjectName(QStringLiteral("inLibraryLabel"));
+    auto* inLibraryLayout = new QHBoxLayout(m_inLibrary);
+    inLibraryLayout->setContentsMargins(0, 0, 0, 0);
+    inLibraryLayout->setSpacing(4);
+    m_inLibraryMark = new QLabel(m_inLibrary);
+    m_inLibraryText = wrappedLabel(
+        QCoreApplication::translate("GoogleFontCard", "Déjà sur cet ordinateur"), Styles::font(Styles::kCaption), m_inLibrary);
+    inLibraryLayout->addWidget(m_inLibraryMark);
+    inLibraryLayout->addWidget(m_inLibraryText, 1);
+    HoverHelp::attach(m_inLibrary, { "GoogleFontCard", QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
+        { "GoogleFontCard",
+            QT_TRANSLATE_NOOP("GoogleFontCard",
+                "Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.") });
+    section->addWidget(m_inLibrary);
+
+    m_installing = new QWidget(section);
+    m_installing->setObjectName(QStringLiteral("installingProgress"));
+    auto* installingLayout = new QHBoxLayout(m_installing);
+    installingLayout->setContentsMargins(0, 0, 0, 0);
+    installingLayout->setSpacing(6);
+    m_progress = new QProgressBar(m_installing);
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(GoogleFontCard::kProgressWidth);
+    m_progressText = wrappedLabel(
+        QCoreApplication::translate("GoogleFontCard", "Installation…"), Styles::font(Styles::kCaption2, QFont::Medium), m_installing);
+    installingLayout->addWidget(m_progress, 1);
+    installingLayout->addWidget(m_progressText);
+    section->addWidget(m_installing);
 
     m_reveal = smallButton(tr("Voir dans la bibliothèque"), section);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
@@ -298,6 +338,9 @@ void GoogleInspector::drawColours()
     paint(m_installedText, Styles::green());
     Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
     paint(m_installNote, Styles::tertiaryLabel(palette()));
+    paint(m_inLibraryText, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
+    paint(m_progressText, Styles::secondaryLabel(palette()));
     paint(m_license, Styles::secondaryLabel(palette()));
     for (QFrame* line : m_column->findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
         paint(line, Styles::separator(palette()));
@@ -320,9 +363,18 @@ void GoogleInspector::refresh()
     }
     m_specimen->setContent(content);
 
-    const bool installed = m_state.googleInstalledFamilies().contains(m_key);
-    m_installed->setVisible(installed);
-    m_reveal->setVisible(installed && m_state.familyNamed(m_family.family).has_value());
-    m_install->setVisible(!installed);
-    m_installNote->setVisible(!installed);
+    // The card's rule: its states in its order, so that the card and the inspector never offer different
+    // things for one family.
+    using Action = GoogleFontCard::Action;
+    const Action action = GoogleFontCard::action(m_state, m_family);
+    m_installing->setVisible(action == Action::installing);
+    if (action == Action::installing)
+        m_progress->setValue(static_cast<int>(
+            std::lround(std::clamp(m_state.googleInstallProgress().value(m_key), 0.0, 1.0) * kProgressSteps)));
+    m_installed->setVisible(action == Action::installed);
+    m_inLibrary->setVisible(action == Action::inLibrary);
+    m_reveal->setVisible(
+        (action == Action::installed && m_state.familyNamed(m_family.family).has_value()) || action == Action::inLibrary);
+    m_install->setVisible(action == Action::install);
+    m_installNote->setVisible(action == Action::install);
 }
