@@ -38,6 +38,7 @@ constexpr qreal kSmallButtonTextSize = 11;
 constexpr int kSmallButtonHeight = 22;
 constexpr int kStatusSymbolSize = 12;
 constexpr int kProgressSteps = 1000;
+constexpr double kMinimumScale = 0.4;
 
 void paint(QWidget* widget, const QColor& colour)
 {
@@ -355,10 +356,8 @@ void GoogleInspector::refresh()
     content.pixelSize = size;
     content.maxLines = kSampleLines;
     if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
-        // More explicit lines than three shrink (to 0.4 of the size at the least) rather than being lost.
-        const int explicitLines = static_cast<int>(content.text.count(QLatin1Char('\n'))) + 1;
-        if (explicitLines > kSampleLines)
-            content.pixelSize = size * std::max(0.4, double(kSampleLines) / explicitLines);
+        // Shrinks down to 0.4 of the size, words whole, rather than losing lines or cutting a word.
+        content.minScale = kMinimumScale;
         content.font = *font;
     }
     m_specimen->setContent(content);
