@@ -183,16 +183,20 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
     page.footer(representative.postScriptName);
 }
 
-bool exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options)
+Outcome exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
 {
     if (families.isEmpty())
-        return false;
+        return Outcome::failed;
+    const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled(); };
+    if (cancelled())
+        return Outcome::cancelled;
     // Opened here, not by the PDF engine: the engine closes a device it opened itself, and closing a save
     // file would lose it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return Outcome::failed;
     bool drawn = false;
+    bool stopped = false;
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(options.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -203,21 +207,38 @@ bool exportPDF(const QList<FontFamily>& families, const QString& path, const Opt
             FaceRenderer renderer;
             QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer);
             bool pageReady = true;
+            const int total = static_cast<int>(families.size());
             for (qsizetype i = 0; i < families.size() && pageReady; ++i) {
+                if (cancelled()) {
+                    stopped = true;
+                    break;
+                }
                 if (i > 0)
                     pageReady = writer.newPage();
                 if (pageReady)
                     draw(families.at(i), canvas, options);
+                if (pageReady && progress.onPage)
+                    progress.onPage(static_cast<int>(i) + 1, total);
             }
             drawn = painter.end() && pageReady;
         }
     }
+    // The temporary goes with the save file: a stopped or failed export leaves nothing behind.
+    if (stopped) {
+        file.cancelWriting();
+        return Outcome::cancelled;
+    }
     // The engine does not notice a write that failed after it began (a full disk): the device does.
     if (!drawn || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
-        return false;
+        return Outcome::failed;
     }
-    return file.commit();
+    return file.commit() ? Outcome::written : Outcome::failed;
+}
+
+bool exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options)
+{
+    return exportPDF(families, path, options, Progress {}) == Outcome::written;
 }
 
 bool exportPNG(const FontFamily& family, const QString& path, const Options& options)
@@ -249,13 +270,25 @@ bool exportPNG(const FontFamily& family, const QString& path, const Options& opt
     return file.commit();
 }
 
-bool exportTo(const QList<FontFamily>& families, const QString& path, const Options& options)
+Outcome exportTo(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
 {
     if (families.isEmpty())
-        return false;
-    if (outputKind(path) == OutputKind::png)
-        return exportPNG(families.first(), path, options);
-    return exportPDF(families, path, options);
+        return Outcome::failed;
+    if (outputKind(path) != OutputKind::png)
+        return exportPDF(families, path, options, progress);
+    if (progress.cancelled && progress.cancelled())
+        return Outcome::cancelled;
+    if (!exportPNG(families.first(), path, options))
+        return Outcome::failed;
+    if (progress.onPage)
+        progress.onPage(1, 1);
+    return Outcome::written;
+}
+
+bool exportTo(const QList<FontFamily>& families, const QString& path, const Options& options)
+{
+    return exportTo(families, path, options, Progress {}) == Outcome::written;
 }
 
 } // namespace SpecimenExporter

@@ -7,8 +7,10 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 // Specimen sheets: one page per font family, written as a PDF of one or more pages or as a PNG of one
-// page. Stateless; everything runs on the calling thread. The save panel that asks where to write a sheet
+// page. Stateless; everything runs on the calling thread, which need not be the main one. The save panel that asks where to write a sheet
 // lives with the views (ui/export/SpecimenSavePanel.h).
 namespace SpecimenExporter {
 
@@ -47,13 +49,28 @@ QString metadataLine(const FontFamily& family);
 // nearly full, and nothing ever goes to a second page.
 void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& options);
 
-// One page per family, in the given order. False when there is no family or the file cannot be written;
-// an existing file at the path is replaced only when the whole document was written.
+// How a long export reports and stops: onPage after each page drawn (pages done, pages in all), and
+// cancelled, asked before each page; both may be called on the thread that writes.
+struct Progress {
+    std::function<void(int done, int total)> onPage;
+    std::function<bool()> cancelled;
+};
+
+enum class Outcome { written, cancelled, failed };
+
+// One page per family, in the given order. Failed when there is no family or the file cannot be written;
+// an existing file at the path is replaced only when the whole document was written. Cancelled between
+// two pages, nothing is left behind: neither the file nor its temporary.
+Outcome exportPDF(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress);
 bool exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options);
 // The family's page at twice its size in points, on white. False when the file cannot be written; an
 // existing file is replaced only on success.
 bool exportPNG(const FontFamily& family, const QString& path, const Options& options);
-// A PNG of the first family when the path's output kind is PNG, otherwise a PDF of all families.
+// A PNG of the first family when the path's output kind is PNG, otherwise a PDF of all families. Any
+// thread: everything it draws with is its own.
+Outcome exportTo(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress);
 bool exportTo(const QList<FontFamily>& families, const QString& path, const Options& options);
 
 } // namespace SpecimenExporter
