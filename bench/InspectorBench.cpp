@@ -163,7 +163,8 @@ int main(int argc, char** argv)
     while (settle.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
-    std::printf("InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads, load average %s\n",
+    std::printf(
+        "InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads, load average %s\n",
         static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()), kSteps,
         static_cast<long long>(kStepPaceNs / 1'000'000), QThread::idealThreadCount(), loadAverage().constData());
 

@@ -3,9 +3,12 @@
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
     <name>ActivationManager</name>
-    <message>
-        <source>%1 (%2 fichiers)</source>
-        <translation>%1 (%2 files)</translation>
+    <message numerus="yes">
+        <source>%1 (%n fichiers)</source>
+        <translation>
+            <numerusform>%1 (%n file)</numerusform>
+            <numerusform>%1 (%n files)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -75,10 +78,6 @@
 <context>
     <name>AdobeFamilyRow</name>
     <message>
-        <source>%1 polices actives sur %2</source>
-        <translation>%1 of %2 fonts active</translation>
-    </message>
-    <message>
         <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
         <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
     </message>
@@ -115,10 +114,6 @@
         <translation>Show duplicates</translation>
     </message>
     <message>
-        <source>%1 remplacées par une copie locale</source>
-        <translation>%1 replaced by a local copy</translation>
-    </message>
-    <message>
         <source>Copie locale</source>
         <translation>Local copy</translation>
     </message>
@@ -138,6 +133,20 @@
         <translation>
             <numerusform>%n active font</numerusform>
             <numerusform>%n active fonts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives sur %1</source>
+        <translation>
+            <numerusform>%n of %1 fonts active</numerusform>
+            <numerusform>%n of %1 fonts active</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n remplacées par une copie locale</source>
+        <translation>
+            <numerusform>%n replaced by a local copy</numerusform>
+            <numerusform>%n replaced by a local copy</numerusform>
         </translation>
     </message>
 </context>
@@ -186,14 +195,6 @@
 <context>
     <name>AdobeFontsView</name>
     <message>
-        <source>%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud</source>
-        <translation>%1 active fonts (%2 families) · %3 fonts known to Creative Cloud</translation>
-    </message>
-    <message>
-        <source>· %1 remplacées par des copies locales</source>
-        <translation>· %1 replaced by local copies</translation>
-    </message>
-    <message>
         <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
         <translation>No Adobe Fonts font is active on this computer.</translation>
     </message>
@@ -240,6 +241,38 @@
     <message>
         <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
         <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) · %3</source>
+        <translation>%1 (%2) · %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
+            <numerusform>%n active font</numerusform>
+            <numerusform>%n active fonts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices connues de Creative Cloud</source>
+        <translation>
+            <numerusform>%n font known to Creative Cloud</numerusform>
+            <numerusform>%n fonts known to Creative Cloud</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>· %n remplacées par des copies locales</source>
+        <translation>
+            <numerusform>· %n replaced by a local copy</numerusform>
+            <numerusform>· %n replaced by local copies</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -347,10 +380,6 @@
         <translation>Reading the index…</translation>
     </message>
     <message>
-        <source>Analyse de %1 graisses…</source>
-        <translation>Analysing %1 styles…</translation>
-    </message>
-    <message>
         <source>Analyse %1 / %2</source>
         <translation>Analysing %1 / %2</translation>
     </message>
@@ -407,20 +436,12 @@
         <translation>Activation incomplete: %1</translation>
     </message>
     <message>
-        <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
-        <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
-    </message>
-    <message>
         <source>raison inconnue</source>
         <translation>unknown reason</translation>
     </message>
     <message>
         <source>Installation de « %1 » impossible : %2</source>
         <translation>Could not install “%1”: %2</translation>
-    </message>
-    <message>
-        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
-        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
     </message>
     <message>
         <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
@@ -480,6 +501,27 @@
     <message>
         <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>
+            <numerusform>“%1” watched: %n font file, visible in Glyphora without being installed.</numerusform>
+            <numerusform>“%1” watched: %n font files, visible in Glyphora without being installed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>
+            <numerusform>“%1” installed (%n file): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</numerusform>
+            <numerusform>“%1” installed (%n files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Analyse de %n graisses…</source>
+        <translation>
+            <numerusform>Analysing %n style…</numerusform>
+            <numerusform>Analysing %n styles…</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -556,7 +598,7 @@
     </message>
     <message>
         <source>Couleur</source>
-        <translation>Color</translation>
+        <translation>Colour</translation>
     </message>
     <message>
         <source>Mono</source>
@@ -564,15 +606,15 @@
     </message>
     <message>
         <source>Licence</source>
-        <translation>License</translation>
+        <translation>Licence</translation>
     </message>
     <message>
         <source>Licence restrictive</source>
-        <translation>Restrictive license</translation>
+        <translation>Restrictive licence</translation>
     </message>
     <message>
         <source>Intégration interdite par la licence : attention en usage commercial.</source>
-        <translation>Embedding forbidden by the license: take care in commercial use.</translation>
+        <translation>Embedding forbidden by the licence: take care in commercial use.</translation>
     </message>
 </context>
 <context>
@@ -607,6 +649,27 @@
     <message>
         <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
         <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
+    </message>
+</context>
+<context>
+    <name>CountTexts</name>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -692,13 +755,19 @@
         <source>Préparation…</source>
         <translation>Preparing…</translation>
     </message>
-    <message>
-        <source>… et %1 autres cas</source>
-        <translation>… and %1 more cases</translation>
+    <message numerus="yes">
+        <source>… et %n autres cas</source>
+        <translation>
+            <numerusform>… and %n more case</numerusform>
+            <numerusform>… and %n more cases</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers</source>
-        <translation>%1 files</translation>
+    <message numerus="yes">
+        <source>%n fichiers</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -859,9 +928,12 @@
         <source>Aucun tag</source>
         <translation>No Tag</translation>
     </message>
-    <message>
-        <source>%1 familles</source>
-        <translation>%1 families</translation>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1000,10 +1072,6 @@
         <translation>Export Specimen Sheet…</translation>
     </message>
     <message>
-        <source>Exporter la comparaison (%1 polices)…</source>
-        <translation>Export Comparison (%1 fonts)…</translation>
-    </message>
-    <message>
         <source>Afficher le fichier dans le gestionnaire de fichiers</source>
         <translation>Show File in the File Manager</translation>
     </message>
@@ -1026,6 +1094,13 @@
     <message>
         <source>font-family CSS</source>
         <translation>CSS font-family</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exporter la comparaison (%n polices)…</source>
+        <translation>
+            <numerusform>Export Comparison (%n font)…</numerusform>
+            <numerusform>Export Comparison (%n fonts)…</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1071,15 +1146,15 @@
     </message>
     <message>
         <source>Favori</source>
-        <translation>Favorite</translation>
+        <translation>Favourite</translation>
     </message>
     <message>
         <source>Retirer des favoris.</source>
-        <translation>Remove from favorites.</translation>
+        <translation>Remove from favourites.</translation>
     </message>
     <message>
         <source>Ajouter aux favoris.</source>
-        <translation>Add to favorites.</translation>
+        <translation>Add to favourites.</translation>
     </message>
 </context>
 <context>
@@ -1137,10 +1212,6 @@
         <translation>Index</translation>
     </message>
     <message>
-        <source>%1 familles · %2 graisses</source>
-        <translation>%1 families · %2 styles</translation>
-    </message>
-    <message>
         <source>Dernière vérification : %1</source>
         <translation>Last checked: %1</translation>
     </message>
@@ -1160,8 +1231,22 @@
         <translation>Copy Character</translation>
     </message>
     <message>
-        <source>%1 caractères · %2 glyphes</source>
-        <translation>%1 characters · %2 glyphs</translation>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n caractères</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n glyphes</source>
+        <translation>
+            <numerusform>%n glyph</numerusform>
+            <numerusform>%n glyphs</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1182,12 +1267,15 @@
         <translation>Install</translation>
     </message>
     <message>
-        <source>%1 familles comparées. Clic droit : « Comparer » pour en retirer une.</source>
-        <translation>%1 families compared. Right-click: “Compare” to remove one.</translation>
-    </message>
-    <message>
         <source>Les quatre premières familles de la liste. Clic droit sur une famille : « Comparer » pour choisir vous-même.</source>
         <translation>The first four families of the list. Right-click a family: “Compare” to choose your own.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles comparées. Clic droit : « Comparer » pour en retirer une.</source>
+        <translation>
+            <numerusform>%n family compared. Right-click: “Compare” to remove one.</numerusform>
+            <numerusform>%n families compared. Right-click: “Compare” to remove one.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1240,10 +1328,6 @@
         <translation>Remove</translation>
     </message>
     <message>
-        <source>%1 · %2 styles</source>
-        <translation>%1 · %2 styles</translation>
-    </message>
-    <message>
         <source>Aperçu indisponible</source>
         <translation>Preview unavailable</translation>
     </message>
@@ -1270,6 +1354,13 @@
     <message>
         <source>Installer</source>
         <translation>Install</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n styles</source>
+        <translation>
+            <numerusform>%1 · %n style</numerusform>
+            <numerusform>%1 · %n styles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1386,11 +1477,25 @@
     </message>
     <message>
         <source>Polices open source (SIL Open Font License, Apache ou Ubuntu Font License) : usage commercial autorisé. La licence est copiée avec chaque famille installée.</source>
-        <translation>Open-source fonts (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed. The license is copied with every installed family.</translation>
+        <translation>Open-source fonts (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed. The licence is copied with every installed family.</translation>
     </message>
     <message>
-        <source>%1 familles · %2 installées</source>
-        <translation>%1 families · %2 installed</translation>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n installées</source>
+        <translation>
+            <numerusform>%n installed</numerusform>
+            <numerusform>%n installed</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1460,15 +1565,15 @@
     </message>
     <message>
         <source>Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora.</source>
-        <translation>The files and their license are copied into your Glyphora library.</translation>
+        <translation>The files and their licence are copied into your Glyphora library.</translation>
     </message>
     <message>
         <source>Licence</source>
-        <translation>License</translation>
+        <translation>Licence</translation>
     </message>
     <message>
         <source>Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage commercial autorisé, y compris pour un client.</source>
-        <translation>Free license (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed, client work included.</translation>
+        <translation>Free licence (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed, client work included.</translation>
     </message>
     <message>
         <source>Ouvrir la page Google Fonts</source>
@@ -1482,10 +1587,6 @@
         <translation>%1</translation>
     </message>
     <message>
-        <source>%1 · %2 styles</source>
-        <translation>%1 · %2 styles</translation>
-    </message>
-    <message>
         <source>Aucune famille</source>
         <translation>No families</translation>
     </message>
@@ -1496,6 +1597,13 @@
     <message>
         <source>Cliquez une famille en grille ou en liste pour la voir ici.</source>
         <translation>Click a family in the grid or the list to see it here.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n styles</source>
+        <translation>
+            <numerusform>%1 · %n style</numerusform>
+            <numerusform>%1 · %n styles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1519,10 +1627,6 @@
 </context>
 <context>
     <name>HostBridge</name>
-    <message>
-        <source>Appliquée à %1 éléments dans %2</source>
-        <translation>Applied to %1 items in %2</translation>
-    </message>
     <message>
         <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
@@ -1630,6 +1734,13 @@
     <message>
         <source>Script « resolve.py » introuvable dans l&apos;app.</source>
         <translation>Script “resolve.py” not found in the app.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Appliquée à %n éléments dans %1</source>
+        <translation>
+            <numerusform>Applied to %n item in %1</numerusform>
+            <numerusform>Applied to %n items in %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1860,10 +1971,6 @@
         <translation>Italic</translation>
     </message>
     <message>
-        <source>%1 graisses</source>
-        <translation>%1 styles</translation>
-    </message>
-    <message>
         <source>Voir tous les glyphes (%1)</source>
         <translation>Show all glyphs (%1)</translation>
     </message>
@@ -1876,16 +1983,12 @@
         <translation>Metrics</translation>
     </message>
     <message>
-        <source>Supporte %1 langues</source>
-        <translation>Supports %1 languages</translation>
-    </message>
-    <message>
         <source>Couverture limitée : police de symboles ou jeu partiel.</source>
         <translation>Limited coverage: a symbol font or a partial character set.</translation>
     </message>
     <message>
         <source>Licence</source>
-        <translation>License</translation>
+        <translation>Licence</translation>
     </message>
     <message>
         <source>Cette police interdit l&apos;intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
@@ -1893,7 +1996,7 @@
     </message>
     <message>
         <source>Voir la licence</source>
-        <translation>View License</translation>
+        <translation>View Licence</translation>
     </message>
     <message>
         <source>Fichier</source>
@@ -1975,6 +2078,20 @@
         <source>Dossier surveillé : %1</source>
         <translation>Watched folder: %1</translation>
     </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Supporte %n langues</source>
+        <translation>
+            <numerusform>Supports %n language</numerusform>
+            <numerusform>Supports %n languages</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>InspectorTags</name>
@@ -2032,28 +2149,43 @@
         <translation>Done</translation>
     </message>
     <message>
-        <source>%1 fichiers déplacés et réactivés.</source>
-        <translation>%1 files moved and reactivated.</translation>
-    </message>
-    <message>
         <source>Une sauvegarde complète a été conservée.</source>
         <translation>A full backup was kept.</translation>
     </message>
-    <message>
-        <source>%1 fichiers remis en place.</source>
-        <translation>%1 files put back.</translation>
+    <message numerus="yes">
+        <source>%n fichiers déplacés et réactivés.</source>
+        <translation>
+            <numerusform>%n file moved and reactivated.</numerusform>
+            <numerusform>%n files moved and reactivated.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers étaient déjà à leur place.</source>
-        <translation>%1 files were already in place.</translation>
+    <message numerus="yes">
+        <source>%n fichiers remis en place.</source>
+        <translation>
+            <numerusform>%n file put back.</numerusform>
+            <numerusform>%n files put back.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers introuvables.</source>
-        <translation>%1 files not found.</translation>
+    <message numerus="yes">
+        <source>%n fichiers étaient déjà à leur place.</source>
+        <translation>
+            <numerusform>%n file was already in place.</numerusform>
+            <numerusform>%n files were already in place.</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
-        <translation>%1 files changed since the move (restored anyway).</translation>
+    <message numerus="yes">
+        <source>%n fichiers introuvables.</source>
+        <translation>
+            <numerusform>%n file not found.</numerusform>
+            <numerusform>%n files not found.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers ont changé depuis le déplacement (restaurés quand même).</source>
+        <translation>
+            <numerusform>%n file changed since the move (restored anyway).</numerusform>
+            <numerusform>%n files changed since the move (restored anyway).</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2135,20 +2267,12 @@
         <translation>Why move the files?</translation>
     </message>
     <message>
-        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
-        <translation>The system automatically activates everything in %1, so your %2 families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
-    </message>
-    <message>
         <source>Aucun fichier n&apos;est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un clic.</source>
         <translation>No file is deleted. Every move is logged with its fingerprint and can be undone in one click.</translation>
     </message>
     <message>
         <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
         <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
-    </message>
-    <message>
-        <source>… et %1 autres</source>
-        <translation>… and %1 more</translation>
     </message>
     <message>
         <source>Analyse de %1…</source>
@@ -2191,10 +2315,6 @@
         <translation>Take Over the Library…</translation>
     </message>
     <message>
-        <source>Déplacer %1 fichiers de police ?</source>
-        <translation>Move %1 font files?</translation>
-    </message>
-    <message>
         <source>Les fichiers quittent %1 pour %2. Aucun n&apos;est supprimé, et « Tout restaurer » les remettra exactement à leur place.</source>
         <translation>The files leave %1 for %2. None is deleted, and “Restore All” will put them back exactly where they were.</translation>
     </message>
@@ -2217,6 +2337,27 @@
     <message>
         <source>Chaque fichier retourne à son emplacement d&apos;origine, et son empreinte SHA-256 est vérifiée au passage.</source>
         <translation>Every file returns to its original location, and its SHA-256 fingerprint is checked on the way.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
+        <translation>
+            <numerusform>The system automatically activates everything in %1, so your %n family appears in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate it only when you need it.</numerusform>
+            <numerusform>The system automatically activates everything in %1, so your %n families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>… et %n autres</source>
+        <translation>
+            <numerusform>… and %n more</numerusform>
+            <numerusform>… and %n more</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Déplacer %n fichiers de police ?</source>
+        <translation>
+            <numerusform>Move %n font file?</numerusform>
+            <numerusform>Move %n font files?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3039,10 +3180,6 @@
 <context>
     <name>Sidebar</name>
     <message>
-        <source>%1 familles · %2 graisses</source>
-        <translation>%1 families · %2 styles</translation>
-    </message>
-    <message>
         <source>Tout activer</source>
         <translation>Activate All</translation>
     </message>
@@ -3237,14 +3374,24 @@
     </message>
 </context>
 <context>
+    <name>SpecimenExportWindow</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exportation de %n familles vers « %1 »…</source>
+        <translation>
+            <numerusform>Exporting %n family to “%1”…</numerusform>
+            <numerusform>Exporting %n families to “%1”…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SpecimenExporter</name>
     <message>
         <source>%1 — spécimen</source>
         <translation>%1 — specimen</translation>
-    </message>
-    <message>
-        <source>Spécimen — %1 familles</source>
-        <translation>Specimen — %1 families</translation>
     </message>
     <message>
         <source>CASCADE</source>
@@ -3272,6 +3419,13 @@
             <numerusform>%n languages</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Spécimen — %n familles</source>
+        <translation>
+            <numerusform>Specimen — %n family</numerusform>
+            <numerusform>Specimen — %n families</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SpecimenSavePanel</name>
@@ -3286,6 +3440,14 @@
     <message>
         <source>Image PNG (*.png)</source>
         <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>Planche de spécimen enregistrée : %1</source>
+        <translation>Specimen sheet saved: %1</translation>
+    </message>
+    <message>
+        <source>La planche de spécimen n&apos;a pas pu être enregistrée : %1</source>
+        <translation>The specimen sheet could not be saved: %1</translation>
     </message>
 </context>
 <context>

@@ -151,9 +151,10 @@ QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
     if (!self)
         co_return;
     if (activated) {
-        setNotice(Notice { tr("« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. "
-                              "Relancez DaVinci Resolve pour l'y voir.")
-                               .arg(name, QString::number(download.files.size())),
+        setNotice(Notice { tr("« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos apps Adobe. "
+                              "Relancez DaVinci Resolve pour l'y voir.",
+                               nullptr, static_cast<int>(download.files.size()))
+                               .arg(name),
             false });
     } else {
         const QString reason = m_activation->lastError().value_or(tr("raison inconnue"));

@@ -149,7 +149,7 @@ QCoro::Task<> AppState::load()
     }
 
     setIsBuildingIndex(true);
-    setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
+    setIndexMessage(tr("Analyse de %n graisses…", nullptr, static_cast<int>(descriptorCount)));
     QFuture<FontIndexer::BuildResult> building = startRebuild();
     FontIndexer::BuildResult built = co_await building;
     if (!self)

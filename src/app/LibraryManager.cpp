@@ -226,7 +226,7 @@ double LibraryManager::progressValue(const LibraryMover::Progress& progress)
 
 QString LibraryManager::migrationReport(int moved, bool backup)
 {
-    QString text = tr("%1 fichiers déplacés et réactivés.").arg(moved);
+    QString text = tr("%n fichiers déplacés et réactivés.", nullptr, static_cast<int>(moved));
     if (backup)
         text += QLatin1Char(' ') + tr("Une sauvegarde complète a été conservée.");
     return text;
@@ -234,14 +234,14 @@ QString LibraryManager::migrationReport(int moved, bool backup)
 
 QString LibraryManager::restoreReport(const LibraryMover::RestoreReport& report)
 {
-    QStringList lines { tr("%1 fichiers remis en place.").arg(report.restored) };
+    QStringList lines { tr("%n fichiers remis en place.", nullptr, static_cast<int>(report.restored)) };
     if (report.alreadyInPlace > 0)
-        lines.append(tr("%1 fichiers étaient déjà à leur place.").arg(report.alreadyInPlace));
+        lines.append(tr("%n fichiers étaient déjà à leur place.", nullptr, static_cast<int>(report.alreadyInPlace)));
     if (report.missing > 0)
-        lines.append(tr("%1 fichiers introuvables.").arg(report.missing));
+        lines.append(tr("%n fichiers introuvables.", nullptr, static_cast<int>(report.missing)));
     if (!report.checksumMismatch.isEmpty()) {
-        lines.append(tr("%1 fichiers ont changé depuis le déplacement (restaurés quand même).")
-                         .arg(report.checksumMismatch.size()));
+        lines.append(tr("%n fichiers ont changé depuis le déplacement (restaurés quand même).", nullptr,
+            static_cast<int>(report.checksumMismatch.size())));
     }
     return lines.join(QLatin1Char(' '));
 }

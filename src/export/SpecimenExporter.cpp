@@ -110,8 +110,7 @@ QString proposedName(const QList<FontFamily>& families)
         return {};
     const QString name = families.size() == 1
         ? QCoreApplication::translate("SpecimenExporter", "%1 — spécimen").arg(families.first().name)
-        : QCoreApplication::translate("SpecimenExporter", "Spécimen — %1 familles")
-              .arg(QString::number(families.size()));
+        : QCoreApplication::translate("SpecimenExporter", "Spécimen — %n familles", nullptr, int(families.size()));
     return SafePath::fileName(name, kExtensionBytes);
 }
 
@@ -183,7 +182,8 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
     page.footer(representative.postScriptName);
 }
 
-Outcome exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
+Outcome exportPDF(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
 {
     if (families.isEmpty())
         return Outcome::failed;

@@ -10,8 +10,8 @@
 #include <functional>
 
 // Specimen sheets: one page per font family, written as a PDF of one or more pages or as a PNG of one
-// page. Stateless; everything runs on the calling thread, which need not be the main one. The save panel that asks where to write a sheet
-// lives with the views (ui/export/SpecimenSavePanel.h).
+// page. Stateless; everything runs on the calling thread, which need not be the main one. The save panel that asks
+// where to write a sheet lives with the views (ui/export/SpecimenSavePanel.h).
 namespace SpecimenExporter {
 
 struct Options {

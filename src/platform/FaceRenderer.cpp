@@ -1065,6 +1065,6 @@ size_t qHash(const FaceRenderer::Request& request, size_t seed)
         seed = qHashMulti(seed, it.key(), it.value());
     for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
-    return qHashMulti(
-        seed, request.maxWidth, static_cast<int>(request.overflow), request.maxLines, request.maxHeight, request.minScale);
+    return qHashMulti(seed, request.maxWidth, static_cast<int>(request.overflow), request.maxLines, request.maxHeight,
+        request.minScale);
 }

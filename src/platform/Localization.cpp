@@ -67,10 +67,11 @@ QLocale locale()
 bool installTranslator(QCoreApplication& app, Language language)
 {
     setInterfaceLanguage(language);
-    if (language == Language::French)
-        return true;
+    // French texts are the sources; the French table holds only the plural forms of their counts.
     auto* translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral(":/i18n/glyphora_en.qm"))) {
+    const QString table = language == Language::French ? QStringLiteral(":/i18n/glyphora_fr.qm")
+                                                       : QStringLiteral(":/i18n/glyphora_en.qm");
+    if (!translator->load(table)) {
         delete translator;
         return false;
     }

@@ -6,7 +6,8 @@
 class QCoreApplication;
 class Settings;
 
-// The interface language: French (the source texts) or English (translations/glyphora_en.ts).
+// The interface language: French (the source texts, with translations/glyphora_fr.ts for the plural forms
+// of counts) or English (translations/glyphora_en.ts).
 // Chosen once at start-up from the stored choice; the change takes effect at the next launch.
 namespace Localization {
 
@@ -26,7 +27,8 @@ void setInterfaceLanguage(Language language);
 // A real locale for the interface language (fr_FR or en_US), never the C locale.
 QLocale locale();
 
-// Loads the English table for English; French needs none. False when the table cannot be loaded.
+// Loads the English table for English, and for French the table of its counts' plural forms. False when
+// the table cannot be loaded.
 bool installTranslator(QCoreApplication& app, Language language);
 
 }  // namespace Localization

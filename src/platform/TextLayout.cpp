@@ -228,8 +228,7 @@ double TextLayout::fitScale(Shaper& shaper, const QString& text, const Options& 
                 return false;
         }
         if (options.maxHeight > 0) {
-            const double height
-                = scale * (shaper.ascent() + shaper.descent() + (lines - 1) * shaper.lineHeight());
+            const double height = scale * (shaper.ascent() + shaper.descent() + (lines - 1) * shaper.lineHeight());
             if (height > options.maxHeight)
                 return false;
         }

@@ -206,7 +206,7 @@ TEST(LibraryManager, restoreDeactivatesFirstThenReloadsRefreshesAndRebuilds)
     EXPECT_EQ(fakes.log,
         (QStringList { QStringLiteral("load"), QStringLiteral("deactivate ") + managed(QStringLiteral("Old.otf")),
             QStringLiteral("restore"), QStringLiteral("load"), QStringLiteral("refresh"), QStringLiteral("rebuild") }));
-    EXPECT_EQ(manager.report(), QStringLiteral("1 fichiers remis en place."));
+    EXPECT_EQ(manager.report(), QStringLiteral("1 fichier remis en place."));
     EXPECT_FALSE(manager.isMigrated());
     EXPECT_EQ(manager.progressText(), QStringLiteral("Restauration 0 / 1 — Old.otf"));
 

@@ -92,8 +92,8 @@ TEST(OpenTypeFeatures, theOnAndOffSelectorsOfOneTagAreOneChoice)
         { { 2, QStringLiteral("Ligatures courantes"), true }, { 3, QStringLiteral("Sans ligatures courantes") },
             { 4, QStringLiteral("Ligatures rares") }, { 5, QStringLiteral("Sans ligatures rares"), true } } };
     const Feature sets { 35, QStringLiteral("Jeux stylistiques"), false,
-        { { 2, QStringLiteral("Set 1") }, { 3, QStringLiteral("Set 1 (désactivé)"), true }, { 4, QStringLiteral("Set 2") },
-            { 5, QStringLiteral("Set 2 (désactivé)"), true } } };
+        { { 2, QStringLiteral("Set 1") }, { 3, QStringLiteral("Set 1 (désactivé)"), true },
+            { 4, QStringLiteral("Set 2") }, { 5, QStringLiteral("Set 2 (désactivé)"), true } } };
     using Enabled = OpenTypeFeatures::Enabled;
     struct Step {
         const Feature* feature;

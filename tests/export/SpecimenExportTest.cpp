@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <thread>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace export_test;
 
@@ -254,10 +254,12 @@ TEST_F(SpecimenExportTest, aLongExportRunsOffTheMainThreadReportsItsPagesAndStop
         EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress), SpecimenExporter::Outcome::cancelled);
         EXPECT_EQ(drawn, stopAfter);
         EXPECT_EQ(contents(pdf), written);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
         const QString fresh = path(QStringLiteral("fresh.pdf"));
         EXPECT_EQ(SpecimenExporter::exportTo(families, fresh, options, progress), SpecimenExporter::Outcome::cancelled);
         EXPECT_FALSE(QFile::exists(fresh));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
     }
 }

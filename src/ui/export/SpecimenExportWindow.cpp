@@ -11,13 +11,15 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-SpecimenExportWindow::SpecimenExportWindow(const QList<FontFamily>& families, const QString& path,
-    const SpecimenExporter::Options& options, QWidget* parent)
+SpecimenExportWindow::SpecimenExportWindow(
+    const QList<FontFamily>& families, const QString& path, const SpecimenExporter::Options& options, QWidget* parent)
     : QDialog(parent)
     , m_families(families)
     , m_path(path)
     , m_options(options)
-    , m_total(SpecimenExporter::outputKind(path) == SpecimenExporter::OutputKind::png ? 1 : static_cast<int>(families.size()))
+    , m_total(SpecimenExporter::outputKind(path) == SpecimenExporter::OutputKind::png
+              ? 1
+              : static_cast<int>(families.size()))
     , m_job(std::make_shared<Job>())
     , m_message(new QLabel(this))
     , m_progress(new QProgressBar(this))
@@ -53,8 +55,8 @@ SpecimenExportWindow::SpecimenExportWindow(const QList<FontFamily>& families, co
 
     m_poll->setInterval(kPollMs);
     connect(m_poll, &QTimer::timeout, this, &SpecimenExportWindow::showProgress);
-    connect(&m_watcher, &QFutureWatcher<SpecimenExporter::Outcome>::finished, this,
-        [this] { end(m_watcher.result()); });
+    connect(
+        &m_watcher, &QFutureWatcher<SpecimenExporter::Outcome>::finished, this, [this] { end(m_watcher.result()); });
 }
 
 SpecimenExportWindow::~SpecimenExportWindow()
@@ -67,8 +69,8 @@ SpecimenExportWindow::~SpecimenExportWindow()
 void SpecimenExportWindow::start()
 {
     const std::shared_ptr<Job> job = m_job;
-    m_watcher.setFuture(QtConcurrent::run(&WorkPools::userInitiated(),
-        [job, families = m_families, path = m_path, options = m_options] {
+    m_watcher.setFuture(QtConcurrent::run(
+        &WorkPools::userInitiated(), [job, families = m_families, path = m_path, options = m_options] {
             SpecimenExporter::Progress progress;
             progress.onPage = [job](int done, int) { job->done = done; };
             progress.cancelled = [job] { return job->cancelled.load(); };

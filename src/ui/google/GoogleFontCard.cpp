@@ -197,8 +197,10 @@ QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state,
 
 QString GoogleFontCard::cardInfo(const GoogleFontFamily& family)
 {
-    QString info = family.categoryLabel() + QStringLiteral(" · ") + QString::number(family.variants.size())
-        + QStringLiteral(" styles");
+    // Not localised, the same in both languages: "style" for one, "styles" for more.
+    const qsizetype styles = family.variants.size();
+    QString info = family.categoryLabel() + QStringLiteral(" · ") + QString::number(styles)
+        + (styles == 1 ? QStringLiteral(" style") : QStringLiteral(" styles"));
     if (!family.designers.isEmpty())
         info += QStringLiteral(" · ") + family.designers.first();
     return info;
@@ -206,7 +208,7 @@ QString GoogleFontCard::cardInfo(const GoogleFontFamily& family)
 
 QString GoogleFontCard::rowInfo(const GoogleFontFamily& family)
 {
-    return tr("%1 · %2 styles").arg(family.categoryLabel(), QString::number(family.variants.size()));
+    return tr("%1 · %n styles", nullptr, static_cast<int>(family.variants.size())).arg(family.categoryLabel());
 }
 
 GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool compact, QWidget* parent)

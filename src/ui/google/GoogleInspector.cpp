@@ -16,10 +16,10 @@
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -165,9 +165,9 @@ GoogleInspector::GoogleInspector(
     setWidget(m_column);
     drawColours();
 
-    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
-             &AppState::familiesChanged })
+    for (auto changed :
+        { &AppState::previewTextChanged, &AppState::previewSizeChanged, &AppState::googleInstalledFamiliesChanged,
+            &AppState::googleInstallProgressChanged, &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
@@ -223,34 +223,29 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Sur cet ordinateur") }, parent);
     section->setObjectName(QStringLiteral("onThisComputer"));
 
-    m_installed = new QWidget(section);
-    m_installed->setObjectName(QStringLiteral("installedLabel"));
-    auto* installedLayout = new QHBoxLayout(m_installed);
-    installedLayout->setContentsMargins(0, 0, 0, 0);
-    installedLayout->setSpacing(4);
-    m_installedMark = new QLabel(m_installed);
-    m_installedText = wrappedLabel(tr("Installée par Glyphora"), Styles::font(Styles::kCaption), m_installed);
-    installedLayout->addWidget(m_installedMark);
-    installedLayout->addWidget(m_installedText, 1);
-    section->addWidget(m_installed);
-
+    // A status: its symbol before its text, in one widget so that hover help covers both.
+    const auto status = [section](const char* objectName, const QString& text, QLabel*& mark, QLabel*& label) {
+        auto* holder = new QWidget(section);
+        holder->setObjectName(QLatin1String(objectName));
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        mark = new QLabel(holder);
+        label = wrappedLabel(text, Styles::font(Styles::kCaption), holder);
+        row->addWidget(mark);
+        row->addWidget(label, 1);
+        section->addWidget(holder);
+        return holder;
+    };
+    m_installed = status("installedLabel", tr("Installée par Glyphora"), m_installedMark, m_installedText);
     // The family card's state for a family the library already holds, in its words: installing it would
     // make a duplicate, so the way offered is to see it in the library.
-    m_inLibrary = new QWidget(section);
-    m_inLibrary->setObjectName(QStringLiteral("inLibraryLabel"));
-    auto* inLibraryLayout = new QHBoxLayout(m_inLibrary);
-    inLibraryLayout->setContentsMargins(0, 0, 0, 0);
-    inLibraryLayout->setSpacing(4);
-    m_inLibraryMark = new QLabel(m_inLibrary);
-    m_inLibraryText = wrappedLabel(
-        QCoreApplication::translate("GoogleFontCard", "Déjà sur cet ordinateur"), Styles::font(Styles::kCaption), m_inLibrary);
-    inLibraryLayout->addWidget(m_inLibraryMark);
-    inLibraryLayout->addWidget(m_inLibraryText, 1);
+    m_inLibrary = status("inLibraryLabel", QCoreApplication::translate("GoogleFontCard", "Déjà sur cet ordinateur"),
+        m_inLibraryMark, m_inLibraryText);
     HoverHelp::attach(m_inLibrary, { "GoogleFontCard", QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
         { "GoogleFontCard",
             QT_TRANSLATE_NOOP("GoogleFontCard",
                 "Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.") });
-    section->addWidget(m_inLibrary);
 
     m_installing = new QWidget(section);
     m_installing->setObjectName(QStringLiteral("installingProgress"));
@@ -261,8 +256,8 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_progress->setRange(0, kProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(GoogleFontCard::kProgressWidth);
-    m_progressText = wrappedLabel(
-        QCoreApplication::translate("GoogleFontCard", "Installation…"), Styles::font(Styles::kCaption2, QFont::Medium), m_installing);
+    m_progressText = wrappedLabel(QCoreApplication::translate("GoogleFontCard", "Installation…"),
+        Styles::font(Styles::kCaption2, QFont::Medium), m_installing);
     installingLayout->addWidget(m_progress, 1);
     installingLayout->addWidget(m_progressText);
     section->addWidget(m_installing);
@@ -340,7 +335,8 @@ void GoogleInspector::drawColours()
     Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
     paint(m_installNote, Styles::tertiaryLabel(palette()));
     paint(m_inLibraryText, Styles::secondaryLabel(palette()));
-    Symbols::setSymbol(m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(
+        m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
     paint(m_progressText, Styles::secondaryLabel(palette()));
     paint(m_license, Styles::secondaryLabel(palette()));
     for (QFrame* line : m_column->findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
@@ -372,8 +368,8 @@ void GoogleInspector::refresh()
             std::lround(std::clamp(m_state.googleInstallProgress().value(m_key), 0.0, 1.0) * kProgressSteps)));
     m_installed->setVisible(action == Action::installed);
     m_inLibrary->setVisible(action == Action::inLibrary);
-    m_reveal->setVisible(
-        (action == Action::installed && m_state.familyNamed(m_family.family).has_value()) || action == Action::inLibrary);
+    m_reveal->setVisible((action == Action::installed && m_state.familyNamed(m_family.family).has_value())
+        || action == Action::inLibrary);
     m_install->setVisible(action == Action::install);
     m_installNote->setVisible(action == Action::install);
 }

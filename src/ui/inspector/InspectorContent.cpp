@@ -179,7 +179,7 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
             current.widget = m_activation = new ActivationSection(m_state, m_column);
             break;
         case Place::faces: {
-            m_faces = new Section2({ kContext, QT_TRANSLATE_NOOP("InspectorContent", "%1 graisses") }, m_column);
+            m_faces = new Section2({ kContext, QT_TRANSLATE_N_NOOP("InspectorContent", "%n graisses") }, m_column);
             m_faces->setObjectName(QStringLiteral("facesSection"));
             m_faceRowsLayout = new QVBoxLayout;
             m_faceRowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -506,7 +506,7 @@ QWidget* InspectorContent::makeMetrics()
 
 QWidget* InspectorContent::makeCoverage()
 {
-    m_coverage = section(QT_TRANSLATE_NOOP("InspectorContent", "Supporte %1 langues"), "coverageSection");
+    m_coverage = section(QT_TRANSLATE_N_NOOP("InspectorContent", "Supporte %n langues"), "coverageSection");
     m_limitedCoverage = toned(textLabel(tr("Couverture limitée : police de symboles ou jeu partiel."), caption()),
         Tone::secondary, palette());
     m_limitedCoverage->setObjectName(QStringLiteral("limitedCoverage"));

@@ -5,8 +5,8 @@
 #include "platform/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
-#include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 

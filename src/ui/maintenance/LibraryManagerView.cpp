@@ -408,10 +408,11 @@ QWidget* LibraryManagerView::explainer()
     auto* heading = textLabel(tr("Pourquoi déplacer les fichiers ?"), 12, Styles::primaryLabel(palette()), box);
     heading->setFont(Styles::font(12, QFont::Medium));
     layout->addWidget(heading);
-    QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles "
+    QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles "
                                "apparaissent donc dans le menu de chaque application. En les déplaçant vers un "
-                               "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.")
-                                .arg(displayPath(Paths::userFontsFolder()), QString::number(m_state.families().size())),
+                               "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.",
+                                nullptr, static_cast<int>(m_state.families().size()))
+                                .arg(displayPath(Paths::userFontsFolder())),
         Styles::kCaption, Styles::secondaryLabel(palette()), box);
     why->setObjectName(QStringLiteral("explainerText"));
     layout->addWidget(why);
@@ -440,8 +441,8 @@ QWidget* LibraryManagerView::fileList()
         layout->addWidget(row);
     }
     if (files.size() > kListedFiles) {
-        QLabel* more = textLabel(tr("… et %1 autres").arg(files.size() - kListedFiles), kCaption2,
-            Styles::tertiaryLabel(palette()), list, false);
+        QLabel* more = textLabel(tr("… et %n autres", nullptr, static_cast<int>(files.size() - kListedFiles)),
+            kCaption2, Styles::tertiaryLabel(palette()), list, false);
         more->setObjectName(QStringLiteral("moreFiles"));
         layout->addWidget(more);
     }
@@ -531,7 +532,8 @@ QWidget* LibraryManagerView::notMigratedSection()
     layout->addWidget(warning);
     m_spaceWarning = warning;
 
-    auto* start = new ProminentButton(tr("Prendre la main sur la bibliothèque…"), ProminentButton::Size::regular, section);
+    auto* start
+        = new ProminentButton(tr("Prendre la main sur la bibliothèque…"), ProminentButton::Size::regular, section);
     start->setObjectName(QStringLiteral("startButton"));
     start->setSymbol(QStringLiteral("arrow.right.doc.on.clipboard"));
     m_startButton = start;
@@ -572,8 +574,9 @@ void LibraryManagerView::confirmMigration()
     box->setObjectName(QStringLiteral("migrationConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    box->setWindowTitle(tr("Déplacer %1 fichiers de police ?").arg(count));
-    box->setText(tr("Déplacer %1 fichiers de police ?").arg(count));
+    const QString question = tr("Déplacer %n fichiers de police ?", nullptr, static_cast<int>(count));
+    box->setWindowTitle(question);
+    box->setText(question);
     box->setInformativeText(
         tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
            "remettra exactement à leur place.")

@@ -157,8 +157,7 @@ TEST_F(FontCardTest, theSampleShrinksToFitThreeLinesWithItsWordsWholeBeforeItIsC
         bool truncated;
     };
     const Case cases[] = {
-        { "Glyphora", 34, 1, false, false },
-        { "Hamburgefonstivxyzw", 34, 1, true, false }, // one word: smaller, whole
+        { "Glyphora", 34, 1, false, false }, { "Hamburgefonstivxyzw", 34, 1, true, false }, // one word: smaller, whole
         { "Un\nDeux\nTrois", 60, 3, true, false }, // three lines too tall: smaller rather than cut
         { "Un\nDeux\nTrois", 12, 3, false, false },
         { "Un\nDeux\nTrois\nQuatre", 34, 3, true, true }, // a fourth line: cut at the smallest size

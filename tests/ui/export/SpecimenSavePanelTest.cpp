@@ -20,10 +20,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QMenu>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>

@@ -192,10 +192,10 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     inspector.show();
     const auto shown = [&] {
         QStringList parts;
-        for (const auto& [name, widget] : std::initializer_list<std::pair<const char*, QWidget*>> {
-                 { "installing", inspector.installingProgress() }, { "installed", inspector.installedLabel() },
-                 { "inLibrary", inspector.inLibraryLabel() }, { "reveal", inspector.revealButton() },
-                 { "install", inspector.installButton() } }) {
+        for (const auto& [name, widget] :
+            std::initializer_list<std::pair<const char*, QWidget*>> { { "installing", inspector.installingProgress() },
+                { "installed", inspector.installedLabel() }, { "inLibrary", inspector.inLibraryLabel() },
+                { "reveal", inspector.revealButton() }, { "install", inspector.installButton() } }) {
             if (widget->isVisible())
                 parts.append(QLatin1String(name));
         }
@@ -208,8 +208,8 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     installLibrary(QStringList { lora.family });
     EXPECT_EQ(GoogleFontCard::action(*state, lora), Action::inLibrary);
     EXPECT_EQ(shown(), QStringLiteral("inLibrary reveal"));
-    EXPECT_EQ(inspector.inLibraryLabel()->findChildren<QLabel*>().last()->text(),
-        QStringLiteral("Déjà sur cet ordinateur"));
+    EXPECT_EQ(
+        inspector.inLibraryLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Déjà sur cet ordinateur"));
     QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
     EXPECT_EQ(state->selectedFamily(), lora.family);
 

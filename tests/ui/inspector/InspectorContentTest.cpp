@@ -340,7 +340,8 @@ TEST_F(InspectorContentTest, aLongUnbrokenValueWrapsAndTheColumnNeverGrowsWiderT
     FontRecord face = record(QStringLiteral("Lonely-Regular"));
     face.version = QStringLiteral("Version 2.042;GOOG;noto-emoji:20231129:7f49a00d523ae5f94e52fd9f9a39bac9cf65f958");
     face.foundry = QString(60, QLatin1Char('F'));
-    face.filePath = QStringLiteral("/usr/share/fonts/truetype/") + QString(90, QLatin1Char('x')) + QStringLiteral(".ttf");
+    face.filePath
+        = QStringLiteral("/usr/share/fonts/truetype/") + QString(90, QLatin1Char('x')) + QStringLiteral(".ttf");
     face.copyrightNotice = QString(120, QLatin1Char('c'));
     InspectorContent& column = show(face, fakePanels());
     const int paneWidth = column.viewport()->width();
@@ -350,8 +351,8 @@ TEST_F(InspectorContentTest, aLongUnbrokenValueWrapsAndTheColumnNeverGrowsWiderT
         if (!child->isVisible())
             continue;
         const QRect shown(child->mapTo(column.widget(), QPoint()), child->size());
-        EXPECT_LE(shown.right(), paneWidth) << child->metaObject()->className() << " "
-                                            << child->objectName().toStdString();
+        EXPECT_LE(shown.right(), paneWidth)
+            << child->metaObject()->className() << " " << child->objectName().toStdString();
     }
     const SelectableText* version = nullptr;
     for (const SelectableText* value : column.placeWidget(Place::identity)->findChildren<SelectableText*>()) {
@@ -434,7 +435,7 @@ TEST_F(InspectorContentTest, factSectionsOfAFace)
     };
 
     EXPECT_EQ(
-        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 0 LANGUES"));
+        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 0 LANGUE"));
     EXPECT_TRUE(label(Place::coverage, "limitedCoverage")->isVisible());
     EXPECT_EQ(label(Place::coverage, "limitedCoverage")->text(),
         QStringLiteral("Couverture limitée : police de symboles ou jeu partiel."));

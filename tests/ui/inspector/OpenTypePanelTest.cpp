@@ -207,7 +207,8 @@ TEST_F(OpenTypePanelTest, anotherFaceRefillsTheBlocksAndRowsWithoutMakingWidgets
     FontRecord other = withFeatures();
     other.postScriptName = QStringLiteral("Other-Regular");
     const OpenTypeFeatures::Feature few { 36, QStringLiteral("Variantes contextuelles"), false,
-        { { 0, QStringLiteral("Variantes contextuelles"), true }, { 1, QStringLiteral("Sans variantes contextuelles") } } };
+        { { 0, QStringLiteral("Variantes contextuelles"), true },
+            { 1, QStringLiteral("Sans variantes contextuelles") } } };
     OpenTypePanel& features = make(withFeatures(), [few](const FontRecord& record) {
         OpenTypeFeatures::Loaded loaded = OpenTypeFeatures::load(record);
         if (record.postScriptName == QLatin1String("Other-Regular"))

@@ -194,7 +194,7 @@ TEST_F(DuplicatesViewTest, startingShowsTheStagesThenTheSummarySectionsAndUnread
     QWidget* identical = named(results, "section").at(2);
     EXPECT_EQ(named(identical, "groupRow").size(), 60);
     EXPECT_EQ(identical->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("61"));
-    EXPECT_EQ(identical->findChild<QLabel*>(QStringLiteral("more"))->text(), QStringLiteral("… et 1 autres cas"));
+    EXPECT_EQ(identical->findChild<QLabel*>(QStringLiteral("more"))->text(), QStringLiteral("… et 1 autre cas"));
     // 30 of the 31 unreadable paths, the header giving 31.
     QWidget* broken = results->findChild<QWidget*>(QStringLiteral("brokenSection"));
     ASSERT_NE(broken, nullptr);

@@ -2,9 +2,9 @@
 
 #include "app/LibraryManager.h"
 #include "platform/Paths.h"
-#include "ui/widgets/ProminentButton.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/ProminentButton.h"
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
@@ -123,7 +123,7 @@ TEST_F(LibraryManagerViewTest, notMigratedSheetShowsThePlanOnceItIsComputed)
     // Before the plan: the explainer and the analysis line, no start button yet.
     EXPECT_TRUE(child<QWidget>(view, "analysing"));
     EXPECT_FALSE(child<QPushButton>(view, "startButton"));
-    EXPECT_TRUE(child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("Vos 0 familles")));
+    EXPECT_TRUE(child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("0 famille apparaît")));
     EXPECT_TRUE(child<QLabel>(view, "explainerText")
                     ->text()
                     .startsWith(QStringLiteral(
@@ -145,7 +145,7 @@ TEST_F(LibraryManagerViewTest, fileListShowsAtMost400Rows)
         int rows;
         QString more;
     };
-    const Case cases[] = { { 400, 400, {} }, { 401, 400, QStringLiteral("… et 1 autres") },
+    const Case cases[] = { { 400, 400, {} }, { 401, 400, QStringLiteral("… et 1 autre") },
         { 1000, 400, QStringLiteral("… et 600 autres") } };
     for (const Case& c : cases) {
         auto view = open(planOf(c.files));
