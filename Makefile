@@ -86,7 +86,8 @@ fuzz: fuzz-deps $(FUZZ_DIR)/build.ninja
 fixtures:
 	/usr/bin/python3 tools/make_fixture_fonts.py
 
-# Refreshes translations/glyphora_en.ts from the sources (keeps existing translations).
+# Refreshes translations/glyphora_en.ts and the plural forms of glyphora_fr.ts from the sources (keeps existing
+# translations).
 translations: configure
 	cmake --build $(BUILD_DIR) --target update_translations
 
