@@ -3167,6 +3167,17 @@
     </message>
 </context>
 <context>
+    <name>SelectableText</name>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Tout sélectionner</source>
+        <translation>Select All</translation>
+    </message>
+</context>
+<context>
     <name>SettingsView</name>
     <message>
         <source>Général</source>

@@ -179,7 +179,12 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
     buildFooter();
 
-    connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    // Only the cards that gain or lose the selection are drawn again: stepping through the grid would
+    // otherwise repaint every card on screen at each step.
+    connect(&m_state, &AppState::selectedFamilyChanged, this, [this] {
+        if (isSelected() != m_paintedSelected)
+            update();
+    });
     connect(&m_state, &AppState::favoritesChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::comparisonSetChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
@@ -441,6 +446,7 @@ void FontCard::paintEvent(QPaintEvent*)
     const QColor text = palette().color(QPalette::WindowText);
     const QColor accent = Styles::accent(palette());
     const bool selected = isSelected();
+    m_paintedSelected = selected;
     const QColor fill
         = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
     const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);

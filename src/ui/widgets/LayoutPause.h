@@ -9,11 +9,14 @@ class QWidget;
 // Holds back the layouts around a widget while it is refilled in place. Showing a hidden widget lays out
 // every layout above it at once (Qt activates them before the widget shows), so a refill that shows and
 // hides dozens of rows would lay a whole column out dozens of times. While a pause lasts, the layouts of
-// the widget, of everything in it and of everything above it do nothing; the layout requests the changes
-// posted run once, when control returns to the event loop, before anything is painted.
+// the widget, of what it holds and of everything above it do nothing; the layout requests the changes
+// posted run once, when control returns to the event loop, before anything is painted. Layouts more than
+// `depth` widgets down are left running: they hold few items and are cheap to lay out.
 class LayoutPause {
 public:
-    explicit LayoutPause(QWidget* widget);
+    static constexpr int kDefaultDepth = 4;
+
+    explicit LayoutPause(QWidget* widget, int depth = kDefaultDepth);
     ~LayoutPause();
     LayoutPause(const LayoutPause&) = delete;
     LayoutPause& operator=(const LayoutPause&) = delete;
