@@ -4,7 +4,7 @@
 // time, samples rendered off the main thread.
 //
 // Prints, for 300 steps at the pace of a held arrow key (one step every 33 ms): the main thread's time
-// per switch (the step and the events it raises, CPU median and p99; target p99 under 16 ms), the widgets
+// per switch (the step and the events it raises, CPU median and p99; target p99 under 12 ms), the widgets
 // the inspector made per switch, and the same switch with the column hidden, which shows the inspector's
 // share of the cost. HOME and the XDG folders point into a temporary folder for the whole run, so the
 // user's own index, settings and activations are never read or written.
@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kSteps = 300;
 constexpr qint64 kStepPaceNs = 33'000'000;
+constexpr double kTargetP99Ms = 12;
 
 // Every widget given a parent while it watches: the widgets a switch makes (each is parented once, or
 // more when it moves, hence the set).
@@ -103,7 +104,7 @@ void print(const char* name, const Figures& figures, bool target)
     const double p99 = percentile(figures.cpu, 0.99);
     std::printf("%s: main thread per switch: CPU median %.2f ms, p99 %.2f ms", name, percentile(figures.cpu, 0.5), p99);
     if (target)
-        std::printf(" (target < 16: %s)", p99 < 16 ? "met" : "missed");
+        std::printf(" (target < %.0f: %s)", kTargetP99Ms, p99 < kTargetP99Ms ? "met" : "missed");
     std::printf(", max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",
         *std::max_element(figures.cpu.begin(), figures.cpu.end()), percentile(figures.wall, 0.5),
         percentile(figures.wall, 0.99));
@@ -162,9 +163,10 @@ int main(int argc, char** argv)
     while (settle.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
-    std::printf("InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads\n",
+    std::printf(
+        "InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads, load average %s\n",
         static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()), kSteps,
-        static_cast<long long>(kStepPaceNs / 1'000'000), QThread::idealThreadCount());
+        static_cast<long long>(kStepPaceNs / 1'000'000), QThread::idealThreadCount(), loadAverage().constData());
 
     WidgetWatch watch;
     app.installEventFilter(&watch);

@@ -3,9 +3,12 @@
 <TS version="2.1" language="en_US" sourcelanguage="fr_FR">
 <context>
     <name>ActivationManager</name>
-    <message>
-        <source>%1 (%2 fichiers)</source>
-        <translation>%1 (%2 files)</translation>
+    <message numerus="yes">
+        <source>%1 (%n fichiers)</source>
+        <translation>
+            <numerusform>%1 (%n file)</numerusform>
+            <numerusform>%1 (%n files)</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -75,10 +78,6 @@
 <context>
     <name>AdobeFamilyRow</name>
     <message>
-        <source>%1 polices actives sur %2</source>
-        <translation>%1 of %2 fonts active</translation>
-    </message>
-    <message>
         <source>Même nom PostScript qu&apos;une autre copie installée : le système utilise cette copie, pas la version Adobe.</source>
         <translation>Same PostScript name as another installed copy: the system uses that copy, not the Adobe version.</translation>
     </message>
@@ -115,10 +114,6 @@
         <translation>Show duplicates</translation>
     </message>
     <message>
-        <source>%1 remplacées par une copie locale</source>
-        <translation>%1 replaced by a local copy</translation>
-    </message>
-    <message>
         <source>Copie locale</source>
         <translation>Local copy</translation>
     </message>
@@ -138,6 +133,20 @@
         <translation>
             <numerusform>%n active font</numerusform>
             <numerusform>%n active fonts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives sur %1</source>
+        <translation>
+            <numerusform>%n of %1 fonts active</numerusform>
+            <numerusform>%n of %1 fonts active</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n remplacées par une copie locale</source>
+        <translation>
+            <numerusform>%n replaced by a local copy</numerusform>
+            <numerusform>%n replaced by a local copy</numerusform>
         </translation>
     </message>
 </context>
@@ -186,14 +195,6 @@
 <context>
     <name>AdobeFontsView</name>
     <message>
-        <source>%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud</source>
-        <translation>%1 active fonts (%2 families) · %3 fonts known to Creative Cloud</translation>
-    </message>
-    <message>
-        <source>· %1 remplacées par des copies locales</source>
-        <translation>· %1 replaced by local copies</translation>
-    </message>
-    <message>
         <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
         <translation>No Adobe Fonts font is active on this computer.</translation>
     </message>
@@ -240,6 +241,38 @@
     <message>
         <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
         <translation>No preview for inactive fonts: Adobe&apos;s terms reserve their cached files for Creative Cloud, and Glyphora does not read them.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) · %3</source>
+        <translation>%1 (%2) · %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
+            <numerusform>%n active font</numerusform>
+            <numerusform>%n active fonts</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices connues de Creative Cloud</source>
+        <translation>
+            <numerusform>%n font known to Creative Cloud</numerusform>
+            <numerusform>%n fonts known to Creative Cloud</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>· %n remplacées par des copies locales</source>
+        <translation>
+            <numerusform>· %n replaced by a local copy</numerusform>
+            <numerusform>· %n replaced by local copies</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -347,10 +380,6 @@
         <translation>Reading the index…</translation>
     </message>
     <message>
-        <source>Analyse de %1 graisses…</source>
-        <translation>Analysing %1 styles…</translation>
-    </message>
-    <message>
         <source>Analyse %1 / %2</source>
         <translation>Analysing %1 / %2</translation>
     </message>
@@ -407,10 +436,6 @@
         <translation>Activation incomplete: %1</translation>
     </message>
     <message>
-        <source>« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.</source>
-        <translation>“%1” watched: %2 font files, visible in Glyphora without being installed.</translation>
-    </message>
-    <message>
         <source>raison inconnue</source>
         <translation>unknown reason</translation>
     </message>
@@ -462,10 +487,6 @@
         <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
     <message>
-        <source>L&apos;index était endommagé : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
-        <translation>The index was damaged: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
-    </message>
-    <message>
         <source>Modification non enregistrée : %1</source>
         <translation>Change not saved: %1</translation>
     </message>
@@ -497,10 +518,6 @@
         </translation>
     </message>
     <message>
-        <source>« %1 » installée (%2 fichiers) : disponible dans Glyphora et dans vos apps Adobe. Relancez DaVinci Resolve pour l&apos;y voir.</source>
-        <translation>“%1” installed (%2 files): available in Glyphora and in your Adobe apps. Restart DaVinci Resolve to see it there.</translation>
-    </message>
-    <message>
         <source>%1
 Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
         <translation>%1
@@ -513,6 +530,20 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
         <translation>Change not saved: the index could not be opened.</translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>
+            <numerusform>“%1” watched: %n font file, visible in Glyphora without being installed.</numerusform>
+            <numerusform>“%1” watched: %n font files, visible in Glyphora without being installed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Analyse de %n graisses…</source>
+        <translation>
+            <numerusform>Analysing %n style…</numerusform>
+            <numerusform>Analysing %n styles…</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -588,18 +619,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <source>Indisponible sous Linux</source>
         <translation>Not available on Linux</translation>
     </message>
-    <message>
-        <source>Ctrl+Alt+V applique la police sélectionnée à votre sélection dans l&apos;application au premier plan (Adobe ou DaVinci Resolve).</source>
-        <translation>Ctrl+Alt+V applies the selected font to your selection in the frontmost application (Adobe or DaVinci Resolve).</translation>
-    </message>
-    <message>
-        <source>Quand vous ouvrez un document dans Photoshop, Illustrator ou InDesign, Glyphora active les polices dont il a besoin si elles se trouvent dans un dossier surveillé.</source>
-        <translation>When you open a document in Photoshop, Illustrator or InDesign, Glyphora activates the fonts it needs if they are in a watched folder.</translation>
-    </message>
-    <message>
-        <source>Adobe : chaque application demande une fois l&apos;autorisation de recevoir des commandes de Glyphora. DaVinci Resolve : activez Préférences &gt; Système &gt; Général &gt; Scripting externe : Local.</source>
-        <translation>Adobe: each application asks once for permission to receive commands from Glyphora. DaVinci Resolve: set Preferences &gt; System &gt; General &gt; External scripting to Local.</translation>
-    </message>
 </context>
 <context>
     <name>Badge</name>
@@ -617,7 +636,7 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Couleur</source>
-        <translation>Color</translation>
+        <translation>Colour</translation>
     </message>
     <message>
         <source>Mono</source>
@@ -625,15 +644,15 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Licence</source>
-        <translation>License</translation>
+        <translation>Licence</translation>
     </message>
     <message>
         <source>Licence restrictive</source>
-        <translation>Restrictive license</translation>
+        <translation>Restrictive licence</translation>
     </message>
     <message>
         <source>Intégration interdite par la licence : attention en usage commercial.</source>
-        <translation>Embedding forbidden by the license: take care in commercial use.</translation>
+        <translation>Embedding forbidden by the licence: take care in commercial use.</translation>
     </message>
 </context>
 <context>
@@ -668,6 +687,27 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Ajoutez au moins deux polices avec le bouton de comparaison qui apparaît au survol d&apos;une ligne.</source>
         <translation>Add at least two fonts with the compare button that appears when you hover over a row.</translation>
+    </message>
+</context>
+<context>
+    <name>CountTexts</name>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -753,13 +793,19 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <source>Préparation…</source>
         <translation>Preparing…</translation>
     </message>
-    <message>
-        <source>… et %1 autres cas</source>
-        <translation>… and %1 more cases</translation>
+    <message numerus="yes">
+        <source>… et %n autres cas</source>
+        <translation>
+            <numerusform>… and %n more case</numerusform>
+            <numerusform>… and %n more cases</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>%1 fichiers</source>
-        <translation>%1 files</translation>
+    <message numerus="yes">
+        <source>%n fichiers</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -920,9 +966,12 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <source>Aucun tag</source>
         <translation>No Tag</translation>
     </message>
-    <message>
-        <source>%1 familles</source>
-        <translation>%1 families</translation>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1061,10 +1110,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Export Specimen Sheet…</translation>
     </message>
     <message>
-        <source>Exporter la comparaison (%1 polices)…</source>
-        <translation>Export Comparison (%1 fonts)…</translation>
-    </message>
-    <message>
         <source>Afficher le fichier dans le gestionnaire de fichiers</source>
         <translation>Show File in the File Manager</translation>
     </message>
@@ -1087,6 +1132,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>font-family CSS</source>
         <translation>CSS font-family</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exporter la comparaison (%n polices)…</source>
+        <translation>
+            <numerusform>Export Comparison (%n font)…</numerusform>
+            <numerusform>Export Comparison (%n fonts)…</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1136,15 +1188,15 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Favori</source>
-        <translation>Favorite</translation>
+        <translation>Favourite</translation>
     </message>
     <message>
         <source>Retirer des favoris.</source>
-        <translation>Remove from favorites.</translation>
+        <translation>Remove from favourites.</translation>
     </message>
     <message>
         <source>Ajouter aux favoris.</source>
-        <translation>Add to favorites.</translation>
+        <translation>Add to favourites.</translation>
     </message>
 </context>
 <context>
@@ -1190,10 +1242,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Index</translation>
     </message>
     <message>
-        <source>%1 familles · %2 graisses</source>
-        <translation>%1 families · %2 styles</translation>
-    </message>
-    <message>
         <source>Dernière vérification : %1</source>
         <translation>Last checked: %1</translation>
     </message>
@@ -1204,18 +1252,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés et le lien de sa page. Rien n&apos;est téléchargé ni installé sans vous.</source>
         <translation>When a new version comes out, Glyphora shows it to you with what is new and the link to its page. Nothing is downloaded or installed without you.</translation>
-    </message>
-    <message>
-        <source>Afficher l&apos;icône dans la barre des menus</source>
-        <translation>Show the icon in the menu bar</translation>
-    </message>
-    <message>
-        <source>Installer automatiquement les mises à jour</source>
-        <translation>Install updates automatically</translation>
-    </message>
-    <message>
-        <source>Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés, et vous choisissez quand l&apos;installer. Avec l&apos;installation automatique, elle se télécharge en arrière-plan et s&apos;installe quand vous quittez Glyphora. Chaque version est signée : une archive modifiée en route est refusée.</source>
-        <translation>When a new version comes out, Glyphora shows it to you with what is new, and you choose when to install it. With automatic installation, it downloads in the background and installs when you quit Glyphora. Every version is signed: an archive altered on the way is refused.</translation>
     </message>
 </context>
 <context>
@@ -1233,8 +1269,22 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Copy Character</translation>
     </message>
     <message>
-        <source>%1 caractères · %2 glyphes</source>
-        <translation>%1 characters · %2 glyphs</translation>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n caractères</source>
+        <translation>
+            <numerusform>%n character</numerusform>
+            <numerusform>%n characters</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n glyphes</source>
+        <translation>
+            <numerusform>%n glyph</numerusform>
+            <numerusform>%n glyphs</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1255,12 +1305,15 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Install</translation>
     </message>
     <message>
-        <source>%1 familles comparées. Clic droit : « Comparer » pour en retirer une.</source>
-        <translation>%1 families compared. Right-click: “Compare” to remove one.</translation>
-    </message>
-    <message>
         <source>Les quatre premières familles de la liste. Clic droit sur une famille : « Comparer » pour choisir vous-même.</source>
         <translation>The first four families of the list. Right-click a family: “Compare” to choose your own.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles comparées. Clic droit : « Comparer » pour en retirer une.</source>
+        <translation>
+            <numerusform>%n family compared. Right-click: “Compare” to remove one.</numerusform>
+            <numerusform>%n families compared. Right-click: “Compare” to remove one.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1313,10 +1366,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Remove</translation>
     </message>
     <message>
-        <source>%1 · %2 styles</source>
-        <translation>%1 · %2 styles</translation>
-    </message>
-    <message>
         <source>Aperçu indisponible</source>
         <translation>Preview unavailable</translation>
     </message>
@@ -1347,6 +1396,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Annuler</source>
         <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n styles</source>
+        <translation>
+            <numerusform>%1 · %n style</numerusform>
+            <numerusform>%1 · %n styles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1467,11 +1523,25 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Polices open source (SIL Open Font License, Apache ou Ubuntu Font License) : usage commercial autorisé. La licence est copiée avec chaque famille installée.</source>
-        <translation>Open-source fonts (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed. The license is copied with every installed family.</translation>
+        <translation>Open-source fonts (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed. The licence is copied with every installed family.</translation>
     </message>
     <message>
-        <source>%1 familles · %2 installées</source>
-        <translation>%1 families · %2 installed</translation>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n family</numerusform>
+            <numerusform>%n families</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n installées</source>
+        <translation>
+            <numerusform>%n installed</numerusform>
+            <numerusform>%n installed</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1541,15 +1611,15 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora.</source>
-        <translation>The files and their license are copied into your Glyphora library.</translation>
+        <translation>The files and their licence are copied into your Glyphora library.</translation>
     </message>
     <message>
         <source>Licence</source>
-        <translation>License</translation>
+        <translation>Licence</translation>
     </message>
     <message>
         <source>Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage commercial autorisé, y compris pour un client.</source>
-        <translation>Free license (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed, client work included.</translation>
+        <translation>Free licence (SIL Open Font License, Apache or Ubuntu Font License): commercial use allowed, client work included.</translation>
     </message>
     <message>
         <source>Ouvrir la page Google Fonts</source>
@@ -1567,10 +1637,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>%1</translation>
     </message>
     <message>
-        <source>%1 · %2 styles</source>
-        <translation>%1 · %2 styles</translation>
-    </message>
-    <message>
         <source>Aucune famille</source>
         <translation>No families</translation>
     </message>
@@ -1581,6 +1647,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Cliquez une famille en grille ou en liste pour la voir ici.</source>
         <translation>Click a family in the grid or the list to see it here.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 · %n styles</source>
+        <translation>
+            <numerusform>%1 · %n style</numerusform>
+            <numerusform>%1 · %n styles</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1604,10 +1677,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
 </context>
 <context>
     <name>HostBridge</name>
-    <message>
-        <source>Appliquée à %1 éléments dans %2</source>
-        <translation>Applied to %1 items in %2</translation>
-    </message>
     <message>
         <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
@@ -1716,9 +1785,12 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <source>Python introuvable : ni %1 ni python3 ne sont installés.</source>
         <translation>Python not found: neither %1 nor python3 is installed.</translation>
     </message>
-    <message>
-        <source>Python embarqué introuvable : DaVinci Resolve 21.1 ou plus récent est requis.</source>
-        <translation>Embedded Python not found: DaVinci Resolve 21.1 or later is required.</translation>
+    <message numerus="yes">
+        <source>Appliquée à %n éléments dans %1</source>
+        <translation>
+            <numerusform>Applied to %n item in %1</numerusform>
+            <numerusform>Applied to %n items in %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2008,10 +2080,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Italic</translation>
     </message>
     <message>
-        <source>%1 graisses</source>
-        <translation>%1 styles</translation>
-    </message>
-    <message>
         <source>Voir tous les glyphes (%1)</source>
         <translation>Show all glyphs (%1)</translation>
     </message>
@@ -2024,16 +2092,12 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Metrics</translation>
     </message>
     <message>
-        <source>Supporte %1 langues</source>
-        <translation>Supports %1 languages</translation>
-    </message>
-    <message>
         <source>Couverture limitée : police de symboles ou jeu partiel.</source>
         <translation>Limited coverage: a symbol font or a partial character set.</translation>
     </message>
     <message>
         <source>Licence</source>
-        <translation>License</translation>
+        <translation>Licence</translation>
     </message>
     <message>
         <source>Cette police interdit l&apos;intégration dans un PDF ou un fichier livré. À vérifier avant toute livraison client.</source>
@@ -2041,7 +2105,7 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Voir la licence</source>
-        <translation>View License</translation>
+        <translation>View Licence</translation>
     </message>
     <message>
         <source>Fichier</source>
@@ -2122,6 +2186,20 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Dossier surveillé : %1</source>
         <translation>Watched folder: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n style</numerusform>
+            <numerusform>%n styles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Supporte %n langues</source>
+        <translation>
+            <numerusform>Supports %n language</numerusform>
+            <numerusform>Supports %n languages</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2238,26 +2316,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>%n file has changed since the move (restored anyway).</numerusform>
             <numerusform>%n files have changed since the move (restored anyway).</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>%1 fichiers déplacés et réactivés.</source>
-        <translation>%1 files moved and reactivated.</translation>
-    </message>
-    <message>
-        <source>%1 fichiers remis en place.</source>
-        <translation>%1 files put back.</translation>
-    </message>
-    <message>
-        <source>%1 fichiers étaient déjà à leur place.</source>
-        <translation>%1 files were already in place.</translation>
-    </message>
-    <message>
-        <source>%1 fichiers introuvables.</source>
-        <translation>%1 files not found.</translation>
-    </message>
-    <message>
-        <source>%1 fichiers ont changé depuis le déplacement (restaurés quand même).</source>
-        <translation>%1 files changed since the move (restored anyway).</translation>
     </message>
 </context>
 <context>
@@ -2441,22 +2499,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Les applications déjà ouvertes (DaVinci Resolve, par exemple) peuvent demander un redémarrage pour voir les changements.</source>
         <translation>Applications already open (DaVinci Resolve, for example) may need a restart to see the changes.</translation>
-    </message>
-    <message>
-        <source>Le système active automatiquement tout ce qui se trouve dans %1. Vos %2 familles apparaissent donc dans le menu de chaque application. En les déplaçant vers un dossier géré, Glyphora peut n&apos;activer que celles dont vous avez besoin.</source>
-        <translation>The system automatically activates everything in %1, so your %2 families appear in every application&apos;s font menu. Moved to a managed folder, Glyphora can activate only the ones you need.</translation>
-    </message>
-    <message>
-        <source>Les applications déjà ouvertes (Adobe, DaVinci Resolve) peuvent demander un redémarrage pour voir les changements.</source>
-        <translation>Applications already open (Adobe, DaVinci Resolve) may need a restart to see the changes.</translation>
-    </message>
-    <message>
-        <source>… et %1 autres</source>
-        <translation>… and %1 more</translation>
-    </message>
-    <message>
-        <source>Déplacer %1 fichiers de police ?</source>
-        <translation>Move %1 font files?</translation>
     </message>
 </context>
 <context>
@@ -3104,6 +3146,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>RegularFile</name>
+    <message>
+        <source>ce n&apos;est pas un fichier ordinaire</source>
+        <translation>it is not a regular file</translation>
+    </message>
+</context>
+<context>
     <name>ScriptCoverage</name>
     <message>
         <source>Latin de base</source>
@@ -3291,6 +3340,17 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>SelectableText</name>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Tout sélectionner</source>
+        <translation>Select All</translation>
+    </message>
+</context>
+<context>
     <name>SettingsView</name>
     <message>
         <source>Général</source>
@@ -3303,10 +3363,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
 </context>
 <context>
     <name>Sidebar</name>
-    <message>
-        <source>%1 familles · %2 graisses</source>
-        <translation>%1 families · %2 styles</translation>
-    </message>
     <message>
         <source>Tout activer</source>
         <translation>Activate All</translation>
@@ -3525,14 +3581,24 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>SpecimenExportWindow</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>Exportation de %n familles vers « %1 »…</source>
+        <translation>
+            <numerusform>Exporting %n family to “%1”…</numerusform>
+            <numerusform>Exporting %n families to “%1”…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SpecimenExporter</name>
     <message>
         <source>%1 — spécimen</source>
         <translation>%1 — specimen</translation>
-    </message>
-    <message>
-        <source>Spécimen — %1 familles</source>
-        <translation>Specimen — %1 families</translation>
     </message>
     <message>
         <source>CASCADE</source>
@@ -3572,6 +3638,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <source>mémoire insuffisante pour l&apos;image</source>
         <translation>not enough memory for the image</translation>
     </message>
+    <message numerus="yes">
+        <source>Spécimen — %n familles</source>
+        <translation>
+            <numerusform>Specimen — %n family</numerusform>
+            <numerusform>Specimen — %n families</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SpecimenSavePanel</name>
@@ -3594,6 +3667,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>La planche de spécimen n&apos;a pas pu être enregistrée dans « %1 » : %2</source>
         <translation>The specimen sheet could not be saved to “%1”: %2</translation>
+    </message>
+    <message>
+        <source>Planche de spécimen enregistrée : %1</source>
+        <translation>Specimen sheet saved: %1</translation>
     </message>
 </context>
 <context>
@@ -3635,14 +3712,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>le serveur des mises à jour</source>
         <translation>the update server</translation>
-    </message>
-    <message>
-        <source>redirection refusée vers une adresse qui n&apos;est pas en https (%1).</source>
-        <translation>redirect refused to an address that is not https (%1).</translation>
-    </message>
-    <message>
-        <source>le flux des mises à jour dépasse la taille permise (1 Mo).</source>
-        <translation>the update feed is larger than allowed (1 MB).</translation>
     </message>
 </context>
 <context>
@@ -3755,24 +3824,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>La cascade affiche une police à toutes les tailles.</source>
         <translation>The waterfall shows a font at every size.</translation>
-    </message>
-</context>
-<context>
-    <name>NetworkHttpClient</name>
-    <message>
-        <source>Adresse refusée : %1</source>
-        <translation>Address refused: %1</translation>
-    </message>
-    <message>
-        <source>La réponse dépasse la taille permise (%1 Mo).</source>
-        <translation>The answer exceeds the allowed size (%1 MB).</translation>
-    </message>
-</context>
-<context>
-    <name>RegularFile</name>
-    <message>
-        <source>ce n&apos;est pas un fichier ordinaire</source>
-        <translation>it is not a regular file</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr_FR" sourcelanguage="fr_FR">
 <context>
+    <name>ActivationManager</name>
+    <message numerus="yes">
+        <source>%1 (%n fichiers)</source>
+        <translation>
+            <numerusform>%1 (%n fichier)</numerusform>
+            <numerusform>%1 (%n fichiers)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>AdobeFamilyCard</name>
     <message numerus="yes">
         <source>%n polices</source>
@@ -27,6 +37,51 @@
             <numerusform>%n polices actives</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n polices actives sur %1</source>
+        <translation>
+            <numerusform>%n police active sur %1</numerusform>
+            <numerusform>%n polices actives sur %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n remplacées par une copie locale</source>
+        <translation>
+            <numerusform>%n remplacée par une copie locale</numerusform>
+            <numerusform>%n remplacées par une copie locale</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AdobeFontsView</name>
+    <message numerus="yes">
+        <source>%n polices actives</source>
+        <translation>
+            <numerusform>%n police active</numerusform>
+            <numerusform>%n polices actives</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n famille</numerusform>
+            <numerusform>%n familles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices connues de Creative Cloud</source>
+        <translation>
+            <numerusform>%n police connue de Creative Cloud</numerusform>
+            <numerusform>%n polices connues de Creative Cloud</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>· %n remplacées par des copies locales</source>
+        <translation>
+            <numerusform>· %n remplacée par une copie locale</numerusform>
+            <numerusform>· %n remplacées par des copies locales</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>AppState</name>
@@ -42,6 +97,148 @@
         <translation>
             <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
             <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>
+            <numerusform>« %1 » surveillé : %n fichier de police, visible dans Glyphora sans être installé.</numerusform>
+            <numerusform>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Analyse de %n graisses…</source>
+        <translation>
+            <numerusform>Analyse de %n graisse…</numerusform>
+            <numerusform>Analyse de %n graisses…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CountTexts</name>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n famille</numerusform>
+            <numerusform>%n familles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n graisse</numerusform>
+            <numerusform>%n graisses</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DuplicatesPaneModel</name>
+    <message numerus="yes">
+        <source>… et %n autres cas</source>
+        <translation>
+            <numerusform>… et %n autre cas</numerusform>
+            <numerusform>… et %n autres cas</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers</source>
+        <translation>
+            <numerusform>%n fichier</numerusform>
+            <numerusform>%n fichiers</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FilterBar</name>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n famille</numerusform>
+            <numerusform>%n familles</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FontContextMenu</name>
+    <message numerus="yes">
+        <source>Exporter la comparaison (%n polices)…</source>
+        <translation>
+            <numerusform>Exporter la comparaison (%n police)…</numerusform>
+            <numerusform>Exporter la comparaison (%n polices)…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GlyphMapView</name>
+    <message numerus="yes">
+        <source>%n caractères</source>
+        <translation>
+            <numerusform>%n caractère</numerusform>
+            <numerusform>%n caractères</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n glyphes</source>
+        <translation>
+            <numerusform>%n glyphe</numerusform>
+            <numerusform>%n glyphes</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GoogleCompare</name>
+    <message numerus="yes">
+        <source>%n familles comparées. Clic droit : « Comparer » pour en retirer une.</source>
+        <translation>
+            <numerusform>%n famille comparée. Clic droit : « Comparer » pour la retirer.</numerusform>
+            <numerusform>%n familles comparées. Clic droit : « Comparer » pour en retirer une.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontCard</name>
+    <message numerus="yes">
+        <source>%1 · %n styles</source>
+        <translation>
+            <numerusform>%1 · %n style</numerusform>
+            <numerusform>%1 · %n styles</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GoogleFontsView</name>
+    <message numerus="yes">
+        <source>%n familles</source>
+        <translation>
+            <numerusform>%n famille</numerusform>
+            <numerusform>%n familles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n installées</source>
+        <translation>
+            <numerusform>%n installée</numerusform>
+            <numerusform>%n installées</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GoogleWaterfall</name>
+    <message numerus="yes">
+        <source>%1 · %n styles</source>
+        <translation>
+            <numerusform>%1 · %n style</numerusform>
+            <numerusform>%1 · %n styles</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HostBridge</name>
+    <message numerus="yes">
+        <source>Appliquée à %n éléments dans %1</source>
+        <translation>
+            <numerusform>Appliquée à %n élément dans %1</numerusform>
+            <numerusform>Appliquée à %n éléments dans %1</numerusform>
         </translation>
     </message>
 </context>
@@ -83,6 +280,23 @@
         <translation>
             <numerusform>%n famille prête à comparer</numerusform>
             <numerusform>%n familles prêtes à comparer</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>InspectorContent</name>
+    <message numerus="yes">
+        <source>%n graisses</source>
+        <translation>
+            <numerusform>%n graisse</numerusform>
+            <numerusform>%n graisses</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Supporte %n langues</source>
+        <translation>
+            <numerusform>Supporte %n langue</numerusform>
+            <numerusform>Supporte %n langues</numerusform>
         </translation>
     </message>
 </context>
@@ -177,6 +391,16 @@
     </message>
 </context>
 <context>
+    <name>SpecimenExportWindow</name>
+    <message numerus="yes">
+        <source>Exportation de %n familles vers « %1 »…</source>
+        <translation>
+            <numerusform>Exportation de %n famille vers « %1 »…</numerusform>
+            <numerusform>Exportation de %n familles vers « %1 »…</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SpecimenExporter</name>
     <message numerus="yes">
         <source>%n graisses</source>
@@ -190,6 +414,13 @@
         <translation>
             <numerusform>%n langue</numerusform>
             <numerusform>%n langues</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Spécimen — %n familles</source>
+        <translation>
+            <numerusform>Spécimen — %n famille</numerusform>
+            <numerusform>Spécimen — %n familles</numerusform>
         </translation>
     </message>
 </context>

@@ -19,8 +19,9 @@ QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
             const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
             // Both values in one pass, so a folder name holding "%1" is shown as it is.
             setNotice(
-                Notice { tr("« %1 » surveillé : %2 fichiers de police, visibles dans Glyphora sans être installés.")
-                             .arg(name, QString::number(result.fileCount)),
+                Notice { tr("« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.",
+                             nullptr, static_cast<int>(result.fileCount))
+                             .arg(name),
                     false });
         } else {
             setNotice(Notice { result.error->description(), true });

@@ -246,7 +246,7 @@ QCoro::Task<> AppState::load()
     }
 
     setIsBuildingIndex(true);
-    setIndexMessage(tr("Analyse de %1 graisses…").arg(descriptorCount));
+    setIndexMessage(tr("Analyse de %n graisses…", nullptr, static_cast<int>(descriptorCount)));
     // The records read back stand for the faces whose files did not change, unless another extraction
     // made them.
     QList<FontRecord> reusable;

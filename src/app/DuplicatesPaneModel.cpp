@@ -93,7 +93,7 @@ QList<DuplicatesPaneModel::Section> DuplicatesPaneModel::sections(const Report& 
             continue;
         Section section { kind, int(groups.size()), groups.mid(0, kListedGroups), std::nullopt };
         if (groups.size() > kListedGroups)
-            section.more = tr("… et %1 autres cas").arg(groups.size() - kListedGroups);
+            section.more = tr("… et %n autres cas", nullptr, static_cast<int>(groups.size() - kListedGroups));
         result.append(section);
     }
     return result;
@@ -106,7 +106,7 @@ QStringList DuplicatesPaneModel::listedBroken(const Report& report)
 
 QString DuplicatesPaneModel::fileCountText(qsizetype files)
 {
-    return tr("%1 fichiers").arg(files);
+    return tr("%n fichiers", nullptr, static_cast<int>(files));
 }
 
 void DuplicatesPaneModel::setScanning(bool scanning)

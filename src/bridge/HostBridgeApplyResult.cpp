@@ -32,8 +32,9 @@ QString HostBridgeApplyResult::message() const
     const QString host = m_target ? m_target->displayName() : QString();
     switch (m_kind) {
     case Kind::applied: {
-        QString sentence = QCoreApplication::translate("HostBridge", "Appliquée à %1 éléments dans %2")
-                               .arg(QString::number(m_count), host);
+        QString sentence
+            = QCoreApplication::translate("HostBridge", "Appliquée à %n éléments dans %1", nullptr, int(m_count))
+                  .arg(host);
         if (m_note && !m_note->isEmpty())
             sentence += QStringLiteral(" \u2014 ") + *m_note;
         return sentence;

@@ -59,10 +59,23 @@ void OpenTypeFeatures::toggle(Enabled& enabled, const Feature& feature, const Op
             enabled.insert(clicked);
         return;
     }
-    if (wasOn)
+    if (wasOn) {
         enabled.remove(clicked);
-    else
-        enabled.insert(clicked);
+        return;
+    }
+    // Two selectors of one tag (a feature on and the same feature off) are one choice: the one clicked
+    // replaces the other.
+    if (const std::optional<OpenTypeFeatureCatalog::Setting> setting
+        = OpenTypeFeatureCatalog::setting(feature.id, option.id)) {
+        enabled.removeIf([&](const Selector& other) {
+            if (other.type != feature.id)
+                return false;
+            const std::optional<OpenTypeFeatureCatalog::Setting> same
+                = OpenTypeFeatureCatalog::setting(other.type, other.selector);
+            return same && same->tag == setting->tag;
+        });
+    }
+    enabled.insert(clicked);
 }
 
 FaceRenderer::FeatureValues OpenTypeFeatures::settings(const Enabled& enabled)

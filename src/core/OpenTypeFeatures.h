@@ -60,7 +60,8 @@ Loaded load(const FontRecord& record);
 
 bool isOn(const Enabled& enabled, const Feature& feature, const Option& option);
 // A click on an option's row. Exclusive: every setting of the type goes, then the option comes on unless
-// it was the one on. Otherwise the option alone switches.
+// it was the one on. Otherwise the option alone switches, except that switching on one selector of a tag
+// switches off the type's other selector of that tag (its on/off counterpart): one choice per tag.
 void toggle(Enabled& enabled, const Feature& feature, const Option& option);
 // The shaper's settings for the preview, in selector order; where two settings name one tag the later
 // one holds. Settings that stand for nothing (a type's plain selector, a pair no type knows) add none.

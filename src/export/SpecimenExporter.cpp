@@ -110,8 +110,7 @@ QString proposedName(const QList<FontFamily>& families)
         return {};
     const QString name = families.size() == 1
         ? QCoreApplication::translate("SpecimenExporter", "%1 — spécimen").arg(families.first().name)
-        : QCoreApplication::translate("SpecimenExporter", "Spécimen — %1 familles")
-              .arg(QString::number(families.size()));
+        : QCoreApplication::translate("SpecimenExporter", "Spécimen — %n familles", nullptr, int(families.size()));
     return SafePath::fileName(name, kExtensionBytes);
 }
 
@@ -183,16 +182,21 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
     page.footer(representative.postScriptName);
 }
 
-Written exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options)
+Written exportPDF(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
 {
     if (families.isEmpty())
         return Written::failure(QCoreApplication::translate("SpecimenExporter", "aucune famille à exporter"));
+    const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled(); };
+    if (cancelled())
+        return Written::stopped();
     // Opened here, not by the PDF engine: the engine closes a device it opened itself, and closing a save
     // file would lose it.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Written::failure(file.errorString());
     bool drawn = false;
+    bool stopped = false;
     {
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(options.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -203,14 +207,26 @@ Written exportPDF(const QList<FontFamily>& families, const QString& path, const 
             FaceRenderer renderer;
             QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer);
             bool pageReady = true;
+            const int total = static_cast<int>(families.size());
             for (qsizetype i = 0; i < families.size() && pageReady; ++i) {
+                if (cancelled()) {
+                    stopped = true;
+                    break;
+                }
                 if (i > 0)
                     pageReady = writer.newPage();
                 if (pageReady)
                     draw(families.at(i), canvas, options);
+                if (pageReady && progress.onPage)
+                    progress.onPage(static_cast<int>(i) + 1, total);
             }
             drawn = painter.end() && pageReady;
         }
+    }
+    // The temporary goes with the save file: a stopped or failed export leaves nothing behind.
+    if (stopped) {
+        file.cancelWriting();
+        return Written::stopped();
     }
     // The engine does not notice a write that failed after it began (a full disk): the device does.
     if (!drawn || file.error() != QFileDevice::NoError) {
@@ -222,7 +238,7 @@ Written exportPDF(const QList<FontFamily>& families, const QString& path, const 
     }
     if (!file.commit())
         return Written::failure(file.errorString());
-    return { true, {} };
+    return { true, {}, false };
 }
 
 Written exportPNG(const FontFamily& family, const QString& path, const Options& options)
@@ -254,16 +270,22 @@ Written exportPNG(const FontFamily& family, const QString& path, const Options& 
     }
     if (!file.commit())
         return Written::failure(file.errorString());
-    return { true, {} };
+    return { true, {}, false };
 }
 
-Written exportTo(const QList<FontFamily>& families, const QString& path, const Options& options)
+Written exportTo(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
 {
     if (families.isEmpty())
         return Written::failure(QCoreApplication::translate("SpecimenExporter", "aucune famille à exporter"));
-    if (outputKind(path) == OutputKind::png)
-        return exportPNG(families.first(), path, options);
-    return exportPDF(families, path, options);
+    if (outputKind(path) != OutputKind::png)
+        return exportPDF(families, path, options, progress);
+    if (progress.cancelled && progress.cancelled())
+        return Written::stopped();
+    Written written = exportPNG(families.first(), path, options);
+    if (written && progress.onPage)
+        progress.onPage(1, 1);
+    return written;
 }
 
 } // namespace SpecimenExporter

@@ -7,9 +7,11 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 // Specimen sheets: one page per font family, written as a PDF of one or more pages or as a PNG of one
-// page. Stateless; everything runs on the calling thread. The save panel that asks where to write a sheet
-// lives with the views (ui/export/SpecimenSavePanel.h).
+// page. Stateless; everything runs on the calling thread, which need not be the main one. The save panel that asks
+// where to write a sheet lives with the views (ui/export/SpecimenSavePanel.h).
 namespace SpecimenExporter {
 
 struct Options {
@@ -47,23 +49,40 @@ QString metadataLine(const FontFamily& family);
 // nearly full, and nothing ever goes to a second page.
 void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& options);
 
-// Whether a sheet was written, and when it was not, why: the system's words (a full disk, a folder that
-// cannot be written) or ours. True as a condition exactly when written.
+// How a long export reports and stops: onPage after each page drawn (pages done, pages in all), and
+// cancelled, asked before each page; both may be called on the thread that writes.
+struct Progress {
+    std::function<void(int done, int total)> onPage;
+    std::function<bool()> cancelled;
+};
+
+enum class Outcome { written, cancelled, failed };
+
+// Whether a sheet was written, and when it was not, why: stopped on request (nothing to say), or the
+// system's words (a full disk, a folder that cannot be written) or ours. True as a condition exactly when
+// written.
 struct Written {
     bool written = false;
     QString error;
+    bool cancelled = false;
 
     explicit operator bool() const { return written; }
-    static Written failure(const QString& error) { return { false, error }; }
+    Outcome outcome() const { return written ? Outcome::written : cancelled ? Outcome::cancelled : Outcome::failed; }
+    static Written failure(const QString& error) { return { false, error, false }; }
+    static Written stopped() { return { false, {}, true }; }
 };
 
 // One page per family, in the given order. Not written when there is no family or the file cannot be
-// written; an existing file at the path is replaced only when the whole document was written.
-Written exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options);
+// written; an existing file at the path is replaced only when the whole document was written. Cancelled
+// between two pages, nothing is left behind: neither the file nor its temporary.
+Written exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options,
+    const Progress& progress = {});
 // The family's page at twice its size in points, on white. Not written when the file cannot be written; an
 // existing file is replaced only on success.
 Written exportPNG(const FontFamily& family, const QString& path, const Options& options);
-// A PNG of the first family when the path's output kind is PNG, otherwise a PDF of all families.
-Written exportTo(const QList<FontFamily>& families, const QString& path, const Options& options);
+// A PNG of the first family when the path's output kind is PNG, otherwise a PDF of all families. Any
+// thread: everything it draws with is its own.
+Written exportTo(const QList<FontFamily>& families, const QString& path, const Options& options,
+    const Progress& progress = {});
 
 } // namespace SpecimenExporter

@@ -23,8 +23,8 @@ std::optional<QString> describe(const QList<FontRegistry::Error>& errors)
 {
     if (errors.isEmpty())
         return std::nullopt;
-    // The word stays plural whatever the count.
-    return ActivationManager::tr("%1 (%2 fichiers)").arg(errors.first().description, QString::number(errors.size()));
+    return ActivationManager::tr("%1 (%n fichiers)", nullptr, static_cast<int>(errors.size()))
+        .arg(errors.first().description);
 }
 
 } // namespace

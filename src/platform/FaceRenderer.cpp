@@ -823,12 +823,24 @@ std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, con
         return std::nullopt;
     ShapedText shaped;
     shaped.faces.push_back(std::move(open));
-    HarfBuzzShaper shaper(shaped.faces, request.features, devicePixels);
     TextLayout::Options options;
     options.maxWidth = std::isfinite(request.maxWidth) && request.maxWidth > 0 ? request.maxWidth * ratio : 0;
     options.elide = request.overflow == FaceRenderer::Overflow::elide;
     options.maxLines = std::max(1, request.maxLines);
-    shaped.layout = TextLayout::build(shaper, request.text, options);
+    options.maxHeight = std::isfinite(request.maxHeight) && request.maxHeight > 0 ? request.maxHeight * ratio : 0;
+    options.minScale = std::isfinite(request.minScale) ? std::clamp(request.minScale, 0.1, 1.0) : 1.0;
+    HarfBuzzShaper shaper(shaped.faces, request.features, devicePixels);
+    const double scale = TextLayout::fitScale(shaper, request.text, options);
+    if (scale >= 1) {
+        shaped.layout = TextLayout::build(shaper, request.text, options);
+        return shaped;
+    }
+    // Shaped again at the smaller size, so that glyphs are rasterised and hinted there, not scaled.
+    shaped.faces.resize(1);
+    if (!prepareFace(*shaped.faces.front(), request, devicePixels * scale))
+        return std::nullopt;
+    HarfBuzzShaper smaller(shaped.faces, request.features, devicePixels * scale);
+    shaped.layout = TextLayout::build(smaller, request.text, options);
     return shaped;
 }
 
@@ -1236,5 +1248,6 @@ size_t qHash(const FaceRenderer::Request& request, size_t seed)
         seed = qHashMulti(seed, it.key(), it.value());
     for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
-    return qHashMulti(seed, request.maxWidth, static_cast<int>(request.overflow), request.maxLines);
+    return qHashMulti(seed, request.maxWidth, static_cast<int>(request.overflow), request.maxLines, request.maxHeight,
+        request.minScale);
 }

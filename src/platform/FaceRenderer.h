@@ -51,6 +51,10 @@ public:
         double maxWidth = 0; // logical pixels; 0 means no limit
         Overflow overflow = Overflow::elide;
         int maxLines = 1; // wraps at spaces within maxWidth; explicit line breaks always break
+        double maxHeight = 0; // logical pixels; 0 means no limit, else no more lines than it holds
+        // Below 1: the text may be drawn smaller, down to this fraction of pixelSize, to fit maxLines,
+        // maxWidth and maxHeight with its words whole (TextLayout::fitScale) before anything is cut.
+        double minScale = 1;
 
         bool operator==(const Request& other) const = default;
     };

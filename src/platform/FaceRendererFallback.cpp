@@ -79,11 +79,18 @@ FaceRenderer::Sample FaceRenderer::renderWithDefaultFont(const Request& request,
     QFont font = QGuiApplication::font();
     const double size = std::isfinite(request.pixelSize) ? std::clamp(request.pixelSize, 1.0, 4096.0) : 1.0;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
-    QtShaper shaper(font);
     TextLayout::Options options;
     options.maxWidth = std::isfinite(request.maxWidth) ? std::max(0.0, request.maxWidth) : 0.0;
     options.elide = request.overflow == Overflow::elide;
     options.maxLines = std::max(1, request.maxLines);
+    options.maxHeight = std::isfinite(request.maxHeight) ? std::max(0.0, request.maxHeight) : 0.0;
+    options.minScale = std::isfinite(request.minScale) ? std::clamp(request.minScale, 0.1, 1.0) : 1.0;
+    if (options.minScale < 1) {
+        QtShaper measure(font);
+        const double scale = TextLayout::fitScale(measure, request.text, options);
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * scale))));
+    }
+    QtShaper shaper(font);
     const TextLayout layout = TextLayout::build(shaper, request.text, options);
 
     Metrics& metrics = sample.metrics;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -129,7 +130,122 @@ TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const Text
     return shaper.shape(text.left(cut) + ellipsis);
 }
 
+QStringList paragraphsOf(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QChar(u'\r'), QChar(u'\n'));
+    normalized.replace(QChar(0x2028), QChar(u'\n'));
+    normalized.replace(QChar(0x2029), QChar(u'\n'));
+    return normalized.split(QChar(u'\n'));
+}
+
+// The lines a height holds (at least one): the first takes ascent and descent, each next a line height.
+int linesWithin(double height, double ascent, double descent, double lineHeight)
+{
+    if (height <= 0)
+        return std::numeric_limits<int>::max();
+    if (lineHeight <= 0)
+        return 1;
+    return std::max(1, 1 + static_cast<int>(std::floor((height - ascent - descent) / lineHeight + 1e-9)));
+}
+
+// A paragraph as its words' widths and the widths of the spaces before each word, for wrapping at any
+// width without shaping again.
+struct Words {
+    std::vector<double> widths;
+    std::vector<double> gaps; // gaps[i]: the spaces between word i - 1 and word i (gaps[0] unused)
+};
+
+Words wordsOf(TextLayout::Shaper& shaper, const QString& paragraph)
+{
+    const TextLayout::Line run = shaper.shape(paragraph);
+    const ClusterWidths widths(run);
+    const int length = static_cast<int>(paragraph.size());
+    Words words;
+    int i = 0;
+    int lastEnd = -1;
+    while (i < length) {
+        while (i < length && paragraph.at(i).isSpace())
+            ++i;
+        if (i >= length)
+            break;
+        int end = i + 1;
+        while (end < length && !paragraph.at(end).isSpace())
+            ++end;
+        words.gaps.push_back(lastEnd < 0 ? 0 : widths.width(lastEnd, i));
+        words.widths.push_back(widths.width(i, end));
+        lastEnd = end;
+        i = end;
+    }
+    return words;
+}
+
+// Lines of greedy wrapping at a width, whole words only; an empty paragraph is one line.
+int wrappedLines(const Words& words, double width)
+{
+    if (words.widths.empty())
+        return 1;
+    int lines = 1;
+    double line = words.widths.front();
+    for (std::size_t i = 1; i < words.widths.size(); ++i) {
+        const double next = line + words.gaps[i] + words.widths[i];
+        if (next > width) {
+            ++lines;
+            line = words.widths[i];
+        } else {
+            line = next;
+        }
+    }
+    return lines;
+}
+
 } // namespace
+
+double TextLayout::fitScale(Shaper& shaper, const QString& text, const Options& options)
+{
+    const double minScale = std::clamp(options.minScale, 0.01, 1.0);
+    if (minScale >= 1 || options.maxWidth <= 0)
+        return 1;
+    std::vector<Words> paragraphs;
+    double widestWord = 0;
+    for (const QString& paragraph : paragraphsOf(text)) {
+        paragraphs.push_back(wordsOf(shaper, paragraph));
+        for (const double width : paragraphs.back().widths)
+            widestWord = std::max(widestWord, width);
+    }
+    const int maxLines = std::max(1, options.maxLines);
+    // A little room: at the smaller size the glyphs are measured again, and hinting moves advances a bit.
+    constexpr double kSlack = 0.99;
+    const auto fits = [&](double scale) {
+        const double width = options.maxWidth * kSlack / scale;
+        if (widestWord > width)
+            return false;
+        int lines = 0;
+        for (const Words& words : paragraphs) {
+            lines += wrappedLines(words, width);
+            if (lines > maxLines)
+                return false;
+        }
+        if (options.maxHeight > 0) {
+            const double height = scale * (shaper.ascent() + shaper.descent() + (lines - 1) * shaper.lineHeight());
+            if (height > options.maxHeight)
+                return false;
+        }
+        return true;
+    };
+    if (fits(1))
+        return 1;
+    if (!fits(minScale))
+        return minScale;
+    double low = minScale; // fits
+    double high = 1; // does not
+    for (int i = 0; i < 20 && high - low > 1e-4; ++i) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
 
 TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options& options)
 {
@@ -140,14 +256,10 @@ TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options&
     if (!options.elide && options.maxWidth > 0)
         layout.clipWidth = options.maxWidth;
 
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(QChar(u'\r'), QChar(u'\n'));
-    normalized.replace(QChar(0x2028), QChar(u'\n'));
-    normalized.replace(QChar(0x2029), QChar(u'\n'));
-    const QStringList paragraphs = normalized.split(QChar(u'\n'));
+    const QStringList paragraphs = paragraphsOf(text);
 
-    const int maxLines = std::max(1, options.maxLines);
+    const int maxLines = std::max(1,
+        std::min(options.maxLines, linesWithin(options.maxHeight, layout.ascent, layout.descent, layout.lineHeight)));
     const std::size_t limit = static_cast<std::size_t>(maxLines) + 1;
     const bool wraps = options.maxWidth > 0 && maxLines > 1;
     std::vector<Segment> segments;

@@ -4,10 +4,14 @@
 
 #include <vector>
 
-// Lines of a sample text: explicit line breaks, greedy wrapping at spaces within a width, a line limit,
-// and eliding at cluster boundaries. Shaping is left to a Shaper, so the rules are the same for the
-// exact face (HarfBuzz) and for the default-font fallback, and can be tested with a fake shaper.
-// Units are whatever the shaper measures in (the renderer uses device pixels).
+// Lines of a sample text: explicit line breaks, greedy wrapping at spaces within a width, a line limit
+// (a number of lines and a height), and eliding at cluster boundaries. Shaping is left to a Shaper, so
+// the rules are the same for the exact face (HarfBuzz) and for the default-font fallback, and can be
+// tested with a fake shaper. Units are whatever the shaper measures in (the renderer uses device pixels).
+//
+// Shrinking to fit (fitScale): a text may be drawn smaller, down to a minimum scale, so that it fits its
+// lines and its height with every word whole; only a word that alone is wider than the line at the
+// smallest scale is broken, and only what still does not fit there is cut.
 class TextLayout {
 public:
     struct Glyph {
@@ -39,9 +43,15 @@ public:
         double maxWidth = 0; // 0 means no limit
         bool elide = true; // false: lines too wide are clipped at maxWidth
         int maxLines = 1;
+        double maxHeight = 0; // 0 means no limit; otherwise fewer lines when maxLines would not fit it
+        double minScale = 1; // for fitScale: the smallest size, as a fraction of the shaper's
     };
 
     static TextLayout build(Shaper& shaper, const QString& text, const Options& options);
+    // The largest scale, between options.minScale and 1, at which the text wrapped at spaces fits
+    // maxLines lines within maxWidth and maxHeight with no word broken; minScale when none does. The
+    // shaper measures at scale 1 (widths and metrics are taken as proportional to the size).
+    static double fitScale(Shaper& shaper, const QString& text, const Options& options);
 
     std::vector<Line> lines; // at least one
     double ascent = 0;

@@ -159,8 +159,7 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre)
     });
     QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty }));
     const QList<AppState::Notice> expected {
-        { QStringLiteral(
-              "« Polices %1 » surveillé : 1 fichiers de police, visibles dans Glyphora sans être installés."),
+        { QStringLiteral("« Polices %1 » surveillé : 1 fichier de police, visible dans Glyphora sans être installé."),
             false },
         { QStringLiteral("Ce dossier est déjà surveillé."), true },
         { QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier."), true },
@@ -218,7 +217,7 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
 
     QCoro::waitFor(state->setActive({ *watched }, true));
     ASSERT_TRUE(state->notice());
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichiers)"));
+    EXPECT_EQ(state->notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichier)"));
     EXPECT_TRUE(state->notice()->isError);
 
     // A failed deactivation is not reported.

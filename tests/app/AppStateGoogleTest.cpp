@@ -280,7 +280,7 @@ TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
     EXPECT_TRUE(state->notice()->isError);
     EXPECT_EQ(state->notice()->text,
         QStringLiteral("« Fixture affichée » téléchargée, mais le système a refusé une partie de l'enregistrement : "
-                       "refusé (1 fichiers)."));
+                       "refusé (1 fichier)."));
     // The files stay and the family counts as installed.
     EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
     EXPECT_TRUE(state->googleInstallErrors().isEmpty());

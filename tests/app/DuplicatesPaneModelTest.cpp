@@ -144,7 +144,7 @@ TEST(DuplicatesPaneModel, sectionsRunByDescendingSeverityAndListAtMostSixtyGroup
             { std::nullopt, std::nullopt, std::nullopt } },
         { "sixty", reportWith({ { Kind::identical, 60 } }), { Kind::identical }, { 60 }, { 60 }, { std::nullopt } },
         { "sixty-one", reportWith({ { Kind::psNameConflict, 61 } }), { Kind::psNameConflict }, { 60 }, { 61 },
-            { QStringLiteral("… et 1 autres cas") } },
+            { QStringLiteral("… et 1 autre cas") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

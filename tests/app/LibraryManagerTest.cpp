@@ -215,17 +215,17 @@ TEST(LibraryManager, partialResultsAreToldWithTheirCountAndFirstReason)
     };
     const RestoreCase restores[] = {
         { notReturned(2, occupied),
-            QStringLiteral("0 fichiers remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied
+            QStringLiteral("0 fichier remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied
                 + QLatin1Char('.'),
             true },
         { kept,
             QStringLiteral("300 fichiers remis en place. 300 copies sont restées dans la bibliothèque : la corbeille "
                            "est inutilisable : Permission non accordée."),
             true },
-        { restoreOf(0, 0, 1), QStringLiteral("0 fichiers remis en place. 1 fichiers introuvables."), true },
+        { restoreOf(0, 0, 1), QStringLiteral("0 fichier remis en place. 1 fichier introuvable."), true },
         { restoreOf(2, 1, 0, 1),
-            QStringLiteral("2 fichiers remis en place. 1 fichiers étaient déjà à leur place. 1 fichiers ont changé "
-                           "depuis le déplacement (restaurés quand même)."),
+            QStringLiteral("2 fichiers remis en place. 1 fichier était déjà à sa place. 1 fichier a changé "
+                           "depuis le déplacement (restauré quand même)."),
             false },
     };
     for (const RestoreCase& c : restores) {
@@ -377,7 +377,7 @@ TEST(LibraryManager, partialMigrationActivatesWhatMovedAndIsAWarning)
             QStringLiteral("refresh"), QStringLiteral("rescan"), QStringLiteral("rebuild") }));
     EXPECT_FALSE(manager.report());
     EXPECT_EQ(manager.error(),
-        QStringLiteral("1 fichiers déplacés et réactivés. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
+        QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
                        "disponible sur le périphérique."));
 }
 
@@ -403,7 +403,7 @@ TEST(LibraryManager, restoreDeactivatesOnlyWhatCameBackThenReloadsRefreshesAndRe
     EXPECT_FALSE(manager.report());
     EXPECT_EQ(manager.error(),
         QStringLiteral(
-            "1 fichiers remis en place. 1 fichiers n'ont pas pu revenir : un autre fichier occupe « /f/B.otf »."));
+            "1 fichier remis en place. 1 fichier n'a pas pu revenir : un autre fichier occupe « /f/B.otf »."));
     EXPECT_TRUE(manager.isMigrated());
     EXPECT_EQ(manager.progressText(), QStringLiteral("Restauration 0 / 2 — Old.otf"));
 
@@ -414,7 +414,7 @@ TEST(LibraryManager, restoreDeactivatesOnlyWhatCameBackThenReloadsRefreshesAndRe
     fakes.onDisk = manifestOf({});
     ASSERT_TRUE(manager.runRestore());
     ASSERT_TRUE(finishes(manager));
-    EXPECT_EQ(manager.report(), QStringLiteral("1 fichiers remis en place."));
+    EXPECT_EQ(manager.report(), QStringLiteral("1 fichier remis en place."));
     EXPECT_FALSE(manager.error());
     EXPECT_FALSE(manager.isMigrated());
 

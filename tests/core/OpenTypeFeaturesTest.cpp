@@ -84,6 +84,39 @@ TEST(OpenTypeFeatures, togglingOptions)
     EXPECT_FALSE(OpenTypeFeatures::isOn(enabled, several, several.selectors.at(0)));
 }
 
+// "Ligatures courantes" and "Sans ligatures courantes" could both be ticked: the selectors of one tag, on
+// and off, are one choice even in a type whose other choices go together.
+TEST(OpenTypeFeatures, theOnAndOffSelectorsOfOneTagAreOneChoice)
+{
+    const Feature ligatures { 1, QStringLiteral("Ligatures"), false,
+        { { 2, QStringLiteral("Ligatures courantes"), true }, { 3, QStringLiteral("Sans ligatures courantes") },
+            { 4, QStringLiteral("Ligatures rares") }, { 5, QStringLiteral("Sans ligatures rares"), true } } };
+    const Feature sets { 35, QStringLiteral("Jeux stylistiques"), false,
+        { { 2, QStringLiteral("Set 1") }, { 3, QStringLiteral("Set 1 (désactivé)"), true },
+            { 4, QStringLiteral("Set 2") }, { 5, QStringLiteral("Set 2 (désactivé)"), true } } };
+    using Enabled = OpenTypeFeatures::Enabled;
+    struct Step {
+        const Feature* feature;
+        int option;
+        Enabled after;
+    };
+    const Step steps[] = {
+        { &ligatures, 0, { { 1, 2 } } },
+        { &ligatures, 1, { { 1, 3 } } }, // liga off replaces liga on
+        { &ligatures, 2, { { 1, 3 }, { 1, 4 } } }, // dlig is another choice
+        { &ligatures, 3, { { 1, 3 }, { 1, 5 } } },
+        { &ligatures, 3, { { 1, 3 } } }, // the one on, clicked again: off
+        { &sets, 0, { { 1, 3 }, { 35, 2 } } },
+        { &sets, 2, { { 1, 3 }, { 35, 2 }, { 35, 4 } } },
+        { &sets, 1, { { 1, 3 }, { 35, 3 }, { 35, 4 } } },
+    };
+    Enabled enabled;
+    for (const Step& step : steps) {
+        OpenTypeFeatures::toggle(enabled, *step.feature, step.feature->selectors.at(step.option));
+        EXPECT_EQ(enabled, step.after) << step.feature->name.toStdString() << " " << step.option;
+    }
+}
+
 TEST(OpenTypeFeatures, symbolsAndWhatThePanelShows)
 {
     EXPECT_EQ(OpenTypeFeatures::symbol(true, true), QStringLiteral("largecircle.fill.circle"));

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace export_test;
 
@@ -220,4 +221,47 @@ TEST_F(SpecimenExportTest, failedWriteLeavesTheExistingFileUntouched)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     EXPECT_FALSE(SpecimenExporter::exportPDF({}, path(QStringLiteral("none.pdf")), options));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("none.pdf"))));
+}
+
+// The visible families are exported on a worker thread, with the pages counted as they are drawn, and can
+// be stopped between two pages: stopped, nothing is left, neither the sheet nor its temporary, and a sheet
+// written before at that path stays as it was.
+TEST_F(SpecimenExportTest, aLongExportRunsOffTheMainThreadReportsItsPagesAndStopsLeavingNothing)
+{
+    const QList<FontFamily> families = debianFamilies();
+    const SpecimenExporter::Options options = SpecimenExporter::optionsFor(QString());
+    const QString pdf = path(QStringLiteral("visible.pdf"));
+
+    QList<int> pages;
+    std::thread worker([&] {
+        SpecimenExporter::Progress progress;
+        progress.onPage = [&](int done, int total) {
+            EXPECT_EQ(total, families.size());
+            pages.append(done);
+        };
+        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome(), SpecimenExporter::Outcome::written);
+    });
+    worker.join();
+    EXPECT_EQ(pages, (QList<int> { 1, 2, 3, 4, 5 }));
+    const QString info = poppler(QStringLiteral("pdfinfo"), { pdf });
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+5\\n")))) << info.toStdString();
+    const QByteArray written = contents(pdf);
+
+    for (const int stopAfter : { 0, 2 }) {
+        SCOPED_TRACE(stopAfter);
+        int drawn = 0;
+        SpecimenExporter::Progress progress;
+        progress.onPage = [&](int done, int) { drawn = done; };
+        progress.cancelled = [&] { return drawn >= stopAfter; };
+        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome(), SpecimenExporter::Outcome::cancelled);
+        EXPECT_EQ(drawn, stopAfter);
+        EXPECT_EQ(contents(pdf), written);
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
+        const QString fresh = path(QStringLiteral("fresh.pdf"));
+        EXPECT_EQ(SpecimenExporter::exportTo(families, fresh, options, progress).outcome(), SpecimenExporter::Outcome::cancelled);
+        EXPECT_FALSE(QFile::exists(fresh));
+        EXPECT_EQ(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
+    }
 }

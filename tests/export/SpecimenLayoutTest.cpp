@@ -270,10 +270,10 @@ TEST(SpecimenLayout, metadataLineJoinsItsParts)
     const FontRecord regular = face(QStringLiteral("F-Regular"), QStringLiteral("Regular"));
     const FontRecord bold = face(QStringLiteral("F-Bold"), QStringLiteral("Bold"), 0.6);
     const Case cases[] = {
-        { "one face, no foundry, no coverage", { with(regular, std::nullopt, 0) }, "Serif  ·  1 graisses" },
-        { "an empty foundry counts as none", { with(regular, QString(), 0) }, "Serif  ·  1 graisses" },
+        { "one face, no foundry, no coverage", { with(regular, std::nullopt, 0) }, "Serif  ·  1 graisse" },
+        { "an empty foundry counts as none", { with(regular, QString(), 0) }, "Serif  ·  1 graisse" },
         { "foundry of the representative face", { with(bold, "Other", 0), with(regular, "Fonderie", 1) },
-            "Serif  ·  Fonderie  ·  2 graisses  ·  1 langues" },
+            "Serif  ·  Fonderie  ·  2 graisses  ·  1 langue" },
         // Rows 0 and 1 on one face, rows 1 and 2 on the other: three rows, the shared one counted once.
         { "languages of all faces together", { with(regular, std::nullopt, 0b011), with(bold, std::nullopt, 0b110) },
             "Serif  ·  2 graisses  ·  3 langues" },

@@ -70,7 +70,7 @@ TEST(ActivationManager, missingFileAnswersFalseAndStaysOutOfTheSet)
 
     EXPECT_FALSE(QCoro::waitFor(manager.activate({ missing })));
     ASSERT_TRUE(manager.lastError());
-    EXPECT_EQ(*manager.lastError(), QStringLiteral("Le fichier « gone.otf » est introuvable. (1 fichiers)"));
+    EXPECT_EQ(*manager.lastError(), QStringLiteral("Le fichier « gone.otf » est introuvable. (1 fichier)"));
     EXPECT_TRUE(manager.activePaths().isEmpty());
     EXPECT_FALSE(QFile::exists(ActivationManager::stateFilePath()));
 }
@@ -135,7 +135,7 @@ TEST(ActivationManager, refusedFileSetsLastErrorAndOnlyAcceptedPathsChangeTheSet
     QSignalSpy errorChanged(&manager, &ActivationManager::lastErrorChanged);
 
     EXPECT_FALSE(QCoro::waitFor(manager.activate({ QStringLiteral("/f/x.otf"), QStringLiteral("/f/y.otf") })));
-    EXPECT_EQ(manager.lastError(), std::optional<QString>(QStringLiteral("Refusé (1 fichiers)")));
+    EXPECT_EQ(manager.lastError(), std::optional<QString>(QStringLiteral("Refusé (1 fichier)")));
     EXPECT_EQ(manager.activePaths(), setOf({ QStringLiteral("/f/x.otf") }));
     EXPECT_EQ(savedBytes(), jsonOf({ QStringLiteral("/f/x.otf") }));
 
@@ -158,7 +158,7 @@ TEST(ActivationManager, refusedFileSetsLastErrorAndOnlyAcceptedPathsChangeTheSet
     registry.refuse(QStringLiteral("/f/x.otf"), QStringLiteral("Lien non retiré"));
     EXPECT_FALSE(QCoro::waitFor(manager.deactivate({ QStringLiteral("/f/x.otf"), QStringLiteral("/f/z.otf") })));
     EXPECT_EQ(manager.activePaths(), setOf({ QStringLiteral("/f/x.otf") }));
-    EXPECT_EQ(manager.lastError(), std::optional<QString>(QStringLiteral("Lien non retiré (1 fichiers)")));
+    EXPECT_EQ(manager.lastError(), std::optional<QString>(QStringLiteral("Lien non retiré (1 fichier)")));
 }
 
 // One rule: the active set is what the links say. A file missing at start-up used to leave the set and

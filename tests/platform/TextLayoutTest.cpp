@@ -97,3 +97,46 @@ TEST(TextLayout, linesFollowBreaksWidthAndLimit)
         }
     }
 }
+
+// Family cards cut a one-word sample mid-word ("Hamburgefonsti / v") and after two lines: the text
+// shrinks, down to a minimum, to fit its lines and height with its words whole, and only a word too wide
+// even at the minimum is broken.
+TEST(TextLayout, fitScaleShrinksToKeepWordsWholeWithinTheLinesAndHeight)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        double maxWidth;
+        double maxHeight;
+        double scale;
+    };
+    const Case cases[] = {
+        { "fits as it is", QStringLiteral("abc def"), 100, 84, 1 },
+        { "one long word: smaller, never broken", QStringLiteral("Hamburgevons"), 100, 84, 100 * 0.99 / 120 },
+        { "three lines, too tall: smaller", QStringLiteral("aaaa bbbb cccc"), 45, 30, 30.0 / 34 },
+        { "a word too long even at the minimum", QString(26, QLatin1Char('w')), 100, 84, 0.4 },
+        { "more explicit lines than allowed", QStringLiteral("a\nb\nc\nd"), 100, 84, 0.4 },
+        { "no width to fit", QStringLiteral("anything at all"), 0, 0, 1 },
+    };
+    FakeShaper shaper;
+    for (const Case& c : cases) {
+        TextLayout::Options options;
+        options.maxWidth = c.maxWidth;
+        options.maxHeight = c.maxHeight;
+        options.maxLines = 3;
+        options.minScale = 0.4;
+        EXPECT_NEAR(TextLayout::fitScale(shaper, c.text, options), c.scale, 1e-3) << c.what;
+    }
+}
+
+TEST(TextLayout, aHeightLimitDropsTheLinesItCannotHold)
+{
+    FakeShaper shaper;
+    TextLayout::Options options;
+    options.maxWidth = 45;
+    options.maxLines = 3;
+    options.maxHeight = 25; // ascent 8 + descent 2, then 12 a line: two lines
+    const TextLayout layout = TextLayout::build(shaper, QStringLiteral("aaaa bbbb cccc"), options);
+    EXPECT_EQ(texts(layout), (QStringList { QStringLiteral("aaaa"), QStringLiteral("bbb~") }));
+    EXPECT_TRUE(layout.truncated);
+}

@@ -23,8 +23,6 @@
 
 namespace {
 
-// A face's line height as a multiple of its size, to decide cheaply how many lines fit the area.
-constexpr double kLineHeightRatio = 1.25;
 constexpr double kPlainScale = 0.7;
 constexpr double kSelectedFill = 0.13;
 constexpr double kSelectedBorder = 0.70;
@@ -222,23 +220,19 @@ std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
     const double area = sampleAreaHeight(previewSize);
     const QString text = sampleText(m_state.previewText(), m_family->name);
 
-    // As many lines as the area holds at full size, at most three. Text with more explicit lines than that
-    // shrinks (down to 0.4 of the size) rather than losing them; wrapped text is cut at the end.
-    const int fitting = std::clamp(static_cast<int>(area / (fontSize * kLineHeightRatio)), 1, kMaximumLines);
-    const int explicitLines = std::min<int>(kMaximumLines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
-    double scale = 1;
-    if (explicitLines > fitting)
-        scale = std::max(kMinimumScale, area / (explicitLines * fontSize * kLineHeightRatio));
-
     FaceRenderer::Request request;
     request.postScriptName = m_library->representative().postScriptName;
     request.text = text;
-    request.pixelSize = fontSize * scale;
+    request.pixelSize = fontSize;
     request.devicePixelRatio = devicePixelRatioF();
     request.color = Styles::primaryLabel(palette());
+    // At most three lines in the area, measured in the face; the text shrinks down to 0.4 of its size,
+    // words whole, before it is cut.
     request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
+    request.maxHeight = area;
     request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = std::max(fitting, explicitLines);
+    request.maxLines = kMaximumLines;
+    request.minScale = kMinimumScale;
     return request;
 }
 

@@ -121,7 +121,7 @@ QString AdobeFamilyRow::styleCountLabel(const AdobeFontFamily& family)
         return tr("%n polices", nullptr, static_cast<int>(total));
     if (active >= total)
         return tr("%n polices actives", nullptr, static_cast<int>(active));
-    return tr("%1 polices actives sur %2").arg(QString::number(active), QString::number(total));
+    return tr("%n polices actives sur %1", nullptr, static_cast<int>(active)).arg(QString::number(total));
 }
 
 QList<AdobeFontEntry> AdobeFamilyRow::inactiveEntries(const AdobeFontFamily& family)
@@ -428,7 +428,7 @@ void AdobeFamilyRow::refreshWarning()
     m_warning->setVisible(!m_shadowed.isEmpty());
     if (m_shadowed.isEmpty())
         return;
-    m_warningText->setText(tr("%1 remplacées par une copie locale").arg(m_shadowed.size()));
+    m_warningText->setText(tr("%n remplacées par une copie locale", nullptr, static_cast<int>(m_shadowed.size())));
     HoverHelp::attachVerbatim(
         m_warning, tr("Copie locale"), shadowHelp(m_state.adobeShadowingFiles(QList<AdobeFontEntry>(m_shadowed))));
 }

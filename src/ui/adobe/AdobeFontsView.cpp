@@ -205,14 +205,15 @@ void AdobeFontsView::install(BrowserView& browser, AppState& state, FaceRenderer
 
 QString AdobeFontsView::countsText(const AdobeFilter::Counts& counts)
 {
-    return tr("%1 polices actives (%2 familles) · %3 polices connues de Creative Cloud")
-        .arg(QString::number(counts.activeFonts), QString::number(counts.activeFamilies),
-            QString::number(counts.knownFonts));
+    return tr("%1 (%2) · %3")
+        .arg(tr("%n polices actives", nullptr, static_cast<int>(counts.activeFonts)),
+            tr("%n familles", nullptr, static_cast<int>(counts.activeFamilies)),
+            tr("%n polices connues de Creative Cloud", nullptr, static_cast<int>(counts.knownFonts)));
 }
 
 QString AdobeFontsView::shadowedText(qint64 shadowed)
 {
-    return tr("· %1 remplacées par des copies locales").arg(QString::number(shadowed));
+    return tr("· %n remplacées par des copies locales", nullptr, static_cast<int>(shadowed));
 }
 
 QString AdobeFontsView::noFamilyDescription(Scope scope)

@@ -316,7 +316,7 @@ void FilterBar::refreshCount()
     if (!m_countStale || !onScreen)
         return;
     m_countStale = false;
-    m_count->setText(tr("%1 familles").arg(m_state.visibleFamilies().size()));
+    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_state.visibleFamilies().size())));
 }
 
 void FilterBar::showEvent(QShowEvent* event)

@@ -30,9 +30,6 @@ constexpr qreal kNamePixelSize = 10.5;
 constexpr qreal kCountPixelSize = 9;
 constexpr int kFlexibleSpace = 3;
 constexpr int kButtonSize = 16;
-// A face's line height as a multiple of its size, to decide cheaply how many lines fit the frame
-// (most faces sit between 1.15 and 1.35).
-constexpr double kLineHeightRatio = 1.25;
 
 constexpr double kSelectedFill = 0.10;
 constexpr double kHoverFill = 0.04;
@@ -182,7 +179,12 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
     buildFooter();
 
-    connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    // Only the cards that gain or lose the selection are drawn again: stepping through the grid would
+    // otherwise repaint every card on screen at each step.
+    connect(&m_state, &AppState::selectedFamilyChanged, this, [this] {
+        if (isSelected() != m_paintedSelected)
+            update();
+    });
     connect(&m_state, &AppState::favoritesChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::comparisonSetChanged, this, &FontCard::updateFooter);
     connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
@@ -326,23 +328,19 @@ std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
     const double frame = sampleFrameHeight(previewSize);
     const QString text = sampleText(m_state.previewText(), m_family->name);
 
-    // As many lines as the frame holds at full size, at most three. Text with more explicit lines than
-    // that shrinks (down to 0.4 of the size) rather than losing them; wrapped text is cut at the end.
-    const int fitting = std::clamp(static_cast<int>(frame / (fontSize * kLineHeightRatio)), 1, kMaximumLines);
-    const int explicitLines = std::min<int>(kMaximumLines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
-    double scale = 1;
-    if (explicitLines > fitting)
-        scale = std::max(kMinimumScale, frame / (explicitLines * fontSize * kLineHeightRatio));
-
     FaceRenderer::Request request;
     request.postScriptName = m_face.postScriptName;
     request.text = text;
-    request.pixelSize = fontSize * scale;
+    request.pixelSize = fontSize;
     request.devicePixelRatio = devicePixelRatioF();
     request.color = Styles::primaryLabel(palette());
+    // At most three lines in the frame, measured in the face itself (a tall face takes more room per line);
+    // the text shrinks down to 0.4 of its size, words whole, before it is cut.
     request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
+    request.maxHeight = frame;
     request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = std::max(fitting, explicitLines);
+    request.maxLines = kMaximumLines;
+    request.minScale = kMinimumScale;
     return request;
 }
 
@@ -448,6 +446,7 @@ void FontCard::paintEvent(QPaintEvent*)
     const QColor text = palette().color(QPalette::WindowText);
     const QColor accent = Styles::accent(palette());
     const bool selected = isSelected();
+    m_paintedSelected = selected;
     const QColor fill
         = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
     const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);

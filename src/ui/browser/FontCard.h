@@ -140,5 +140,6 @@ private:
     QList<QWidget*> m_dots; // variable, colour, monospace, licence
     // What the symbols were last drawn for, so a rebind redraws them only when the look changes.
     std::optional<bool> m_drawnFavorite;
+    bool m_paintedSelected = false; // the selection the card was last painted with
     std::optional<bool> m_drawnCompared;
 };

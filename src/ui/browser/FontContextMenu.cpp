@@ -137,7 +137,8 @@ void FontContextMenu::rebuild()
         });
         const qsizetype compared = state.comparisonSet().size();
         if (compared >= 2) {
-            m_exportComparison = addAction(tr("Exporter la comparaison (%1 polices)…").arg(compared));
+            m_exportComparison
+                = addAction(tr("Exporter la comparaison (%n polices)…", nullptr, static_cast<int>(compared)));
             connect(m_exportComparison, &QAction::triggered, this, [&state, exporter = m_exporter, window] {
                 exporter(window, comparisonFamilies(state), state.previewText());
             });

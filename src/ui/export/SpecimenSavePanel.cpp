@@ -3,6 +3,7 @@
 #include "export/SpecimenExporter.h"
 #include "platform/FileManager.h"
 #include "platform/Paths.h"
+#include "ui/export/SpecimenExportWindow.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -92,6 +93,40 @@ void SpecimenSavePanel::present(
     }
     if (hooks.reveal)
         hooks.reveal(*path);
+}
+
+SpecimenExportWindow* SpecimenSavePanel::presentWithProgress(
+    QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks)
+{
+    if (families.isEmpty())
+        return nullptr;
+    QFileDialog dialog(parent);
+    configure(dialog, families);
+    const std::optional<QString> path = hooks.choose ? hooks.choose(dialog) : std::nullopt;
+    if (!path || path->isEmpty())
+        return nullptr;
+    auto* window = new SpecimenExportWindow(families, *path, SpecimenExporter::optionsFor(sampleText), parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(window, &SpecimenExportWindow::finished, window,
+        [hooks](SpecimenExporter::Outcome outcome, const QString& written, const QString& error) {
+            if (outcome == SpecimenExporter::Outcome::written) {
+                // Said in the window too: no file manager may answer the reveal.
+                if (hooks.notify)
+                    hooks.notify(writtenNotice(written), false);
+                if (hooks.reveal)
+                    hooks.reveal(written);
+            } else if (outcome == SpecimenExporter::Outcome::failed && hooks.notify) {
+                hooks.notify(failureText(written, error), true);
+            }
+        });
+    window->start();
+    return window;
+}
+
+QString SpecimenSavePanel::writtenNotice(const QString& path)
+{
+    return QCoreApplication::translate("SpecimenSavePanel", "Planche de spécimen enregistrée : %1")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 namespace SpecimenExporter {

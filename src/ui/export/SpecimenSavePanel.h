@@ -10,6 +10,7 @@
 
 class QFileDialog;
 class QWidget;
+class SpecimenExportWindow;
 
 // The save panel of the specimen exporter: asks where to write the sheet, writes it there (a PNG of the
 // first family when the chosen name ends in .png in any case, otherwise a PDF of every family) and shows
@@ -25,9 +26,11 @@ public:
         std::function<void(const QString& path)> reveal;
         // Tells the user that the sheet was not written.
         std::function<void(QWidget* parent, const QString& text)> alert;
+        // A notice for the main window (a written sheet's place, a failure); may be empty.
+        std::function<void(const QString& text, bool isError)> notify;
     };
 
-    // The alert's text for a sheet not written at the path.
+    // The text of the alert, or of the notice, for a sheet not written at the path.
     static QString failureText(const QString& path, const QString& error);
 
     // The dialog's modal run and the desktop's file manager.
@@ -38,6 +41,14 @@ public:
     // Returns at once for no family; otherwise when the panel is dismissed and the sheet written, or not.
     static void present(
         QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks);
+    // For many families: once the panel is dismissed, the sheet is written on a worker thread behind a
+    // progress window with "Annuler" (SpecimenExportWindow), and this returns at once. Written, the file is
+    // revealed and a notice says where it is; failed, a notice says so; cancelled, nothing is left.
+    // Answers the window, or null when nothing is written (no family, the panel cancelled).
+    static SpecimenExportWindow* presentWithProgress(
+        QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks);
+    // The notice of a written sheet (a failed one says failureText, a cancelled one nothing).
+    static QString writtenNotice(const QString& path);
 };
 
 namespace SpecimenExporter {

@@ -162,8 +162,8 @@ double GoogleCompare::sampleSize(double previewSize)
 QString GoogleCompare::headerText(qsizetype comparedCount)
 {
     if (comparedCount > 0)
-        return tr("%1 familles comparées. Clic droit : « Comparer » pour en retirer une.")
-            .arg(static_cast<qlonglong>(comparedCount));
+        return tr("%n familles comparées. Clic droit : « Comparer » pour en retirer une.", nullptr,
+            static_cast<int>(comparedCount));
     return tr("Les quatre premières familles de la liste. Clic droit sur une famille : « Comparer » pour choisir "
               "vous-même.");
 }

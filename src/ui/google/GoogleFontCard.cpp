@@ -42,8 +42,6 @@ constexpr int kStatusSymbolSize = 11;
 constexpr int kMiniButtonHeight = 18;
 constexpr qreal kMiniButtonTextSize = 10;
 constexpr int kProgressHeight = 6;
-// A face's line height as a multiple of its size, to decide cheaply how many lines fit the frame.
-constexpr double kLineHeightRatio = 1.25;
 
 constexpr double kSelectedFill = 0.13;
 constexpr double kHoverFill = 0.04;
@@ -197,8 +195,10 @@ QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state,
 
 QString GoogleFontCard::cardInfo(const GoogleFontFamily& family)
 {
-    QString info = family.categoryLabel() + QStringLiteral(" · ") + QString::number(family.variants.size())
-        + QStringLiteral(" styles");
+    // Not localised, the same in both languages: "style" for one, "styles" for more.
+    const qsizetype styles = family.variants.size();
+    QString info = family.categoryLabel() + QStringLiteral(" · ") + QString::number(styles)
+        + (styles == 1 ? QStringLiteral(" style") : QStringLiteral(" styles"));
     if (!family.designers.isEmpty())
         info += QStringLiteral(" · ") + family.designers.first();
     return info;
@@ -206,7 +206,7 @@ QString GoogleFontCard::cardInfo(const GoogleFontFamily& family)
 
 QString GoogleFontCard::rowInfo(const GoogleFontFamily& family)
 {
-    return tr("%1 · %2 styles").arg(family.categoryLabel(), QString::number(family.variants.size()));
+    return tr("%1 · %n styles", nullptr, static_cast<int>(family.variants.size())).arg(family.categoryLabel());
 }
 
 GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool compact, QWidget* parent)
@@ -531,19 +531,14 @@ void GoogleFontCard::updatePreview()
     content.key = m_key;
     bool failed = false;
     if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
-        // As many lines as the frame holds at full size, at most three; more explicit lines than that
-        // shrink (to 0.4 of the size at the least) rather than being lost.
-        const double frame = previewFrameHeight(previewSize, m_compact);
-        const QString text = GoogleSample::text(m_state.previewText(), *m_family);
-        const int fitting = std::clamp(static_cast<int>(frame / (size * kLineHeightRatio)), 1, kMaximumLines);
-        const int explicitLines = std::min<int>(kMaximumLines, static_cast<int>(text.count(QLatin1Char('\n'))) + 1);
-        double scale = 1;
-        if (explicitLines > fitting)
-            scale = std::max(kMinimumScale, frame / (explicitLines * size * kLineHeightRatio));
+        // At most three lines in the frame, measured in the preview font; the text shrinks down to 0.4 of
+        // its size, words whole, before it is cut.
         content.font = *font;
-        content.text = text;
-        content.pixelSize = size * scale;
-        content.maxLines = std::max(fitting, explicitLines);
+        content.text = GoogleSample::text(m_state.previewText(), *m_family);
+        content.pixelSize = size;
+        content.maxLines = kMaximumLines;
+        content.maxHeight = previewFrameHeight(previewSize, m_compact);
+        content.minScale = kMinimumScale;
     } else {
         failed = m_state.googlePreviews().hasFailed(m_key);
         content.text = m_family->shownName();

@@ -459,9 +459,8 @@ void GoogleFontsView::refreshHeader()
 {
     const QList<GoogleFontFamily>& catalog = m_state.googleCatalog();
     m_counts->setVisible(!catalog.isEmpty());
-    m_counts->setText(
-        tr("%1 familles · %2 installées")
-            .arg(QString::number(catalog.size()), QString::number(m_state.googleInstalledFamilies().size())));
+    m_counts->setText(tr("%1 · %2").arg(tr("%n familles", nullptr, static_cast<int>(catalog.size())),
+        tr("%n installées", nullptr, static_cast<int>(m_state.googleInstalledFamilies().size()))));
     const bool loading = m_state.googleCatalogLoading();
     m_loadingIndicator->setVisible(loading);
     m_refresh->setEnabled(!loading);

@@ -6,22 +6,27 @@
 #include "google/GoogleSample.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "ui/google/GoogleFontCard.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +36,8 @@ constexpr qreal kWeightsSize = 10.5;
 constexpr qreal kSmallButtonTextSize = 11;
 constexpr int kSmallButtonHeight = 22;
 constexpr int kStatusSymbolSize = 12;
+constexpr int kProgressSteps = 1000;
+constexpr double kMinimumScale = 0.4;
 
 void paint(QWidget* widget, const QColor& colour)
 {
@@ -215,16 +222,44 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Sur cet ordinateur") }, parent);
     section->setObjectName(QStringLiteral("onThisComputer"));
 
-    m_installed = new QWidget(section);
-    m_installed->setObjectName(QStringLiteral("installedLabel"));
-    auto* installedLayout = new QHBoxLayout(m_installed);
-    installedLayout->setContentsMargins(0, 0, 0, 0);
-    installedLayout->setSpacing(4);
-    m_installedMark = new QLabel(m_installed);
-    m_installedText = wrappedLabel(tr("Installée par Glyphora"), Styles::font(Styles::kCaption), m_installed);
-    installedLayout->addWidget(m_installedMark);
-    installedLayout->addWidget(m_installedText, 1);
-    section->addWidget(m_installed);
+    // A status: its symbol before its text, in one widget so that hover help covers both.
+    const auto status = [section](const char* objectName, const QString& text, QLabel*& mark, QLabel*& label) {
+        auto* holder = new QWidget(section);
+        holder->setObjectName(QLatin1String(objectName));
+        auto* row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        mark = new QLabel(holder);
+        label = wrappedLabel(text, Styles::font(Styles::kCaption), holder);
+        row->addWidget(mark);
+        row->addWidget(label, 1);
+        section->addWidget(holder);
+        return holder;
+    };
+    m_installed = status("installedLabel", tr("Installée par Glyphora"), m_installedMark, m_installedText);
+    // The family card's state for a family the library already holds, in its words: installing it would
+    // make a duplicate, so the way offered is to see it in the library.
+    m_inLibrary = status("inLibraryLabel", QCoreApplication::translate("GoogleFontCard", "Déjà sur cet ordinateur"),
+        m_inLibraryMark, m_inLibraryText);
+    HoverHelp::attach(m_inLibrary, { "GoogleFontCard", QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
+        { "GoogleFontCard",
+            QT_TRANSLATE_NOOP("GoogleFontCard",
+                "Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.") });
+
+    m_installing = new QWidget(section);
+    m_installing->setObjectName(QStringLiteral("installingProgress"));
+    auto* installingLayout = new QHBoxLayout(m_installing);
+    installingLayout->setContentsMargins(0, 0, 0, 0);
+    installingLayout->setSpacing(6);
+    m_progress = new QProgressBar(m_installing);
+    m_progress->setRange(0, kProgressSteps);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(GoogleFontCard::kProgressWidth);
+    m_progressText = wrappedLabel(QCoreApplication::translate("GoogleFontCard", "Installation…"),
+        Styles::font(Styles::kCaption2, QFont::Medium), m_installing);
+    installingLayout->addWidget(m_progress, 1);
+    installingLayout->addWidget(m_progressText);
+    section->addWidget(m_installing);
 
     m_reveal = smallButton(tr("Voir dans la bibliothèque"), section);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
@@ -302,6 +337,10 @@ void GoogleInspector::drawColours()
     paint(m_installedText, Styles::green());
     Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
     paint(m_installNote, Styles::tertiaryLabel(palette()));
+    paint(m_inLibraryText, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(
+        m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
+    paint(m_progressText, Styles::secondaryLabel(palette()));
     paint(m_license, Styles::secondaryLabel(palette()));
     for (QFrame* line : m_column->findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
         paint(line, Styles::separator(palette()));
@@ -316,20 +355,26 @@ void GoogleInspector::refresh()
     content.pixelSize = size;
     content.maxLines = kSampleLines;
     if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
-        // More explicit lines than three shrink (to 0.4 of the size at the least) rather than being lost.
-        const int explicitLines = static_cast<int>(content.text.count(QLatin1Char('\n'))) + 1;
-        if (explicitLines > kSampleLines)
-            content.pixelSize = size * std::max(0.4, double(kSampleLines) / explicitLines);
+        // Shrinks down to 0.4 of the size, words whole, rather than losing lines or cutting a word.
+        content.minScale = kMinimumScale;
         content.font = *font;
     }
     m_specimen->setContent(content);
 
-    const bool installed = m_state.googleInstalledFamilies().contains(m_key);
-    // While the family installs, its one action is to stop that install; the card shows the progress.
-    const bool installing = m_state.googleInstallProgress().contains(m_key);
-    m_installed->setVisible(installed && !installing);
-    m_reveal->setVisible(installed && !installing && m_state.familyNamed(m_family.family).has_value());
-    m_install->setVisible(!installed && !installing);
-    m_cancel->setVisible(installing);
-    m_installNote->setVisible(!installed && !installing);
+    // The card's rule: its states in its order, so that the card and the inspector never offer different
+    // things for one family.
+    using Action = GoogleFontCard::Action;
+    const Action action = GoogleFontCard::action(m_state, m_family);
+    m_installing->setVisible(action == Action::installing);
+    if (action == Action::installing)
+        m_progress->setValue(static_cast<int>(
+            std::lround(std::clamp(m_state.googleInstallProgress().value(m_key), 0.0, 1.0) * kProgressSteps)));
+    m_installed->setVisible(action == Action::installed);
+    m_inLibrary->setVisible(action == Action::inLibrary);
+    m_reveal->setVisible((action == Action::installed && m_state.familyNamed(m_family.family).has_value())
+        || action == Action::inLibrary);
+    m_install->setVisible(action == Action::install);
+    m_installNote->setVisible(action == Action::install);
+    // While the family installs, it can be stopped from here as from its card.
+    m_cancel->setVisible(action == Action::installing);
 }

@@ -15,6 +15,7 @@ class GooglePreviewLabel;
 class LinkButton;
 class ProminentButton;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SampleRenderQueue;
@@ -58,6 +59,8 @@ public:
     QList<Field*> identityFields() const { return m_fields; }
     QLabel* weightsLabel() const { return m_weights; }
     QWidget* installedLabel() const { return m_installed; }
+    QWidget* inLibraryLabel() const { return m_inLibrary; }
+    QWidget* installingProgress() const { return m_installing; }
     QPushButton* revealButton() const { return m_reveal; }
     ProminentButton* installButton() const { return m_install; }
     // "Annuler l'installation", in place of "Installer" while the family installs.
@@ -97,6 +100,12 @@ private:
     QWidget* m_installed = nullptr;
     QLabel* m_installedMark = nullptr;
     QLabel* m_installedText = nullptr;
+    QWidget* m_inLibrary = nullptr;
+    QLabel* m_inLibraryMark = nullptr;
+    QLabel* m_inLibraryText = nullptr;
+    QWidget* m_installing = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_progressText = nullptr;
     QPushButton* m_reveal = nullptr;
     ProminentButton* m_install = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -113,6 +113,8 @@ std::optional<FaceRenderer::Request> GooglePreviewLabel::request() const
     request.maxWidth = contentsRect().width();
     request.overflow = FaceRenderer::Overflow::elide;
     request.maxLines = std::max(1, m_content->maxLines);
+    request.maxHeight = m_content->maxHeight;
+    request.minScale = m_content->minScale;
     return request;
 }
 

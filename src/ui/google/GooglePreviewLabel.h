@@ -33,6 +33,8 @@ public:
         QString text;
         double pixelSize = 12;
         int maxLines = 1;
+        double maxHeight = 0; // 0: no limit
+        double minScale = 1; // below 1: shrinks down to it to fit, words whole, before it is cut
         FallbackTone fallbackTone = FallbackTone::faint;
         bool operator==(const Content& other) const = default;
     };

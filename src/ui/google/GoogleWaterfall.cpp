@@ -193,7 +193,7 @@ std::optional<GoogleFontFamily> GoogleWaterfall::familyShown(
 
 QString GoogleWaterfall::detail(const GoogleFontFamily& family)
 {
-    return tr("%1 · %2 styles").arg(family.categoryLabel(), QString::number(family.variants.size()));
+    return tr("%1 · %n styles", nullptr, static_cast<int>(family.variants.size())).arg(family.categoryLabel());
 }
 
 GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "ui/inspector/Field.h"
 
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -32,7 +33,7 @@ Field::Field(
     , m_value(value)
     , m_mono(mono)
     , m_labelWidget(new QLabel(this))
-    , m_valueWidget(new QLabel(this))
+    , m_valueWidget(new SelectableText(this))
 {
     m_labelWidget->setTextFormat(Qt::PlainText);
     m_labelWidget->setText(m_label.text());
@@ -41,14 +42,9 @@ Field::Field(
     m_labelWidget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelWidget->setFont(Styles::font(Styles::kCaption));
 
-    // Values come from data: never interpreted as markup.
-    m_valueWidget->setTextFormat(Qt::PlainText);
-    m_valueWidget->setText(m_value);
-    m_valueWidget->setWordWrap(true);
-    m_valueWidget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_valueWidget->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Values come from data: plain text, never interpreted as markup.
     m_valueWidget->setFont(mono ? Styles::monospaceFont(kMonoSize) : Styles::font(Styles::kCaption));
-    m_valueWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_valueWidget->setText(m_value);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,9 +10,11 @@
 
 class QLabel;
 class QToolButton;
+class SelectableText;
 
 // One labelled value row: a fixed-width label, the value (verbatim, selectable) and, when copyable, a
-// copy button that puts the value on the clipboard as plain text and shows a checkmark for 1.2 s.
+// copy button that puts the value on the clipboard as plain text and shows a checkmark for 1.2 s. The
+// value wraps anywhere when it must, so a long token never widens the column.
 class Field : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString label READ label)
@@ -39,7 +41,7 @@ public:
     bool isCopied() const { return m_copied; }
 
     QLabel* labelWidget() const { return m_labelWidget; }
-    QLabel* valueWidget() const { return m_valueWidget; }
+    SelectableText* valueWidget() const { return m_valueWidget; }
     // Null when the row is not copyable.
     QToolButton* copyButton() const { return m_copyButton; }
 
@@ -63,6 +65,6 @@ private:
     bool m_mono;
     bool m_copied = false;
     QLabel* m_labelWidget;
-    QLabel* m_valueWidget;
+    SelectableText* m_valueWidget;
     QToolButton* m_copyButton = nullptr;
 };

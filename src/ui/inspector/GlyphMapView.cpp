@@ -386,7 +386,8 @@ GlyphMapView::~GlyphMapView()
 
 QString GlyphMapView::countText(qsizetype characters, qint64 glyphs)
 {
-    return tr("%1 caractères · %2 glyphes").arg(QString::number(characters), QString::number(glyphs));
+    return tr("%1 · %2").arg(tr("%n caractères", nullptr, static_cast<int>(characters)),
+        tr("%n glyphes", nullptr, static_cast<int>(glyphs)));
 }
 
 void GlyphMapView::showEvent(QShowEvent* event)

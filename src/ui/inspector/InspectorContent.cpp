@@ -17,7 +17,9 @@
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
+#include "ui/widgets/LayoutPause.h"
 #include "ui/widgets/LinkButton.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -27,6 +29,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -149,6 +152,9 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->setObjectName(QStringLiteral("InspectorColumn"));
+    // The column is as wide as the pane, never wider: what cannot shrink further wraps (values wrap
+    // anywhere when they must) rather than pushing the column past the pane's edge.
+    m_column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_layout->setSpacing(kSpacing);
 
@@ -171,7 +177,7 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
             current.widget = m_activation = new ActivationSection(m_state, m_column);
             break;
         case Place::faces: {
-            m_faces = new Section2({ kContext, QT_TRANSLATE_NOOP("InspectorContent", "%1 graisses") }, m_column);
+            m_faces = new Section2({ kContext, QT_TRANSLATE_N_NOOP("InspectorContent", "%n graisses") }, m_column);
             m_faces->setObjectName(QStringLiteral("facesSection"));
             m_faceRowsLayout = new QVBoxLayout;
             m_faceRowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -228,12 +234,18 @@ void InspectorContent::setRecord(FontRecord record)
 {
     if (record == m_record)
         return;
+    const bool anotherFace = !Text::canonicallyEqual(record.postScriptName, m_record.postScriptName);
     m_record = std::move(record);
     showRecord();
+    // Another face is read from its specimen down, wherever the column stood for the last one (a click
+    // on a similar font far down the column); the same face, updated, stays where the reader is.
+    if (anotherFace)
+        verticalScrollBar()->setValue(0);
 }
 
 void InspectorContent::showRecord()
 {
+    const LayoutPause pause(m_column);
     showSpecimen();
     refreshFamily();
     m_tags->setFamily(m_record.family);
@@ -492,7 +504,7 @@ QWidget* InspectorContent::makeMetrics()
 
 QWidget* InspectorContent::makeCoverage()
 {
-    m_coverage = section(QT_TRANSLATE_NOOP("InspectorContent", "Supporte %1 langues"), "coverageSection");
+    m_coverage = section(QT_TRANSLATE_N_NOOP("InspectorContent", "Supporte %n langues"), "coverageSection");
     m_limitedCoverage = toned(textLabel(tr("Couverture limitée : police de symboles ou jeu partiel."), caption()),
         Tone::secondary, palette());
     m_limitedCoverage->setObjectName(QStringLiteral("limitedCoverage"));
@@ -547,13 +559,11 @@ QWidget* InspectorContent::makeFile()
     m_fileRows = new FieldList;
     result->addWidget(m_fileRows);
 
-    m_path = toned(textLabel(QString(), Styles::monospaceFont(kPathSize)), Tone::tertiary, palette());
+    // Selectable, at most three lines; a long path wraps anywhere and never widens the column.
+    m_path = toned(new SelectableText, Tone::tertiary, palette());
     m_path->setObjectName(QStringLiteral("filePath"));
-    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_path->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The column's width decides: a long path wraps (at most three lines) and never widens the column.
-    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_path->setMaximumHeight(static_cast<int>(std::ceil(kPathLines * QFontMetricsF(m_path->font()).lineSpacing())));
+    m_path->setFont(Styles::monospaceFont(kPathSize));
+    m_path->setMaximumLines(kPathLines);
     result->addWidget(m_path);
 
     m_reveal

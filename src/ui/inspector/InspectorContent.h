@@ -29,6 +29,7 @@ class QVBoxLayout;
 class QueuedSampleLabel;
 class SampleRenderQueue;
 class Section2;
+class SelectableText;
 class Settings;
 
 // The inspector of one library face: a scrolling column of its specimen, its family's activation
@@ -197,6 +198,6 @@ private:
     LinkButton* m_licenseLink = nullptr;
     ClampedText* m_copyright = nullptr;
     FieldList* m_fileRows = nullptr;
-    QLabel* m_path = nullptr;
+    SelectableText* m_path = nullptr;
     LinkButton* m_reveal = nullptr;
 };

@@ -140,13 +140,12 @@ Activation activation(AppState::ActivationState state, const std::optional<Watch
 
 QString facesTitle(qsizetype faceCount)
 {
-    return translated(QT_TRANSLATE_NOOP("InspectorContent", "%1 graisses")).arg(static_cast<qlonglong>(faceCount));
+    return QCoreApplication::translate("InspectorContent", "%n graisses", nullptr, int(faceCount));
 }
 
 QString coverageTitle(qsizetype languageCount)
 {
-    return translated(QT_TRANSLATE_NOOP("InspectorContent", "Supporte %1 langues"))
-        .arg(static_cast<qlonglong>(languageCount));
+    return QCoreApplication::translate("InspectorContent", "Supporte %n langues", nullptr, int(languageCount));
 }
 
 } // namespace InspectorSections

@@ -4,6 +4,7 @@
 #include "platform/WorkPools.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/LayoutPause.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -60,16 +62,13 @@ QCoro::Task<> readFeatures(QPointer<OpenTypePanel> panel, OpenTypePanel::Loader 
 } // namespace
 
 // One selector: its state symbol, its name and, for the face's default, "défaut"; the whole row width
-// takes the click.
+// takes the click. A row is bound to another selector when the panel moves to another face.
 class OpenTypePanel::OptionRow final : public QAbstractButton {
 public:
-    OptionRow(OpenTypePanel& panel, Feature feature, Option option, QWidget* parent)
+    OptionRow(OpenTypePanel& panel, QWidget* parent)
         : QAbstractButton(parent)
         , m_panel(panel)
-        , m_feature(std::move(feature))
-        , m_option(std::move(option))
     {
-        setObjectName(QStringLiteral("option.%1.%2").arg(m_feature.id).arg(m_option.id));
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
@@ -78,17 +77,25 @@ public:
         m_symbol = new QLabel(this);
         m_symbol->setObjectName(QStringLiteral("optionSymbol"));
         row->addWidget(m_symbol, 0, Qt::AlignVCenter);
-        m_name = label(m_option.name, Styles::font(Styles::kCaption), this);
+        m_name = label(QString(), Styles::font(Styles::kCaption), this);
         m_name->setObjectName(QStringLiteral("optionName"));
         row->addWidget(m_name, 0, Qt::AlignVCenter);
-        if (m_option.isDefault) {
-            m_default = label(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
-            m_default->setObjectName(QStringLiteral("optionDefault"));
-            setTone(m_default, Styles::tertiaryLabel(palette()));
-            row->addWidget(m_default, 0, Qt::AlignVCenter);
-        }
+        m_default = label(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
+        m_default->setObjectName(QStringLiteral("optionDefault"));
+        setTone(m_default, Styles::tertiaryLabel(palette()));
+        row->addWidget(m_default, 0, Qt::AlignVCenter);
         row->addStretch(1);
         connect(this, &QAbstractButton::clicked, this, [this] { m_panel.toggle(m_feature, m_option); });
+    }
+
+    void bind(const Feature& feature, const Option& option)
+    {
+        setObjectName(QStringLiteral("option.%1.%2").arg(feature.id).arg(option.id));
+        m_feature = feature;
+        m_option = option;
+        m_name->setText(option.name);
+        m_default->setVisible(option.isDefault);
+        m_drawn.reset();
         setOn(false);
     }
 
@@ -109,26 +116,85 @@ protected:
     {
         QAbstractButton::changeEvent(event);
         if (event->type() == QEvent::PaletteChange) {
+            m_drawn.reset();
             drawSymbol();
-            if (m_default)
-                setTone(m_default, Styles::tertiaryLabel(palette()));
+            setTone(m_default, Styles::tertiaryLabel(palette()));
         }
     }
 
 private:
     void drawSymbol()
     {
+        const QString symbol = OpenTypeFeatures::symbol(m_feature.exclusive, m_on);
+        if (m_drawn == symbol)
+            return;
+        m_drawn = symbol;
         const QColor tint = m_on ? Styles::accent(palette()) : Styles::secondaryLabel(palette());
-        Symbols::setSymbol(m_symbol, OpenTypeFeatures::symbol(m_feature.exclusive, m_on), kSymbolSize, tint);
+        Symbols::setSymbol(m_symbol, symbol, kSymbolSize, tint);
     }
 
     OpenTypePanel& m_panel;
     Feature m_feature;
     Option m_option;
     bool m_on = false;
+    std::optional<QString> m_drawn;
     QLabel* m_symbol = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_default = nullptr;
+};
+
+// One feature: its name over its option rows. Kept from face to face and bound to the next face's
+// features, so moving through the library makes no widgets once the largest list has been seen.
+class OpenTypePanel::FeatureBlock final : public QWidget {
+public:
+    FeatureBlock(OpenTypePanel& panel, QWidget* parent)
+        : QWidget(parent)
+        , m_panel(panel)
+        , m_stack(new QVBoxLayout(this))
+    {
+        m_stack->setContentsMargins(0, kBlockTopPadding, 0, 0);
+        m_stack->setSpacing(kBlockSpacing);
+        m_name = label(QString(), Styles::font(kFeatureNameSize, QFont::Medium), this);
+        m_name->setObjectName(QStringLiteral("featureName"));
+        setTone(m_name, Styles::secondaryLabel(palette()));
+        m_stack->addWidget(m_name);
+    }
+
+    void bind(const Feature& feature, QHash<Selector, OptionRow*>& rows)
+    {
+        setObjectName(QStringLiteral("feature.%1").arg(feature.id));
+        m_name->setText(feature.name);
+        while (m_rows.size() < feature.selectors.size()) {
+            auto* row = new OptionRow(m_panel, this);
+            m_stack->addWidget(row);
+            m_rows.append(row);
+        }
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            OptionRow* row = m_rows.at(i);
+            if (i < feature.selectors.size()) {
+                const Option& option = feature.selectors.at(i);
+                row->bind(feature, option);
+                rows.insert({ feature.id, option.id }, row);
+            } else {
+                row->setObjectName(QString());
+            }
+            row->setVisible(i < feature.selectors.size());
+        }
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            setTone(m_name, Styles::secondaryLabel(palette()));
+    }
+
+private:
+    OpenTypePanel& m_panel;
+    QVBoxLayout* m_stack;
+    QLabel* m_name;
+    QList<OptionRow*> m_rows;
 };
 
 // The preview's frame: a faint rounded fill behind the sample.
@@ -226,6 +292,9 @@ void OpenTypePanel::load()
 
 void OpenTypePanel::showFeatures(OpenTypeFeatures::Loaded loaded)
 {
+    // The features arrive after the column was refilled for the face: the blocks shown and hidden here are
+    // laid out once with the column.
+    const LayoutPause pause(this);
     m_face = std::move(loaded.face);
     const bool changed = loaded.features != m_features;
     m_features = std::move(loaded.features);
@@ -239,26 +308,18 @@ void OpenTypePanel::showFeatures(OpenTypeFeatures::Loaded loaded)
 void OpenTypePanel::rebuildBlocks()
 {
     m_rows.clear();
-    while (QLayoutItem* item = m_blocksLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const Feature& feature : std::as_const(m_features)) {
-        auto* block = new QWidget(m_blocks);
-        block->setObjectName(QStringLiteral("feature.%1").arg(feature.id));
-        auto* stack = new QVBoxLayout(block);
-        stack->setContentsMargins(0, kBlockTopPadding, 0, 0);
-        stack->setSpacing(kBlockSpacing);
-        QLabel* name = label(feature.name, Styles::font(kFeatureNameSize, QFont::Medium), block);
-        name->setObjectName(QStringLiteral("featureName"));
-        setTone(name, Styles::secondaryLabel(palette()));
-        stack->addWidget(name);
-        for (const Option& option : feature.selectors) {
-            auto* row = new OptionRow(*this, feature, option, block);
-            stack->addWidget(row);
-            m_rows.insert({ feature.id, option.id }, row);
-        }
+    while (m_featureBlocks.size() < m_features.size()) {
+        auto* block = new FeatureBlock(*this, m_blocks);
         m_blocksLayout->addWidget(block);
+        m_featureBlocks.append(block);
+    }
+    for (qsizetype i = 0; i < m_featureBlocks.size(); ++i) {
+        FeatureBlock* block = m_featureBlocks.at(i);
+        if (i < m_features.size())
+            block->bind(m_features.at(i), m_rows);
+        else
+            block->setObjectName(QString());
+        block->setVisible(i < m_features.size());
     }
 }
 

@@ -81,6 +81,7 @@ signals:
 
 private:
     class OptionRow;
+    class FeatureBlock;
     class PreviewFrame;
 
     void load();
@@ -104,6 +105,7 @@ private:
     QueuedSampleLabel* m_preview = nullptr;
     QWidget* m_blocks = nullptr;
     QVBoxLayout* m_blocksLayout = nullptr;
-    QHash<Selector, OptionRow*> m_rows;
+    QList<FeatureBlock*> m_featureBlocks; // a pool: blocks beyond the face's features are hidden
+    QHash<Selector, OptionRow*> m_rows; // the rows shown now
     LinkButton* m_reset = nullptr;
 };

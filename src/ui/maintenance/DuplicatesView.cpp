@@ -6,6 +6,7 @@
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -343,13 +344,10 @@ DuplicatesView::DuplicatesView(
         tr("Glyphora lit directement les fichiers de vos dossiers de polices, et non l'index, pour trouver les "
            "conflits de nom PostScript, les fichiers identiques et les versions qui se chevauchent. Le système "
            "masque ces doublons : c'est pourquoi ils sont invisibles ailleurs."));
-    QPushButton* start = m_intro->addAction(tr("Lancer l'analyse"));
+    auto* start = new ProminentButton(tr("Lancer l'analyse"), ProminentButton::Size::regular);
     start->setObjectName(QStringLiteral("startButton"));
     start->setDefault(true);
-    QPalette prominent = start->palette();
-    prominent.setColor(QPalette::Button, Styles::accent(palette()));
-    prominent.setColor(QPalette::ButtonText, Qt::white);
-    start->setPalette(prominent);
+    m_intro->addAction(start);
     connect(start, &QPushButton::clicked, m_model.get(), &DuplicatesPaneModel::runScan);
 
     m_scanningView->setObjectName(QStringLiteral("scanningView"));

@@ -9,6 +9,7 @@
 #include "platform/WorkPools.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -550,14 +551,11 @@ void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* paren
     layout->addWidget(warning);
     m_spaceWarning = warning;
 
-    m_startButton = new QPushButton(tr("Prendre la main sur la bibliothèque…"), parent);
-    m_startButton->setObjectName(QStringLiteral("startButton"));
-    m_startButton->setAutoDefault(false);
-    Symbols::setSymbol(m_startButton, QStringLiteral("arrow.right.doc.on.clipboard"), kSymbolSize, QColor(Qt::white));
-    QPalette prominent = m_startButton->palette();
-    prominent.setColor(QPalette::Button, Styles::accent(palette()));
-    prominent.setColor(QPalette::ButtonText, Qt::white);
-    m_startButton->setPalette(prominent);
+    auto* start
+        = new ProminentButton(tr("Prendre la main sur la bibliothèque…"), ProminentButton::Size::regular, parent);
+    start->setObjectName(QStringLiteral("startButton"));
+    start->setSymbol(QStringLiteral("arrow.right.doc.on.clipboard"));
+    m_startButton = start;
     connect(m_startButton, &QPushButton::clicked, this, &LibraryManagerView::confirmMigration);
     auto* startRow = new QHBoxLayout;
     startRow->addWidget(m_startButton);

@@ -2,6 +2,7 @@
 
 #include "app/AppLanguage.h"
 #include "app/AppState.h"
+#include "app/CountTexts.h"
 #include "app/Updater.h"
 #include "core/FontIndexStore.h"
 #include "platform/Localization.h"
@@ -209,9 +210,7 @@ QLabel* GeneralSettingsTab::caption(const QString& text, QWidget* parent)
 
 void GeneralSettingsTab::showCounts()
 {
-    m_counts->setText(
-        tr("%1 familles · %2 graisses")
-            .arg(QString::number(m_state.families().size()), QString::number(m_state.allRecords().size())));
+    m_counts->setText(CountTexts::familiesAndFaces(m_state.families().size(), m_state.allRecords().size()));
 }
 
 void GeneralSettingsTab::showUpdateState()

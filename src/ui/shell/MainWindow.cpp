@@ -213,8 +213,16 @@ void MainWindow::buildExportCommands()
     connect(&m_state, &AppState::selectedFamilyChanged, exportSelected, followSelection);
     followSelection();
 
-    QAction* exportVisible = m_fileMenu->addAction(tr("Exporter toutes les polices visibles…"), this,
-        [this] { SpecimenExporter::presentSavePanel(this, m_state.visibleFamilies(), m_state.previewText()); });
+    // Every visible family can be thousands of pages: written off the main thread, with its progress.
+    QAction* exportVisible = m_fileMenu->addAction(tr("Exporter toutes les polices visibles…"), this, [this] {
+        SpecimenSavePanel::Hooks hooks = SpecimenSavePanel::desktopHooks();
+        QPointer<AppState> state(&m_state);
+        hooks.notify = [state](const QString& text, bool isError) {
+            if (state)
+                state->setNotice(AppState::Notice { text, isError });
+        };
+        SpecimenSavePanel::presentWithProgress(this, m_state.visibleFamilies(), m_state.previewText(), hooks);
+    });
     exportVisible->setObjectName(QStringLiteral("ExportVisibleAction"));
     exportVisible->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
 }

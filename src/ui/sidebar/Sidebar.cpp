@@ -1,6 +1,7 @@
 #include "ui/sidebar/Sidebar.h"
 
 #include "app/AppState.h"
+#include "app/CountTexts.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/sidebar/NamePromptDialog.h"
@@ -245,9 +246,7 @@ void Sidebar::followListSelection()
 
 void Sidebar::updateFooter()
 {
-    m_footerText->setText(
-        tr("%1 familles · %2 graisses")
-            .arg(QString::number(m_state.families().size()), QString::number(m_state.allRecords().size())));
+    m_footerText->setText(CountTexts::familiesAndFaces(m_state.families().size(), m_state.allRecords().size()));
 }
 
 void Sidebar::showContextMenu(const QPoint& position)

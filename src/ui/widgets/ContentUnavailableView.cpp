@@ -6,34 +6,15 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// The description: as wide as its maximum (set by the view to fit the pane) and as tall as its wrapped
-// text at that width. QLabel's own hint for wrapped text picks a narrower width, which an aligned layout
-// item keeps, so the lines no longer fit the height they were given and the last ones are cut.
-class DescriptionLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    // A label without text has no height for a width (-1).
-    int wrappedHeight() const { return std::max(0, heightForWidth(maximumWidth())); }
-    QSize sizeHint() const override { return { maximumWidth(), wrappedHeight() }; }
-    QSize minimumSizeHint() const override { return { 0, wrappedHeight() }; }
-};
-
-} // namespace
 
 ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_icon(new QLabel(this))
     , m_title(new QLabel(title, this))
-    , m_description(new DescriptionLabel(this))
-    , m_layout(new QVBoxLayout(this))
+    , m_description(new QLabel(this))
 {
     setObjectName(QStringLiteral("ContentUnavailableView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -41,30 +22,32 @@ ContentUnavailableView::ContentUnavailableView(const QString& symbol, const QStr
     m_icon->setAlignment(Qt::AlignCenter);
 
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_title->setWordWrap(true);
     m_title->setFont(Styles::font(Styles::kTitle2, QFont::DemiBold));
 
     m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_description->setWordWrap(true);
     m_description->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_description->hide();
     drawColours();
-    fitDescription();
-
-    m_layout->setSpacing(kSpacing);
-    m_layout->addStretch(1);
-    m_layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-    m_layout->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_layout->addWidget(m_description, 0, Qt::AlignHCenter);
-    m_layout->addStretch(1);
 }
 
 QPushButton* ContentUnavailableView::addAction(const QString& text)
 {
     auto* button = new QPushButton(text, this);
-    // Before the closing stretch, so the block stays centred.
-    m_layout->insertWidget(m_layout->count() - 1, button, 0, Qt::AlignHCenter);
+    addAction(button);
     return button;
+}
+
+void ContentUnavailableView::addAction(QAbstractButton* button)
+{
+    button->setParent(this);
+    button->show();
+    m_actions.append(button);
+    placeChildren();
+    updateGeometry();
 }
 
 QString ContentUnavailableView::title() const
@@ -80,30 +63,104 @@ QString ContentUnavailableView::description() const
 void ContentUnavailableView::setDescription(const QString& description)
 {
     m_description->setText(description);
-    fitDescription();
+    // An empty description takes neither height nor a gap.
+    m_description->setVisible(!description.isEmpty());
+    placeChildren();
+    updateGeometry();
 }
 
-// At most kDescriptionWidth wide, narrower in a narrow pane, and as tall as its wrapped text there.
-void ContentUnavailableView::fitDescription()
+// The block at a view width: text at most kDescriptionWidth wide, narrower in a narrow pane, each part
+// as tall as its wrapped text at that width.
+ContentUnavailableView::Block ContentUnavailableView::measure(int width) const
 {
-    const QMargins margins = m_layout->contentsMargins();
-    const int available = width() - margins.left() - margins.right();
-    const int descriptionWidth = std::clamp(available, 1, kDescriptionWidth);
-    m_description->setMaximumWidth(descriptionWidth);
-    m_description->setFixedHeight(std::max(0, m_description->heightForWidth(descriptionWidth)));
+    Block block;
+    block.textWidth = std::clamp(width - 2 * kMargin, 1, int(kDescriptionWidth));
+    block.iconHeight = m_icon->sizeHint().height();
+    block.titleHeight = std::max(0, m_title->heightForWidth(block.textWidth));
+    if (!m_description->isHidden())
+        block.descriptionHeight = std::max(0, m_description->heightForWidth(block.textWidth));
+    int shownActions = 0;
+    for (const QAbstractButton* action : m_actions) {
+        if (action->isHidden())
+            continue;
+        const QSize hint = action->sizeHint();
+        block.actionsWidth += hint.width() + (shownActions > 0 ? kActionSpacing : 0);
+        block.actionsHeight = std::max(block.actionsHeight, hint.height());
+        ++shownActions;
+    }
+    int parts = 0;
+    for (const int height : { block.iconHeight, block.titleHeight, block.descriptionHeight, block.actionsHeight }) {
+        if (height <= 0)
+            continue;
+        block.height += height + (parts > 0 ? kSpacing : 0);
+        ++parts;
+    }
+    return block;
+}
+
+void ContentUnavailableView::placeChildren()
+{
+    const Block block = measure(width());
+    const int centre = width() / 2;
+    int y = std::max(kMargin, (height() - block.height) / 2);
+    int parts = 0;
+    const auto place = [&](QWidget* widget, int itemWidth, int itemHeight) {
+        if (itemHeight <= 0)
+            return;
+        if (parts++ > 0)
+            y += kSpacing;
+        widget->setGeometry(centre - itemWidth / 2, y, itemWidth, itemHeight);
+        y += itemHeight;
+    };
+    place(m_icon, std::min(block.textWidth, m_icon->sizeHint().width()), block.iconHeight);
+    place(m_title, block.textWidth, block.titleHeight);
+    place(m_description, block.textWidth, block.descriptionHeight);
+    if (block.actionsHeight <= 0)
+        return;
+    if (parts > 0)
+        y += kSpacing;
+    int x = centre - block.actionsWidth / 2;
+    for (QAbstractButton* action : std::as_const(m_actions)) {
+        if (action->isHidden())
+            continue;
+        const QSize hint = action->sizeHint();
+        action->setGeometry(x, y + (block.actionsHeight - hint.height()) / 2, hint.width(), hint.height());
+        x += hint.width() + kActionSpacing;
+    }
+}
+
+QSize ContentUnavailableView::sizeHint() const
+{
+    const int width = kDescriptionWidth + 2 * kMargin;
+    return { width, heightForWidth(width) };
+}
+
+QSize ContentUnavailableView::minimumSizeHint() const
+{
+    // Any width: the text wraps; the height of the block at its reading width.
+    return { 0, measure(kDescriptionWidth + 2 * kMargin).height + 2 * kMargin };
+}
+
+int ContentUnavailableView::heightForWidth(int width) const
+{
+    return measure(width).height + 2 * kMargin;
 }
 
 void ContentUnavailableView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    fitDescription();
+    placeChildren();
 }
 
-void ContentUnavailableView::showEvent(QShowEvent* event)
+bool ContentUnavailableView::event(QEvent* event)
 {
-    QWidget::showEvent(event);
-    // The application's font and style reach the label when it is polished, just before it shows.
-    fitDescription();
+    // A child shown, hidden or given another text asks its parent to lay it out again; the labels take
+    // the application's font and style when they are polished, just before the view shows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        placeChildren();
+        updateGeometry();
+    }
+    return QWidget::event(event);
 }
 
 void ContentUnavailableView::changeEvent(QEvent* event)
@@ -112,7 +169,7 @@ void ContentUnavailableView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         drawColours();
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        fitDescription();
+        placeChildren();
 }
 
 void ContentUnavailableView::drawColours()

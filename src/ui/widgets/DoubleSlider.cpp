@@ -1,11 +1,17 @@
 #include "ui/widgets/DoubleSlider.h"
 
+#include "ui/widgets/ScrollingColumn.h"
+
+#include <QWheelEvent>
+
 #include <algorithm>
 #include <cmath>
 
 DoubleSlider::DoubleSlider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent)
 {
+    // Never focused by the wheel: a wheel turned over the slider would otherwise take the focus and move it.
+    setFocusPolicy(Qt::StrongFocus);
     QSlider::setRange(0, kSteps);
     setSingleStep(kSteps / 100);
     setPageStep(kSteps / 10);
@@ -54,4 +60,10 @@ void DoubleSlider::placeThumb()
     m_placing = true;
     setValue(stepFor(m_value, m_minimum, m_maximum));
     m_placing = false;
+}
+
+void DoubleSlider::wheelEvent(QWheelEvent* event)
+{
+    if (hasFocus() || !ScrollingColumn::forwardWheel(this, event))
+        QSlider::wheelEvent(event);
 }

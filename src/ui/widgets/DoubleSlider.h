@@ -5,6 +5,9 @@
 // A horizontal slider over a continuous range of doubles, laid on a QSlider of kSteps steps. The value it
 // holds may lie outside the range (a value kept from another face): the thumb then stands at the nearer
 // end while doubleValue() keeps the value, until the user moves the thumb.
+//
+// Inside a scrolling column the wheel belongs to the column: a slider passes wheel events on unless it
+// has the keyboard focus (a click or Tab gives it), so scrolling over it never moves its value.
 class DoubleSlider : public QSlider {
     Q_OBJECT
 
@@ -29,6 +32,9 @@ public:
 signals:
     // The user moved the thumb (drag, click, keys, wheel).
     void doubleValueMoved(double value);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void placeThumb();

@@ -81,7 +81,7 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     view->filterField()->setText(QStringLiteral("minion"));
     view->flush();
     EXPECT_TRUE(view->shadowedLabel()->isVisible());
-    EXPECT_EQ(view->shadowedLabel()->text(), QStringLiteral("· 1 remplacées par des copies locales"));
+    EXPECT_EQ(view->shadowedLabel()->text(), QStringLiteral("· 1 remplacée par une copie locale"));
 
     // Unavailable: no counts; the message and the list's place; the search and filters stay.
     AppStateAdobeTestAccess::setLibrary(*state,

@@ -111,7 +111,7 @@ TEST_F(FilterBarTest, barSitsInTheBrowserAndCountsWhatTheBrowserShowsInOnePass)
     state->setSidebarSelection(SidebarSelection::favorites());
     settle();
     EXPECT_EQ(Access::visibleComputations(*state), start + 2);
-    EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("0 familles"));
+    EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("0 famille"));
 
     // Off screen (another pane), the bar runs no pass; back on screen, it counts again.
     state->setSidebarSelection(SidebarSelection::googleFonts());
@@ -193,7 +193,7 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
     EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(id));
     EXPECT_TRUE(actions().isEmpty());
     settle();
-    EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("1 familles"));
+    EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("1 famille"));
 }
 
 TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)

@@ -142,6 +142,49 @@ TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
     EXPECT_TRUE(card->isSelected());
 }
 
+// Cards cut a sample after two lines and broke a one-word sample mid-word ("Hamburgefonsti / v"): at most
+// three lines, measured in the face, the text shrinking down to 0.4 of its size with its words whole
+// before anything is cut, and the block never taller than the sample's frame.
+TEST_F(FontCardTest, theSampleShrinksToFitThreeLinesWithItsWordsWholeBeforeItIsCut)
+{
+    const FontFamily family { QStringLiteral("Glyphora Fixture"),
+        library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) };
+    struct Case {
+        const char* preview;
+        double previewSize;
+        int lines;
+        bool shrunk;
+        bool truncated;
+    };
+    const Case cases[] = {
+        { "Glyphora", 34, 1, false, false }, { "Hamburgefonstivxyzw", 34, 1, true, false }, // one word: smaller, whole
+        { "Un\nDeux\nTrois", 60, 3, true, false }, // three lines too tall: smaller rather than cut
+        { "Un\nDeux\nTrois", 12, 3, false, false },
+        { "Un\nDeux\nTrois\nQuatre", 34, 3, true, true }, // a fourth line: cut at the smallest size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preview);
+        state->setPreviewSize(c.previewSize);
+        state->setPreviewText(QString::fromUtf8(c.preview));
+        card->resize(260, FontCard::heightFor(c.previewSize));
+        card->setFamily(family);
+        ASSERT_TRUE(card->sampleRequest().has_value());
+        const FaceRenderer::Request request = *card->sampleRequest();
+        EXPECT_EQ(request.maxLines, FontCard::kMaximumLines);
+        EXPECT_DOUBLE_EQ(request.minScale, FontCard::kMinimumScale);
+        const FaceRenderer::Sample sample = renderer.render(request);
+        ASSERT_FALSE(sample.metrics.usedFallback);
+        EXPECT_EQ(sample.metrics.lineCount, c.lines);
+        EXPECT_EQ(sample.metrics.truncated, c.truncated);
+        EXPECT_LE(sample.metrics.height(), FontCard::sampleFrameHeight(c.previewSize) + 0.5);
+        EXPECT_LE(sample.metrics.advance, request.maxWidth + 0.5);
+        FaceRenderer::Request fullSize = request;
+        fullSize.minScale = 1;
+        const double fullAscent = renderer.measure(fullSize).ascent;
+        EXPECT_EQ(sample.metrics.ascent < fullAscent - 0.5, c.shrunk) << sample.metrics.ascent << " " << fullAscent;
+    }
+}
+
 TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
 {
     struct Case {

@@ -1,4 +1,5 @@
 #include "ui/export/SpecimenSavePanel.h"
+#include "ui/export/SpecimenExportWindow.h"
 
 #include "../../app/LibraryTestSupport.h"
 
@@ -8,6 +9,8 @@
 #include "platform/SystemColorScheme.h"
 #include "ui/shell/MainWindow.h"
 
+#include "Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -15,8 +18,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -237,4 +244,74 @@ TEST_F(SpecimenSavePanelTest, fileMenuExportsTheSelectedAndTheVisibleFamilies)
     EXPECT_EQ(panelOpenedBy(selected), std::nullopt);
     state->setSelectedFamily(std::nullopt);
     EXPECT_FALSE(selected->isEnabled());
+}
+
+// "Exporter toutes les polices visibles…" wrote on the main thread: the save dialog stood frozen for
+// seconds with no progress, and nothing confirmed the save when no file manager answered. The sheet is
+// written on a worker thread behind a window that counts the pages and offers "Annuler"; the end is told
+// in a notice.
+TEST_F(SpecimenSavePanelTest, manyFamiliesAreWrittenBehindAProgressWindowAndTheNoticeSaysWhere)
+{
+    QList<std::pair<QString, bool>> notices;
+    SpecimenSavePanel::Hooks chosen = hooks(QStringLiteral("visible.pdf"));
+    chosen.notify = [&](const QString& text, bool isError) { notices.append({ text, isError }); };
+    const QList<FontFamily> families { fixtureFamily, multiFamily, fixtureFamily };
+
+    QPointer<SpecimenExportWindow> window
+        = SpecimenSavePanel::presentWithProgress(nullptr, families, QStringLiteral("Probe"), chosen);
+    ASSERT_TRUE(window);
+    // Back at once, the window on screen while the worker writes.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->total(), 3);
+    EXPECT_EQ(window->messageLabel()->text(), QStringLiteral("Exportation de 3 familles vers « visible.pdf »…"));
+    EXPECT_EQ(window->cancelButton()->text(), QStringLiteral("Annuler"));
+    std::optional<SpecimenExporter::Outcome> outcome;
+    int pagesShown = 0;
+    QObject::connect(window, &SpecimenExportWindow::finished, [&](SpecimenExporter::Outcome end, const QString&) {
+        outcome = end;
+        pagesShown = window->progressBar()->value();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kEventuallyMs));
+    EXPECT_EQ(*outcome, SpecimenExporter::Outcome::written);
+    EXPECT_EQ(pagesShown, 3);
+
+    const QString path = documents() + QStringLiteral("/visible.pdf");
+    EXPECT_EQ(head(path, 4), QByteArray("%PDF"));
+    EXPECT_EQ(revealed, QStringList { path });
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().first, QStringLiteral("Planche de spécimen enregistrée : ") + path);
+    EXPECT_FALSE(notices.first().second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, kEventuallyMs)); // closed and deleted
+
+    // The panel cancelled: no window, nothing written.
+    EXPECT_EQ(SpecimenSavePanel::presentWithProgress(nullptr, families, QString(), hooks(std::nullopt)), nullptr);
+}
+
+TEST_F(SpecimenSavePanelTest, aCancelledExportLeavesNeitherTheSheetNorATemporary)
+{
+    QList<std::pair<QString, bool>> notices;
+    SpecimenSavePanel::Hooks chosen = hooks(QStringLiteral("long.pdf"));
+    chosen.notify = [&](const QString& text, bool isError) { notices.append({ text, isError }); };
+    const QList<FontFamily> families(400, fixtureFamily);
+
+    QPointer<SpecimenExportWindow> window
+        = SpecimenSavePanel::presentWithProgress(nullptr, families, QString(), chosen);
+    ASSERT_TRUE(window);
+    std::optional<SpecimenExporter::Outcome> outcome;
+    int pagesDone = 0;
+    QObject::connect(window, &SpecimenExportWindow::finished, [&](SpecimenExporter::Outcome end, const QString&) {
+        outcome = end;
+        pagesDone = window->pagesDone();
+    });
+    // The window keeps being served while the pages are written: its progress moves.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->progressBar()->value() >= 1; }, kEventuallyMs));
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, kEventuallyMs));
+    EXPECT_EQ(*outcome, SpecimenExporter::Outcome::cancelled);
+    EXPECT_LT(pagesDone, 400);
+
+    EXPECT_TRUE(QDir(documents()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(revealed.isEmpty());
+    EXPECT_TRUE(notices.isEmpty());
 }

@@ -194,6 +194,10 @@ TEST_F(GoogleFontCardTest, clickSelectsTheFamilyAndTheInfoLinesDescribeIt)
     GoogleFontFamily alone = family;
     alone.designers.clear();
     EXPECT_EQ(GoogleFontCard::cardInfo(alone), QStringLiteral("Manuscrite · 18 styles"));
+    // One style is said in the singular ("1 styles" was shown).
+    alone.variants = { "400" };
+    EXPECT_EQ(GoogleFontCard::cardInfo(alone), QStringLiteral("Manuscrite · 1 style"));
+    EXPECT_EQ(GoogleFontCard::rowInfo(alone), QStringLiteral("Manuscrite · 1 style"));
 
     markInstalled(family.family);
     auto row = card(family, true);

@@ -128,9 +128,9 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
     EXPECT_EQ(view->content(), Content::noMatch);
     EXPECT_EQ(view->noMatchView()->title(), QStringLiteral("Aucune famille"));
     EXPECT_EQ(view->noMatchView()->description(), QStringLiteral("Aucune famille ne correspond à ces critères."));
-    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("3 familles · 0 installées"));
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("3 familles · 0 installée"));
     markInstalled(QStringLiteral("Beta"));
-    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("3 familles · 1 installées"));
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("3 familles · 1 installée"));
     EXPECT_EQ(namesOf(view->shown()), QStringList { "Beta" });
     EXPECT_EQ(view->content(), Content::grid);
 
@@ -283,7 +283,7 @@ TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome
     EXPECT_EQ(card->shownAction(), GoogleFontCard::Action::installed);
     EXPECT_TRUE(card->installedLabel()->isVisible());
     EXPECT_FALSE(card->progressBar()->isVisible());
-    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 familles · 1 installées"));
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 familles · 1 installée"));
 
     // No answer for the other family: the error beside "Installer", nothing installed.
     GoogleFontCard* failing = cardOf(absent.family);
@@ -316,7 +316,7 @@ TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(registry.unregisterCalls, QList<QStringList> { { folder + QStringLiteral("/SlashSans-Regular.ttf") } });
     EXPECT_TRUE(cardOf(slashed.family)->installButton()->isVisible());
-    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 familles · 0 installées"));
+    EXPECT_EQ(view->countsLabel()->text(), QStringLiteral("2 familles · 0 installée"));
 }
 
 // The whole road in the main window: the sidebar brings a new pane, the down arrow walks it with

@@ -1,5 +1,6 @@
 // The Google waterfall, comparison and family inspector.
 #include "ui/google/GoogleCompare.h"
+#include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/google/GoogleWaterfall.h"
@@ -179,6 +180,44 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
     ASSERT_NE(inspector.pageButton(), nullptr);
     QTest::mouseClick(inspector.pageButton(), Qt::LeftButton);
     EXPECT_EQ(pages.urls, QList<QUrl> { QUrl(QStringLiteral("https://fonts.google.com/specimen/Lora")) });
+}
+
+// The inspector offered "Installer" for a family whose card said "Déjà sur cet ordinateur": it follows the
+// card's rule, state for state.
+TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
+{
+    const GoogleFontFamily lora = make({ .family = QStringLiteral("Lora") });
+    GoogleInspector inspector(*state, renderer, lora);
+    inspector.resize(300, 800);
+    inspector.show();
+    const auto shown = [&] {
+        QStringList parts;
+        for (const auto& [name, widget] :
+            std::initializer_list<std::pair<const char*, QWidget*>> { { "installing", inspector.installingProgress() },
+                { "installed", inspector.installedLabel() }, { "inLibrary", inspector.inLibraryLabel() },
+                { "reveal", inspector.revealButton() }, { "install", inspector.installButton() } }) {
+            if (widget->isVisible())
+                parts.append(QLatin1String(name));
+        }
+        return parts.join(QLatin1Char(' '));
+    };
+    using Action = GoogleFontCard::Action;
+    EXPECT_EQ(GoogleFontCard::action(*state, lora), Action::install);
+    EXPECT_EQ(shown(), QStringLiteral("install"));
+
+    installLibrary(QStringList { lora.family });
+    EXPECT_EQ(GoogleFontCard::action(*state, lora), Action::inLibrary);
+    EXPECT_EQ(shown(), QStringLiteral("inLibrary reveal"));
+    EXPECT_EQ(
+        inspector.inLibraryLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Déjà sur cet ordinateur"));
+    QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
+    EXPECT_EQ(state->selectedFamily(), lora.family);
+
+    state->setGoogleInstallProgress(AppState::ProgressMap { { lora.family, 0.5 } });
+    EXPECT_EQ(shown(), QStringLiteral("installing"));
+    state->setGoogleInstallProgress({});
+    markInstalled(lora.family);
+    EXPECT_EQ(shown(), QStringLiteral("installed reveal"));
 }
 
 } // namespace

@@ -155,7 +155,7 @@ TEST_F(MenuBarPickerTest, aClickAppliesToTheHostInFrontAndReportsInTheFooter)
     runner.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->recents().isEmpty(); }, kEventuallyMs));
     EXPECT_EQ(state->recents(), QStringList { "Alpha" });
-    EXPECT_EQ(picker->feedback(), QStringLiteral("Appliquée à 1 éléments dans Photoshop"));
+    EXPECT_EQ(picker->feedback(), QStringLiteral("Appliquée à 1 élément dans Photoshop"));
     EXPECT_EQ(picker->statusLine()->text(), *picker->feedback());
     EXPECT_TRUE(runner.sources().last().contains(QLatin1String("Alpha-Regular")));
     // With the search emptied, the favourite first, then the recent family.

@@ -319,7 +319,7 @@ TEST_F(IdentifyViewTest, theDropZoneShowsFailuresAndTheGoogleChoice)
 
     // Turning the switch on with an empty catalogue offers to prepare it, not yet possible.
     EXPECT_EQ(named<QLabel>(view.get(), "catalogueCount").first()->text(),
-        QStringLiteral("0 familles que vous n'avez pas forcément."));
+        QStringLiteral("0 famille que vous n'avez pas forcément."));
     named<QAbstractButton>(view.get(), "googleSwitch").first()->click();
     EXPECT_TRUE(view->session().searchGoogle());
     QPushButton* prepare = named<QPushButton>(view.get(), "prepareButton").value(0);

@@ -2,15 +2,18 @@
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 
 #include "FakeScheduler.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTest>
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
@@ -60,13 +63,38 @@ TEST(Field, rowWithoutCopyHasLabelAndValueOnly)
     EXPECT_EQ(field.layout()->count(), 2);
     EXPECT_EQ(field.labelWidget()->text(), QStringLiteral("Famille"));
     EXPECT_EQ(field.labelWidget()->width(), Field::kLabelWidth);
-    EXPECT_EQ(field.valueWidget()->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(field.valueWidget()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_EQ(field.valueWidget()->text(), QStringLiteral("<i>Inter</i>"));
 
     field.resize(400, 40);
     field.show();
     EXPECT_EQ(field.valueWidget()->x(), Field::kLabelWidth + Field::kSpacing);
     EXPECT_EQ(field.valueWidget()->width(), 400 - Field::kLabelWidth - Field::kSpacing);
+}
+
+// A long unbroken value wraps over several lines; selected by a drag and copied, it comes out whole,
+// without the breaks of its wrapping.
+TEST(Field, aWrappedValueIsSelectedAndCopiedAsItIs)
+{
+    const QString version = QStringLiteral("Version 2.042;GOOG;noto-emoji:20231129:7f49a00d523ae5f94e52fd9f9a39bac9cf65f958");
+    Field field({ "FieldTest", "Version" }, version, false, false);
+    field.resize(260, 200);
+    field.show();
+    QApplication::processEvents();
+    SelectableText* value = field.valueWidget();
+    ASSERT_GE(value->height(), 2 * QFontMetrics(value->font()).height());
+    EXPECT_LE(value->geometry().right(), field.width());
+
+    QTest::mousePress(value, Qt::LeftButton, {}, QPoint(0, 2));
+    QTest::mouseMove(value, QPoint(value->width() - 1, value->height() - 2));
+    QTest::mouseRelease(value, Qt::LeftButton, {}, QPoint(value->width() - 1, value->height() - 2));
+    EXPECT_EQ(value->selectedText(), version);
+    value->setFocus();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), version);
+
+    QTest::mouseDClick(value, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(value->selectedText(), version);
 }
 
 TEST(Field, copyButtonCarriesItsHoverHelp)

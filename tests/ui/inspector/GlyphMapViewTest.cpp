@@ -74,7 +74,7 @@ TEST_F(GlyphMapViewTest, headerCountsZeroWhileReadingThenTheListedCharacters)
     EXPECT_EQ(sheet.size(), QSize(GlyphMapView::kWidth, GlyphMapView::kHeight));
     EXPECT_EQ(sheet.familyLabel()->text(), QStringLiteral("Glyphora Grid"));
     EXPECT_TRUE(sheet.loading());
-    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("0 caractères · 163 glyphes"));
+    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("0 caractère · 163 glyphes"));
     EXPECT_TRUE(sheet.progress()->isVisible());
     EXPECT_FALSE(sheet.grid()->isVisible());
 
@@ -97,7 +97,7 @@ TEST_F(GlyphMapViewTest, aFaceThatCannotBeOpenedListsNothing)
     GlyphMapView& sheet = open(missing);
     waitForList();
     EXPECT_TRUE(sheet.scalars().isEmpty());
-    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("0 caractères · 163 glyphes"));
+    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("0 caractère · 163 glyphes"));
     EXPECT_EQ(sheet.grid()->itemCount(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/MiniSwitch.h"
+#include "ui/widgets/SelectableText.h"
 
 #include "Eventually.h"
 #include "InspectorFixture.h"
@@ -21,6 +22,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QScrollBar>
 
 using namespace inspector_test;
 
@@ -331,6 +333,76 @@ TEST_F(InspectorContentTest, glyphButtonOpensTheGlyphMapWhenThereIsOne)
     EXPECT_FALSE(column.showAllGlyphs());
 }
 
+// Noto Color Emoji's version string, one unbroken token, pushed the column past its pane: the tag field,
+// the apply rows and the texts were cut on the right. Values wrap anywhere when they must.
+TEST_F(InspectorContentTest, aLongUnbrokenValueWrapsAndTheColumnNeverGrowsWiderThanItsPane)
+{
+    FontRecord face = record(QStringLiteral("Lonely-Regular"));
+    face.version = QStringLiteral("Version 2.042;GOOG;noto-emoji:20231129:7f49a00d523ae5f94e52fd9f9a39bac9cf65f958");
+    face.foundry = QString(60, QLatin1Char('F'));
+    face.filePath
+        = QStringLiteral("/usr/share/fonts/truetype/") + QString(90, QLatin1Char('x')) + QStringLiteral(".ttf");
+    face.copyrightNotice = QString(120, QLatin1Char('c'));
+    InspectorContent& column = show(face, fakePanels());
+    const int paneWidth = column.viewport()->width();
+    ASSERT_GT(paneWidth, 200);
+    EXPECT_EQ(column.widget()->width(), paneWidth);
+    for (const QWidget* child : column.widget()->findChildren<QWidget*>()) {
+        if (!child->isVisible())
+            continue;
+        const QRect shown(child->mapTo(column.widget(), QPoint()), child->size());
+        EXPECT_LE(shown.right(), paneWidth)
+            << child->metaObject()->className() << " " << child->objectName().toStdString();
+    }
+    const SelectableText* version = nullptr;
+    for (const SelectableText* value : column.placeWidget(Place::identity)->findChildren<SelectableText*>()) {
+        if (value->text() == face.version)
+            version = value;
+    }
+    ASSERT_TRUE(version);
+    EXPECT_GE(version->height(), 2 * version->fontMetrics().lineSpacing());
+}
+
+// After a click on a similar font far down the column, the new face stayed scrolled mid-list.
+TEST_F(InspectorContentTest, anotherFaceIsShownFromTheTopAndTheSameFaceUpdatedKeepsItsPlace)
+{
+    InspectorContent& column = show(record(QStringLiteral("StudioSans-Regular")), fakePanels());
+    column.resize(320, 300);
+    QApplication::processEvents();
+    // The samples set in the faces give their rows their heights: the column settles once they are drawn.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QList<QueuedSampleLabel*> samples = column.widget()->findChildren<QueuedSampleLabel*>();
+            return std::all_of(samples.cbegin(), samples.cend(),
+                [](const QueuedSampleLabel* sample) { return !sample->isVisible() || sample->hasSample(); });
+        },
+        kEventuallyMs));
+    QScrollBar* scroll = column.verticalScrollBar();
+    // Then the column's last layout requests: the range stops changing.
+    int lastMaximum = -1;
+    int steady = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            steady = scroll->maximum() == lastMaximum ? steady + 1 : 0;
+            lastMaximum = scroll->maximum();
+            return steady >= 3;
+        },
+        kEventuallyMs));
+    ASSERT_GT(scroll->maximum(), 0);
+    const int midway = scroll->maximum() / 2;
+    scroll->setValue(midway);
+
+    FontRecord updated = column.record();
+    updated.version = QStringLiteral("Version 2.000");
+    column.setRecord(updated);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->value(), midway);
+
+    column.setRecord(record(QStringLiteral("Lonely-Regular")));
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->value(), 0);
+}
+
 TEST_F(InspectorContentTest, factSectionsOfAFace)
 {
     FontRecord face = record(QStringLiteral("Lonely-Regular"));
@@ -363,7 +435,7 @@ TEST_F(InspectorContentTest, factSectionsOfAFace)
     };
 
     EXPECT_EQ(
-        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 0 LANGUES"));
+        static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 0 LANGUE"));
     EXPECT_TRUE(label(Place::coverage, "limitedCoverage")->isVisible());
     EXPECT_EQ(label(Place::coverage, "limitedCoverage")->text(),
         QStringLiteral("Couverture limitée : police de symboles ou jeu partiel."));
@@ -380,8 +452,10 @@ TEST_F(InspectorContentTest, factSectionsOfAFace)
     EXPECT_TRUE(column.revealButton()->isVisible());
     EXPECT_EQ(column.revealButton()->text(), QStringLiteral("Afficher dans le gestionnaire de fichiers"));
     EXPECT_EQ(column.revealButton()->property("symbol").toString(), QStringLiteral("folder"));
-    EXPECT_TRUE(label(Place::file, "filePath")->isVisible());
-    EXPECT_EQ(label(Place::file, "filePath")->text(), face.filePath);
+    const auto* path = column.placeWidget(Place::file)->findChild<SelectableText*>(QStringLiteral("filePath"));
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(path->isVisible());
+    EXPECT_EQ(path->text(), face.filePath);
 
     // A web licence, two languages, every flag, no copyright, no file.
     face.fsType = 0;
@@ -402,7 +476,7 @@ TEST_F(InspectorContentTest, factSectionsOfAFace)
         (QStringList { QStringLiteral("Variable"), QStringLiteral("Couleur"), QStringLiteral("Mono"),
             QStringLiteral("Italique") }));
     EXPECT_FALSE(column.revealButton()->isVisible());
-    EXPECT_FALSE(label(Place::file, "filePath")->isVisible());
+    EXPECT_FALSE(column.placeWidget(Place::file)->findChild<SelectableText*>(QStringLiteral("filePath"))->isVisible());
     EXPECT_EQ(
         static_cast<Section2*>(column.placeWidget(Place::coverage))->title(), QStringLiteral("SUPPORTE 2 LANGUES"));
     EXPECT_FALSE(label(Place::coverage, "limitedCoverage")->isVisible());

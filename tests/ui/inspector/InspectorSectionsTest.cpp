@@ -232,7 +232,7 @@ TEST(InspectorSections, columnAndActivationTable)
         EXPECT_EQ(InspectorSections::activation(c.state, c.folder), c.shown);
     }
     EXPECT_EQ(InspectorSections::facesTitle(9), QStringLiteral("9 graisses"));
-    EXPECT_EQ(InspectorSections::coverageTitle(0), QStringLiteral("Supporte 0 langues"));
+    EXPECT_EQ(InspectorSections::coverageTitle(0), QStringLiteral("Supporte 0 langue"));
 }
 
 TEST(InspectorView, chooserTable)

@@ -114,7 +114,9 @@ TEST_F(OpenTypePanelTest, listsTheFacesFeaturesWithNothingOnAtFirst)
     EXPECT_EQ(symbolOf(common), QStringLiteral("square"));
     ASSERT_NE(common->findChild<QLabel*>(QStringLiteral("optionDefault")), nullptr);
     EXPECT_EQ(common->findChild<QLabel*>(QStringLiteral("optionDefault"))->text(), QStringLiteral("défaut"));
-    EXPECT_EQ(row(1, 3)->findChild<QLabel*>(QStringLiteral("optionDefault")), nullptr);
+    EXPECT_TRUE(common->findChild<QLabel*>(QStringLiteral("optionDefault"))->isVisibleTo(common));
+    const QLabel* notDefault = row(1, 3)->findChild<QLabel*>(QStringLiteral("optionDefault"));
+    EXPECT_TRUE(!notDefault || !notDefault->isVisibleTo(row(1, 3)));
     EXPECT_EQ(symbolOf(row(6, 0)), QStringLiteral("circle"));
     EXPECT_EQ(row(35, 2)->findChild<QLabel*>(QStringLiteral("optionName"))->text(), QStringLiteral("Rounded forms"));
     EXPECT_NE(panel->optionRow(tag("salt"), 3), nullptr);
@@ -196,6 +198,41 @@ TEST_F(OpenTypePanelTest, settingsStayAcrossFacesButAFaceWithoutFeaturesShowsOnl
     EXPECT_TRUE(features.resetButton()->isVisible());
     EXPECT_EQ(symbolOf(row(35, 2)), QStringLiteral("checkmark.square.fill"));
     EXPECT_EQ(features.featuredFont(26).features, (FaceRenderer::FeatureValues { { "ss01", 1 }, { "salt", 2 } }));
+}
+
+// Stepping through the library rebuilt every feature block and row at each face (most of the widgets the
+// inspector made per switch): the blocks and rows are kept and refilled.
+TEST_F(OpenTypePanelTest, anotherFaceRefillsTheBlocksAndRowsWithoutMakingWidgets)
+{
+    FontRecord other = withFeatures();
+    other.postScriptName = QStringLiteral("Other-Regular");
+    const OpenTypeFeatures::Feature few { 36, QStringLiteral("Variantes contextuelles"), false,
+        { { 0, QStringLiteral("Variantes contextuelles"), true },
+            { 1, QStringLiteral("Sans variantes contextuelles") } } };
+    OpenTypePanel& features = make(withFeatures(), [few](const FontRecord& record) {
+        OpenTypeFeatures::Loaded loaded = OpenTypeFeatures::load(record);
+        if (record.postScriptName == QLatin1String("Other-Regular"))
+            loaded.features = { few };
+        return loaded;
+    });
+    waitForFeatures();
+    const qsizetype made = features.findChildren<QWidget*>().size();
+
+    showFace(other);
+    EXPECT_EQ(features.findChildren<QWidget*>().size(), made);
+    EXPECT_EQ(features.optionRow(6, 0), nullptr);
+    ASSERT_NE(row(36, 1), nullptr);
+    EXPECT_TRUE(row(36, 1)->isVisible());
+    EXPECT_EQ(row(36, 1)->findChild<QLabel*>(QStringLiteral("optionName"))->text(),
+        QStringLiteral("Sans variantes contextuelles"));
+    EXPECT_TRUE(row(36, 0)->findChild<QLabel*>(QStringLiteral("optionDefault"))->isVisibleTo(row(36, 0)));
+    QTest::mouseClick(row(36, 1), Qt::LeftButton);
+    EXPECT_EQ(symbolOf(row(36, 1)), QStringLiteral("checkmark.square.fill"));
+
+    showFace(withFeatures());
+    EXPECT_EQ(features.findChildren<QWidget*>().size(), made);
+    EXPECT_EQ(row(35, 2)->findChild<QLabel*>(QStringLiteral("optionName"))->text(), QStringLiteral("Rounded forms"));
+    EXPECT_EQ(symbolOf(row(1, 2)), QStringLiteral("square"));
 }
 
 } // namespace

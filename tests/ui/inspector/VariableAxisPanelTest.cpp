@@ -16,9 +16,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -181,6 +186,46 @@ TEST(DoubleSlider, mapsItsStepsOntoTheRange)
     slider.setValue(0);
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved.at(0).at(0).toDouble(), 30);
+}
+
+// Scrolling the inspector over an axis slider used to move the axis and stop the column: the wheel is
+// the column's until the slider is given the focus.
+TEST(DoubleSlider, theWheelScrollsTheColumnUnlessTheSliderHasFocus)
+{
+    QScrollArea column;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    // The field before the slider takes the window's first focus, as the tag field does in the inspector.
+    layout->addWidget(new QLineEdit);
+    auto* slider = new DoubleSlider;
+    slider->setDoubleRange(30, 84);
+    slider->setDoubleValue(57);
+    layout->addWidget(slider);
+    layout->addSpacing(2000);
+    column.setWidget(content);
+    column.resize(300, 300);
+    column.show();
+    QApplication::setActiveWindow(&column);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+    QSignalSpy moved(slider, &DoubleSlider::doubleValueMoved);
+
+    const auto turnWheel = [&] {
+        const QPoint at = slider->rect().center();
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+    };
+    turnWheel();
+    EXPECT_EQ(moved.size(), 0);
+    EXPECT_EQ(slider->doubleValue(), 57);
+    EXPECT_FALSE(slider->hasFocus());
+    EXPECT_GT(column.verticalScrollBar()->value(), 0);
+
+    slider->setFocus();
+    ASSERT_TRUE(slider->hasFocus());
+    turnWheel();
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_NE(slider->doubleValue(), 57);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/ProminentButton.h"
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
@@ -16,6 +17,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <future>
 
@@ -122,6 +124,36 @@ TEST_F(DuplicatesViewTest, theIntroShowsItsWholeDescriptionCentred)
     EXPECT_NEAR(centre, view->width() / 2, 2);
 }
 
+// "Lancer l'analyse" stood some 300 px below the description (below the fold of a 1000 px screen): the
+// description's height had been measured before the pane had its width. The pane is made here as the
+// browser makes it, inside a window already on screen.
+TEST_F(DuplicatesViewTest, theStartButtonSitsRightUnderTheDescriptionInAWindowAlreadyShown)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    window.resize(700, 900);
+    window.show();
+    QApplication::processEvents();
+    auto* view = new DuplicatesView(renderer, &window);
+    layout->addWidget(view);
+    view->show();
+    QTest::qWait(50);
+
+    QLabel* description = nullptr;
+    for (QLabel* label : view->intro()->findChildren<QLabel*>()) {
+        if (label->text() == view->intro()->description())
+            description = label;
+    }
+    auto* start = view->findChild<QAbstractButton*>(QStringLiteral("startButton"));
+    ASSERT_TRUE(description && start);
+    // As tall as its text wrapped at its width, measured apart from the label.
+    const QRect text = description->fontMetrics().boundingRect(
+        QRect(0, 0, description->width(), 100000), Qt::TextWordWrap | Qt::AlignHCenter, description->text());
+    EXPECT_NEAR(description->height(), text.height(), 4);
+    const int gap = start->mapTo(view, QPoint()).y() - description->mapTo(view, QPoint(0, description->height())).y();
+    EXPECT_EQ(gap, ContentUnavailableView::kSpacing);
+}
+
 TEST_F(DuplicatesViewTest, startingShowsTheStagesThenTheSummarySectionsAndUnreadableFiles)
 {
     hold = true;
@@ -131,6 +163,7 @@ TEST_F(DuplicatesViewTest, startingShowsTheStagesThenTheSummarySectionsAndUnread
     auto* start = view->intro()->findChild<QPushButton*>(QStringLiteral("startButton"));
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->text(), QStringLiteral("Lancer l'analyse"));
+    EXPECT_TRUE(qobject_cast<ProminentButton*>(start));
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(view->scanningView()->isVisible());
     EXPECT_TRUE(
@@ -161,7 +194,7 @@ TEST_F(DuplicatesViewTest, startingShowsTheStagesThenTheSummarySectionsAndUnread
     QWidget* identical = named(results, "section").at(2);
     EXPECT_EQ(named(identical, "groupRow").size(), 60);
     EXPECT_EQ(identical->findChild<QLabel*>(QStringLiteral("total"))->text(), QStringLiteral("61"));
-    EXPECT_EQ(identical->findChild<QLabel*>(QStringLiteral("more"))->text(), QStringLiteral("… et 1 autres cas"));
+    EXPECT_EQ(identical->findChild<QLabel*>(QStringLiteral("more"))->text(), QStringLiteral("… et 1 autre cas"));
     // 30 of the 31 unreadable paths, the header giving 31.
     QWidget* broken = results->findChild<QWidget*>(QStringLiteral("brokenSection"));
     ASSERT_NE(broken, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/ProminentButton.h"
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
@@ -140,7 +141,7 @@ TEST_F(LibraryManagerViewTest, notMigratedSheetShowsThePlanOnceItIsComputed)
     // Before the plan: the explainer and the analysis line, no start button yet.
     EXPECT_TRUE(child<QWidget>(view, "analysing"));
     EXPECT_FALSE(child<QPushButton>(view, "startButton"));
-    EXPECT_TRUE(child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("Vos 0 familles")));
+    EXPECT_TRUE(child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("Vos polices (0 famille) apparaissent")));
     EXPECT_TRUE(child<QLabel>(view, "explainerText")
                     ->text()
                     .startsWith(QStringLiteral(
@@ -162,7 +163,7 @@ TEST_F(LibraryManagerViewTest, fileListShowsAtMost400Rows)
         int rows;
         QString more;
     };
-    const Case cases[] = { { 400, 400, {} }, { 401, 400, QStringLiteral("… et 1 autres") },
+    const Case cases[] = { { 400, 400, {} }, { 401, 400, QStringLiteral("… et 1 autre") },
         { 1000, 400, QStringLiteral("… et 600 autres") } };
     for (const Case& c : cases) {
         auto view = open(planOf(c.files));
@@ -207,6 +208,8 @@ TEST_F(LibraryManagerViewTest, backupNeedsTwiceTheSizeBelowTheFreeSpace)
         SCOPED_TRACE(testing::Message() << c.files << " files, free " << c.freeSpace << ", backup " << c.backup);
         EXPECT_EQ(child<QWidget>(*view, "spaceWarning")->isVisibleTo(view.get()), c.warning);
         EXPECT_EQ(child<QPushButton>(*view, "startButton")->isEnabled(), c.startEnabled);
+        // The prominent style, whose disabled look differs from its enabled one.
+        EXPECT_TRUE(qobject_cast<ProminentButton*>(child<QPushButton>(*view, "startButton")));
     }
 }
 
@@ -337,7 +340,7 @@ TEST_F(LibraryManagerViewTest, migratedSheetOffersTheTakeOverWhileFilesRemain)
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->property("isError").toBool());
     EXPECT_EQ(child<QLabel>(*box, "resultText")->text(),
-        QStringLiteral("1 fichiers déplacés et réactivés. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
+        QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
                        "disponible sur le périphérique."));
     // The figures follow the folder as the move left it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return plansMade == plans + 1; }, kEventuallyMs));

@@ -345,7 +345,7 @@ TEST_F(SettingsViewTest, theLibraryRowCountsFamiliesAndFacesAndShowsTheIndexPath
 {
     auto updater = updaterWith(Feed::none);
     auto shown = window(*updater);
-    EXPECT_EQ(child<QLabel>(shown.get(), "libraryCounts")->text(), QStringLiteral("0 familles · 0 graisses"));
+    EXPECT_EQ(child<QLabel>(shown.get(), "libraryCounts")->text(), QStringLiteral("0 famille · 0 graisse"));
     auto* path = child<QLabel>(shown.get(), "indexPath");
     EXPECT_EQ(path->text(), FontIndexStore::defaultURL());
     EXPECT_TRUE(path->text().startsWith(sandbox.root())) << path->text().toStdString();

@@ -22,16 +22,24 @@
 
 namespace {
 
-// The tables installed by the test, taken out again when it ends.
+// Each test starts without tables and installs its own; when it ends, the program's French tables that
+// every test runs with are back.
 class InstalledTables {
 public:
+    InstalledTables() { removeAll(); }
     ~InstalledTables()
+    {
+        removeAll();
+        Localization::installTranslator(*qApp, Localization::Language::French);
+    }
+
+private:
+    static void removeAll()
     {
         for (QTranslator* translator : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly)) {
             QCoreApplication::removeTranslator(translator);
             delete translator;
         }
-        Localization::setInterfaceLanguage(Localization::Language::French);
     }
 };
 

@@ -407,7 +407,7 @@ TEST_F(SidebarTest, theFooterCountsFamiliesAndFaces)
 {
     EXPECT_EQ(sidebar->footerLabel()->text(), QStringLiteral("5 familles · 6 graisses"));
     AppStateLibraryTestAccess::install(state(), library_test::records({ { .family = kAlpha } }));
-    EXPECT_EQ(sidebar->footerLabel()->text(), QStringLiteral("1 familles · 1 graisses"));
+    EXPECT_EQ(sidebar->footerLabel()->text(), QStringLiteral("1 famille · 1 graisse"));
 }
 
 // Not an assertion: with GLYPHORA_SIDEBAR_PICTURE set to a path, the sidebar over the fixture library is

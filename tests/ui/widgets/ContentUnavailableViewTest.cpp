@@ -2,15 +2,31 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+const QString kLongDescription = QStringLiteral(
+    "Glyphora lit directement les fichiers de vos dossiers de polices, et non l'index, pour trouver les conflits de "
+    "nom PostScript, les fichiers identiques et les versions qui se chevauchent.");
+
 QLabel* descriptionLabel(const ContentUnavailableView& view)
 {
     for (QLabel* label : view.findChildren<QLabel*>()) {
         if (label->text() == view.description())
+            return label;
+    }
+    return nullptr;
+}
+
+QLabel* titleLabel(const ContentUnavailableView& view)
+{
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == view.title())
             return label;
     }
     return nullptr;
@@ -39,23 +55,65 @@ TEST(ContentUnavailableView, descriptionWrapsWholeAndCentredAtEveryWidth)
     }
 }
 
-// An empty state whose description comes later (an error not known yet) starts with none.
-TEST(ContentUnavailableView, anEmptyDescriptionTakesNoHeightUntilItIsSet)
+// "Réessayer" of the Adobe pane and "Lancer l'analyse" of the duplicates pane stood 200 to 300 px below
+// their text: the description's height had been measured at the width of a pane not laid out yet. Here,
+// as in those panes, the view is made inside its pane (at a child's first size), the pane joins a window
+// already on screen, and the window lays it out.
+TEST(ContentUnavailableView, actionsSitRightUnderTheDescriptionOnceThePaneHasItsFinalWidth)
+{
+    for (const int width : { 1000, 700, 320 }) {
+        SCOPED_TRACE(width);
+        QWidget window;
+        auto* windowLayout = new QVBoxLayout(&window);
+        window.resize(width, 900);
+        window.show();
+        QApplication::processEvents();
+
+        auto* pane = new QWidget(&window);
+        auto* stack = new QStackedLayout(pane);
+        auto* view = new ContentUnavailableView(QStringLiteral("doc.on.doc"), QStringLiteral("Ménage"), pane);
+        view->setDescription(kLongDescription);
+        QPushButton* action = view->addAction(QStringLiteral("Lancer l'analyse"));
+        stack->addWidget(view);
+        windowLayout->addWidget(pane);
+        pane->show();
+        QApplication::processEvents();
+
+        QLabel* description = descriptionLabel(*view);
+        QLabel* title = titleLabel(*view);
+        ASSERT_TRUE(description && title);
+        EXPECT_EQ(description->height(), description->heightForWidth(description->width()));
+        EXPECT_EQ(action->geometry().top() - description->geometry().bottom() - 1, ContentUnavailableView::kSpacing);
+        EXPECT_EQ(description->geometry().top() - title->geometry().bottom() - 1, ContentUnavailableView::kSpacing);
+        EXPECT_LE(std::abs(action->geometry().center().x() - view->rect().center().x()), 1);
+        // One block, centred vertically: as much room above the symbol as below the button.
+        QRect block;
+        for (QWidget* child : view->findChildren<QWidget*>())
+            block = block.united(child->geometry());
+        EXPECT_LE(std::abs((block.top() - view->rect().top()) - (view->rect().bottom() - block.bottom())), 2);
+    }
+}
+
+// An empty state whose description comes later (an error not known yet) starts with none, and the
+// description takes its place in the block once it is set.
+TEST(ContentUnavailableView, anEmptyDescriptionTakesNoRoomUntilItIsSet)
 {
     ContentUnavailableView view(QStringLiteral("wifi.exclamationmark"), QStringLiteral("Catalogue indisponible"));
+    QPushButton* action = view.addAction(QStringLiteral("Réessayer"));
     view.resize(600, 400);
     view.show();
     QApplication::processEvents();
-    QLabel* label = nullptr;
-    for (QLabel* candidate : view.findChildren<QLabel*>()) {
-        if (candidate->wordWrap())
-            label = candidate;
-    }
-    ASSERT_TRUE(label);
-    EXPECT_EQ(label->maximumHeight(), 0);
+    QLabel* title = titleLabel(view);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(action->geometry().top() - title->geometry().bottom() - 1, ContentUnavailableView::kSpacing);
+
     view.setDescription(QStringLiteral("Google Fonts ne répond pas."));
-    EXPECT_GT(label->maximumHeight(), 0);
-    EXPECT_EQ(label->maximumHeight(), label->heightForWidth(label->maximumWidth()));
+    QApplication::processEvents();
+    QLabel* description = descriptionLabel(view);
+    ASSERT_TRUE(description);
+    EXPECT_TRUE(description->isVisible());
+    EXPECT_EQ(description->height(), description->heightForWidth(description->width()));
+    EXPECT_EQ(action->geometry().top() - description->geometry().bottom() - 1, ContentUnavailableView::kSpacing);
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Texts made of several counts, each with its own plural form, said the same wherever they are shown.
+namespace CountTexts {
+
+// "%n familles · %n graisses" of the whole library (the sidebar's footer, the Settings window).
+QString familiesAndFaces(qsizetype families, qsizetype faces);
+
+} // namespace CountTexts

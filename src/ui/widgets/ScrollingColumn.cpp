@@ -1,0 +1,34 @@
+#include "ui/widgets/ScrollingColumn.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QWheelEvent>
+
+namespace ScrollingColumn {
+
+QAbstractScrollArea* enclosing(const QWidget* widget)
+{
+    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent))
+            return area;
+        if (parent->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+bool forwardWheel(const QWidget* widget, QWheelEvent* event)
+{
+    QAbstractScrollArea* column = enclosing(widget);
+    if (!column)
+        return false;
+    QWidget* viewport = column->viewport();
+    QWheelEvent scroll(viewport->mapFromGlobal(event->globalPosition()), event->globalPosition(), event->pixelDelta(),
+        event->angleDelta(), event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+        event->pointingDevice());
+    QCoreApplication::sendEvent(viewport, &scroll);
+    event->accept();
+    return true;
+}
+
+} // namespace ScrollingColumn
