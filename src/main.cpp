@@ -1,4 +1,5 @@
 #include "platform/Localization.h"
+#include "platform/MemoryRelease.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    MemoryRelease::limitHeaps();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);

@@ -17,8 +17,17 @@ void trimHeaps()
     // Every arena, free pages inside it included, not only the top of the main heap.
     malloc_trim(0);
 }
+
+void capArenas(int count)
+{
+    mallopt(M_ARENA_MAX, count);
+}
 #else
 void trimHeaps()
+{
+}
+
+void capArenas(int)
 {
 }
 #endif
@@ -26,6 +35,11 @@ void trimHeaps()
 } // namespace
 
 namespace MemoryRelease {
+
+void limitHeaps()
+{
+    capArenas(kHeapCount);
+}
 
 void releaseFreeMemory()
 {

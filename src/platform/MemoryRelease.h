@@ -5,6 +5,16 @@
 // burst of sample rendering, most of the resident heap can be freed memory that only a release returns.
 namespace MemoryRelease {
 
+// Caps the number of heaps at kHeapCount. By default the C library gives a thread that finds every heap
+// busy a heap of its own, up to eight per core, and memory freed in a heap stays there for that heap's
+// next requests: the sample threads, the work pools and Qt's own threads end up with dozens of heaps,
+// each holding what its threads last freed (measured on 20,000 families: 28 heaps, 140 to 210 MB free
+// inside them after a scroll, against 60 to 75 MB with two). Call it first thing in main, before any
+// thread starts; the benchmarks that stand for the program call it the same way.
+void limitHeaps();
+
+constexpr int kHeapCount = 2;
+
 // Releases now, on the calling thread; on a large heap this takes a few milliseconds. Safe from any
 // thread.
 void releaseFreeMemory();
