@@ -5,6 +5,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <mutex>
+#include <vector>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -32,6 +35,19 @@ void capArenas(int)
 }
 #endif
 
+// Never destroyed, like the steps: a release may run on a pool thread while the process exits.
+std::mutex& stepsMutex()
+{
+    static auto* const mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::function<void()>>& steps()
+{
+    static auto* const list = new std::vector<std::function<void()>>;
+    return *list;
+}
+
 } // namespace
 
 namespace MemoryRelease {
@@ -41,8 +57,21 @@ void limitHeaps()
     capArenas(kHeapCount);
 }
 
+void addReleaseStep(std::function<void()> step)
+{
+    const std::lock_guard lock(stepsMutex());
+    steps().push_back(std::move(step));
+}
+
 void releaseFreeMemory()
 {
+    std::vector<std::function<void()>> run;
+    {
+        const std::lock_guard lock(stepsMutex());
+        run = steps();
+    }
+    for (const std::function<void()>& step : run)
+        step();
     trimHeaps();
 }
 
