@@ -5,10 +5,15 @@
 #include <QByteArray>
 #include <QFile>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // The process's peak resident memory so far, in KiB.
@@ -30,6 +35,35 @@ inline double residentMegabytes()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+// What the C library's heaps hold for the program and what they keep free for reuse (resident or not),
+// over all its heaps; zero where the C library does not say.
+struct HeapUse {
+    double inUseMB = 0;
+    double freeMB = 0;
+    int heaps = 0;
+};
+
+inline HeapUse heapUse()
+{
+    HeapUse use;
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    use.inUseMB = double(info.uordblks + info.hblkhd) / 1048576.0;
+    use.freeMB = double(info.fordblks) / 1048576.0;
+    use.heaps = int(info.arena > 0);
+    // mallinfo2 sums the heaps (the C library's arenas); malloc_info's XML lists them, one <heap> each.
+    char* text = nullptr;
+    size_t length = 0;
+    if (FILE* stream = open_memstream(&text, &length)) {
+        malloc_info(0, stream);
+        std::fclose(stream);
+        use.heaps = int(QByteArray(text, qsizetype(length)).count("<heap nr="));
+        std::free(text);
+    }
+#endif
+    return use;
 }
 
 // The machine's one-minute load average, as /proc/loadavg says it: figures taken beside other work

@@ -12,7 +12,7 @@
 // start and at most while scrolling, main-thread time per frame while scrolling top to bottom at a
 // steady 60 Hz pace (median and p99; target p99 under 8 ms, a frame at 120 Hz), and resident memory
 // (cached samples included) after the scroll (target 200 MB at most) and again after 30 s idle (target
-// 180 MB at most). Then the
+// 180 MB at most), each with what the C library's heaps hold in use and keep free. Then the
 // time from a change of the filters to the browser showing the new families (a search of one letter, of
 // three letters, a class filter; median of several, target under 8 ms, the next frame at 120 Hz). HOME
 // and the XDG folders point into a temporary folder for the whole run, so the user's own index, settings
@@ -22,6 +22,7 @@
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/FaceRenderer.h"
+#include "platform/MemoryRelease.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "ui/browser/BrowserView.h"
@@ -117,6 +118,9 @@ void reportMemory(const char* name, const char* when, double targetMB, const Fac
     std::printf("%s: resident memory %s %.0f MB (target <= %.0f: %s), of which cached samples %.1f MB (%d)\n", name,
         when, resident, targetMB, resident <= targetMB ? "met" : "missed",
         renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
+    const HeapUse heap = heapUse();
+    std::printf("%s: heap %s: %.1f MB in use, %.1f MB free inside it, %d heaps\n", name, when, heap.inUseMB,
+        heap.freeMB, heap.heaps);
 }
 
 // The time from setting the filters to the browser having painted the families they leave: the model
@@ -258,6 +262,8 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
 
 int main(int argc, char** argv)
 {
+    // As the program does before anything else.
+    MemoryRelease::limitHeaps();
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("BrowserBench: no temporary folder, nothing measured\n");

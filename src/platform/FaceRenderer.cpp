@@ -1,6 +1,7 @@
 #include "platform/FaceRenderer.h"
 
 #include "platform/CharacterFallback.h"
+#include "platform/MemoryRelease.h"
 #include "platform/RegularFile.h"
 #include "platform/TextLayout.h"
 
@@ -12,12 +13,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <list>
 #include <mutex>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
+#include FT_MODULE_H
 #include FT_COLOR_H
 #include FT_MULTIPLE_MASTERS_H
 #include FT_OUTLINE_H
@@ -28,32 +33,94 @@
 
 namespace {
 
-// Faces opened by one thread. Bumping the generation makes every thread drop its faces at its next use.
+// Open faces from before this generation are closed instead of lent again (files replaced on disk).
 std::atomic<quint64> g_faceGeneration { 1 };
 
-// Each open face also holds FreeType's and HarfBuzz's copies of its tables (some 350 KB on average):
-// a sample thread keeps the faces of about one screen's worth of its work, not more.
-constexpr int kFacesPerThread = 8;
+// Idle faces stay open for the next render on any thread, within both of these: each face holds its
+// file's bytes (when read into memory) and FreeType's own structures (some 1 MB for a CJK collection
+// member, whose file is mapped), and HarfBuzz's copies of its tables. Faces in use do not count: they
+// are the renders' own, at most a few per render thread.
+constexpr int kIdleFaces = 16;
+constexpr qint64 kIdleFaceBytes = 6ll * 1024 * 1024;
 // Font files up to this size are read into memory rather than mapped. Mapping and unmapping a file per
 // face (every family of a library is a new face) serialises the sample threads on the kernel's
 // address-space lock and TLB shootdowns: measured on 1,900 faces, seven threads opened mapped faces
 // only 1.7 times faster than one, and in-memory faces 4 times faster. Bigger files (CJK collections)
 // are still mapped, since reading 20 MB to draw one line would cost more.
 constexpr qint64 kReadWholeFileLimit = 2ll * 1024 * 1024;
-// What the in-memory faces of one thread may hold; the least recently used go first beyond it.
-constexpr qint64 kFaceBytesPerThread = 6ll * 1024 * 1024;
 // A sample never grows past this many device pixels on a side: a pathological text is clipped, not
 // allowed to allocate gigabytes.
 constexpr int kMaxImageSide = 16384;
 // No bitmap glyph is larger than this many pixels a side (16 MB decoded), whatever its strike says.
 constexpr int kMaxBitmapGlyphSide = 2048;
 
+// FreeType's allocations for one library, counted, so that an idle face's cost is known. Each block
+// carries its size in front of it (FreeType does not give it back when freeing).
+struct CountedMemory {
+    FT_MemoryRec_ record {};
+    qint64 bytes = 0;
+
+    static constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+    CountedMemory()
+    {
+        record.user = this;
+        record.alloc = allocate;
+        record.free = release;
+        record.realloc = reallocate;
+    }
+
+    static CountedMemory& of(FT_Memory memory) { return *static_cast<CountedMemory*>(memory->user); }
+
+    static void* allocate(FT_Memory memory, long size)
+    {
+        auto* block = static_cast<unsigned char*>(std::malloc(kHeader + std::size_t(size)));
+        if (!block)
+            return nullptr;
+        std::memcpy(block, &size, sizeof size);
+        of(memory).bytes += size;
+        return block + kHeader;
+    }
+
+    static void release(FT_Memory memory, void* pointer)
+    {
+        if (!pointer)
+            return;
+        auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+        long size = 0;
+        std::memcpy(&size, block, sizeof size);
+        of(memory).bytes -= size;
+        std::free(block);
+    }
+
+    static void* reallocate(FT_Memory memory, long, long size, void* pointer)
+    {
+        if (!pointer)
+            return allocate(memory, size);
+        auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+        long previous = 0;
+        std::memcpy(&previous, block, sizeof previous);
+        auto* grown = static_cast<unsigned char*>(std::realloc(block, kHeader + std::size_t(size)));
+        if (!grown)
+            return nullptr;
+        std::memcpy(grown, &size, sizeof size);
+        of(memory).bytes += size - previous;
+        return grown + kHeader;
+    }
+};
+
+// One face with a FreeType library of its own (a few KB), so that it can be lent to any thread: FreeType
+// only asks that a library's faces be created and destroyed one at a time, and that one face be used by
+// one thread at a time, which the pool's lending ensures.
 struct OpenFace {
     FaceLocation location;
     QByteArray data; // the file's bytes, when read into memory; outlives the face
     MemoryFont memory; // the font drawn, when it is held in memory
+    CountedMemory freetypeMemory;
+    FT_Library library = nullptr;
     FT_Face face = nullptr;
     hb_font_t* font = nullptr;
+    quint64 generation = 0;
     bool scalable = true;
     bool hasColorLayers = false;
     const FT_Color* palette = nullptr;
@@ -65,6 +132,7 @@ struct OpenFace {
     FT_F26Dot6 appliedPpem = -1;
     int appliedStrike = -1;
     double strikeFactor = 1;
+    qint64 idleCost = 0; // cost() when it was given back, while it waits idle in the pool
 
     OpenFace() = default;
     OpenFace(const OpenFace&) = delete;
@@ -75,112 +143,161 @@ struct OpenFace {
             hb_font_destroy(font);
         if (face)
             FT_Done_Face(face);
+        if (library)
+            FT_Done_Library(library);
     }
+
+    // What keeping it open costs: the file's bytes and FreeType's structures.
+    qint64 cost() const { return data.size() + freetypeMemory.bytes; }
 };
 
-class ThreadFaces {
-public:
-    static ThreadFaces& local()
-    {
-        thread_local ThreadFaces faces;
-        return faces;
+std::unique_ptr<OpenFace> openFace(const FaceLocation& location, const MemoryFont& memory)
+{
+    auto opened = std::make_unique<OpenFace>();
+    opened->location = location;
+    opened->memory = memory;
+    opened->generation = g_faceGeneration.load(std::memory_order_relaxed);
+    if (FT_New_Library(&opened->freetypeMemory.record, &opened->library) != 0) {
+        opened->library = nullptr;
+        return nullptr;
     }
-
-    ~ThreadFaces()
-    {
-        m_faces.clear();
-        if (m_library)
-            FT_Done_FreeType(m_library);
-    }
-
-    FT_Library library() const { return m_library; }
-
-    // A face from its file, or from the memory font when one is given (the location is then empty).
-    // Shared, so that the faces of one sample (the requested face and its fallbacks) stay open while
-    // opening one more pushes the oldest out of the list.
-    std::shared_ptr<OpenFace> open(const FaceLocation& location, const MemoryFont& memory = {})
-    {
-        const quint64 generation = g_faceGeneration.load(std::memory_order_relaxed);
-        if (generation != m_generation) {
-            m_faces.clear();
-            m_bytes = 0;
-            m_generation = generation;
-        }
-        for (auto it = m_faces.begin(); it != m_faces.end(); ++it) {
-            if ((*it)->location == location && (*it)->memory == memory) {
-                m_faces.splice(m_faces.begin(), m_faces, it);
-                return m_faces.front();
-            }
-        }
-        if (!m_library && FT_Init_FreeType(&m_library) != 0) {
-            m_library = nullptr;
-            return nullptr;
-        }
-        auto opened = std::make_shared<OpenFace>();
-        opened->location = location;
-        opened->memory = memory;
+    FT_Add_Default_Modules(opened->library);
+    FT_Set_Default_Properties(opened->library);
+    FT_Error error = 0;
+    if (!memory.isNull()) {
+        // Shares the font's bytes; its other holders never change them.
+        opened->data = memory.bytes();
+        error = FT_New_Memory_Face(opened->library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
+            static_cast<FT_Long>(opened->data.size()), 0, &opened->face);
+    } else {
         // A font of a watched folder may have been swapped for a FIFO since it was listed: never waited on.
-        std::optional<RegularFile> file;
-        if (memory.isNull()) {
-            file = RegularFile::open(location.filePath);
-            if (!file->isOpen())
-                return nullptr;
-        }
-        FT_Error error = 0;
-        if (!memory.isNull()) {
-            // Shares the font's bytes; its other holders never change them.
-            opened->data = memory.bytes();
-            error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
-                static_cast<FT_Long>(opened->data.size()), 0, &opened->face);
-        } else if (file->size() <= kReadWholeFileLimit) {
-            std::optional<QByteArray> bytes = file->readAll(kReadWholeFileLimit);
-            if (!bytes || bytes->size() != file->size())
+        RegularFile file = RegularFile::open(location.filePath);
+        if (!file.isOpen())
+            return nullptr;
+        if (file.size() <= kReadWholeFileLimit) {
+            std::optional<QByteArray> bytes = file.readAll(kReadWholeFileLimit);
+            if (!bytes || bytes->size() != file.size())
                 return nullptr;
             opened->data = std::move(*bytes);
-            error = FT_New_Memory_Face(m_library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
+            error = FT_New_Memory_Face(opened->library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
                 static_cast<FT_Long>(opened->data.size()), location.faceIndex, &opened->face);
         } else {
             const QByteArray path = QFile::encodeName(location.filePath);
-            error = FT_New_Face(m_library, path.constData(), location.faceIndex, &opened->face);
+            error = FT_New_Face(opened->library, path.constData(), location.faceIndex, &opened->face);
         }
-        file.reset();
-        if (error != 0) {
-            opened->face = nullptr;
+    }
+    if (error != 0) {
+        opened->face = nullptr;
+        return nullptr;
+    }
+    FT_Face face = opened->face;
+    opened->scalable = FT_IS_SCALABLE(face);
+    if (!opened->scalable && face->num_fixed_sizes <= 0)
+        return nullptr;
+    FT_ULong colrLength = 0;
+    opened->hasColorLayers = FT_Load_Sfnt_Table(face, TTAG_COLR, 0, nullptr, &colrLength) == 0 && colrLength > 0;
+    FT_Palette_Data paletteData {};
+    if (opened->hasColorLayers && FT_Palette_Data_Get(face, &paletteData) == 0 && paletteData.num_palettes > 0) {
+        FT_Color* palette = nullptr;
+        if (FT_Palette_Select(face, 0, &palette) == 0) {
+            opened->palette = palette;
+            opened->paletteSize = paletteData.num_palette_entries;
+        }
+    }
+    opened->hasEllipsis = FT_Get_Char_Index(face, 0x2026) != 0;
+    opened->font = hb_ft_font_create_referenced(face);
+    if (!opened->font)
+        return nullptr;
+    return opened;
+}
+
+// The faces open in the process. A render borrows each face it draws with for as long as it draws, so
+// a face is used by one thread at a time; given back, it waits idle for the next render that asks for
+// it, on whatever thread. Two renders asking for one face at once each get a copy of their own. Idle
+// faces are kept within kIdleFaces and kIdleFaceBytes, those given back longest ago closed first, and
+// all closed when the program releases its free memory after a pause (MemoryRelease), so that a paused
+// program keeps no face open.
+class FacePool {
+public:
+    static FacePool& shared()
+    {
+        // Never destroyed: a render thread may still give a face back while the process exits.
+        static FacePool* const pool = [] {
+            auto* created = new FacePool;
+            MemoryRelease::addReleaseStep([created] { created->closeIdle(); });
+            return created;
+        }();
+        return *pool;
+    }
+
+    // A face from its file, or from the memory font when one is given (the location is then empty); it
+    // returns to the pool when the last copy of the pointer goes.
+    std::shared_ptr<OpenFace> borrow(const FaceLocation& location, const MemoryFont& memory = {})
+    {
+        std::unique_ptr<OpenFace> face = takeIdle(location, memory);
+        if (!face)
+            face = openFace(location, memory);
+        if (!face)
             return nullptr;
+        return std::shared_ptr<OpenFace>(face.release(), [this](OpenFace* returned) { giveBack(returned); });
+    }
+
+    void closeIdle()
+    {
+        std::list<std::unique_ptr<OpenFace>> closing;
+        {
+            std::lock_guard lock(m_mutex);
+            closing.swap(m_idle);
+            m_idleBytes = 0;
         }
-        FT_Face face = opened->face;
-        opened->scalable = FT_IS_SCALABLE(face);
-        if (!opened->scalable && face->num_fixed_sizes <= 0)
-            return nullptr;
-        FT_ULong colrLength = 0;
-        opened->hasColorLayers = FT_Load_Sfnt_Table(face, TTAG_COLR, 0, nullptr, &colrLength) == 0 && colrLength > 0;
-        FT_Palette_Data paletteData {};
-        if (opened->hasColorLayers && FT_Palette_Data_Get(face, &paletteData) == 0 && paletteData.num_palettes > 0) {
-            FT_Color* palette = nullptr;
-            if (FT_Palette_Select(face, 0, &palette) == 0) {
-                opened->palette = palette;
-                opened->paletteSize = paletteData.num_palette_entries;
-            }
-        }
-        opened->hasEllipsis = FT_Get_Char_Index(face, 0x2026) != 0;
-        opened->font = hb_ft_font_create_referenced(face);
-        if (!opened->font)
-            return nullptr;
-        m_bytes += opened->data.size();
-        m_faces.push_front(std::move(opened));
-        while (m_faces.size() > 1 && (m_faces.size() > kFacesPerThread || m_bytes > kFaceBytesPerThread)) {
-            m_bytes -= m_faces.back()->data.size();
-            m_faces.pop_back();
-        }
-        return m_faces.front();
     }
 
 private:
-    ThreadFaces() = default;
-    FT_Library m_library = nullptr;
-    std::list<std::shared_ptr<OpenFace>> m_faces;
-    qint64 m_bytes = 0;
-    quint64 m_generation = 0;
+    FacePool() = default;
+
+    std::unique_ptr<OpenFace> takeIdle(const FaceLocation& location, const MemoryFont& memory)
+    {
+        std::list<std::unique_ptr<OpenFace>> closing;
+        std::lock_guard lock(m_mutex);
+        const quint64 generation = g_faceGeneration.load(std::memory_order_relaxed);
+        for (auto it = m_idle.begin(); it != m_idle.end();) {
+            if ((*it)->generation != generation) {
+                m_idleBytes -= (*it)->idleCost;
+                closing.splice(closing.end(), m_idle, it++);
+                continue;
+            }
+            if ((*it)->location == location && (*it)->memory == memory) {
+                m_idleBytes -= (*it)->idleCost;
+                std::unique_ptr<OpenFace> face = std::move(*it);
+                m_idle.erase(it);
+                return face;
+            }
+            ++it;
+        }
+        return nullptr;
+    }
+
+    void giveBack(OpenFace* returned)
+    {
+        std::unique_ptr<OpenFace> face(returned);
+        if (face->generation != g_faceGeneration.load(std::memory_order_relaxed))
+            return;
+        // Its cost is read here, while no render uses it.
+        face->idleCost = face->cost();
+        std::list<std::unique_ptr<OpenFace>> closing;
+        std::lock_guard lock(m_mutex);
+        m_idleBytes += face->idleCost;
+        m_idle.push_front(std::move(face));
+        while (!m_idle.empty() && (int(m_idle.size()) > kIdleFaces || m_idleBytes > kIdleFaceBytes)) {
+            m_idleBytes -= m_idle.back()->idleCost;
+            closing.splice(closing.end(), m_idle, std::prev(m_idle.end()));
+        }
+        // Faces close after the lock is let go (the list above is destroyed last).
+    }
+
+    std::mutex m_mutex;
+    std::list<std::unique_ptr<OpenFace>> m_idle; // front = given back last
+    qint64 m_idleBytes = 0;
 };
 
 hb_tag_t tagOf(const QByteArray& tag)
@@ -217,7 +334,7 @@ bool applyVariations(OpenFace& open, int namedInstance, const FaceRenderer::Axis
                 }
                 FT_Set_Var_Design_Coordinates(open.face, mm->num_axis, coords.data());
             }
-            FT_Done_MM_Var(ThreadFaces::local().library(), mm);
+            FT_Done_MM_Var(open.library, mm);
         }
     }
     open.appliedVariations = values;
@@ -296,9 +413,11 @@ bool mapsText(FT_Face face, QStringView text)
 
 hb_buffer_t* sharedBuffer()
 {
-    thread_local hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_clear_contents(buffer);
-    return buffer;
+    // Destroyed with its thread: sample threads come and go with the pool's expiry.
+    thread_local const std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(
+        hb_buffer_create(), hb_buffer_destroy);
+    hb_buffer_clear_contents(buffer.get());
+    return buffer.get();
 }
 
 // Shapes in the requested face (faces[0]). As the platform's text drawing does, the characters it does
@@ -408,7 +527,7 @@ private:
             if (m_faces[i]->location == location)
                 return static_cast<int>(i);
         }
-        std::shared_ptr<OpenFace> open = ThreadFaces::local().open(location);
+        std::shared_ptr<OpenFace> open = FacePool::shared().borrow(location);
         if (!open || !prepareFace(*open, FaceRenderer::Request {}, m_devicePixels))
             return 0;
         m_faces.push_back(std::move(open));
@@ -577,7 +696,7 @@ QImage tinted(const QImage& mask, QRgb color)
 
 // Copies a FreeType bitmap into a piece: grey levels become an Alpha8 mask, BGRA becomes premultiplied
 // ARGB32 (the same bytes on a little-endian machine, but copied by value to stay byte-order safe).
-bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
+bool pieceFromBitmap(FT_Library library, const FT_Bitmap& bitmap, Piece& piece)
 {
     const int width = static_cast<int>(bitmap.width);
     const int height = static_cast<int>(bitmap.rows);
@@ -600,8 +719,8 @@ bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
     const FT_Bitmap* source = &bitmap;
     int levels = 256;
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-        if (FT_Bitmap_Convert(ThreadFaces::local().library(), &bitmap, &gray, 1) != 0) {
-            FT_Bitmap_Done(ThreadFaces::local().library(), &gray);
+        if (FT_Bitmap_Convert(library, &bitmap, &gray, 1) != 0) {
+            FT_Bitmap_Done(library, &gray);
             return false;
         }
         source = &gray;
@@ -611,7 +730,7 @@ bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
     }
     piece.image = QImage(width, height, QImage::Format_Alpha8);
     if (piece.image.isNull()) {
-        FT_Bitmap_Done(ThreadFaces::local().library(), &gray);
+        FT_Bitmap_Done(library, &gray);
         return false;
     }
     for (int y = 0; y < height; ++y) {
@@ -624,7 +743,7 @@ bool pieceFromBitmap(const FT_Bitmap& bitmap, Piece& piece)
                 out[x] = static_cast<uchar>(std::min(255, row[x] * 255 / (levels - 1)));
         }
     }
-    FT_Bitmap_Done(ThreadFaces::local().library(), &gray);
+    FT_Bitmap_Done(library, &gray);
     return true;
 }
 
@@ -712,7 +831,7 @@ void rasteriseGlyph(OpenFace& open, FT_UInt index, double x, double y, QRgb text
                 return;
             Piece piece;
             piece.color = color;
-            if (pieceFromBitmap(slot->bitmap, piece)) {
+            if (pieceFromBitmap(open.library, slot->bitmap, piece)) {
                 piece.topLeft = QPoint(penX + slot->bitmap_left, penY - slot->bitmap_top);
                 pieces.push_back(std::move(piece));
             }
@@ -722,7 +841,7 @@ void rasteriseGlyph(OpenFace& open, FT_UInt index, double x, double y, QRgb text
             // Checked again on what was loaded: the metrics-only load may not have seen every kind of strike.
             if (static_cast<int>(slot->bitmap.width) > limit || static_cast<int>(slot->bitmap.rows) > limit)
                 return;
-            if (!pieceFromBitmap(slot->bitmap, piece))
+            if (!pieceFromBitmap(open.library, slot->bitmap, piece))
                 return;
             const double factor = open.strikeFactor;
             if (!scalePiece(piece, factor))
@@ -814,7 +933,7 @@ std::optional<ShapedText> shapeRequest(const FaceRenderer::Request& request, con
 {
     if (!location.isValid() && request.memoryFont.isNull())
         return std::nullopt;
-    std::shared_ptr<OpenFace> open = ThreadFaces::local().open(location, request.memoryFont);
+    std::shared_ptr<OpenFace> open = FacePool::shared().borrow(location, request.memoryFont);
     if (!open)
         return std::nullopt;
     const double ratio = ratioOf(request);

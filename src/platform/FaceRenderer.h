@@ -23,9 +23,12 @@
 // Characters the face does not map are drawn, as the platform's text drawing does, in a fallback face at
 // the same size: fontconfig's best match for them, else the application font (CharacterFallback).
 //
-// Thread-safe. FreeType faces are never shared between threads: every thread keeps its own FT_Library
-// and a small LRU of the faces it opened. Rendered samples go into one LRU cache shared by all threads
-// (a mutex around a hash), so the main thread can pick up what a worker rendered without locking a face.
+// Thread-safe. A FreeType face is never used by two threads at once: each open face has a FreeType
+// library of its own and is lent to one render at a time by a pool shared by every thread and every
+// renderer, which keeps a bounded number of idle faces open for the next render (so a large CJK face is
+// opened once, not once per thread) and closes them when the program releases memory after a pause
+// (MemoryRelease). Rendered samples go into one LRU cache shared by all threads (a mutex around a hash),
+// so the main thread can pick up what a worker rendered without locking a face.
 // Asking for the same request again gives the same image while it stays cached.
 //
 // A face that cannot be opened draws the text in the application's default font (QPainter on a QImage,
@@ -119,7 +122,7 @@ public:
     void setCacheLimits(CacheLimits limits);
     int cachedSampleCount() const;
     qint64 cachedBytes() const;
-    // Drops every cached sample and makes every thread reopen its faces (files replaced on disk).
+    // Drops every cached sample and makes every render reopen its faces (files replaced on disk).
     void clearCaches();
 
 private:

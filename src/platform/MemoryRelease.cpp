@@ -5,13 +5,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <mutex>
+#include <vector>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 namespace {
-
-constexpr int kHeaps = 2;
 
 #ifdef __GLIBC__
 void trimHeaps()
@@ -19,11 +20,33 @@ void trimHeaps()
     // Every arena, free pages inside it included, not only the top of the main heap.
     malloc_trim(0);
 }
+
+void capArenas(int count)
+{
+    mallopt(M_ARENA_MAX, count);
+}
 #else
 void trimHeaps()
 {
 }
+
+void capArenas(int)
+{
+}
 #endif
+
+// Never destroyed, like the steps: a release may run on a pool thread while the process exits.
+std::mutex& stepsMutex()
+{
+    static auto* const mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<std::function<void()>>& steps()
+{
+    static auto* const list = new std::vector<std::function<void()>>;
+    return *list;
+}
 
 } // namespace
 
@@ -31,13 +54,24 @@ namespace MemoryRelease {
 
 void limitHeaps()
 {
-#ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, kHeaps);
-#endif
+    capArenas(kHeapCount);
+}
+
+void addReleaseStep(std::function<void()> step)
+{
+    const std::lock_guard lock(stepsMutex());
+    steps().push_back(std::move(step));
 }
 
 void releaseFreeMemory()
 {
+    std::vector<std::function<void()>> run;
+    {
+        const std::lock_guard lock(stepsMutex());
+        run = steps();
+    }
+    for (const std::function<void()>& step : run)
+        step();
     trimHeaps();
 }
 

@@ -22,8 +22,8 @@ namespace {
 
 constexpr qint64 kDrainBudgetNs = 4'000'000;
 constexpr int kWorkerNiceness = 10;
-// How long an idle sample thread waits for work before it ends (and closes the faces it holds); shorter
-// than the idle wait before the heap is released, so that the release finds their memory freed.
+// How long an idle sample thread waits for work before it ends; shorter than the idle wait before the
+// heap is released, so that the release finds what the ended threads held freed.
 constexpr int kWorkerExpiryMs = 20000;
 static_assert(kWorkerExpiryMs < MemoryRelease::kIdleDelayMs);
 
@@ -233,8 +233,8 @@ QThreadPool* SampleRenderQueue::defaultPool()
         created->setObjectName(QStringLiteral("samples"));
         created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         created->setThreadPriority(QThread::LowPriority);
-        // Idle threads keep their open faces warm for the next scroll, and close them with their thread
-        // once the user has left the browser alone for a while; the heap is released after that.
+        // Idle threads end once the user has left the browser alone for a while; the heap is released
+        // after that, and the renderer's idle faces are closed with it.
         created->setExpiryTimeout(kWorkerExpiryMs);
         return created;
     }();

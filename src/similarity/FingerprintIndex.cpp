@@ -2,6 +2,7 @@
 
 #include "core/FontIndexStore.h"
 #include "core/ScriptCoverage.h"
+#include "platform/MemoryRelease.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Text.h"
 #include "platform/WorkPools.h"
@@ -127,7 +128,8 @@ bool isAsRecorded(const FontRecord& face)
 
 // One build's loop, shared by the workers of the index's pool and the task that waits for them.
 struct FingerprintIndex::Job {
-    QList<FontRecord> pending;
+    QList<FontRecord> records; // shared with the library's list, never copied
+    std::vector<qsizetype> pending; // positions in records of the faces to compute
     Compute compute;
     // Queues a progress value to the main thread; called by the workers.
     std::function<void(double)> report;
@@ -146,9 +148,9 @@ struct FingerprintIndex::Job {
             if (cancelled.load() || WorkPools::isStopping())
                 break;
             const qsizetype index = next.fetch_add(1);
-            if (index >= pending.size())
+            if (index >= qsizetype(pending.size()))
                 break;
-            const FontRecord& face = pending.at(index);
+            const FontRecord& face = records.at(pending[size_t(index)]);
             std::optional<QList<float>> vector = compute(face);
             const bool made = vector.has_value();
             const bool missed = !made && isAsRecorded(face);
@@ -290,26 +292,29 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     setProgress(0);
 
     // The faces without a vector are picked off the main thread: over a large library the walk would
-    // hold up the window's first frames. The vectors go along as a shared copy.
+    // hold up the window's first frames. The vectors go along as a shared copy; the faces picked are
+    // positions in the records, which the job shares rather than copies (a copy of every record of a
+    // large library would be tens of megabytes for the length of the build).
     QPointer<FingerprintIndex> self(this);
-    QFuture<QList<FontRecord>> picking
-        = QtConcurrent::run(m_utilityPool, [records = std::move(records), vectors = m_vectors, misses = m_misses] {
-              QList<FontRecord> pending;
-              for (const FontRecord& record : records) {
+    QFuture<std::vector<qsizetype>> picking
+        = QtConcurrent::run(m_utilityPool, [records, vectors = m_vectors, misses = m_misses] {
+              std::vector<qsizetype> pending;
+              for (qsizetype i = 0; i < records.size(); ++i) {
+                  const FontRecord& record = records.at(i);
                   const QString name = canonical(record.postScriptName);
                   if (vectors.contains(name))
                       continue;
                   const auto miss = misses.constFind(name);
                   if (miss != misses.constEnd() && *miss == fileOf(record))
                       continue;
-                  pending.append(record);
+                  pending.push_back(i);
               }
               return pending;
           });
-    QList<FontRecord> pending = co_await picking;
+    std::vector<qsizetype> pending = co_await picking;
     if (!self)
         co_return;
-    if (pending.isEmpty()) {
+    if (pending.empty()) {
         setProgress(1);
         setIsBuilding(false);
         co_return;
@@ -317,6 +322,7 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
 
     const quint64 number = ++m_buildNumber;
     auto job = std::make_shared<Job>();
+    job->records = std::move(records);
     job->pending = std::move(pending);
     job->compute = m_compute;
     job->report = [self, number](double progress) {
@@ -328,7 +334,7 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
             },
             Qt::QueuedConnection);
     };
-    job->workers = int(std::min<qsizetype>(m_pool->maxThreadCount(), job->pending.size()));
+    job->workers = int(std::min<qsizetype>(m_pool->maxThreadCount(), qsizetype(job->pending.size())));
     m_job = job;
     // The workers are started here, so that the waiting task never touches the pool, which goes with
     // the index.
@@ -356,6 +362,8 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
         if (!self)
             co_return;
     }
+    // Every worker opened faces and drew glyphs: what they freed stays resident until released.
+    MemoryRelease::releaseInBackground();
     setIsBuilding(false);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/FaceRenderer.h"
+#include "platform/MemoryRelease.h"
 
 #include "Sandbox.h"
 
@@ -14,6 +15,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -466,6 +468,37 @@ TEST(FaceRenderer, threadsRenderTheSameImagesAsTheMainThread)
         requests, [&](const FaceRenderer::Request& r) { return parallel.render(r).image; });
     for (int i = 0; i < requests.size(); ++i)
         EXPECT_EQ(images[i], serial.render(requests[i]).image) << i;
+}
+
+// Open faces are lent to one render at a time, on whatever thread, and a memory release closes only those
+// left idle: releases running beside renders on several threads take no face from under a render, and a
+// face they closed opens again for the next render, which draws the same image.
+TEST(FaceRenderer, memoryReleasesBesideRendersCloseOnlyIdleFaces)
+{
+    QList<FaceRenderer::Request> requests;
+    const char* files[] = { "plain-regular.ttf", "plain-bold.ttf", "mono.ttf", "color.ttf", "collection.ttc" };
+    for (int i = 0; i < 300; ++i)
+        requests.append(
+            request(fixture(files[i % 5], i % 5 == 4 ? 1 : 0), QStringLiteral("Lent %1").arg(i), 14 + i % 5));
+    // Limits that keep no sample: every request draws.
+    const FaceRenderer::CacheLimits nothingKept { 0, 0 };
+    FaceRenderer serial(nothingKept);
+    QList<QImage> expected;
+    for (const FaceRenderer::Request& r : requests)
+        expected.append(serial.render(r).image);
+
+    FaceRenderer parallel(nothingKept);
+    std::atomic<bool> rendering { true };
+    std::thread releases([&rendering] {
+        while (rendering.load())
+            MemoryRelease::releaseFreeMemory();
+    });
+    const QList<QImage> images = QtConcurrent::blockingMapped(
+        requests, [&](const FaceRenderer::Request& r) { return parallel.render(r).image; });
+    rendering.store(false);
+    releases.join();
+    for (int i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(images[i], expected[i]) << i;
 }
 
 TEST(FaceRenderer, sizesFromOutsideAreBoundedNotTrusted)
