@@ -17,6 +17,9 @@
 
 int main(int argc, char** argv)
 {
+    // A quit asked for while the program starts (a logout just after login) is kept until the event loop
+    // can honour it.
+    QuitSignals::catchEarly();
     MemoryRelease::limitHeaps();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);

@@ -216,7 +216,7 @@ std::unique_ptr<OpenFace> openFace(const FaceLocation& location, const MemoryFon
 // it, on whatever thread. Two renders asking for one face at once each get a copy of their own. Idle
 // faces are kept within kIdleFaces and kIdleFaceBytes, those given back longest ago closed first, and
 // all closed when the program releases its free memory after a pause (MemoryRelease), so that a paused
-// program keeps no face open.
+// program keeps no face open. Faces over fonts held in memory are never kept idle.
 class FacePool {
 public:
     static FacePool& shared()
@@ -281,6 +281,10 @@ private:
     {
         std::unique_ptr<OpenFace> face(returned);
         if (face->generation != g_faceGeneration.load(std::memory_order_relaxed))
+            return;
+        // A face over a font held in memory (a Google Fonts preview) closes once drawn: kept idle, it would
+        // keep that font alive after its store let it go.
+        if (!face->memory.isNull())
             return;
         // Its cost is read here, while no render uses it.
         face->idleCost = face->cost();

@@ -27,13 +27,14 @@ void onSignal(int signal)
 
 } // namespace
 
-QuitSignals::QuitSignals(QObject* parent)
-    : QObject(parent)
+void QuitSignals::catchEarly()
 {
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_pipe[0] >= 0)
         return;
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readSignals);
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
     for (size_t i = 0; i < kSignals.size(); ++i) {
         struct sigaction action { };
         action.sa_handler = &onSignal;
@@ -41,6 +42,16 @@ QuitSignals::QuitSignals(QObject* parent)
         action.sa_flags = SA_RESTART;
         ::sigaction(kSignals[i], &action, &g_previous[i]);
     }
+}
+
+QuitSignals::QuitSignals(QObject* parent)
+    : QObject(parent)
+{
+    catchEarly();
+    if (g_pipe[0] < 0)
+        return;
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readSignals);
 }
 
 QuitSignals::~QuitSignals()

@@ -12,6 +12,11 @@ class QuitSignals : public QObject {
     Q_OBJECT
 
 public:
+    // Catches the signals from now on, before any application object exists: a signal that comes while the
+    // program is still starting is kept in the pipe, and the instance made later reads it. Call first thing
+    // in main; the instance installs the handlers itself when nothing did.
+    static void catchEarly();
+
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;
     QuitSignals(const QuitSignals&) = delete;

@@ -15,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    QuitSignals::catchEarly();
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)
