@@ -16,9 +16,9 @@
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSubsets.h"
-#include "platform/FaceRenderer.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleFontsView.h"
 

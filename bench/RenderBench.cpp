@@ -7,8 +7,8 @@
 // Per-frame time is given as the main thread's own CPU time (what the target is about) and as wall time,
 // which also counts waiting for a core when the machine is busy.
 #include "BenchSupport.h"
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/BrowserLayout.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/browser/VirtualItemView.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ByteCount.h"
 #include "platform/FileManager.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"

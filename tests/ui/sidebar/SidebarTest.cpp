@@ -2,8 +2,8 @@
 
 #include "library/ActivationManager.h"
 #include "library/MigrationManifest.h"
-#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/RootView.h"
 #include "ui/sidebar/NamePromptDialog.h"
