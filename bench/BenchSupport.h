@@ -3,7 +3,10 @@
 // Small measuring helpers shared by the benchmark programs (header only: every .cpp here is a program).
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -92,4 +95,44 @@ inline double percentile(std::vector<double> values, double fraction)
     const auto index
         = static_cast<std::size_t>(std::min<double>(values.size() - 1, fraction * (values.size() - 1) + 0.5));
     return values[index];
+}
+
+// The main thread's time per frame of a run, in ms: its own CPU time (what the targets are about) and the
+// wall time, which also counts what other threads took from it.
+struct FrameTimes {
+    std::vector<double> cpu;
+    std::vector<double> wall;
+};
+
+// Times one frame's work on the calling thread into times; answers its wall time in nanoseconds.
+template <typename Work> qint64 timeFrame(FrameTimes& times, Work&& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = threadCpuMs();
+    work();
+    const qint64 spent = clock.nsecsElapsed();
+    times.cpu.push_back(threadCpuMs() - cpuStart);
+    times.wall.push_back(spent / 1e6);
+    return spent;
+}
+
+// Scrolls a view's bar top to bottom, step pixels a frame, at a steady 60 Hz: each frame moves the bar
+// and runs the event loop once, timed; then afterFrame notes what the frame left (the items realised)
+// and the rest of the frame is slept away, as a display would leave it.
+template <typename ScrollBar, typename AfterFrame>
+FrameTimes scrollAt60Hz(ScrollBar& bar, int step, AfterFrame&& afterFrame)
+{
+    constexpr qint64 kFrameNs = 16'666'667;
+    FrameTimes times;
+    for (int value = 0; value <= bar.maximum(); value += step) {
+        const qint64 spent = timeFrame(times, [&] {
+            bar.setValue(value);
+            QCoreApplication::processEvents();
+        });
+        afterFrame();
+        if (spent < kFrameNs)
+            QThread::usleep(static_cast<unsigned long>((kFrameNs - spent) / 1000));
+    }
+    return times;
 }

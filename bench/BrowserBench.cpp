@@ -21,10 +21,10 @@
 #include "app/AppState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
-#include "platform/FaceRenderer.h"
 #include "platform/MemoryRelease.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/browser/VirtualItemView.h"
@@ -187,24 +187,9 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double samplesMs = clock.nsecsElapsed() / 1e6;
 
-    std::vector<double> wall;
-    std::vector<double> cpu;
     int maxRealised = 0;
-    QScrollBar* bar = view.verticalScrollBar();
-    const qint64 frameBudgetNs = 16'666'667;
-    for (int value = 0; value <= bar->maximum(); value += step) {
-        QElapsedTimer frame;
-        frame.start();
-        const double cpuStart = threadCpuMs();
-        bar->setValue(value);
-        QCoreApplication::processEvents();
-        const qint64 spent = frame.nsecsElapsed();
-        cpu.push_back(threadCpuMs() - cpuStart);
-        wall.push_back(spent / 1e6);
-        maxRealised = std::max(maxRealised, view.realisedCount());
-        if (spent < frameBudgetNs)
-            QThread::usleep(static_cast<unsigned long>((frameBudgetNs - spent) / 1000));
-    }
+    const FrameTimes frames = scrollAt60Hz(
+        *view.verticalScrollBar(), step, [&] { maxRealised = std::max(maxRealised, view.realisedCount()); });
     // At the bottom, wait for the last screen's samples: scrolling must have filled them in.
     QElapsedTimer settle;
     settle.start();
@@ -220,11 +205,12 @@ void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, i
         firstPaintMs, firstPaintMs < 100 ? "met" : "missed", firstPaintCpuMs, samplesMs);
     std::printf("%s: items realised %d at start, at most %d while scrolling; %d item widgets for %lld families\n", name,
         realisedAtStart, maxRealised, view.createdWidgetCount(), static_cast<long long>(browser.model()->rowCount()));
-    const double p99 = percentile(cpu, 0.99);
+    const double p99 = percentile(frames.cpu, 0.99);
     std::printf("%s: %zu frames of %d px at 60 Hz, main thread per frame: CPU median %.2f ms, p99 %.2f ms "
                 "(target < 8: %s), max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",
-        name, cpu.size(), step, percentile(cpu, 0.5), p99, p99 < 8 ? "met" : "missed",
-        *std::max_element(cpu.begin(), cpu.end()), percentile(wall, 0.5), percentile(wall, 0.99));
+        name, frames.cpu.size(), step, percentile(frames.cpu, 0.5), p99, p99 < 8 ? "met" : "missed",
+        *std::max_element(frames.cpu.begin(), frames.cpu.end()), percentile(frames.wall, 0.5),
+        percentile(frames.wall, 0.99));
     std::printf("%s: samples of the last screen shown %.1f ms after the scroll ended\n", name, bottomSamplesMs);
     reportMemory(name, "after the scroll", kScrolledMemoryTargetMB, renderer);
 

@@ -9,8 +9,8 @@
 // under 16 ms). Nothing of the user's is read or written.
 #include "BenchSupport.h"
 #include "core/GlyphMapScan.h"
-#include "platform/FaceRenderer.h"
 #include "platform/FontFace.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/inspector/GlyphMapView.h"
 #include "ui/widgets/DoubleSlider.h"

@@ -16,9 +16,9 @@
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSubsets.h"
-#include "platform/FaceRenderer.h"
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleFontsView.h"
 
@@ -174,24 +174,9 @@ void scroll(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, in
     const int fitting
         = view.columnCount() * ((view.viewport()->height() + itemHeight - 1) / std::max(1, itemHeight) + 1);
 
-    std::vector<double> wall;
-    std::vector<double> cpu;
     int maxRealised = 0;
-    QScrollBar* bar = view.verticalScrollBar();
-    const qint64 frameBudgetNs = 16'666'667;
-    for (int value = 0; value <= bar->maximum(); value += step) {
-        QElapsedTimer frame;
-        frame.start();
-        const double cpuStart = threadCpuMs();
-        bar->setValue(value);
-        QCoreApplication::processEvents();
-        const qint64 spent = frame.nsecsElapsed();
-        cpu.push_back(threadCpuMs() - cpuStart);
-        wall.push_back(spent / 1e6);
-        maxRealised = std::max(maxRealised, view.realisedCount());
-        if (spent < frameBudgetNs)
-            QThread::usleep(static_cast<unsigned long>((frameBudgetNs - spent) / 1000));
-    }
+    const FrameTimes frames = scrollAt60Hz(
+        *view.verticalScrollBar(), step, [&] { maxRealised = std::max(maxRealised, view.realisedCount()); });
 
     std::printf("%s: %lld families, %d columns, content %d px, viewport %d x %d\n", name,
         static_cast<long long>(pane.shown().size()), view.columnCount(), view.contentHeight(), view.viewport()->width(),
@@ -202,11 +187,12 @@ void scroll(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, in
     std::printf("%s: items realised %d at start, at most %d while scrolling, for %d that the viewport holds; %d item "
                 "widgets made\n",
         name, realisedAtStart, maxRealised, fitting, view.createdWidgetCount());
-    const double p99 = percentile(cpu, 0.99);
+    const double p99 = percentile(frames.cpu, 0.99);
     std::printf("%s: %zu frames of %d px at 60 Hz, main thread per frame: CPU median %.2f ms, p99 %.2f ms "
                 "(target < 16: %s), max %.2f ms; wall median %.2f ms, p99 %.2f ms\n",
-        name, cpu.size(), step, percentile(cpu, 0.5), p99, p99 < 16 ? "met" : "missed",
-        *std::max_element(cpu.begin(), cpu.end()), percentile(wall, 0.5), percentile(wall, 0.99));
+        name, frames.cpu.size(), step, percentile(frames.cpu, 0.5), p99, p99 < 16 ? "met" : "missed",
+        *std::max_element(frames.cpu.begin(), frames.cpu.end()), percentile(frames.wall, 0.5),
+        percentile(frames.wall, 0.99));
     std::printf("%s: preview fonts held %lld; resident memory %.0f MB\n", name,
         static_cast<long long>(state.googlePreviews().descriptors().size()), residentMegabytes());
 }

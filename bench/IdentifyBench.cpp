@@ -10,9 +10,9 @@
 #include "core/FontFamily.h"
 #include "core/FontIndexer.h"
 #include "core/ScriptCoverage.h"
-#include "platform/FaceRenderer.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/TesseractRecognizer.h"
+#include "render/FaceRenderer.h"
 #include "similarity/ImageIdentify.h"
 
 #include "BenchSupport.h"

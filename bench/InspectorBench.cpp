@@ -12,10 +12,10 @@
 #include "app/AppState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
-#include "platform/FaceRenderer.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/shell/MainWindow.h"
@@ -66,9 +66,7 @@ struct WidgetWatch final : QObject {
     }
 };
 
-struct Figures {
-    std::vector<double> cpu;
-    std::vector<double> wall;
+struct Figures : FrameTimes {
     std::vector<double> widgets;
 };
 
@@ -77,16 +75,12 @@ Figures step(AppState& state, const QWidget& inspector, WidgetWatch& watch)
     Figures figures;
     for (int i = 0; i < kSteps; ++i) {
         watch.seen.clear();
-        QElapsedTimer clock;
-        clock.start();
-        const double cpuStart = threadCpuMs();
-        state.step(1);
-        QCoreApplication::processEvents();
-        // What the event loop would delete on its way round (the benchmark runs none of its own).
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const qint64 spent = clock.nsecsElapsed();
-        figures.cpu.push_back(threadCpuMs() - cpuStart);
-        figures.wall.push_back(spent / 1e6);
+        const qint64 spent = timeFrame(figures, [&] {
+            state.step(1);
+            QCoreApplication::processEvents();
+            // What the event loop would delete on its way round (the benchmark runs none of its own).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
         figures.widgets.push_back(watch.madeInside(&inspector));
         // The samples of this step arrive while the key repeats.
         QElapsedTimer pause;

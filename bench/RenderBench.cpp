@@ -7,8 +7,8 @@
 // Per-frame time is given as the main thread's own CPU time (what the target is about) and as wall time,
 // which also counts waiting for a core when the machine is busy.
 #include "BenchSupport.h"
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/BrowserLayout.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/browser/VirtualItemView.h"
@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
-#include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -235,24 +234,9 @@ void scrollBenchmark(const QList<FaceLocation>& faces, VirtualItemView::Mode mod
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double samplesMs = clock.nsecsElapsed() / 1e6;
 
-    std::vector<double> frames;
-    std::vector<double> frameCpu;
     int maxRealised = 0;
-    QScrollBar* bar = view.verticalScrollBar();
-    const qint64 frameBudgetNs = 16'666'667;
-    for (int value = 0; value <= bar->maximum(); value += step) {
-        QElapsedTimer frame;
-        frame.start();
-        const double cpuStart = threadCpuMs();
-        bar->setValue(value);
-        QCoreApplication::processEvents();
-        const qint64 spent = frame.nsecsElapsed();
-        frameCpu.push_back(threadCpuMs() - cpuStart);
-        frames.push_back(spent / 1e6);
-        maxRealised = std::max(maxRealised, view.realisedCount());
-        if (spent < frameBudgetNs)
-            QThread::usleep(static_cast<unsigned long>((frameBudgetNs - spent) / 1000));
-    }
+    const FrameTimes frames = scrollAt60Hz(
+        *view.verticalScrollBar(), step, [&] { maxRealised = std::max(maxRealised, view.realisedCount()); });
     const char* name = list ? "list" : "grid";
     std::printf("%s: %d items, %d columns, content %d px\n", name, kItems, view.columnCount(), view.contentHeight());
     std::printf(
@@ -261,9 +245,9 @@ void scrollBenchmark(const QList<FaceLocation>& faces, VirtualItemView::Mode mod
         realisedAtStart, maxRealised, view.createdWidgetCount(), kItems);
     std::printf("%s: %zu frames of %d px at 60 Hz, main thread per frame: CPU median %.2f ms, p99 %.2f ms "
                 "(target < 16), max %.2f ms; wall median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-        name, frames.size(), step, percentile(frameCpu, 0.5), percentile(frameCpu, 0.99),
-        *std::max_element(frameCpu.begin(), frameCpu.end()), percentile(frames, 0.5), percentile(frames, 0.99),
-        *std::max_element(frames.begin(), frames.end()));
+        name, frames.wall.size(), step, percentile(frames.cpu, 0.5), percentile(frames.cpu, 0.99),
+        *std::max_element(frames.cpu.begin(), frames.cpu.end()), percentile(frames.wall, 0.5),
+        percentile(frames.wall, 0.99), *std::max_element(frames.wall.begin(), frames.wall.end()));
     std::printf("%s: resident memory %.0f MB, of which cached samples %.1f MB (%d)\n", name, residentMegabytes(),
         renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
 }

@@ -11,8 +11,8 @@
 #include "core/FontIndexer.h"
 #include "export/QtSpecimenCanvas.h"
 #include "export/SpecimenExporter.h"
-#include "platform/FaceRenderer.h"
 #include "platform/FontSystem.h"
+#include "render/FaceRenderer.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "adobe/AdobeFontsLibrary.h"
 
 #include "adobe/FontListScanner.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -31,26 +32,6 @@ QString systemError(int code)
 {
     return QString::fromStdString(std::generic_category().message(code));
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 struct ListFile {
     bool missing = false;

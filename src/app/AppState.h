@@ -578,8 +578,8 @@ signals:
     void adobeLibraryChanged();
 
 private:
-    // ---- Library half, private. Loading calls these; their stand-ins live in
-    // AppStateLibrarySeams.cpp until the library half defines them. ----
+    // ---- Library half, private: what loading calls (AppStateTags.cpp, AppStateSearch.cpp,
+    // AppStateLoading.cpp). ----
     // A read that fails keeps what is shown and answers the store's error.
     std::optional<FontIndexStore::StoreError> reloadTags();
     std::optional<FontIndexStore::StoreError> reloadSmartCollections();

@@ -1,26 +1,13 @@
 #include "app/FaceCharacterSets.h"
 
+#include "core/RecordFace.h"
 #include "platform/FontFace.h"
-#include "platform/PostScriptResolver.h"
 #include "platform/WorkPools.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-
-namespace {
-
-bool sameFile(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    const QString canonical = QFileInfo(a).canonicalFilePath();
-    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
-
-} // namespace
 
 std::optional<std::shared_ptr<const FaceCharacterSets::Ranges>> FaceCharacterSets::current(
     const Sets& sets, const FontRecord& face)
@@ -40,13 +27,8 @@ std::optional<FaceCharacterSets::Ranges> FaceCharacterSets::read(const FontRecor
 {
     if (face.filePath.isEmpty())
         return std::nullopt;
-    // The resolver looks the name up inside this very file; when the file holds no such face it answers
-    // the face some other file registers under that name, which must not stand in for this one.
-    const std::optional<FaceLocation> location
-        = PostScriptResolver::shared().resolve(face.postScriptName, face.filePath);
-    if (!location || !sameFile(location->filePath, face.filePath))
-        return std::nullopt;
-    const std::optional<FontFace> opened = FontFace::open(*location);
+    // The face inside this very file: a face some other file registers under that name never stands in.
+    const std::optional<FontFace> opened = RecordFace::open(face);
     if (!opened)
         return std::nullopt;
     Ranges ranges;

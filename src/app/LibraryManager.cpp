@@ -130,13 +130,8 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     QFuture<LibraryMover::MigrationResult> work = QtConcurrent::run(&WorkPools::userInitiated(),
         [migrate = services.migrate, backup, onProgress] { return migrate(backup, onProgress); });
     const LibraryMover::MigrationResult result = co_await work;
-    if (!self)
+    if (!self || stopsOn(result.error))
         co_return;
-    if (!result.ok()) {
-        setError(result.error->description());
-        setWorking(false);
-        co_return;
-    }
     setManifest(result.manifest);
     if (result.moved > 0)
         co_await services.activate(result.toActivate());
@@ -166,13 +161,8 @@ QCoro::Task<> LibraryManager::restoration()
     QFuture<LibraryMover::RestoreResult> work = QtConcurrent::run(
         &WorkPools::userInitiated(), [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); });
     const LibraryMover::RestoreResult result = co_await work;
-    if (!self)
+    if (!self || stopsOn(result.error))
         co_return;
-    if (!result.ok()) {
-        setError(result.error->description());
-        setWorking(false);
-        co_return;
-    }
     // Only what came back loses its activation, after it moved: a file that stays in the library stays
     // active, also when the restore stops half way.
     co_await services.deactivate(result.toDeactivate);
@@ -300,6 +290,15 @@ void LibraryManager::setManifest(const MigrationManifest& manifest)
     // The manifest has no equality of its own: every assignment notifies.
     m_manifest = manifest;
     emit manifestChanged();
+}
+
+bool LibraryManager::stopsOn(const std::optional<LibraryMover::MigrationError>& error)
+{
+    if (!error)
+        return false;
+    setError(error->description());
+    setWorking(false);
+    return true;
 }
 
 void LibraryManager::setWorking(bool working)

@@ -106,6 +106,8 @@ private:
     LibraryMover::ProgressCallback progressRelay(bool restoring);
     void start();
     void setManifest(const MigrationManifest& manifest);
+    // A move or restore that could not start says why and ends the work; answers whether it did.
+    bool stopsOn(const std::optional<LibraryMover::MigrationError>& error);
     void setWorking(bool working);
     void setOutcome(const QString& text, bool partial);
     void setProgress(const QString& text, double value);

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QHashFunctions>
 
+#include <array>
+#include <iterator>
+
 QList<HostApp> HostApp::allCases()
 {
     return { photoshop, illustrator, indesign, afterEffects, davinciResolve };
@@ -26,73 +29,57 @@ std::optional<HostApp> HostApp::fromBundleID(const QString& bundleID)
     return std::nullopt;
 }
 
+namespace {
+
+// The names each host goes by, in the order of HostApp::Value.
+struct HostNames {
+    const char* rawValue;
+    const char* displayName;
+    const char* scriptName;
+    std::array<const char*, 2> bundleIDs; // the second only where a host ships under two
+};
+
+constexpr HostNames kNames[] = {
+    { "photoshop", "Photoshop", "photoshop", { "com.adobe.Photoshop", nullptr } },
+    { "illustrator", "Illustrator", "illustrator", { "com.adobe.illustrator", nullptr } },
+    { "indesign", "InDesign", "indesign", { "com.adobe.InDesign", nullptr } },
+    { "afterEffects", "After Effects", "aftereffects", { "com.adobe.AfterEffects.application", nullptr } },
+    { "davinciResolve", "DaVinci Resolve", "resolve",
+        { "com.blackmagic-design.DaVinciResolve", "com.blackmagic-design.DaVinciResolveStudio" } },
+};
+
+// A value outside the enum reads as the last host, as the switches this table replaced did.
+const HostNames& namesOf(HostApp::Value value)
+{
+    const auto index = static_cast<std::size_t>(value);
+    return kNames[index < std::size(kNames) ? index : std::size(kNames) - 1];
+}
+
+} // namespace
+
 QString HostApp::rawValue() const
 {
-    switch (m_value) {
-    case photoshop:
-        return QStringLiteral("photoshop");
-    case illustrator:
-        return QStringLiteral("illustrator");
-    case indesign:
-        return QStringLiteral("indesign");
-    case afterEffects:
-        return QStringLiteral("afterEffects");
-    case davinciResolve:
-        break;
-    }
-    return QStringLiteral("davinciResolve");
+    return QString::fromLatin1(namesOf(m_value).rawValue);
 }
 
 QString HostApp::displayName() const
 {
-    switch (m_value) {
-    case photoshop:
-        return QStringLiteral("Photoshop");
-    case illustrator:
-        return QStringLiteral("Illustrator");
-    case indesign:
-        return QStringLiteral("InDesign");
-    case afterEffects:
-        return QStringLiteral("After Effects");
-    case davinciResolve:
-        break;
-    }
-    return QStringLiteral("DaVinci Resolve");
+    return QString::fromLatin1(namesOf(m_value).displayName);
 }
 
 QStringList HostApp::bundleIDs() const
 {
-    switch (m_value) {
-    case photoshop:
-        return { QStringLiteral("com.adobe.Photoshop") };
-    case illustrator:
-        return { QStringLiteral("com.adobe.illustrator") };
-    case indesign:
-        return { QStringLiteral("com.adobe.InDesign") };
-    case afterEffects:
-        return { QStringLiteral("com.adobe.AfterEffects.application") };
-    case davinciResolve:
-        break;
+    QStringList ids;
+    for (const char* id : namesOf(m_value).bundleIDs) {
+        if (id)
+            ids.append(QString::fromLatin1(id));
     }
-    return { QStringLiteral("com.blackmagic-design.DaVinciResolve"),
-        QStringLiteral("com.blackmagic-design.DaVinciResolveStudio") };
+    return ids;
 }
 
 QString HostApp::scriptName() const
 {
-    switch (m_value) {
-    case photoshop:
-        return QStringLiteral("photoshop");
-    case illustrator:
-        return QStringLiteral("illustrator");
-    case indesign:
-        return QStringLiteral("indesign");
-    case afterEffects:
-        return QStringLiteral("aftereffects");
-    case davinciResolve:
-        break;
-    }
-    return QStringLiteral("resolve");
+    return QString::fromLatin1(namesOf(m_value).scriptName);
 }
 
 QString HostApp::selectionHint() const

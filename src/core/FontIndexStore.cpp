@@ -1,10 +1,10 @@
 #include "core/FontIndexStore.h"
 
+#include "core/FingerprintVector.h"
 #include "core/SqliteStatement.h"
-#include "library/MigrationManifest.h"
 #include "platform/DataFile.h"
+#include "platform/Paths.h"
 #include "platform/RegularFile.h"
-#include "similarity/Fingerprint.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -251,7 +251,7 @@ QString FontIndexStore::StoreError::description() const
 
 QString FontIndexStore::defaultURL()
 {
-    return MigrationManifest::directory() + QStringLiteral("/index.sqlite");
+    return Paths::createdDataFolder() + QStringLiteral("/index.sqlite");
 }
 
 namespace {
@@ -660,7 +660,7 @@ FontIndexStore::FingerprintMap FontIndexStore::loadFingerprints() const
         const QByteArray bytes = select.blob(1);
         if (bytes.isEmpty())
             continue;
-        if (std::optional<QList<float>> vector = Fingerprint::decode(bytes))
+        if (std::optional<QList<float>> vector = FingerprintVector::decode(bytes))
             vectors.insert(select.text(0), std::move(*vector));
     }
     return vectors;

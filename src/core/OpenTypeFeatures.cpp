@@ -2,7 +2,7 @@
 
 #include "core/RecordFace.h"
 #include "platform/FontFace.h"
-#include "platform/OpenTypeFeatureReader.h"
+#include "render/OpenTypeFeatureReader.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 
 #include "core/FontRecord.h"
 #include "platform/FaceLocation.h"
-#include "platform/FaceRenderer.h"
-#include "platform/OpenTypeFeatureCatalog.h"
+#include "render/FaceRenderer.h"
+#include "render/OpenTypeFeatureCatalog.h"
 
 #include <QHash>
 #include <QList>

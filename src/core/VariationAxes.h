@@ -2,8 +2,8 @@
 
 #include "core/FontRecord.h"
 #include "platform/FaceLocation.h"
-#include "platform/FaceRenderer.h"
-#include "platform/VariationAxisReader.h"
+#include "render/FaceRenderer.h"
+#include "render/VariationAxisReader.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "export/QtSpecimenCanvas.h"
 
-#include "platform/FaceRenderer.h"
 #include "platform/FontFace.h"
 #include "platform/PostScriptResolver.h"
+#include "render/FaceRenderer.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

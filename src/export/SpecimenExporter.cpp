@@ -2,8 +2,8 @@
 
 #include "core/ScriptCoverage.h"
 #include "export/QtSpecimenCanvas.h"
-#include "platform/FaceRenderer.h"
 #include "platform/SafePath.h"
+#include "render/FaceRenderer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "google/GoogleFontFamily.h"
 
 #include "google/DecimalText.h"
+#include "google/JsonNumber.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -32,19 +33,6 @@ std::optional<QStringList> stringArray(const QJsonValue& value)
         result.append(item.toString());
     }
     return result;
-}
-
-// A JSON number that is a whole 64-bit integer (12, or 12.0), else nothing: Qt answers its default for
-// anything else, so two different defaults tell.
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 a = value.toInteger(0);
-    const qint64 b = value.toInteger(1);
-    if (a != b)
-        return std::nullopt;
-    return a;
 }
 
 QJsonArray toArray(const QStringList& list)
@@ -121,8 +109,8 @@ std::optional<GoogleFontFamily> GoogleFontFamily::fromJson(const QJsonValue& val
     const QJsonValue familyValue = object.value(QLatin1String("family"));
     const QJsonValue displayNameValue = object.value(QLatin1String("displayName"));
     const QJsonValue categoryValue = object.value(QLatin1String("category"));
-    const std::optional<qint64> popularity = wholeNumber(object.value(QLatin1String("popularity")));
-    const std::optional<qint64> trending = wholeNumber(object.value(QLatin1String("trending")));
+    const std::optional<qint64> popularity = JsonNumber::whole(object.value(QLatin1String("popularity")));
+    const std::optional<qint64> trending = JsonNumber::whole(object.value(QLatin1String("trending")));
     const QJsonValue dateAddedValue = object.value(QLatin1String("dateAdded"));
     std::optional<QStringList> designers = stringArray(object.value(QLatin1String("designers")));
     std::optional<QStringList> variants = stringArray(object.value(QLatin1String("variants")));

@@ -1,6 +1,7 @@
 #include "google/GoogleFontsCatalog.h"
 
 #include "google/DecimalText.h"
+#include "google/JsonNumber.h"
 #include "platform/DataFile.h"
 #include "platform/Paths.h"
 #include "platform/WebAddresses.h"
@@ -53,17 +54,6 @@ qint64 weightOrder(QStringView key)
     return weight * 2 + (key.endsWith(u'i') ? 1 : 0);
 }
 
-std::optional<qint64> wholeNumber(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const qint64 a = value.toInteger(0);
-    const qint64 b = value.toInteger(1);
-    if (a != b)
-        return std::nullopt;
-    return a;
-}
-
 QStringList sortedVariants(const QJsonObject& fonts)
 {
     QList<std::pair<qint64, QString>> keyed;
@@ -95,8 +85,9 @@ std::optional<GoogleFontFamily> familyFrom(const QJsonObject& object)
         family.displayName = displayName.toString();
     if (const QJsonValue category = object.value(QLatin1String("category")); category.isString())
         family.category = category.toString();
-    family.popularity = wholeNumber(object.value(QLatin1String("popularity"))).value_or(GoogleFontFamily::kUnranked);
-    family.trending = wholeNumber(object.value(QLatin1String("trending"))).value_or(GoogleFontFamily::kUnranked);
+    family.popularity
+        = JsonNumber::whole(object.value(QLatin1String("popularity"))).value_or(GoogleFontFamily::kUnranked);
+    family.trending = JsonNumber::whole(object.value(QLatin1String("trending"))).value_or(GoogleFontFamily::kUnranked);
     if (const QJsonValue dateAdded = object.value(QLatin1String("dateAdded")); dateAdded.isString())
         family.dateAdded = dateAdded.toString();
     if (const QJsonValue designers = object.value(QLatin1String("designers")); designers.isArray()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "google/GoogleFontFamily.h"
-#include "platform/MemoryFont.h"
+#include "render/MemoryFont.h"
 
 #include <QHash>
 #include <QObject>

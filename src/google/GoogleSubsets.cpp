@@ -1,10 +1,10 @@
 #include "google/GoogleSubsets.h"
 
 #include "google/GoogleFontsCatalog.h"
-#include "platform/MemoryFont.h"
 #include "platform/Paths.h"
 #include "platform/SafePath.h"
 #include "platform/WebAddresses.h"
+#include "render/MemoryFont.h"
 
 #include <QCoro/QCoroFuture>
 

@@ -1,9 +1,9 @@
 #include "library/ActivationManager.h"
 
 #include "library/GlyphoraJson.h"
-#include "library/MigrationManifest.h"
 #include "platform/DataFile.h"
 #include "platform/FontRegistry.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <QFile>
@@ -157,7 +157,7 @@ QCoro::Task<> ActivationManager::reapplyOnLaunch()
 
 QString ActivationManager::stateFilePath()
 {
-    return MigrationManifest::directory() + QStringLiteral("/activation.json");
+    return Paths::createdDataFolder() + QStringLiteral("/activation.json");
 }
 
 QSet<QString> ActivationManager::loadSavedPaths()

@@ -88,7 +88,7 @@ FolderLibrary::~FolderLibrary()
 
 QString FolderLibrary::stateFilePath()
 {
-    return MigrationManifest::directory() + QStringLiteral("/watched-folders.json");
+    return Paths::createdDataFolder() + QStringLiteral("/watched-folders.json");
 }
 
 QString FolderLibrary::normalizedPath(const QString& path)

@@ -83,16 +83,9 @@ MigrationManifest MigrationManifest::fresh()
     return manifest;
 }
 
-QString MigrationManifest::directory()
-{
-    const QString folder = Paths::dataFolder();
-    Paths::ensureFolder(folder);
-    return folder;
-}
-
 QString MigrationManifest::defaultPath()
 {
-    return directory() + QStringLiteral("/migration-manifest.json");
+    return Paths::createdDataFolder() + QStringLiteral("/migration-manifest.json");
 }
 
 QJsonObject MigrationManifest::toJson() const

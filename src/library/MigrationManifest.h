@@ -37,8 +37,6 @@ struct MigrationManifest {
     // A fresh manifest: version 1, created now, no backup, no entries.
     static MigrationManifest fresh();
 
-    // The data folder, created (with its parents) on every access; answered even when creation fails.
-    static QString directory();
     static QString defaultPath();
 
     // Never fails: a missing, unreadable or undecodable file gives a fresh manifest. Applies the journal;

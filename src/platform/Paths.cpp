@@ -64,6 +64,14 @@ QString runtimeFolder()
 }
 
 QString dataFolder() { return dataHome() + QStringLiteral("/Glyphora"); }
+
+QString createdDataFolder()
+{
+    const QString folder = dataFolder();
+    ensureFolder(folder);
+    return folder;
+}
+
 QString userLibrary() { return dataHome(); }
 QString caches() { return cacheHome(); }
 QString userFontsFolder() { return dataHome() + QStringLiteral("/fonts"); }

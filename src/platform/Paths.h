@@ -23,6 +23,8 @@ QString runtimeFolder();
 
 // The program's own data folder (index, JSON files). Not created here.
 QString dataFolder();
+// The same, created (with its parents) on every call; answered even when creation fails.
+QString createdDataFolder();
 // Where the "user Library" folders live: Glyphora/Library and Glyphora/Google Fonts go below it.
 QString userLibrary();
 // The program's cache root: Glyphora/GoogleSubsets and Glyphora/GooglePreviews go below it.

@@ -290,16 +290,6 @@ std::optional<QList<float>> compute(const QString& postScriptName, const FaceLoc
     return l2Normalized(std::move(vector));
 }
 
-std::optional<QList<float>> decode(QByteArrayView bytes)
-{
-    if (bytes.size() % qsizetype(sizeof(float)) != 0)
-        return std::nullopt;
-    QList<float> values(bytes.size() / qsizetype(sizeof(float)));
-    if (!values.isEmpty())
-        std::memcpy(values.data(), bytes.data(), size_t(bytes.size()));
-    return values;
-}
-
 QList<float> l2Normalized(QList<float> vector)
 {
     float sum = 0;

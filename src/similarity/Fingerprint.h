@@ -2,23 +2,19 @@
 
 #include "platform/FaceLocation.h"
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
 // The glyph-shape fingerprint of one face: 872 floats (six 12 × 12 glyph grids and eight proportions),
-// normalised to unit length. Its stored form is the raw floats, 4 bytes each in host byte order, with
-// no header and no count.
+// normalised to unit length. Its stored form and the name of the engine that draws it are
+// core/FingerprintVector's.
 //
 // Each glyph is drawn unhinted by FreeType at 96 pixels per em, its exact outline box fitted into a
-// 128 × 128 grey bitmap (origin bottom-left, top row first in memory), white on black. Vectors depend
-// on the rasteriser's anti-aliasing, so only vectors of one engine are ever compared: kEngine names it,
-// and the index store keeps the vectors of one engine only.
+// 128 × 128 grey bitmap (origin bottom-left, top row first in memory), white on black.
 namespace Fingerprint {
 
-inline constexpr auto kEngine = "freetype-1";
 inline constexpr qsizetype kGridSide = 12;
 inline constexpr qsizetype kGridCells = kGridSide * kGridSide;
 inline constexpr qsizetype kMetricCount = 8;
@@ -34,10 +30,6 @@ std::optional<QList<float>> compute(const QString& postScriptName);
 // Nothing either when the face has no glyphs, its cap height is 1 point or less at 96 points, or fewer
 // than four of the six characters can be drawn. Callable from any thread; each call opens its own face.
 std::optional<QList<float>> compute(const QString& postScriptName, const FaceLocation& location);
-
-// The floats of a stored fingerprint; nothing when the byte count is not a multiple of 4. The length is
-// not checked against 872: a vector of another length reads back with its own length.
-std::optional<QList<float>> decode(QByteArrayView bytes);
 
 // The vector divided by its Euclidean length (summed in single precision, in order); unchanged when that
 // length is 0.0001 or less.

@@ -1,5 +1,6 @@
 #include "similarity/FingerprintIndex.h"
 
+#include "core/FingerprintVector.h"
 #include "core/FontIndexStore.h"
 #include "core/ScriptCoverage.h"
 #include "platform/MemoryRelease.h"
@@ -102,7 +103,7 @@ void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Stored f
 {
     if (WorkPools::isStopping())
         return;
-    store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
+    store->keepFingerprintsOf(QString::fromLatin1(FingerprintVector::kEngine));
     store->saveFingerprints(fresh.vectors, fresh.misses);
 }
 
@@ -201,7 +202,7 @@ FingerprintIndex::Stored FingerprintIndex::readStored(const std::shared_ptr<Font
 {
     if (!store)
         return {};
-    store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
+    store->keepFingerprintsOf(QString::fromLatin1(FingerprintVector::kEngine));
     FontIndexStore::FingerprintMap vectors = store->loadFingerprints();
     Stored stored;
     stored.vectors.reserve(vectors.size());

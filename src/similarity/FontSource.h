@@ -2,7 +2,7 @@
 
 #include "core/FontRecord.h"
 #include "platform/FaceLocation.h"
-#include "platform/MemoryFont.h"
+#include "render/MemoryFont.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "IndexStoreTesting.h"
 
-#include "library/MigrationManifest.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -768,6 +768,6 @@ TEST(FontIndexStoreError, descriptionIsTranslatedAroundSqliteMessage)
 
 TEST(FontIndexStoreDefault, liesInTheDataFolder)
 {
-    EXPECT_EQ(FontIndexStore::defaultURL(), MigrationManifest::directory() + QStringLiteral("/index.sqlite"));
-    EXPECT_TRUE(QDir(MigrationManifest::directory()).exists());
+    EXPECT_EQ(FontIndexStore::defaultURL(), Paths::createdDataFolder() + QStringLiteral("/index.sqlite"));
+    EXPECT_TRUE(QDir(Paths::createdDataFolder()).exists());
 }

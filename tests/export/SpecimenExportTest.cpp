@@ -1,6 +1,6 @@
 #include "export/QtSpecimenCanvas.h"
 #include "export/SpecimenExporter.h"
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
 #include "ExportTestSupport.h"
 

@@ -1,8 +1,8 @@
 // FaceRenderer on one face held in memory, at a few sizes, with colour glyphs, outlines and measuring.
 #include "FuzzSupport.h"
 
-#include "platform/FaceRenderer.h"
-#include "platform/MemoryFont.h"
+#include "render/FaceRenderer.h"
+#include "render/MemoryFont.h"
 
 #include <QGuiApplication>
 

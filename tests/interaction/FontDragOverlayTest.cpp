@@ -6,7 +6,7 @@
 #include "../ui/host/HostFixture.h"
 
 #include "interaction/FontDragData.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontRow.h"

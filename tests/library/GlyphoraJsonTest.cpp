@@ -14,26 +14,6 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
-TEST(DataFolder, isCreatedUnderTheSandboxedDataHome)
-{
-    Sandbox sandbox;
-    const QString expected = sandbox.dataHome() + QStringLiteral("/Glyphora");
-    EXPECT_FALSE(QFileInfo::exists(expected));
-    EXPECT_EQ(MigrationManifest::directory(), expected);
-    EXPECT_TRUE(QFileInfo(expected).isDir());
-    EXPECT_EQ(MigrationManifest::directory(), expected);
-}
-
-TEST(DataFolder, isAnsweredEvenWhenAFileStandsInItsPlace)
-{
-    Sandbox sandbox;
-    QFile blocker(sandbox.dataHome() + QStringLiteral("/Glyphora"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_EQ(MigrationManifest::directory(), blocker.fileName());
-    EXPECT_FALSE(QFileInfo(blocker.fileName()).isDir());
-}
-
 TEST(ManagedLibrary, isCreatedInTheUserLibraryMapping)
 {
     Sandbox sandbox;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
 TEST(Paths, followTheEnvironmentAtEachCall)
 {
     Sandbox sandbox;
@@ -14,6 +17,26 @@ TEST(Paths, followTheEnvironmentAtEachCall)
     EXPECT_EQ(Paths::legacyUserFontsFolder(), sandbox.home() + QStringLiteral("/.fonts"));
     qputenv("XDG_DATA_HOME", "relative/is/ignored");
     EXPECT_EQ(Paths::dataHome(), sandbox.home() + QStringLiteral("/.local/share"));
+}
+
+TEST(DataFolder, isCreatedUnderTheSandboxedDataHome)
+{
+    Sandbox sandbox;
+    const QString expected = sandbox.dataHome() + QStringLiteral("/Glyphora");
+    EXPECT_FALSE(QFileInfo::exists(expected));
+    EXPECT_EQ(Paths::createdDataFolder(), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_EQ(Paths::createdDataFolder(), expected);
+}
+
+TEST(DataFolder, isAnsweredEvenWhenAFileStandsInItsPlace)
+{
+    Sandbox sandbox;
+    QFile blocker(sandbox.dataHome() + QStringLiteral("/Glyphora"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(Paths::createdDataFolder(), blocker.fileName());
+    EXPECT_FALSE(QFileInfo(blocker.fileName()).isDir());
 }
 
 TEST(SafePath, rejectsComponentsThatLeaveTheRoot)

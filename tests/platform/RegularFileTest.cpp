@@ -3,7 +3,6 @@
 // thread for ever (and a quit that waited for that thread).
 #include "platform/RegularFile.h"
 #include "platform/DataFile.h"
-#include "platform/FaceRenderer.h"
 #include "platform/FontFace.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/Sha256.h"
@@ -91,15 +90,6 @@ TEST(RegularFile, noReaderWaitsOnAFifo)
                 return !FontFace::open(FaceLocation { fifo, 0 }) && FontFace::memberCount(fifo) == 0;
             } },
         { "a data file", [&] { return DataFile::read(fifo, 1000).isUnreadable(); } },
-        { "a sample's face",
-            [&] {
-                FaceRenderer renderer;
-                FaceRenderer::Request request;
-                request.face = { fifo, 0 };
-                request.text = QStringLiteral("Glyphora");
-                renderer.render(request);
-                return true;
-            } },
     };
     for (const auto& reader : readers) {
         SCOPED_TRACE(reader.what);

@@ -1,4 +1,5 @@
 #include "similarity/FingerprintIndex.h"
+#include "core/FingerprintVector.h"
 #include "core/FontIndexStore.h"
 #include "core/ScriptCoverage.h"
 #include "similarity/Fingerprint.h"
@@ -386,7 +387,7 @@ TEST(FingerprintIndex, storedRowsOfAnotherEngineAreDeletedBeforeTheyAreRead)
     const std::pair<std::optional<QString>, bool> cases[] = {
         { std::nullopt, false },
         { QStringLiteral("coregraphics"), false },
-        { QString::fromLatin1(Fingerprint::kEngine), true },
+        { QString::fromLatin1(FingerprintVector::kEngine), true },
     };
     for (const auto& [engine, kept] : cases) {
         Sandbox sandbox;
@@ -414,7 +415,7 @@ TEST(FingerprintIndex, storedRowsOfAnotherEngineAreDeletedBeforeTheyAreRead)
 TEST(FingerprintIndex, theStoreIsReadOnceAndKeepsWhatABuildMadeBefore)
 {
     BuildFixture fixture;
-    fixture.store->keepFingerprintsOf(QString::fromLatin1(Fingerprint::kEngine));
+    fixture.store->keepFingerprintsOf(QString::fromLatin1(FingerprintVector::kEngine));
     fixture.store->saveFingerprints({ { QStringLiteral("Stored"), { 1, 2 } } });
     FingerprintIndex index(fixture.store, fixture.dependencies());
     QCoro::waitFor(index.build(BuildFixture::faces(1)));

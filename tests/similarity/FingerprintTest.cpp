@@ -37,32 +37,6 @@ bool blockIsZero(const QList<float>& vector, qsizetype block)
 
 } // namespace
 
-TEST(Fingerprint, decodeReadsWholeFloatsOnly)
-{
-    const std::pair<qsizetype, std::optional<qsizetype>> cases[] = {
-        { 3488, 872 },
-        { 3487, std::nullopt },
-        { 8, 2 },
-        { 0, 0 },
-        { 10, std::nullopt },
-    };
-    for (const auto& [bytes, floats] : cases) {
-        const auto decoded = Fingerprint::decode(QByteArray(bytes, '\0'));
-        ASSERT_EQ(decoded.has_value(), floats.has_value()) << bytes;
-        if (decoded) {
-            EXPECT_EQ(decoded->size(), *floats) << bytes;
-        }
-    }
-}
-
-TEST(Fingerprint, decodeReadsHostOrderFloats)
-{
-    const float values[] = { 1.0f, -0.5f, 3.25e-7f };
-    QByteArray bytes(sizeof values, '\0');
-    std::memcpy(bytes.data(), values, sizeof values);
-    EXPECT_EQ(Fingerprint::decode(bytes), QList<float>({ 1.0f, -0.5f, 3.25e-7f }));
-}
-
 // Which glyph blocks a face fills, and whether it gets a vector at all (four of the six are needed).
 TEST(Fingerprint, aFaceNeedsFourOfTheSixGlyphsAndAMissingOneLeavesItsBlockEmpty)
 {

@@ -1,9 +1,9 @@
 // The whole road with the real recognizer: a word drawn in a known face is read back and its face found
 // among the library's. Tesseract is slow to start, so these are the only tests that run it.
 #include "core/FontIndexer.h"
-#include "platform/FaceRenderer.h"
 #include "platform/ImageFiles.h"
 #include "platform/TesseractRecognizer.h"
+#include "render/FaceRenderer.h"
 #include "similarity/ImageIdentify.h"
 
 #include "Sandbox.h"

@@ -1,9 +1,9 @@
 #include "ui/adobe/AdobeFamilyCard.h"
 
 #include "app/AppState.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/Badge.h"

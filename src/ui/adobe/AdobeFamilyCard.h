@@ -2,7 +2,7 @@
 
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "adobe/AdobeFontsLibrary.h"
 #include "app/AppState.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeCardDelegate.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
 #include "ui/adobe/AdobeFamilyCard.h"

@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "library/FolderLibrary.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/BrowserLayout.h"
 #include "ui/browser/CompareView.h"
 #include "ui/browser/FilterBar.h"

@@ -1,7 +1,7 @@
 #include "ui/browser/CompareView.h"
 
 #include "app/AppState.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"

@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "interaction/FontDragOverlay.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/HoverHelp.h"

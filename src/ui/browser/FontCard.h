@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FontFamily.h"
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
 #include <QList>
 #include <QWidget>

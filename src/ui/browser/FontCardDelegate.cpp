@@ -1,7 +1,7 @@
 #include "ui/browser/FontCardDelegate.h"
 
 #include "app/AppState.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/browser/VisibleFamiliesModel.h"

@@ -1,7 +1,7 @@
 #include "ui/browser/QueuedSampleLabel.h"
 
 #include "platform/PostScriptResolver.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/widgets/Styles.h"
 
 #include <QEvent>

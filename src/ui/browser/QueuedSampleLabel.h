@@ -2,7 +2,7 @@
 
 #include "core/FontRecord.h"
 #include "platform/FaceLocation.h"
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/SampleLabel.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/browser/WaterfallView.h"
 
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"

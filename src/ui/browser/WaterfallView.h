@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FaceLocation.h"
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
 #include <QList>
 

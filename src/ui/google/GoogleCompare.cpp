@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/widgets/Styles.h"
 

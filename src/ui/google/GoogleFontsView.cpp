@@ -1,7 +1,7 @@
 #include "ui/google/GoogleFontsView.h"
 
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/VirtualItemDelegate.h"
 #include "ui/browser/VirtualItemView.h"

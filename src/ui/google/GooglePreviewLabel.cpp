@@ -1,6 +1,6 @@
 #include "ui/google/GooglePreviewLabel.h"
 
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/Styles.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FaceRenderer.h"
-#include "platform/MemoryFont.h"
+#include "render/FaceRenderer.h"
+#include "render/MemoryFont.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "bridge/HostApps.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"

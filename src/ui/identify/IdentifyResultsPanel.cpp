@@ -1,8 +1,8 @@
 #include "ui/identify/IdentifyResultsPanel.h"
 
 #include "app/IdentifySession.h"
-#include "platform/SampleRenderQueue.h"
 #include "platform/WebPages.h"
+#include "render/SampleRenderQueue.h"
 #include "similarity/GoogleIdentifyIndex.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/identify/IdentifyWidgets.h"

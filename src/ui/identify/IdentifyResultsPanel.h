@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 #include "similarity/ImageIdentify.h"
 
 #include <QHash>

@@ -6,33 +6,9 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 
 namespace IdentifyWidgets {
-
-FilledBox::FilledBox(const QColor& fill, qreal radius, QWidget* parent)
-    : QWidget(parent)
-    , m_fill(fill)
-    , m_radius(radius)
-{
-}
-
-void FilledBox::setFill(const QColor& fill)
-{
-    m_fill = fill;
-    update();
-}
-
-void FilledBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    painter.fillPath(path, m_fill);
-}
 
 QColor withAlpha(QColor colour, qreal alpha)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/FilledBox.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -17,20 +19,6 @@ inline constexpr qreal kCaption2 = 9.0;
 inline constexpr qreal kHeadline = 13.0;
 inline constexpr qreal kTitle3 = 15.0;
 inline constexpr qreal kSmallCaps = 9.0; // the small semibold headings
-
-// A rounded rectangle filled with one colour behind its children.
-class FilledBox : public QWidget {
-public:
-    FilledBox(const QColor& fill, qreal radius, QWidget* parent = nullptr);
-    void setFill(const QColor& fill);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
 
 QColor withAlpha(QColor colour, qreal alpha);
 // A plain-text label in the system font at that size and weight, in that colour.

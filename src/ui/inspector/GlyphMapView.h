@@ -2,7 +2,7 @@
 
 #include "core/FontRecord.h"
 #include "core/GlyphMapScan.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 
 #include <QColor>
 #include <QDialog>

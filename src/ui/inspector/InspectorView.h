@@ -2,7 +2,7 @@
 
 #include "app/SidebarSelection.h"
 #include "core/FontRecord.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/inspector/InspectorPanels.h"
 
 #include <QStackedWidget>

@@ -1,7 +1,7 @@
 #include "ui/inspector/VariableAxisPanel.h"
 
-#include "platform/SampleRenderQueue.h"
 #include "platform/WorkPools.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/DoubleSlider.h"

@@ -2,9 +2,10 @@
 
 #include "platform/ByteCount.h"
 #include "platform/FileManager.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
@@ -44,31 +45,6 @@ QColor withAlpha(QColor colour, qreal alpha)
     colour.setAlphaF(float(alpha));
     return colour;
 }
-
-// A rounded rectangle filled with one colour behind its children.
-class FilledBox final : public QWidget {
-public:
-    FilledBox(const QColor& fill, qreal radius, QWidget* parent)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, m_fill);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
 
 // One line of text cut in the middle when it does not fit, so both ends of a path stay readable.
 class MiddleElidedLabel final : public QLabel {

@@ -9,6 +9,7 @@
 #include "platform/WorkPools.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -21,8 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -45,31 +44,6 @@ constexpr int kProgressSteps = 1000;
     {                                                                                                                  \
         "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", text)                                            \
     }
-
-// A rounded rectangle filled with one colour behind its children.
-class FilledBox : public QWidget {
-public:
-    FilledBox(const QColor& fill, qreal radius, QWidget* parent = nullptr)
-        : QWidget(parent)
-        , m_fill(fill)
-        , m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        painter.fillPath(path, m_fill);
-    }
-
-private:
-    QColor m_fill;
-    qreal m_radius;
-};
 
 QColor withAlpha(QColor colour, qreal alpha)
 {

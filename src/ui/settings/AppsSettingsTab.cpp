@@ -91,11 +91,12 @@ AppsSettingsTab::AppsSettingsTab(HostApps& hosts, Settings& settings, QWidget* p
 
     auto* notes = new QGroupBox(this);
     auto* notesLayout = new QVBoxLayout(notes);
-    QLabel* bridgeNotes = caption(tr("Adobe : Photoshop, Illustrator, InDesign et After Effects ne fonctionnent pas "
-                                     "sous Linux. DaVinci Resolve : activez Préférences > Système > Général > "
-                                     "Scripting externe : Local ; depuis la version 21.1, le scripting demande "
-                                     "DaVinci Resolve Studio."),
-        notes);
+    QLabel* bridgeNotes
+        = m_secondary.caption(tr("Adobe : Photoshop, Illustrator, InDesign et After Effects ne fonctionnent pas "
+                                 "sous Linux. DaVinci Resolve : activez Préférences > Système > Général > "
+                                 "Scripting externe : Local ; depuis la version 21.1, le scripting demande "
+                                 "DaVinci Resolve Studio."),
+            notes);
     bridgeNotes->setObjectName(QStringLiteral("bridgeNotes"));
     notesLayout->addWidget(bridgeNotes);
     layout->addWidget(notes);
@@ -138,7 +139,7 @@ QWidget* AppsSettingsTab::buildToggle(
     toggle->setChecked(m_settings.boolean(QLatin1String(key)).value_or(true));
     connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) { m_settings.setValue(QLatin1String(key), on); });
     layout->addWidget(toggle);
-    QLabel* below = caption(explanation, group);
+    QLabel* below = m_secondary.caption(explanation, group);
     below->setObjectName(name + QStringLiteral("Caption"));
     layout->addWidget(below);
     return group;
@@ -164,7 +165,7 @@ QWidget* AppsSettingsTab::buildHostsGroup()
         name->setObjectName(QStringLiteral("hostName"));
         rowLayout->addWidget(name, 0, Qt::AlignVCenter);
         rowLayout->addStretch(1);
-        QLabel* status = caption(QString(), row);
+        QLabel* status = m_secondary.caption(QString(), row);
         status->setObjectName(QStringLiteral("installedStatus"));
         status->setWordWrap(false);
         rowLayout->addWidget(status, 0, Qt::AlignVCenter);
@@ -172,16 +173,6 @@ QWidget* AppsSettingsTab::buildHostsGroup()
         m_rows.append({ host, dot, icon, status });
     }
     return group;
-}
-
-QLabel* AppsSettingsTab::caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Styles::font(Styles::kCaption));
-    label->setWordWrap(true);
-    m_secondary.append(label);
-    return label;
 }
 
 void AppsSettingsTab::refreshHosts()
@@ -213,12 +204,7 @@ void AppsSettingsTab::showEvent(QShowEvent* event)
 
 void AppsSettingsTab::drawColours()
 {
-    const QColor secondary = Styles::secondaryLabel(palette());
-    for (QLabel* label : std::as_const(m_secondary)) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, secondary);
-        label->setPalette(colours);
-    }
+    m_secondary.recolour(palette());
     for (const HostRow& row : std::as_const(m_rows))
         row.dot->update();
     QPalette warning = m_hotKeyReason->palette();

@@ -2,6 +2,7 @@
 
 #include "bridge/HostApp.h"
 #include "interaction/HotKeyCenter.h"
+#include "ui/settings/SecondaryLabels.h"
 
 #include <QList>
 #include <QString>
@@ -50,13 +51,12 @@ private:
     QWidget* buildToggle(const char* key, const QString& title, const QString& explanation, const QString& name);
     void followHotKey();
     QWidget* buildHostsGroup();
-    QLabel* caption(const QString& text, QWidget* parent);
     void drawColours();
 
     HostApps& m_hosts;
     Settings& m_settings;
     QList<HostRow> m_rows;
-    QList<QLabel*> m_secondary;
+    SecondaryLabels m_secondary;
     QCheckBox* m_hotKeyToggle = nullptr;
     QLabel* m_hotKeyReason = nullptr;
 };

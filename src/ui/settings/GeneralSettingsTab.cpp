@@ -8,6 +8,7 @@
 #include "platform/Localization.h"
 #include "platform/Settings.h"
 #include "ui/shell/GlyphoraApp.h"
+#include "ui/shell/StateTasks.h"
 #include "ui/widgets/Styles.h"
 
 #include <QCheckBox>
@@ -21,8 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
 
 constexpr int kCountsSpacing = 3;
@@ -33,17 +32,6 @@ constexpr int kMargin = 8;
 constexpr int kSectionSpacing = 6;
 constexpr int kGroupMargin = 8;
 constexpr int kRowSpacing = 4;
-
-QCoro::Task<> awaitRebuild(QPointer<AppState> state)
-{
-    if (!state)
-        co_return;
-    try {
-        co_await state->rebuildIndex();
-    } catch (const std::exception& error) {
-        qWarning("Rebuilding the index failed: %s", error.what());
-    }
-}
 
 QFormLayout* formOf(QGroupBox* group)
 {
@@ -92,7 +80,7 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
     rebuild->setFont(Styles::font(kSmallControl));
     rebuild->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Never disabled: a press while a load runs is the state's to handle.
-    connect(rebuild, &QPushButton::clicked, this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+    connect(rebuild, &QPushButton::clicked, this, [this] { StateTasks::rebuildIndex(QPointer<AppState>(&m_state)); });
     libraryLayout->addWidget(rebuild, 0, Qt::AlignLeft);
     form->addRow(tr("Bibliothèque"), library);
     connect(&m_state, &AppState::familiesChanged, this, &GeneralSettingsTab::showCounts);
@@ -112,7 +100,8 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
         language->addItem(choice.label(), choice.rawValue());
     language->setCurrentIndex(static_cast<int>(AppLanguage::allCases().indexOf(AppLanguage::current(m_settings))));
     form->addRow(tr("Langue"), language);
-    m_languageNote = caption(tr("La nouvelle langue s'appliquera au prochain lancement de Glyphora."), group);
+    m_languageNote
+        = m_secondary.caption(tr("La nouvelle langue s'appliquera au prochain lancement de Glyphora."), group);
     m_languageNote->setObjectName(QStringLiteral("languageNote"));
     m_languageNote->hide();
     form->addRow(m_languageNote);
@@ -134,11 +123,12 @@ QWidget* GeneralSettingsTab::buildUpdatesGroup()
     auto* version = new QLabel(m_updater.bundleVersion(), group);
     version->setObjectName(QStringLiteral("installedVersion"));
     version->setTextFormat(Qt::PlainText);
-    m_secondary.append(version);
+    m_secondary.add(version);
     form->addRow(tr("Version installée"), version);
 
     if (m_updater.bundleFeedURL().isEmpty()) {
-        QLabel* none = caption(tr("Les mises à jour automatiques ne sont pas configurées dans cette version."), group);
+        QLabel* none = m_secondary.caption(
+            tr("Les mises à jour automatiques ne sont pas configurées dans cette version."), group);
         none->setObjectName(QStringLiteral("updatesUnavailable"));
         form->addRow(none);
         return group;
@@ -147,9 +137,10 @@ QWidget* GeneralSettingsTab::buildUpdatesGroup()
     m_automaticChecks = new QCheckBox(tr("Rechercher automatiquement les mises à jour"), group);
     m_automaticChecks->setObjectName(QStringLiteral("automaticChecksToggle"));
     form->addRow(m_automaticChecks);
-    QLabel* explanation = caption(tr("Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés "
-                                     "et le lien de sa page. Rien n'est téléchargé ni installé sans vous."),
-        group);
+    QLabel* explanation
+        = m_secondary.caption(tr("Quand une nouvelle version sort, Glyphora vous la présente avec ses nouveautés "
+                                 "et le lien de sa page. Rien n'est téléchargé ni installé sans vous."),
+            group);
     explanation->setObjectName(QStringLiteral("updatesCaption"));
     form->addRow(explanation);
 
@@ -159,7 +150,7 @@ QWidget* GeneralSettingsTab::buildUpdatesGroup()
     m_checkNow = new QPushButton(tr("Rechercher maintenant"), checkRow);
     m_checkNow->setObjectName(QStringLiteral("checkNowButton"));
     checkLayout->addWidget(m_checkNow);
-    m_lastCheck = caption(QString(), checkRow);
+    m_lastCheck = m_secondary.caption(QString(), checkRow);
     m_lastCheck->setObjectName(QStringLiteral("lastCheckLabel"));
     m_lastCheck->setWordWrap(false);
     checkLayout->addWidget(m_lastCheck);
@@ -193,19 +184,9 @@ QWidget* GeneralSettingsTab::buildIndexGroup()
     path->setFont(Styles::monospaceFont(kPathSize));
     path->setWordWrap(true);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_secondary.append(path);
+    m_secondary.add(path);
     form->addRow(tr("Index"), path);
     return group;
-}
-
-QLabel* GeneralSettingsTab::caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Styles::font(Styles::kCaption));
-    label->setWordWrap(true);
-    m_secondary.append(label);
-    return label;
 }
 
 void GeneralSettingsTab::showCounts()
@@ -245,10 +226,5 @@ void GeneralSettingsTab::showEvent(QShowEvent* event)
 
 void GeneralSettingsTab::drawColours()
 {
-    const QColor secondary = Styles::secondaryLabel(palette());
-    for (QLabel* label : std::as_const(m_secondary)) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, secondary);
-        label->setPalette(colours);
-    }
+    m_secondary.recolour(palette());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/SecondaryLabels.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -31,7 +33,6 @@ private:
     QWidget* buildLibraryGroup();
     QWidget* buildUpdatesGroup();
     QWidget* buildIndexGroup();
-    QLabel* caption(const QString& text, QWidget* parent);
     void showCounts();
     void showUpdateState();
     void drawColours();
@@ -45,5 +46,5 @@ private:
     QPushButton* m_checkNow = nullptr;
     QLabel* m_lastCheck = nullptr;
     // Captions and values drawn in the secondary colour.
-    QList<QLabel*> m_secondary;
+    SecondaryLabels m_secondary;
 };

@@ -23,6 +23,7 @@
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
 #include "ui/shell/RootView.h"
+#include "ui/shell/StateTasks.h"
 #include "ui/sidebar/LibraryPrompts.h"
 #include "ui/sidebar/Sidebar.h"
 #include "ui/sidebar/WatchedFolderDialog.h"
@@ -37,36 +38,10 @@
 #include <QPointer>
 #include <QShowEvent>
 
-#include <exception>
-
 namespace {
 
 // A saved geometry is a few dozen bytes; anything much longer did not come from us.
 constexpr qsizetype kSavedGeometryLimit = 1024;
-
-// Loading publishes its progress, messages and results through the state; the task only waits for it.
-// Whatever goes wrong, the window stays usable: a failure is reported and the window keeps what it shows.
-QCoro::Task<> awaitLoad(QPointer<AppState> state)
-{
-    if (!state)
-        co_return;
-    try {
-        co_await state->load();
-    } catch (const std::exception& error) {
-        qWarning("Loading the library failed: %s", error.what());
-    }
-}
-
-QCoro::Task<> awaitRebuild(QPointer<AppState> state)
-{
-    if (!state)
-        co_return;
-    try {
-        co_await state->rebuildIndex();
-    } catch (const std::exception& error) {
-        qWarning("Rebuilding the index failed: %s", error.what());
-    }
-}
 
 } // namespace
 
@@ -192,7 +167,7 @@ void MainWindow::buildMenus()
     QAction* manage = m_viewMenu->addAction(tr("Gérer la bibliothèque…"), this, &MainWindow::libraryManagerRequested);
     manage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     QAction* rebuild = m_viewMenu->addAction(
-        tr("Reconstruire l'index"), this, [this] { awaitRebuild(QPointer<AppState>(&m_state)); });
+        tr("Reconstruire l'index"), this, [this] { StateTasks::rebuildIndex(QPointer<AppState>(&m_state)); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 }
 
@@ -278,7 +253,7 @@ void MainWindow::runShowHooks()
             state->step(step);
     });
     followHotKeySetting();
-    awaitLoad(QPointer<AppState>(&m_state));
+    StateTasks::load(QPointer<AppState>(&m_state));
 }
 
 void MainWindow::followHotKeySetting()

@@ -1,6 +1,6 @@
 #include "ui/browser/BrowserView.h"
 
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/BrowserLayout.h"
 #include "ui/browser/CompareView.h"
 #include "ui/browser/FontCard.h"

@@ -1,7 +1,7 @@
 #include "ui/browser/FilterBar.h"
 
 #include "core/ScriptCoverage.h"
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/AdvancedFilters.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/FilterChip.h"

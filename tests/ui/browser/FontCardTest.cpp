@@ -1,7 +1,7 @@
 #include "ui/browser/FontCard.h"
 
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"

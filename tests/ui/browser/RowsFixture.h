@@ -6,9 +6,9 @@
 #include "../../app/LibraryTestSupport.h"
 
 #include "core/FontIndexer.h"
-#include "platform/FaceRenderer.h"
 #include "platform/FontSystem.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
-#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "ui/diagnostics/QtWindowCapture.h"
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/shell/LibrarySearchField.h"

@@ -4,9 +4,9 @@
 #include "../../app/LibraryTestSupport.h"
 
 #include "core/FontIndexer.h"
-#include "platform/FaceRenderer.h"
 #include "platform/FontSystem.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "ui/shell/MainWindow.h"
 
 #include "Eventually.h"

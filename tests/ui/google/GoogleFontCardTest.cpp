@@ -2,7 +2,7 @@
 // the preview in the family's own font or its stand-in, and the click that selects the family.
 #include "ui/google/GoogleFontCard.h"
 
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/widgets/ClampedText.h"

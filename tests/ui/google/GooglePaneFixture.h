@@ -9,8 +9,8 @@
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSubsets.h"
-#include "platform/FaceRenderer.h"
 #include "platform/Settings.h"
+#include "render/FaceRenderer.h"
 
 #include "Eventually.h"
 #include "FakeFontRegistry.h"

@@ -5,7 +5,7 @@
 // renderer for samples.
 #include "../../app/LibraryTestSupport.h"
 
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
 #include "Eventually.h"
 #include "FakeHostScriptRunner.h"

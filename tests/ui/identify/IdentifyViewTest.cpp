@@ -2,8 +2,8 @@
 #include "ui/identify/IdentifyView.h"
 
 #include "google/GoogleSubsets.h"
-#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "similarity/GoogleIdentifyIndex.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/identify/IdentifyResultsPanel.h"

@@ -3,8 +3,8 @@
 // keys that close it, and closing while the list is still being read.
 #include "ui/inspector/GlyphMapView.h"
 
-#include "platform/FaceRenderer.h"
 #include "platform/WorkPools.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/widgets/ClampedText.h"

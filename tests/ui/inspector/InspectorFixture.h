@@ -8,8 +8,8 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "library/GlyphoraJson.h"
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/inspector/InspectorPanels.h"
 
 #include <gtest/gtest.h>

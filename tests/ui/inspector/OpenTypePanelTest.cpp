@@ -3,8 +3,8 @@
 // settings kept from one face to the next.
 #include "ui/inspector/OpenTypePanel.h"
 
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/LinkButton.h"

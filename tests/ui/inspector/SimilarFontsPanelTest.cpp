@@ -1,8 +1,8 @@
 #include "ui/inspector/SimilarFontsPanel.h"
 
 #include "core/ScriptCoverage.h"
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"

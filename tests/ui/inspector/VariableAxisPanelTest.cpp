@@ -2,8 +2,8 @@
 // values kept from one face to the next, and a face without axes.
 #include "ui/inspector/VariableAxisPanel.h"
 
-#include "platform/FaceRenderer.h"
-#include "platform/SampleRenderQueue.h"
+#include "render/FaceRenderer.h"
+#include "render/SampleRenderQueue.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/DoubleSlider.h"

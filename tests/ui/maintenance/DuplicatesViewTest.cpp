@@ -1,6 +1,6 @@
 #include "ui/maintenance/DuplicatesView.h"
 
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverAnchor.h"

@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "app/Updater.h"
 #include "core/FontIndexer.h"
-#include "platform/FaceRenderer.h"
 #include "platform/Settings.h"
+#include "render/FaceRenderer.h"
 #include "ui/maintenance/LibraryManagerView.h"
 #include "ui/shell/MainWindow.h"
 

@@ -1,7 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
-#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/inspector/GlyphMapView.h"
@@ -21,8 +21,8 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/LinkButton.h"
 
-#include "Eventually.h"
 #include "../../app/LibraryTestSupport.h"
+#include "Eventually.h"
 #include "ShellFixture.h"
 
 #include <QCoro/QCoroTask>

@@ -2,8 +2,8 @@
 
 #include "library/ActivationManager.h"
 #include "library/MigrationManifest.h"
-#include "platform/FaceRenderer.h"
 #include "platform/SystemColorScheme.h"
+#include "render/FaceRenderer.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/RootView.h"
 #include "ui/sidebar/NamePromptDialog.h"
@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QFontDatabase>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -408,23 +407,6 @@ TEST_F(SidebarTest, theFooterCountsFamiliesAndFaces)
     EXPECT_EQ(sidebar->footerLabel()->text(), QStringLiteral("5 familles · 6 graisses"));
     AppStateLibraryTestAccess::install(state(), library_test::records({ { .family = kAlpha } }));
     EXPECT_EQ(sidebar->footerLabel()->text(), QStringLiteral("1 famille · 1 graisse"));
-}
-
-// Not an assertion: with GLYPHORA_SIDEBAR_PICTURE set to a path, the sidebar over the fixture library is
-// saved there for a look.
-TEST_F(SidebarTest, drawsTheFixtureLibrary)
-{
-    const QString path = qEnvironmentVariable("GLYPHORA_SIDEBAR_PICTURE");
-    if (path.isEmpty())
-        GTEST_SKIP() << "GLYPHORA_SIDEBAR_PICTURE not set";
-    // The sandbox's fonts are fixtures with a handful of glyphs; the picture wants readable text.
-    for (const char* file : { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" })
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file));
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    state().setSidebarSelection(SidebarSelection::tag(QStringLiteral("client")));
-    sidebar->resize(232, 860);
-    QApplication::processEvents();
-    sidebar->grab().save(path);
 }
 
 // A watched folder of real fonts, found by a real load and removed through the sidebar.

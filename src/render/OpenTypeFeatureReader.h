@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OpenTypeFeatureCatalog.h"
+#include "render/OpenTypeFeatureCatalog.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
-#include "platform/MemoryFont.h"
-#include "platform/FaceRenderer.h"
+#include "render/MemoryFont.h"
+#include "render/FaceRenderer.h"
 
 #include "Sandbox.h"
 

@@ -1,6 +1,6 @@
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
-#include "platform/TextLayout.h"
+#include "render/TextLayout.h"
 
 #include <QCoreApplication>
 #include <QFont>

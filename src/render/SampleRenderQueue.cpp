@@ -1,4 +1,4 @@
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 
 #include "platform/MemoryRelease.h"
 

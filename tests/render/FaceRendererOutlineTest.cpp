@@ -1,4 +1,4 @@
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
 #include "Sandbox.h"
 

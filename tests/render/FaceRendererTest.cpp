@@ -1,6 +1,7 @@
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 #include "platform/MemoryRelease.h"
 
+#include "FifoReads.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -602,4 +603,16 @@ TEST(FaceRenderer, facesWithoutLatinLettersDrawTheSampleInAFallbackFace)
     }
     const FaceRenderer::Sample mixed = renderer.render(request({ latin, 0 }, QStringLiteral("A\U0001F34E"), 32));
     EXPECT_GT(colouredPixels(mixed.image, notGrey), 100);
+}
+
+// A FIFO in a font's place: the render falls back at once instead of holding its thread for ever.
+TEST(FaceRenderer, aSampleOfAFifoEndsWithoutWaiting)
+{
+    Sandbox sandbox;
+    const QString fifo = sandbox.path(QStringLiteral("font.ttf"));
+    ASSERT_TRUE(makeFifo(fifo));
+    EXPECT_TRUE(endsWithoutWaiting(fifo, [&] {
+        FaceRenderer renderer;
+        renderer.render(request({ fifo, 0 }, QStringLiteral("Glyphora")));
+    }));
 }

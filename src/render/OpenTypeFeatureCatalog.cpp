@@ -1,4 +1,4 @@
-#include "platform/OpenTypeFeatureCatalog.h"
+#include "render/OpenTypeFeatureCatalog.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "platform/VariationAxisReader.h"
+#include "render/VariationAxisReader.h"
 
 #include "platform/FontFace.h"
 

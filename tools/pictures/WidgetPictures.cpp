@@ -1,17 +1,27 @@
-// Not part of the suite: renders ten family rows over real Debian fonts to /tmp/rows.png for a look.
-// Run with: build/tests/ui_tests --gtest_also_run_disabled_tests --gtest_filter='RowsScreenshot*'
+// Draws views over real fonts into a picture for a look, where an assertion cannot say whether they look
+// right. Not run by ctest.
+//
+//   build/tools/pictures/widget_pictures rows|compare|sidebar picture.png
+//
+// rows: ten family rows over Debian's fonts (the DejaVu, Liberation, Carlito, URW and FreeFont packages);
+// compare: the compare view beside a tag editor; sidebar: the sidebar over the tests' fixture library.
+#include "app/AppState.h"
+#include "platform/Localization.h"
 #include "ui/browser/CompareView.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/FontRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/InspectorTags.h"
+#include "ui/sidebar/Sidebar.h"
 
 #include "RowsFixture.h"
+#include "SidebarFixture.h"
 
 #include "library/ActivationManager.h"
 
 #include <QCoro/QCoroTask>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -19,9 +29,17 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 using namespace rows_test;
 
 namespace {
+
+int fail(const char* why)
+{
+    std::fprintf(stderr, "widget_pictures: %s\n", why);
+    return 1;
+}
 
 QList<FontRecord> recordsOf(const QStringList& files)
 {
@@ -57,10 +75,24 @@ void useDebianInterfaceFont()
         QFontDatabase::systemFont(QFontDatabase::FixedFont).family(), QStringLiteral("DejaVu Sans Mono"));
 }
 
-} // namespace
+// The rows' fixture outside a test run: a state over a sandbox, a renderer and its queue.
+struct Rows : RowsFixture {
+    using RowsFixture::install;
+    using RowsFixture::queue;
+    using RowsFixture::renderer;
+    using RowsFixture::sandbox;
+    using RowsFixture::state;
+    void TestBody() override { }
+};
 
-TEST_F(RowsFixture, DISABLED_RowsScreenshot)
+int drawRows(const QString& path)
 {
+    Rows fixture;
+    auto& sandbox = fixture.sandbox;
+    auto& state = fixture.state;
+    auto& queue = fixture.queue;
+    const auto install = [&](const QList<FontRecord>& records) { fixture.install(records); };
+
     const QString debian = QStringLiteral("/usr/share/fonts");
     // Copies in a watched folder, so that their rows show the activation pill.
     const QString watched = sandbox.path(QStringLiteral("Watched"));
@@ -76,7 +108,7 @@ TEST_F(RowsFixture, DISABLED_RowsScreenshot)
         + filesIn(debian + QStringLiteral("/truetype/freefont"), { "FreeMono*.ttf" }) + filesIn(watched, { "*.ttf" });
     const QList<FontRecord> records = recordsOf(files);
     if (records.size() < 10)
-        GTEST_SKIP() << "the Debian fonts are not installed";
+        return fail("the Debian fonts are not installed");
     install(records);
     QList<FontFamily> families = state->families();
     families = families.mid(0, 10);
@@ -128,20 +160,26 @@ TEST_F(RowsFixture, DISABLED_RowsScreenshot)
             return true;
         },
         10000);
-    EXPECT_TRUE(ready) << "some samples never came";
+    if (!ready)
+        return fail("some samples never came");
     window.resize(1000, layout->sizeHint().height());
     QCoreApplication::processEvents();
-    window.grab().save(QStringLiteral("/tmp/rows.png"));
+    return window.grab().save(path) ? 0 : fail("the picture could not be written");
 }
 
-TEST_F(RowsFixture, DISABLED_CompareAndTagsScreenshot)
+int drawCompare(const QString& path)
 {
+    Rows fixture;
+    auto& state = fixture.state;
+    auto& renderer = fixture.renderer;
+    const auto install = [&](const QList<FontRecord>& records) { fixture.install(records); };
+
     const QStringList files = filesIn(QStringLiteral("/usr/share/fonts/truetype/dejavu"), { "DejaVuSerif.ttf" })
         + filesIn(QStringLiteral("/usr/share/fonts/truetype/crosextra"), { "Carlito-Italic.ttf" })
         + filesIn(QStringLiteral("/usr/share/fonts/opentype/urw-base35"), { "URWGothic-Demi.otf" });
     const QList<FontRecord> records = recordsOf(files);
     if (records.size() < 3)
-        GTEST_SKIP() << "the Debian fonts are not installed";
+        return fail("the Debian fonts are not installed");
     install(records);
     useDebianInterfaceFont();
     for (const FontRecord& record : records)
@@ -171,7 +209,45 @@ TEST_F(RowsFixture, DISABLED_CompareAndTagsScreenshot)
             return true;
         },
         10000);
-    EXPECT_TRUE(ready) << "some samples never came";
+    if (!ready)
+        return fail("some samples never came");
     QTest::qWait(100);
-    window.grab().save(QStringLiteral("/tmp/compare.png"));
+    return window.grab().save(path) ? 0 : fail("the picture could not be written");
+}
+
+int drawSidebar(const QString& path)
+{
+    const std::unique_ptr<sidebar_test::SidebarLibrary> library = sidebar_test::SidebarLibrary::populated();
+    Sidebar sidebar(*library->state);
+    sidebar.resize(232, 860);
+    sidebar.show();
+    // The sandbox's fonts are fixtures with a handful of glyphs; the picture wants readable text.
+    for (const char* file : { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" })
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file));
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+    library->state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("client")));
+    QApplication::processEvents();
+    return sidebar.grab().save(path) ? 0 : fail("the picture could not be written");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Inside a sandbox before Qt reads the environment, as the tests: the user's files stay untouched.
+    Sandbox processSandbox;
+    QApplication app(argc, argv);
+    Localization::installTranslator(app, Localization::Language::French);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 3)
+        return fail("usage: widget_pictures rows|compare|sidebar picture.png");
+    const QString path = QFileInfo(arguments.at(2)).absoluteFilePath();
+    if (arguments.at(1) == QLatin1String("rows"))
+        return drawRows(path);
+    if (arguments.at(1) == QLatin1String("compare"))
+        return drawCompare(path);
+    if (arguments.at(1) == QLatin1String("sidebar"))
+        return drawSidebar(path);
+    return fail("usage: widget_pictures rows|compare|sidebar picture.png");
 }

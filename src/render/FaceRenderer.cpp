@@ -1,9 +1,9 @@
-#include "platform/FaceRenderer.h"
+#include "render/FaceRenderer.h"
 
-#include "platform/CharacterFallback.h"
 #include "platform/MemoryRelease.h"
 #include "platform/RegularFile.h"
-#include "platform/TextLayout.h"
+#include "render/CharacterFallback.h"
+#include "render/TextLayout.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
 // Grouping declared OpenType tags into feature types and selectors, and the settings each selector
 // stands for.
-#include "platform/OpenTypeFeatureCatalog.h"
+#include "render/OpenTypeFeatureCatalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/MemoryFont.h"
+#include "render/MemoryFont.h"
 
 #include "platform/FontFace.h"
 

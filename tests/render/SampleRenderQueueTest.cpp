@@ -1,4 +1,4 @@
-#include "platform/SampleRenderQueue.h"
+#include "render/SampleRenderQueue.h"
 
 #include "Eventually.h"
 #include "Sandbox.h"

@@ -1,4 +1,4 @@
-#include "platform/OpenTypeFeatureReader.h"
+#include "render/OpenTypeFeatureReader.h"
 
 #include "platform/FontFace.h"
 

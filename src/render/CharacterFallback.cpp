@@ -1,4 +1,4 @@
-#include "platform/CharacterFallback.h"
+#include "render/CharacterFallback.h"
 
 #include "platform/FontConfig.h"
 

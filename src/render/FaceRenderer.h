@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FaceLocation.h"
-#include "platform/MemoryFont.h"
+#include "render/MemoryFont.h"
 
 #include <QByteArray>
 #include <QColor>

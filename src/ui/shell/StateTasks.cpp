@@ -1,0 +1,34 @@
+#include "ui/shell/StateTasks.h"
+
+#include "app/AppState.h"
+
+#include <exception>
+
+namespace {
+
+QCoro::Task<> logFailure(QPointer<AppState> state, QCoro::Task<> (AppState::*task)(), const char* what)
+{
+    if (!state)
+        co_return;
+    try {
+        co_await (state.data()->*task)();
+    } catch (const std::exception& error) {
+        qWarning("%s failed: %s", what, error.what());
+    }
+}
+
+} // namespace
+
+namespace StateTasks {
+
+QCoro::Task<> load(QPointer<AppState> state)
+{
+    return logFailure(std::move(state), &AppState::load, "Loading the library");
+}
+
+QCoro::Task<> rebuildIndex(QPointer<AppState> state)
+{
+    return logFailure(std::move(state), &AppState::rebuildIndex, "Rebuilding the index");
+}
+
+} // namespace StateTasks
