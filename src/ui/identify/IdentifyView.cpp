@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -384,13 +383,16 @@ void IdentifyView::pasteFromClipboard()
 
 QString IdentifyView::imageFileFilter()
 {
+    // The raster formats identification reads (ImageFiles::rasterFormat), where this Qt decodes them: a
+    // drawing offered here would only be refused once chosen.
+    static const std::pair<const char*, const char*> formats[] = { { "png", "*.png" },
+        { "jpeg", "*.jpg *.jpeg *.jpe" }, { "gif", "*.gif" }, { "bmp", "*.bmp *.dib" }, { "pgm", "*.pgm" },
+        { "ppm", "*.ppm" }, { "webp", "*.webp" }, { "tiff", "*.tif *.tiff" } };
+    const QList<QByteArray> decoded = QImageReader::supportedImageFormats();
     QStringList patterns;
-    const QMimeDatabase database;
-    for (const QByteArray& name : QImageReader::supportedMimeTypes()) {
-        for (const QString& pattern : database.mimeTypeForName(QString::fromLatin1(name)).globPatterns()) {
-            if (!patterns.contains(pattern))
-                patterns.append(pattern);
-        }
+    for (const auto& [format, globs] : formats) {
+        if (decoded.contains(QByteArray(format)))
+            patterns.append(QLatin1String(globs));
     }
     return tr("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
 }

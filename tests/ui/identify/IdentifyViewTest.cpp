@@ -375,3 +375,13 @@ TEST_F(IdentifyViewTest, chooseAFileStartsInPicturesAndSaysWhyAFileGivesNoPictur
         error->text(), QStringLiteral("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
     EXPECT_FALSE(view->session().working());
 }
+
+// The chooser offered every format Qt reads, drawings included, which identification then refused.
+TEST(IdentifyViewFilter, theChooserOffersOnlyThePicturesIdentificationReads)
+{
+    const QString filter = IdentifyView::imageFileFilter();
+    for (const char* pattern : { "*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp" })
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
+    for (const char* pattern : { "*.svg", "*.svgz", "*.ico", "*.xpm", "*.pbm" })
+        EXPECT_FALSE(filter.contains(QLatin1String(pattern))) << pattern;
+}
