@@ -329,12 +329,8 @@ void AdobeFamilyCard::changeEvent(QEvent* event)
 
 void AdobeFamilyCard::drawColours()
 {
-    QPalette secondary = m_count->palette();
-    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_count->setPalette(secondary);
-    QPalette tertiary = m_plainSample->palette();
-    tertiary.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_plainSample->setPalette(tertiary);
+    Styles::setTextColour(m_count, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
 }
 
 void AdobeFamilyCard::mousePressEvent(QMouseEvent* event)

@@ -56,13 +56,6 @@ int inactiveRowHeight()
     return 2 * AdobeFamilyRow::kInactivePaddingV + AdobeFamilyRow::kInactiveLineHeight;
 }
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 QLabel* plainLabel(const char* name, qreal size, QWidget* parent, QFont::Weight weight = QFont::Normal)
 {
     auto* label = new QLabel(parent);
@@ -506,11 +499,11 @@ void AdobeFamilyRow::refreshExpanded()
         QLabel* variation = plainLabel("variation", kVariationSize, row);
         variation->setFixedWidth(kVariationWidth);
         variation->setText(variation->fontMetrics().elidedText(shown, Qt::ElideRight, kVariationWidth));
-        setTextColour(variation, tertiary);
+        Styles::setTextColour(variation, tertiary);
         line->addWidget(variation);
         QLabel* note = plainLabel("note", kCaption2, row);
         note->setText(tr("Non active dans Creative Cloud"));
-        setTextColour(note, tertiary);
+        Styles::setTextColour(note, tertiary);
         line->addWidget(note);
         line->addStretch(1);
         m_expandedLayout->addWidget(row);
@@ -531,10 +524,10 @@ void AdobeFamilyRow::refreshHeights()
 
 void AdobeFamilyRow::drawColours()
 {
-    setTextColour(m_name, Styles::secondaryLabel(palette()));
-    setTextColour(m_count, Styles::tertiaryLabel(palette()));
-    setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
-    setTextColour(m_warningText, Styles::orange());
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_warningText, Styles::orange());
     Symbols::setSymbol(m_warningIcon, QStringLiteral("exclamationmark.triangle"), kWarningSymbolSize, Styles::orange());
     Symbols::setSymbol(
         m_adobeButton, QStringLiteral("arrow.up.right.square"), kButtonSymbolSize, Styles::primaryLabel(palette()));

@@ -49,13 +49,6 @@ constexpr int kFilterWidth = 220;
 constexpr int kNoteMargin = 16;
 constexpr qreal kCaption2 = 10;
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 // Spaces and tabs only: a search text keeps its line breaks.
 QString trimmedOfSpacesAndTabs(const QString& text)
 {
@@ -279,13 +272,13 @@ QWidget* AdobeFontsView::buildHeader()
     m_counts->setObjectName(QStringLiteral("counts"));
     m_counts->setTextFormat(Qt::PlainText);
     m_counts->setFont(Styles::font(Styles::kCallout));
-    setTextColour(m_counts, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
     titleRow->addWidget(m_counts, 0, Qt::AlignBottom);
     m_shadowed = new QLabel(header);
     m_shadowed->setObjectName(QStringLiteral("shadowed"));
     m_shadowed->setTextFormat(Qt::PlainText);
     m_shadowed->setFont(Styles::font(Styles::kCallout));
-    setTextColour(m_shadowed, Styles::orange());
+    Styles::setTextColour(m_shadowed, Styles::orange());
     HoverHelp::attach(m_shadowed, { "AdobeFontsView", QT_TRANSLATE_NOOP("AdobeFontsView", "Copies locales") },
         { "AdobeFontsView",
             QT_TRANSLATE_NOOP("AdobeFontsView",
@@ -304,7 +297,7 @@ QWidget* AdobeFontsView::buildHeader()
     explanation->setWordWrap(true);
     explanation->setMaximumWidth(kExplanationWidth);
     explanation->setFont(Styles::font(Styles::kCaption));
-    setTextColour(explanation, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(explanation, Styles::secondaryLabel(palette()));
     layout->addWidget(explanation);
 
     auto* searchRow = new QHBoxLayout;
@@ -412,7 +405,7 @@ QWidget* AdobeFontsView::buildContent()
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setFont(Styles::font(kCaption2));
     m_note->setMargin(kNoteMargin);
-    setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
     scrolled->addWidget(m_note);
 
     m_waterfall = new WaterfallView(m_renderer, content);

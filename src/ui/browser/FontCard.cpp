@@ -520,12 +520,8 @@ void FontCard::changeEvent(QEvent* event)
 
 void FontCard::applyPalette()
 {
-    QPalette secondary = m_name->palette();
-    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_name->setPalette(secondary);
-    QPalette tertiary = m_count->palette();
-    tertiary.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_count->setPalette(tertiary);
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::tertiaryLabel(palette()));
     drawSymbols(true);
 }
 

@@ -485,9 +485,7 @@ void FontRow::setHovering(bool hovering)
 
 void FontRow::drawColours()
 {
-    QPalette name = m_name->palette();
-    name.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_name->setPalette(name);
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
 }
 
 void FontRow::paintEvent(QPaintEvent*)

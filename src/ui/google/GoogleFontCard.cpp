@@ -567,9 +567,7 @@ void GoogleFontCard::applyPalette()
         const QVariant tone = widget->property(kToneProperty);
         if (!tone.isValid())
             continue;
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
-        widget->setPalette(palette);
+        Styles::setTextColour(widget, toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
     }
     for (QLabel* mark : std::as_const(m_symbols)) {
         Symbols::setSymbol(mark, mark->property("statusSymbol").toString(), kStatusSymbolSize,

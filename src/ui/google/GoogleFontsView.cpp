@@ -44,13 +44,6 @@ constexpr int kSmallIndicatorWidth = 60;
 constexpr int kSmallIndicatorHeight = 6;
 constexpr int kLoadingIndicatorWidth = 160;
 
-void paint(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 // The search field's rounded, faintly filled background.
 class SearchBox final : public QWidget {
 public:
@@ -594,9 +587,9 @@ void GoogleFontsView::drawColours()
 {
     if (!m_note)
         return; // a palette change while the view is being built
-    paint(m_counts, Styles::secondaryLabel(palette()));
-    paint(m_note, Styles::tertiaryLabel(palette()));
-    paint(m_loadingText, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_loadingText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_refresh, QStringLiteral("arrow.clockwise"), kRefreshSymbolSize, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
