@@ -5,7 +5,7 @@
 #include "google/GoogleSample.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/WaterfallLine.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 
@@ -23,14 +23,6 @@
 
 namespace {
 
-constexpr int kLabelPixelSize = 10;
-constexpr double kDividerOpacity = 0.4;
-
-QString keyOf(double size)
-{
-    return QString::number(size, 'g', 17);
-}
-
 QFont interfaceFont(double pixelSize)
 {
     QFont font = Styles::font(12);
@@ -38,32 +30,17 @@ QFont interfaceFont(double pixelSize)
     return font;
 }
 
-void paint(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
-// One size: its label, right-aligned in a fixed column, and the sample on the same baseline, one line cut
-// at its end, with a divider under it.
-class GoogleWaterfall::Line final : public QWidget {
+// A line of a Google family: in its preview font, or, without one, in the interface font, faintly; one
+// line cut at its end.
+class GoogleWaterfall::Line final : public WaterfallLine {
 public:
     Line(double size, QWidget* parent)
-        : QWidget(parent)
-        , m_size(size)
+        : WaterfallLine(size, sizeLabel(size), parent)
     {
-        setProperty("size", size);
-        setProperty("label", sizeLabel(size));
         setProperty("inPreviewFont", false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-
-    double size() const { return m_size; }
-    QString key() const { return keyOf(m_size); }
-    double sampleWidth() const { return std::max(1, width() - 2 * kLinePaddingH - kLabelWidth - kLabelGap); }
 
     // The text and whether it is drawn in the preview font, with that font's ascent and descent here.
     void setText(const QString& text, bool inPreviewFont, double ascent, double descent)
@@ -71,100 +48,31 @@ public:
         setProperty("text", text);
         setProperty("inPreviewFont", inPreviewFont);
         if (!inPreviewFont) {
-            const QFontMetricsF metrics(interfaceFont(m_size));
+            const QFontMetricsF metrics(interfaceFont(size()));
             ascent = metrics.ascent();
             descent = metrics.descent();
             clearSample();
         }
-        if (ascent != m_ascent || descent != m_descent) {
-            m_ascent = ascent;
-            m_descent = descent;
-            updateGeometry();
-        }
-        update();
+        setSampleMetrics(ascent, descent);
     }
 
-    void setSample(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
-    {
-        m_sample = sample;
-        m_shown = request;
-        update();
-    }
-
-    void clearSample()
-    {
-        m_sample.reset();
-        m_shown.reset();
-        update();
-    }
-
-    bool shows(const FaceRenderer::Request& request) const { return m_sample && m_shown && *m_shown == request; }
-
-    // Only the width differs: the sample shown stays until the new one comes, rather than blinking.
-    bool sameTextAs(const FaceRenderer::Request& request) const
-    {
-        if (!m_shown)
-            return false;
-        FaceRenderer::Request sameWidth = request;
-        sameWidth.maxWidth = m_shown->maxWidth;
-        return sameWidth == *m_shown;
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF label(labelFont());
-        const double above = std::max(label.ascent(), m_ascent);
-        const double below = std::max(label.descent(), m_descent);
-        return { kLinePaddingH * 2 + kLabelWidth + kLabelGap,
-            static_cast<int>(std::ceil(above + below)) + 2 * kLinePaddingV + 1 };
-    }
+    bool shows(const FaceRenderer::Request& request) const { return sample() && shown() && *shown() == request; }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void drawSampleArea(QPainter& painter, double left, double baseline) override
     {
-        QPainter painter(this);
-        const QFont font = labelFont();
-        const QFontMetricsF metrics(font);
-        const double baseline = std::round(kLinePaddingV + std::max(metrics.ascent(), m_ascent));
-
-        painter.setFont(font);
-        painter.setPen(Styles::tertiaryLabel(palette()));
-        const QString label = property("label").toString();
-        const double labelRight = kLinePaddingH + kLabelWidth;
-        painter.drawText(QPointF(labelRight - metrics.horizontalAdvance(label), baseline), label);
-
-        const double sampleLeft = labelRight + kLabelGap;
-        painter.save();
-        painter.setClipRect(QRectF(sampleLeft, 0, sampleWidth(), height()));
-        const QString text = property("text").toString();
-        if (!property("inPreviewFont").toBool()) {
-            const QFont sampleFont = interfaceFont(m_size);
-            painter.setFont(sampleFont);
-            painter.setPen(Styles::quaternaryLabel(palette()));
-            painter.drawText(QPointF(sampleLeft, baseline),
-                QFontMetricsF(sampleFont).elidedText(text, Qt::ElideRight, sampleWidth()));
-        } else if (m_sample) {
-            SampleLabel::drawSample(painter, *m_sample, QPointF(sampleLeft, baseline));
-        } else {
-            const double bar = std::max(3.0, m_ascent * 0.5);
-            SampleLabel::drawPlaceholder(painter, QRectF(sampleLeft, baseline - bar, sampleWidth() * 0.4, bar),
-                palette().color(QPalette::WindowText));
+        if (property("inPreviewFont").toBool()) {
+            WaterfallLine::drawSampleArea(painter, left, baseline);
+            return;
         }
-        painter.restore();
-
-        QColor divider = Styles::separator(palette());
-        divider.setAlphaF(divider.alphaF() * kDividerOpacity);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), divider);
+        const QFont sampleFont = interfaceFont(size());
+        painter.setFont(sampleFont);
+        painter.setPen(Styles::quaternaryLabel(palette()));
+        painter.drawText(QPointF(left, baseline),
+            QFontMetricsF(sampleFont).elidedText(property("text").toString(), Qt::ElideRight, sampleWidth()));
     }
 
-private:
-    static QFont labelFont() { return Styles::font(kLabelPixelSize); }
-
-    double m_size;
-    double m_ascent = 0;
-    double m_descent = 0;
-    std::optional<FaceRenderer::Sample> m_sample;
-    std::optional<FaceRenderer::Request> m_shown;
+    QColor placeholderColour() const override { return palette().color(QPalette::WindowText); }
 };
 
 QList<double> GoogleWaterfall::defaultSizes()
@@ -329,8 +237,8 @@ void GoogleWaterfall::drawColours()
 {
     if (!m_hint)
         return; // a palette change while the view is being built
-    paint(m_detail, Styles::secondaryLabel(palette()));
-    paint(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_detail, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
 }
 
 FaceRenderer::Request GoogleWaterfall::requestFor(const Line& line) const

@@ -25,10 +25,6 @@ public:
     static constexpr int kStackPadding = 10;
     static constexpr int kHeaderPaddingH = 20;
     static constexpr int kHeaderPaddingBottom = 8;
-    static constexpr int kLinePaddingV = 5;
-    static constexpr int kLinePaddingH = 20;
-    static constexpr int kLabelWidth = 26;
-    static constexpr int kLabelGap = 14;
 
     // 8, 9, 10, 11, 12, 14, 16, 18, 21, 24, 30, 36, 48, 60, 72, 96.
     static QList<double> defaultSizes();
