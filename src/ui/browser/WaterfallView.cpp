@@ -1,6 +1,7 @@
 #include "ui/browser/WaterfallView.h"
 
 #include "platform/SampleRenderQueue.h"
+#include "ui/panes/WaterfallBody.h"
 #include "ui/panes/WaterfallLine.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -32,7 +33,7 @@ public:
 
     // Whether what is shown still answers this request: the same sample, or one that fits untouched
     // in a new width.
-    bool shows(const FaceRenderer::Request& request) const
+    bool shows(const FaceRenderer::Request& request) const override
     {
         if (!sample() || !shown())
             return false;
@@ -80,21 +81,12 @@ WaterfallView::WaterfallView(FaceRenderer& renderer, const QList<double>& sizes,
     , m_sizes(normalizedSizes(sizes))
 {
     m_queue = new SampleRenderQueue(renderer, nullptr, this);
-    connect(
-        m_queue, &SampleRenderQueue::sampleReady, this, [this](const QString& key, const FaceRenderer::Sample& sample) {
-            for (Line* line : std::as_const(m_lines)) {
-                if (line->key() == key) {
-                    line->setSample(sample, requestFor(*line));
-                    return;
-                }
-            }
-        });
 
     m_stack = new QStackedLayout(this);
     buildPlaceholder();
     buildLines();
     m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_body);
     m_stack->setCurrentWidget(m_placeholder);
 }
 
@@ -129,30 +121,17 @@ void WaterfallView::buildPlaceholder()
 
 void WaterfallView::buildLines()
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_content = new QWidget(m_scroll);
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, WaterfallLine::kStackPadding, 0, WaterfallLine::kStackPadding);
-    layout->setSpacing(0);
-    for (double size : std::as_const(m_sizes)) {
-        auto* line = new Line(size, m_content);
-        layout->addWidget(line);
-        m_lines.append(line);
-    }
-    layout->addStretch(1);
-    m_scroll->setWidget(m_content);
-    m_content->installEventFilter(this);
+    m_body = new WaterfallBody(*m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
+    QList<WaterfallLine*> lines;
+    for (double size : std::as_const(m_sizes))
+        lines.append(new Line(size, m_body));
+    m_body->setLines(lines);
+    connect(m_body, &WaterfallBody::widthChanged, this, &WaterfallView::refresh);
 }
 
 QList<QWidget*> WaterfallView::lineWidgets() const
 {
-    QList<QWidget*> widgets;
-    for (Line* line : m_lines)
-        widgets.append(line);
-    return widgets;
+    return m_body->lineWidgets();
 }
 
 void WaterfallView::setFace(const FaceLocation& face, const QString& postScriptName, const QString& familyName)
@@ -198,16 +177,7 @@ void WaterfallView::showEvent(QShowEvent* event)
     refresh();
 }
 
-bool WaterfallView::eventFilter(QObject* watched, QEvent* event)
-{
-    // The sample width follows the content's width; the lines get their new geometry first.
-    if (watched == m_content && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
-}
-
-FaceRenderer::Request WaterfallView::requestFor(const Line& line) const
+FaceRenderer::Request WaterfallView::requestFor(const WaterfallLine& line) const
 {
     FaceRenderer::Request request;
     request.face = m_face;
@@ -226,12 +196,11 @@ void WaterfallView::refresh()
 {
     if (!m_hasFace) {
         m_queue->clear();
-        for (Line* line : std::as_const(m_lines))
-            line->clearSample();
+        m_body->clearSamples();
         m_stack->setCurrentWidget(m_placeholder);
         return;
     }
-    m_stack->setCurrentWidget(m_scroll);
+    m_stack->setCurrentWidget(m_body);
 
     // Heights come from the face's metrics, which scale with the size: one measurement serves every line.
     FaceRenderer::Request probe;
@@ -244,20 +213,9 @@ void WaterfallView::refresh()
         m_measured = probe;
     }
 
-    QStringList keys;
-    for (Line* line : std::as_const(m_lines)) {
+    for (WaterfallLine* line : m_body->lines()) {
         const double scale = line->size() / 100.0;
         line->setSampleMetrics(m_metricsAt100.ascent * scale, m_metricsAt100.descent * scale);
-        keys.append(line->key());
     }
-    m_queue->setVisibleItems(keys);
-    for (Line* line : std::as_const(m_lines)) {
-        const FaceRenderer::Request request = requestFor(*line);
-        if (line->shows(request))
-            continue;
-        if (auto sample = m_queue->sample(line->key(), request))
-            line->setSample(*sample, request);
-        else if (!line->sameTextAs(request))
-            line->clearSample(); // another face or text: the old sample would mislead
-    }
+    m_body->requestSamples();
 }

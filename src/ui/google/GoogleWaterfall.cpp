@@ -5,6 +5,7 @@
 #include "google/GoogleSample.h"
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
+#include "ui/panes/WaterfallBody.h"
 #include "ui/panes/WaterfallLine.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
@@ -55,8 +56,6 @@ public:
         }
         setSampleMetrics(ascent, descent);
     }
-
-    bool shows(const FaceRenderer::Request& request) const { return sample() && shown() && *shown() == request; }
 
 protected:
     void drawSampleArea(QPainter& painter, double left, double baseline) override
@@ -116,23 +115,13 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
 {
     setObjectName(QStringLiteral("GoogleWaterfall"));
-    connect(
-        m_queue, &SampleRenderQueue::sampleReady, this, [this](const QString& key, const FaceRenderer::Sample& sample) {
-            for (Line* line : std::as_const(m_lines)) {
-                if (line->key() == key) {
-                    line->setSample(sample, requestFor(*line));
-                    return;
-                }
-            }
-        });
-
     m_stack = new QStackedLayout(this);
     m_empty
         = new ContentUnavailableView(QStringLiteral("arrow.up.and.down.text.horizontal"), tr("Aucune famille"), this);
     m_empty->setDescription(tr("Aucune famille ne correspond à ces critères."));
     buildLines(sizes);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_body);
     drawColours();
 
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
@@ -148,53 +137,44 @@ GoogleWaterfall::~GoogleWaterfall() = default;
 
 void GoogleWaterfall::buildLines(const QList<double>& sizes)
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("waterfallLines"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setWidgetResizable(true);
-    m_content = new QWidget(m_scroll);
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, kStackPadding, 0, kStackPadding);
-    layout->setSpacing(0);
+    m_body = new WaterfallBody(*m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
+    m_body->setObjectName(QStringLiteral("waterfallLines"));
+    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QWidget* content = m_body->column()->parentWidget();
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kHeaderPaddingH, 0, kHeaderPaddingH, kHeaderPaddingBottom);
     header->setSpacing(8);
-    m_name = new QLabel(m_content);
+    m_name = new QLabel(content);
     m_name->setObjectName(QStringLiteral("familyName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(Styles::font(Styles::kHeadline, QFont::Bold));
-    m_detail = new QLabel(m_content);
+    m_detail = new QLabel(content);
     m_detail->setObjectName(QStringLiteral("familyDetail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setFont(Styles::font(Styles::kCaption));
-    m_hint = new QLabel(tr("Cliquez une famille en grille ou en liste pour la voir ici."), m_content);
+    m_hint = new QLabel(tr("Cliquez une famille en grille ou en liste pour la voir ici."), content);
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     header->addWidget(m_name, 0, Qt::AlignVCenter);
     header->addWidget(m_detail, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(m_hint, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
+    m_body->column()->addLayout(header);
 
+    QList<WaterfallLine*> lines;
     for (double size : sizes) {
-        auto* line = new Line(size, m_content);
-        layout->addWidget(line);
+        auto* line = new Line(size, content);
+        lines.append(line);
         m_lines.append(line);
     }
-    layout->addStretch(1);
-    m_scroll->setWidget(m_content);
-    m_content->installEventFilter(this);
+    m_body->setLines(lines);
+    connect(m_body, &WaterfallBody::widthChanged, this, &GoogleWaterfall::refresh);
 }
 
 QList<QWidget*> GoogleWaterfall::lineWidgets() const
 {
-    QList<QWidget*> widgets;
-    for (Line* line : m_lines)
-        widgets.append(line);
-    return widgets;
+    return m_body->lineWidgets();
 }
 
 void GoogleWaterfall::setFamilies(const QList<GoogleFontFamily>& families)
@@ -224,15 +204,6 @@ void GoogleWaterfall::changeEvent(QEvent* event)
     }
 }
 
-bool GoogleWaterfall::eventFilter(QObject* watched, QEvent* event)
-{
-    // The sample width follows the content's width; the lines get their new geometry first.
-    if (watched == m_content && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
-}
-
 void GoogleWaterfall::drawColours()
 {
     if (!m_hint)
@@ -241,7 +212,7 @@ void GoogleWaterfall::drawColours()
     Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
 }
 
-FaceRenderer::Request GoogleWaterfall::requestFor(const Line& line) const
+FaceRenderer::Request GoogleWaterfall::requestFor(const WaterfallLine& line) const
 {
     FaceRenderer::Request request;
     request.memoryFont = m_font;
@@ -264,7 +235,7 @@ void GoogleWaterfall::refresh()
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    m_stack->setCurrentWidget(m_scroll);
+    m_stack->setCurrentWidget(m_body);
     m_name->setText(m_family->shownName());
     m_detail->setText(detail(*m_family));
     m_sample = GoogleSample::text(m_state.previewText(), *m_family);
@@ -280,24 +251,13 @@ void GoogleWaterfall::refresh()
         m_metricsAt100 = m_renderer.measure(probe);
         m_measured = std::make_pair(m_font, m_sample);
     }
-    QStringList keys;
     for (Line* line : std::as_const(m_lines)) {
         const double scale = line->size() / 100.0;
         line->setText(m_sample, inPreviewFont, m_metricsAt100.ascent * scale, m_metricsAt100.descent * scale);
-        keys.append(line->key());
     }
     if (!inPreviewFont || !isVisible()) {
         m_queue->clear();
         return;
     }
-    m_queue->setVisibleItems(keys);
-    for (Line* line : std::as_const(m_lines)) {
-        const FaceRenderer::Request request = requestFor(*line);
-        if (line->shows(request))
-            continue;
-        if (auto sample = m_queue->sample(line->key(), request))
-            line->setSample(*sample, request);
-        else if (!line->sameTextAs(request))
-            line->clearSample();
-    }
+    m_body->requestSamples();
 }

@@ -11,7 +11,8 @@
 class AppState;
 class ContentUnavailableView;
 class QLabel;
-class QScrollArea;
+class WaterfallBody;
+class WaterfallLine;
 class QStackedLayout;
 class SampleRenderQueue;
 
@@ -53,7 +54,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Line;
@@ -61,7 +61,7 @@ private:
     void buildLines(const QList<double>& sizes);
     void refresh();
     void drawColours();
-    FaceRenderer::Request requestFor(const Line& line) const;
+    FaceRenderer::Request requestFor(const WaterfallLine& line) const;
 
     AppState& m_state;
     FaceRenderer& m_renderer;
@@ -75,8 +75,7 @@ private:
 
     QStackedLayout* m_stack = nullptr;
     ContentUnavailableView* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
+    WaterfallBody* m_body = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_detail = nullptr;
     QLabel* m_hint = nullptr;

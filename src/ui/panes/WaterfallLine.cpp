@@ -70,6 +70,11 @@ void WaterfallLine::clearSample()
     update();
 }
 
+bool WaterfallLine::shows(const FaceRenderer::Request& request) const
+{
+    return m_sample && m_shown && *m_shown == request;
+}
+
 bool WaterfallLine::sameTextAs(const FaceRenderer::Request& request) const
 {
     if (!m_shown)

@@ -31,6 +31,8 @@ public:
     void setSample(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request);
     void clearSample();
 
+    // Whether what is shown answers this request as it stands.
+    virtual bool shows(const FaceRenderer::Request& request) const;
     // Only the width differs: the sample shown stays until the new one comes, rather than blinking.
     bool sameTextAs(const FaceRenderer::Request& request) const;
 
