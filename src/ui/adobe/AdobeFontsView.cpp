@@ -14,6 +14,8 @@
 #include "ui/browser/CompareView.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/browser/WaterfallView.h"
+#include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -61,24 +63,6 @@ QString trimmedOfSpacesAndTabs(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
-
-// The hairline under the header.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Styles::separator(palette()));
-    }
-};
 
 // The Adobe search box: a magnifying glass and a bare text field on a faint rounded background.
 class SearchBox final : public QWidget {
@@ -229,7 +213,7 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(new Divider(this));
+    layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
     for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
@@ -581,21 +565,13 @@ void AdobeFontsView::showContent(Content content)
 
 void AdobeFontsView::followPreviewSize()
 {
-    m_grid->setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(m_state.previewSize()));
-    m_grid->relayout();
-    m_list->relayout();
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
 }
 
 void AdobeFontsView::followActiveFace()
 {
-    // Only a waterfall on screen opens the face: it measures it on this thread.
-    if (m_content != Content::waterfall)
-        return;
-    m_waterfall->setPreviewText(m_state.previewText());
-    if (const std::optional<FontRecord> face = m_state.activeRecord())
-        m_waterfall->setFace({}, face->postScriptName, face->family);
-    else
-        m_waterfall->clearFace();
+    if (m_content == Content::waterfall)
+        PaneViews::followActiveFace(*m_waterfall, m_state);
 }
 
 void AdobeFontsView::followKeyboard()
@@ -612,13 +588,5 @@ void AdobeFontsView::followKeyboard()
 
 void AdobeFontsView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
 {
-    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
-    const QRect visible = view->visibleContentRect();
-    QStringList onScreen;
-    QStringList ahead;
-    for (int row : view->realisedRows()) {
-        QWidget* item = view->itemWidget(row);
-        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
-    }
-    queue.setVisibleItems(onScreen + ahead);
+    queue.setVisibleItems(PaneViews::visibleKeys(*view, [&](int row) { return keysOf(view->itemWidget(row)); }));
 }

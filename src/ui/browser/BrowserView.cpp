@@ -15,6 +15,8 @@
 #include "ui/browser/VisibleFamiliesModel.h"
 #include "ui/browser/WaterfallView.h"
 #include "ui/maintenance/DuplicatesView.h"
+#include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 
@@ -26,24 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-// The hairline under the filter bar.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Styles::separator(palette()));
-    }
-};
 
 QWidget* emptySlot(const char* name, QWidget* parent)
 {
@@ -139,7 +123,7 @@ void BrowserView::buildLibraryPane()
     m_filterBar = new FilterBar(m_state, m_filterBarSlot);
     m_filterBarSlot->layout()->addWidget(m_filterBar);
     column->addWidget(m_filterBarSlot);
-    column->addWidget(new Divider(m_libraryPane));
+    column->addWidget(new PaneDivider(m_libraryPane));
 
     auto* contents = new QWidget(m_libraryPane);
     m_contents = new QStackedLayout(contents);
@@ -311,23 +295,13 @@ void BrowserView::showContent(Content content)
 
 void BrowserView::followPreviewSize()
 {
-    // Card and row heights, and the grid's columns, follow the sample size; the items on screen are
-    // resized in place and ask for their new samples.
-    m_grid->setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(m_state.previewSize()));
-    m_grid->relayout();
-    m_list->relayout();
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
 }
 
 void BrowserView::followActiveFace()
 {
-    // Only a waterfall on screen opens the face: it measures it on this thread.
-    if (m_content != Content::waterfall)
-        return;
-    m_waterfall->setPreviewText(m_state.previewText());
-    if (const std::optional<FontRecord> face = m_state.activeRecord())
-        m_waterfall->setFace({}, face->postScriptName, face->family);
-    else
-        m_waterfall->clearFace();
+    if (m_content == Content::waterfall)
+        PaneViews::followActiveFace(*m_waterfall, m_state);
 }
 
 void BrowserView::followScrollTarget()
@@ -370,13 +344,5 @@ VirtualItemView* BrowserView::shownItemView() const
 
 void BrowserView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
 {
-    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
-    const QRect visible = view->visibleContentRect();
-    QStringList onScreen;
-    QStringList ahead;
-    for (int row : view->realisedRows()) {
-        QWidget* item = view->itemWidget(row);
-        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
-    }
-    queue.setVisibleItems(onScreen + ahead);
+    queue.setVisibleItems(PaneViews::visibleKeys(*view, [&](int row) { return keysOf(view->itemWidget(row)); }));
 }
