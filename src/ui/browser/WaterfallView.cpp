@@ -183,13 +183,7 @@ FaceRenderer::Request WaterfallView::requestFor(const WaterfallLine& line) const
     request.face = m_face;
     request.postScriptName = m_postScriptName;
     request.text = sampleText(m_previewText, m_familyName);
-    request.pixelSize = line.size();
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    request.maxWidth = line.sampleWidth();
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = 1;
-    return request;
+    return line.request(request);
 }
 
 void WaterfallView::refresh()

@@ -217,13 +217,7 @@ FaceRenderer::Request GoogleWaterfall::requestFor(const WaterfallLine& line) con
     FaceRenderer::Request request;
     request.memoryFont = m_font;
     request.text = m_sample;
-    request.pixelSize = line.size();
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    request.maxWidth = line.sampleWidth();
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = 1;
-    return request;
+    return line.request(request);
 }
 
 void GoogleWaterfall::refresh()

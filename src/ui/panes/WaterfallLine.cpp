@@ -70,6 +70,17 @@ void WaterfallLine::clearSample()
     update();
 }
 
+FaceRenderer::Request WaterfallLine::request(FaceRenderer::Request source) const
+{
+    source.pixelSize = m_size;
+    source.devicePixelRatio = devicePixelRatioF();
+    source.color = Styles::primaryLabel(palette());
+    source.maxWidth = sampleWidth();
+    source.overflow = FaceRenderer::Overflow::elide;
+    source.maxLines = 1;
+    return source;
+}
+
 bool WaterfallLine::shows(const FaceRenderer::Request& request) const
 {
     return m_sample && m_shown && *m_shown == request;

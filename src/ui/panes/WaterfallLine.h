@@ -31,6 +31,9 @@ public:
     void setSample(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request);
     void clearSample();
 
+    // The request of this line over the face source's (its face and text): one line at this size, cut at
+    // the column's end, in the primary text colour.
+    FaceRenderer::Request request(FaceRenderer::Request source) const;
     // Whether what is shown answers this request as it stands.
     virtual bool shows(const FaceRenderer::Request& request) const;
     // Only the width differs: the sample shown stays until the new one comes, rather than blinking.
