@@ -361,21 +361,11 @@ QWidget* AdobeFontsView::buildContent()
     m_scrolledViews->setContentsMargins(0, 0, 0, 0);
     scrolled->addWidget(views, 1);
 
-    m_grid = new VirtualItemView(views);
-    m_grid->setObjectName(QStringLiteral("AdobeGrid"));
-    m_grid->setMode(VirtualItemView::Mode::grid);
-    m_grid->setSpacing(BrowserLayout::gridSpacing, BrowserLayout::gridSpacing);
-    m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
-        BrowserLayout::gridPadding, BrowserLayout::gridPadding));
-    m_grid->setKeyRole(AdobeFamiliesModel::KeyRole);
+    m_grid = PaneViews::makeGrid(views, QStringLiteral("AdobeGrid"), AdobeFamiliesModel::KeyRole);
     m_grid->setDelegate(std::make_unique<AdobeCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
     m_grid->setModel(m_model);
 
-    m_list = new VirtualItemView(views);
-    m_list->setObjectName(QStringLiteral("AdobeList"));
-    m_list->setMode(VirtualItemView::Mode::list);
-    m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
-    m_list->setKeyRole(AdobeFamiliesModel::KeyRole);
+    m_list = PaneViews::makeList(views, QStringLiteral("AdobeList"), AdobeFamiliesModel::KeyRole);
     m_list->setDelegate(std::make_unique<AdobeRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
     m_list->setModel(m_model);
     m_scrolledViews->addWidget(m_grid);
@@ -401,14 +391,10 @@ QWidget* AdobeFontsView::buildContent()
              static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
 
-    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(m_grid, *m_gridQueue,
-            [](QWidget* item) { return QStringList { static_cast<AdobeFamilyCard*>(item)->key() }; });
-    });
-    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(
-            m_list, *m_listQueue, [](QWidget* item) { return AdobeRowDelegate::rowOf(item)->sampleKeys(); });
-    });
+    PaneViews::feedQueue(*m_grid, *m_gridQueue,
+        [](QWidget* item) { return QStringList { static_cast<AdobeFamilyCard*>(item)->key() }; });
+    PaneViews::feedQueue(
+        *m_list, *m_listQueue, [](QWidget* item) { return AdobeRowDelegate::rowOf(item)->sampleKeys(); });
     return content;
 }
 
@@ -584,9 +570,4 @@ void AdobeFontsView::followKeyboard()
         m_grid->followsKeyboard(Text::nfc(focus->family));
     else if (m_content == Content::list)
         m_list->followsKeyboard(Text::nfc(focus->family));
-}
-
-void AdobeFontsView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
-{
-    queue.setVisibleItems(PaneViews::visibleKeys(*view, [&](int row) { return keysOf(view->itemWidget(row)); }));
 }

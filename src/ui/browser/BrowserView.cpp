@@ -141,24 +141,14 @@ void BrowserView::buildLibraryPane()
     m_emptyLibrary->setObjectName(QStringLiteral("EmptyLibraryPlaceholder"));
     m_emptyLibrary->setDescription(tr("Aucune police détectée sur cet ordinateur."));
 
-    m_grid = new VirtualItemView(contents);
-    m_grid->setObjectName(QStringLiteral("FamilyGrid"));
-    m_grid->setMode(VirtualItemView::Mode::grid);
-    m_grid->setSpacing(BrowserLayout::gridSpacing, BrowserLayout::gridSpacing);
-    m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
-        BrowserLayout::gridPadding, BrowserLayout::gridPadding));
-    m_grid->setKeyRole(VisibleFamiliesModel::KeyRole);
+    m_grid = PaneViews::makeGrid(contents, QStringLiteral("FamilyGrid"), VisibleFamiliesModel::KeyRole);
     const auto openMenu = [this](const QString& family, const QPoint& at) { showFamilyMenu(family, at); };
     auto cards = std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid);
     cards->setContextMenuHandler(openMenu);
     m_grid->setDelegate(std::move(cards));
     m_grid->setModel(m_model);
 
-    m_list = new VirtualItemView(contents);
-    m_list->setObjectName(QStringLiteral("FamilyList"));
-    m_list->setMode(VirtualItemView::Mode::list);
-    m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
-    m_list->setKeyRole(VisibleFamiliesModel::KeyRole);
+    m_list = PaneViews::makeList(contents, QStringLiteral("FamilyList"), VisibleFamiliesModel::KeyRole);
     auto rows = std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list);
     rows->setContextMenuHandler(openMenu);
     m_list->setDelegate(std::move(rows));
@@ -174,14 +164,10 @@ void BrowserView::buildLibraryPane()
             static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
 
-    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(
-            m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<FontCard*>(item)->key() }; });
-    });
-    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(
-            m_list, *m_listQueue, [](QWidget* item) { return FontRowDelegate::rowOf(item)->sampleKeys(); });
-    });
+    PaneViews::feedQueue(
+        *m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<FontCard*>(item)->key() }; });
+    PaneViews::feedQueue(
+        *m_list, *m_listQueue, [](QWidget* item) { return FontRowDelegate::rowOf(item)->sampleKeys(); });
     connect(m_grid, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
     connect(m_list, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
 }
@@ -340,9 +326,4 @@ VirtualItemView* BrowserView::shownItemView() const
     if (m_content == Content::list)
         return m_list;
     return nullptr;
-}
-
-void BrowserView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
-{
-    queue.setVisibleItems(PaneViews::visibleKeys(*view, [&](int row) { return keysOf(view->itemWidget(row)); }));
 }

@@ -22,7 +22,9 @@ FaceLocation QueuedSampleLabel::locate(const FontRecord& face)
 
 QueuedSampleLabel::QueuedSampleLabel(SampleRenderQueue& queue, QWidget* parent)
     : SampleLabel(parent)
-    , m_queued(queue, this, [this]() -> std::optional<QString> { return m_content ? std::optional(m_content->key) : std::nullopt; },
+    , m_queued(
+          queue, this,
+          [this]() -> std::optional<QString> { return m_content ? std::optional(m_content->key) : std::nullopt; },
           [this](const FaceRenderer::Sample& sample) { display(sample); })
 {
 }

@@ -121,7 +121,8 @@ void WaterfallView::buildPlaceholder()
 
 void WaterfallView::buildLines()
 {
-    m_body = new WaterfallBody(*m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
+    m_body = new WaterfallBody(
+        *m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
     QList<WaterfallLine*> lines;
     for (double size : std::as_const(m_sizes))
         lines.append(new Line(size, m_body));

@@ -50,7 +50,9 @@ QStringList GooglePreviewLabel::fallbackLines(const QString& text, const QFont& 
 
 GooglePreviewLabel::GooglePreviewLabel(SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_queued(queue, this, [this]() -> std::optional<QString> { return m_content ? std::optional(m_content->key) : std::nullopt; },
+    , m_queued(
+          queue, this,
+          [this]() -> std::optional<QString> { return m_content ? std::optional(m_content->key) : std::nullopt; },
           [this](const FaceRenderer::Sample& sample) { display(sample); })
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

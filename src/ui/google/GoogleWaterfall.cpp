@@ -137,7 +137,8 @@ GoogleWaterfall::~GoogleWaterfall() = default;
 
 void GoogleWaterfall::buildLines(const QList<double>& sizes)
 {
-    m_body = new WaterfallBody(*m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
+    m_body = new WaterfallBody(
+        *m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
     m_body->setObjectName(QStringLiteral("waterfallLines"));
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = m_body->column()->parentWidget();

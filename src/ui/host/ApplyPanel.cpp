@@ -195,7 +195,8 @@ void ApplyPanel::showResult()
         applied ? Styles::green() : Styles::orange());
     m_resultIcon->setProperty("tone", applied ? QStringLiteral("green") : QStringLiteral("orange"));
     m_resultMessage->setText(m_lastResult->message());
-    Styles::setTextColour(m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));
+    Styles::setTextColour(
+        m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));
     m_resultLine->show();
 }
 

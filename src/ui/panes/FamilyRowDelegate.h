@@ -57,8 +57,8 @@ public:
     void unbindItemWidget(QWidget* widget) override { rowOf(widget)->clearFamily(); }
 
 protected:
-    FamilyRowDelegate(AppState& state, const Model& model, SampleRenderQueue& queue, VirtualItemView& view,
-        const QString& itemName)
+    FamilyRowDelegate(
+        AppState& state, const Model& model, SampleRenderQueue& queue, VirtualItemView& view, const QString& itemName)
         : m_state(state)
         , m_model(model)
         , m_queue(queue)
