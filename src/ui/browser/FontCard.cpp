@@ -1,4 +1,5 @@
 #include "ui/browser/FontCard.h"
+#include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
 #include "interaction/FontDragOverlay.h"
@@ -38,25 +39,10 @@ constexpr double kSelectedBorder = 0.70;
 constexpr double kRestBorder = 0.09;
 constexpr double kDividerOpacity = 0.5;
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-// Same face, text and size: only the width or the colours differ, so the sample shown stays until the
-// new one comes rather than blinking to the placeholder.
-bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
-{
-    a.maxWidth = b.maxWidth;
-    a.color = b.color;
-    a.devicePixelRatio = b.devicePixelRatio;
-    return a == b;
 }
 
 } // namespace
@@ -133,18 +119,12 @@ protected:
 
 QString FontCard::sampleText(const QString& previewText, const QString& familyName)
 {
-    qsizetype begin = 0;
-    qsizetype end = previewText.size();
-    while (begin < end && isSpaceOrTab(previewText.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrTab(previewText.at(end - 1)))
-        --end;
-    return begin == end ? familyName : previewText.mid(begin, end - begin);
+    return CardSample::text(previewText, familyName);
 }
 
 double FontCard::sampleFontSize(double previewSize)
 {
-    return std::max(previewSize * 0.8, 13.0);
+    return CardSample::fontSize(previewSize);
 }
 
 double FontCard::sampleFrameHeight(double previewSize)
@@ -166,8 +146,8 @@ FontRecord FontCard::face(const FontFamily& family)
 FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_queue(queue)
     , m_sample(new SampleLabel(this))
+    , m_cardSample(queue, *m_sample, *this)
     , m_dragOverlay(new FontDragOverlay(state, this))
 {
     setObjectName(QStringLiteral("FontCard"));
@@ -190,11 +170,6 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
     connect(&m_state, &AppState::previewTextChanged, this,
         [this] { m_dragOverlay->setPreviewText(m_state.previewText()); });
-    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
-        [this](const QString& key, const FaceRenderer::Sample& sample) {
-            if (m_family && key == m_key)
-                m_sample->setSample(sample);
-        });
 }
 
 void FontCard::buildFooter()
@@ -265,12 +240,7 @@ void FontCard::buildFooter()
 
 void FontCard::setFamily(const FontFamily& family)
 {
-    const QString key = Text::nfc(family.name);
-    if (key != m_key) {
-        m_sample->clearSample();
-        m_requested.reset();
-        m_key = key;
-    }
+    m_cardSample.setKey(Text::nfc(family.name));
     m_family = family;
     m_face = face(family);
     // The drag carries the preview text as the user wrote it, even empty.
@@ -294,9 +264,7 @@ void FontCard::clearFamily()
     m_family.reset();
     m_face = {};
     m_dragOverlay->setRecord(std::nullopt);
-    m_key.clear();
-    m_requested.reset();
-    m_samplePending = false;
+    m_cardSample.clear();
     m_pressedInSample = false;
     m_sample->clearSample();
     m_activation->clearFamily();
@@ -327,42 +295,14 @@ std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
     const double fontSize = sampleFontSize(previewSize);
     const double frame = sampleFrameHeight(previewSize);
     const QString text = sampleText(m_state.previewText(), m_family->name);
-
-    FaceRenderer::Request request;
-    request.postScriptName = m_face.postScriptName;
-    request.text = text;
-    request.pixelSize = fontSize;
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    // At most three lines in the frame, measured in the face itself (a tall face takes more room per line);
-    // the text shrinks down to 0.4 of its size, words whole, before it is cut.
-    request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
-    request.maxHeight = frame;
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = kMaximumLines;
-    request.minScale = kMinimumScale;
-    return request;
+    return CardSample::request(m_face.postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, frame, *this);
 }
 
 void FontCard::refreshSample()
 {
     if (!m_family || width() <= 2 * kSamplePaddingH)
         return;
-    // A card of a hidden grid waits until it is shown: its sample would only keep the workers busy.
-    if (!isVisible()) {
-        m_samplePending = true;
-        return;
-    }
-    m_samplePending = false;
-    const std::optional<FaceRenderer::Request> request = sampleRequest();
-    if (m_requested && *m_requested == *request)
-        return;
-    const bool keepShown = m_requested && sameContent(*m_requested, *request);
-    m_requested = request;
-    if (auto ready = m_queue.sample(m_key, *request))
-        m_sample->setSample(*ready);
-    else if (!keepShown)
-        m_sample->clearSample();
+    m_cardSample.refresh([this] { return sampleRequest(); });
 }
 
 QList<QWidget*> FontCard::visibleMarkers() const
@@ -505,7 +445,7 @@ void FontCard::resizeEvent(QResizeEvent* event)
 void FontCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_samplePending)
+    if (m_cardSample.pending())
         refreshSample();
 }
 
