@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/ActivationToggle.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -46,29 +47,6 @@ QColor withAlpha(QColor color, double alpha)
 }
 
 } // namespace
-
-// The family name, cut in the middle when the footer is too narrow for it.
-class FontCard::NameLabel final : public QLabel {
-public:
-    explicit NameLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
 
 // A 5-point coloured circle marking a feature of the family, with the feature's name as its hover help.
 class FontCard::Dot final : public QWidget {
@@ -180,7 +158,8 @@ void FontCard::buildFooter()
     layout->setContentsMargins(kFooterPaddingH, kFooterPaddingV, kFooterPaddingH, kFooterPaddingV);
     layout->setSpacing(kFooterSpacing);
 
-    m_name = new NameLabel(m_footer);
+    // The family name, cut in the middle when the footer is too narrow for it.
+    m_name = new ElidedLabel(Qt::ElideMiddle, m_footer);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setFont(Styles::font(kNamePixelSize));
     m_count = new QLabel(m_footer);

@@ -108,7 +108,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class NameLabel;
     class Dot;
     class SymbolButton;
 

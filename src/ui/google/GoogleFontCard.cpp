@@ -8,6 +8,7 @@
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
@@ -85,32 +86,9 @@ template <typename T> T* toned(T* widget, Tone tone)
     return widget;
 }
 
-// A one-line text cut at its end when the width is short.
-class ElidedLabel final : public QLabel {
-public:
-    explicit ElidedLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
-
 QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, Tone tone, QWidget* parent)
 {
-    auto* label = toned(new ElidedLabel(parent), tone);
+    auto* label = toned(new ElidedLabel(Qt::ElideRight, parent), tone);
     label->setFont(Styles::font(size, weight));
     label->setText(text);
     return label;
