@@ -7,6 +7,7 @@
 #include "platform/WebPages.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/browser/SampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/Styles.h"
 
@@ -155,7 +156,7 @@ void AdobeFamilyCard::clearFamily()
     m_family.reset();
     m_library.reset();
     m_cardSample.clear();
-    m_pressed = false;
+    m_click.reset();
     m_sample->clearSample();
 }
 
@@ -288,23 +289,16 @@ void AdobeFamilyCard::drawColours()
 
 void AdobeFamilyCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void AdobeFamilyCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         select();
 }
 
 void AdobeFamilyCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    event->accept();
-    const std::unique_ptr<QMenu> menu = makeContextMenu(this);
-    if (!menu->actions().isEmpty())
-        menu->exec(event->globalPos());
+    ItemClick::openMenu(event, makeContextMenu(this));
 }

@@ -4,6 +4,7 @@
 #include "core/FontFamily.h"
 #include "platform/FaceRenderer.h"
 #include "ui/panes/CardSample.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QString>
 #include <QWidget>
@@ -97,7 +98,7 @@ private:
     AppState& m_state;
     std::optional<AdobeFontFamily> m_family;
     std::optional<FontFamily> m_library;
-    bool m_pressed = false;
+    ItemClick m_click;
 
     SampleLabel* m_sample;
     CardSample m_cardSample;

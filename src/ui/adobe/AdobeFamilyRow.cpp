@@ -6,6 +6,7 @@
 #include "platform/WebPages.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -322,7 +323,7 @@ void AdobeFamilyRow::clearFamily()
     m_library.reset();
     m_shadowed.clear();
     m_expanded = false;
-    m_pressed = false;
+    m_click.reset();
     m_sample->clearContent();
     m_dragOverlay->setRecord(std::nullopt);
     refreshExpanded();
@@ -551,25 +552,18 @@ void AdobeFamilyRow::paintEvent(QPaintEvent*)
 
 void AdobeFamilyRow::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void AdobeFamilyRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         activate();
 }
 
 void AdobeFamilyRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    event->accept();
-    const std::unique_ptr<QMenu> menu = makeContextMenu(this);
-    if (!menu->actions().isEmpty())
-        menu->exec(event->globalPos());
+    ItemClick::openMenu(event, makeContextMenu(this));
 }
 
 void AdobeFamilyRow::changeEvent(QEvent* event)

@@ -6,6 +6,7 @@
 #include "platform/SampleRenderQueue.h"
 #include "platform/Text.h"
 #include "ui/browser/SampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverHelp.h"
@@ -244,7 +245,7 @@ void FontCard::clearFamily()
     m_face = {};
     m_dragOverlay->setRecord(std::nullopt);
     m_cardSample.clear();
-    m_pressedInSample = false;
+    m_click.reset();
     m_sample->clearSample();
     m_activation->clearFamily();
     setHovering(false);
@@ -458,17 +459,12 @@ void FontCard::leaveEvent(QEvent* event)
 
 void FontCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressedInSample = event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
-    event->accept();
+    m_click.press(event, sampleArea());
 }
 
 void FontCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click
-        = m_pressedInSample && event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
-    m_pressedInSample = false;
-    event->accept();
-    if (click)
+    if (m_click.release(event, sampleArea()))
         select();
 }
 

@@ -3,6 +3,7 @@
 #include "core/FontFamily.h"
 #include "platform/FaceRenderer.h"
 #include "ui/panes/CardSample.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QWidget>
@@ -122,7 +123,7 @@ private:
     std::optional<FontFamily> m_family;
     FontRecord m_face;
     bool m_hovering = false;
-    bool m_pressedInSample = false;
+    ItemClick m_click;
 
     SampleLabel* m_sample;
     CardSample m_cardSample;

@@ -6,6 +6,7 @@
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
 #include "ui/google/GooglePreviewLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -425,7 +426,7 @@ void GoogleFontCard::clearFamily()
 {
     m_family.reset();
     m_key.clear();
-    m_pressed = false;
+    m_click.reset();
     m_preview->clearContent();
     setHovering(false);
 }
@@ -646,16 +647,12 @@ void GoogleFontCard::leaveEvent(QEvent* event)
 
 void GoogleFontCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void GoogleFontCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click && m_family)
+    if (m_click.release(event, rect()) && m_family)
         m_state.setGoogleSelectedFamily(m_family->family);
 }
 

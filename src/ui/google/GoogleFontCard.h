@@ -2,6 +2,7 @@
 
 #include "core/FontFamily.h"
 #include "google/GoogleFontFamily.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QMenu>
@@ -151,7 +152,7 @@ private:
     std::optional<GoogleFontFamily> m_family;
     QString m_key;
     bool m_hovering = false;
-    bool m_pressed = false;
+    ItemClick m_click;
     Action m_action = Action::install;
 
     QWidget* m_previewArea = nullptr;
