@@ -211,19 +211,11 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
             updatePreview();
     });
 }
-
-GoogleFontCard::~GoogleFontCard() = default;
-
-void GoogleFontCard::buildCard()
+// The preview in the middle of its area, with the note that stands in for it when it cannot come.
+void GoogleFontCard::buildPreview(const QMargins& padding)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_previewArea = new QWidget(this);
-    m_previewArea->setObjectName(QStringLiteral("previewArea"));
     auto* previewLayout = new QVBoxLayout(m_previewArea);
-    previewLayout->setContentsMargins(kPreviewPaddingH, kPreviewPaddingTop, kPreviewPaddingH, kPreviewPaddingBottom);
+    previewLayout->setContentsMargins(padding);
     previewLayout->setSpacing(2);
     m_preview = new GooglePreviewLabel(m_queue, m_previewArea);
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -237,6 +229,19 @@ void GoogleFontCard::buildCard()
     previewLayout->addWidget(m_preview);
     previewLayout->addWidget(m_failedNote);
     previewLayout->addStretch(1);
+}
+
+GoogleFontCard::~GoogleFontCard() = default;
+
+void GoogleFontCard::buildCard()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_previewArea = new QWidget(this);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    buildPreview(QMargins(kPreviewPaddingH, kPreviewPaddingTop, kPreviewPaddingH, kPreviewPaddingBottom));
     column->addWidget(m_previewArea);
     column->addSpacing(1); // the divider, painted by the card
 
@@ -300,21 +305,7 @@ void GoogleFontCard::buildRow()
 
     m_previewArea = new QWidget(this);
     m_previewArea->setObjectName(QStringLiteral("previewArea"));
-    auto* previewLayout = new QVBoxLayout(m_previewArea);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
-    previewLayout->setSpacing(2);
-    m_preview = new GooglePreviewLabel(m_queue, m_previewArea);
-    m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setFollowsSampleHeight(true);
-    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::tertiary);
-    m_failedNote->setObjectName(QStringLiteral("previewFailed"));
-    m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
-    m_failedNote->hide();
-    previewLayout->addStretch(1);
-    previewLayout->addWidget(m_preview);
-    previewLayout->addWidget(m_failedNote);
-    previewLayout->addStretch(1);
+    buildPreview(QMargins());
     left->addWidget(m_previewArea, 1);
     row->addLayout(left, 1);
 

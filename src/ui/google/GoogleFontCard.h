@@ -138,6 +138,7 @@ protected:
 private:
     void buildCard();
     void buildRow();
+    void buildPreview(const QMargins& padding);
     QWidget* buildActionArea(QWidget* parent);
     void setHovering(bool hovering);
     // Everything that follows the state: the action area, the badges and the preview.
