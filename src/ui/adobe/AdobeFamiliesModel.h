@@ -1,8 +1,8 @@
 #pragma once
 
 #include "adobe/AdobeFontFamily.h"
+#include "ui/panes/FamilyListModel.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QStringList>
 
@@ -11,27 +11,19 @@
 //
 // A new list with the same names in the same order only refreshes the rows (the views keep their scroll
 // position, their widgets and which rows are open); any other list resets the model.
-class AdobeFamiliesModel : public QAbstractListModel {
+class AdobeFamiliesModel : public FamilyListModel<AdobeFontFamily> {
     Q_OBJECT
 public:
-    enum Role {
-        KeyRole = Qt::UserRole + 1, // the family name in canonical form
-    };
-
     explicit AdobeFamiliesModel(QObject* parent = nullptr);
 
     void setFamilies(const QList<AdobeFontFamily>& families);
     // Tells the views that what the rows draw from changed (library faces, shadowing) without a new list.
     void refreshRows();
-    const QList<AdobeFontFamily>& families() const { return m_families; }
-    const AdobeFontFamily& family(int row) const { return m_families.at(row); }
     const QStringList& keys() const { return m_keys; }
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QHash<int, QByteArray> roleNames() const override;
+protected:
+    QString rowKey(int row) const override { return m_keys.at(row); }
 
 private:
-    QList<AdobeFontFamily> m_families;
     QStringList m_keys;
 };

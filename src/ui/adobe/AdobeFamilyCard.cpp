@@ -1,4 +1,5 @@
 #include "ui/adobe/AdobeFamilyCard.h"
+#include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
 #include "platform/Text.h"
@@ -6,6 +7,7 @@
 #include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/browser/SampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/Styles.h"
 
@@ -36,25 +38,16 @@ int infoHeight()
         + AdobeFamilyCard::kBadgeLineHeight;
 }
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
 }
 
-// Same face, text and size: only the width or the colours differ, so the sample shown stays until the
-// new one comes rather than blinking to the placeholder.
-bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
+// Unlike the library's cards, any space separator goes, a no-break space too.
+bool isSpace(QChar c)
 {
-    a.maxWidth = b.maxWidth;
-    a.color = b.color;
-    a.devicePixelRatio = b.devicePixelRatio;
-    return a == b;
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -63,16 +56,16 @@ QString AdobeFamilyCard::sampleText(const QString& previewText, const QString& f
 {
     qsizetype begin = 0;
     qsizetype end = previewText.size();
-    while (begin < end && isSpaceOrTab(previewText.at(begin)))
+    while (begin < end && isSpace(previewText.at(begin)))
         ++begin;
-    while (end > begin && isSpaceOrTab(previewText.at(end - 1)))
+    while (end > begin && isSpace(previewText.at(end - 1)))
         --end;
     return begin == end ? familyName : previewText.mid(begin, end - begin);
 }
 
 double AdobeFamilyCard::sampleFontSize(double previewSize)
 {
-    return std::max(previewSize * 0.8, 13.0);
+    return CardSample::fontSize(previewSize);
 }
 
 double AdobeFamilyCard::sampleAreaHeight(double previewSize)
@@ -88,8 +81,8 @@ int AdobeFamilyCard::heightFor(double previewSize)
 AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_queue(queue)
     , m_sample(new SampleLabel(this))
+    , m_cardSample(queue, *m_sample, *this)
     , m_plainSample(new QLabel(this))
     , m_info(new QWidget(this))
     , m_name(new QLabel(m_info))
@@ -139,21 +132,11 @@ AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWid
     connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
     connect(&m_state, &AppState::previewTextChanged, this, &AdobeFamilyCard::refreshSample);
     connect(&m_state, &AppState::previewSizeChanged, this, &AdobeFamilyCard::refreshPlainSample);
-    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
-        [this](const QString& key, const FaceRenderer::Sample& sample) {
-            if (m_library && key == m_key)
-                m_sample->setSample(sample);
-        });
 }
 
 void AdobeFamilyCard::setFamily(const AdobeFontFamily& family)
 {
-    const QString key = Text::nfc(family.name);
-    if (key != m_key) {
-        m_sample->clearSample();
-        m_requested.reset();
-        m_key = key;
-    }
+    m_cardSample.setKey(Text::nfc(family.name));
     m_family = family;
     m_library = AdobeFamilyRow::libraryFamily(m_state, family);
     m_name->setText(family.name);
@@ -172,10 +155,8 @@ void AdobeFamilyCard::clearFamily()
 {
     m_family.reset();
     m_library.reset();
-    m_key.clear();
-    m_requested.reset();
-    m_samplePending = false;
-    m_pressed = false;
+    m_cardSample.clear();
+    m_click.reset();
     m_sample->clearSample();
 }
 
@@ -219,42 +200,15 @@ std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
     const double fontSize = sampleFontSize(previewSize);
     const double area = sampleAreaHeight(previewSize);
     const QString text = sampleText(m_state.previewText(), m_family->name);
-
-    FaceRenderer::Request request;
-    request.postScriptName = m_library->representative().postScriptName;
-    request.text = text;
-    request.pixelSize = fontSize;
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    // At most three lines in the area, measured in the face; the text shrinks down to 0.4 of its size,
-    // words whole, before it is cut.
-    request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
-    request.maxHeight = area;
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = kMaximumLines;
-    request.minScale = kMinimumScale;
-    return request;
+    return CardSample::request(
+        m_library->representative().postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
 }
 
 void AdobeFamilyCard::refreshSample()
 {
     if (!m_library || width() <= 2 * kSamplePaddingH)
         return;
-    // A card of a hidden grid waits until it is shown: its sample would only keep the workers busy.
-    if (!isVisible()) {
-        m_samplePending = true;
-        return;
-    }
-    m_samplePending = false;
-    const std::optional<FaceRenderer::Request> request = sampleRequest();
-    if (!request || (m_requested && *m_requested == *request))
-        return;
-    const bool keepShown = m_requested && sameContent(*m_requested, *request);
-    m_requested = request;
-    if (auto ready = m_queue.sample(m_key, *request))
-        m_sample->setSample(*ready);
-    else if (!keepShown)
-        m_sample->clearSample();
+    m_cardSample.refresh([this] { return sampleRequest(); });
 }
 
 void AdobeFamilyCard::refreshPlainSample()
@@ -314,7 +268,7 @@ void AdobeFamilyCard::resizeEvent(QResizeEvent* event)
 void AdobeFamilyCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_samplePending)
+    if (m_cardSample.pending())
         refreshSample();
 }
 
@@ -329,33 +283,22 @@ void AdobeFamilyCard::changeEvent(QEvent* event)
 
 void AdobeFamilyCard::drawColours()
 {
-    QPalette secondary = m_count->palette();
-    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_count->setPalette(secondary);
-    QPalette tertiary = m_plainSample->palette();
-    tertiary.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_plainSample->setPalette(tertiary);
+    Styles::setTextColour(m_count, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
 }
 
 void AdobeFamilyCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void AdobeFamilyCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         select();
 }
 
 void AdobeFamilyCard::contextMenuEvent(QContextMenuEvent* event)
 {
-    event->accept();
-    const std::unique_ptr<QMenu> menu = makeContextMenu(this);
-    if (!menu->actions().isEmpty())
-        menu->exec(event->globalPos());
+    ItemClick::openMenu(event, makeContextMenu(this));
 }

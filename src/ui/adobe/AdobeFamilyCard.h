@@ -3,6 +3,8 @@
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
 #include "render/FaceRenderer.h"
+#include "ui/panes/CardSample.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QString>
 #include <QWidget>
@@ -37,8 +39,8 @@ public:
     static constexpr int kInfoSpacing = 5;
     static constexpr int kNameLineHeight = 15;
     static constexpr int kBadgeLineHeight = 15;
-    static constexpr int kMaximumLines = 3;
-    static constexpr double kMinimumScale = 0.4;
+    static constexpr int kMaximumLines = CardSample::kMaximumLines;
+    static constexpr double kMinimumScale = CardSample::kMinimumScale;
     static constexpr qreal kNameSize = 11;
     static constexpr qreal kCountSize = 9.5;
 
@@ -59,7 +61,7 @@ public:
     const std::optional<FontFamily>& library() const { return m_library; }
     QString familyName() const { return m_family ? m_family->name : QString(); }
     // The family's name in canonical form: the card's key in the grid and in the sample queue.
-    const QString& key() const { return m_key; }
+    const QString& key() const { return m_cardSample.key(); }
 
     bool isSelected() const;
     // Selects the library family and its representative face; nothing without a library family.
@@ -94,15 +96,12 @@ private:
     void drawColours();
 
     AppState& m_state;
-    SampleRenderQueue& m_queue;
     std::optional<AdobeFontFamily> m_family;
     std::optional<FontFamily> m_library;
-    QString m_key;
-    bool m_pressed = false;
-    bool m_samplePending = false;
-    std::optional<FaceRenderer::Request> m_requested;
+    ItemClick m_click;
 
     SampleLabel* m_sample;
+    CardSample m_cardSample;
     QLabel* m_plainSample;
     QWidget* m_info;
     QLabel* m_name;

@@ -6,6 +6,7 @@
 #include "platform/WebPages.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -54,13 +55,6 @@ int mainHeight(bool library, bool warning, double previewSize)
 int inactiveRowHeight()
 {
     return 2 * AdobeFamilyRow::kInactivePaddingV + AdobeFamilyRow::kInactiveLineHeight;
-}
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
 }
 
 QLabel* plainLabel(const char* name, qreal size, QWidget* parent, QFont::Weight weight = QFont::Normal)
@@ -329,7 +323,7 @@ void AdobeFamilyRow::clearFamily()
     m_library.reset();
     m_shadowed.clear();
     m_expanded = false;
-    m_pressed = false;
+    m_click.reset();
     m_sample->clearContent();
     m_dragOverlay->setRecord(std::nullopt);
     refreshExpanded();
@@ -506,11 +500,11 @@ void AdobeFamilyRow::refreshExpanded()
         QLabel* variation = plainLabel("variation", kVariationSize, row);
         variation->setFixedWidth(kVariationWidth);
         variation->setText(variation->fontMetrics().elidedText(shown, Qt::ElideRight, kVariationWidth));
-        setTextColour(variation, tertiary);
+        Styles::setTextColour(variation, tertiary);
         line->addWidget(variation);
         QLabel* note = plainLabel("note", kCaption2, row);
         note->setText(tr("Non active dans Creative Cloud"));
-        setTextColour(note, tertiary);
+        Styles::setTextColour(note, tertiary);
         line->addWidget(note);
         line->addStretch(1);
         m_expandedLayout->addWidget(row);
@@ -531,10 +525,10 @@ void AdobeFamilyRow::refreshHeights()
 
 void AdobeFamilyRow::drawColours()
 {
-    setTextColour(m_name, Styles::secondaryLabel(palette()));
-    setTextColour(m_count, Styles::tertiaryLabel(palette()));
-    setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
-    setTextColour(m_warningText, Styles::orange());
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_warningText, Styles::orange());
     Symbols::setSymbol(m_warningIcon, QStringLiteral("exclamationmark.triangle"), kWarningSymbolSize, Styles::orange());
     Symbols::setSymbol(
         m_adobeButton, QStringLiteral("arrow.up.right.square"), kButtonSymbolSize, Styles::primaryLabel(palette()));
@@ -558,25 +552,18 @@ void AdobeFamilyRow::paintEvent(QPaintEvent*)
 
 void AdobeFamilyRow::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void AdobeFamilyRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         activate();
 }
 
 void AdobeFamilyRow::contextMenuEvent(QContextMenuEvent* event)
 {
-    event->accept();
-    const std::unique_ptr<QMenu> menu = makeContextMenu(this);
-    if (!menu->actions().isEmpty())
-        menu->exec(event->globalPos());
+    ItemClick::openMenu(event, makeContextMenu(this));
 }
 
 void AdobeFamilyRow::changeEvent(QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QString>
@@ -151,7 +152,7 @@ private:
     std::optional<FontFamily> m_library;
     QList<AdobeFontEntry> m_shadowed;
     bool m_expanded = false;
-    bool m_pressed = false;
+    ItemClick m_click;
 
     QWidget* m_main = nullptr;
     QWidget* m_column = nullptr;

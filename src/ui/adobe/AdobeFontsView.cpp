@@ -14,6 +14,8 @@
 #include "ui/browser/CompareView.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/browser/WaterfallView.h"
+#include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -49,13 +51,6 @@ constexpr int kFilterWidth = 220;
 constexpr int kNoteMargin = 16;
 constexpr qreal kCaption2 = 10;
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 // Spaces and tabs only: a search text keeps its line breaks.
 QString trimmedOfSpacesAndTabs(const QString& text)
 {
@@ -68,24 +63,6 @@ QString trimmedOfSpacesAndTabs(const QString& text)
         --end;
     return text.mid(begin, end - begin);
 }
-
-// The hairline under the header.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Styles::separator(palette()));
-    }
-};
 
 // The Adobe search box: a magnifying glass and a bare text field on a faint rounded background.
 class SearchBox final : public QWidget {
@@ -236,7 +213,7 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(new Divider(this));
+    layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
     for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
@@ -279,13 +256,13 @@ QWidget* AdobeFontsView::buildHeader()
     m_counts->setObjectName(QStringLiteral("counts"));
     m_counts->setTextFormat(Qt::PlainText);
     m_counts->setFont(Styles::font(Styles::kCallout));
-    setTextColour(m_counts, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
     titleRow->addWidget(m_counts, 0, Qt::AlignBottom);
     m_shadowed = new QLabel(header);
     m_shadowed->setObjectName(QStringLiteral("shadowed"));
     m_shadowed->setTextFormat(Qt::PlainText);
     m_shadowed->setFont(Styles::font(Styles::kCallout));
-    setTextColour(m_shadowed, Styles::orange());
+    Styles::setTextColour(m_shadowed, Styles::orange());
     HoverHelp::attach(m_shadowed, { "AdobeFontsView", QT_TRANSLATE_NOOP("AdobeFontsView", "Copies locales") },
         { "AdobeFontsView",
             QT_TRANSLATE_NOOP("AdobeFontsView",
@@ -304,7 +281,7 @@ QWidget* AdobeFontsView::buildHeader()
     explanation->setWordWrap(true);
     explanation->setMaximumWidth(kExplanationWidth);
     explanation->setFont(Styles::font(Styles::kCaption));
-    setTextColour(explanation, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(explanation, Styles::secondaryLabel(palette()));
     layout->addWidget(explanation);
 
     auto* searchRow = new QHBoxLayout;
@@ -384,21 +361,11 @@ QWidget* AdobeFontsView::buildContent()
     m_scrolledViews->setContentsMargins(0, 0, 0, 0);
     scrolled->addWidget(views, 1);
 
-    m_grid = new VirtualItemView(views);
-    m_grid->setObjectName(QStringLiteral("AdobeGrid"));
-    m_grid->setMode(VirtualItemView::Mode::grid);
-    m_grid->setSpacing(BrowserLayout::gridSpacing, BrowserLayout::gridSpacing);
-    m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
-        BrowserLayout::gridPadding, BrowserLayout::gridPadding));
-    m_grid->setKeyRole(AdobeFamiliesModel::KeyRole);
+    m_grid = PaneViews::makeGrid(views, QStringLiteral("AdobeGrid"), AdobeFamiliesModel::KeyRole);
     m_grid->setDelegate(std::make_unique<AdobeCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
     m_grid->setModel(m_model);
 
-    m_list = new VirtualItemView(views);
-    m_list->setObjectName(QStringLiteral("AdobeList"));
-    m_list->setMode(VirtualItemView::Mode::list);
-    m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
-    m_list->setKeyRole(AdobeFamiliesModel::KeyRole);
+    m_list = PaneViews::makeList(views, QStringLiteral("AdobeList"), AdobeFamiliesModel::KeyRole);
     m_list->setDelegate(std::make_unique<AdobeRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
     m_list->setModel(m_model);
     m_scrolledViews->addWidget(m_grid);
@@ -412,7 +379,7 @@ QWidget* AdobeFontsView::buildContent()
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setFont(Styles::font(kCaption2));
     m_note->setMargin(kNoteMargin);
-    setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
     scrolled->addWidget(m_note);
 
     m_waterfall = new WaterfallView(m_renderer, content);
@@ -424,14 +391,10 @@ QWidget* AdobeFontsView::buildContent()
              static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
 
-    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(m_grid, *m_gridQueue,
-            [](QWidget* item) { return QStringList { static_cast<AdobeFamilyCard*>(item)->key() }; });
-    });
-    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(
-            m_list, *m_listQueue, [](QWidget* item) { return AdobeRowDelegate::rowOf(item)->sampleKeys(); });
-    });
+    PaneViews::feedQueue(*m_grid, *m_gridQueue,
+        [](QWidget* item) { return QStringList { static_cast<AdobeFamilyCard*>(item)->key() }; });
+    PaneViews::feedQueue(
+        *m_list, *m_listQueue, [](QWidget* item) { return AdobeRowDelegate::rowOf(item)->sampleKeys(); });
     return content;
 }
 
@@ -588,21 +551,13 @@ void AdobeFontsView::showContent(Content content)
 
 void AdobeFontsView::followPreviewSize()
 {
-    m_grid->setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(m_state.previewSize()));
-    m_grid->relayout();
-    m_list->relayout();
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
 }
 
 void AdobeFontsView::followActiveFace()
 {
-    // Only a waterfall on screen opens the face: it measures it on this thread.
-    if (m_content != Content::waterfall)
-        return;
-    m_waterfall->setPreviewText(m_state.previewText());
-    if (const std::optional<FontRecord> face = m_state.activeRecord())
-        m_waterfall->setFace({}, face->postScriptName, face->family);
-    else
-        m_waterfall->clearFace();
+    if (m_content == Content::waterfall)
+        PaneViews::followActiveFace(*m_waterfall, m_state);
 }
 
 void AdobeFontsView::followKeyboard()
@@ -615,17 +570,4 @@ void AdobeFontsView::followKeyboard()
         m_grid->followsKeyboard(Text::nfc(focus->family));
     else if (m_content == Content::list)
         m_list->followsKeyboard(Text::nfc(focus->family));
-}
-
-void AdobeFontsView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
-{
-    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
-    const QRect visible = view->visibleContentRect();
-    QStringList onScreen;
-    QStringList ahead;
-    for (int row : view->realisedRows()) {
-        QWidget* item = view->itemWidget(row);
-        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
-    }
-    queue.setVisibleItems(onScreen + ahead);
 }

@@ -99,8 +99,6 @@ private:
     void followActiveFace();
     void followKeyboard();
     void refreshSearchButton();
-    using SampleKeys = QStringList (*)(QWidget* item);
-    void reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf);
 
     AppState& m_state;
     FaceRenderer& m_renderer;

@@ -30,9 +30,7 @@ QLabel* label(
     auto* result = new QLabel(text, parent);
     result->setFont(Styles::font(size, weight));
     result->setWordWrap(true);
-    QPalette colours = result->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    result->setPalette(colours);
+    Styles::setTextColour(result, colour);
     return result;
 }
 

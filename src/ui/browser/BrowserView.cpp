@@ -15,6 +15,8 @@
 #include "ui/browser/VisibleFamiliesModel.h"
 #include "ui/browser/WaterfallView.h"
 #include "ui/maintenance/DuplicatesView.h"
+#include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 
@@ -26,24 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-// The hairline under the filter bar.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Styles::separator(palette()));
-    }
-};
 
 QWidget* emptySlot(const char* name, QWidget* parent)
 {
@@ -139,7 +123,7 @@ void BrowserView::buildLibraryPane()
     m_filterBar = new FilterBar(m_state, m_filterBarSlot);
     m_filterBarSlot->layout()->addWidget(m_filterBar);
     column->addWidget(m_filterBarSlot);
-    column->addWidget(new Divider(m_libraryPane));
+    column->addWidget(new PaneDivider(m_libraryPane));
 
     auto* contents = new QWidget(m_libraryPane);
     m_contents = new QStackedLayout(contents);
@@ -157,24 +141,14 @@ void BrowserView::buildLibraryPane()
     m_emptyLibrary->setObjectName(QStringLiteral("EmptyLibraryPlaceholder"));
     m_emptyLibrary->setDescription(tr("Aucune police détectée sur cet ordinateur."));
 
-    m_grid = new VirtualItemView(contents);
-    m_grid->setObjectName(QStringLiteral("FamilyGrid"));
-    m_grid->setMode(VirtualItemView::Mode::grid);
-    m_grid->setSpacing(BrowserLayout::gridSpacing, BrowserLayout::gridSpacing);
-    m_grid->setContentMargins(QMargins(BrowserLayout::gridPadding, BrowserLayout::gridPadding,
-        BrowserLayout::gridPadding, BrowserLayout::gridPadding));
-    m_grid->setKeyRole(VisibleFamiliesModel::KeyRole);
+    m_grid = PaneViews::makeGrid(contents, QStringLiteral("FamilyGrid"), VisibleFamiliesModel::KeyRole);
     const auto openMenu = [this](const QString& family, const QPoint& at) { showFamilyMenu(family, at); };
     auto cards = std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid);
     cards->setContextMenuHandler(openMenu);
     m_grid->setDelegate(std::move(cards));
     m_grid->setModel(m_model);
 
-    m_list = new VirtualItemView(contents);
-    m_list->setObjectName(QStringLiteral("FamilyList"));
-    m_list->setMode(VirtualItemView::Mode::list);
-    m_list->setContentMargins(QMargins(0, BrowserLayout::listVerticalPadding, 0, BrowserLayout::listVerticalPadding));
-    m_list->setKeyRole(VisibleFamiliesModel::KeyRole);
+    m_list = PaneViews::makeList(contents, QStringLiteral("FamilyList"), VisibleFamiliesModel::KeyRole);
     auto rows = std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list);
     rows->setContextMenuHandler(openMenu);
     m_list->setDelegate(std::move(rows));
@@ -190,14 +164,10 @@ void BrowserView::buildLibraryPane()
             static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
 
-    connect(m_grid, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(
-            m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<FontCard*>(item)->key() }; });
-    });
-    connect(m_list, &VirtualItemView::realisedItemsChanged, this, [this] {
-        reportVisibleItems(
-            m_list, *m_listQueue, [](QWidget* item) { return FontRowDelegate::rowOf(item)->sampleKeys(); });
-    });
+    PaneViews::feedQueue(
+        *m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<FontCard*>(item)->key() }; });
+    PaneViews::feedQueue(
+        *m_list, *m_listQueue, [](QWidget* item) { return FontRowDelegate::rowOf(item)->sampleKeys(); });
     connect(m_grid, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
     connect(m_list, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
 }
@@ -311,23 +281,13 @@ void BrowserView::showContent(Content content)
 
 void BrowserView::followPreviewSize()
 {
-    // Card and row heights, and the grid's columns, follow the sample size; the items on screen are
-    // resized in place and ask for their new samples.
-    m_grid->setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(m_state.previewSize()));
-    m_grid->relayout();
-    m_list->relayout();
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
 }
 
 void BrowserView::followActiveFace()
 {
-    // Only a waterfall on screen opens the face: it measures it on this thread.
-    if (m_content != Content::waterfall)
-        return;
-    m_waterfall->setPreviewText(m_state.previewText());
-    if (const std::optional<FontRecord> face = m_state.activeRecord())
-        m_waterfall->setFace({}, face->postScriptName, face->family);
-    else
-        m_waterfall->clearFace();
+    if (m_content == Content::waterfall)
+        PaneViews::followActiveFace(*m_waterfall, m_state);
 }
 
 void BrowserView::followScrollTarget()
@@ -366,17 +326,4 @@ VirtualItemView* BrowserView::shownItemView() const
     if (m_content == Content::list)
         return m_list;
     return nullptr;
-}
-
-void BrowserView::reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf)
-{
-    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
-    const QRect visible = view->visibleContentRect();
-    QStringList onScreen;
-    QStringList ahead;
-    for (int row : view->realisedRows()) {
-        QWidget* item = view->itemWidget(row);
-        (view->itemRect(row).intersects(visible) ? onScreen : ahead).append(keysOf(item));
-    }
-    queue.setVisibleItems(onScreen + ahead);
 }

@@ -97,9 +97,6 @@ private:
     void followActiveFace();
     void followScrollTarget();
     void followKeyboard();
-    // The render-queue keys of the samples an item widget shows.
-    using SampleKeys = QStringList (*)(QWidget* item);
-    void reportVisibleItems(VirtualItemView* view, SampleRenderQueue& queue, SampleKeys keysOf);
     void consumeScrollTarget(const QString& key);
     VirtualItemView* shownItemView() const;
 

@@ -101,9 +101,7 @@ public:
 
     void drawColours()
     {
-        QPalette style = m_style->palette();
-        style.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-        m_style->setPalette(style);
+        Styles::setTextColour(m_style, Styles::secondaryLabel(palette()));
         Symbols::setSymbol(
             m_remove, QStringLiteral("xmark.circle.fill"), kRemoveSymbolSize, Styles::tertiaryLabel(palette()));
     }

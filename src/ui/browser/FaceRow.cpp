@@ -142,12 +142,8 @@ void FaceRow::refreshSample()
 
 void FaceRow::drawColours()
 {
-    QPalette style = m_style->palette();
-    style.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_style->setPalette(style);
-    QPalette name = m_name->palette();
-    name.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_name->setPalette(name);
+    Styles::setTextColour(m_style, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_name, Styles::tertiaryLabel(palette()));
 }
 
 void FaceRow::setHovering(bool hovering)

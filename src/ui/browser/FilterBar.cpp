@@ -168,9 +168,7 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
 void FilterBar::applyColours()
 {
     const QColor secondary = Styles::secondaryLabel(palette());
-    QPalette countColours = m_count->palette();
-    countColours.setColor(QPalette::WindowText, secondary);
-    m_count->setPalette(countColours);
+    Styles::setTextColour(m_count, secondary);
     QPalette resetColours = m_reset->palette();
     resetColours.setColor(QPalette::ButtonText, secondary);
     m_reset->setPalette(resetColours);

@@ -1,11 +1,14 @@
 #include "ui/browser/FontCard.h"
+#include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/SampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/ActivationToggle.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -38,51 +41,13 @@ constexpr double kSelectedBorder = 0.70;
 constexpr double kRestBorder = 0.09;
 constexpr double kDividerOpacity = 0.5;
 
-bool isSpaceOrTab(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
 }
 
-// Same face, text and size: only the width or the colours differ, so the sample shown stays until the
-// new one comes rather than blinking to the placeholder.
-bool sameContent(FaceRenderer::Request a, const FaceRenderer::Request& b)
-{
-    a.maxWidth = b.maxWidth;
-    a.color = b.color;
-    a.devicePixelRatio = b.devicePixelRatio;
-    return a == b;
-}
-
 } // namespace
-
-// The family name, cut in the middle when the footer is too narrow for it.
-class FontCard::NameLabel final : public QLabel {
-public:
-    explicit NameLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
 
 // A 5-point coloured circle marking a feature of the family, with the feature's name as its hover help.
 class FontCard::Dot final : public QWidget {
@@ -133,18 +98,12 @@ protected:
 
 QString FontCard::sampleText(const QString& previewText, const QString& familyName)
 {
-    qsizetype begin = 0;
-    qsizetype end = previewText.size();
-    while (begin < end && isSpaceOrTab(previewText.at(begin)))
-        ++begin;
-    while (end > begin && isSpaceOrTab(previewText.at(end - 1)))
-        --end;
-    return begin == end ? familyName : previewText.mid(begin, end - begin);
+    return CardSample::text(previewText, familyName);
 }
 
 double FontCard::sampleFontSize(double previewSize)
 {
-    return std::max(previewSize * 0.8, 13.0);
+    return CardSample::fontSize(previewSize);
 }
 
 double FontCard::sampleFrameHeight(double previewSize)
@@ -166,8 +125,8 @@ FontRecord FontCard::face(const FontFamily& family)
 FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_queue(queue)
     , m_sample(new SampleLabel(this))
+    , m_cardSample(queue, *m_sample, *this)
     , m_dragOverlay(new FontDragOverlay(state, this))
 {
     setObjectName(QStringLiteral("FontCard"));
@@ -190,11 +149,6 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
     connect(&m_state, &AppState::previewTextChanged, this,
         [this] { m_dragOverlay->setPreviewText(m_state.previewText()); });
-    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
-        [this](const QString& key, const FaceRenderer::Sample& sample) {
-            if (m_family && key == m_key)
-                m_sample->setSample(sample);
-        });
 }
 
 void FontCard::buildFooter()
@@ -205,7 +159,8 @@ void FontCard::buildFooter()
     layout->setContentsMargins(kFooterPaddingH, kFooterPaddingV, kFooterPaddingH, kFooterPaddingV);
     layout->setSpacing(kFooterSpacing);
 
-    m_name = new NameLabel(m_footer);
+    // The family name, cut in the middle when the footer is too narrow for it.
+    m_name = new ElidedLabel(Qt::ElideMiddle, m_footer);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setFont(Styles::font(kNamePixelSize));
     m_count = new QLabel(m_footer);
@@ -265,12 +220,7 @@ void FontCard::buildFooter()
 
 void FontCard::setFamily(const FontFamily& family)
 {
-    const QString key = Text::nfc(family.name);
-    if (key != m_key) {
-        m_sample->clearSample();
-        m_requested.reset();
-        m_key = key;
-    }
+    m_cardSample.setKey(Text::nfc(family.name));
     m_family = family;
     m_face = face(family);
     // The drag carries the preview text as the user wrote it, even empty.
@@ -294,10 +244,8 @@ void FontCard::clearFamily()
     m_family.reset();
     m_face = {};
     m_dragOverlay->setRecord(std::nullopt);
-    m_key.clear();
-    m_requested.reset();
-    m_samplePending = false;
-    m_pressedInSample = false;
+    m_cardSample.clear();
+    m_click.reset();
     m_sample->clearSample();
     m_activation->clearFamily();
     setHovering(false);
@@ -327,42 +275,14 @@ std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
     const double fontSize = sampleFontSize(previewSize);
     const double frame = sampleFrameHeight(previewSize);
     const QString text = sampleText(m_state.previewText(), m_family->name);
-
-    FaceRenderer::Request request;
-    request.postScriptName = m_face.postScriptName;
-    request.text = text;
-    request.pixelSize = fontSize;
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    // At most three lines in the frame, measured in the face itself (a tall face takes more room per line);
-    // the text shrinks down to 0.4 of its size, words whole, before it is cut.
-    request.maxWidth = std::max(1, width() - 2 * kSamplePaddingH);
-    request.maxHeight = frame;
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = kMaximumLines;
-    request.minScale = kMinimumScale;
-    return request;
+    return CardSample::request(m_face.postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, frame, *this);
 }
 
 void FontCard::refreshSample()
 {
     if (!m_family || width() <= 2 * kSamplePaddingH)
         return;
-    // A card of a hidden grid waits until it is shown: its sample would only keep the workers busy.
-    if (!isVisible()) {
-        m_samplePending = true;
-        return;
-    }
-    m_samplePending = false;
-    const std::optional<FaceRenderer::Request> request = sampleRequest();
-    if (m_requested && *m_requested == *request)
-        return;
-    const bool keepShown = m_requested && sameContent(*m_requested, *request);
-    m_requested = request;
-    if (auto ready = m_queue.sample(m_key, *request))
-        m_sample->setSample(*ready);
-    else if (!keepShown)
-        m_sample->clearSample();
+    m_cardSample.refresh([this] { return sampleRequest(); });
 }
 
 QList<QWidget*> FontCard::visibleMarkers() const
@@ -505,7 +425,7 @@ void FontCard::resizeEvent(QResizeEvent* event)
 void FontCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (m_samplePending)
+    if (m_cardSample.pending())
         refreshSample();
 }
 
@@ -520,12 +440,8 @@ void FontCard::changeEvent(QEvent* event)
 
 void FontCard::applyPalette()
 {
-    QPalette secondary = m_name->palette();
-    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_name->setPalette(secondary);
-    QPalette tertiary = m_count->palette();
-    tertiary.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_count->setPalette(tertiary);
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::tertiaryLabel(palette()));
     drawSymbols(true);
 }
 
@@ -543,17 +459,12 @@ void FontCard::leaveEvent(QEvent* event)
 
 void FontCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressedInSample = event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
-    event->accept();
+    m_click.press(event, sampleArea());
 }
 
 void FontCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click
-        = m_pressedInSample && event->button() == Qt::LeftButton && sampleArea().contains(event->position().toPoint());
-    m_pressedInSample = false;
-    event->accept();
-    if (click)
+    if (m_click.release(event, sampleArea()))
         select();
 }
 

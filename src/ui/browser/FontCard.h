@@ -2,6 +2,8 @@
 
 #include "core/FontFamily.h"
 #include "render/FaceRenderer.h"
+#include "ui/panes/CardSample.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QWidget>
@@ -39,8 +41,8 @@ public:
     static constexpr int kButtonSymbolSize = 10;
     static constexpr int kMarkerStarSize = 8;
     static constexpr int kDotSize = 5;
-    static constexpr int kMaximumLines = 3;
-    static constexpr double kMinimumScale = 0.4;
+    static constexpr int kMaximumLines = CardSample::kMaximumLines;
+    static constexpr double kMinimumScale = CardSample::kMinimumScale;
 
     // The preview text without spaces and tabs at either end (line breaks stay); the family name when
     // nothing is left.
@@ -62,7 +64,7 @@ public:
     bool hasFamily() const { return m_family.has_value(); }
     const std::optional<FontFamily>& family() const { return m_family; }
     // The family's name in canonical form: the card's key in the grid and in the sample queue.
-    const QString& key() const { return m_key; }
+    const QString& key() const { return m_cardSample.key(); }
 
     bool isSelected() const;
     bool isHovering() const { return m_hovering; }
@@ -72,7 +74,7 @@ public:
     // What the card asks the renderer for at its current size; nothing without a family.
     std::optional<FaceRenderer::Request> sampleRequest() const;
     // The last request handed to the queue.
-    const std::optional<FaceRenderer::Request>& requestedSample() const { return m_requested; }
+    const std::optional<FaceRenderer::Request>& requestedSample() const { return m_cardSample.requested(); }
     // Asks for the sample again (after a change of the preview text, size or colours).
     void refreshSample();
 
@@ -107,7 +109,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    class NameLabel;
     class Dot;
     class SymbolButton;
 
@@ -119,16 +120,13 @@ private:
     void select();
 
     AppState& m_state;
-    SampleRenderQueue& m_queue;
     std::optional<FontFamily> m_family;
     FontRecord m_face;
-    QString m_key;
     bool m_hovering = false;
-    bool m_pressedInSample = false;
-    bool m_samplePending = false;
-    std::optional<FaceRenderer::Request> m_requested;
+    ItemClick m_click;
 
     SampleLabel* m_sample;
+    CardSample m_cardSample;
     FontDragOverlay* m_dragOverlay;
     QWidget* m_footer = nullptr;
     QLabel* m_name = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/CodeSnippets.h"
+#include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/TagMenu.h"
 
 #include <QCoro/QCoroTask>
@@ -21,20 +22,6 @@ namespace {
 QString verbatim(QString text)
 {
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-// The state reports a failed activation itself, as its error notice.
-QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate)
-{
-    if (!state)
-        co_return;
-    QList<FontFamily> families;
-    families.append(family);
-    try {
-        co_await state->setActive(families, activate);
-    } catch (const std::exception& error) {
-        qWarning("Switching the activation of a family failed: %s", error.what());
-    }
 }
 
 } // namespace
@@ -111,13 +98,15 @@ void FontContextMenu::rebuild()
     case AppState::ActivationState::inactive:
     case AppState::ActivationState::partial:
         m_activation = addAction(tr("Activer pour toutes les apps"));
-        connect(m_activation, &QAction::triggered, this,
-            [state = QPointer<AppState>(&state), family = m_family] { switchActivation(state, family, true); });
+        connect(m_activation, &QAction::triggered, this, [state = QPointer<AppState>(&state), family = m_family] {
+            ActivationToggle::switchActivation(state, family, true);
+        });
         break;
     case AppState::ActivationState::active:
         m_activation = addAction(tr("Désactiver pour toutes les apps"));
-        connect(m_activation, &QAction::triggered, this,
-            [state = QPointer<AppState>(&state), family = m_family] { switchActivation(state, family, false); });
+        connect(m_activation, &QAction::triggered, this, [state = QPointer<AppState>(&state), family = m_family] {
+            ActivationToggle::switchActivation(state, family, false);
+        });
         break;
     case AppState::ActivationState::system:
         break;

@@ -5,6 +5,7 @@
 #include "interaction/FontDragOverlay.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
@@ -301,7 +302,7 @@ void FontRow::clearFamily()
     m_family.reset();
     m_representative.clear();
     m_expanded = false;
-    m_pressed = false;
+    m_click.reset();
     m_pill->clearFamily();
     m_sample->clearContent();
     m_dragOverlay->setRecord(std::nullopt);
@@ -485,9 +486,7 @@ void FontRow::setHovering(bool hovering)
 
 void FontRow::drawColours()
 {
-    QPalette name = m_name->palette();
-    name.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_name->setPalette(name);
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
 }
 
 void FontRow::paintEvent(QPaintEvent*)
@@ -517,16 +516,12 @@ void FontRow::leaveEvent(QEvent* event)
 
 void FontRow::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void FontRow::mouseReleaseEvent(QMouseEvent* event)
 {
-    event->accept();
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (click)
+    if (m_click.release(event, rect()))
         activate();
 }
 

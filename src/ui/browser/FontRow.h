@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FontFamily.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QString>
@@ -134,7 +135,7 @@ private:
     QString m_representative; // the representative face's PostScript name
     bool m_expanded = false;
     bool m_hovering = false;
-    bool m_pressed = false;
+    ItemClick m_click;
 
     Disclosure* m_disclosure = nullptr;
     QLabel* m_name = nullptr;

@@ -23,9 +23,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
 {
     auto* result = new QLabel(text, parent);
     result->setFont(font);
-    QPalette colours = result->palette();
-    colours.setColor(QPalette::WindowText, colour);
-    result->setPalette(colours);
+    Styles::setTextColour(result, colour);
     return result;
 }
 

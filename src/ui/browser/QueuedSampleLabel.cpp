@@ -1,7 +1,6 @@
 #include "ui/browser/QueuedSampleLabel.h"
 
 #include "platform/PostScriptResolver.h"
-#include "render/SampleRenderQueue.h"
 #include "ui/widgets/Styles.h"
 
 #include <QEvent>
@@ -23,16 +22,11 @@ FaceLocation QueuedSampleLabel::locate(const FontRecord& face)
 
 QueuedSampleLabel::QueuedSampleLabel(SampleRenderQueue& queue, QWidget* parent)
     : SampleLabel(parent)
-    , m_queue(queue)
+    , m_queued(
+          queue, this,
+          [this]() -> std::optional<QString> { return m_content ? std::optional(m_content->key) : std::nullopt; },
+          [this](const FaceRenderer::Sample& sample) { display(sample); })
 {
-    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
-        [this](const QString& key, const FaceRenderer::Sample& sample) {
-            if (!m_content || key != m_content->key)
-                return;
-            // The queue hands over only the latest request of a key, the one remembered here.
-            if (m_requested)
-                display(sample, *std::exchange(m_requested, std::nullopt));
-        });
 }
 
 void QueuedSampleLabel::setContent(const Content& content)
@@ -42,11 +36,9 @@ void QueuedSampleLabel::setContent(const Content& content)
     const bool sameText = m_content && m_content->key == content.key && m_content->face == content.face
         && m_content->text == content.text && m_content->pixelSize == content.pixelSize;
     m_content = content;
-    m_requested.reset();
-    if (!sameText) {
-        m_shown.reset();
+    m_queued.restart(sameText);
+    if (!sameText)
         clearSample();
-    }
     if (m_followsHeight)
         updateGeometry();
     refresh();
@@ -55,8 +47,7 @@ void QueuedSampleLabel::setContent(const Content& content)
 void QueuedSampleLabel::clearContent()
 {
     m_content.reset();
-    m_shown.reset();
-    m_requested.reset();
+    m_queued.restart(false);
     clearSample();
 }
 
@@ -126,19 +117,19 @@ void QueuedSampleLabel::changeEvent(QEvent* event)
 
 bool QueuedSampleLabel::stillFits(const FaceRenderer::Request& request) const
 {
-    if (!m_shown || !hasSample())
+    const std::optional<FaceRenderer::Request>& shown = m_queued.shown();
+    if (!shown || !hasSample())
         return false;
-    if (*m_shown == request)
+    if (*shown == request)
         return true;
     FaceRenderer::Request sameWidth = request;
-    sameWidth.maxWidth = m_shown->maxWidth;
+    sameWidth.maxWidth = shown->maxWidth;
     const FaceRenderer::Metrics& metrics = sample()->metrics;
-    return sameWidth == *m_shown && !metrics.truncated && metrics.lineCount <= 1 && metrics.advance <= request.maxWidth;
+    return sameWidth == *shown && !metrics.truncated && metrics.lineCount <= 1 && metrics.advance <= request.maxWidth;
 }
 
-void QueuedSampleLabel::display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
+void QueuedSampleLabel::display(const FaceRenderer::Sample& sample)
 {
-    m_shown = request;
     setSample(sample);
     if (m_followsHeight)
         updateGeometry();
@@ -149,10 +140,5 @@ void QueuedSampleLabel::refresh()
     const std::optional<FaceRenderer::Request> current = request();
     if (!current || stillFits(*current))
         return;
-    if (std::optional<FaceRenderer::Sample> ready = m_queue.sample(m_content->key, *current)) {
-        m_requested.reset();
-        display(*ready, *current);
-        return;
-    }
-    m_requested = current;
+    m_queued.ask(m_content->key, *current);
 }

@@ -4,6 +4,7 @@
 #include "platform/FaceLocation.h"
 #include "render/FaceRenderer.h"
 #include "ui/browser/SampleLabel.h"
+#include "ui/panes/QueuedSample.h"
 
 #include <QString>
 
@@ -68,12 +69,10 @@ protected:
 
 private:
     void refresh();
-    void display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request);
+    void display(const FaceRenderer::Sample& sample);
     bool stillFits(const FaceRenderer::Request& request) const;
 
-    SampleRenderQueue& m_queue;
     std::optional<Content> m_content;
-    std::optional<FaceRenderer::Request> m_shown;
-    std::optional<FaceRenderer::Request> m_requested; // asked of the queue, not arrived yet
+    QueuedSample m_queued;
     bool m_followsHeight = false;
 };

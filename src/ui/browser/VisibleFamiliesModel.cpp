@@ -5,7 +5,7 @@
 #include <algorithm>
 
 VisibleFamiliesModel::VisibleFamiliesModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : FamilyListModel(parent)
 {
 }
 
@@ -28,31 +28,4 @@ bool VisibleFamiliesModel::setFamilies(const QList<FontFamily>& families)
     m_families = families;
     endResetModel();
     return true;
-}
-
-int VisibleFamiliesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_families.size());
-}
-
-QVariant VisibleFamiliesModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.parent().isValid() || index.row() >= m_families.size())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_families.at(index.row()).name;
-    case KeyRole:
-        // Computed when asked: a filter change would otherwise compute the keys of every row.
-        return Text::nfc(m_families.at(index.row()).name);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> VisibleFamiliesModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(KeyRole, "key");
-    return names;
 }

@@ -1,7 +1,8 @@
 #include "ui/browser/WaterfallView.h"
 
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/WaterfallBody.h"
+#include "ui/panes/WaterfallLine.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -18,135 +19,30 @@
 
 namespace {
 
-constexpr int kStackPadding = 10; // above and below all the lines
-constexpr int kLinePaddingV = 5;
-constexpr int kLinePaddingH = 20;
-constexpr int kLabelWidth = 26;
-constexpr int kLabelGap = 14;
-constexpr int kLabelPixelSize = 10;
-constexpr double kDividerOpacity = 0.4;
 constexpr int kPlaceholderSymbolSize = 40;
-
-QString keyOf(double size)
-{
-    return QString::number(size, 'g', 17);
-}
 
 } // namespace
 
-// One size: its label, right-aligned in a fixed column, and the sample on the same baseline, with a
-// divider under it.
-class WaterfallView::Line final : public QWidget {
+// A line of the library's waterfall: a sample that still fits untouched in a new width stays.
+class WaterfallView::Line final : public WaterfallLine {
 public:
     Line(double size, QWidget* parent)
-        : QWidget(parent)
-        , m_size(size)
+        : WaterfallLine(size, sizeLabel(size), parent)
     {
-        setProperty("size", size);
-        setProperty("label", sizeLabel(size));
-        setProperty("ready", false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    double size() const { return m_size; }
-    QString key() const { return keyOf(m_size); }
-
-    double sampleWidth() const { return std::max(1, width() - 2 * kLinePaddingH - kLabelWidth - kLabelGap); }
-
-    void setSampleMetrics(double ascent, double descent)
-    {
-        m_ascent = ascent;
-        m_descent = descent;
-        updateGeometry();
-        update();
-    }
-
-    void setSample(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
-    {
-        m_sample = sample;
-        m_shown = request;
-        setProperty("ready", true);
-        update();
-    }
-
-    void clearSample()
-    {
-        m_sample.reset();
-        m_shown.reset();
-        setProperty("ready", false);
-        update();
     }
 
     // Whether what is shown still answers this request: the same sample, or one that fits untouched
     // in a new width.
-    bool shows(const FaceRenderer::Request& request) const
+    bool shows(const FaceRenderer::Request& request) const override
     {
-        if (!m_sample || !m_shown)
+        if (!sample() || !shown())
             return false;
-        if (*m_shown == request)
+        if (*shown() == request)
             return true;
         FaceRenderer::Request sameWidth = request;
-        sameWidth.maxWidth = m_shown->maxWidth;
-        return sameWidth == *m_shown && !m_sample->metrics.truncated && m_sample->metrics.advance <= request.maxWidth;
+        sameWidth.maxWidth = shown()->maxWidth;
+        return sameWidth == *shown() && !sample()->metrics.truncated && sample()->metrics.advance <= request.maxWidth;
     }
-
-    bool sameTextAs(const FaceRenderer::Request& request) const
-    {
-        if (!m_shown)
-            return false;
-        FaceRenderer::Request sameWidth = request;
-        sameWidth.maxWidth = m_shown->maxWidth;
-        return sameWidth == *m_shown;
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF label(labelFont());
-        const double above = std::max(label.ascent(), m_ascent);
-        const double below = std::max(label.descent(), m_descent);
-        return { kLinePaddingH * 2 + kLabelWidth + kLabelGap,
-            static_cast<int>(std::ceil(above + below)) + 2 * kLinePaddingV + 1 };
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QColor text = Styles::primaryLabel(palette());
-        const QFont font = labelFont();
-        const QFontMetricsF metrics(font);
-        const double baseline = std::round(kLinePaddingV + std::max(metrics.ascent(), m_ascent));
-
-        painter.setFont(font);
-        painter.setPen(Styles::tertiaryLabel(palette()));
-        const QString label = property("label").toString();
-        const double labelRight = kLinePaddingH + kLabelWidth;
-        painter.drawText(QPointF(labelRight - metrics.horizontalAdvance(label), baseline), label);
-
-        const double sampleLeft = labelRight + kLabelGap;
-        painter.save();
-        painter.setClipRect(QRectF(sampleLeft, 0, sampleWidth(), height()));
-        if (m_sample) {
-            SampleLabel::drawSample(painter, *m_sample, QPointF(sampleLeft, baseline));
-        } else {
-            const double bar = std::max(3.0, m_ascent * 0.5);
-            SampleLabel::drawPlaceholder(painter, QRectF(sampleLeft, baseline - bar, sampleWidth() * 0.4, bar), text);
-        }
-        painter.restore();
-
-        QColor divider = Styles::separator(palette());
-        divider.setAlphaF(divider.alphaF() * kDividerOpacity);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), divider);
-    }
-
-private:
-    static QFont labelFont() { return Styles::font(kLabelPixelSize); }
-
-    double m_size;
-    double m_ascent = 0;
-    double m_descent = 0;
-    std::optional<FaceRenderer::Sample> m_sample;
-    std::optional<FaceRenderer::Request> m_shown;
 };
 
 QList<double> WaterfallView::defaultSizes()
@@ -185,21 +81,12 @@ WaterfallView::WaterfallView(FaceRenderer& renderer, const QList<double>& sizes,
     , m_sizes(normalizedSizes(sizes))
 {
     m_queue = new SampleRenderQueue(renderer, nullptr, this);
-    connect(
-        m_queue, &SampleRenderQueue::sampleReady, this, [this](const QString& key, const FaceRenderer::Sample& sample) {
-            for (Line* line : std::as_const(m_lines)) {
-                if (line->key() == key) {
-                    line->setSample(sample, requestFor(*line));
-                    return;
-                }
-            }
-        });
 
     m_stack = new QStackedLayout(this);
     buildPlaceholder();
     buildLines();
     m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_body);
     m_stack->setCurrentWidget(m_placeholder);
 }
 
@@ -225,9 +112,7 @@ void WaterfallView::buildPlaceholder()
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
     description->setFont(Styles::font(Styles::kCallout));
-    QPalette secondary = description->palette();
-    secondary.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    description->setPalette(secondary);
+    Styles::setTextColour(description, Styles::secondaryLabel(palette()));
     layout->addWidget(symbol);
     layout->addWidget(title);
     layout->addWidget(description);
@@ -236,30 +121,18 @@ void WaterfallView::buildPlaceholder()
 
 void WaterfallView::buildLines()
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_content = new QWidget(m_scroll);
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, kStackPadding, 0, kStackPadding);
-    layout->setSpacing(0);
-    for (double size : std::as_const(m_sizes)) {
-        auto* line = new Line(size, m_content);
-        layout->addWidget(line);
-        m_lines.append(line);
-    }
-    layout->addStretch(1);
-    m_scroll->setWidget(m_content);
-    m_content->installEventFilter(this);
+    m_body = new WaterfallBody(
+        *m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
+    QList<WaterfallLine*> lines;
+    for (double size : std::as_const(m_sizes))
+        lines.append(new Line(size, m_body));
+    m_body->setLines(lines);
+    connect(m_body, &WaterfallBody::widthChanged, this, &WaterfallView::refresh);
 }
 
 QList<QWidget*> WaterfallView::lineWidgets() const
 {
-    QList<QWidget*> widgets;
-    for (Line* line : m_lines)
-        widgets.append(line);
-    return widgets;
+    return m_body->lineWidgets();
 }
 
 void WaterfallView::setFace(const FaceLocation& face, const QString& postScriptName, const QString& familyName)
@@ -305,40 +178,24 @@ void WaterfallView::showEvent(QShowEvent* event)
     refresh();
 }
 
-bool WaterfallView::eventFilter(QObject* watched, QEvent* event)
-{
-    // The sample width follows the content's width; the lines get their new geometry first.
-    if (watched == m_content && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
-}
-
-FaceRenderer::Request WaterfallView::requestFor(const Line& line) const
+FaceRenderer::Request WaterfallView::requestFor(const WaterfallLine& line) const
 {
     FaceRenderer::Request request;
     request.face = m_face;
     request.postScriptName = m_postScriptName;
     request.text = sampleText(m_previewText, m_familyName);
-    request.pixelSize = line.size();
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    request.maxWidth = line.sampleWidth();
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = 1;
-    return request;
+    return line.request(request);
 }
 
 void WaterfallView::refresh()
 {
     if (!m_hasFace) {
         m_queue->clear();
-        for (Line* line : std::as_const(m_lines))
-            line->clearSample();
+        m_body->clearSamples();
         m_stack->setCurrentWidget(m_placeholder);
         return;
     }
-    m_stack->setCurrentWidget(m_scroll);
+    m_stack->setCurrentWidget(m_body);
 
     // Heights come from the face's metrics, which scale with the size: one measurement serves every line.
     FaceRenderer::Request probe;
@@ -351,20 +208,9 @@ void WaterfallView::refresh()
         m_measured = probe;
     }
 
-    QStringList keys;
-    for (Line* line : std::as_const(m_lines)) {
+    for (WaterfallLine* line : m_body->lines()) {
         const double scale = line->size() / 100.0;
         line->setSampleMetrics(m_metricsAt100.ascent * scale, m_metricsAt100.descent * scale);
-        keys.append(line->key());
     }
-    m_queue->setVisibleItems(keys);
-    for (Line* line : std::as_const(m_lines)) {
-        const FaceRenderer::Request request = requestFor(*line);
-        if (line->shows(request))
-            continue;
-        if (auto sample = m_queue->sample(line->key(), request))
-            line->setSample(*sample, request);
-        else if (!line->sameTextAs(request))
-            line->clearSample(); // another face or text: the old sample would mislead
-    }
+    m_body->requestSamples();
 }

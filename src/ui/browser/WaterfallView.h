@@ -9,7 +9,8 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
+class WaterfallBody;
+class WaterfallLine;
 class QStackedLayout;
 class QVBoxLayout;
 class SampleRenderQueue;
@@ -49,7 +50,6 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Line;
@@ -57,16 +57,14 @@ private:
     void buildPlaceholder();
     void buildLines();
     void refresh();
-    FaceRenderer::Request requestFor(const Line& line) const;
+    FaceRenderer::Request requestFor(const WaterfallLine& line) const;
 
     FaceRenderer& m_renderer;
     SampleRenderQueue* m_queue = nullptr;
     QList<double> m_sizes;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholder = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
-    QList<Line*> m_lines;
+    WaterfallBody* m_body = nullptr;
 
     bool m_hasFace = false;
     FaceLocation m_face;

@@ -30,9 +30,7 @@ constexpr double kDividerOpacity = 0.4;
 
 void paint(QWidget* widget, const QColor& colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+    Styles::setTextColour(widget, colour);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
 #include "ui/google/GooglePreviewLabel.h"
+#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
@@ -85,32 +87,9 @@ template <typename T> T* toned(T* widget, Tone tone)
     return widget;
 }
 
-// A one-line text cut at its end when the width is short.
-class ElidedLabel final : public QLabel {
-public:
-    explicit ElidedLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-
-    QSize minimumSizeHint() const override { return { 0, QLabel::minimumSizeHint().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
-
 QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, Tone tone, QWidget* parent)
 {
-    auto* label = toned(new ElidedLabel(parent), tone);
+    auto* label = toned(new ElidedLabel(Qt::ElideRight, parent), tone);
     label->setFont(Styles::font(size, weight));
     label->setText(text);
     return label;
@@ -232,19 +211,11 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
             updatePreview();
     });
 }
-
-GoogleFontCard::~GoogleFontCard() = default;
-
-void GoogleFontCard::buildCard()
+// The preview in the middle of its area, with the note that stands in for it when it cannot come.
+void GoogleFontCard::buildPreview(const QMargins& padding)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_previewArea = new QWidget(this);
-    m_previewArea->setObjectName(QStringLiteral("previewArea"));
     auto* previewLayout = new QVBoxLayout(m_previewArea);
-    previewLayout->setContentsMargins(kPreviewPaddingH, kPreviewPaddingTop, kPreviewPaddingH, kPreviewPaddingBottom);
+    previewLayout->setContentsMargins(padding);
     previewLayout->setSpacing(2);
     m_preview = new GooglePreviewLabel(m_queue, m_previewArea);
     m_preview->setObjectName(QStringLiteral("preview"));
@@ -258,6 +229,19 @@ void GoogleFontCard::buildCard()
     previewLayout->addWidget(m_preview);
     previewLayout->addWidget(m_failedNote);
     previewLayout->addStretch(1);
+}
+
+GoogleFontCard::~GoogleFontCard() = default;
+
+void GoogleFontCard::buildCard()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_previewArea = new QWidget(this);
+    m_previewArea->setObjectName(QStringLiteral("previewArea"));
+    buildPreview(QMargins(kPreviewPaddingH, kPreviewPaddingTop, kPreviewPaddingH, kPreviewPaddingBottom));
     column->addWidget(m_previewArea);
     column->addSpacing(1); // the divider, painted by the card
 
@@ -321,21 +305,7 @@ void GoogleFontCard::buildRow()
 
     m_previewArea = new QWidget(this);
     m_previewArea->setObjectName(QStringLiteral("previewArea"));
-    auto* previewLayout = new QVBoxLayout(m_previewArea);
-    previewLayout->setContentsMargins(0, 0, 0, 0);
-    previewLayout->setSpacing(2);
-    m_preview = new GooglePreviewLabel(m_queue, m_previewArea);
-    m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setFollowsSampleHeight(true);
-    m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::tertiary);
-    m_failedNote->setObjectName(QStringLiteral("previewFailed"));
-    m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
-    m_failedNote->hide();
-    previewLayout->addStretch(1);
-    previewLayout->addWidget(m_preview);
-    previewLayout->addWidget(m_failedNote);
-    previewLayout->addStretch(1);
+    buildPreview(QMargins());
     left->addWidget(m_previewArea, 1);
     row->addLayout(left, 1);
 
@@ -447,7 +417,7 @@ void GoogleFontCard::clearFamily()
 {
     m_family.reset();
     m_key.clear();
-    m_pressed = false;
+    m_click.reset();
     m_preview->clearContent();
     setHovering(false);
 }
@@ -567,9 +537,7 @@ void GoogleFontCard::applyPalette()
         const QVariant tone = widget->property(kToneProperty);
         if (!tone.isValid())
             continue;
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
-        widget->setPalette(palette);
+        Styles::setTextColour(widget, toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
     }
     for (QLabel* mark : std::as_const(m_symbols)) {
         Symbols::setSymbol(mark, mark->property("statusSymbol").toString(), kStatusSymbolSize,
@@ -670,16 +638,12 @@ void GoogleFontCard::leaveEvent(QEvent* event)
 
 void GoogleFontCard::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
+    m_click.press(event, rect());
 }
 
 void GoogleFontCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (click && m_family)
+    if (m_click.release(event, rect()) && m_family)
         m_state.setGoogleSelectedFamily(m_family->family);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/FontFamily.h"
 #include "google/GoogleFontFamily.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QMenu>
@@ -137,6 +138,7 @@ protected:
 private:
     void buildCard();
     void buildRow();
+    void buildPreview(const QMargins& padding);
     QWidget* buildActionArea(QWidget* parent);
     void setHovering(bool hovering);
     // Everything that follows the state: the action area, the badges and the preview.
@@ -151,7 +153,7 @@ private:
     std::optional<GoogleFontFamily> m_family;
     QString m_key;
     bool m_hovering = false;
-    bool m_pressed = false;
+    ItemClick m_click;
     Action m_action = Action::install;
 
     QWidget* m_previewArea = nullptr;

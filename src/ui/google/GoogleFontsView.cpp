@@ -9,6 +9,8 @@
 #include "ui/google/GoogleFamiliesModel.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleWaterfall.h"
+#include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -44,13 +46,6 @@ constexpr int kSmallIndicatorWidth = 60;
 constexpr int kSmallIndicatorHeight = 6;
 constexpr int kLoadingIndicatorWidth = 160;
 
-void paint(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 // The search field's rounded, faintly filled background.
 class SearchBox final : public QWidget {
 public:
@@ -69,24 +64,6 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), kSearchRadius, kSearchRadius);
         painter.fillPath(shape, fill);
-    }
-};
-
-// The hairline under the header.
-class Divider final : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Styles::separator(palette()));
     }
 };
 
@@ -228,7 +205,7 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildHeader());
-    column->addWidget(new Divider(this));
+    column->addWidget(new PaneDivider(this));
     auto* contents = new QWidget(this);
     buildContent(contents);
     column->addWidget(contents, 1);
@@ -539,13 +516,8 @@ void GoogleFontsView::followKeyboard()
 
 void GoogleFontsView::reportVisibleItems()
 {
-    // Items inside the viewport first, then those realised ahead of the scroll, above and below.
-    const QRect visible = m_items->visibleContentRect();
-    QStringList onScreen;
-    QStringList ahead;
-    for (int row : m_items->realisedRows())
-        (m_items->itemRect(row).intersects(visible) ? onScreen : ahead).append(m_items->keyForRow(row));
-    m_queue->setVisibleItems(onScreen + ahead);
+    m_queue->setVisibleItems(
+        PaneViews::visibleKeys(*m_items, [this](int row) { return QStringList { m_items->keyForRow(row) }; }));
 }
 
 void GoogleFontsView::showEvent(QShowEvent* event)
@@ -594,9 +566,9 @@ void GoogleFontsView::drawColours()
 {
     if (!m_note)
         return; // a palette change while the view is being built
-    paint(m_counts, Styles::secondaryLabel(palette()));
-    paint(m_note, Styles::tertiaryLabel(palette()));
-    paint(m_loadingText, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_loadingText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_refresh, QStringLiteral("arrow.clockwise"), kRefreshSymbolSize, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(

@@ -41,9 +41,7 @@ constexpr double kMinimumScale = 0.4;
 
 void paint(QWidget* widget, const QColor& colour)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
+    Styles::setTextColour(widget, colour);
 }
 
 QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)

@@ -1,6 +1,5 @@
 #include "ui/google/GooglePreviewLabel.h"
 
-#include "render/SampleRenderQueue.h"
 #include "ui/browser/SampleLabel.h"
 #include "ui/widgets/Styles.h"
 
@@ -51,16 +50,12 @@ QStringList GooglePreviewLabel::fallbackLines(const QString& text, const QFont& 
 
 GooglePreviewLabel::GooglePreviewLabel(SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_queue(queue)
+    , m_queued(
+          queue, this,
+          [this]() -> std::optional<QString> { return m_content ? std::optional(m_content->key) : std::nullopt; },
+          [this](const FaceRenderer::Sample& sample) { display(sample); })
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(&m_queue, &SampleRenderQueue::sampleReady, this,
-        [this](const QString& key, const FaceRenderer::Sample& sample) {
-            if (!m_content || key != m_content->key || !m_requested)
-                return;
-            // The queue hands over only the latest request of a key, the one remembered here.
-            display(sample, *std::exchange(m_requested, std::nullopt));
-        });
 }
 
 void GooglePreviewLabel::setContent(const Content& content)
@@ -72,11 +67,9 @@ void GooglePreviewLabel::setContent(const Content& content)
         && m_content->text == content.text && m_content->pixelSize == content.pixelSize
         && m_content->maxLines == content.maxLines;
     m_content = content;
-    m_requested.reset();
-    if (!sameSample) {
-        m_shown.reset();
+    m_queued.restart(sameSample);
+    if (!sameSample)
         m_sample.reset();
-    }
     if (m_followsHeight)
         updateGeometry();
     update();
@@ -87,8 +80,7 @@ void GooglePreviewLabel::clearContent()
 {
     m_content.reset();
     m_sample.reset();
-    m_shown.reset();
-    m_requested.reset();
+    m_queued.restart(false);
     update();
 }
 
@@ -204,9 +196,8 @@ void GooglePreviewLabel::changeEvent(QEvent* event)
         refresh();
 }
 
-void GooglePreviewLabel::display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
+void GooglePreviewLabel::display(const FaceRenderer::Sample& sample)
 {
-    m_shown = request;
     m_sample = sample;
     if (m_followsHeight)
         updateGeometry();
@@ -219,12 +210,7 @@ void GooglePreviewLabel::refresh()
     if (!isVisible())
         return;
     const std::optional<FaceRenderer::Request> current = request();
-    if (!current || (m_shown && *m_shown == *current))
+    if (!current || (m_queued.shown() && *m_queued.shown() == *current))
         return;
-    if (std::optional<FaceRenderer::Sample> ready = m_queue.sample(m_content->key, *current)) {
-        m_requested.reset();
-        display(*ready, *current);
-        return;
-    }
-    m_requested = current;
+    m_queued.ask(m_content->key, *current);
 }

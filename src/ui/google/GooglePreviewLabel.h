@@ -2,6 +2,7 @@
 
 #include "render/FaceRenderer.h"
 #include "render/MemoryFont.h"
+#include "ui/panes/QueuedSample.h"
 
 #include <QString>
 #include <QStringList>
@@ -68,14 +69,12 @@ protected:
 
 private:
     void refresh();
-    void display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request);
+    void display(const FaceRenderer::Sample& sample);
     QFont fallbackFont() const;
     int blockHeight() const;
 
-    SampleRenderQueue& m_queue;
     std::optional<Content> m_content;
     std::optional<FaceRenderer::Sample> m_sample;
-    std::optional<FaceRenderer::Request> m_shown;
-    std::optional<FaceRenderer::Request> m_requested;
+    QueuedSample m_queued;
     bool m_followsHeight = false;
 };

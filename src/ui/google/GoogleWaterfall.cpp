@@ -5,7 +5,8 @@
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/WaterfallBody.h"
+#include "ui/panes/WaterfallLine.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 
@@ -23,14 +24,6 @@
 
 namespace {
 
-constexpr int kLabelPixelSize = 10;
-constexpr double kDividerOpacity = 0.4;
-
-QString keyOf(double size)
-{
-    return QString::number(size, 'g', 17);
-}
-
 QFont interfaceFont(double pixelSize)
 {
     QFont font = Styles::font(12);
@@ -38,32 +31,17 @@ QFont interfaceFont(double pixelSize)
     return font;
 }
 
-void paint(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
-// One size: its label, right-aligned in a fixed column, and the sample on the same baseline, one line cut
-// at its end, with a divider under it.
-class GoogleWaterfall::Line final : public QWidget {
+// A line of a Google family: in its preview font, or, without one, in the interface font, faintly; one
+// line cut at its end.
+class GoogleWaterfall::Line final : public WaterfallLine {
 public:
     Line(double size, QWidget* parent)
-        : QWidget(parent)
-        , m_size(size)
+        : WaterfallLine(size, sizeLabel(size), parent)
     {
-        setProperty("size", size);
-        setProperty("label", sizeLabel(size));
         setProperty("inPreviewFont", false);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-
-    double size() const { return m_size; }
-    QString key() const { return keyOf(m_size); }
-    double sampleWidth() const { return std::max(1, width() - 2 * kLinePaddingH - kLabelWidth - kLabelGap); }
 
     // The text and whether it is drawn in the preview font, with that font's ascent and descent here.
     void setText(const QString& text, bool inPreviewFont, double ascent, double descent)
@@ -71,100 +49,29 @@ public:
         setProperty("text", text);
         setProperty("inPreviewFont", inPreviewFont);
         if (!inPreviewFont) {
-            const QFontMetricsF metrics(interfaceFont(m_size));
+            const QFontMetricsF metrics(interfaceFont(size()));
             ascent = metrics.ascent();
             descent = metrics.descent();
             clearSample();
         }
-        if (ascent != m_ascent || descent != m_descent) {
-            m_ascent = ascent;
-            m_descent = descent;
-            updateGeometry();
-        }
-        update();
-    }
-
-    void setSample(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
-    {
-        m_sample = sample;
-        m_shown = request;
-        update();
-    }
-
-    void clearSample()
-    {
-        m_sample.reset();
-        m_shown.reset();
-        update();
-    }
-
-    bool shows(const FaceRenderer::Request& request) const { return m_sample && m_shown && *m_shown == request; }
-
-    // Only the width differs: the sample shown stays until the new one comes, rather than blinking.
-    bool sameTextAs(const FaceRenderer::Request& request) const
-    {
-        if (!m_shown)
-            return false;
-        FaceRenderer::Request sameWidth = request;
-        sameWidth.maxWidth = m_shown->maxWidth;
-        return sameWidth == *m_shown;
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF label(labelFont());
-        const double above = std::max(label.ascent(), m_ascent);
-        const double below = std::max(label.descent(), m_descent);
-        return { kLinePaddingH * 2 + kLabelWidth + kLabelGap,
-            static_cast<int>(std::ceil(above + below)) + 2 * kLinePaddingV + 1 };
+        setSampleMetrics(ascent, descent);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void drawSampleArea(QPainter& painter, double left, double baseline) override
     {
-        QPainter painter(this);
-        const QFont font = labelFont();
-        const QFontMetricsF metrics(font);
-        const double baseline = std::round(kLinePaddingV + std::max(metrics.ascent(), m_ascent));
-
-        painter.setFont(font);
-        painter.setPen(Styles::tertiaryLabel(palette()));
-        const QString label = property("label").toString();
-        const double labelRight = kLinePaddingH + kLabelWidth;
-        painter.drawText(QPointF(labelRight - metrics.horizontalAdvance(label), baseline), label);
-
-        const double sampleLeft = labelRight + kLabelGap;
-        painter.save();
-        painter.setClipRect(QRectF(sampleLeft, 0, sampleWidth(), height()));
-        const QString text = property("text").toString();
-        if (!property("inPreviewFont").toBool()) {
-            const QFont sampleFont = interfaceFont(m_size);
-            painter.setFont(sampleFont);
-            painter.setPen(Styles::quaternaryLabel(palette()));
-            painter.drawText(QPointF(sampleLeft, baseline),
-                QFontMetricsF(sampleFont).elidedText(text, Qt::ElideRight, sampleWidth()));
-        } else if (m_sample) {
-            SampleLabel::drawSample(painter, *m_sample, QPointF(sampleLeft, baseline));
-        } else {
-            const double bar = std::max(3.0, m_ascent * 0.5);
-            SampleLabel::drawPlaceholder(painter, QRectF(sampleLeft, baseline - bar, sampleWidth() * 0.4, bar),
-                palette().color(QPalette::WindowText));
+        if (property("inPreviewFont").toBool()) {
+            WaterfallLine::drawSampleArea(painter, left, baseline);
+            return;
         }
-        painter.restore();
-
-        QColor divider = Styles::separator(palette());
-        divider.setAlphaF(divider.alphaF() * kDividerOpacity);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), divider);
+        const QFont sampleFont = interfaceFont(size());
+        painter.setFont(sampleFont);
+        painter.setPen(Styles::quaternaryLabel(palette()));
+        painter.drawText(QPointF(left, baseline),
+            QFontMetricsF(sampleFont).elidedText(property("text").toString(), Qt::ElideRight, sampleWidth()));
     }
 
-private:
-    static QFont labelFont() { return Styles::font(kLabelPixelSize); }
-
-    double m_size;
-    double m_ascent = 0;
-    double m_descent = 0;
-    std::optional<FaceRenderer::Sample> m_sample;
-    std::optional<FaceRenderer::Request> m_shown;
+    QColor placeholderColour() const override { return palette().color(QPalette::WindowText); }
 };
 
 QList<double> GoogleWaterfall::defaultSizes()
@@ -208,23 +115,13 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
 {
     setObjectName(QStringLiteral("GoogleWaterfall"));
-    connect(
-        m_queue, &SampleRenderQueue::sampleReady, this, [this](const QString& key, const FaceRenderer::Sample& sample) {
-            for (Line* line : std::as_const(m_lines)) {
-                if (line->key() == key) {
-                    line->setSample(sample, requestFor(*line));
-                    return;
-                }
-            }
-        });
-
     m_stack = new QStackedLayout(this);
     m_empty
         = new ContentUnavailableView(QStringLiteral("arrow.up.and.down.text.horizontal"), tr("Aucune famille"), this);
     m_empty->setDescription(tr("Aucune famille ne correspond à ces critères."));
     buildLines(sizes);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(m_body);
     drawColours();
 
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
@@ -240,53 +137,45 @@ GoogleWaterfall::~GoogleWaterfall() = default;
 
 void GoogleWaterfall::buildLines(const QList<double>& sizes)
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("waterfallLines"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_scroll->setWidgetResizable(true);
-    m_content = new QWidget(m_scroll);
-    auto* layout = new QVBoxLayout(m_content);
-    layout->setContentsMargins(0, kStackPadding, 0, kStackPadding);
-    layout->setSpacing(0);
+    m_body = new WaterfallBody(
+        *m_queue, [this](const WaterfallLine& line) { return requestFor(line); }, this);
+    m_body->setObjectName(QStringLiteral("waterfallLines"));
+    m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QWidget* content = m_body->column()->parentWidget();
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(kHeaderPaddingH, 0, kHeaderPaddingH, kHeaderPaddingBottom);
     header->setSpacing(8);
-    m_name = new QLabel(m_content);
+    m_name = new QLabel(content);
     m_name->setObjectName(QStringLiteral("familyName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(Styles::font(Styles::kHeadline, QFont::Bold));
-    m_detail = new QLabel(m_content);
+    m_detail = new QLabel(content);
     m_detail->setObjectName(QStringLiteral("familyDetail"));
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setFont(Styles::font(Styles::kCaption));
-    m_hint = new QLabel(tr("Cliquez une famille en grille ou en liste pour la voir ici."), m_content);
+    m_hint = new QLabel(tr("Cliquez une famille en grille ou en liste pour la voir ici."), content);
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     header->addWidget(m_name, 0, Qt::AlignVCenter);
     header->addWidget(m_detail, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(m_hint, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
+    m_body->column()->addLayout(header);
 
+    QList<WaterfallLine*> lines;
     for (double size : sizes) {
-        auto* line = new Line(size, m_content);
-        layout->addWidget(line);
+        auto* line = new Line(size, content);
+        lines.append(line);
         m_lines.append(line);
     }
-    layout->addStretch(1);
-    m_scroll->setWidget(m_content);
-    m_content->installEventFilter(this);
+    m_body->setLines(lines);
+    connect(m_body, &WaterfallBody::widthChanged, this, &GoogleWaterfall::refresh);
 }
 
 QList<QWidget*> GoogleWaterfall::lineWidgets() const
 {
-    QList<QWidget*> widgets;
-    for (Line* line : m_lines)
-        widgets.append(line);
-    return widgets;
+    return m_body->lineWidgets();
 }
 
 void GoogleWaterfall::setFamilies(const QList<GoogleFontFamily>& families)
@@ -316,35 +205,20 @@ void GoogleWaterfall::changeEvent(QEvent* event)
     }
 }
 
-bool GoogleWaterfall::eventFilter(QObject* watched, QEvent* event)
-{
-    // The sample width follows the content's width; the lines get their new geometry first.
-    if (watched == m_content && event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
-}
-
 void GoogleWaterfall::drawColours()
 {
     if (!m_hint)
         return; // a palette change while the view is being built
-    paint(m_detail, Styles::secondaryLabel(palette()));
-    paint(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_detail, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
 }
 
-FaceRenderer::Request GoogleWaterfall::requestFor(const Line& line) const
+FaceRenderer::Request GoogleWaterfall::requestFor(const WaterfallLine& line) const
 {
     FaceRenderer::Request request;
     request.memoryFont = m_font;
     request.text = m_sample;
-    request.pixelSize = line.size();
-    request.devicePixelRatio = devicePixelRatioF();
-    request.color = Styles::primaryLabel(palette());
-    request.maxWidth = line.sampleWidth();
-    request.overflow = FaceRenderer::Overflow::elide;
-    request.maxLines = 1;
-    return request;
+    return line.request(request);
 }
 
 void GoogleWaterfall::refresh()
@@ -356,7 +230,7 @@ void GoogleWaterfall::refresh()
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    m_stack->setCurrentWidget(m_scroll);
+    m_stack->setCurrentWidget(m_body);
     m_name->setText(m_family->shownName());
     m_detail->setText(detail(*m_family));
     m_sample = GoogleSample::text(m_state.previewText(), *m_family);
@@ -372,24 +246,13 @@ void GoogleWaterfall::refresh()
         m_metricsAt100 = m_renderer.measure(probe);
         m_measured = std::make_pair(m_font, m_sample);
     }
-    QStringList keys;
     for (Line* line : std::as_const(m_lines)) {
         const double scale = line->size() / 100.0;
         line->setText(m_sample, inPreviewFont, m_metricsAt100.ascent * scale, m_metricsAt100.descent * scale);
-        keys.append(line->key());
     }
     if (!inPreviewFont || !isVisible()) {
         m_queue->clear();
         return;
     }
-    m_queue->setVisibleItems(keys);
-    for (Line* line : std::as_const(m_lines)) {
-        const FaceRenderer::Request request = requestFor(*line);
-        if (line->shows(request))
-            continue;
-        if (auto sample = m_queue->sample(line->key(), request))
-            line->setSample(*sample, request);
-        else if (!line->sameTextAs(request))
-            line->clearSample();
-    }
+    m_body->requestSamples();
 }

@@ -11,7 +11,8 @@
 class AppState;
 class ContentUnavailableView;
 class QLabel;
-class QScrollArea;
+class WaterfallBody;
+class WaterfallLine;
 class QStackedLayout;
 class SampleRenderQueue;
 
@@ -25,10 +26,6 @@ public:
     static constexpr int kStackPadding = 10;
     static constexpr int kHeaderPaddingH = 20;
     static constexpr int kHeaderPaddingBottom = 8;
-    static constexpr int kLinePaddingV = 5;
-    static constexpr int kLinePaddingH = 20;
-    static constexpr int kLabelWidth = 26;
-    static constexpr int kLabelGap = 14;
 
     // 8, 9, 10, 11, 12, 14, 16, 18, 21, 24, 30, 36, 48, 60, 72, 96.
     static QList<double> defaultSizes();
@@ -57,7 +54,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Line;
@@ -65,7 +61,7 @@ private:
     void buildLines(const QList<double>& sizes);
     void refresh();
     void drawColours();
-    FaceRenderer::Request requestFor(const Line& line) const;
+    FaceRenderer::Request requestFor(const WaterfallLine& line) const;
 
     AppState& m_state;
     FaceRenderer& m_renderer;
@@ -79,8 +75,7 @@ private:
 
     QStackedLayout* m_stack = nullptr;
     ContentUnavailableView* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
+    WaterfallBody* m_body = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_detail = nullptr;
     QLabel* m_hint = nullptr;

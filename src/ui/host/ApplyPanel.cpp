@@ -39,13 +39,6 @@ QCoro::Task<> runApply(QPointer<AppState> state, QPointer<ApplyPanel> panel, Fon
         finish(*result, record);
 }
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 QLabel* textLabel(qreal pixelSize, QFont::Weight weight, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -191,7 +184,7 @@ void ApplyPanel::showRows()
 
 void ApplyPanel::showResult()
 {
-    setTextColour(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
     if (!m_lastResult) {
         m_resultLine->hide();
         return;
@@ -202,7 +195,8 @@ void ApplyPanel::showResult()
         applied ? Styles::green() : Styles::orange());
     m_resultIcon->setProperty("tone", applied ? QStringLiteral("green") : QStringLiteral("orange"));
     m_resultMessage->setText(m_lastResult->message());
-    setTextColour(m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));
+    Styles::setTextColour(
+        m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));
     m_resultLine->show();
 }
 

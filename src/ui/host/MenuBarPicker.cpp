@@ -40,14 +40,6 @@ constexpr int kStarSize = 8;
 constexpr int kMagnifierSize = 11;
 constexpr qreal kSmallButtonPixelSize = 11;
 
-void setTextColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
-
 // A hairline in the separator colour across the picker.
 class Divider final : public QWidget {
 public:
@@ -326,14 +318,14 @@ void MenuBarPicker::showStatus()
     const QPalette& colours = palette();
     if (m_feedback) {
         m_status->setText(*m_feedback);
-        setTextColour(m_status, Styles::secondaryLabel(colours));
+        Styles::setTextColour(m_status, Styles::secondaryLabel(colours));
         return;
     }
     if (const std::optional<HostApp> host = m_state.hostApps().bestRunning())
         m_status->setText(tr("Cliquez pour appliquer dans %1.").arg(host->displayName()));
     else
         m_status->setText(tr("Aucune application compatible lancée."));
-    setTextColour(m_status, Styles::tertiaryLabel(colours));
+    Styles::setTextColour(m_status, Styles::tertiaryLabel(colours));
 }
 
 void MenuBarPicker::apply(const FontFamily& family)
@@ -353,7 +345,7 @@ void MenuBarPicker::drawColours()
 {
     const QPalette& colours = palette();
     Symbols::setSymbol(m_magnifier, QStringLiteral("magnifyingglass"), kMagnifierSize, Styles::tertiaryLabel(colours));
-    setTextColour(m_empty, Styles::secondaryLabel(colours));
+    Styles::setTextColour(m_empty, Styles::secondaryLabel(colours));
 }
 
 void MenuBarPicker::showEvent(QShowEvent* event)

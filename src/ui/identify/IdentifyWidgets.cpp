@@ -20,9 +20,7 @@ void setColour(QLabel* label, const QColor& colour)
 {
     // A label inside a button would otherwise take the button's role (ButtonText) and ignore its colour.
     label->setForegroundRole(QPalette::WindowText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    Styles::setTextColour(label, colour);
 }
 
 QLabel* textLabel(

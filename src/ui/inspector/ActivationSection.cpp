@@ -28,13 +28,6 @@ QLabel* textLabel(const QFont& font, QWidget* parent)
     return label;
 }
 
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 // One task per flip. The state reports an incomplete activation as its own notice; whatever happened,
 // the section then shows the state that resulted.
 QCoro::Task<> changeActivation(QPointer<AppState> state, QPointer<ActivationSection> section, FontFamily family,
@@ -115,8 +108,8 @@ void ActivationSection::refresh()
 
 void ActivationSection::drawColours()
 {
-    setTextColour(m_folder, Styles::tertiaryLabel(palette()));
-    setTextColour(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_folder, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
 }
 
 void ActivationSection::changeEvent(QEvent* event)

@@ -96,9 +96,7 @@ void Field::setCopied(bool copied)
 
 void Field::drawColours()
 {
-    QPalette labelPalette = m_labelWidget->palette();
-    labelPalette.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_labelWidget->setPalette(labelPalette);
+    Styles::setTextColour(m_labelWidget, Styles::secondaryLabel(palette()));
     if (!m_copyButton)
         return;
     if (m_copied)

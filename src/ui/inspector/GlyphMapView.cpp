@@ -57,13 +57,6 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-void setTone(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 // Reads the list away from the main thread and hands it to the sheet if the sheet is still open.
 QCoro::Task<> scanAndShow(QPointer<GlyphMapView> view, GlyphMapView::Scanner scanner, FontRecord record,
     std::function<void(GlyphMapScan::Result)> show)
@@ -271,7 +264,7 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
     m_count->setTextFormat(Qt::PlainText);
     // The interface font's digits are tabular, so the count keeps its width while it changes.
     m_count->setFont(Styles::font(Styles::kCaption));
-    setTone(m_count, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::secondaryLabel(palette()));
     titles->addWidget(m_count);
     header->addLayout(titles);
     header->addStretch(1);
@@ -307,7 +300,7 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
     progressLayout->addWidget(bar, 0, Qt::AlignHCenter);
     auto* progressLabel = new QLabel(tr("Lecture du jeu de caractères…"), m_progress);
     progressLabel->setFont(Styles::font(Styles::kCaption));
-    setTone(progressLabel, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(progressLabel, Styles::secondaryLabel(palette()));
     progressLayout->addWidget(progressLabel, 0, Qt::AlignHCenter);
     progressLayout->addStretch(1);
     m_content->addWidget(m_progress);
@@ -362,7 +355,7 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
     m_name = new ClampedText(QString(), 2, m_detail);
     m_name->setObjectName(QStringLiteral("glyphMapName"));
     m_name->setFont(Styles::font(Styles::kCaption));
-    setTone(m_name, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
     texts->addWidget(m_name);
     texts->addStretch(1);
     strip->addLayout(texts, 1);

@@ -62,9 +62,7 @@ QColor toneColour(Tone tone, const QPalette& palette)
 
 void paintTone(QWidget* widget, Tone tone, const QPalette& from)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, toneColour(tone, from));
-    widget->setPalette(palette);
+    Styles::setTextColour(widget, toneColour(tone, from));
 }
 
 template <typename T> T* toned(T* widget, Tone tone, const QPalette& from)

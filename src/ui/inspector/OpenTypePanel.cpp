@@ -38,13 +38,6 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent)
     return result;
 }
 
-void setTone(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 // Reads the features away from the main thread; the panel takes them if it still exists and still
 // shows the face they were read for.
 QCoro::Task<> readFeatures(QPointer<OpenTypePanel> panel, OpenTypePanel::Loader loader, FontRecord record,
@@ -82,7 +75,7 @@ public:
         row->addWidget(m_name, 0, Qt::AlignVCenter);
         m_default = label(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
         m_default->setObjectName(QStringLiteral("optionDefault"));
-        setTone(m_default, Styles::tertiaryLabel(palette()));
+        Styles::setTextColour(m_default, Styles::tertiaryLabel(palette()));
         row->addWidget(m_default, 0, Qt::AlignVCenter);
         row->addStretch(1);
         connect(this, &QAbstractButton::clicked, this, [this] { m_panel.toggle(m_feature, m_option); });
@@ -118,7 +111,7 @@ protected:
         if (event->type() == QEvent::PaletteChange) {
             m_drawn.reset();
             drawSymbol();
-            setTone(m_default, Styles::tertiaryLabel(palette()));
+            Styles::setTextColour(m_default, Styles::tertiaryLabel(palette()));
         }
     }
 
@@ -156,7 +149,7 @@ public:
         m_stack->setSpacing(kBlockSpacing);
         m_name = label(QString(), Styles::font(kFeatureNameSize, QFont::Medium), this);
         m_name->setObjectName(QStringLiteral("featureName"));
-        setTone(m_name, Styles::secondaryLabel(palette()));
+        Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
         m_stack->addWidget(m_name);
     }
 
@@ -187,7 +180,7 @@ protected:
     {
         QWidget::changeEvent(event);
         if (event->type() == QEvent::PaletteChange)
-            setTone(m_name, Styles::secondaryLabel(palette()));
+            Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
     }
 
 private:
@@ -234,13 +227,13 @@ OpenTypePanel::OpenTypePanel(FontRecord record, SampleRenderQueue& queue, QWidge
 
     m_loading = label(tr("Lecture des fonctionnalités…"), Styles::font(Styles::kCaption), m_section);
     m_loading->setObjectName(QStringLiteral("featuresLoading"));
-    setTone(m_loading, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_loading, Styles::secondaryLabel(palette()));
     m_section->addWidget(m_loading);
     m_empty = label(
         tr("Cette police ne déclare aucune fonctionnalité OpenType."), Styles::font(Styles::kCaption), m_section);
     m_empty->setObjectName(QStringLiteral("featuresEmpty"));
     m_empty->setWordWrap(true);
-    setTone(m_empty, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_empty, Styles::secondaryLabel(palette()));
     m_section->addWidget(m_empty);
 
     m_previewFrame = new PreviewFrame(m_section);

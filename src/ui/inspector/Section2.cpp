@@ -40,9 +40,7 @@ void Section2::addLayout(QLayout* layout)
 
 void Section2::drawColours()
 {
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    m_title->setPalette(titlePalette);
+    Styles::setTextColour(m_title, Styles::tertiaryLabel(palette()));
 }
 
 void Section2::changeEvent(QEvent* event)

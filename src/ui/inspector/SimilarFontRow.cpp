@@ -15,13 +15,6 @@ namespace {
 
 constexpr double kLineFactor = 1.3;
 
-void tone(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 SimilarFontRow::SimilarFontRow(SampleRenderQueue& queue, QString sampleKey, QWidget* parent)
@@ -107,6 +100,6 @@ void SimilarFontRow::changeEvent(QEvent* event)
 
 void SimilarFontRow::drawColours()
 {
-    tone(m_family, Styles::tertiaryLabel(palette()));
-    tone(m_percentage, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_family, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_percentage, Styles::secondaryLabel(palette()));
 }

@@ -32,13 +32,6 @@ QLabel* label(const QFont& font, QWidget* parent)
     return result;
 }
 
-void setTone(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 // Reads the axes away from the main thread; the panel takes them if it still exists and still shows
 // the face they were read for.
 QCoro::Task<> readAxes(QPointer<VariableAxisPanel> panel, VariableAxisPanel::Loader loader, FontRecord record,
@@ -70,7 +63,7 @@ VariableAxisPanel::VariableAxisPanel(FontRecord record, SampleRenderQueue& queue
     m_loading = label(Styles::font(Styles::kCaption), m_section);
     m_loading->setObjectName(QStringLiteral("axesLoading"));
     m_loading->setText(tr("Lecture des axes…"));
-    setTone(m_loading, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_loading, Styles::secondaryLabel(palette()));
     m_section->addWidget(m_loading);
 
     m_content = new QWidget(m_section);
@@ -152,11 +145,11 @@ void VariableAxisPanel::rebuildRows()
         line->addWidget(row.name);
         row.tag = label(Styles::monospaceFont(kTagSize), row.widget);
         row.tag->setText(VariationAxes::tagString(axis.id));
-        setTone(row.tag, Styles::tertiaryLabel(palette()));
+        Styles::setTextColour(row.tag, Styles::tertiaryLabel(palette()));
         line->addWidget(row.tag);
         line->addStretch(1);
         row.value = label(Styles::font(kValueSize), row.widget);
-        setTone(row.value, Styles::secondaryLabel(palette()));
+        Styles::setTextColour(row.value, Styles::secondaryLabel(palette()));
         line->addWidget(row.value);
         stack->addLayout(line);
         row.slider = new DoubleSlider(row.widget);

@@ -35,17 +35,13 @@ IndexingView::IndexingView(QWidget* parent)
     m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setFont(Styles::font(Styles::kCallout));
-    QPalette messagePalette = m_message->palette();
-    messagePalette.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_message->setPalette(messagePalette);
+    Styles::setTextColour(m_message, Styles::secondaryLabel(palette()));
 
     auto* note = new QLabel(tr("Uniquement au premier lancement : ensuite, le démarrage est instantané."), this);
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     note->setFont(Styles::font(Styles::kCaption));
-    QPalette notePalette = note->palette();
-    notePalette.setColor(QPalette::WindowText, Styles::tertiaryLabel(palette()));
-    note->setPalette(notePalette);
+    Styles::setTextColour(note, Styles::tertiaryLabel(palette()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(kSpacing);

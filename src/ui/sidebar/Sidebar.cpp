@@ -169,9 +169,7 @@ void Sidebar::drawSymbols()
 {
     Symbols::setSymbol(
         m_footerSymbol, QStringLiteral("textformat"), kFooterSymbolSize, Styles::tertiaryLabel(palette()));
-    QPalette text = m_footerText->palette();
-    text.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_footerText->setPalette(text);
+    Styles::setTextColour(m_footerText, Styles::secondaryLabel(palette()));
     for (const auto& [section, button] : m_addButtons) {
         if (button)
             Symbols::setSymbol(button.data(), QStringLiteral("plus"), kPlusSize, Styles::secondaryLabel(palette()));

@@ -15,11 +15,7 @@
 #include <cmath>
 #include <exception>
 
-namespace {
-
-// One task per click. The state reports a failed activation as its own notice; the pill redraws from
-// the active set whatever happened.
-QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate)
+QCoro::Task<> ActivationToggle::switchActivation(QPointer<AppState> state, FontFamily family, bool activate)
 {
     if (!state)
         co_return;
@@ -31,8 +27,6 @@ QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool
         qWarning("Switching the activation of a family failed: %s", error.what());
     }
 }
-
-} // namespace
 
 ActivationToggle::ActivationToggle(AppState& state, bool compact, QWidget* parent)
     : QAbstractButton(parent)
@@ -132,6 +126,7 @@ void ActivationToggle::act()
 {
     if (!m_family || m_drawn == AppState::ActivationState::system)
         return;
+    // The pill redraws from the active set whatever happened.
     switchActivation(QPointer<AppState>(&m_state), *m_family, m_drawn == AppState::ActivationState::inactive);
 }
 

@@ -3,7 +3,10 @@
 #include "app/AppState.h"
 #include "core/FontFamily.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -45,6 +48,9 @@ public:
     QString label() const;
     // "Active", "Partielle" or "Inactive"; empty for a system family.
     static QString label(AppState::ActivationState state);
+    // Activates or deactivates the family, one task per ask. The state reports a failed activation as its
+    // own notice; a state gone before the task runs does nothing.
+    static QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -177,7 +177,5 @@ void ContentUnavailableView::drawColours()
     const QColor secondary = Styles::secondaryLabel(palette());
     Symbols::setSymbol(m_icon, m_symbol, kSymbolSize, secondary);
     // The description keeps its own palette, so only its text colour is replaced.
-    QPalette descriptionPalette = m_description->palette();
-    descriptionPalette.setColor(QPalette::WindowText, secondary);
-    m_description->setPalette(descriptionPalette);
+    Styles::setTextColour(m_description, secondary);
 }

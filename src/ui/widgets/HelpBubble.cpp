@@ -54,9 +54,7 @@ void HelpBubble::setContent(const QString& title, const QString& detail)
     m_title->setText(title);
     m_detail->setText(detail);
     m_detail->setVisible(!detail.isEmpty());
-    QPalette detailPalette = m_detail->palette();
-    detailPalette.setColor(QPalette::WindowText, Styles::secondaryLabel(palette()));
-    m_detail->setPalette(detailPalette);
+    Styles::setTextColour(m_detail, Styles::secondaryLabel(palette()));
     resize(fittingSize());
 }
 

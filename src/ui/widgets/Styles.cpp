@@ -1,6 +1,7 @@
 #include "ui/widgets/Styles.h"
 
 #include <QFontDatabase>
+#include <QWidget>
 
 namespace {
 
@@ -60,6 +61,13 @@ QColor accent(const QPalette& palette)
 QColor material(const QPalette& palette)
 {
     return withAlpha(palette.color(QPalette::Window), 0.94);
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
 }
 
 QColor red()

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 // The shared look of the shell: the platform's text styles, label colours and system colours, in one
 // place so every view draws them alike. Sizes are logical pixels (one design point = one logical pixel).
 namespace Styles {
@@ -30,6 +32,10 @@ QColor separator(const QPalette& palette);
 QColor accent(const QPalette& palette);
 // The translucent fill of floating bubbles.
 QColor material(const QPalette& palette);
+
+// The colour a label (or any widget drawing in the window-text role) draws its text in; the rest of its
+// palette is kept.
+void setTextColour(QWidget* widget, const QColor& colour);
 
 // The platform's system colours.
 QColor red();
