@@ -53,7 +53,7 @@ public:
 
     explicit ProcessRun(Scheduler& scheduler)
         : QObject(QCoreApplication::instance())
-        , m_scheduler(scheduler)
+        , m_scheduler(&scheduler)
     {
         connect(&m_process, &QProcess::readyReadStandardOutput, this,
             [this] { appendBounded(m_output, m_process.readAllStandardOutput(), ProcessRunner::kOutputLimit); });
@@ -87,7 +87,7 @@ public:
         const auto timeout = std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, timeoutSeconds) * 1000));
         const QString message = QCoreApplication::translate("ProcessRunner", "Resolve n'a pas répondu en %1 s.")
                                     .arg(static_cast<qint64>(timeoutSeconds));
-        m_timeoutTask = m_scheduler.schedule(timeout, [self = QPointer(this), message] {
+        m_timeoutTask = m_scheduler->schedule(timeout, [self = QPointer(this), message] {
             if (self)
                 self->timedOut(message);
         });
@@ -99,6 +99,16 @@ public:
     ~ProcessRun() override
     {
         disconnect(&m_process, nullptr, this, nullptr);
+        m_waiter = nullptr;
+    }
+
+    // The runner goes (the state that owns it, a test's fixture) while the child still runs: its timers
+    // are cancelled now, while their scheduler exists, and nobody is resumed when the child ends. The
+    // child is still reaped, and killed with the process if it outlives the program.
+    void detach()
+    {
+        cancelTimers();
+        m_scheduler = nullptr;
         m_waiter = nullptr;
     }
 
@@ -122,7 +132,7 @@ private:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
-        m_killTask = m_scheduler.schedule(ProcessRunner::kKillDelay, [self = QPointer(this)] {
+        m_killTask = m_scheduler->schedule(ProcessRunner::kKillDelay, [self = QPointer(this)] {
             if (self) {
                 self->m_killTask = 0;
                 self->m_process.kill();
@@ -134,8 +144,8 @@ private:
     void cancelTimers()
     {
         for (Scheduler::TimerId* task : { &m_timeoutTask, &m_killTask }) {
-            if (*task != 0)
-                m_scheduler.cancel(std::exchange(*task, 0));
+            if (*task != 0 && m_scheduler)
+                m_scheduler->cancel(std::exchange(*task, 0));
         }
     }
 
@@ -148,7 +158,7 @@ private:
         deliver(ProcessRunner::outcome(m_output, m_error, exitCode));
     }
 
-    Scheduler& m_scheduler;
+    Scheduler* m_scheduler; // null once the runner has gone
     QProcess m_process;
     QByteArray m_output;
     QByteArray m_error;
@@ -173,8 +183,18 @@ QCoro::Task<ProcessRunner::Outcome> ProcessRunner::run(
     // Deleted by itself once the child has ended (or failed to start): after the outcome is taken, since
     // deleteLater waits for the event loop.
     auto* run = new ProcessRun(m_scheduler);
+    m_runs.removeAll(nullptr);
+    m_runs.append(run);
     run->start(program, arguments, environment, timeoutSeconds);
     co_return co_await OutcomeAwaiter { run };
+}
+
+ProcessRunner::~ProcessRunner()
+{
+    for (const QPointer<QObject>& run : std::as_const(m_runs)) {
+        if (run)
+            static_cast<ProcessRun*>(run.data())->detach();
+    }
 }
 
 ProcessRunner::Outcome ProcessRunner::outcome(const QByteArray& output, const QByteArray& error, int status)

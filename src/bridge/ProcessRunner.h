@@ -3,6 +3,9 @@
 #include "bridge/AppleEventRunner.h"
 #include "platform/Scheduler.h"
 
+#include <QList>
+#include <QPointer>
+
 #include <QCoro/QCoroTask>
 
 #include <QByteArray>
@@ -33,6 +36,11 @@ public:
         : m_scheduler(scheduler)
     {
     }
+    // Children still running go on to their end, reaped, but neither touch the scheduler nor resume their
+    // callers once the runner has gone.
+    ~ProcessRunner();
+    ProcessRunner(const ProcessRunner&) = delete;
+    ProcessRunner& operator=(const ProcessRunner&) = delete;
 
     // The child's environment is the program's own with `environment` merged over it.
     QCoro::Task<Outcome> run(
@@ -46,4 +54,5 @@ public:
 
 private:
     Scheduler& m_scheduler;
+    QList<QPointer<QObject>> m_runs; // the runs started here, gone once they delete themselves
 };

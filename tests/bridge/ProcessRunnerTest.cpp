@@ -10,12 +10,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <signal.h>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -155,4 +158,31 @@ TEST(ProcessRunner, aChildIgnoringTerminationIsReportedAtTheTimeOutThenKilledAnd
     // Gone from /proc only once reaped (a zombie keeps its entry).
     const QString procEntry = QStringLiteral("/proc/%1").arg(pid);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(procEntry); }, kEventuallyMs));
+}
+
+// A child still running when its runner went (the state that owns it ending, one test's fixture before
+// the next) ended later and cancelled its time-out on the runner's destroyed scheduler: it now leaves
+// both alone, and its caller is not resumed.
+TEST(ProcessRunner, aChildThatOutlivesItsRunnerEndsWithoutReachingIt)
+{
+    ASSERT_FALSE(python().isEmpty());
+    Sandbox sandbox;
+    const QString doneFile = sandbox.path(QStringLiteral("child.done"));
+    const qsizetype childrenBefore = qApp->children().size();
+    auto scheduler = std::make_unique<FakeScheduler>();
+    auto runner = std::make_unique<ProcessRunner>(*scheduler);
+    auto task = runner->run(python(),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys, time\ntime.sleep(0.3)\nopen(sys.argv[1], 'w').write('done')\nprint('OK|1')"),
+            doneFile },
+        {}, 20);
+    EXPECT_EQ(scheduler->pendingCount(), 1);
+    runner.reset();
+    EXPECT_EQ(scheduler->pendingCount(), 0) << "the time-out goes with the runner";
+    scheduler.reset();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, kEventuallyMs));
+    // The run reads the child's end, then deletes itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qApp->children().size() == childrenBefore; }, kEventuallyMs));
+    EXPECT_FALSE(task.isReady());
 }
