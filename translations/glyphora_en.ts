@@ -106,10 +106,6 @@
         <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
     </message>
     <message>
-        <source>Ouvrir la page Adobe Fonts</source>
-        <translation>Open the Adobe Fonts page</translation>
-    </message>
-    <message>
         <source>Voir les doublons</source>
         <translation>Show duplicates</translation>
     </message>

@@ -1,4 +1,5 @@
 #include "ui/adobe/AdobeFamilyCard.h"
+
 #include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
@@ -6,8 +7,8 @@
 #include "platform/WebPages.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamilyRow.h"
+#include "ui/adobe/AdobeFamilyItem.h"
 #include "ui/browser/SampleLabel.h"
-#include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/Styles.h"
 
@@ -79,7 +80,7 @@ int AdobeFamilyCard::heightFor(double previewSize)
 }
 
 AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
-    : QWidget(parent)
+    : ClickableItem(parent)
     , m_state(state)
     , m_sample(new SampleLabel(this))
     , m_cardSample(queue, *m_sample, *this)
@@ -156,40 +157,23 @@ void AdobeFamilyCard::clearFamily()
     m_family.reset();
     m_library.reset();
     m_cardSample.clear();
-    m_click.reset();
+    resetClick();
     m_sample->clearSample();
 }
 
 bool AdobeFamilyCard::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.selectedFamily();
-    return m_library && selected && Text::canonicallyEqual(*selected, m_library->name);
+    return AdobeFamilyItem::isSelected(m_state, m_library);
 }
 
 void AdobeFamilyCard::select()
 {
-    if (!m_library)
-        return;
-    const FontFamily library = *m_library;
-    m_state.setSelectedFamily(library.name);
-    m_state.setSelectedFace(library.representative().postScriptName);
+    AdobeFamilyItem::select(m_state, m_library);
 }
 
 std::unique_ptr<QMenu> AdobeFamilyCard::makeContextMenu(QWidget* parent)
 {
-    auto menu = std::make_unique<QMenu>(parent);
-    if (!m_family)
-        return menu;
-    const std::optional<QUrl> url = m_family->familyURL();
-    if (url && WebPages::canOpen(*url))
-        menu->addAction(
-            tr("Ouvrir la page Adobe Fonts"), menu.get(), [state = &m_state, url] { state->openWebPage(*url); });
-    if (m_library) {
-        AppState* state = &m_state;
-        const FontFamily library = *m_library;
-        menu->addAction(tr("Voir dans Glyphora"), menu.get(), [state, library] { state->reveal(library); });
-    }
-    return menu;
+    return AdobeFamilyItem::makeMenu(m_state, m_family, m_library, parent);
 }
 
 std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
@@ -287,18 +271,3 @@ void AdobeFamilyCard::drawColours()
     Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
 }
 
-void AdobeFamilyCard::mousePressEvent(QMouseEvent* event)
-{
-    m_click.press(event, rect());
-}
-
-void AdobeFamilyCard::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_click.release(event, rect()))
-        select();
-}
-
-void AdobeFamilyCard::contextMenuEvent(QContextMenuEvent* event)
-{
-    ItemClick::openMenu(event, makeContextMenu(this));
-}

@@ -4,7 +4,7 @@
 #include "core/FontFamily.h"
 #include "render/FaceRenderer.h"
 #include "ui/panes/CardSample.h"
-#include "ui/panes/ItemClick.h"
+#include "ui/panes/ClickableItem.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,7 +25,7 @@ class SampleRenderQueue;
 //
 // An item widget of the pane's grid, rebound from family to family as the grid scrolls: everything it
 // shows comes from the family and the state. Every card has the same height, set by the sample size.
-class AdobeFamilyCard : public QWidget {
+class AdobeFamilyCard : public ClickableItem {
     Q_OBJECT
     Q_PROPERTY(QString familyName READ familyName)
     Q_PROPERTY(bool selected READ isSelected)
@@ -66,7 +66,7 @@ public:
     bool isSelected() const;
     // Selects the library family and its representative face; nothing without a library family.
     void select();
-    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr);
+    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr) override;
 
     // What the card asks the renderer for; nothing without a library family or a width.
     std::optional<FaceRenderer::Request> sampleRequest() const;
@@ -86,9 +86,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void clicked() override { select(); }
 
 private:
     void layoutParts();
@@ -98,7 +96,6 @@ private:
     AppState& m_state;
     std::optional<AdobeFontFamily> m_family;
     std::optional<FontFamily> m_library;
-    ItemClick m_click;
 
     SampleLabel* m_sample;
     CardSample m_cardSample;

@@ -4,6 +4,7 @@
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
+#include "ui/adobe/AdobeFamilyItem.h"
 #include "ui/browser/FaceRow.h"
 #include "ui/browser/QueuedSampleLabel.h"
 #include "ui/panes/ItemClick.h"
@@ -180,7 +181,7 @@ int AdobeFamilyRow::heightFor(const AdobeFontFamily& family, const std::optional
 }
 
 AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
-    : QWidget(parent)
+    : ClickableItem(parent)
     , m_state(state)
     , m_queue(queue)
 {
@@ -323,7 +324,7 @@ void AdobeFamilyRow::clearFamily()
     m_library.reset();
     m_shadowed.clear();
     m_expanded = false;
-    m_click.reset();
+    resetClick();
     m_sample->clearContent();
     m_dragOverlay->setRecord(std::nullopt);
     refreshExpanded();
@@ -341,8 +342,7 @@ void AdobeFamilyRow::setExpanded(bool expanded)
 
 bool AdobeFamilyRow::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.selectedFamily();
-    return m_library && selected && Text::canonicallyEqual(*selected, m_library->name);
+    return AdobeFamilyItem::isSelected(m_state, m_library);
 }
 
 void AdobeFamilyRow::activate()
@@ -350,12 +350,7 @@ void AdobeFamilyRow::activate()
     if (!m_family)
         return;
     const QString name = m_family->name;
-    if (m_library) {
-        // Copies: the setters tell every view, which may rebind this row.
-        const FontFamily library = *m_library;
-        m_state.setSelectedFamily(library.name);
-        m_state.setSelectedFace(library.representative().postScriptName);
-    }
+    AdobeFamilyItem::select(m_state, m_library);
     if (!m_family || !Text::canonicallyEqual(m_family->name, name))
         return;
     setExpanded(!m_expanded);
@@ -364,18 +359,10 @@ void AdobeFamilyRow::activate()
 
 std::unique_ptr<QMenu> AdobeFamilyRow::makeContextMenu(QWidget* parent)
 {
-    auto menu = std::make_unique<QMenu>(parent);
+    std::unique_ptr<QMenu> menu = AdobeFamilyItem::makeMenu(m_state, m_family, m_library, parent);
     if (!m_family)
         return menu;
-    const std::optional<QUrl> url = m_family->familyURL();
-    if (url && WebPages::canOpen(*url))
-        menu->addAction(
-            tr("Ouvrir la page Adobe Fonts"), menu.get(), [state = &m_state, url] { state->openWebPage(*url); });
     AppState* state = &m_state;
-    if (m_library) {
-        const FontFamily library = *m_library;
-        menu->addAction(tr("Voir dans Glyphora"), menu.get(), [state, library] { state->reveal(library); });
-    }
     if (!m_shadowed.isEmpty()) {
         menu->addAction(tr("Voir les doublons"), menu.get(),
             [state] { state->setSidebarSelection(SidebarSelection::duplicates()); });
@@ -550,21 +537,6 @@ void AdobeFamilyRow::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), withOpacity(Styles::accent(palette()), kSelectedOpacity));
 }
 
-void AdobeFamilyRow::mousePressEvent(QMouseEvent* event)
-{
-    m_click.press(event, rect());
-}
-
-void AdobeFamilyRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_click.release(event, rect()))
-        activate();
-}
-
-void AdobeFamilyRow::contextMenuEvent(QContextMenuEvent* event)
-{
-    ItemClick::openMenu(event, makeContextMenu(this));
-}
 
 void AdobeFamilyRow::changeEvent(QEvent* event)
 {

@@ -2,7 +2,7 @@
 
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
-#include "ui/panes/ItemClick.h"
+#include "ui/panes/ClickableItem.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +36,7 @@ class SampleRenderQueue;
 // An item widget of the pane's list: setFamily() binds it, everything shown comes from the family and
 // the state; whether it is expanded belongs to the list (setExpanded at binding, expandedChanged on a
 // click) and its height is heightFor(), arithmetic that needs no font.
-class AdobeFamilyRow : public QWidget {
+class AdobeFamilyRow : public ClickableItem {
     Q_OBJECT
     Q_PROPERTY(QString familyName READ familyName)
     Q_PROPERTY(bool expanded READ isExpanded)
@@ -102,7 +102,7 @@ public:
     // or closes the expanded part.
     void activate();
     // The secondary click's menu, built for the family as it is now.
-    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr);
+    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr) override;
 
     // The render-queue keys of the samples on show: the family's, then its open faces'.
     QStringList sampleKeys() const;
@@ -129,9 +129,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void clicked() override { activate(); }
     void changeEvent(QEvent* event) override;
 
 private:
@@ -152,7 +150,6 @@ private:
     std::optional<FontFamily> m_library;
     QList<AdobeFontEntry> m_shadowed;
     bool m_expanded = false;
-    ItemClick m_click;
 
     QWidget* m_main = nullptr;
     QWidget* m_column = nullptr;

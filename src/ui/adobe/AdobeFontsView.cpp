@@ -15,6 +15,7 @@
 #include "ui/browser/VirtualItemView.h"
 #include "ui/browser/WaterfallView.h"
 #include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
@@ -219,13 +220,8 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
              &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
         connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
-    connect(&m_state, &AppState::previewSizeChanged, this, &AdobeFontsView::followPreviewSize);
-    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
-             &AppState::previewTextChanged, &AppState::allRecordsChanged })
-        connect(&m_state, signal, this, &AdobeFontsView::followActiveFace);
-    connect(&m_state, &AppState::keyboardFocusChanged, this, &AdobeFontsView::followKeyboard);
+    m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
 
-    followPreviewSize();
     refresh();
 }
 
@@ -497,20 +493,7 @@ void AdobeFontsView::refreshContent()
         showContent(Content::noFamily);
         return;
     }
-    switch (m_state.effectiveViewMode()) {
-    case AppState::ViewMode::grid:
-        showContent(Content::grid);
-        break;
-    case AppState::ViewMode::list:
-        showContent(Content::list);
-        break;
-    case AppState::ViewMode::waterfall:
-        showContent(Content::waterfall);
-        break;
-    case AppState::ViewMode::compare:
-        showContent(Content::compare);
-        break;
-    }
+    showContent(PaneFrame::contentFor<Content>(m_state.effectiveViewMode()));
 }
 
 void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)
@@ -526,6 +509,7 @@ void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)
 void AdobeFontsView::showContent(Content content)
 {
     m_content = content;
+    QWidget* view = m_frame->show(PaneFrame::viewOf(content));
     switch (content) {
     case Content::unavailable:
         m_contents->setCurrentWidget(m_unavailable);
@@ -535,39 +519,13 @@ void AdobeFontsView::showContent(Content content)
         break;
     case Content::grid:
     case Content::list:
-        m_scrolledViews->setCurrentWidget(content == Content::grid ? m_grid : m_list);
+        m_scrolledViews->setCurrentWidget(view);
         m_note->setVisible(m_scope != Scope::active);
         m_contents->setCurrentWidget(m_scrolled);
         break;
     case Content::waterfall:
-        m_contents->setCurrentWidget(m_waterfall);
-        followActiveFace();
-        break;
     case Content::compare:
-        m_contents->setCurrentWidget(m_compare);
+        m_contents->setCurrentWidget(view);
         break;
     }
-}
-
-void AdobeFontsView::followPreviewSize()
-{
-    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
-}
-
-void AdobeFontsView::followActiveFace()
-{
-    if (m_content == Content::waterfall)
-        PaneViews::followActiveFace(*m_waterfall, m_state);
-}
-
-void AdobeFontsView::followKeyboard()
-{
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
-    if (!focus)
-        return;
-    flush();
-    if (m_content == Content::grid)
-        m_grid->followsKeyboard(Text::nfc(focus->family));
-    else if (m_content == Content::list)
-        m_list->followsKeyboard(Text::nfc(focus->family));
 }

@@ -15,6 +15,7 @@ class AppState;
 class BrowserView;
 class CompareView;
 class ContentUnavailableView;
+class PaneFrame;
 class FaceRenderer;
 class QButtonGroup;
 class QLabel;
@@ -95,9 +96,6 @@ private:
     void refreshContent();
     void publish(const QList<AdobeFontFamily>& shown);
     void showContent(Content content);
-    void followPreviewSize();
-    void followActiveFace();
-    void followKeyboard();
     void refreshSearchButton();
 
     AppState& m_state;
@@ -129,4 +127,5 @@ private:
     QLabel* m_note = nullptr;
     WaterfallView* m_waterfall = nullptr;
     CompareView* m_compare = nullptr;
+    PaneFrame* m_frame = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "ui/browser/WaterfallView.h"
 #include "ui/maintenance/DuplicatesView.h"
 #include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
@@ -91,14 +92,9 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
              &AppState::effectiveViewModeChanged })
         connect(&m_state, signal, this, &BrowserView::scheduleRefresh);
     connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &BrowserView::scheduleRefresh);
-    connect(&m_state, &AppState::previewSizeChanged, this, &BrowserView::followPreviewSize);
-    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
-             &AppState::previewTextChanged, &AppState::allRecordsChanged })
-        connect(&m_state, signal, this, &BrowserView::followActiveFace);
+    m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
     connect(&m_state, &AppState::scrollTargetChanged, this, &BrowserView::followScrollTarget);
-    connect(&m_state, &AppState::keyboardFocusChanged, this, &BrowserView::followKeyboard);
 
-    followPreviewSize();
     followScrollTarget();
     refresh();
 }
@@ -218,6 +214,8 @@ void BrowserView::refresh()
 {
     m_refreshPosted = false;
     m_pane = paneFor(m_state.sidebarSelection());
+    if (m_pane != Pane::library)
+        m_frame->show(PaneFrame::View::other);
     switch (m_pane) {
     case Pane::googleFonts:
         m_panes->setCurrentWidget(m_googleSlot);
@@ -238,20 +236,7 @@ void BrowserView::refresh()
         m_placeholder = placeholderFor(m_state.filters(), m_state.sidebarSelection());
         showContent(Content::placeholder);
     } else {
-        switch (m_state.effectiveViewMode()) {
-        case AppState::ViewMode::grid:
-            showContent(Content::grid);
-            break;
-        case AppState::ViewMode::list:
-            showContent(Content::list);
-            break;
-        case AppState::ViewMode::waterfall:
-            showContent(Content::waterfall);
-            break;
-        case AppState::ViewMode::compare:
-            showContent(Content::compare);
-            break;
-        }
+        showContent(PaneFrame::contentFor<Content>(m_state.effectiveViewMode()));
     }
     m_panes->setCurrentWidget(m_libraryPane);
 }
@@ -259,35 +244,10 @@ void BrowserView::refresh()
 void BrowserView::showContent(Content content)
 {
     m_content = content;
-    switch (content) {
-    case Content::placeholder:
-        m_contents->setCurrentWidget(m_placeholder == Placeholder::noMatch ? m_noMatch : m_emptyLibrary);
-        break;
-    case Content::grid:
-        m_contents->setCurrentWidget(m_grid);
-        break;
-    case Content::list:
-        m_contents->setCurrentWidget(m_list);
-        break;
-    case Content::waterfall:
-        m_contents->setCurrentWidget(m_waterfall);
-        followActiveFace();
-        break;
-    case Content::compare:
-        m_contents->setCurrentWidget(m_compare);
-        break;
-    }
-}
-
-void BrowserView::followPreviewSize()
-{
-    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
-}
-
-void BrowserView::followActiveFace()
-{
-    if (m_content == Content::waterfall)
-        PaneViews::followActiveFace(*m_waterfall, m_state);
+    QWidget* view = m_frame->show(PaneFrame::viewOf(content));
+    if (content == Content::placeholder)
+        view = m_placeholder == Placeholder::noMatch ? m_noMatch : m_emptyLibrary;
+    m_contents->setCurrentWidget(view);
 }
 
 void BrowserView::followScrollTarget()
@@ -305,25 +265,4 @@ void BrowserView::consumeScrollTarget(const QString& key)
     const std::optional<QString>& target = m_state.scrollTarget();
     if (target && Text::canonicallyEqual(*target, key))
         m_state.setScrollTarget(std::nullopt);
-}
-
-void BrowserView::followKeyboard()
-{
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
-    if (!focus)
-        return;
-    flushRefresh();
-    if (VirtualItemView* view = shownItemView())
-        view->followsKeyboard(Text::nfc(focus->family));
-}
-
-VirtualItemView* BrowserView::shownItemView() const
-{
-    if (m_pane != Pane::library)
-        return nullptr;
-    if (m_content == Content::grid)
-        return m_grid;
-    if (m_content == Content::list)
-        return m_list;
-    return nullptr;
 }

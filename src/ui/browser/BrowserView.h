@@ -14,6 +14,7 @@ class CompareView;
 class ContentUnavailableView;
 class FaceRenderer;
 class FilterBar;
+class PaneFrame;
 class QPushButton;
 class QStackedLayout;
 class SampleRenderQueue;
@@ -93,12 +94,8 @@ private:
     void refresh();
     void flushRefresh();
     void showContent(Content content);
-    void followPreviewSize();
-    void followActiveFace();
     void followScrollTarget();
-    void followKeyboard();
     void consumeScrollTarget(const QString& key);
-    VirtualItemView* shownItemView() const;
 
     AppState& m_state;
     FaceRenderer& m_renderer;
@@ -123,6 +120,7 @@ private:
     VirtualItemView* m_list = nullptr;
     WaterfallView* m_waterfall = nullptr;
     CompareView* m_compare = nullptr;
+    PaneFrame* m_frame = nullptr;
 
     Pane m_pane = Pane::library;
     Content m_content = Content::placeholder;

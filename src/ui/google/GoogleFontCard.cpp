@@ -53,30 +53,13 @@ constexpr double kInstalledBorder = 0.45;
 constexpr double kRestBorder = 0.09;
 constexpr double kDividerOpacity = 0.5;
 
-enum class Tone { primary, secondary, tertiary, green, orange };
+using Tone = Styles::Tone;
 constexpr auto kToneProperty = "googleTone";
 
 QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-QColor toneColour(Tone tone, const QPalette& palette)
-{
-    switch (tone) {
-    case Tone::primary:
-        return Styles::primaryLabel(palette);
-    case Tone::secondary:
-        return Styles::secondaryLabel(palette);
-    case Tone::tertiary:
-        return Styles::tertiaryLabel(palette);
-    case Tone::green:
-        return Styles::green();
-    case Tone::orange:
-        return Styles::orange();
-    }
-    return {};
 }
 
 template <typename T> T* toned(T* widget, Tone tone)
@@ -537,11 +520,11 @@ void GoogleFontCard::applyPalette()
         const QVariant tone = widget->property(kToneProperty);
         if (!tone.isValid())
             continue;
-        Styles::setTextColour(widget, toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
+        Styles::setTextColour(widget, Styles::toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
     }
     for (QLabel* mark : std::as_const(m_symbols)) {
         Symbols::setSymbol(mark, mark->property("statusSymbol").toString(), kStatusSymbolSize,
-            toneColour(static_cast<Tone>(mark->property(kToneProperty).toInt()), palette()));
+            Styles::toneColour(static_cast<Tone>(mark->property(kToneProperty).toInt()), palette()));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
+#include "ui/widgets/ScrollingColumn.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -42,16 +43,6 @@ constexpr double kMinimumScale = 0.4;
 void paint(QWidget* widget, const QColor& colour)
 {
     Styles::setTextColour(widget, colour);
-}
-
-QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setText(text);
-    return label;
 }
 
 QPushButton* smallButton(const QString& text, QWidget* parent)
@@ -143,10 +134,7 @@ GoogleInspector::GoogleInspector(
     , m_layout(new QVBoxLayout(m_column))
 {
     setObjectName(QStringLiteral("GoogleInspector"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollingColumn::setUp(this);
     m_column->setObjectName(QStringLiteral("GoogleInspectorColumn"));
     m_layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     m_layout->setSpacing(kSpacing);
@@ -186,7 +174,7 @@ QWidget* GoogleInspector::makeSpecimen(QWidget* parent)
     m_specimen->setObjectName(QStringLiteral("specimenSample"));
     m_specimen->setFollowsSampleHeight(true);
     m_specimen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_name = wrappedLabel(m_family.shownName(), Styles::font(kNameSize), specimen);
+    m_name = ScrollingColumn::wrappedLabel(m_family.shownName(), Styles::font(kNameSize), specimen);
     m_name->setObjectName(QStringLiteral("name"));
     layout->addWidget(m_specimen);
     layout->addWidget(m_name);
@@ -209,7 +197,7 @@ Section2* GoogleInspector::makeWeights(QWidget* parent)
 {
     auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Graisses disponibles") }, parent);
     section->setObjectName(QStringLiteral("weights"));
-    m_weights = wrappedLabel(weightsLine(m_family), Styles::font(kWeightsSize), section);
+    m_weights = ScrollingColumn::wrappedLabel(weightsLine(m_family), Styles::font(kWeightsSize), section);
     m_weights->setObjectName(QStringLiteral("weightsLine"));
     section->addWidget(m_weights);
     return section;
@@ -228,7 +216,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         mark = new QLabel(holder);
-        label = wrappedLabel(text, Styles::font(Styles::kCaption), holder);
+        label = ScrollingColumn::wrappedLabel(text, Styles::font(Styles::kCaption), holder);
         row->addWidget(mark);
         row->addWidget(label, 1);
         section->addWidget(holder);
@@ -253,7 +241,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_progress->setRange(0, kProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(GoogleFontCard::kProgressWidth);
-    m_progressText = wrappedLabel(QCoreApplication::translate("GoogleFontCard", "Installation…"),
+    m_progressText = ScrollingColumn::wrappedLabel(QCoreApplication::translate("GoogleFontCard", "Installation…"),
         Styles::font(Styles::kCaption2, QFont::Medium), m_installing);
     installingLayout->addWidget(m_progress, 1);
     installingLayout->addWidget(m_progressText);
@@ -275,7 +263,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.cancelGoogleInstall(m_family.family); });
     section->addWidget(m_cancel);
-    m_installNote = wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
+    m_installNote = ScrollingColumn::wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
         Styles::font(Styles::kCaption2, QFont::Medium), section);
     m_installNote->setObjectName(QStringLiteral("installNote"));
     section->addWidget(m_installNote);
@@ -286,7 +274,7 @@ Section2* GoogleInspector::makeLicense(QWidget* parent)
 {
     auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Licence") }, parent);
     section->setObjectName(QStringLiteral("license"));
-    m_license = wrappedLabel(tr("Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
+    m_license = ScrollingColumn::wrappedLabel(tr("Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
                                 "commercial autorisé, y compris pour un client."),
         Styles::font(Styles::kCaption2, QFont::Medium), section);
     m_license->setObjectName(QStringLiteral("licenseText"));

@@ -19,6 +19,7 @@
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/LayoutPause.h"
 #include "ui/widgets/LinkButton.h"
+#include "ui/widgets/ScrollingColumn.h"
 #include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -42,27 +43,12 @@ constexpr int kLicenseSymbolSize = 11;
 
 // The colours a label takes from the label hierarchy; kept on the label so that a switch between light
 // and dark can draw it again.
-enum class Tone { primary, secondary, tertiary, separator };
+using Tone = Styles::Tone;
 constexpr auto kToneProperty = "inspectorTone";
-
-QColor toneColour(Tone tone, const QPalette& palette)
-{
-    switch (tone) {
-    case Tone::primary:
-        return Styles::primaryLabel(palette);
-    case Tone::secondary:
-        return Styles::secondaryLabel(palette);
-    case Tone::tertiary:
-        return Styles::tertiaryLabel(palette);
-    case Tone::separator:
-        return Styles::separator(palette);
-    }
-    return {};
-}
 
 void paintTone(QWidget* widget, Tone tone, const QPalette& from)
 {
-    Styles::setTextColour(widget, toneColour(tone, from));
+    Styles::setTextColour(widget, Styles::toneColour(tone, from));
 }
 
 template <typename T> T* toned(T* widget, Tone tone, const QPalette& from)
@@ -74,12 +60,7 @@ template <typename T> T* toned(T* widget, Tone tone, const QPalette& from)
 
 QLabel* textLabel(const QString& text, const QFont& font, QWidget* parent = nullptr)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    label->setText(text);
-    return label;
+    return ScrollingColumn::wrappedLabel(text, font, parent);
 }
 
 QFont caption()
@@ -145,10 +126,7 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
     , m_layout(new QVBoxLayout(m_column))
 {
     setObjectName(QStringLiteral("InspectorContent"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollingColumn::setUp(this);
     m_column->setObjectName(QStringLiteral("InspectorColumn"));
     // The column is as wide as the pane, never wider: what cannot shrink further wraps (values wrap
     // anywhere when they must) rather than pushing the column past the pane's edge.

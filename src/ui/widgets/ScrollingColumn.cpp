@@ -2,9 +2,29 @@
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QWheelEvent>
 
 namespace ScrollingColumn {
+
+void setUp(QScrollArea* area)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    label->setText(text);
+    return label;
+}
 
 QAbstractScrollArea* enclosing(const QWidget* widget)
 {

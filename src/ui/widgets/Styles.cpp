@@ -70,6 +70,25 @@ void setTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+QColor toneColour(Tone tone, const QPalette& palette)
+{
+    switch (tone) {
+    case Tone::primary:
+        return primaryLabel(palette);
+    case Tone::secondary:
+        return secondaryLabel(palette);
+    case Tone::tertiary:
+        return tertiaryLabel(palette);
+    case Tone::separator:
+        return separator(palette);
+    case Tone::green:
+        return green();
+    case Tone::orange:
+        return orange();
+    }
+    return {};
+}
+
 QColor red()
 {
     return QColor(255, 59, 48);

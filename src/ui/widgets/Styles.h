@@ -37,6 +37,10 @@ QColor material(const QPalette& palette);
 // palette is kept.
 void setTextColour(QWidget* widget, const QColor& colour);
 
+// The colours a label takes, kept on it by the views that draw it again when light and dark switch.
+enum class Tone { primary, secondary, tertiary, separator, green, orange };
+QColor toneColour(Tone tone, const QPalette& palette);
+
 // The platform's system colours.
 QColor red();
 QColor orange();

@@ -6,8 +6,10 @@
 #include "AdobeUiFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 
 using adobe_test::Entry;
 using adobe_test::family;
@@ -89,4 +91,22 @@ TEST_F(AdobeFamilyCardTest, inactiveFamilyShowsItsNameAndIgnoresClicks)
     card.select();
     EXPECT_FALSE(state->selectedFamily().has_value());
     EXPECT_TRUE(actionTexts(*card.makeContextMenu()).isEmpty());
+}
+
+// The card takes its clicks itself: a left click anywhere on it selects, a right one does not.
+TEST_F(AdobeFamilyCardTest, aLeftClickOnTheCardSelectsItsLibraryFamily)
+{
+    card.setFamily(family(QStringLiteral("Minion"), { { QStringLiteral("1"), {}, true } }));
+    const QPointF at(card.width() - 5, card.height() - 5);
+    const auto click = [&](Qt::MouseButton button) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, button, button, Qt::NoModifier);
+        QCoreApplication::sendEvent(&card, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, button, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&card, &release);
+    };
+    click(Qt::RightButton);
+    EXPECT_FALSE(state->selectedFamily().has_value());
+    click(Qt::LeftButton);
+    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Minion"));
+    EXPECT_EQ(state->selectedFace(), QStringLiteral("Minion-Regular"));
 }

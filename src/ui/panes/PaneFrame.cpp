@@ -1,0 +1,67 @@
+#include "ui/panes/PaneFrame.h"
+
+#include "platform/Text.h"
+#include "ui/browser/CompareView.h"
+#include "ui/browser/VirtualItemView.h"
+#include "ui/browser/WaterfallView.h"
+#include "ui/panes/PaneViews.h"
+
+PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
+    CompareView* compare, std::function<void()> flush, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_grid(grid)
+    , m_list(list)
+    , m_waterfall(waterfall)
+    , m_compare(compare)
+    , m_flush(std::move(flush))
+{
+    connect(&m_state, &AppState::previewSizeChanged, this, &PaneFrame::followPreviewSize);
+    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
+             &AppState::previewTextChanged, &AppState::allRecordsChanged })
+        connect(&m_state, signal, this, &PaneFrame::followActiveFace);
+    connect(&m_state, &AppState::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
+    followPreviewSize();
+}
+
+QWidget* PaneFrame::show(View view)
+{
+    m_shown = view;
+    switch (view) {
+    case View::other:
+        return nullptr;
+    case View::grid:
+        return m_grid;
+    case View::list:
+        return m_list;
+    case View::waterfall:
+        followActiveFace();
+        return m_waterfall;
+    case View::compare:
+        return m_compare;
+    }
+    return nullptr;
+}
+
+void PaneFrame::followPreviewSize()
+{
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
+}
+
+void PaneFrame::followActiveFace()
+{
+    if (m_shown == View::waterfall)
+        PaneViews::followActiveFace(*m_waterfall, m_state);
+}
+
+void PaneFrame::followKeyboard()
+{
+    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    if (!focus)
+        return;
+    m_flush();
+    if (m_shown == View::grid)
+        m_grid->followsKeyboard(Text::nfc(focus->family));
+    else if (m_shown == View::list)
+        m_list->followsKeyboard(Text::nfc(focus->family));
+}
