@@ -81,8 +81,10 @@ QCoro::Task<> AppState::finishInterruptedMove()
     // A move or restore that stopped before its activation step left its journal: the files it moved in
     // are activated, those that left the library deactivated, before the watched folders are read.
     QPointer<AppState> self(this);
-    const LibraryMover::Recovery recovery
-        = co_await QtConcurrent::run(m_userInitiatedPool, [] { return LibraryMover::recover(); });
+    // Named futures: GCC 12 destroys the temporaries of a co_await expression twice.
+    QFuture<LibraryMover::Recovery> recovering
+        = QtConcurrent::run(m_userInitiatedPool, [] { return LibraryMover::recover(); });
+    const LibraryMover::Recovery recovery = co_await recovering;
     if (!self || !recovery.pending)
         co_return;
     if (!recovery.toDeactivate.isEmpty())
@@ -93,7 +95,8 @@ QCoro::Task<> AppState::finishInterruptedMove()
         co_await m_activation->activate(recovery.toActivate);
     if (!self)
         co_return;
-    co_await QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
+    QFuture<void> settling = QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
+    co_await settling;
 }
 
 AppState::StoredIndex AppState::readStoredIndex(std::shared_ptr<FontIndexStore> store)

@@ -135,7 +135,9 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     setManifest(result.manifest);
     if (result.moved > 0)
         co_await services.activate(result.toActivate());
-    co_await QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
+    // A named future: GCC 12 destroys the temporaries of a co_await expression twice.
+    QFuture<void> settling = QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
+    co_await settling;
     if (!self)
         co_return;
     setOutcome(migrationReport(result), isPartial(result));
@@ -169,7 +171,9 @@ QCoro::Task<> LibraryManager::restoration()
     if (!self)
         co_return;
     co_await services.activate(result.toActivate);
-    co_await QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
+    // A named future: GCC 12 destroys the temporaries of a co_await expression twice.
+    QFuture<void> settling = QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
+    co_await settling;
     if (!self)
         co_return;
     setManifest(services.loadManifest());
