@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     const QString pdf = scratch.filePath(QStringLiteral("specimen.pdf"));
     QElapsedTimer total;
     total.start();
-    const bool written = SpecimenExporter::exportPDF(families, pdf, options).written;
+    const bool written = bool(SpecimenExporter::exportPDF(families, pdf, options));
     const double totalMs = ms(total);
 
     const int allLines = lines[0] + lines[1] + lines[2] + lines[3];

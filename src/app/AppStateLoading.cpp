@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kRecentsLimit = 40;
 const QString kAdobeCacheMarker = QStringLiteral("/CoreSync/plugins/livetype/.r/.");
 
 // The background steps of a load, kept out of the coroutine so its frame holds only plain values.
@@ -140,15 +139,13 @@ std::optional<FontIndexStore::StoreError> AppState::readUserLists()
             for (const FontIndexStore::CollectionRow& row : collectionRows)
                 collections.append({ row.id, row.name });
             setCollections(collections);
-            for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            for (auto it = members.cbegin(); it != members.cend(); ++it)
                 m_collectionCache.insert(it.key(), it.value());
+            if (!members.isEmpty())
                 emit collectionCacheChanged();
-            }
         }
     }
-    const QStringList recents = m_store->recents(kRecentsLimit, &error);
-    if (keep(std::exchange(error, std::nullopt)))
-        setRecents(recents);
+    keep(refreshRecents());
     keep(reloadTags());
     keep(reloadSmartCollections());
     return failure;
@@ -180,7 +177,6 @@ QCoro::Task<> AppState::load()
         if (m_listsNotice && m_notice == m_listsNotice)
             setNotice(std::nullopt);
         m_listsNotice.reset();
-        setLoadError(std::nullopt);
     }
     startMissingFontsWatcher();
 
@@ -228,7 +224,9 @@ QCoro::Task<> AppState::load()
     const QByteArray stamp = co_await stamping;
     if (!self)
         co_return;
-    if (showsStored && !sources.stamp.isEmpty() && stamp == sources.stamp) {
+    // Records another extraction made are never taken as current, however the system looks.
+    const bool current = showsStored && sources.revision == FontIndexer::kRevision;
+    if (current && !sources.stamp.isEmpty() && stamp == sources.stamp) {
         finishLoad();
         co_return;
     }
@@ -237,7 +235,7 @@ QCoro::Task<> AppState::load()
     if (!self)
         co_return;
     const qint64 descriptorCount = descriptors.size();
-    if (showsStored && storedCount == descriptorCount) {
+    if (current && storedCount == descriptorCount) {
         // Current by its count: the new stamp vouches for it at the next start.
         QFuture<void> vouching
             = QtConcurrent::run(m_utilityPool, [store = m_store, stamp] { store->setSourcesStamp(stamp); });

@@ -7,6 +7,8 @@
 #include "platform/RegularFile.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 #include <QFileInfo>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentMap>
@@ -525,9 +527,12 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
         if (insertFace.step() != SQLITE_DONE)
             return failure(StoreError::Kind::step);
     }
-    // The stamp and the revision describe these records only: they change with them, or not at all.
+    // The stamp, the revision, the count and the time describe these records only: they change with them,
+    // or not at all.
     for (const auto& [key, value] : { std::pair { "sources_stamp", QString::fromLatin1(sources.stamp) },
-             std::pair { "extraction_revision", QString::number(sources.revision) } }) {
+             std::pair { "extraction_revision", QString::number(sources.revision) },
+             std::pair { "indexed_at", QString::number(now(), 'f', QLocale::FloatingPointShortest) },
+             std::pair { "count", QString::number(recordedCount.value_or(records.size())) } }) {
         setSource.reset();
         setSource.bindText(1, QString::fromLatin1(key));
         setSource.bindText(2, value);
@@ -536,10 +541,16 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
     }
     if (exec(m_db, "COMMIT;") != SQLITE_OK)
         return failure(StoreError::Kind::step);
-
-    setMeta("indexed_at", QString::number(now(), 'f', QLocale::FloatingPointShortest));
-    setMeta("count", QString::number(recordedCount.value_or(records.size())));
     return std::nullopt;
+}
+
+std::optional<FontIndexStore::FileIdentity> FontIndexStore::FileIdentity::of(const QString& path)
+{
+    struct stat status { };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return FileIdentity { path, qint64(status.st_size),
+        double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9 };
 }
 
 FontIndexStore::RecordSources FontIndexStore::recordSources() const

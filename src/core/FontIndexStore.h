@@ -69,6 +69,10 @@ public:
         qint64 size = 0;
         double mtime = 0;
         bool operator==(const FileIdentity& other) const = default;
+
+        // The file at the path as it is now, links followed; nothing when it is not there or is no
+        // regular file. The one formula for the times records and markers are compared by.
+        static std::optional<FileIdentity> of(const QString& path);
     };
     // Faces whose fingerprint cannot be made (no Latin letters to draw, say), by PostScript name, with the
     // file they were tried on: a build does not try them again while that file is unchanged.

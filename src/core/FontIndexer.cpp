@@ -1,6 +1,7 @@
 #include "core/FontIndexer.h"
 
 #include "core/Classifier.h"
+#include "core/FontIndexStore.h"
 #include "core/SFNTReader.h"
 #include "core/ScriptCoverage.h"
 #include "platform/FontFace.h"
@@ -9,10 +10,7 @@
 #include "platform/Text.h"
 #include "platform/WorkPools.h"
 
-#include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
-
-#include <sys/stat.h>
 
 #include <mutex>
 #include <numeric>
@@ -36,12 +34,12 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRe
     record.style = descriptor.style.value_or(QString());
     record.filePath = descriptor.filePath;
     if (!record.filePath.isEmpty()) {
-        // stat follows links: the attributes are those of the font file itself.
-        struct stat status {};
-        if (::stat(QFile::encodeName(record.filePath).constData(), &status) != 0)
+        // Links followed: the attributes are those of the font file itself.
+        const std::optional<FontIndexStore::FileIdentity> file = FontIndexStore::FileIdentity::of(record.filePath);
+        if (!file)
             return std::nullopt;
-        record.mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
-        record.fileSize = qint64(status.st_size);
+        record.mtime = file->mtime;
+        record.fileSize = file->size;
         // Everything else a record holds comes from that file, unchanged since.
         if (stored && stored->postScriptName == record.postScriptName && stored->filePath == record.filePath
             && stored->mtime == record.mtime && stored->fileSize == record.fileSize)

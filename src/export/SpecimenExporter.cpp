@@ -238,7 +238,7 @@ Written exportPDF(
     }
     if (!file.commit())
         return Written::failure(file.errorString());
-    return { true, {}, false };
+    return Written::success();
 }
 
 Written exportPNG(const FontFamily& family, const QString& path, const Options& options)
@@ -270,7 +270,7 @@ Written exportPNG(const FontFamily& family, const QString& path, const Options& 
     }
     if (!file.commit())
         return Written::failure(file.errorString());
-    return { true, {}, false };
+    return Written::success();
 }
 
 Written exportTo(

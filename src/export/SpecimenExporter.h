@@ -62,14 +62,13 @@ enum class Outcome { written, cancelled, failed };
 // system's words (a full disk, a folder that cannot be written) or ours. True as a condition exactly when
 // written.
 struct Written {
-    bool written = false;
+    Outcome outcome = Outcome::failed;
     QString error;
-    bool cancelled = false;
 
-    explicit operator bool() const { return written; }
-    Outcome outcome() const { return written ? Outcome::written : cancelled ? Outcome::cancelled : Outcome::failed; }
-    static Written failure(const QString& error) { return { false, error, false }; }
-    static Written stopped() { return { false, {}, true }; }
+    explicit operator bool() const { return outcome == Outcome::written; }
+    static Written success() { return { Outcome::written, {} }; }
+    static Written failure(const QString& error) { return { Outcome::failed, error }; }
+    static Written stopped() { return { Outcome::cancelled, {} }; }
 };
 
 // One page per family, in the given order. Not written when there is no family or the file cannot be

@@ -2,6 +2,7 @@
 
 #include "google/GoogleFontsCatalog.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/SafePath.h"
 #include "platform/WebAddresses.h"
 #include "render/MemoryFont.h"
@@ -18,6 +19,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -31,16 +33,18 @@ QThreadPool* orGlobal(QThreadPool* pool)
     return pool ? pool : QThreadPool::globalInstance();
 }
 
-// A cached subset that FreeType opens; anything else is a miss.
-std::optional<QByteArray> readCached(const QString& path)
+// What the cache folder holds: counted by one walk, then kept up by each store, so that the folder is
+// walked again only when a store may take it over its budget, not after every subset stored.
+struct CacheSize {
+    std::mutex mutex;
+    QString folder;
+    qint64 bytes = -1; // not counted yet
+};
+
+CacheSize& cacheSize()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > GoogleSubsets::kSubsetLimit)
-        return std::nullopt;
-    QByteArray bytes = file.read(GoogleSubsets::kSubsetLimit + 1);
-    if (bytes.isEmpty() || bytes.size() > GoogleSubsets::kSubsetLimit || !MemoryFont::open(bytes))
-        return std::nullopt;
-    return bytes;
+    static CacheSize size;
+    return size;
 }
 
 // Keeps the body when it is a font, making room for it among the older subsets; a failed write only
@@ -50,8 +54,19 @@ bool storeIfFont(const QString& path, const QByteArray& bytes)
     if (!MemoryFont::open(bytes))
         return false;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        GoogleSubsets::trimCache(QFileInfo(path).path(), GoogleSubsets::kCacheBudget, path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return true;
+    const QString folder = QFileInfo(path).path();
+    CacheSize& size = cacheSize();
+    const std::lock_guard lock(size.mutex);
+    // A subset written over an older one of its family is counted twice: the walk that follows comes
+    // early, never late.
+    if (size.folder != folder || size.bytes < 0 || size.bytes + bytes.size() > GoogleSubsets::kCacheBudget) {
+        size.folder = folder;
+        size.bytes = GoogleSubsets::trimCache(folder, GoogleSubsets::kCacheBudget, path);
+    } else {
+        size.bytes += bytes.size();
+    }
     return true;
 }
 
@@ -83,7 +98,18 @@ std::optional<QString> cacheFile(const QString& family)
     return SafePath::child(cacheDirectory(), name + QStringLiteral(".ttf"));
 }
 
-void trimCache(const QString& folder, qint64 budget, const QString& kept)
+std::optional<MemoryFont> readCached(const QString& path)
+{
+    RegularFile file = RegularFile::open(path);
+    if (!file.isOpen() || file.size() <= 0 || file.size() > kSubsetLimit)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = file.readAll(kSubsetLimit);
+    if (!bytes || bytes->isEmpty())
+        return std::nullopt;
+    return MemoryFont::open(*bytes);
+}
+
+qint64 trimCache(const QString& folder, qint64 budget, const QString& kept)
 {
     // Only the folder's own regular files count and go; a link or a folder someone put there stays.
     QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
@@ -91,7 +117,7 @@ void trimCache(const QString& folder, qint64 budget, const QString& kept)
     for (const QFileInfo& file : std::as_const(files))
         total += file.size();
     if (total <= budget)
-        return;
+        return total;
     std::sort(files.begin(), files.end(),
         [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     const QString keptPath = QFileInfo(kept).absoluteFilePath();
@@ -103,6 +129,7 @@ void trimCache(const QString& folder, qint64 budget, const QString& kept)
         if (QFile::remove(file.absoluteFilePath()))
             total -= file.size();
     }
+    return total;
 }
 
 QUrl stylesheetURL(const QString& family, const QString& text, const std::optional<QString>& spec)
@@ -141,10 +168,10 @@ QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client,
     const std::optional<QString> path = co_await locating;
     if (!path)
         co_return std::nullopt;
-    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(orGlobal(pool), &readCached, *path);
-    std::optional<QByteArray> cached = co_await reading;
+    QFuture<std::optional<MemoryFont>> reading = QtConcurrent::run(orGlobal(pool), &readCached, *path);
+    const std::optional<MemoryFont> cached = co_await reading;
     if (cached)
-        co_return cached;
+        co_return cached->bytes();
 
     HttpClient::Request stylesheetRequest;
     stylesheetRequest.url = stylesheetURL(family, text, spec);

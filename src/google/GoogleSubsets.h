@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "render/MemoryFont.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -52,9 +54,13 @@ QUrl stylesheetURL(const QString& family, const QString& text, const std::option
 // a base address points at this machine over http, url(http://…) to this machine counts too.
 std::optional<QUrl> fontAddress(const QByteArray& stylesheet);
 
+// The subset cached at the path when it is one FreeType opens, within kSubsetLimit; nothing for anything
+// else, a FIFO or a device included, which is never waited on. Disk work: call it off the main thread.
+std::optional<MemoryFont> readCached(const QString& path);
+
 // Removes the oldest files of the folder (by modification time) until the rest holds at most `budget`
-// bytes; `kept` stays whatever its age. Disk work: call it off the main thread.
-void trimCache(const QString& folder, qint64 budget, const QString& kept = {});
+// bytes; `kept` stays whatever its age. Answers the bytes left. Disk work: call it off the main thread.
+qint64 trimCache(const QString& folder, qint64 budget, const QString& kept = {});
 
 // The subset font of the family covering the text: the cached file when there is a usable one, else
 // downloaded (the stylesheet's status not read, the font's required to be 200) and cached. Nothing for any failure; nothing is reported. The requests carry no header of their own.

@@ -46,6 +46,7 @@ using State = ProcessFontRegistry::State;
 
 // What FreeType says of one member of a file: all that listing the faces needs.
 struct Member {
+    long index = 0; // in the file: members that cannot be opened leave their place empty
     QByteArray format;
     QByteArray family;
     QByteArray style;
@@ -137,26 +138,28 @@ Read readFile(const QString& path)
         return read;
     }
     const QString name = QFileInfo(path).fileName();
-    // Looked at without blocking first: a FIFO in a watched folder would hold its read for ever.
-    const RegularFile opened = RegularFile::open(path);
-    if (opened.status() == RegularFile::Status::missing) {
-        read.error = ProcessFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name);
-        return read;
-    }
-    if (opened.status() == RegularFile::Status::notRegular) {
-        read.error = ProcessFontRegistry::tr("« %1 » n'est pas un fichier ordinaire.").arg(name);
-        return read;
-    }
-    const long members = opened.isOpen() ? FontFace::memberCount(path) : 0;
+    // Member 0 tells how many the file holds. FontFace opens a file without waiting and only when it is a
+    // regular file: a FIFO in a watched folder never holds the read.
+    long members = 1;
     for (long member = 0; member < members; ++member) {
         const std::optional<FontFace> face = FontFace::open({ path, member });
+        if (member == 0)
+            members = face ? long(face->handle()->num_faces) : FontFace::memberCount(path);
         if (!face)
             continue;
         FT_Face handle = face->handle();
         read.members.push_back(
-            { utf8(FT_Get_Font_Format(handle)), utf8(handle->family_name), utf8(handle->style_name) });
+            { member, utf8(FT_Get_Font_Format(handle)), utf8(handle->family_name), utf8(handle->style_name) });
     }
-    if (read.members.empty())
+    if (!read.members.empty())
+        return read;
+    // Nothing could be read: why, in the words the user is shown.
+    const RegularFile opened = RegularFile::open(path);
+    if (opened.status() == RegularFile::Status::missing)
+        read.error = ProcessFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name);
+    else if (opened.status() == RegularFile::Status::notRegular)
+        read.error = ProcessFontRegistry::tr("« %1 » n'est pas un fichier ordinaire.").arg(name);
+    else
         read.error = ProcessFontRegistry::tr("Le fichier « %1 » n'est pas une police lisible.").arg(name);
     return read;
 }
@@ -174,11 +177,10 @@ std::vector<FcPattern*> patternsOf(const Read& read)
 {
     std::vector<FcPattern*> patterns;
     const QByteArray file = QFile::encodeName(read.path);
-    int index = 0;
     for (const Member& member : read.members) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.constData()));
-        FcPatternAddInteger(pattern, FC_INDEX, index++);
+        FcPatternAddInteger(pattern, FC_INDEX, int(member.index));
         if (!member.format.isEmpty())
             FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>(member.format.constData()));
         if (!member.family.isEmpty())

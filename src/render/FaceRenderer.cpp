@@ -1227,7 +1227,11 @@ struct FaceRenderer::Private {
             while (shownBytes > kShownBytes && shownOrder.size() > 1)
                 dropShown(*shownOrder.back());
         }
-        return withImage(kept.sample, kept.shown);
+        // Taken before the tinted pixels count against the cache's bound: keeping to it may let this
+        // very entry go.
+        FaceRenderer::Sample result = withImage(kept.sample, kept.shown);
+        evict();
+        return result;
     }
 
     FaceLocation locate(const Request& request) const

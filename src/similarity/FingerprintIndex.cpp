@@ -12,14 +12,11 @@
 #include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -116,13 +113,7 @@ FontIndexStore::FileIdentity fileOf(const FontRecord& face)
 // that could not be read at that moment (a disk away, a file being replaced) is tried again later.
 bool isAsRecorded(const FontRecord& face)
 {
-    if (face.filePath.isEmpty())
-        return false;
-    struct stat status { };
-    if (::stat(QFile::encodeName(face.filePath).constData(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    const double mtime = double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
-    return qint64(status.st_size) == face.fileSize && mtime == face.mtime;
+    return FontIndexStore::FileIdentity::of(face.filePath) == fileOf(face);
 }
 
 } // namespace

@@ -41,13 +41,7 @@ QList<Fetched> readCache(const QStringList& families)
         const std::optional<QString> path = GoogleSubsets::cacheFile(family);
         if (!path)
             continue;
-        QFile file(*path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || file.size() > GoogleSubsets::kSubsetLimit)
-            continue;
-        const QByteArray bytes = file.read(GoogleSubsets::kSubsetLimit + 1);
-        if (bytes.isEmpty() || bytes.size() > GoogleSubsets::kSubsetLimit)
-            continue;
-        if (std::optional<MemoryFont> font = MemoryFont::open(bytes))
+        if (std::optional<MemoryFont> font = GoogleSubsets::readCached(*path))
             found.append(Fetched { family, std::move(font) });
     }
     return found;

@@ -239,7 +239,7 @@ TEST_F(SpecimenExportTest, aLongExportRunsOffTheMainThreadReportsItsPagesAndStop
             EXPECT_EQ(total, families.size());
             pages.append(done);
         };
-        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome(), SpecimenExporter::Outcome::written);
+        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome, SpecimenExporter::Outcome::written);
     });
     worker.join();
     EXPECT_EQ(pages, (QList<int> { 1, 2, 3, 4, 5 }));
@@ -253,13 +253,13 @@ TEST_F(SpecimenExportTest, aLongExportRunsOffTheMainThreadReportsItsPagesAndStop
         SpecimenExporter::Progress progress;
         progress.onPage = [&](int done, int) { drawn = done; };
         progress.cancelled = [&] { return drawn >= stopAfter; };
-        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome(), SpecimenExporter::Outcome::cancelled);
+        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome, SpecimenExporter::Outcome::cancelled);
         EXPECT_EQ(drawn, stopAfter);
         EXPECT_EQ(contents(pdf), written);
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
         const QString fresh = path(QStringLiteral("fresh.pdf"));
-        EXPECT_EQ(SpecimenExporter::exportTo(families, fresh, options, progress).outcome(), SpecimenExporter::Outcome::cancelled);
+        EXPECT_EQ(SpecimenExporter::exportTo(families, fresh, options, progress).outcome, SpecimenExporter::Outcome::cancelled);
         EXPECT_FALSE(QFile::exists(fresh));
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });

@@ -3,6 +3,7 @@
 #include "platform/NetworkHttpClient.h"
 
 #include "FakeHttpClient.h"
+#include "FifoReads.h"
 #include "GoogleTestSupport.h"
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
@@ -276,4 +277,15 @@ TEST(GoogleSubsets, storingASubsetMakesRoomAmongTheOthers)
     EXPECT_TRUE(fixture.fetch(QStringLiteral("Probe")));
     EXPECT_TRUE(QFileInfo::exists(fixture.cached(QStringLiteral("Probe"))));
     EXPECT_FALSE(QFileInfo::exists(filler));
+}
+
+// The subset cache was read with a plain open: a FIFO in its folder held a pool thread for ever.
+TEST(GoogleSubsets, aCachedSubsetThatIsNoFileIsAMissNeverWaitedOn)
+{
+    Sandbox sandbox;
+    const QString fifo = sandbox.path(QStringLiteral("Inter.ttf"));
+    ASSERT_TRUE(makeFifo(fifo));
+    bool read = true;
+    EXPECT_TRUE(endsWithoutWaiting(fifo, [&] { read = GoogleSubsets::readCached(fifo).has_value(); }));
+    EXPECT_FALSE(read);
 }

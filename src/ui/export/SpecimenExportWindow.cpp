@@ -91,11 +91,6 @@ int SpecimenExportWindow::pagesDone() const
     return m_job->done.load();
 }
 
-bool SpecimenExportWindow::isCancelled() const
-{
-    return m_job->cancelled.load();
-}
-
 void SpecimenExportWindow::reject()
 {
     // Escape and the window's close button cancel; the window goes when the worker has stopped.
@@ -109,12 +104,9 @@ void SpecimenExportWindow::showProgress()
 
 void SpecimenExportWindow::end(const SpecimenExporter::Written& written)
 {
-    if (m_ended)
-        return;
-    m_ended = true;
     m_poll->stop();
     showProgress();
     // A cancel that came after the last page was written does not undo the sheet: it is reported written.
-    emit finished(written.outcome(), m_path, written.error);
+    emit finished(written.outcome, m_path, written.error);
     done(written ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -39,7 +39,6 @@ public:
 
     int total() const { return m_total; }
     int pagesDone() const;
-    bool isCancelled() const;
     QLabel* messageLabel() const { return m_message; }
     QProgressBar* progressBar() const { return m_progress; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -71,5 +70,4 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_cancel;
     QTimer* m_poll;
-    bool m_ended = false;
 };

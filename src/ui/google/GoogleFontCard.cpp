@@ -6,6 +6,7 @@
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
 #include "ui/google/GooglePreviewLabel.h"
+#include "ui/panes/CardSample.h"
 #include "ui/panes/ItemClick.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
@@ -94,7 +95,7 @@ QToolButton* miniButton(const QString& text, QWidget* parent)
 
 double GoogleFontCard::sampleSize(double previewSize)
 {
-    return std::max(13.0, previewSize * 0.8);
+    return CardSample::fontSize(previewSize);
 }
 
 int GoogleFontCard::previewFrameHeight(double previewSize, bool compact)

@@ -68,19 +68,12 @@ protected:
     }
 };
 
-void setColour(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    setColour(label, colour);
+    Styles::setTextColour(label, colour);
     return label;
 }
 
@@ -89,7 +82,7 @@ QLabel* pathLabel(const QString& path, const QColor& colour, QWidget* parent)
     auto* label = new MiddleElidedLabel(path, parent);
     label->setObjectName(QStringLiteral("path"));
     label->setFont(Styles::monospaceFont(kPathSize));
-    setColour(label, colour);
+    Styles::setTextColour(label, colour);
     return label;
 }
 
@@ -370,8 +363,8 @@ void DuplicatesView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // Colours are set when the results are built; a new palette (dark or light) builds them again.
     if (event->type() == QEvent::PaletteChange && m_stage && m_scanNote) {
-        setColour(m_stage, Styles::secondaryLabel(palette()));
-        setColour(m_scanNote, Styles::tertiaryLabel(palette()));
+        Styles::setTextColour(m_stage, Styles::secondaryLabel(palette()));
+        Styles::setTextColour(m_scanNote, Styles::tertiaryLabel(palette()));
         rebuildResults();
     }
 }

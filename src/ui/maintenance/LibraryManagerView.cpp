@@ -57,9 +57,7 @@ QLabel* textLabel(const QString& text, qreal size, const QColor& colour, QWidget
     label->setTextFormat(Qt::PlainText);
     label->setFont(Styles::font(size));
     label->setWordWrap(wraps);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    Styles::setTextColour(label, colour);
     return label;
 }
 

@@ -207,7 +207,5 @@ void AppsSettingsTab::drawColours()
     m_secondary.recolour(palette());
     for (const HostRow& row : std::as_const(m_rows))
         row.dot->update();
-    QPalette warning = m_hotKeyReason->palette();
-    warning.setColor(QPalette::WindowText, Styles::orange());
-    m_hotKeyReason->setPalette(warning);
+    Styles::setTextColour(m_hotKeyReason, Styles::orange());
 }

@@ -18,9 +18,6 @@ QLabel* SecondaryLabels::caption(const QString& text, QWidget* parent)
 void SecondaryLabels::recolour(const QPalette& palette) const
 {
     const QColor secondary = Styles::secondaryLabel(palette);
-    for (QLabel* label : m_labels) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, secondary);
-        label->setPalette(colours);
-    }
+    for (QLabel* label : m_labels)
+        Styles::setTextColour(label, secondary);
 }

@@ -27,7 +27,6 @@ public:
     explicit ProminentButton(const QString& text, QWidget* parent = nullptr);
     ProminentButton(const QString& text, Size size, QWidget* parent = nullptr);
 
-    Size controlSize() const { return m_size; }
     // A symbol before the text, drawn in the text's colour (white, or the disabled colour).
     void setSymbol(const QString& symbol);
     QString symbol() const { return m_symbol; }
