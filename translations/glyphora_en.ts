@@ -376,6 +376,10 @@
         <translation>Reading the index…</translation>
     </message>
     <message>
+        <source>Vérification de la bibliothèque…</source>
+        <translation>Checking the library…</translation>
+    </message>
+    <message>
         <source>Analyse %1 / %2</source>
         <translation>Analysing %1 / %2</translation>
     </message>

@@ -217,9 +217,10 @@ public:
     // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
     // be read is said in a notice, the others are read all the same), the stored records shown at once,
     // the saved activations and the watched folders, then whether the stored records are current: the
-    // stamp of what the system offers saved with them stands for the count when it is unchanged, else the
-    // store's recorded count must match the system's descriptor count. Otherwise a rebuild with progress,
-    // which takes over the stored records of unchanged files, replaces them and is saved.
+    // stamp of what the system offers saved with them says so while it is unchanged and no record's file
+    // was rewritten in place; else the system's listing is compared with them file by file ("Vérification
+    // de la bibliothèque…" over a library shown), and a new stamp saved when it confirms them. Otherwise a
+    // rebuild, which takes over the stored records of unchanged files, replaces them and is saved.
     // A call while a load runs returns at once; without a store it does nothing.
     QCoro::Task<> load();
     // Empties the stored records, then loads again (which therefore rebuilds).
@@ -244,6 +245,13 @@ public:
     bool isBuildingIndex() const { return m_isBuildingIndex; }
     double indexProgress() const { return m_indexProgress; }
     const QString& indexMessage() const { return m_indexMessage; }
+    // Whether a load is checking the library it already shows against the disk (indexMessage says so
+    // then); changes with indexMessageChanged.
+    bool isCheckingLibrary() const { return m_checksShownIndex; }
+    // Whether families and allRecords are the library's: not while the session's first load has
+    // installed nothing yet, when their counts would be a zero that no library gave. Changes with
+    // isIndexingChanged or familiesChanged.
+    bool isLibraryKnown() const { return m_hasInstalled || !m_isIndexing; }
     const std::optional<QString>& loadError() const { return m_loadError; }
     void setLoadError(const std::optional<QString>& error);
 
@@ -731,6 +739,10 @@ private:
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
+    // A load checks the index it already shows against the disk: the check's message stands for its
+    // build's, which would describe as a full analysis what mostly takes records over.
+    bool m_checksShownIndex = false;
+    bool m_hasInstalled = false; // records were installed at least once
 
     // Stored state, in the designed declaration order.
     QList<FontRecord> m_allRecords;

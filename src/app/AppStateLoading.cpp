@@ -23,11 +23,6 @@ namespace {
 const QString kAdobeCacheMarker = QStringLiteral("/CoreSync/plugins/livetype/.r/.");
 
 // The background steps of a load, kept out of the coroutine so its frame holds only plain values.
-QList<FontDescriptor> listDescriptors()
-{
-    return FontIndexer::availableDescriptors(true);
-}
-
 FontIndexer::StoredRecords byPostScriptName(const QList<FontRecord>& records)
 {
     FontIndexer::StoredRecords stored;
@@ -35,6 +30,35 @@ FontIndexer::StoredRecords byPostScriptName(const QList<FontRecord>& records)
     for (const FontRecord& record : records)
         stored.insert(Text::nfc(record.postScriptName), record);
     return stored;
+}
+
+struct SourcesCheck {
+    QByteArray stamp;
+    bool filesUnchanged = true;
+};
+
+// The records' files are looked at only when the stamp is the saved one: otherwise the listing compares
+// them anyway.
+SourcesCheck checkSources(const QList<FontRecord>& records, const QByteArray& savedStamp)
+{
+    SourcesCheck check;
+    check.stamp = FontSystem::sourcesStamp();
+    check.filesUnchanged = check.stamp == savedStamp && FontIndexer::areFilesUnchanged(records);
+    return check;
+}
+
+struct Listing {
+    QList<FontDescriptor> descriptors;
+    // Whether the records are what a build over the descriptors would give (FontIndexer::confirms).
+    bool confirmsRecords = false;
+};
+
+Listing listAndConfirm(const QList<FontRecord>& records, bool mayConfirm)
+{
+    Listing listing;
+    listing.descriptors = FontIndexer::availableDescriptors(true);
+    listing.confirmsRecords = mayConfirm && FontIndexer::confirms(listing.descriptors, records);
+    return listing;
 }
 
 void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> records, qint64 descriptorCount,
@@ -216,27 +240,36 @@ QCoro::Task<> AppState::load()
     m_folderLibrary->startMonitoring();
 
     // Whether the stored records are current. A stamp of what the system offers, equal to the one saved
-    // with them, says so without reading a font; otherwise the count of the system's descriptors decides.
-    // The store records the number of descriptors its records were built from, not the number of records:
-    // faces the indexer skips (no usable PostScript name, unreadable files) would otherwise make an
-    // unchanged system look changed and rebuild the index at every start.
-    QFuture<QByteArray> stamping = QtConcurrent::run(m_userInitiatedPool, &FontSystem::sourcesStamp);
-    const QByteArray stamp = co_await stamping;
-    if (!self)
-        co_return;
+    // with them, says so without listing a font, provided their files were not rewritten in place (which
+    // leaves their folders, and so the stamp, as they were): a stat of each file tells.
     // Records another extraction made are never taken as current, however the system looks.
     const bool current = showsStored && sources.revision == FontIndexer::kRevision;
-    if (current && !sources.stamp.isEmpty() && stamp == sources.stamp) {
+    QFuture<SourcesCheck> stamping = QtConcurrent::run(
+        m_userInitiatedPool, checkSources, current ? m_allRecords : QList<FontRecord>(), sources.stamp);
+    const SourcesCheck check = co_await stamping;
+    if (!self)
+        co_return;
+    const QByteArray stamp = check.stamp;
+    if (current && !sources.stamp.isEmpty() && check.filesUnchanged) {
         finishLoad();
         co_return;
     }
-    QFuture<QList<FontDescriptor>> listing = QtConcurrent::run(m_userInitiatedPool, listDescriptors);
-    QList<FontDescriptor> descriptors = co_await listing;
+    // From here until the end the library shown may not be the disk's: that is said over it, and what
+    // the build behind does stays unsaid (its faces are nearly all taken over from the shown records).
+    m_checksShownIndex = showsStored;
+    if (showsStored)
+        setIndexMessage(tr("Vérification de la bibliothèque…"));
+    // Otherwise the listing is compared with the records file by file: a count that still matches says
+    // nothing of a font replaced by another while the program was closed.
+    QFuture<Listing> listing = QtConcurrent::run(
+        m_userInitiatedPool, listAndConfirm, current ? m_allRecords : QList<FontRecord>(), current);
+    Listing listed = co_await listing;
     if (!self)
         co_return;
+    QList<FontDescriptor> descriptors = std::move(listed.descriptors);
     const qint64 descriptorCount = descriptors.size();
-    if (current && storedCount == descriptorCount) {
-        // Current by its count: the new stamp vouches for it at the next start.
+    if (listed.confirmsRecords && storedCount == descriptorCount) {
+        // The new stamp vouches for the records it was just checked against, at the next start.
         QFuture<void> vouching
             = QtConcurrent::run(m_utilityPool, [store = m_store, stamp] { store->setSourcesStamp(stamp); });
         co_await vouching;
@@ -247,7 +280,8 @@ QCoro::Task<> AppState::load()
     }
 
     setIsBuildingIndex(true);
-    setIndexMessage(tr("Analyse de %n graisses…", nullptr, static_cast<int>(descriptorCount)));
+    if (!m_checksShownIndex)
+        setIndexMessage(tr("Analyse de %n graisses…", nullptr, static_cast<int>(descriptorCount)));
     // The records read back stand for the faces whose files did not change, unless another extraction
     // made them.
     QList<FontRecord> reusable;
@@ -264,7 +298,8 @@ QCoro::Task<> AppState::load()
     m_acceptingProgress = false;
 
     apply(built.records);
-    setIndexMessage(tr("Enregistrement…"));
+    if (!m_checksShownIndex)
+        setIndexMessage(tr("Enregistrement…"));
     // A failed save is dropped: the records stay installed and the store keeps what it held.
     FontIndexStore::RecordSources saved;
     saved.faceIndices = std::move(built.faceIndices);
@@ -280,6 +315,7 @@ QCoro::Task<> AppState::load()
 
 void AppState::finishLoad()
 {
+    m_checksShownIndex = false;
     setIndexMessage(QString());
     startFingerprintsInBackground();
     setIsBuildingIndex(false);
@@ -318,7 +354,8 @@ QFuture<FontIndexer::BuildResult> AppState::startRebuild(QList<FontDescriptor> d
 void AppState::showBuildProgress(qint64 done, qint64 total)
 {
     setIndexProgress(total > 0 ? double(done) / double(total) : 0);
-    setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
+    if (!m_checksShownIndex)
+        setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
 AppState::Installation AppState::prepareInstallation(QList<FontRecord> records)
@@ -351,6 +388,7 @@ void AppState::install(Installation installation)
     // a record through the index of the old list would read past the end of a shorter one.
     const bool recordsDiffer = !sameValue(m_allRecords, installation.records);
     const bool familiesDiffer = !sameValue(m_families, installation.families);
+    m_hasInstalled = true;
     m_allRecords = installation.records;
     m_families = installation.families;
     dropRecordCaches();

@@ -21,11 +21,14 @@ constexpr auto kRegistryRefreshDelay = 1500ms;
 
 // What the registry offers now, compared with the records by PostScript name and file.
 struct RegistryScan {
-    // Faces new to the records or whose known file the registry no longer offers under that name (gone,
-    // or no longer registered while another file of the name still is), one per PostScript name, in the
-    // order the system lists them (the first face of a name that can be read wins).
+    // Faces new to the records, whose known file the registry no longer offers under that name (gone, or
+    // no longer registered while another file of the name still is), or whose file changed since it was
+    // read (a new version copied over it), one per PostScript name, in the order the system lists them
+    // (the first face of a name that can be read wins).
     QList<FontRecord> changed;
-    QSet<QString> present; // PostScript names (NFC) offered now whose file exists
+    // PostScript names (NFC) offered now whose file exists, less those whose file changed and no longer
+    // gives a face.
+    QSet<QString> present;
     // The descriptors with duplicates removed, as a rebuild counts them, so that the next start finds
     // the saved list up to date.
     qint64 descriptorCount = 0;
@@ -34,8 +37,15 @@ struct RegistryScan {
 };
 
 // Runs on a worker thread over copies: touches no state of the application state.
-RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
+RegistryScan scanRegisteredFonts(QList<FontRecord> records)
 {
+    QHash<QString, const FontRecord*> known;
+    for (const FontRecord& record : std::as_const(records)) {
+        const QString name = Text::nfc(record.postScriptName);
+        if (!known.contains(name))
+            known.insert(name, &record);
+    }
+
     RegistryScan scan;
     scan.stamp = FontSystem::sourcesStamp();
     QSet<QString> distinctNames;
@@ -54,10 +64,19 @@ RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
         scan.present.insert(name);
         offered.insert({ name, descriptor.filePath });
     }
-    // A record stays while its own file is offered; one without a file stays while its name is.
+    // A record stays while its own file is offered, unchanged since it was read; one without a file stays
+    // while its name is.
+    QSet<QString> rewritten;
+    for (auto it = known.cbegin(); it != known.cend(); ++it) {
+        const FontRecord& record = **it;
+        if (!record.filePath.isEmpty() && offered.contains({ it.key(), record.filePath })
+            && !FontIndexer::isFileUnchanged(record))
+            rewritten.insert(it.key());
+    }
     const auto keeps = [&](const QString& name) {
-        const auto known = knownPaths.constFind(name);
-        return known != knownPaths.cend() && (known->isEmpty() || offered.contains({ name, *known }));
+        const auto record = known.constFind(name);
+        return record != known.cend() && !rewritten.contains(name)
+            && ((*record)->filePath.isEmpty() || offered.contains({ name, (*record)->filePath }));
     };
 
     QSet<QString> changedNames;
@@ -72,6 +91,7 @@ RegistryScan scanRegisteredFonts(QHash<QString, QString> knownPaths)
             scan.changed.append(*record);
         }
     }
+    scan.present -= rewritten - changedNames;
     scan.descriptorCount = unnamed + distinctNames.size();
     return scan;
 }
@@ -144,15 +164,8 @@ QCoro::Task<> AppState::refreshRegisteredFonts()
     if (m_isIndexing || !m_store)
         co_return;
 
-    QHash<QString, QString> knownPaths;
-    for (const FontRecord& record : std::as_const(m_allRecords)) {
-        const QString name = Text::nfc(record.postScriptName);
-        if (!knownPaths.contains(name))
-            knownPaths.insert(name, record.filePath);
-    }
-
     QPointer<AppState> self(this);
-    QFuture<RegistryScan> scanning = QtConcurrent::run(m_utilityPool, scanRegisteredFonts, knownPaths);
+    QFuture<RegistryScan> scanning = QtConcurrent::run(m_utilityPool, scanRegisteredFonts, m_allRecords);
     const RegistryScan scan = co_await scanning;
     if (!self)
         co_return;

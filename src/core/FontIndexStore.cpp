@@ -36,6 +36,19 @@ constexpr int kColumnCount = 25;
 constexpr qint64 kParallelReadAbove = 8000;
 constexpr int kReadConnections = 4;
 
+constexpr auto kKeepReplacedFiles = R"(
+CREATE TEMP TABLE IF NOT EXISTS replaced_files (ps_name TEXT PRIMARY KEY, path TEXT, size INTEGER, mtime REAL);
+DELETE FROM temp.replaced_files;
+INSERT INTO temp.replaced_files SELECT ps_name, path, size, mtime FROM fonts;
+)";
+
+constexpr auto kDropFingerprintsOfReplacedFiles = R"(
+DELETE FROM fingerprints WHERE ps_name IN (
+    SELECT o.ps_name FROM temp.replaced_files o LEFT JOIN fonts n ON n.ps_name = o.ps_name
+    WHERE n.ps_name IS NULL OR n.path IS NOT o.path OR n.size IS NOT o.size OR n.mtime IS NOT o.mtime);
+DELETE FROM temp.replaced_files;
+)";
+
 // Run whole at every opening; creating only what is missing keeps every existing row.
 constexpr auto kSchema = R"(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);
@@ -512,6 +525,11 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
     // table half written, so a failed BEGIN or DELETE stops here.
     if (exec(m_db, "BEGIN IMMEDIATE;") != SQLITE_OK)
         return failure(StoreError::Kind::step);
+    // A fingerprint stands for the file of its face's record (fingerprintFiles): it goes when that file
+    // changes or the face leaves. The files of the records replaced are kept aside for the comparison, in
+    // a table of this connection only, which the index file never holds.
+    if (exec(m_db, kKeepReplacedFiles) != SQLITE_OK)
+        return failure(StoreError::Kind::step);
     if (exec(m_db, "DELETE FROM fonts;") != SQLITE_OK || exec(m_db, "DELETE FROM record_faces;") != SQLITE_OK)
         return failure(StoreError::Kind::step);
     for (const FontRecord& record : records) {
@@ -520,6 +538,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
         if (insert.step() != SQLITE_DONE)
             return failure(StoreError::Kind::step);
     }
+    if (exec(m_db, kDropFingerprintsOfReplacedFiles) != SQLITE_OK)
+        return failure(StoreError::Kind::step);
     for (auto it = sources.faceIndices.cbegin(); it != sources.faceIndices.cend(); ++it) {
         insertFace.reset();
         insertFace.bindText(1, it.key());
@@ -677,17 +697,47 @@ FontIndexStore::FingerprintMap FontIndexStore::loadFingerprints() const
     return vectors;
 }
 
+FontIndexStore::FingerprintFiles FontIndexStore::fingerprintFiles() const
+{
+    const std::lock_guard lock(m_mutex);
+    FingerprintFiles files;
+    SqliteStatement select(
+        m_db, "SELECT f.ps_name, r.path, r.size, r.mtime FROM fingerprints f JOIN fonts r ON r.ps_name = f.ps_name;");
+    if (!select.isValid())
+        return files;
+    while (select.step() == SQLITE_ROW) {
+        if (!select.isNull(0))
+            files.insert(select.text(0), FileIdentity { select.text(1), select.integer64(2), select.real(3) });
+    }
+    return files;
+}
+
 std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(
-    const FingerprintMap& vectors, const FingerprintMisses& misses)
+    const FingerprintMap& vectors, const FingerprintMisses& misses, const FingerprintFiles& files)
 {
     const std::lock_guard lock(m_mutex);
     return inTransaction([&]() -> std::optional<StoreError> {
         SqliteStatement insert(m_db, "INSERT OR REPLACE INTO fingerprints VALUES(?,?);");
+        SqliteStatement otherFile(m_db,
+            "SELECT 1 FROM fonts WHERE ps_name=? AND (path IS NOT ? OR size IS NOT ? OR mtime IS NOT ?);");
         SqliteStatement forget(m_db, "DELETE FROM fingerprint_misses WHERE ps_name=?;");
         SqliteStatement miss(m_db, "INSERT OR REPLACE INTO fingerprint_misses VALUES(?,?,?,?);");
-        if (!insert.isValid() || !forget.isValid() || !miss.isValid())
+        if (!insert.isValid() || !otherFile.isValid() || !forget.isValid() || !miss.isValid())
             return error(StoreError::Kind::prepare);
         for (auto it = vectors.cbegin(); it != vectors.cend(); ++it) {
+            const auto file = files.constFind(it.key());
+            if (file != files.cend()) {
+                otherFile.reset();
+                otherFile.bindText(1, it.key());
+                otherFile.bindText(2, file->path);
+                otherFile.bindInt64(3, file->size);
+                otherFile.bindDouble(4, file->mtime);
+                const int found = otherFile.step();
+                if (found == SQLITE_ROW)
+                    continue;
+                if (found != SQLITE_DONE)
+                    return error(StoreError::Kind::step);
+            }
             insert.reset();
             insert.bindText(1, it.key());
             insert.bindBlob(2, it->constData(), it->size() * qsizetype(sizeof(float)));

@@ -123,7 +123,8 @@ public:
     // metadata becomes recordedCount when given (the number of faces the build started from, so that
     // an unchanged system still matches it when some faces could not be read), else records.size().
     // The sources go with the records, in the same transaction; the stamp of a save without one is
-    // dropped, so an older stamp never vouches for other records.
+    // dropped, so an older stamp never vouches for other records. The fingerprint of a face whose file
+    // changes, or that leaves, goes in the same transaction (fingerprintFiles).
     std::optional<StoreError> replaceAll(
         const QList<FontRecord>& records, std::optional<qint64> recordedCount, const RecordSources& sources);
     std::optional<StoreError> replaceAll(
@@ -135,16 +136,23 @@ public:
     // connections at once, each over a range of rows.
     QList<FontRecord> loadAll() const;
     RecordSources recordSources() const;
-    // A start that found the stored records current by their count vouches for them with a new stamp.
+    // A start that found the stored records current, file by file, vouches for them with a new stamp.
     std::optional<StoreError> setSourcesStamp(const QByteArray& stamp);
     // The "count" of the last replaceAll; 0 when absent or unreadable.
     qint64 indexedCount() const;
 
     // Rows whose blob is empty or not a whole number of floats are left out.
     FingerprintMap loadFingerprints() const;
+    // The file each stored fingerprint was made from, by PostScript name: that of the face record of its
+    // name, since a save of records drops the fingerprint of every face whose file changes or that
+    // leaves (replaceAll). A fingerprint without a record of its name has none here.
+    using FingerprintFiles = QHash<QString, FileIdentity>;
+    FingerprintFiles fingerprintFiles() const;
     // Adds or replaces one row per entry, vectors and misses in one transaction; other rows stay. A face
-    // given a vector loses its miss.
-    std::optional<StoreError> saveFingerprints(const FingerprintMap& vectors, const FingerprintMisses& misses);
+    // given a vector loses its miss. A vector whose file is given is left out when the record of its name
+    // holds another file: it was made from a file that has changed since.
+    std::optional<StoreError> saveFingerprints(
+        const FingerprintMap& vectors, const FingerprintMisses& misses, const FingerprintFiles& files = {});
     std::optional<StoreError> saveFingerprints(const FingerprintMap& vectors)
     {
         return saveFingerprints(vectors, FingerprintMisses());

@@ -12,6 +12,7 @@
 
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <mutex>
 #include <numeric>
 #include <vector>
@@ -23,9 +24,58 @@ QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
     return FontSystem::availableDescriptors(removeDuplicates);
 }
 
+namespace {
+
+// Faces the indexer leaves out before opening them.
+bool isSkippedByName(const FontDescriptor& descriptor)
+{
+    return descriptor.postScriptName.isEmpty() || descriptor.postScriptName.startsWith(u'.');
+}
+
+bool isSameFile(const FontRecord& record, const FontIndexStore::FileIdentity& file)
+{
+    return record.filePath == file.path && record.fileSize == file.size && record.mtime == file.mtime;
+}
+
+} // namespace
+
+bool isFileUnchanged(const FontRecord& record)
+{
+    if (record.filePath.isEmpty())
+        return true;
+    const std::optional<FontIndexStore::FileIdentity> file = FontIndexStore::FileIdentity::of(record.filePath);
+    return file && isSameFile(record, *file);
+}
+
+bool areFilesUnchanged(const QList<FontRecord>& records)
+{
+    return std::all_of(records.cbegin(), records.cend(), isFileUnchanged);
+}
+
+bool confirms(const QList<FontDescriptor>& descriptors, const QList<FontRecord>& records)
+{
+    QHash<QString, const FontRecord*> byName;
+    byName.reserve(records.size());
+    for (const FontRecord& record : records)
+        byName.insert(Text::nfc(record.postScriptName), &record);
+    // Two records of one name: no build gives that.
+    if (byName.size() != records.size())
+        return false;
+    qsizetype matched = 0;
+    for (const FontDescriptor& descriptor : descriptors) {
+        if (isSkippedByName(descriptor))
+            continue;
+        const auto it = byName.constFind(Text::nfc(descriptor.postScriptName));
+        if (it == byName.cend() || (*it)->filePath != descriptor.filePath || !isFileUnchanged(**it))
+            return false;
+        ++matched;
+    }
+    return matched == records.size();
+}
+
 std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRecord* stored)
 {
-    if (descriptor.postScriptName.isEmpty() || descriptor.postScriptName.startsWith(u'.'))
+    if (isSkippedByName(descriptor))
         return std::nullopt;
 
     FontRecord record;
@@ -41,8 +91,7 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRe
         record.mtime = file->mtime;
         record.fileSize = file->size;
         // Everything else a record holds comes from that file, unchanged since.
-        if (stored && stored->postScriptName == record.postScriptName && stored->filePath == record.filePath
-            && stored->mtime == record.mtime && stored->fileSize == record.fileSize)
+        if (stored && stored->postScriptName == record.postScriptName && isSameFile(*stored, *file))
             return *stored;
     }
     record.weight = descriptor.weight;

@@ -48,6 +48,18 @@ struct BuildResult {
 
 QList<FontDescriptor> availableDescriptors(bool removeDuplicates);
 
+// Whether the record's file is still the one it was read from: the same size and modification time at its
+// path, links followed. A record without a file has nothing to change.
+bool isFileUnchanged(const FontRecord& record);
+// Whether every record's file is (isFileUnchanged). Stops at the first that is not; stats, reads nothing.
+bool areFilesUnchanged(const QList<FontRecord>& records);
+
+// Whether a build over these descriptors would give these records back as they are, told without opening
+// a face: each descriptor the indexer does not skip by its name has the record of that name, for the same
+// file, unchanged since (isFileUnchanged), and no record is left over. A face that only opening it would
+// show to be skipped counts as a change: a build finds out.
+bool confirms(const QList<FontDescriptor>& descriptors, const QList<FontRecord>& records);
+
 // Nothing when the face is skipped: no PostScript name or one beginning with ".", a file that cannot be
 // examined, a face that cannot be opened or has no units per em. Safe from many threads at once.
 // With a stored record of the same PostScript name and file whose size and modification time are the

@@ -423,13 +423,25 @@ void addFileState(QCryptographicHash& digest, const QString& path)
 
 QByteArray sourcesStamp()
 {
-    QStringList configFiles, fontDirs, cacheDirs, processFiles;
+    QStringList configFiles, fontDirs, caches, processFiles;
     {
         std::lock_guard guard(FontConfig::mutex());
         FcConfig* config = FontConfig::upToDate();
         configFiles = FontConfig::takePaths(FcConfigGetConfigFiles(config));
         fontDirs = FontConfig::takePaths(FcConfigGetFontDirs(config));
-        cacheDirs = FontConfig::takePaths(FcConfigGetCacheDirs(config));
+        // The cache file fontconfig would read each folder's faces from, and no other: the cache folders
+        // also hold those of folders other programs configure, which they write at any time.
+        for (const QString& folder : std::as_const(fontDirs)) {
+            FcChar8* cacheFile = nullptr;
+            FcCache* cache = FcDirCacheLoad(
+                reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()), config, &cacheFile);
+            if (cacheFile) {
+                caches.append(QFile::decodeName(reinterpret_cast<const char*>(cacheFile)));
+                FcStrFree(cacheFile);
+            }
+            if (cache)
+                FcDirCacheUnload(cache);
+        }
         if (FcFontSet* set = FcConfigGetFonts(config, FcSetApplication)) {
             processFiles.reserve(set->nfont);
             for (int i = 0; i < set->nfont; ++i) {
@@ -442,20 +454,14 @@ QByteArray sourcesStamp()
     QCryptographicHash digest(QCryptographicHash::Sha256);
     const int version = FcGetVersion();
     digest.addData(QByteArrayView(reinterpret_cast<const char*>(&version), sizeof version));
-    for (QStringList* paths : { &configFiles, &fontDirs, &processFiles }) {
+    // fontconfig reads a folder's faces from its cache file while the folder's time matches it; a cache
+    // rebuilt by force (fc-cache -f) brings what the folder's time did not show.
+    for (QStringList* paths : { &configFiles, &fontDirs, &processFiles, &caches }) {
         std::sort(paths->begin(), paths->end());
         paths->removeDuplicates();
         for (const QString& path : std::as_const(*paths))
             addFileState(digest, path);
         digest.addData(QByteArrayView("\1", 1));
-    }
-    // fontconfig reads a folder's faces from its cache file while the folder's time matches it; a cache
-    // rebuilt by force (fc-cache -f) brings what the folder's time did not show.
-    std::sort(cacheDirs.begin(), cacheDirs.end());
-    for (const QString& folder : std::as_const(cacheDirs)) {
-        QStringList caches = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString& cache : std::as_const(caches))
-            addFileState(digest, folder + QLatin1Char('/') + cache);
     }
     return digest.result().toHex();
 }

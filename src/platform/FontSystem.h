@@ -43,11 +43,12 @@ int compareVersions(const FontDescriptor& a, const FontDescriptor& b);
 QString instancePostScriptName(const QString& familyPrefix, const QString& subfamily);
 
 // What listing the fonts would find, as a short digest: fontconfig's version, its configuration files,
-// its font folders and its cache files (each with its modification time and size), and the files added
-// for this process (each with its size and modification time). Equal stamps mean that a listing would
-// find the same faces in the same unchanged files, as far as fontconfig itself can tell (it too misses a
-// file rewritten in place in a folder that did not change). Reads no font; a few hundred stats, and one
-// per file added for this process.
+// its font folders and the cache file it reads each of them from (each with its modification time and
+// size; the caches of folders that only other programs configure are left out), and the files added for
+// this process (each with its size and modification time). Equal stamps mean that a listing would find the
+// same faces in the same unchanged files, as far as fontconfig itself can tell (it too misses a file
+// rewritten in place in a folder that did not change). Reads no font; a few hundred stats and cache
+// look-ups, and one stat per file added for this process.
 QByteArray sourcesStamp();
 
 // Every face of one font file in the same form: each member of a collection, each named instance.

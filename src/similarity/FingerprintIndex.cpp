@@ -101,7 +101,7 @@ void saveFresh(std::shared_ptr<FontIndexStore> store, FingerprintIndex::Stored f
     if (WorkPools::isStopping())
         return;
     store->keepFingerprintsOf(QString::fromLatin1(FingerprintVector::kEngine));
-    store->saveFingerprints(fresh.vectors, fresh.misses);
+    store->saveFingerprints(fresh.vectors, fresh.misses, fresh.files);
 }
 
 FontIndexStore::FileIdentity fileOf(const FontRecord& face)
@@ -149,8 +149,10 @@ struct FingerprintIndex::Job {
             qint64 reached = 0;
             {
                 const std::lock_guard guard(lock);
-                if (made)
+                if (made) {
                     results.vectors.insert(canonical(face.postScriptName), std::move(*vector));
+                    results.files.insert(canonical(face.postScriptName), fileOf(face));
+                }
                 else if (missed)
                     results.misses.insert(canonical(face.postScriptName), fileOf(face));
                 reached = ++done;
@@ -203,6 +205,10 @@ FingerprintIndex::Stored FingerprintIndex::readStored(const std::shared_ptr<Font
     stored.misses.reserve(misses.size());
     for (auto it = misses.cbegin(); it != misses.cend(); ++it)
         stored.misses.insert(canonical(it.key()), it.value());
+    const FontIndexStore::FingerprintFiles files = store->fingerprintFiles();
+    stored.files.reserve(files.size());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        stored.files.insert(canonical(it.key()), it.value());
     return stored;
 }
 
@@ -221,9 +227,11 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
     m_storeRead = StoreRead::done;
     // The store's rows are of the same engine as whatever a build made meanwhile: those stay.
     stored.vectors.insert(m_vectors);
+    stored.files.insert(m_files);
     stored.misses.insert(m_misses);
     m_misses = std::move(stored.misses);
     setVectors(std::move(stored.vectors));
+    m_files = std::move(stored.files);
     co_return true;
 }
 
@@ -241,6 +249,11 @@ void FingerprintIndex::setVectors(Vectors vectors)
     }
     if (vectors == m_vectors)
         return;
+    // Where a vector came from is known only while it is the one this index made or read.
+    m_files.removeIf([&vectors, this](const auto& file) {
+        const auto given = vectors.constFind(file.key());
+        return given == vectors.cend() || *given != m_vectors.value(file.key());
+    });
     m_vectors = std::move(vectors);
     emit vectorsChanged();
 }
@@ -288,24 +301,42 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
     // positions in the records, which the job shares rather than copies (a copy of every record of a
     // large library would be tens of megabytes for the length of the build).
     QPointer<FingerprintIndex> self(this);
-    QFuture<std::vector<qsizetype>> picking
-        = QtConcurrent::run(m_utilityPool, [records, vectors = m_vectors, misses = m_misses] {
-              std::vector<qsizetype> pending;
+    struct Picked {
+        std::vector<qsizetype> pending;
+        QStringList stale; // names whose vector was made from another file
+    };
+    QFuture<Picked> picking
+        = QtConcurrent::run(m_utilityPool, [records, vectors = m_vectors, files = m_files, misses = m_misses] {
+              Picked picked;
               for (qsizetype i = 0; i < records.size(); ++i) {
                   const FontRecord& record = records.at(i);
                   const QString name = canonical(record.postScriptName);
-                  if (vectors.contains(name))
-                      continue;
-                  const auto miss = misses.constFind(name);
-                  if (miss != misses.constEnd() && *miss == fileOf(record))
-                      continue;
-                  pending.push_back(i);
+                  if (vectors.contains(name)) {
+                      const auto file = files.constFind(name);
+                      if (file == files.cend() || *file == fileOf(record))
+                          continue;
+                      picked.stale.append(name);
+                  } else {
+                      const auto miss = misses.constFind(name);
+                      if (miss != misses.constEnd() && *miss == fileOf(record))
+                          continue;
+                  }
+                  picked.pending.push_back(i);
               }
-              return pending;
+              return picked;
           });
-    std::vector<qsizetype> pending = co_await picking;
+    Picked picked = co_await picking;
     if (!self)
         co_return;
+    // A stale vector would go on finding the old design's neighbours until its face is drawn again.
+    if (!picked.stale.isEmpty()) {
+        for (const QString& name : std::as_const(picked.stale)) {
+            m_vectors.remove(name);
+            m_files.remove(name);
+        }
+        emit vectorsChanged();
+    }
+    std::vector<qsizetype> pending = std::move(picked.pending);
     if (pending.empty()) {
         setProgress(1);
         setIsBuilding(false);
@@ -341,6 +372,7 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
 
     if (!fresh.vectors.isEmpty()) {
         m_vectors.insert(fresh.vectors);
+        m_files.insert(fresh.files);
         for (auto it = fresh.vectors.cbegin(); it != fresh.vectors.cend(); ++it)
             m_misses.remove(it.key());
         emit vectorsChanged();

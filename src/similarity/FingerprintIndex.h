@@ -23,7 +23,8 @@ class QThreadPool;
 // Build phases and budget:
 //   1. off the main thread, the faces without a vector (one hash lookup per record), less those that gave
 //      none before from the same file (same path, size and time): a face without Latin letters to draw
-//      gives none whenever it is tried, and a large library holds thousands of them;
+//      gives none whenever it is tried, and a large library holds thousands of them; with them the faces
+//      whose vector was made from another file than the record's, whose vectors then leave the map;
 //   2. the fingerprints of those names, computed on this index's own pool (all cores, low priority) by
 //      workers that each take the next name until none is left, awaited by a utility-pool task that
 //      only waits (never a blocking loop on the pool it holds a thread of);
@@ -35,7 +36,8 @@ class QThreadPool;
 // Nothing waits for a build at quit: destroying the index stops its workers from taking further names;
 // only the faces being drawn at that moment finish, a matter of milliseconds.
 //
-// Vectors are never pruned: those of faces that left the library stay in memory and in the store.
+// Vectors are never pruned here: those of faces that left the library stay in memory. The store drops
+// them, and those whose file changed, with the save of the records (FontIndexStore::replaceAll).
 class FingerprintIndex : public QObject {
     Q_OBJECT
     Q_PROPERTY(FingerprintIndex::Vectors vectors READ vectors WRITE setVectors NOTIFY vectorsChanged)
@@ -79,6 +81,8 @@ public:
     struct Stored {
         Vectors vectors;
         Misses misses;
+        // The file each vector was made from, where known, by PostScript name (NFC).
+        FontIndexStore::FingerprintFiles files;
     };
     // The store's vectors and misses of this program's drawing engine, keys in NFC; the rows of another
     // engine are deleted first. Blocks on the store: call it off the main thread.
@@ -97,7 +101,8 @@ public:
     double progress() const { return m_progress; }
 
     // Computes and saves the vectors of the faces that have none, except those that gave none before from
-    // the same file. A call while a build runs, or without a store, changes nothing; a build with nothing
+    // the same file. A vector made from another file than the record's (a font replaced in place, or by
+    // another of its name) is dropped at once and made again. A call while a build runs, or without a store, changes nothing; a build with nothing
     // to compute only sets progress to 1. Never fails.
     QCoro::Task<> build(QList<FontRecord> records);
 
@@ -146,6 +151,7 @@ private:
     quint64 m_buildNumber = 0;
 
     Vectors m_vectors;
+    FontIndexStore::FingerprintFiles m_files; // the file each vector was made from, where known
     Misses m_misses;
     bool m_isBuilding = false;
     double m_progress = 0;

@@ -18,12 +18,16 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -309,6 +313,41 @@ TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsS
     QCoro::waitFor(state->load());
     EXPECT_TRUE(shown.contains(QStringLiteral("Lecture de l'index…"))) << shown.join(u'|').toStdString();
     EXPECT_EQ(familyNames(*state), QStringList { kFixed });
+}
+
+// A font file updated in place (a new version copied over the old one, a synced folder) kept its old
+// record while samples were drawn from the new file: version, metrics and filters stayed the old ones.
+// The re-sync now reads again a record whose file's size or modification time changed.
+TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefore)
+{
+    ActionsFixture fixture;
+    const QString folder
+        = fixture.sandbox.copyFixtures(QStringLiteral("updated"), { QStringLiteral("plain-regular.ttf") });
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, folder });
+    auto state = fixture.loaded();
+    const QString name = QStringLiteral("GlyphoraFixture-Regular");
+    ASSERT_TRUE(state->record(name));
+    ASSERT_EQ(state->record(name)->version, QStringLiteral("Version 1.000"));
+
+    // Written over, not replaced: the folder does not change.
+    QFile newer(Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"));
+    ASSERT_TRUE(newer.open(QIODevice::ReadOnly));
+    const QByteArray bytes = newer.readAll();
+    QFile file(folder + QStringLiteral("/plain-regular.ttf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    // A time of its own, whatever the clock's resolution (the sizes may well be equal).
+    const struct timespec later[2] = { { 0, UTIME_OMIT }, { QDateTime::currentSecsSinceEpoch() + 60, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file.fileName()).constData(), later, 0), 0);
+
+    QCoro::waitFor(state->refreshRegisteredFonts());
+    const std::optional<FontRecord> record = state->record(name);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->version, QStringLiteral("Version 2.000"));
+    EXPECT_EQ(record->fileSize, bytes.size());
+    fixture.settle();
+    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
 }
 
 TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)

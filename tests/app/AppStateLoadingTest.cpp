@@ -23,8 +23,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSignalSpy>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -123,7 +125,9 @@ TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
     auto state = fixture.make();
     Recorder recorder(*state);
     QCoro::waitFor(state->load());
-    EXPECT_EQ(recorder.messages, QStringList({kReadingIndex, kReadingFolders}) + rebuildMessages(count));
+    // Said as a check of the library shown, not as an analysis of every face.
+    EXPECT_EQ(recorder.messages,
+              (QStringList{kReadingIndex, kReadingFolders, QStringLiteral("Vérification de la bibliothèque…"), QString()}));
     EXPECT_EQ(state->allRecords().size(), count - 1);
     EXPECT_EQ(state->store()->indexedCount(), count);
 }
@@ -238,35 +242,80 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
 }
 
 // Listing every font at each start took seconds on a large library: a stamp of what the system offers,
-// saved with the records, now stands for the count when it is unchanged. Otherwise the count decides as
-// before, and a start that finds the records current by their count saves the new stamp.
-TEST(AppStateLoading, anUnchangedStampStandsForTheCount)
+// saved with the records, stands for the listing while it is unchanged. A stale stamp used to let a
+// matching count vouch for the records, so that a font replaced by another while the program was closed
+// (the same number of faces) stayed listed, pointing at a deleted file, at this and every later start; a
+// font rewritten in place (which leaves the stamp as it was) kept its old record for ever. The records are
+// now compared with the disk file by file, reused where unchanged, and the new stamp is saved only with
+// records so confirmed; the start after that lists nothing.
+TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCountKeptStaleRecordsBefore)
 {
+    enum class Change { none, swap, move, rewriteInPlace };
     const struct {
         const char* name;
         bool stampCurrent;
         bool countRight;
-        bool rebuilds;
+        Change change;
+        bool checks;  // the stamp alone does not vouch for the records
     } cases[] = {
-        {"stamp and count current", true, true, false},
-        {"stamp current, count wrong", true, false, false},
-        {"stamp stale, count right", false, true, false},
-        {"stamp stale, count wrong", false, false, true},
+        {"stamp and count current", true, true, Change::none, false},
+        {"stamp current, count wrong", true, false, Change::none, false},
+        {"stamp stale, count right", false, true, Change::none, true},
+        {"stamp stale, count wrong", false, false, Change::none, true},
+        {"a font swapped for another, the count unchanged", true, true, Change::swap, true},
+        {"a font moved to another folder", true, true, Change::move, true},
+        {"a font rewritten in place, its folder unchanged", true, true, Change::rewriteInPlace, true},
+    };
+    const QString checking = QStringLiteral("Vérification de la bibliothèque…");
+    const auto byName = [](const QList<FontRecord>& records) {
+        QMap<QString, FontRecord> map;
+        for (const FontRecord& record : records)
+            map.insert(record.postScriptName, record);
+        return map;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoadFixture fixture;
         QCoro::waitFor(fixture.make()->load());
+        const QString bold = fixture.fonts + QStringLiteral("/plain-bold.ttf");
+        switch (c.change) {
+        case Change::none:
+            break;
+        case Change::swap:
+            ASSERT_TRUE(QFile::remove(fixture.fonts + QStringLiteral("/mono.ttf")));
+            ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+                                    fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+            break;
+        case Change::move:
+            ASSERT_TRUE(QDir(fixture.fonts).mkdir(QStringLiteral("sub")));
+            ASSERT_TRUE(QFile::rename(bold, fixture.fonts + QStringLiteral("/sub/plain-bold.ttf")));
+            break;
+        case Change::rewriteInPlace: {
+            // The same bytes at a later time: the stored record stands for another version of the file.
+            const struct timespec later[2]
+                = {{0, UTIME_OMIT}, {QFileInfo(bold).lastModified().toSecsSinceEpoch() + 60, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(bold).constData(), later, 0), 0);
+            break;
+        }
+        }
+        // A new launch reads the font folders afresh.
+        FontConfig::reinitialize();
         const QByteArray current = FontSystem::sourcesStamp();
         {
             auto store = FontIndexStore::open(FontIndexStore::defaultURL());
             ASSERT_TRUE(store);
-            ASSERT_EQ(store->recordSources().stamp, current);
-            if (!c.stampCurrent) {
-                ASSERT_FALSE(store->setSourcesStamp("stale"));
+            sqlite3* db = FontIndexStoreTestAccess::db(*store);
+            // What the stored record of a rewritten file would still say.
+            if (c.change == Change::rewriteInPlace) {
+                ASSERT_EQ(sqlite3_exec(db, "UPDATE fonts SET glyph_count=4242 WHERE ps_name='GlyphoraFixture-Bold';",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
             }
+            ASSERT_EQ(store->recordSources().stamp == current,
+                      c.change == Change::none || c.change == Change::rewriteInPlace);
+            if (!c.stampCurrent)
+                ASSERT_FALSE(store->setSourcesStamp("stale"));
             if (!c.countRight) {
-                sqlite3* db = FontIndexStoreTestAccess::db(*store);
                 ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value='999' WHERE key='count';", nullptr, nullptr, nullptr),
                           SQLITE_OK);
             }
@@ -274,9 +323,22 @@ TEST(AppStateLoading, anUnchangedStampStandsForTheCount)
         auto state = fixture.make();
         Recorder recorder(*state);
         QCoro::waitFor(state->load());
-        EXPECT_EQ(recorder.messages.contains(QStringLiteral("Enregistrement…")), c.rebuilds);
-        EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
+        EXPECT_EQ(recorder.messages.contains(checking), c.checks) << recorder.messages.join(u'|').toStdString();
         EXPECT_EQ(state->store()->recordSources().stamp, current);
+        if (c.change != Change::none) {
+            // The library is the disk: what a build from nothing gives.
+            EXPECT_EQ(byName(state->allRecords()), byName(FontIndexer::buildIndex()));
+            EXPECT_EQ(byName(state->store()->loadAll()), byName(state->allRecords()));
+        }
+        if (c.checks)
+            EXPECT_EQ(state->store()->indexedCount(), LoadFixture::descriptorCount());
+
+        // The next start finds the stamp current and lists nothing.
+        auto next = fixture.make();
+        Recorder again(*next);
+        QCoro::waitFor(next->load());
+        EXPECT_EQ(again.messages, (QStringList{kReadingIndex, kReadingFolders, QString()}));
+        EXPECT_EQ(byName(next->allRecords()), byName(state->allRecords()));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -14,6 +15,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -367,6 +371,42 @@ TEST(FontSystem, sourcesStampFollowsTheFoldersTheirCachesAndTheProcessFiles)
     file.write(QByteArray(1, '\0'));
     file.close();
     EXPECT_NE(FontSystem::sourcesStamp(), withProcessFile);
+}
+
+// The stamp followed every file of fontconfig's cache folders, which also hold the caches of folders that
+// only other programs configure: their writes made a start list every font and save the index again. It
+// now follows the cache file of each configured folder only.
+TEST(FontSystem, sourcesStampFollowsTheCachesOfTheConfiguredFoldersOnly_otherProgramsCachesChangedItBefore)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Système"), {QStringLiteral("plain-regular.ttf")});
+    sandbox.setFontFolders({folder});
+    const QString cacheFolder = sandbox.path(QStringLiteral("fontconfig-cache"));
+    // The folder's own cache, as fontconfig reads it.
+    QString ownCache;
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        FcChar8* file = nullptr;
+        FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()),
+                                        FontConfig::upToDate(), &file);
+        ASSERT_TRUE(cache);
+        ownCache = QFile::decodeName(reinterpret_cast<const char*>(file));
+        FcStrFree(file);
+        FcDirCacheUnload(cache);
+    }
+    ASSERT_TRUE(ownCache.startsWith(cacheFolder)) << ownCache.toStdString();
+    const QByteArray first = FontSystem::sourcesStamp();
+
+    QFile foreign(cacheFolder + QStringLiteral("/0123456789abcdef0123456789abcdef-le64.cache-9"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("another program's folder");
+    foreign.close();
+    EXPECT_EQ(FontSystem::sourcesStamp(), first);
+
+    // Rewritten by force (fc-cache -f): what the folder's own time does not show.
+    const struct timespec later[2] = {{0, UTIME_OMIT}, {QDateTime::currentSecsSinceEpoch() + 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(ownCache).constData(), later, 0), 0);
+    EXPECT_NE(FontSystem::sourcesStamp(), first);
 }
 
 TEST(FontSystem, traitScalesMatchTheCssWeightRuleAndClamp)

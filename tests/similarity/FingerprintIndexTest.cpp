@@ -244,6 +244,8 @@ struct BuildFixture {
     std::shared_ptr<FontIndexStore> store { FontIndexStore::open(sandbox.path(QStringLiteral("index.sqlite"))) };
     std::atomic<int> computed = 0;
     QSet<QString> failing;
+    // The first entry of a face's vector: which design its file holds (1 unless set).
+    QHash<QString, float> designs;
     // Each compute waits for a permit while `gated`.
     std::atomic<bool> gated = false;
     QSemaphore gate;
@@ -258,7 +260,7 @@ struct BuildFixture {
             ++computed;
             if (failing.contains(record.postScriptName))
                 return std::nullopt;
-            return QList<float> { 1, float(record.postScriptName.size()) };
+            return QList<float> { designs.value(record.postScriptName, 1), float(record.postScriptName.size()) };
         };
         return result;
     }
@@ -430,4 +432,47 @@ TEST(FingerprintIndex, theStoreIsReadOnceAndKeepsWhatABuildMadeBefore)
     EXPECT_TRUE(QCoro::waitFor(index.loadStored()));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(index.vectors().contains(QStringLiteral("Later")));
+}
+
+// A face rebuilt from another design kept the vector of its old file, in memory and in the store, and so
+// its old neighbours at 100 %. A vector now stands for the file it was made from: a record of another file
+// drops it and has it made again, a save of records drops the stored one, and a vector made from a file
+// that changed while it was drawn is not saved over the record of the new file.
+TEST(FingerprintIndex, aVectorIsMadeAgainOnceItsFileChanged_theOldDesignsVectorWasKeptBefore)
+{
+    BuildFixture fixture;
+    QList<FontRecord> faces = BuildFixture::faces(2);
+    for (FontRecord& record : faces) {
+        record.filePath = fixture.sandbox.path(record.postScriptName + QStringLiteral(".ttf"));
+        record.fileSize = 100;
+        record.mtime = 1000;
+    }
+    ASSERT_FALSE(fixture.store->replaceAll(faces));
+    FingerprintIndex index(fixture.store, fixture.dependencies());
+    QCoro::waitFor(index.build(faces));
+    ASSERT_EQ(fixture.computed, 2);
+
+    // Face0's file now holds another design.
+    faces[0].mtime = 2000;
+    fixture.designs.insert(QStringLiteral("Face0"), 7);
+    ASSERT_FALSE(fixture.store->replaceAll(faces));
+    EXPECT_EQ(fixture.store->loadFingerprints().keys(), QStringList { QStringLiteral("Face1") });
+    QCoro::waitFor(index.build(faces));
+    EXPECT_EQ(fixture.computed, 3);
+    EXPECT_EQ(index.vectors().value(QStringLiteral("Face0")).value(0), 7);
+    EXPECT_EQ(fixture.store->loadFingerprints(), index.vectors());
+
+    // A later start reads the vectors back with the files they stand for: nothing to draw again.
+    FingerprintIndex later(fixture.store, fixture.dependencies());
+    EXPECT_TRUE(QCoro::waitFor(later.loadStored()));
+    QCoro::waitFor(later.build(faces));
+    EXPECT_EQ(fixture.computed, 3);
+
+    // A vector drawn from the file as it was before the records moved on is not kept for the new one.
+    const FontIndexStore::FileIdentity old { faces[1].filePath, faces[1].fileSize, faces[1].mtime };
+    faces[1].mtime = 3000;
+    ASSERT_FALSE(fixture.store->replaceAll(faces));
+    ASSERT_FALSE(fixture.store->saveFingerprints(
+        { { QStringLiteral("Face1"), { 5, 5 } } }, {}, { { QStringLiteral("Face1"), old } }));
+    EXPECT_FALSE(fixture.store->loadFingerprints().contains(QStringLiteral("Face1")));
 }

@@ -85,6 +85,7 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
     form->addRow(tr("Bibliothèque"), library);
     connect(&m_state, &AppState::familiesChanged, this, &GeneralSettingsTab::showCounts);
     connect(&m_state, &AppState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_state, &AppState::isIndexingChanged, this, &GeneralSettingsTab::showCounts);
     showCounts();
 
     auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la zone de notification"), group);
@@ -191,7 +192,7 @@ QWidget* GeneralSettingsTab::buildIndexGroup()
 
 void GeneralSettingsTab::showCounts()
 {
-    m_counts->setText(CountTexts::familiesAndFaces(m_state.families().size(), m_state.allRecords().size()));
+    m_counts->setText(CountTexts::library(m_state));
 }
 
 void GeneralSettingsTab::showUpdateState()

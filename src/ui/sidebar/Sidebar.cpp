@@ -72,6 +72,7 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     , m_list(new SidebarList(this))
     , m_footerSymbol(new QLabel(this))
     , m_footerText(new QLabel(this))
+    , m_footerStatus(new QLabel(this))
     , m_folderChooser(&WatchedFolderDialog::choose)
     , m_revealer([&state](const QString& path) { state.revealInFileManager(path); })
 {
@@ -83,6 +84,8 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     connect(m_list, &QWidget::customContextMenuRequested, this, &Sidebar::showContextMenu);
     connect(&state, &AppState::familiesChanged, this, &Sidebar::updateFooter);
     connect(&state, &AppState::allRecordsChanged, this, &Sidebar::updateFooter);
+    connect(&state, &AppState::isIndexingChanged, this, &Sidebar::updateFooter);
+    connect(&state, &AppState::indexMessageChanged, this, &Sidebar::updateFooter);
 
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("SidebarFooterDivider"));
@@ -92,8 +95,16 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
 
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("SidebarFooter"));
-    auto* line = new QHBoxLayout(footer);
-    line->setContentsMargins(12, 6, 12, 6);
+    auto* lines = new QVBoxLayout(footer);
+    lines->setContentsMargins(12, 6, 12, 6);
+    lines->setSpacing(3);
+    m_footerStatus->setObjectName(QStringLiteral("SidebarFooterStatus"));
+    m_footerStatus->setFont(Styles::font(Styles::kCaption));
+    m_footerStatus->setWordWrap(true);
+    lines->addWidget(m_footerStatus);
+    auto* line = new QHBoxLayout;
+    lines->addLayout(line);
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(5);
     m_footerSymbol->setObjectName(QStringLiteral("SidebarFooterSymbol"));
     m_footerText->setObjectName(QStringLiteral("SidebarFooterText"));
@@ -170,6 +181,7 @@ void Sidebar::drawSymbols()
     Symbols::setSymbol(
         m_footerSymbol, QStringLiteral("textformat"), kFooterSymbolSize, Styles::tertiaryLabel(palette()));
     Styles::setTextColour(m_footerText, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_footerStatus, Styles::secondaryLabel(palette()));
     for (const auto& [section, button] : m_addButtons) {
         if (button)
             Symbols::setSymbol(button.data(), QStringLiteral("plus"), kPlusSize, Styles::secondaryLabel(palette()));
@@ -244,7 +256,9 @@ void Sidebar::followListSelection()
 
 void Sidebar::updateFooter()
 {
-    m_footerText->setText(CountTexts::familiesAndFaces(m_state.families().size(), m_state.allRecords().size()));
+    m_footerText->setText(CountTexts::library(m_state));
+    m_footerStatus->setText(m_state.isCheckingLibrary() ? m_state.indexMessage() : QString());
+    m_footerStatus->setHidden(m_footerStatus->text().isEmpty());
 }
 
 void Sidebar::showContextMenu(const QPoint& position)

@@ -51,6 +51,8 @@ public:
     SidebarList* list() const { return m_list; }
     SidebarModel* model() const { return m_model; }
     QLabel* footerLabel() const { return m_footerText; }
+    // Above the counts while a load checks the library shown: its message; hidden otherwise.
+    QLabel* footerStatusLabel() const { return m_footerStatus; }
     // The "+" of a section header; null for sections without one.
     QToolButton* addButton(SidebarModel::SectionId section) const;
 
@@ -102,6 +104,7 @@ private:
     SidebarList* m_list;
     QLabel* m_footerSymbol;
     QLabel* m_footerText;
+    QLabel* m_footerStatus;
     std::map<SidebarModel::SectionId, QPointer<QToolButton>> m_addButtons;
     bool m_syncingSelection = false;
 

@@ -49,6 +49,7 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     const auto follow = [this] { refresh(); };
     connect(&state, &AppState::familiesChanged, this, follow);
     connect(&state, &AppState::allRecordsChanged, this, follow);
+    connect(&state, &AppState::isIndexingChanged, this, follow);
     connect(&state, &AppState::favoritesChanged, this, follow);
     connect(&state, &AppState::recentsChanged, this, follow);
     connect(&state, &AppState::googleInstalledFamiliesChanged, this, follow);
@@ -63,10 +64,13 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
 QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
 {
     QList<Section> result;
+    // Counts of the library's faces are left out until it is known: a zero would be wrong.
+    const bool known = state.isLibraryKnown();
+    const auto ofLibrary = [known](qint64 count) { return known ? std::optional<qint64>(count) : std::nullopt; };
 
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
-        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", state.families().size()),
+        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", ofLibrary(state.families().size())),
         fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.favorites().size()),
         fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.recents().size()),
     };
@@ -88,7 +92,7 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.kind = RowKind::folder;
         row.selection = SidebarSelection::folder(folder.id);
         row.title = folderTitle(folder);
-        row.count = state.familyCount(folder.id);
+        row.count = ofLibrary(state.familyCount(folder.id));
         row.helpTitle = row.title;
         row.folder = folder;
         folders.rows.append(withFolderLook(row));
@@ -104,15 +108,15 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.title = FontClasses::label(entry.fontClass);
         row.symbol = QLatin1String(entry.symbol);
         const auto found = counts.byClass.find(entry.fontClass);
-        row.count = found == counts.byClass.end() ? 0 : found->second;
+        row.count = ofLibrary(found == counts.byClass.end() ? 0 : found->second);
         classes.rows.append(row);
     }
     result.append(classes);
 
     Section technical { SectionId::technical, tr("Techniques"), {}, {} };
     technical.rows = {
-        fixedRow(SidebarSelection::variable(), tr("Variables"), "slider.horizontal.3", counts.variable),
-        fixedRow(SidebarSelection::color(), tr("Polices couleur"), "paintpalette", counts.color),
+        fixedRow(SidebarSelection::variable(), tr("Variables"), "slider.horizontal.3", ofLibrary(counts.variable)),
+        fixedRow(SidebarSelection::color(), tr("Polices couleur"), "paintpalette", ofLibrary(counts.color)),
         fixedRow(SidebarSelection::duplicates(), tr("Doublons et conflits"), "doc.on.doc", std::nullopt),
     };
     result.append(technical);

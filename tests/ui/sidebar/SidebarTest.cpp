@@ -1,5 +1,6 @@
 #include "ui/sidebar/Sidebar.h"
 
+#include "app/CountTexts.h"
 #include "library/ActivationManager.h"
 #include "library/MigrationManifest.h"
 #include "platform/SystemColorScheme.h"
@@ -531,3 +532,37 @@ TEST(SidebarInWindow, theSidebarListIsTheFirstItemViewOfTheMainWindow)
 }
 
 } // namespace
+
+// A second start read "0 familles · 0 graisses" (and zeros in the rows) until the stored index arrived,
+// and a start after changes made while the program was closed showed the stored library, stale, with no
+// sign that it was being checked. The counts now stay blank until a library is known, and the footer says
+// that the library shown is being checked until the check ends.
+TEST_F(SidebarStopWatchingTest, theFooterShowsNoZeroBeforeTheIndexAndSaysWhileTheLibraryIsChecked_zerosShowedBefore)
+{
+    // Something changed while the program was closed: the saved stamp no longer vouches for the records.
+    ASSERT_FALSE(state->store()->setSourcesStamp("stale"));
+    const QString counts = CountTexts::familiesAndFaces(state->families().size(), state->allRecords().size());
+    state.reset();
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &scheduler;
+    dependencies.settings = &settings;
+    dependencies.utilityPool = &utilityPool;
+    state = std::make_unique<AppState>(dependencies);
+    Sidebar sidebar(*state);
+    sidebar.show();
+    const auto allCount = [&] { return sidebar.model()->indexOf(SidebarSelection::all()).data(SidebarModel::CountRole); };
+    QStringList statuses;
+    QObject::connect(state.get(), &AppState::indexMessageChanged, &sidebar, [&] {
+        if (state->isCheckingLibrary())
+            statuses.append(sidebar.footerStatusLabel()->isHidden() ? QString() : sidebar.footerStatusLabel()->text());
+    });
+
+    QCoro::Task<> loading = state->load();
+    EXPECT_EQ(sidebar.footerLabel()->text(), QString());
+    EXPECT_FALSE(allCount().isValid());
+    QCoro::waitFor(std::move(loading));
+    EXPECT_EQ(statuses, QStringList { QStringLiteral("Vérification de la bibliothèque…") });
+    EXPECT_TRUE(sidebar.footerStatusLabel()->isHidden());
+    EXPECT_EQ(sidebar.footerLabel()->text(), counts);
+    EXPECT_EQ(allCount().toLongLong(), state->families().size());
+}
