@@ -318,6 +318,20 @@ Health headerHealth(const QString& path)
                                                                                        : Health::damaged;
 }
 
+// The rows of a query of (ps_name, path, size, mtime), by name; none when it cannot be read.
+QHash<QString, FontIndexStore::FileIdentity> filesByName(sqlite3* db, const char* sql)
+{
+    QHash<QString, FontIndexStore::FileIdentity> files;
+    SqliteStatement select(db, sql);
+    if (!select.isValid())
+        return files;
+    while (select.step() == SQLITE_ROW) {
+        if (!select.isNull(0))
+            files.insert(select.text(0), { select.text(1), select.integer64(2), select.real(3) });
+    }
+    return files;
+}
+
 } // namespace
 
 std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreError* error, OpenReport* report)
@@ -700,16 +714,8 @@ FontIndexStore::FingerprintMap FontIndexStore::loadFingerprints() const
 FontIndexStore::FingerprintFiles FontIndexStore::fingerprintFiles() const
 {
     const std::lock_guard lock(m_mutex);
-    FingerprintFiles files;
-    SqliteStatement select(
+    return filesByName(
         m_db, "SELECT f.ps_name, r.path, r.size, r.mtime FROM fingerprints f JOIN fonts r ON r.ps_name = f.ps_name;");
-    if (!select.isValid())
-        return files;
-    while (select.step() == SQLITE_ROW) {
-        if (!select.isNull(0))
-            files.insert(select.text(0), FileIdentity { select.text(1), select.integer64(2), select.real(3) });
-    }
-    return files;
 }
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(
@@ -764,15 +770,7 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(
 FontIndexStore::FingerprintMisses FontIndexStore::loadFingerprintMisses() const
 {
     const std::lock_guard lock(m_mutex);
-    FingerprintMisses misses;
-    SqliteStatement select(m_db, "SELECT ps_name, path, size, mtime FROM fingerprint_misses;");
-    if (!select.isValid())
-        return misses;
-    while (select.step() == SQLITE_ROW) {
-        if (!select.isNull(0))
-            misses.insert(select.text(0), FileIdentity { select.text(1), select.integer64(2), select.real(3) });
-    }
-    return misses;
+    return filesByName(m_db, "SELECT ps_name, path, size, mtime FROM fingerprint_misses;");
 }
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::keepFingerprintsOf(const QString& engine)

@@ -313,8 +313,9 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
             }
             ASSERT_EQ(store->recordSources().stamp == current,
                       c.change == Change::none || c.change == Change::rewriteInPlace);
-            if (!c.stampCurrent)
+            if (!c.stampCurrent) {
                 ASSERT_FALSE(store->setSourcesStamp("stale"));
+            }
             if (!c.countRight) {
                 ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value='999' WHERE key='count';", nullptr, nullptr, nullptr),
                           SQLITE_OK);
@@ -330,8 +331,9 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
             EXPECT_EQ(byName(state->allRecords()), byName(FontIndexer::buildIndex()));
             EXPECT_EQ(byName(state->store()->loadAll()), byName(state->allRecords()));
         }
-        if (c.checks)
+        if (c.checks) {
             EXPECT_EQ(state->store()->indexedCount(), LoadFixture::descriptorCount());
+        }
 
         // The next start finds the stamp current and lists nothing.
         auto next = fixture.make();
