@@ -541,6 +541,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>Analysing %n styles…</numerusform>
         </translation>
     </message>
+    <message>
+        <source>« %1 » n&apos;est pas un fichier ordinaire : les polices de son dossier sont lues sans lui.</source>
+        <translation>“%1” is not a regular file: the fonts of its folder are read without it.</translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>

@@ -1,11 +1,17 @@
 #include "platform/FontConfig.h"
 
+#include "platform/Paths.h"
+
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fontconfig/fontconfig.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace FontConfig {
@@ -22,7 +28,90 @@ std::vector<RebuildHook>& hooks()
 FcConfig* g_prepared = nullptr;
 // Set by close(), under the lock: the configuration kept alive for the rest of the process.
 FcConfig* g_closed = nullptr;
+// Set by close() whether or not it got the lock.
+std::atomic<bool> g_closing { false };
 std::atomic<quint64> g_generation { 1 };
+
+// How long close() waits for a fontconfig call in progress: quitting ends within 2 s whatever it does.
+constexpr std::chrono::milliseconds kCloseWait { 250 };
+// The entries the look at the user's font folders stats at most: a few milliseconds.
+constexpr int kLookBudget = 200000;
+
+std::mutex& foundMutex()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QStringList& foundFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+// Every entry below the user's font folders that is not a folder nor a regular file, links followed as
+// fontconfig follows them: stat, never open, which is what would wait.
+QStringList lookForNonRegularFiles()
+{
+    QStringList found;
+    int looked = 0;
+    for (const QString& folder : { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }) {
+        QDirIterator entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (entries.hasNext() && looked++ < kLookBudget) {
+            const QString path = entries.next();
+            struct stat status { };
+            if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+                continue;
+            if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+                found.append(path);
+        }
+    }
+    found.sort();
+    return found;
+}
+
+// Rejects the files in the configuration, under the path fontconfig builds from its folder and under
+// the real one. A glob has no escape: a "*" or "?" in a name may reject a few more files, never fewer.
+void reject(FcConfig* config, const QStringList& files)
+{
+    if (files.isEmpty())
+        return;
+    QString globs;
+    for (const QString& file : files) {
+        QStringList forms { file };
+        if (const QString real = QFileInfo(file).canonicalFilePath(); !real.isEmpty() && real != file)
+            forms.append(real);
+        for (const QString& form : std::as_const(forms))
+            globs += QStringLiteral("<glob>%1</glob>").arg(form.toHtmlEscaped());
+    }
+    const QByteArray xml = QStringLiteral("<fontconfig><selectfont><rejectfont>%1</rejectfont></selectfont></fontconfig>")
+                               .arg(globs)
+                               .toUtf8();
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcFalse);
+}
+
+void rejectIn(FcConfig* config)
+{
+    const QStringList found = lookForNonRegularFiles();
+    reject(config, found);
+    std::lock_guard guard(foundMutex());
+    foundFiles() = found;
+}
+
+// The configuration as fontconfig's own files give it, without the files that would hold it.
+FcConfig* loadWithoutNonRegularFiles()
+{
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return nullptr;
+    rejectIn(config);
+    if (!FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
 
 // A configuration we prepared has automatic rescans switched off, so that no other library (Qt calls
 // FcFontList with the implicit configuration, which may rebuild it after 30 s) replaces it without our
@@ -43,33 +132,35 @@ void prepare(FcConfig* config)
 
 } // namespace
 
-std::recursive_mutex& mutex()
+std::recursive_timed_mutex& mutex()
 {
-    static std::recursive_mutex lock;
+    static std::recursive_timed_mutex lock;
     return lock;
 }
 
 FcConfig* upToDate()
 {
     std::lock_guard guard(mutex());
-    if (g_closed)
-        return g_closed;
-    FcConfig* config = FcConfigGetCurrent();
-    if (!FcConfigUptoDate(config))
+    if (isClosed())
+        return g_closed ? g_closed : FcConfigGetCurrent();
+    // Never the configuration fontconfig would make itself on first use: it reads every file unseen.
+    if (!g_prepared)
         reinitialize();
-    else if (!isPrepared(config))
-        prepare(config);
+    FcConfig* config = FcConfigGetCurrent();
+    // One built elsewhere (not by reinitialize) would lack the rejections and the hooks' files.
+    if (!FcConfigUptoDate(config) || !isPrepared(config))
+        reinitialize();
     return FcConfigGetCurrent();
 }
 
 void reinitialize()
 {
     std::lock_guard guard(mutex());
-    if (g_closed)
+    if (isClosed())
         return;
     // As FcInitReinitialize, but the hooks run before the new configuration is published, so that a
     // reader on another thread never sees it without the files added for this process.
-    FcConfig* fresh = FcInitLoadConfigAndFonts();
+    FcConfig* fresh = loadWithoutNonRegularFiles();
     if (!fresh)
         return;
     prepare(fresh);
@@ -85,9 +176,10 @@ quint64 generation()
 void refreshFolder(const QString& folder)
 {
     std::lock_guard guard(mutex());
-    if (g_closed)
+    if (isClosed())
         return;
     if (QFileInfo(folder).isDir()) {
+        rejectNonRegularFiles();
         const QByteArray encoded = QFile::encodeName(folder);
         if (FcCache* cache
             = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, FcConfigGetCurrent()))
@@ -96,10 +188,25 @@ void refreshFolder(const QString& folder)
     reinitialize();
 }
 
-void close()
+void rejectNonRegularFiles()
 {
     std::lock_guard guard(mutex());
-    if (g_closed)
+    if (!isClosed())
+        rejectIn(FcConfigGetCurrent());
+}
+
+QStringList nonRegularFiles()
+{
+    std::lock_guard guard(foundMutex());
+    return foundFiles();
+}
+
+void close()
+{
+    std::unique_lock lock(mutex(), std::defer_lock);
+    const bool locked = lock.try_lock_for(kCloseWait);
+    g_closing.store(true);
+    if (!locked || g_closed)
         return;
     g_closed = FcConfigGetCurrent();
     FcConfigReference(g_closed);
@@ -107,8 +214,17 @@ void close()
 
 bool isClosed()
 {
-    std::lock_guard guard(mutex());
-    return g_closed != nullptr;
+    return g_closing.load();
+}
+
+std::unique_lock<std::recursive_timed_mutex> lockAfterClose()
+{
+    std::unique_lock lock(mutex(), std::defer_lock);
+    if (isClosed())
+        (void)lock.try_lock_for(kCloseWait);
+    else
+        lock.lock();
+    return lock;
 }
 
 QStringList takePaths(FcStrList* list)

@@ -108,6 +108,7 @@ void refreshFontconfig(const QSet<QString>& touched, bool createdFolders)
     if (touched.isEmpty() && !createdFolders)
         return;
     std::lock_guard guard(FontConfig::mutex());
+    FontConfig::rejectNonRegularFiles();
     FcConfig* config = FcConfigGetCurrent();
     QStringList folders(touched.begin(), touched.end());
     if (createdFolders)
