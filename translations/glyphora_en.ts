@@ -542,8 +542,8 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         </translation>
     </message>
     <message>
-        <source>« %1 » n&apos;est pas un fichier ordinaire : les polices de son dossier sont lues sans lui.</source>
-        <translation>“%1” is not a regular file: the fonts of its folder are read without it.</translation>
+        <source>« %1 » n&apos;est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.</source>
+        <translation>“%1” is not a regular file: its folder is left out so that the fonts load.</translation>
     </message>
 </context>
 <context>

@@ -63,7 +63,7 @@ void AppState::noticeNonRegularFontFiles()
     m_noticedNonRegularFiles = found;
     if (found.isEmpty())
         return;
-    setNotice(Notice { tr("« %1 » n'est pas un fichier ordinaire : les polices de son dossier sont lues sans lui.")
+    setNotice(Notice { tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.")
                            .arg(found.first()),
         true });
 }

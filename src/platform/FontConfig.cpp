@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <QDirIterator>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -71,41 +73,58 @@ QStringList lookForNonRegularFiles()
     return found;
 }
 
-// Rejects the files in the configuration, under the path fontconfig builds from its folder and under
-// the real one. A glob has no escape: a "*" or "?" in a name may reject a few more files, never fewer.
-void reject(FcConfig* config, const QStringList& files)
+// The folders fontconfig may read in place of one configured folder: all of it, or, when it or a folder
+// below it directly holds one of the found files, the subfolders that hold none below them. fontconfig
+// reads every file of a folder it scans before any rule of its configuration can reject one (a
+// <rejectfont> glob applies to what it has read), and a folder is scanned with all its subfolders.
+void appendReadable(const QString& folder, const QSet<QString>& held, QStringList& readable)
 {
-    if (files.isEmpty())
+    const bool holds = std::any_of(held.begin(), held.end(),
+        [&folder](const QString& path) { return path == folder || path.startsWith(folder + QLatin1Char('/')); });
+    if (!holds) {
+        readable.append(folder);
         return;
-    QString globs;
-    for (const QString& file : files) {
-        QStringList forms { file };
-        if (const QString real = QFileInfo(file).canonicalFilePath(); !real.isEmpty() && real != file)
-            forms.append(real);
-        for (const QString& form : std::as_const(forms))
-            globs += QStringLiteral("<glob>%1</glob>").arg(form.toHtmlEscaped());
     }
-    const QByteArray xml = QStringLiteral("<fontconfig><selectfont><rejectfont>%1</rejectfont></selectfont></fontconfig>")
-                               .arg(globs)
-                               .toUtf8();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.constData()), FcFalse);
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        // Qt lists a link to a FIFO among the folders.
+        const QString child = folder + QLatin1Char('/') + name;
+        if (struct stat status { }; ::stat(QFile::encodeName(child).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            appendReadable(child, held, readable);
+    }
 }
 
-void rejectIn(FcConfig* config)
+// Leaves out of the configuration's font folders those that hold the found files: the files beside
+// them are not listed, and nothing waits.
+void leaveOutHeldFolders(FcConfig* config, const QStringList& found)
 {
-    const QStringList found = lookForNonRegularFiles();
-    reject(config, found);
-    std::lock_guard guard(foundMutex());
-    foundFiles() = found;
+    if (found.isEmpty())
+        return;
+    QSet<QString> held;
+    for (const QString& file : found)
+        held.insert(QFileInfo(file).path());
+    QStringList readable;
+    for (const QString& folder : takePaths(FcConfigGetFontDirs(config)))
+        appendReadable(QDir::cleanPath(folder), held, readable);
+    QString xml = QStringLiteral("<fontconfig><reset-dirs/>");
+    for (const QString& folder : std::as_const(readable))
+        xml += QStringLiteral("<dir>%1</dir>").arg(folder.toHtmlEscaped());
+    xml += QStringLiteral("</fontconfig>");
+    const QByteArray bytes = xml.toUtf8();
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(bytes.constData()), FcFalse);
 }
 
-// The configuration as fontconfig's own files give it, without the files that would hold it.
+// The configuration as fontconfig's own files give it, without the folders that would hold it.
 FcConfig* loadWithoutNonRegularFiles()
 {
     FcConfig* config = FcInitLoadConfig();
     if (!config)
         return nullptr;
-    rejectIn(config);
+    const QStringList found = lookForNonRegularFiles();
+    leaveOutHeldFolders(config, found);
+    {
+        std::lock_guard guard(foundMutex());
+        foundFiles() = found;
+    }
     if (!FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
         return nullptr;
@@ -178,8 +197,7 @@ void refreshFolder(const QString& folder)
     std::lock_guard guard(mutex());
     if (isClosed())
         return;
-    if (QFileInfo(folder).isDir()) {
-        rejectNonRegularFiles();
+    if (QFileInfo(folder).isDir() && !holdsNonRegularFile(folder)) {
         const QByteArray encoded = QFile::encodeName(folder);
         if (FcCache* cache
             = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, FcConfigGetCurrent()))
@@ -188,11 +206,15 @@ void refreshFolder(const QString& folder)
     reinitialize();
 }
 
-void rejectNonRegularFiles()
+bool holdsNonRegularFile(const QString& folder)
 {
-    std::lock_guard guard(mutex());
-    if (!isClosed())
-        rejectIn(FcConfigGetCurrent());
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat status { };
+        if (::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &status) == 0
+            && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+            return true;
+    }
+    return false;
 }
 
 QStringList nonRegularFiles()

@@ -16,9 +16,10 @@ typedef struct _FcStrList FcStrList;
 //
 // fontconfig opens every file of its folders to read it, and opening a FIFO waits for a writer: one named
 // x.ttf in the user's font folder would hold fontconfig (and everything waiting for this lock) for ever.
-// So every configuration we build first looks at the user's font folders without opening anything (one
-// stat per entry) and rejects what is not a regular file (<rejectfont><glob>), and quitting never waits
-// for the lock without limit.
+// fontconfig reads a folder's files before any rule of its configuration could reject one. So every
+// configuration we build first looks at the user's font folders without opening anything (one stat per
+// entry) and leaves out of its font folders each folder that holds what is not a regular file (its other
+// subfolders stay), and quitting never waits for the lock without limit.
 namespace FontConfig {
 
 std::recursive_timed_mutex& mutex();
@@ -31,12 +32,13 @@ FcConfig* upToDate();
 // program's first load, before the platform's font database makes one without the rejections.
 void reinitialize();
 
-// Before a forced scan of a folder with the current configuration (FcDirCacheRead): looks again and
-// rejects, in the current configuration, what is not a regular file now.
-void rejectNonRegularFiles();
+// Whether the folder itself (not its subfolders) holds an entry that is neither a folder nor a regular
+// file: a forced scan of it (FcDirCacheRead) would wait for ever. Stats, never opens.
+bool holdsNonRegularFile(const QString& folder);
 
 // The files found in the user's font folders that are not regular files (FIFOs, sockets, devices, or
-// links to them), as the last configuration built rejected them; sorted. Readable without the lock.
+// links to them) when the last configuration was built, whose folders it left out; sorted. Readable
+// without the lock.
 QStringList nonRegularFiles();
 
 // Raised at every rebuild: answers derived from a configuration are stale once it moved on.

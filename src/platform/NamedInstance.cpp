@@ -1,7 +1,5 @@
 #include "platform/NamedInstance.h"
 
-#include "platform/FontFace.h"
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
@@ -12,19 +10,18 @@
 
 namespace NamedInstance {
 
-namespace {
-
-}  // namespace
+void VariationsRelease::operator()(FT_MM_Var* variations) const
+{
+    if (variations)
+        FT_Done_MM_Var(library, variations);
+}
 
 Variations variationsOf(FT_Face face)
 {
     FT_MM_Var* mm = nullptr;
     if (!face || !FT_HAS_MULTIPLE_MASTERS(face) || FT_Get_MM_Var(face, &mm) != 0)
         mm = nullptr;
-    return Variations(mm, [](FT_MM_Var* var) {
-        if (var)
-            FT_Done_MM_Var(FontFace::threadLibrary(), var);
-    });
+    return Variations(mm, VariationsRelease { face && face->glyph ? face->glyph->library : nullptr });
 }
 
 namespace {

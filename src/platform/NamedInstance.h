@@ -4,6 +4,7 @@
 #include <vector>
 
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_MM_Var_ FT_MM_Var;
 typedef signed long FT_Fixed;
 
@@ -16,9 +17,13 @@ typedef signed long FT_Fixed;
 // inside, and setting an instance sets them explicitly.
 namespace NamedInstance {
 
-// The face's variations (FT_Get_MM_Var), released with the calling thread's FreeType library; null for
-// a face without variations.
-using Variations = std::unique_ptr<FT_MM_Var, void (*)(FT_MM_Var*)>;
+// The face's variations (FT_Get_MM_Var), released with the face's own FreeType library (the renderer's
+// faces have libraries of their own); null for a face without variations.
+struct VariationsRelease {
+    FT_Library library = nullptr;
+    void operator()(FT_MM_Var* variations) const;
+};
+using Variations = std::unique_ptr<FT_MM_Var, VariationsRelease>;
 Variations variationsOf(FT_Face face);
 
 // The design coordinates (16.16) of instance n (1-based, as in a face index) of the face's variations,

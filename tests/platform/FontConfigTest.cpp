@@ -30,14 +30,16 @@ bool lists(const QString& postScriptName)
 
 // fontconfig opens every file of its folders, and opening a FIFO waits for a writer: one in the user's
 // font folder held every configuration build (and fc-list) for ever.
-TEST(FontConfig, mendedFifoInTheUserFontFoldersIsRejectedUnopenedAndNamed)
+TEST(FontConfig, mendedFifoInTheUserFontFoldersIsLeftOutUnopenedAndNamed)
 {
     Sandbox sandbox;
     const QString fonts = Paths::userFontsFolder();
     const QString legacy = Paths::legacyUserFontsFolder() + QStringLiteral("/deep");
-    QDir().mkpath(fonts);
+    QDir().mkpath(fonts + QStringLiteral("/Famille"));
     QDir().mkpath(legacy);
-    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/plain-regular.ttf"));
+    // Beside a FIFO, a font is left out with its folder; in a subfolder, it is listed.
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));
     const QStringList fifos { fonts + QStringLiteral("/x.ttf"), legacy + QStringLiteral("/y.otf") };
     for (const QString& fifo : fifos)
         ASSERT_TRUE(makeFifo(fifo));
@@ -49,6 +51,7 @@ TEST(FontConfig, mendedFifoInTheUserFontFoldersIsRejectedUnopenedAndNamed)
     EXPECT_EQ(FontConfig::nonRegularFiles(), (QStringList { legacy + QStringLiteral("/y.otf"), fifos.at(0), fonts + QStringLiteral("/z.ttf") }));
     EXPECT_TRUE(endsWithoutWaiting(fifos.at(0), [] { FontConfig::refreshFolder(Paths::userFontsFolder()); }));
     EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixture-Regular")));
+    EXPECT_FALSE(lists(QStringLiteral("GlyphoraFixed-Regular")));
 
     // Gone again: nothing to name.
     for (const QString& path : fifos + QStringList { fonts + QStringLiteral("/z.ttf") })
@@ -56,6 +59,7 @@ TEST(FontConfig, mendedFifoInTheUserFontFoldersIsRejectedUnopenedAndNamed)
     FontConfig::reinitialize();
     EXPECT_TRUE(FontConfig::nonRegularFiles().isEmpty());
     EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixture-Regular")));
+    EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixed-Regular")));
 }
 
 // A fontconfig call that never returns (a FIFO in a folder that cannot be rejected) held the quit for
