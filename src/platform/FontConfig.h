@@ -14,12 +14,12 @@ typedef struct _FcStrList FcStrList;
 // A rebuild of the current configuration (fonts added or removed in a scanned folder) forgets the files
 // added for this process only, so rebuild hooks put them back before anyone else sees the new config.
 //
-// fontconfig opens every file of its folders to read it, and opening a FIFO waits for a writer: one named
+// fontconfig opens every file of a folder it reads, before any rule of its configuration could reject
+// one (a <rejectfont> glob applies to what was read), and opening a FIFO waits for a writer: one named
 // x.ttf in the user's font folder would hold fontconfig (and everything waiting for this lock) for ever.
-// fontconfig reads a folder's files before any rule of its configuration could reject one. So every
-// configuration we build first looks at the user's font folders without opening anything (one stat per
-// entry) and leaves out of its font folders each folder that holds what is not a regular file (its other
-// subfolders stay), and quitting never waits for the lock without limit.
+// So every configuration we build first looks at the user's font folders without opening anything (one
+// stat per entry) and leaves out of its font folders each folder that holds what is not a regular file
+// (its other subfolders stay), and quitting never waits for the lock without limit.
 namespace FontConfig {
 
 std::recursive_timed_mutex& mutex();
@@ -29,7 +29,7 @@ std::recursive_timed_mutex& mutex();
 FcConfig* upToDate();
 
 // Rebuilds the current configuration now (after we changed a scanned folder ourselves). Also the
-// program's first load, before the platform's font database makes one without the rejections.
+// program's first load, before the platform's font database makes one that reads every folder.
 void reinitialize();
 
 // Whether the folder itself (not its subfolders) holds an entry that is neither a folder nor a regular
