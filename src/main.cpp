@@ -1,3 +1,4 @@
+#include "platform/FontConfig.h"
 #include "platform/Localization.h"
 #include "platform/MemoryRelease.h"
 #include "platform/Paths.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     // can honour it.
     QuitSignals::catchEarly();
     MemoryRelease::limitHeaps();
+    // The program's own fontconfig configuration, made before the platform's font database would make one
+    // that opens every file of the font folders: a FIFO there would hold the window for ever.
+    FontConfig::reinitialize();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);

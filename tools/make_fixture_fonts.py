@@ -561,6 +561,44 @@ def variable_unnamed_instances():
     return font
 
 
+def slanting_deltas(glyph, glyf, degrees):
+    """Deltas that shear a glyph by this many degrees, leaning right for a positive angle."""
+    coordinates, _, _ = glyph.getCoordinates(glyf)
+    if not coordinates:
+        return None
+    shear = math.tan(math.radians(degrees))
+    return [(round(y * shear), 0) for _, y in coordinates] + [(0, 0)] * 4
+
+
+def variable_slanted_instances():
+    """A variable face with one slnt axis, -12 to 0 (default 0), and two named instances as the
+    OpenType convention places them: Regular at slnt 0 and Italic at slnt -12 (outlines leaning
+    12 degrees to the right). The default tables are those of the upright face."""
+    fb = build_face("Glyphora Slanted", "Regular", "GlyphoraSlanted-Regular",
+                    capital_i_shape=plain_i(100))
+    font = fb.font
+    fb.setupFvar(
+        axes=[("slnt", -12, 0, 0, "Slant")],
+        instances=[dict(location={"slnt": 0}, stylename="Regular", postscriptfontname="GlyphoraSlanted-Regular"),
+                   dict(location={"slnt": -12}, stylename="Italic", postscriptfontname="GlyphoraSlanted-Italic")],
+    )
+    font["name"].setName("GlyphoraSlanted", 25, 3, 1, 0x409)
+    glyf = font["glyf"]
+    variations = {}
+    for name in font.getGlyphOrder():
+        slanted = slanting_deltas(glyf[name], glyf, 12)
+        variations[name] = [] if slanted is None else [TupleVariation({"slnt": (-1.0, -1.0, 0.0)}, slanted)]
+    fb.setupGvar(variations)
+    keep_windows_names_only(font)
+    return font
+
+
+def ps_name_non_ascii():
+    """A PostScript name with a letter outside ASCII, against the OpenType rules but found in the
+    wild: FreeType gives no name for it; fontconfig and other programs list the face."""
+    return build_face("Éclat Didone", "Regular", "ÉclatDidone-Regular").font
+
+
 def collection_four():
     faces = [("Light", 300), ("Regular", 400), ("Bold", 700), ("Black", 900)]
     ttc = TTCollection()
@@ -661,6 +699,8 @@ EXTRA_FIXTURES = {
     "opentype-features.ttf": opentype_features,
     "variable-weight-width.ttf": variable_weight_width,
     "variable-unnamed-instances.ttf": variable_unnamed_instances,
+    "variable-slanted-instances.ttf": variable_slanted_instances,
+    "ps-name-non-ascii.ttf": ps_name_non_ascii,
     "collection-four.ttc": collection_four,
     "plain-regular-v2.ttf": plain_regular_v2,
     "plain-regular-renamed-v2.ttf": plain_regular_renamed_v2,

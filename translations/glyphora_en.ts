@@ -545,6 +545,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>Analysing %n styles…</numerusform>
         </translation>
     </message>
+    <message>
+        <source>« %1 » n&apos;est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.</source>
+        <translation>“%1” is not a regular file: its folder is left out so that the fonts load.</translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>

@@ -620,6 +620,9 @@ private:
     // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
     FontIndexStore* writableStore();
     void postStartupNotice();
+    // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
+    // out of fontconfig's reading); said again only when what was found changes.
+    void noticeNonRegularFontFiles();
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;
@@ -784,6 +787,7 @@ private:
     // What the last load said of the user lists it could not read, taken back by a load that reads them.
     std::optional<Notice> m_listsNotice;
     Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
+    QStringList m_noticedNonRegularFiles;
     QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;
     std::optional<QString> m_scrollTarget;

@@ -321,6 +321,7 @@ void AppState::finishLoad()
     setIsBuildingIndex(false);
     setIsIndexing(false);
     postStartupNotice();
+    noticeNonRegularFontFiles();
 }
 
 void AppState::postStartupNotice()

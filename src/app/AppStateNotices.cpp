@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include "platform/FontConfig.h"
+
 #include <QPointer>
 
 using namespace std::chrono_literals;
@@ -51,4 +53,17 @@ void AppState::scheduleFeedbackDismiss()
         self->m_feedbackTask = 0;
         self->setApplyFeedback(std::nullopt);
     });
+}
+
+void AppState::noticeNonRegularFontFiles()
+{
+    const QStringList found = FontConfig::nonRegularFiles();
+    if (found == m_noticedNonRegularFiles)
+        return;
+    m_noticedNonRegularFiles = found;
+    if (found.isEmpty())
+        return;
+    setNotice(Notice { tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.")
+                           .arg(found.first()),
+        true });
 }

@@ -169,6 +169,7 @@ QCoro::Task<> AppState::refreshRegisteredFonts()
     const RegistryScan scan = co_await scanning;
     if (!self)
         co_return;
+    noticeNonRegularFontFiles();
 
     QSet<QString> changedNames;
     for (const FontRecord& record : scan.changed)

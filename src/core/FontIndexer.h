@@ -30,7 +30,7 @@ inline constexpr qint64 kProgressInterval = 128;
 
 // Raised whenever extraction changes what a record holds: records stored by another revision are made
 // again, never taken over.
-inline constexpr int kRevision = 1;
+inline constexpr int kRevision = 2;
 
 // Records of an earlier build by PostScript name (NFC). A build takes one over, instead of reading its
 // face again, when the face's file has the same path, size and modification time as the record says.

@@ -13,16 +13,33 @@ typedef struct _FcStrList FcStrList;
 // fontconfig is not thread-safe across configuration rebuilds: every call into it holds this lock.
 // A rebuild of the current configuration (fonts added or removed in a scanned folder) forgets the files
 // added for this process only, so rebuild hooks put them back before anyone else sees the new config.
+//
+// fontconfig opens every file of a folder it reads, before any rule of its configuration could reject
+// one (a <rejectfont> glob applies to what was read), and opening a FIFO waits for a writer: one named
+// x.ttf in the user's font folder would hold fontconfig (and everything waiting for this lock) for ever.
+// So every configuration we build first looks at the user's font folders without opening anything (one
+// stat per entry) and leaves out of its font folders each folder that holds what is not a regular file
+// (its other subfolders stay), and quitting never waits for the lock without limit.
 namespace FontConfig {
 
-std::recursive_mutex& mutex();
+std::recursive_timed_mutex& mutex();
 
 // The current configuration, rebuilt first when a scanned folder changed since it was built.
 // Call with mutex() held.
 FcConfig* upToDate();
 
-// Rebuilds the current configuration now (after we changed a scanned folder ourselves).
+// Rebuilds the current configuration now (after we changed a scanned folder ourselves). Also the
+// program's first load, before the platform's font database makes one that reads every folder.
 void reinitialize();
+
+// Whether the folder itself (not its subfolders) holds an entry that is neither a folder nor a regular
+// file: a forced scan of it (FcDirCacheRead) would wait for ever. Stats, never opens.
+bool holdsNonRegularFile(const QString& folder);
+
+// The files found in the user's font folders that are not regular files (FIFOs, sockets, devices, or
+// links to them) when the last configuration was built, whose folders it left out; sorted. Readable
+// without the lock.
+QStringList nonRegularFiles();
 
 // Raised at every rebuild: answers derived from a configuration are stale once it moved on.
 // Readable without the lock.
@@ -37,8 +54,14 @@ void refreshFolder(const QString& folder);
 // the process (the platform's font database destroys "its" configuration as the application goes), and
 // it is neither rebuilt nor changed again: upToDate() answers it as it is, reinitialize() and
 // refreshFolder() do nothing. A thread that still calls in never meets a destroyed configuration.
+// A fontconfig call that never returns keeps the lock: close() then waits a quarter of a second for it,
+// marks the close all the same and leaves the configuration as it is. isClosed() takes no lock.
 void close();
 bool isClosed();
+
+// For what runs after close() (the application's teardown): the lock, or a lock not owned when a
+// fontconfig call that never returned still holds it; what needs the lock is then left as it is.
+std::unique_lock<std::recursive_timed_mutex> lockAfterClose();
 
 // The texts of a fontconfig string list as paths, the list released; empty for no list.
 QStringList takePaths(FcStrList* list);

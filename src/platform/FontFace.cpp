@@ -1,10 +1,12 @@
 #include "platform/FontFace.h"
 
 #include "platform/FontNames.h"
+#include "platform/NamedInstance.h"
 #include "platform/RegularFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MULTIPLE_MASTERS_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -147,7 +149,14 @@ std::optional<FontFace> FontFace::open(const FaceLocation& location)
     FT_Face face = openFace(location.filePath, location.faceIndex, &stream);
     if (!face)
         return std::nullopt;
-    return FontFace(face, stream, location);
+    FontFace opened(face, stream, location);
+    if (const auto instance = static_cast<unsigned>(location.faceIndex >> 16); instance != 0) {
+        if (std::vector<FT_Fixed> coordinates = NamedInstance::correction(face, instance); !coordinates.empty()) {
+            opened.m_postScriptName = opened.postScriptName();
+            FT_Set_Var_Design_Coordinates(face, FT_UInt(coordinates.size()), coordinates.data());
+        }
+    }
+    return opened;
 }
 
 long FontFace::memberCount(const QString& filePath)
@@ -166,7 +175,8 @@ FontFace::FontFace(FT_Face face, FT_Stream stream, FaceLocation location)
 
 FontFace::FontFace(FontFace&& other) noexcept
     : m_face(std::exchange(other.m_face, nullptr)), m_stream(std::exchange(other.m_stream, nullptr)),
-      m_location(std::move(other.m_location)), m_nameTable(std::move(other.m_nameTable))
+      m_location(std::move(other.m_location)), m_postScriptName(std::move(other.m_postScriptName)),
+      m_nameTable(std::move(other.m_nameTable))
 {
 }
 
@@ -177,6 +187,7 @@ FontFace& FontFace::operator=(FontFace&& other) noexcept
         m_face = std::exchange(other.m_face, nullptr);
         m_stream = std::exchange(other.m_stream, nullptr);
         m_location = std::move(other.m_location);
+        m_postScriptName = std::move(other.m_postScriptName);
         m_nameTable = std::move(other.m_nameTable);
     }
     return *this;
@@ -185,6 +196,20 @@ FontFace& FontFace::operator=(FontFace&& other) noexcept
 FontFace::~FontFace() { release(m_face, m_stream); }
 
 bool FontFace::isSfnt() const { return FT_IS_SFNT(m_face); }
+
+QString FontFace::postScriptName() const
+{
+    if (m_postScriptName)
+        return *m_postScriptName;
+    if (const char* name = FT_Get_Postscript_Name(m_face))
+        return QString::fromLatin1(name);
+    // FreeType gives no name when the font's own holds a character outside printable ASCII
+    // ("ÉclatDidone-Regular"); fontconfig and other programs still list and use such a face, so its name
+    // is taken as the file gives it. An instance's own name is another record (its fvar entry says which).
+    if (m_location.namedInstance() == 0)
+        return name(FontNames::postScript).value_or(QString());
+    return {};
+}
 
 int FontFace::unitsPerEm() const
 {

@@ -12,7 +12,8 @@ typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct FT_StreamRec_* FT_Stream;
 
-// One face opened by FreeType from its file (a collection member or a named instance by its face index).
+// One face opened by FreeType from its file (a collection member or a named instance by its face index,
+// at the instance's true coordinates: see NamedInstance).
 // FreeType objects are never shared between threads: each thread has its own FT_Library and a FontFace
 // stays on the thread that opened it. Reading is lazy and cached (the name table is copied once).
 //
@@ -41,6 +42,10 @@ public:
 
     FT_Face handle() const { return m_face; }
     const FaceLocation& location() const { return m_location; }
+    // The PostScript name FreeType gives the face as opened, the one a named instance carries included
+    // (FT_Get_Postscript_Name answers a made-up name once an instance's coordinates were set right), else
+    // the name table's own as it is, even outside the OpenType rules; empty when it has none.
+    QString postScriptName() const;
     bool isSfnt() const;
 
     // From the head table, bitmap-only faces included.
@@ -70,5 +75,6 @@ private:
     FT_Face m_face = nullptr;
     FT_Stream m_stream = nullptr;
     FaceLocation m_location;
+    std::optional<QString> m_postScriptName;
     mutable std::optional<QByteArray> m_nameTable;
 };

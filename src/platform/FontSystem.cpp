@@ -3,6 +3,7 @@
 #include "platform/FontConfig.h"
 #include "platform/FontFace.h"
 #include "platform/FontNames.h"
+#include "platform/NamedInstance.h"
 #include "platform/Paths.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Text.h"
@@ -33,6 +34,9 @@ namespace FontSystem {
 
 namespace {
 
+// The slant trait above which a face counts as italic (a lean of 0.6°): the records' own rule.
+constexpr double kItalicSlant = 0.02;
+
 // The longest PostScript name the platform and the OpenType name table allow.
 constexpr qsizetype kMaximumPostScriptName = 63;
 
@@ -52,6 +56,7 @@ struct InstanceCoordinates {
     std::optional<double> weight;  // wght
     std::optional<double> width;   // wdth, percent of normal
     std::optional<double> slant;   // slnt, degrees
+    std::optional<double> italic;  // ital, 0 upright … 1 italic
     std::optional<quint16> subfamilyNameId;
     std::optional<quint16> postScriptNameId;
 };
@@ -85,19 +90,6 @@ QString resolvedPath(const QString& path, const QString& linkFolder)
     return info.isSymLink() ? info.symLinkTarget() : path;
 }
 
-using MMVarPointer = std::unique_ptr<FT_MM_Var, void (*)(FT_MM_Var*)>;
-
-MMVarPointer variations(const FontFace& face)
-{
-    FT_MM_Var* mm = nullptr;
-    if (!FT_HAS_MULTIPLE_MASTERS(face.handle()) || FT_Get_MM_Var(face.handle(), &mm) != 0)
-        mm = nullptr;
-    return MMVarPointer(mm, [](FT_MM_Var* var) {
-        if (var)
-            FT_Done_MM_Var(FontFace::threadLibrary(), var);
-    });
-}
-
 QList<FontDescriptor::VariationAxis> axesOf(const FontFace& face, const FT_MM_Var& mm)
 {
     QList<FontDescriptor::VariationAxis> axes;
@@ -127,12 +119,14 @@ InstanceCoordinates coordinatesOf(const FT_MM_Var& mm, FT_UInt instance)
     // 0xFFFF: the instance names no PostScript name of its own.
     if (style.psid != 0xFFFF)
         coordinates.postScriptNameId = static_cast<quint16>(style.psid);
-    for (FT_UInt i = 0; i < mm.num_axis; ++i) {
-        const double value = style.coords[i] / 65536.0;
+    const std::vector<FT_Fixed> design = NamedInstance::designCoordinates(mm, instance + 1);
+    for (FT_UInt i = 0; i < design.size(); ++i) {
+        const double value = design[i] / 65536.0;
         switch (mm.axis[i].tag) {
         case FT_MAKE_TAG('w', 'g', 'h', 't'): coordinates.weight = value; break;
         case FT_MAKE_TAG('w', 'd', 't', 'h'): coordinates.width = value; break;
         case FT_MAKE_TAG('s', 'l', 'n', 't'): coordinates.slant = value; break;
+        case FT_MAKE_TAG('i', 't', 'a', 'l'): coordinates.italic = value; break;
         default: break;
         }
     }
@@ -144,8 +138,7 @@ FontDescriptor describe(const FontFace& face, const QString& filePath, const Ins
 {
     FT_Face ft = face.handle();
     FontDescriptor descriptor;
-    if (const char* name = FT_Get_Postscript_Name(ft))
-        descriptor.postScriptName = QString::fromLatin1(name);
+    descriptor.postScriptName = face.postScriptName();
     descriptor.family = face.name(FontNames::typographicFamily);
     if (!descriptor.family)
         descriptor.family = face.name(FontNames::family);
@@ -211,7 +204,12 @@ FontDescriptor describe(const FontFace& face, const QString& filePath, const Ins
     descriptor.slant = slantTrait(italicAngle);
 
     quint32 traits = 0;
-    if ((os2 && (os2->fsSelection & 0x1)) || macItalic)
+    bool italic = (os2 && (os2->fsSelection & 0x1)) || macItalic;
+    // The tables are those of the default outlines: an instance that sets its slope says itself whether it
+    // is italic, by its ital axis or by leaning forward (a negative slnt, as an italic angle).
+    if (instance && (instance->italic || instance->slant))
+        italic = instance->italic.value_or(0) >= 0.5 || slantTrait(instance->slant.value_or(0)) > kItalicSlant;
+    if (italic)
         traits |= SymbolicTraits::italic;
     if (bold)
         traits |= SymbolicTraits::bold;
@@ -246,7 +244,7 @@ QList<FontDescriptor> facesOf(const QString& filePath, long collectionIndex)
     const std::optional<FontFace> face = FontFace::open({filePath, collectionIndex});
     if (!face || !face->isSfnt())
         return faces;
-    const MMVarPointer mm = variations(*face);
+    const NamedInstance::Variations mm = NamedInstance::variationsOf(face->handle());
     if (!mm)
         return {describe(*face, filePath, nullptr, std::nullopt)};
 

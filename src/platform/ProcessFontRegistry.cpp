@@ -207,7 +207,13 @@ ProcessFontRegistry::~ProcessFontRegistry()
 {
     std::vector<State::Entry> entries;
     {
-        std::lock_guard guard(FontConfig::mutex());
+        const auto guard = FontConfig::lockAfterClose();
+        // At quit, a fontconfig call that never returned holds the lock, and a rebuild hook may still read
+        // the state when it does: the state stays, as the process ends.
+        if (!guard.owns_lock()) {
+            new std::shared_ptr<State>(m_state);
+            return;
+        }
         std::erase(liveStates(), m_state.get());
         entries = std::exchange(m_state->entries, {});
         m_state->byPath.clear();

@@ -113,7 +113,8 @@ void refreshFontconfig(const QSet<QString>& touched, bool createdFolders)
     if (createdFolders)
         folders << QDir::cleanPath(Paths::activationLinkFolder()) << QDir::cleanPath(Paths::userFontsFolder());
     for (const QString& folder : folders) {
-        if (!QFileInfo(folder).isDir())
+        // Read by force, a FIFO in it would hold fontconfig for ever: the rebuild below leaves it out.
+        if (!QFileInfo(folder).isDir() || FontConfig::holdsNonRegularFile(folder))
             continue;
         const QByteArray encoded = QFile::encodeName(folder);
         if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, config))

@@ -1,6 +1,7 @@
 #include "render/FaceRenderer.h"
 
 #include "platform/MemoryRelease.h"
+#include "platform/NamedInstance.h"
 #include "platform/RegularFile.h"
 #include "render/CharacterFallback.h"
 #include "render/TextLayout.h"
@@ -321,7 +322,7 @@ bool applyVariations(OpenFace& open, int namedInstance, const FaceRenderer::Axis
         return false;
     if (open.variationsValid && open.appliedVariations == values)
         return false;
-    FT_Set_Named_Instance(open.face, static_cast<FT_UInt>(namedInstance));
+    NamedInstance::select(open.face, static_cast<unsigned>(namedInstance));
     if (!values.isEmpty()) {
         FT_MM_Var* mm = nullptr;
         if (FT_Get_MM_Var(open.face, &mm) == 0 && mm) {

@@ -235,8 +235,8 @@ std::optional<QList<float>> compute(const QString& postScriptName, const FaceLoc
     if (!opened)
         return std::nullopt;
     FT_Face face = opened->handle();
-    const char* openedName = FT_Get_Postscript_Name(face);
-    if (!openedName || QString::fromLatin1(openedName).compare(postScriptName, Qt::CaseInsensitive) != 0)
+    const QString openedName = opened->postScriptName();
+    if (openedName.isEmpty() || openedName.compare(postScriptName, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     if (opened->glyphCount() <= 0)
         return std::nullopt;

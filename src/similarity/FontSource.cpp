@@ -148,8 +148,8 @@ std::optional<FontSource::ThreadFace> FontSource::open() const
         if (found && found->isValid())
             opened = openFile(*found);
         // A face of another name is a stand-in for a font that is gone: never the candidate.
-        const char* name = opened ? FT_Get_Postscript_Name(opened->face) : nullptr;
-        if (!name || QString::fromLatin1(name).compare(m_record->postScriptName, Qt::CaseInsensitive) != 0) {
+        const QString name = opened ? opened->file->postScriptName() : QString();
+        if (name.isEmpty() || name.compare(m_record->postScriptName, Qt::CaseInsensitive) != 0) {
             m_check.store(Check::refused, std::memory_order_release);
             return std::nullopt;
         }

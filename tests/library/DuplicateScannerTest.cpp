@@ -443,6 +443,20 @@ TEST_F(DuplicateScan, readsEveryFaceNameAndTheFirstFacesFamilyStyleAndVersion)
     EXPECT_FALSE(DuplicateScanner::read(sandbox.path(QStringLiteral("missing.ttf"))));
 }
 
+// A PostScript name with a letter outside ASCII ("ÉclatDidone-Regular") came out empty, and the scan
+// listed its file among the unreadable ones.
+TEST_F(DuplicateScan, mendedNonAsciiPostScriptNameIsReadNotUnreadable)
+{
+    const QString folder = sandbox.copyFixtures(QStringLiteral("outside"), { QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
+    const std::optional<FileEntry> entry = DuplicateScanner::read(folder + QStringLiteral("/ps-name-non-ascii.ttf"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->postScriptNames, QStringList { QStringLiteral("ÉclatDidone-Regular") });
+    EXPECT_EQ(entry->family, QStringLiteral("Éclat Didone"));
+    const Report report = DuplicateScanner::scan(QStringList { folder });
+    EXPECT_EQ(report.scannedFiles, 1);
+    EXPECT_TRUE(report.broken.isEmpty());
+}
+
 // The list of folders used to be fixed at the first scan of the session: a folder made later (the first
 // Google Fonts install, a fonts folder) was searched only after a restart.
 TEST_F(DuplicateScan, searchesTheUserLocalManagedAndGoogleFoldersThatExistAtEachScan)

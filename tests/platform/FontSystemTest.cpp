@@ -275,6 +275,49 @@ TEST(FontSystem, namedInstancesWithoutPostScriptNamesAreNamedAsThePlatformNamesT
     EXPECT_EQ(FontSystem::descriptorsOfFile(file).size(), 3);
 }
 
+// Debian 12's FreeType reads a named instance's negative slnt as a large positive number (−12 as 65524):
+// the italic instance of a slanted variable font came out with a slant of −1 and no italic bit. A
+// PostScript name holding a letter outside ASCII came out empty, which left the face out of the library.
+TEST(FontSystem, mendedNegativeSlantInstancesAndNonAsciiPostScriptNamesAreReadAsTheFileGivesThem)
+{
+    Sandbox sandbox;
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Polices"),
+        { QStringLiteral("../fonts-extra/variable-slanted-instances.ttf"), QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
+    sandbox.setFontFolders({ folder });
+    const QHash<QString, FontDescriptor> faces = byName(FontSystem::availableDescriptors(true));
+
+    const struct {
+        const char* postScriptName;
+        const char* file;
+        long faceIndex;
+        const char* family;
+        const char* style;
+        double slant;
+        quint32 traits;
+    } cases[] = {
+        { "GlyphoraSlanted-Regular", "variable-slanted-instances.ttf", 0x10000, "Glyphora Slanted", "Regular", 0, 0 },
+        { "GlyphoraSlanted-Italic", "variable-slanted-instances.ttf", 0x20000, "Glyphora Slanted", "Italic", 0.4, 0x1 },
+        { "ÉclatDidone-Regular", "ps-name-non-ascii.ttf", 0, "Éclat Didone", "Regular", 0, 0 },
+    };
+    EXPECT_EQ(faces.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.postScriptName);
+        const QString name = QString::fromUtf8(c.postScriptName);
+        ASSERT_TRUE(faces.contains(name));
+        const FontDescriptor& face = faces[name];
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.file);
+        EXPECT_EQ(face.location, (FaceLocation { path, c.faceIndex }));
+        EXPECT_EQ(face.family, QString::fromUtf8(c.family));
+        EXPECT_EQ(face.style, QString::fromUtf8(c.style));
+        EXPECT_NEAR(face.slant, c.slant, 1e-9);
+        EXPECT_EQ(face.symbolicTraits, c.traits);
+        // The same faces, file by file, as the duplicate scan reads them.
+        const QList<FontDescriptor> ofItsFile = FontSystem::descriptorsOfFile(path);
+        EXPECT_TRUE(std::any_of(ofItsFile.begin(), ofItsFile.end(),
+            [&](const FontDescriptor& d) { return d.postScriptName == name && d.slant == face.slant; }));
+    }
+}
+
 TEST(FontSystem, instanceNamesKeepLettersAndDigitsAndStayWithinSixtyThreeCharacters)
 {
     const QString longStyle = QStringLiteral("Extra Condensed Semi Bold Italic Display Optical Size Fourteen");

@@ -3,6 +3,7 @@
 //   quit_probe quit <ms>      through the application's quit, as the File menu's command does
 //   quit_probe sigterm <ms>   by a SIGTERM to itself, as the desktop sends at logout
 // The exit status is the program's own: 0 after a clean quit.
+#include "platform/FontConfig.h"
 #include "platform/QuitSignals.h"
 #include "platform/Settings.h"
 #include "platform/WorkPools.h"
@@ -16,6 +17,9 @@
 int main(int argc, char** argv)
 {
     QuitSignals::catchEarly();
+    // The program's own fontconfig configuration, made before the platform's font database would make one
+    // that opens every file of the font folders: a FIFO there would hold the window for ever.
+    FontConfig::reinitialize();
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3)

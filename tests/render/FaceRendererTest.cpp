@@ -218,6 +218,43 @@ TEST(FaceRenderer, namedInstancesAndCoordinatesChangeTheInk)
     EXPECT_EQ(renderer.render(request(light, text, 42)).image, fresh.render(request(light, text, 42)).image);
 }
 
+namespace {
+
+// How far the ink's top row sits right of its bottom row, in pixels (the mean column of each): a stem
+// leaning forward gives a positive lean.
+double lean(const QImage& image)
+{
+    std::vector<double> centres;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        double weight = 0, sum = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            weight += qAlpha(row[x]);
+            sum += double(qAlpha(row[x])) * x;
+        }
+        if (weight > 0)
+            centres.push_back(sum / weight);
+    }
+    return centres.size() < 2 ? 0 : centres.front() - centres.back();
+}
+
+} // namespace
+
+// The italic instance of a variable font at slnt −12 was drawn upright: Debian 12's FreeType selects a
+// named instance at its coordinates read unsigned, and −12 became the axis end, 0.
+TEST(FaceRenderer, mendedItalicInstanceAtANegativeSlantLeansAsItsOutlinesSay)
+{
+    FaceRenderer renderer;
+    const QString file = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/variable-slanted-instances.ttf");
+    const double upright = lean(renderer.render(request({ file, 0x10000 }, QStringLiteral("I"), 100)).image);
+    const double italic = lean(renderer.render(request({ file, 0x20000 }, QStringLiteral("I"), 100)).image);
+    const double reference = lean(renderer.render(request(fixture("plain-italic.ttf"), QStringLiteral("I"), 100)).image);
+    EXPECT_NEAR(upright, 0, 1);
+    // 70 px of stem leaning 12°: about 15 px, as the static italic face of the same angle.
+    EXPECT_GT(italic, 10);
+    EXPECT_NEAR(italic, reference, 2);
+}
+
 TEST(FaceRenderer, unopenableFacesFallBackToTheDefaultFontSilently)
 {
     const int id = QFontDatabase::addApplicationFont(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));

@@ -1,5 +1,7 @@
 // The face inspector's facts as plain values: the rows of its sections, the licence link, which optional
 // sections show, and which content the inspector column chooses.
+#include "core/FontIndexer.h"
+#include "platform/FontSystem.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/InspectorView.h"
 
@@ -61,6 +63,40 @@ FontRecord metricsFace(double xHeight, double capHeight, double slant)
     face.slant = slant;
     face.glyphCount = 1234;
     return face;
+}
+
+// The italic instance of a variable font at slnt −12 read "Inclinaison −30.0°" and had no italic badge:
+// Debian 12's FreeType gives the instance's −12 as 65524.
+TEST(InspectorSections, mendedItalicInstanceAtANegativeSlantShowsItsOwnSlantAndBadge)
+{
+    Sandbox sandbox;
+    const QString file = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/variable-slanted-instances.ttf");
+    QHash<QString, FontRecord> faces;
+    for (const FontDescriptor& descriptor : FontSystem::descriptorsOfFile(file)) {
+        if (std::optional<FontRecord> record = FontIndexer::extract(descriptor))
+            faces.insert(record->postScriptName, *record);
+    }
+    ASSERT_EQ(faces.size(), 2);
+    using Trait = InspectorSections::Trait;
+    const struct {
+        const char* postScriptName;
+        std::optional<QString> slant;
+        QList<Trait> traits;
+    } cases[] = {
+        { "GlyphoraSlanted-Regular", std::nullopt, { Trait::variable } },
+        { "GlyphoraSlanted-Italic", QStringLiteral("12.0°"), { Trait::variable, Trait::italic } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.postScriptName);
+        const FontRecord& face = faces[QString::fromLatin1(c.postScriptName)];
+        std::optional<QString> slant;
+        for (const ShownRow& row : shown(InspectorSections::metrics(face))) {
+            if (row.label == QStringLiteral("Inclinaison"))
+                slant = row.value;
+        }
+        EXPECT_EQ(slant, c.slant);
+        EXPECT_EQ(InspectorSections::traits(face), c.traits);
+    }
 }
 
 TEST(InspectorSections, rowsReadTheSameUnderAFrenchCLocale)

@@ -1,0 +1,76 @@
+#include "platform/FontConfig.h"
+#include "platform/Paths.h"
+
+#include "FifoReads.h"
+#include "LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoro/QCoroTask>
+
+#include <QDir>
+#include <QFile>
+
+using library_test::namesWithFaces;
+using library_test::StateFixture;
+
+// Two kinds of faces fontconfig lists were missing or wrong in the library: the italic instance of a
+// variable font at slnt −12 came out upright (not italic, sorted before its Regular), and a face whose
+// PostScript name holds a letter outside ASCII was left out.
+TEST(AppStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOther)
+{
+    StateFixture fixture;
+    const QString folder = fixture.sandbox.copyFixtures(QStringLiteral("Polices"),
+        { QStringLiteral("plain-regular.ttf"), QStringLiteral("../fonts-extra/variable-slanted-instances.ttf"),
+            QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
+    fixture.sandbox.setFontFolders({ folder });
+    auto state = fixture.make();
+    QCoro::waitFor(state->load());
+
+    const QList<FontFamily>& families = state->families();
+    const auto slanted = std::find_if(families.begin(), families.end(),
+        [](const FontFamily& family) { return family.name == QStringLiteral("Glyphora Slanted"); });
+    ASSERT_NE(slanted, families.end());
+    const QList<FontRecord> faces = slanted->sortedFaces();
+    EXPECT_EQ(namesWithFaces({ FontFamily { slanted->name, faces } }),
+        QStringList { QStringLiteral("Glyphora Slanted: GlyphoraSlanted-Regular, GlyphoraSlanted-Italic") });
+    ASSERT_EQ(faces.size(), 2);
+    EXPECT_FALSE(faces.at(0).isItalic);
+    EXPECT_EQ(faces.at(0).slant, 0);
+    EXPECT_TRUE(faces.at(1).isItalic);
+    EXPECT_NEAR(faces.at(1).slant, 0.4, 1e-9);
+    EXPECT_EQ(faces.at(1).symbolicTraits & SymbolicTraits::italic, SymbolicTraits::italic);
+    EXPECT_EQ(slanted->representative().postScriptName, QStringLiteral("GlyphoraSlanted-Regular"));
+    EXPECT_TRUE(namesWithFaces(families).contains(QStringLiteral("Éclat Didone: ÉclatDidone-Regular")));
+
+    // "Italiques seules": the family with its italic instance alone.
+    Filters italics;
+    italics.onlyItalic = true;
+    state->setFilters(italics);
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies()),
+        QStringList { QStringLiteral("Glyphora Slanted: GlyphoraSlanted-Italic") });
+}
+
+// A FIFO named like a font in the user's font folder held fontconfig, which opens every file of the
+// folders it reads, and the start with it, for ever. Its folder is left out of fontconfig's reading and
+// the FIFO named in a notice; the fonts of the subfolders load.
+TEST(AppStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLoads)
+{
+    StateFixture fixture;
+    const QString fonts = Paths::userFontsFolder();
+    QDir().mkpath(fonts + QStringLiteral("/Famille"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
+    const QString fifo = fonts + QStringLiteral("/x.ttf");
+    ASSERT_TRUE(makeFifo(fifo));
+
+    // As the program starts: its configuration first (before the mend it never ended), then the load.
+    ASSERT_TRUE(endsWithoutWaiting(fifo, [] { FontConfig::reinitialize(); }));
+    auto state = fixture.make();
+    QCoro::waitFor(state->load());
+
+    EXPECT_EQ(namesWithFaces(state->families()), QStringList { QStringLiteral("Glyphora Fixture: GlyphoraFixture-Regular") });
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_EQ(state->notice()->text,
+        QStringLiteral("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.").arg(fifo));
+}
