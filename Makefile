@@ -54,7 +54,8 @@ install: build
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer, in their own build folder. Any report
 # fails the test. Leak detection is off: fontconfig and FreeType keep their caches until exit. The test
-# programs also run while building (to list their tests), so the options hold for the build too.
+# programs also run while building (to list their tests), so the options hold for the build too. Assertions
+# stay on in a build with -fsanitize (CMakeLists.txt), so the main-thread contracts are checked here.
 SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 

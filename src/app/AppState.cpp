@@ -9,6 +9,7 @@
 #include "library/FolderLibrary.h"
 #include "platform/LinuxDesktopOpener.h"
 #include "platform/LinuxHostScriptRunner.h"
+#include "platform/MainThread.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/RegisteredFontsNotifier.h"
@@ -56,6 +57,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_hostBridge(std::make_unique<HostBridge>(*m_hostApps, *m_appleEvents, *m_scheduler,
           dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (dependencies.desktop) {
         m_desktop = dependencies.desktop;
     } else {

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "platform/ImageFiles.h"
+#include "platform/Scheduler.h"
 #include "platform/Settings.h"
 #include "platform/TesseractRecognizer.h"
 #include "platform/WebAddresses.h"
@@ -83,6 +84,7 @@ IdentifySession::IdentifySession(AppState& state, Settings& settings, Services s
     , m_recognizer(services.recognizer)
     , m_workPool(services.workPool ? services.workPool : &WorkPools::userInitiated())
     , m_matchPool(services.matchPool ? services.matchPool : &ImageIdentify::pool())
+    , m_scheduler(services.scheduler ? services.scheduler : &realScheduler())
     , m_searchGoogle(settings.boolean(QLatin1String(kSearchGoogleKey)).value_or(false))
 {
     if (!m_recognizer)
@@ -223,10 +225,17 @@ void IdentifySession::start(std::optional<QImage> image, std::optional<ImageIden
         outcome.reading = std::move(reading);
         return outcome;
     });
+    // Work that ended before it is awaited resumes the coroutine inside this call; the scheduler takes the
+    // outcome to a later turn, so what the caller sees right after starting does not depend on the machine.
     [](QPointer<IdentifySession> self, quint64 generation, QFuture<Outcome> work) -> QCoro::Task<> {
         Outcome outcome = co_await work;
-        if (self)
-            self->finish(generation, std::move(outcome));
+        if (!self)
+            co_return;
+        self->m_scheduler->schedule(std::chrono::milliseconds(0),
+            [self, generation, outcome = std::move(outcome)]() mutable {
+                if (self)
+                    self->finish(generation, std::move(outcome));
+            });
     }(QPointer<IdentifySession>(this), generation, std::move(work));
 }
 

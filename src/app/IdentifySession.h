@@ -13,6 +13,7 @@
 
 class AppState;
 class QThreadPool;
+class Scheduler;
 class Settings;
 class TextRecognizer;
 
@@ -23,6 +24,8 @@ class TextRecognizer;
 // Reading and comparing run in one background task per analysis; the main thread never waits for them.
 // Each analysis and each re-match takes a new generation number, and only the latest one publishes its
 // result and its progress: a slow first image can never show beside a second image pasted after it.
+// The result is published by the scheduler, never inside the call that started the work: however soon
+// the work ends, whoever starts an analysis sees it working until a later turn of the event loop.
 class IdentifySession : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool searchGoogle READ searchGoogle WRITE setSearchGoogle NOTIFY searchGoogleChanged)
@@ -38,11 +41,13 @@ public:
     enum class Content { drop, working, results };
 
     // What the session works with; each absent entry takes the program's own: Tesseract, the
-    // user-initiated pool for the background task, the identification pool for the comparison.
+    // user-initiated pool for the background task, the identification pool for the comparison, the
+    // real scheduler for publishing results.
     struct Services {
         std::shared_ptr<TextRecognizer> recognizer;
         QThreadPool* workPool = nullptr;
         QThreadPool* matchPool = nullptr;
+        Scheduler* scheduler = nullptr;
     };
 
     IdentifySession(AppState& state, Settings& settings, QObject* parent = nullptr);
@@ -126,6 +131,7 @@ private:
     std::shared_ptr<TextRecognizer> m_recognizer;
     QThreadPool* m_workPool;
     QThreadPool* m_matchPool;
+    Scheduler* m_scheduler;
     bool m_searchGoogle = false;
     std::optional<QImage> m_image;
     std::optional<ImageIdentify::Reading> m_reading;

@@ -1,6 +1,7 @@
 #include "app/UpdateController.h"
 
 #include "platform/Cancellation.h"
+#include "platform/MainThread.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Settings.h"
 
@@ -48,6 +49,7 @@ bool UpdateController::automaticallyChecksForUpdates() const
 
 void UpdateController::setAutomaticallyChecksForUpdates(bool on)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     m_settings.setValue(QLatin1String(kAutomaticChecksKey), on);
     scheduleAutomaticCheck();
 }
@@ -65,6 +67,7 @@ std::optional<QDateTime> UpdateController::lastUpdateCheckDate() const
 
 void UpdateController::checkForUpdates()
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     startCheck(true);
 }
 

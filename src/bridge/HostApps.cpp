@@ -1,5 +1,7 @@
 #include "bridge/HostApps.h"
 
+#include "platform/MainThread.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -7,6 +9,7 @@ HostApps::HostApps(Workspace& workspace, QObject* parent)
     : QObject(parent)
     , m_workspace(workspace)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
 }
 
 std::optional<QString> HostApps::applicationURL(HostApp host) const
@@ -58,6 +61,7 @@ std::optional<QString> HostApps::resolvePythonURL(HostApp host) const
 
 std::optional<QIcon> HostApps::appIcon(HostApp host)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     const auto cached = m_iconCache.constFind(host);
     if (cached != m_iconCache.constEnd())
         return cached.value();
@@ -71,6 +75,7 @@ std::optional<QIcon> HostApps::appIcon(HostApp host)
 
 void HostApps::startTrackingActivity()
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (m_tracking)
         return;
     m_tracking = true;
@@ -93,6 +98,7 @@ void HostApps::noteActivated(const Workspace::Application& application)
 
 std::optional<HostApp> HostApps::frontmostByWindow() const
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     const qint64 ownPid = m_workspace.ownPid();
     QHash<qint64, std::optional<HostApp>> hostByPid;
     for (const Workspace::Window& window : m_workspace.windows()) {
@@ -114,6 +120,7 @@ std::optional<HostApp> HostApps::frontmostByWindow() const
 
 std::optional<HostApp> HostApps::bestRunning() const
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (const auto front = m_workspace.frontmostApplication(); front && front->bundleID) {
         if (const auto host = HostApp::fromBundleID(*front->bundleID))
             return host;

@@ -1,6 +1,7 @@
 #include "bridge/MissingFontsWatcher.h"
 
 #include "bridge/HostBridge.h"
+#include "platform/MainThread.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
@@ -43,6 +44,7 @@ MissingFontsWatcher::MissingFontsWatcher(Workspace& workspace, AppleEventRunner&
     , m_scheduler(scheduler)
     , m_settings(settings)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
 }
 
 MissingFontsWatcher::~MissingFontsWatcher()
@@ -60,6 +62,7 @@ std::optional<HostApp> MissingFontsWatcher::hostOf(const std::optional<Workspace
 
 void MissingFontsWatcher::start(Handler handler)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     m_handler = std::move(handler);
     if (!m_observing) {
         m_observing = true;
@@ -148,6 +151,7 @@ QCoro::Task<std::optional<QSet<QString>>> MissingFontsWatcher::documentNames(Hos
 
 std::optional<QString> MissingFontsWatcher::usedFontsSource(HostApp host, const QStringList& documents) const
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     const auto path = m_bridge.scriptURL(host.scriptName() + QStringLiteral("-fonts"), QStringLiteral("jsx"));
     if (!path)
         return std::nullopt;

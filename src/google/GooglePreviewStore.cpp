@@ -1,6 +1,7 @@
 #include "google/GooglePreviewStore.h"
 
 #include "google/GoogleSubsets.h"
+#include "platform/MainThread.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -72,6 +73,7 @@ QString GooglePreviewStore::previewText(const GoogleFontFamily& family)
 
 void GooglePreviewStore::request(const GoogleFontFamily& family)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     const QString key = Text::nfc(family.family);
     if (m_descriptors.contains(key)) {
         markShown(key);
@@ -114,6 +116,7 @@ void GooglePreviewStore::markShown(const QString& key)
 
 void GooglePreviewStore::trim(qint64 budget)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     // The font shown last always stays: a view is about to take it.
     for (qsizetype i = 0; i + 1 < m_shownOrder.size() && m_heldBytes > budget;) {
         const auto it = m_descriptors.find(m_shownOrder.at(i));

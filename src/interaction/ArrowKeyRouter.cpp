@@ -1,5 +1,7 @@
 #include "interaction/ArrowKeyRouter.h"
 
+#include "platform/MainThread.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 
 ArrowKeyRouter& ArrowKeyRouter::shared()
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     // Parented to nothing: it outlives every window and is never deleted before the application.
     static ArrowKeyRouter* router = new ArrowKeyRouter;
     return *router;
@@ -22,6 +25,7 @@ ArrowKeyRouter& ArrowKeyRouter::shared()
 ArrowKeyRouter::ArrowKeyRouter(QObject* parent)
     : QObject(parent)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
 }
 
 ArrowKeyRouter::~ArrowKeyRouter()
@@ -32,6 +36,7 @@ ArrowKeyRouter::~ArrowKeyRouter()
 
 void ArrowKeyRouter::start(StepHandler handler)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     m_step = std::move(handler);
     if (m_installed)
         return;
@@ -41,6 +46,7 @@ void ArrowKeyRouter::start(StepHandler handler)
 
 void ArrowKeyRouter::registerWindow(QWidget* window)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (!window || isRegistered(window))
         return;
     m_windows.removeAll(QPointer<QWidget>());
@@ -49,6 +55,7 @@ void ArrowKeyRouter::registerWindow(QWidget* window)
 
 bool ArrowKeyRouter::isRegistered(const QWidget* window) const
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     return window
         && std::any_of(m_windows.cbegin(), m_windows.cend(), [&](const QPointer<QWidget>& w) { return w == window; });
 }

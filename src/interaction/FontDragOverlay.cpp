@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "bridge/DropTargetResolver.h"
 #include "interaction/FontDragData.h"
+#include "platform/MainThread.h"
 
 #include <QCoro/QCoroTask>
 
@@ -59,6 +60,7 @@ FontDragOverlay::FontDragOverlay(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     setObjectName(QStringLiteral("fontDragOverlay"));
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(false);
@@ -71,6 +73,7 @@ FontDragOverlay::FontDragOverlay(AppState& state, QWidget* parent)
 
 void FontDragOverlay::setFollowsParent(bool follows)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     m_followsParent = follows;
     if (follows && parentWidget())
         setGeometry(parentWidget()->rect());
@@ -136,6 +139,7 @@ QPixmap FontDragOverlay::dragImage(const FontRecord& record, const QPalette& pal
 
 std::optional<HostApp> FontDragOverlay::hostAt(QPoint global) const
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     const auto hit = DropTargetResolver::app(m_state.workspace(), rootPoint(global));
     if (!hit || !hit->bundleID)
         return std::nullopt;
@@ -144,6 +148,7 @@ std::optional<HostApp> FontDragOverlay::hostAt(QPoint global) const
 
 bool FontDragOverlay::followPointer(QPoint global)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (!m_data)
         return false;
     const bool overHost = hostAt(global).has_value();

@@ -1,5 +1,7 @@
 #include "interaction/HotKeyCenter.h"
 
+#include "platform/MainThread.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -111,6 +113,7 @@ KeyboardFacts keyboardFacts(xcb_connection_t* c, quint32 keysym)
 
 HotKeyCenter& HotKeyCenter::shared()
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     // Kept for the life of the process: the native event filter must outlive every event.
     static HotKeyCenter* const instance = new HotKeyCenter;
     return *instance;
@@ -147,6 +150,7 @@ quint16 HotKeyCenter::xModifiers(quint32 modifiers)
 
 void HotKeyCenter::registerHotKey(quint32 keyCode, quint32 modifiers, Action action)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     ungrab();
     m_action = std::move(action);
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -208,6 +212,7 @@ void HotKeyCenter::setRegistration(Registration registration)
 
 void HotKeyCenter::unregisterHotKey()
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     ungrab();
     m_action = nullptr;
     setRegistration(Registration::none);

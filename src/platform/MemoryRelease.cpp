@@ -1,5 +1,7 @@
 #include "platform/MemoryRelease.h"
 
+#include "platform/MainThread.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -82,6 +84,7 @@ void releaseInBackground()
 
 void releaseWhenIdle()
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     static QPointer<QTimer> timer;
     if (!timer) {
         QCoreApplication* application = QCoreApplication::instance();

@@ -1,6 +1,7 @@
 #include "platform/WorkPools.h"
 
 #include "platform/FontConfig.h"
+#include "platform/MainThread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -65,6 +66,7 @@ bool isStopping()
 
 bool stopForQuit(std::chrono::milliseconds limit)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (g_stopped)
         return true;
     g_stopped = true;

@@ -1,5 +1,6 @@
 #include "render/SampleRenderQueue.h"
 
+#include "platform/MainThread.h"
 #include "platform/MemoryRelease.h"
 
 #include <QElapsedTimer>
@@ -138,6 +139,7 @@ SampleRenderQueue::~SampleRenderQueue()
 std::optional<FaceRenderer::Sample> SampleRenderQueue::sample(
     const QString& itemKey, const FaceRenderer::Request& request)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (auto hit = m_renderer.cached(request)) {
         // Whatever was pending or running for this item is no longer wanted.
         forget(itemKey);

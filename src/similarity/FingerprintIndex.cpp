@@ -3,6 +3,7 @@
 #include "core/FingerprintVector.h"
 #include "core/FontIndexStore.h"
 #include "core/ScriptCoverage.h"
+#include "platform/MainThread.h"
 #include "platform/MemoryRelease.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Text.h"
@@ -237,6 +238,7 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
 
 void FingerprintIndex::setVectors(Vectors vectors)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     bool keysInNFC = true;
     for (auto it = vectors.cbegin(); it != vectors.cend() && keysInNFC; ++it)
         keysInNFC = canonical(it.key()) == it.key();
@@ -291,6 +293,7 @@ FingerprintIndex::Stored FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
 
 QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (m_isBuilding || !m_store)
         co_return;
     setIsBuilding(true);
@@ -423,6 +426,7 @@ bool FingerprintIndex::isMadeForNonLatinScript(quint64 scriptMask)
 QList<FingerprintIndex::Match> FingerprintIndex::similar(
     const QString& postScriptName, const QList<FontRecord>& records, qsizetype limit, bool latinFocusOnly) const
 {
+    GLYPHORA_ASSERT_MAIN_THREAD();
     if (m_vectors.isEmpty())
         return {};
     const QString sourceName = canonical(postScriptName);

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace {
 
 const QRectF kWhole(0, 0, 1, 1);
@@ -83,6 +85,7 @@ protected:
         services.recognizer = recognizer;
         services.workPool = &workPool;
         services.matchPool = &matchPool;
+        services.scheduler = &scheduler;
         return std::make_unique<IdentifySession>(*state, settings, services);
     }
 
@@ -91,9 +94,20 @@ protected:
         return FakeTextRecognizer::lines({ FakeTextRecognizer::line(text, { kWhole }) });
     }
 
+    // Results are published by the scheduler once the work has ended: its zero-delay actions run at each turn.
+    bool publishes(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                scheduler.advance(std::chrono::milliseconds(0));
+                return condition();
+            },
+            kEventuallyMs);
+    }
+
     bool settle()
     {
-        return QTest::qWaitFor([&] { return !session->working(); }, kEventuallyMs);
+        return publishes([&] { return !session->working(); });
     }
 
     Sandbox sandbox;
@@ -141,7 +155,7 @@ TEST_F(IdentifySessionTest, anEarlierAnalysisFinishingLastNoLongerReplacesTheLat
     session->analyze(bars(300));
     session->analyze(bars(320));
     second.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session->reading().has_value(); }, kEventuallyMs));
+    ASSERT_TRUE(publishes([&] { return session->reading().has_value(); }));
     EXPECT_EQ(session->reading()->word, QStringLiteral("Second"));
     EXPECT_FALSE(session->working());
 
@@ -150,6 +164,7 @@ TEST_F(IdentifySessionTest, anEarlierAnalysisFinishingLastNoLongerReplacesTheLat
     workPool.waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    scheduler.advance(std::chrono::milliseconds(0));
     EXPECT_EQ(session->reading()->word, QStringLiteral("Second"));
     EXPECT_EQ(session->reading()->crop.width(), 320);
     EXPECT_EQ(session->image()->width(), 320);
@@ -248,6 +263,33 @@ TEST_F(IdentifySessionTest, aRematchComparesTheCorrectedWordAndKeepsWhatWasTyped
     EXPECT_EQ(session->correctedWord(), QStringLiteral("  Bonsoir "));
     EXPECT_TRUE(session->correctionIsReading());
     EXPECT_EQ(session->matches().size(), 1);
+}
+
+TEST_F(IdentifySessionTest, workEndingBeforeItIsAwaitedIsNoLongerPublishedInsideTheCallThatStartedIt)
+{
+    // Whether the work ends before or after the call that started it returns is up to the machine; what
+    // the caller sees is not: working, until the scheduler's next turn publishes the outcome.
+    const std::function<void()> starts[] = {
+        [&] { session->analyze(bars(300)); },
+        [&] {
+            session->setCorrectedWord(QStringLiteral("Bonsoir"));
+            session->rematch();
+        },
+    };
+    for (const std::function<void()>& start : starts) {
+        const int pending = scheduler.pendingCount();
+        start();
+        EXPECT_TRUE(session->working());
+        workPool.waitForDone();
+        matchPool.waitForDone();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return scheduler.pendingCount() > pending || !session->working(); }, kEventuallyMs));
+        EXPECT_TRUE(session->working());
+        EXPECT_EQ(session->content(), IdentifySession::Content::working);
+        scheduler.advance(std::chrono::milliseconds(0));
+        EXPECT_FALSE(session->working());
+        EXPECT_EQ(session->content(), IdentifySession::Content::results);
+    }
 }
 
 TEST_F(IdentifySessionTest, openingAMatchShowsItWhereItLivesThenAsksToClose)

@@ -309,11 +309,16 @@ TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
     fakes.migration.madeBackup = true;
     fakes.reports = { { 0, 2, QStringLiteral("A.otf"), Phase::backup },
         { 1, 2, QStringLiteral("B.otf"), Phase::moving }, { 2, 2, QString(), Phase::done } };
+    // Held at the activation: work whose steps all end before they are awaited would otherwise finish
+    // inside runMigration, on a loaded machine.
+    fakes.holdActivation = true;
     LibraryManager manager(fakes.services());
     ASSERT_TRUE(manager.runMigration(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakes.log.size() == 3; }, kEventuallyMs));
     EXPECT_TRUE(manager.working());
     EXPECT_FALSE(manager.runMigration(false));
     EXPECT_FALSE(manager.runRestore());
+    emit fakes.gate.opened();
     ASSERT_TRUE(finishes(manager));
 
     EXPECT_EQ(fakes.log,
@@ -329,7 +334,8 @@ TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
         manager.report(), QStringLiteral("2 fichiers déplacés et réactivés. Une sauvegarde complète a été conservée."));
     EXPECT_FALSE(manager.error());
     EXPECT_EQ(manager.manifest().entries.size(), 3);
-    EXPECT_EQ(manager.progressText(), QStringLiteral("Terminé"));
+    // Each report reaches the main thread on its own, unawaited: the last may land after the end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manager.progressText() == QStringLiteral("Terminé"); }, kEventuallyMs));
     EXPECT_DOUBLE_EQ(manager.progressValue(), 1);
 }
 
@@ -405,7 +411,8 @@ TEST(LibraryManager, restoreDeactivatesOnlyWhatCameBackThenReloadsRefreshesAndRe
         QStringLiteral(
             "1 fichier remis en place. 1 fichier n'a pas pu revenir : un autre fichier occupe « /f/B.otf »."));
     EXPECT_TRUE(manager.isMigrated());
-    EXPECT_EQ(manager.progressText(), QStringLiteral("Restauration 0 / 2 — Old.otf"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return manager.progressText() == QStringLiteral("Restauration 0 / 2 — Old.otf"); }, kEventuallyMs));
 
     // A whole restore is a success.
     fakes.log.clear();

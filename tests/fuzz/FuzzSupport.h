@@ -9,16 +9,27 @@
 #include <QString>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace fuzz {
 
-// Points HOME and the XDG folders into a fresh folder under /tmp, once per process.
+// Points HOME and the XDG folders into a fresh folder under /tmp, once per process; the folder goes at exit
+// (the replay of the committed inputs runs in every test run).
 inline QString sandboxHome()
 {
     static const QString home = [] {
         char pattern[] = "/tmp/glyphora-fuzz-XXXXXX";
         const char* made = ::mkdtemp(pattern);
+        if (made) {
+            static const std::string folder = made;
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            });
+        }
         const QString root = QString::fromLocal8Bit(made ? made : "/tmp");
         for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" }) {
             const QString folder = root + QLatin1Char('/') + QLatin1String(variable);
