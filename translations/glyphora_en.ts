@@ -539,6 +539,17 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu être lus.</source>
+        <translation>
+            <numerusform>%n file could not be read.</numerusform>
+            <numerusform>%n files could not be read.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>« %1 » surveillé : aucune police utilisable.</source>
+        <translation>“%1” watched: no usable font.</translation>
+    </message>
+    <message numerus="yes">
         <source>Analyse de %n graisses…</source>
         <translation>
             <numerusform>Analysing %n style…</numerusform>
@@ -3649,6 +3660,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>Specimen — %n families</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n graisses ne tiennent pas sur cette page.</source>
+        <translation>
+            <numerusform>%n style does not fit on this page.</numerusform>
+            <numerusform>%n styles do not fit on this page.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SpecimenSavePanel</name>
@@ -3765,6 +3783,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Impossible de créer le lien d&apos;activation de « %1 ».</source>
         <translation>Could not create the activation link of “%1”.</translation>
+    </message>
+    <message>
+        <source>Impossible de renouveler le lien d&apos;activation de « %1 ».</source>
+        <translation>Could not renew the activation link of “%1”.</translation>
     </message>
     <message>
         <source>Impossible de retirer le lien d&apos;activation de « %1 ».</source>

@@ -107,6 +107,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu être lus.</source>
+        <translation>
+            <numerusform>%n fichier n&apos;a pas pu être lu.</numerusform>
+            <numerusform>%n fichiers n&apos;ont pas pu être lus.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>Analyse de %n graisses…</source>
         <translation>
             <numerusform>Analyse de %n graisse…</numerusform>
@@ -421,6 +428,13 @@
         <translation>
             <numerusform>Spécimen — %n famille</numerusform>
             <numerusform>Spécimen — %n familles</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n graisses ne tiennent pas sur cette page.</source>
+        <translation>
+            <numerusform>%n graisse ne tient pas sur cette page.</numerusform>
+            <numerusform>%n graisses ne tiennent pas sur cette page.</numerusform>
         </translation>
     </message>
 </context>

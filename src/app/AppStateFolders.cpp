@@ -7,6 +7,28 @@
 #include <QFileInfo>
 #include <QPointer>
 
+namespace {
+
+AppState::Notice watchedFolderNotice(const QString& name, const FolderLibrary::AddResult& added)
+{
+    // Only the files that hold a readable face count as fonts; the others are counted apart, so a broken
+    // file is never taken for a font the user can use. The name goes in after the count, alone, so a
+    // folder name holding "%1" is shown as it is.
+    const int usable = added.fileCount - added.unreadableCount;
+    const QString unreadable = AppState::tr("%n fichiers n'ont pas pu être lus.", nullptr, added.unreadableCount);
+    if (usable <= 0)
+        return { AppState::tr("« %1 » surveillé : aucune police utilisable.").arg(name) + QLatin1Char(' ') + unreadable,
+            true };
+    QString text = AppState::tr(
+        "« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.", nullptr, usable)
+                       .arg(name);
+    if (added.unreadableCount > 0)
+        text += QLatin1Char(' ') + unreadable;
+    return { text, false };
+}
+
+} // namespace
+
 QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
 {
     QPointer<AppState> self(this);
@@ -16,13 +38,7 @@ QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
             co_return;
         // One notice slot: with several folders, the last one's outcome is what stays visible.
         if (result.ok()) {
-            const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-            // Both values in one pass, so a folder name holding "%1" is shown as it is.
-            setNotice(
-                Notice { tr("« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.",
-                             nullptr, static_cast<int>(result.fileCount))
-                             .arg(name),
-                    false });
+            setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
         } else {
             setNotice(Notice { result.error->description(), true });
         }

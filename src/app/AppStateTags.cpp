@@ -55,10 +55,14 @@ QString AppState::normalizedTag(const QString& tag)
 
 QList<AppState::TagCount> AppState::allTags() const
 {
+    // The store keeps the tags of a family that has left (a folder no longer watched, a font removed), so
+    // they are back when it returns; meanwhile it is not counted, and a tag only such families carry
+    // stays listed with none.
     QHash<QString, qint64> countByTag;
-    for (const QSet<QString>& tags : m_tagsByFamily) {
-        for (const QString& tag : tags)
-            ++countByTag[tag];
+    for (auto it = m_tagsByFamily.cbegin(); it != m_tagsByFamily.cend(); ++it) {
+        const bool present = m_familyByName.contains(it.key());
+        for (const QString& tag : it.value())
+            countByTag[tag] += present ? 1 : 0;
     }
     QList<TagCount> result;
     result.reserve(countByTag.size());

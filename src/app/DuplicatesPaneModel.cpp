@@ -86,12 +86,15 @@ QList<DuplicatesPaneModel::Section> DuplicatesPaneModel::sections(const Report& 
     QList<Kind> kinds = Group::allKinds();
     std::stable_sort(
         kinds.begin(), kinds.end(), [](Kind a, Kind b) { return Group::severity(a) > Group::severity(b); });
+    const QHash<QUuid, qint64> shares = report.reclaimableByGroup();
     QList<Section> result;
     for (Kind kind : kinds) {
         const QList<Group> groups = report.groupsOf(kind);
         if (groups.isEmpty())
             continue;
-        Section section { kind, int(groups.size()), groups.mid(0, kListedGroups), std::nullopt };
+        Section section { kind, int(groups.size()), groups.mid(0, kListedGroups), {}, std::nullopt };
+        for (const Group& group : std::as_const(section.listed))
+            section.reclaimable.append(shares.value(group.id));
         if (groups.size() > kListedGroups)
             section.more = tr("… et %n autres cas", nullptr, static_cast<int>(groups.size() - kListedGroups));
         result.append(section);

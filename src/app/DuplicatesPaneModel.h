@@ -44,6 +44,7 @@ public:
         Kind kind;
         int total = 0;
         QList<Group> listed; // the first kListedGroups, most reclaimable first
+        QList<qint64> reclaimable; // the share of each listed group, each file counted once in the report
         std::optional<QString> more; // "… et N autres cas" beyond them
     };
 

@@ -22,6 +22,14 @@
 namespace {
 
 constexpr std::array kWaterfallSizes { 10.0, 14.0, 18.0, 24.0, 36.0, 48.0, 64.0 };
+constexpr double kWeightSize = 15;
+constexpr double kWeightGap = 5;
+
+QString leftOutNote(qsizetype styles)
+{
+    return QCoreApplication::translate(
+        "SpecimenExporter", "%n graisses ne tiennent pas sur cette page.", nullptr, static_cast<int>(styles));
+}
 
 // Not localised: the character set is the same on every page.
 const std::array<QString, 4>& characterSetLines()
@@ -63,12 +71,33 @@ public:
         m_y -= height;
     }
 
+    double blockHeight(const QString& text, SpecimenCanvas::BlockStyle style)
+    {
+        return m_canvas.blockHeight(text, style, m_width);
+    }
+
     void line(const QString& text, const FontRecord& face, double size, double gap)
     {
         const SpecimenCanvas::LineMetrics metrics = m_canvas.lineMetrics(face, size);
         m_y -= metrics.ascent;
         m_canvas.drawLine(text, face, size, QPointF(m_margin, m_y), m_width);
         m_y -= metrics.descent + gap;
+    }
+
+    // How many of these lines would be set from the cursor, each begun only while the cursor stands above
+    // the floor.
+    qsizetype fittingLines(const QList<FontRecord>& faces, double size, double gap, double floor)
+    {
+        double y = m_y;
+        qsizetype count = 0;
+        for (const FontRecord& face : faces) {
+            if (!(y > floor))
+                break;
+            const SpecimenCanvas::LineMetrics metrics = m_canvas.lineMetrics(face, size);
+            y -= metrics.ascent + metrics.descent + gap;
+            ++count;
+        }
+        return count;
     }
 
     // Fixed, whatever the cursor: 20 points below the bottom margin, 14 high.
@@ -110,8 +139,15 @@ QString proposedName(const QList<FontFamily>& families)
         return {};
     const QString name = families.size() == 1
         ? QCoreApplication::translate("SpecimenExporter", "%1 — spécimen").arg(families.first().name)
-        : QCoreApplication::translate("SpecimenExporter", "Spécimen — %n familles", nullptr, int(families.size()));
+        : documentTitle(families);
     return SafePath::fileName(name, kExtensionBytes);
+}
+
+QString documentTitle(const QList<FontFamily>& families)
+{
+    if (families.size() == 1)
+        return families.first().name;
+    return QCoreApplication::translate("SpecimenExporter", "Spécimen — %n familles", nullptr, int(families.size()));
 }
 
 QString metadataLine(const FontFamily& family)
@@ -168,15 +204,25 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
             page.line(lines[i], representative, 15, i + 1 < lines.size() ? 3 : 20);
     }
 
-    if (options.includeAllWeights && family.faces.size() >= 2 && page.cursor() > margin + 60) {
-        page.block(QCoreApplication::translate("SpecimenExporter", "GRAISSES"), Style::heading);
-        page.moveDown(8);
-        for (const FontRecord& face : family.sortedFaces()) {
-            if (!(page.cursor() > margin + 26))
-                break;
-            const QString style = face.style.isEmpty() ? QStringLiteral("Regular") : face.style;
-            page.line(style + QStringLiteral(" — Hamburgefonstiv"), face, 15, 5);
+    if (options.includeAllWeights && family.faces.size() >= 2) {
+        // The header counts every style: the styles the page has no room for are counted below the
+        // list, with the reason, so the sheet is never taken for the whole family.
+        const QList<FontRecord> faces = family.sortedFaces();
+        const double noteHeight = page.blockHeight(leftOutNote(faces.size()), Style::metadata);
+        qsizetype shown = 0;
+        if (page.cursor() > margin + 60) {
+            page.block(QCoreApplication::translate("SpecimenExporter", "GRAISSES"), Style::heading);
+            page.moveDown(8);
+            shown = page.fittingLines(faces, kWeightSize, kWeightGap, margin + 26);
+            if (shown < faces.size())
+                shown = page.fittingLines(faces, kWeightSize, kWeightGap, margin + 26 + noteHeight);
+            for (const FontRecord& face : faces.mid(0, shown)) {
+                const QString style = face.style.isEmpty() ? QStringLiteral("Regular") : face.style;
+                page.line(style + QStringLiteral(" — Hamburgefonstiv"), face, kWeightSize, kWeightGap);
+            }
         }
+        if (shown < faces.size() && page.cursor() - noteHeight >= margin)
+            page.block(leftOutNote(faces.size() - shown), Style::metadata);
     }
 
     page.footer(representative.postScriptName);
@@ -202,6 +248,7 @@ Written exportPDF(
         writer.setPageSize(QPageSize(options.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(72);
+        writer.setTitle(documentTitle(families));
         QPainter painter;
         if (painter.begin(&writer)) {
             FaceRenderer renderer;

@@ -41,12 +41,16 @@ OutputKind outputKind(const QString& path);
 // (SafePath::fileName), with room left for a four-byte extension. Empty for no family.
 QString proposedName(const QList<FontFamily>& families);
 
+// The title a PDF carries: the family's name for one family, "Spécimen — n familles" for more.
+QString documentTitle(const QList<FontFamily>& families);
+
 // The metadata line of a family's page: the classification, the foundry, the face count and the number
 // of languages the faces cover together, joined by "  ·  ".
 QString metadataLine(const FontFamily& family);
 
 // Draws the page of one family onto the canvas, top to bottom; sections give way when the page is
-// nearly full, and nothing ever goes to a second page.
+// nearly full, and nothing ever goes to a second page. Styles left out of the list of weights for want
+// of room are counted in a line of their own below it.
 void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& options);
 
 // How a long export reports and stops: onPage after each page drawn (pages done, pages in all), and

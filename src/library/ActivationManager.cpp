@@ -13,6 +13,11 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +30,29 @@ std::optional<QString> describe(const QList<FontRegistry::Error>& errors)
         return std::nullopt;
     return ActivationManager::tr("%1 (%n fichiers)", nullptr, static_cast<int>(errors.size()))
         .arg(errors.first().description);
+}
+
+// A file that is not there although its folder lists other entries was deleted (or moved away): its link
+// points at nothing for good. A folder that is missing, cannot be listed or is empty may be a volume that
+// is not mounted (an unmounted volume leaves its mount point empty), and a path that is itself a link may
+// lead to one: those files may come back.
+bool deletedForGood(const QString& path)
+{
+    struct stat info { };
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 || errno != ENOENT)
+        return false;
+    DIR* folder = ::opendir(QFile::encodeName(QFileInfo(path).absolutePath()).constData());
+    if (!folder)
+        return false;
+    bool holdsEntries = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            holdsEntries = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return holdsEntries;
 }
 
 } // namespace
@@ -128,15 +156,36 @@ QCoro::Task<> ActivationManager::reapplyOnLaunch()
     const QSet<QString> candidates = held ? m_activePaths + linked : m_activePaths;
     QStringList toRegister;
     QSet<QString> missing;
+    QStringList deleted;
     for (const QString& path : candidates) {
-        // A file that is gone (a disconnected disk) keeps its entry and its link: it is back when its disk is.
-        if (!QFileInfo::exists(path))
-            missing.insert(path);
-        else if (!held || !linked.contains(path))
+        // A file that is gone (a disconnected disk) keeps its entry and its link: it is back when its disk
+        // is. One deleted while the program was closed leaves both, as a removal while it runs does.
+        if (!QFileInfo::exists(path)) {
+            if (deletedForGood(path))
+                deleted.append(path);
+            else
+                missing.insert(path);
+        } else if (!held || !linked.contains(path)) {
             toRegister.append(path);
+        }
     }
     QSet<QString> next = held ? linked : QSet<QString>();
     next += missing;
+    if (!deleted.isEmpty()) {
+        std::sort(deleted.begin(), deleted.end());
+        const QList<FontRegistry::Error> errors = co_await m_registry->unregisterFiles(deleted);
+        if (!self)
+            co_return;
+        QSet<QString> stillLinked;
+        for (const FontRegistry::Error& error : errors) {
+            if (error.kind == FontRegistry::Error::Kind::failed)
+                stillLinked.insert(error.path);
+        }
+        for (const QString& path : std::as_const(deleted)) {
+            if (!stillLinked.contains(path))
+                next.remove(path);
+        }
+    }
     if (!toRegister.isEmpty()) {
         std::sort(toRegister.begin(), toRegister.end());
         const QList<FontRegistry::Error> errors = co_await m_registry->registerFiles(toRegister);
@@ -153,6 +202,22 @@ QCoro::Task<> ActivationManager::reapplyOnLaunch()
     }
     setActivePaths(next);
     saveState();
+}
+
+QCoro::Task<> ActivationManager::renewChanged(QStringList paths)
+{
+    QStringList kept;
+    for (const QString& path : std::as_const(paths)) {
+        if (m_activePaths.contains(path))
+            kept.append(path);
+    }
+    if (kept.isEmpty())
+        co_return;
+    QPointer<ActivationManager> self(this);
+    const QList<FontRegistry::Error> errors = co_await m_registry->renewChangedFiles(kept);
+    // The set does not change: a link that could not be made anew is still there, pointing at the file.
+    if (self && !errors.isEmpty())
+        setLastError(describe(errors));
 }
 
 QString ActivationManager::stateFilePath()

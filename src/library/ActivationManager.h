@@ -15,7 +15,8 @@ class FontRegistry;
 // kept in "activation.json" in the data folder, rewritten whole after every change, and registered again
 // at each launch. The registry's links are the truth the set follows: only a registration or a removal
 // the registry accepted changes the set, a file that is missing keeps its entry and its link (it is active
-// again when its disk returns), and at launch the set takes in every file the registry still holds.
+// again when its disk returns) unless it was deleted, and at launch the set takes in every file the
+// registry still holds.
 // lastError keeps the description of the last failure that reached the registry.
 class ActivationManager : public QObject {
     Q_OBJECT
@@ -33,8 +34,12 @@ public:
     // Unregisters the given paths that are active and removes them from the set; true when no file failed.
     QCoro::Task<bool> deactivate(QStringList paths);
     // At start-up: takes in the files the registry holds, registers again the present files it lost,
-    // and keeps the missing ones as they are.
+    // drops the files deleted while the program was closed (gone from a folder that still lists other
+    // entries) with their links, and keeps the other missing ones as they are.
     QCoro::Task<> reapplyOnLaunch();
+    // The active files among these that changed since they were registered (replaced in place) are
+    // registered anew, so other programs read them again instead of what they cached; the set stays.
+    QCoro::Task<> renewChanged(QStringList paths);
 
     static QString stateFilePath();
     // The saved set; empty when the file is missing. A file that does not read as a list of paths (not a

@@ -278,16 +278,41 @@ QList<Group> Report::groupsOf(Group::Kind kind) const
         if (group.kind == kind)
             result.append(group);
     }
-    std::stable_sort(
-        result.begin(), result.end(), [](const Group& a, const Group& b) { return a.reclaimable() > b.reclaimable(); });
+    const QHash<QUuid, qint64> shares = reclaimableByGroup();
+    std::stable_sort(result.begin(), result.end(),
+        [&shares](const Group& a, const Group& b) { return shares.value(a.id) > shares.value(b.id); });
     return result;
+}
+
+QHash<QUuid, qint64> Report::reclaimableByGroup() const
+{
+    static const Group::Kind claimOrder[]
+        = { Group::Kind::identical, Group::Kind::psNameConflict, Group::Kind::versionDrift };
+    QHash<QUuid, qint64> shares;
+    QSet<QString> counted;
+    for (Group::Kind kind : claimOrder) {
+        for (const Group& group : groups) {
+            if (group.kind != kind)
+                continue;
+            qint64 share = 0;
+            for (qsizetype i = 1; i < group.entries.size(); ++i) {
+                const FileEntry& entry = group.entries.at(i);
+                if (!counted.contains(entry.path)) {
+                    counted.insert(entry.path);
+                    share += entry.size;
+                }
+            }
+            shares.insert(group.id, share);
+        }
+    }
+    return shares;
 }
 
 qint64 Report::totalReclaimable() const
 {
     qint64 total = 0;
-    for (const Group& group : groups)
-        total += group.reclaimable();
+    for (qint64 share : reclaimableByGroup())
+        total += share;
     return total;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,8 @@ struct Group {
     QString key;
     QList<FileEntry> entries; // at least two, each file once; the first is the one to keep
 
-    // The bytes freed by keeping only the first entry.
+    // The bytes freed by keeping only the first entry, this group alone; a report shares a file met in
+    // several groups among them (Report::reclaimableByGroup).
     qint64 reclaimable() const;
 
     // psNameConflict, identical, versionDrift.
@@ -65,8 +67,15 @@ struct Report {
     QStringList broken; // listed font files that cannot be read as fonts, in listing order
     int scannedFiles = 0; // every listed font file, readable or not
 
-    // The groups of one kind, most reclaimable first; equal ones keep their order.
+    // The groups of one kind, most reclaimable first (by their share); equal ones keep their order.
     QList<Group> groupsOf(Group::Kind kind) const;
+    // What each group frees, by group id, with each file that could go counted once in the whole report:
+    // two copies of a one-face font are both an identical group and a PostScript-name conflict, and
+    // removing the second copy frees its bytes once. A file met in several groups counts in the first
+    // that claims it, identical groups first (the copy goes without losing anything), then conflicts,
+    // then version drift, each kind in report order. The shares add up to totalReclaimable.
+    QHash<QUuid, qint64> reclaimableByGroup() const;
+    // The bytes of every file that could go (any entry but a group's first), each file once.
     qint64 totalReclaimable() const;
 };
 

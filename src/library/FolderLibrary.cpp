@@ -6,8 +6,10 @@
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
 #include "platform/DataFile.h"
+#include "platform/FontSystem.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "platform/WorkPools.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,9 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 namespace {
 
@@ -210,17 +215,17 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
 
     for (const QString& system : systemFolders()) {
         if (Text::canonicallyEqual(newPath, system) || beginsWith(newPath, prefixOf(system)))
-            co_return AddResult { 0, AddError { AddError::Kind::systemFolder, {} } };
+            co_return AddResult { 0, 0, AddError { AddError::Kind::systemFolder, {} } };
     }
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         if (Text::canonicallyEqual(folder.path, newPath))
-            co_return AddResult { 0, AddError { AddError::Kind::alreadyWatched, {} } };
+            co_return AddResult { 0, 0, AddError { AddError::Kind::alreadyWatched, {} } };
     }
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         if (beginsWith(newPath, prefixOf(folder.path))) {
             const QString name
                 = folder.isManagedLibrary ? tr("Bibliothèque Glyphora") : QFileInfo(folder.path).fileName();
-            co_return AddResult { 0, AddError { AddError::Kind::nested, name } };
+            co_return AddResult { 0, 0, AddError { AddError::Kind::nested, name } };
         }
     }
 
@@ -230,7 +235,7 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
         co_return AddResult {};
     const QStringList found = scanned.files;
     if (found.isEmpty())
-        co_return AddResult { 0, AddError { AddError::Kind::empty, {} } };
+        co_return AddResult { 0, 0, AddError { AddError::Kind::empty, {} } };
 
     // The folders the new one covers leave the list; their files keep their registrations and
     // activations, and come back below under the new folder.
@@ -256,9 +261,22 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
 
     co_await apply(found, added);
     if (!self)
-        co_return AddResult { static_cast<int>(found.size()), std::nullopt };
+        co_return AddResult { static_cast<int>(found.size()), 0, std::nullopt };
     startMonitoring();
-    co_return AddResult { static_cast<int>(found.size()), std::nullopt };
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<int> reading = QtConcurrent::run(&WorkPools::utility(), [found] { return unreadableCount(found); });
+    const int unreadable = co_await reading;
+    co_return AddResult { static_cast<int>(found.size()), unreadable, std::nullopt };
+}
+
+int FolderLibrary::unreadableCount(const QStringList& files)
+{
+    int count = 0;
+    for (const QString& file : files) {
+        if (FontSystem::descriptorsOfFile(file).isEmpty())
+            ++count;
+    }
+    return count;
 }
 
 QCoro::Task<> FolderLibrary::remove(QString id)

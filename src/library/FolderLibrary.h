@@ -43,6 +43,7 @@ public:
     };
     struct AddResult {
         int fileCount = 0; // font files found in the added folder
+        int unreadableCount = 0; // of those, the files in which no face can be read
         std::optional<AddError> error;
         bool ok() const { return !error; }
     };
@@ -95,6 +96,9 @@ public:
     // Replaces the walk of rescans (tests stand for folders the file system refuses to list with it);
     // an empty function restores scanSync.
     void setScanner(Scanner scanner);
+
+    // How many of the files hold no face the program can read (no font, a damaged one, gone).
+    static int unreadableCount(const QStringList& files);
 
     static QString stateFilePath();
     // The folders of a saved file's bytes, paths as written; nothing unless every entry reads.

@@ -182,6 +182,7 @@ QCoro::Task<> FolderLibrary::rescanPass()
     // change, which once per folder made start-up grow with the square of the number of folders.
     QStringList toActivate;
     QHash<QString, QString> folderOf; // file to activate -> its folder's id
+    QList<std::pair<QString, QStringList>> listed; // folder id, its files
     for (qsizetype i = 0; i < present.size(); ++i) {
         const WatchedFolder& folder = present.at(i);
         if (!isListed(folder.id))
@@ -189,6 +190,7 @@ QCoro::Task<> FolderLibrary::rescanPass()
         const std::optional<QStringList> files = listAfter(scans.at(i), folder);
         if (!files)
             continue;
+        listed.append({ folder.id, *files });
         const QStringList registered = co_await apply(*files, folder, false);
         if (!self)
             co_return;
@@ -205,8 +207,20 @@ QCoro::Task<> FolderLibrary::rescanPass()
         if (isListed(folderOf.value(path)))
             stillListed.append(path);
     }
-    if (!stillListed.isEmpty())
+    if (!stillListed.isEmpty()) {
         co_await m_activation->activate(stillListed);
+        if (!self)
+            co_return;
+    }
+    // A font replaced in place (another family, an update) keeps its path: its link is made again, or
+    // the other programs go on listing what they cached of the old file.
+    QStringList rescanned;
+    for (const auto& [id, files] : std::as_const(listed)) {
+        if (isListed(id))
+            rescanned.append(files);
+    }
+    if (!rescanned.isEmpty())
+        co_await m_activation->renewChanged(rescanned);
 }
 
 QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolder folder, bool activate)

@@ -30,6 +30,14 @@ public:
     // Paths are taken by value: the caller's list may be gone when the work resumes.
     virtual QCoro::Task<QList<Error>> registerFiles(QStringList paths) = 0;
     virtual QCoro::Task<QList<Error>> unregisterFiles(QStringList paths) = 0;
+    // Makes again the registrations of the given registered files that changed since they were made (a
+    // font replaced in place), so that the programs that cached what they read of them read them afresh;
+    // the others are left as they are. Nothing to do for a registry whose users read the files each time.
+    virtual QCoro::Task<QList<Error>> renewChangedFiles(QStringList paths)
+    {
+        Q_UNUSED(paths);
+        co_return QList<Error> {};
+    }
     // The files registered at this scope as the registry finds them now, whether or not they exist;
     // nothing when it keeps no registrations across launches or cannot tell.
     virtual QCoro::Task<std::optional<QStringList>> registeredFiles() { co_return std::nullopt; }

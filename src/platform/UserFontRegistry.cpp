@@ -103,14 +103,16 @@ QString displayName(const QString& path)
 // the caches right whatever the file system, costs one small folder each, and FcDirCacheRead (unlike
 // FcDirCacheRescan) also works for a folder that has no cache yet. The caches are written where the
 // configuration says, so other programs reuse them at their next rescan.
-void refreshFontconfig(const QSet<QString>& touched, bool createdFolders)
+// Created or removed link subfolders change the link folder itself (and, the first time, the user's fonts
+// folder that holds it).
+void refreshFontconfig(const QSet<QString>& touched, bool changedFolders)
 {
-    if (touched.isEmpty() && !createdFolders)
+    if (touched.isEmpty() && !changedFolders)
         return;
     std::lock_guard guard(FontConfig::mutex());
     FcConfig* config = FcConfigGetCurrent();
     QStringList folders(touched.begin(), touched.end());
-    if (createdFolders)
+    if (changedFolders)
         folders << QDir::cleanPath(Paths::activationLinkFolder()) << QDir::cleanPath(Paths::userFontsFolder());
     for (const QString& folder : folders) {
         // Read by force, a FIFO in it would hold fontconfig for ever: the rebuild below leaves it out.
@@ -123,9 +125,76 @@ void refreshFontconfig(const QSet<QString>& touched, bool createdFolders)
     FontConfig::reinitialize();
 }
 
+// Batches run on a pool, possibly side by side: one at a time in the link folder, so a subfolder that
+// one batch found empty and removes is never the one another batch has just made for a new link.
+std::mutex& linkFolderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The subfolders among these that hold nothing any more go: deactivations would otherwise leave one
+// behind for every hash prefix ever used. True when one went. rmdir refuses a folder that is not empty.
+bool removeEmptyFolders(const QSet<QString>& folders)
+{
+    bool removed = false;
+    for (const QString& folder : folders)
+        removed = ::rmdir(QFile::encodeName(folder).constData()) == 0 || removed;
+    return removed;
+}
+
+// The link's own time against the file's last change (ctime follows every rewrite, and a rename into
+// place, whatever modification time a copy kept): a file changed after its link was made.
+bool changedSinceLinked(const QString& target, const QString& link)
+{
+    struct stat file { };
+    struct stat linkInfo { };
+    if (::stat(QFile::encodeName(target).constData(), &file) != 0
+        || ::lstat(QFile::encodeName(link).constData(), &linkInfo) != 0)
+        return false;
+    const auto later = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    const timespec& changed = later(file.st_ctim, file.st_mtim) ? file.st_ctim : file.st_mtim;
+    return later(changed, linkInfo.st_mtim);
+}
+
+BatchResult renewSync(const QStringList& paths)
+{
+    BatchResult result;
+    std::lock_guard guard(linkFolderMutex());
+    QSet<QString> touched;
+    for (const QString& path : paths) {
+        const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString link = UserFontRegistry::linkPath(target);
+        if (readLink(link) != target || !changedSinceLinked(target, link))
+            continue;
+        // A new link renamed over the old one: the font never leaves the other programs' lists, and the
+        // folder's time changes, which is what makes them read it again.
+        const QString fresh
+            = QFileInfo(link).path() + QStringLiteral("/.") + QFileInfo(link).fileName() + QStringLiteral(".renew");
+        const QByteArray encodedFresh = QFile::encodeName(fresh);
+        ::unlink(encodedFresh.constData());
+        const bool ok = ::symlink(QFile::encodeName(target).constData(), encodedFresh.constData()) == 0
+            && ::rename(encodedFresh.constData(), QFile::encodeName(link).constData()) == 0;
+        if (!ok) {
+            ::unlink(encodedFresh.constData());
+            result.errors.append({ path,
+                UserFontRegistry::tr("Impossible de renouveler le lien d'activation de « %1 ».")
+                    .arg(displayName(target)) });
+            continue;
+        }
+        touched.insert(QFileInfo(link).path());
+        result.changed = true;
+    }
+    refreshFontconfig(touched, false);
+    return result;
+}
+
 BatchResult registerSync(const QStringList& paths)
 {
     BatchResult result;
+    std::lock_guard guard(linkFolderMutex());
     FreeTypeLibrary freeType;
     QSet<QString> touched;
     bool createdFolders = false;
@@ -171,6 +240,7 @@ BatchResult registerSync(const QStringList& paths)
 BatchResult unregisterSync(const QStringList& paths)
 {
     BatchResult result;
+    std::lock_guard guard(linkFolderMutex());
     QSet<QString> touched;
     for (const QString& path : paths) {
         const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -207,7 +277,8 @@ BatchResult unregisterSync(const QStringList& paths)
                 { path, UserFontRegistry::tr("Le fichier « %1 » n'est pas activé.").arg(displayName(target)),
                     FontRegistry::Error::Kind::notRegistered });
     }
-    refreshFontconfig(touched, false);
+    const bool removedFolders = removeEmptyFolders(touched);
+    refreshFontconfig(touched, removedFolders);
     return result;
 }
 
@@ -270,6 +341,16 @@ QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::registerFiles(QStringL
     RegisteredFontsNotifier* notifier = m_notifier;
     // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
     QFuture<BatchResult> work = QtConcurrent::run(&WorkPools::userInitiated(), [paths] { return registerSync(paths); });
+    const BatchResult result = co_await work;
+    if (result.changed)
+        notifier->notifyChanged();
+    co_return result.errors;
+}
+
+QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::renewChangedFiles(QStringList paths)
+{
+    RegisteredFontsNotifier* notifier = m_notifier;
+    QFuture<BatchResult> work = QtConcurrent::run(&WorkPools::utility(), [paths] { return renewSync(paths); });
     const BatchResult result = co_await work;
     if (result.changed)
         notifier->notifyChanged();

@@ -14,7 +14,8 @@ class RegisteredFontsNotifier;
 // small folder instead of every activated font. After a batch the touched folders' fontconfig caches are
 // rebuilt and our own configuration reloaded; other programs pick the change up at their next rescan.
 // Registering is idempotent; unregistering removes only our symbolic links to the given path, never a
-// regular file and never the font file itself.
+// regular file and never the font file itself, and then the subfolders it left empty. A file changed after
+// its link was made (its status-change time is later than the link's time) gets a new link on renewal.
 class UserFontRegistry final : public FontRegistry {
     Q_DECLARE_TR_FUNCTIONS(UserFontRegistry)
 public:
@@ -22,6 +23,7 @@ public:
 
     QCoro::Task<QList<Error>> registerFiles(QStringList paths) override;
     QCoro::Task<QList<Error>> unregisterFiles(QStringList paths) override;
+    QCoro::Task<QList<Error>> renewChangedFiles(QStringList paths) override;
     // The targets of our links, read off the main thread; a link whose target is missing counts.
     QCoro::Task<std::optional<QStringList>> registeredFiles() override;
     static QStringList registeredFilesSync();

@@ -146,7 +146,8 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
     EXPECT_EQ(state->store()->loadAll(), state->allRecords());
 }
 
-TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre)
+// The notice counts the fonts that can be used, and the files that cannot be read apart from them.
+TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBrokenFilesCountedAsFonts)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -155,18 +156,33 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre)
         fixture.sandbox.copyFixtures(QStringLiteral("Polices %1"), { QStringLiteral("color.ttf") }));
     const QString empty = fixture.sandbox.path(QStringLiteral("Vide"));
     ASSERT_TRUE(QDir().mkpath(empty));
+    const auto withBroken = [&fixture](const QString& name, const QStringList& fixtures, int broken) {
+        const QString folder = fixture.sandbox.copyFixtures(name, fixtures);
+        for (int i = 0; i < broken; ++i) {
+            QFile file(folder + QStringLiteral("/broken-%1.ttf").arg(i));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a font");
+        }
+        return FolderLibrary::normalizedPath(folder);
+    };
+    const QString mixed = withBroken(QStringLiteral("Mixte"), { QStringLiteral("fstype-restricted.ttf") }, 4);
+    const QString broken = withBroken(QStringLiteral("Cassé"), {}, 1);
 
     QList<AppState::Notice> shown;
     QObject::connect(state.get(), &AppState::noticeChanged, state.get(), [&] {
         if (state->notice())
             shown.append(*state->notice());
     });
-    QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty }));
+    QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty, mixed, broken }));
     const QList<AppState::Notice> expected {
         { QStringLiteral("« Polices %1 » surveillé : 1 fichier de police, visible dans Glyphora sans être installé."),
             false },
         { QStringLiteral("Ce dossier est déjà surveillé."), true },
         { QStringLiteral("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier."), true },
+        { QStringLiteral("« Mixte » surveillé : 1 fichier de police, visible dans Glyphora sans être installé. "
+                         "4 fichiers n'ont pas pu être lus."),
+            false },
+        { QStringLiteral("« Cassé » surveillé : aucune police utilisable. 1 fichier n'a pas pu être lu."), true },
     };
     ASSERT_EQ(shown.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {

@@ -11,6 +11,19 @@
 using namespace library_test;
 using Access = AppStateLibraryTestAccess;
 
+namespace {
+
+// One face for each family, so that the families are there for the counts of the tags.
+void installFamilies(AppState& state, const QStringList& names)
+{
+    QList<Face> faces;
+    for (const QString& name : names)
+        faces.append({ .family = name });
+    Access::install(state, records(faces));
+}
+
+} // namespace
+
 TEST(AppStateLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
 {
     StateFixture fixture;
@@ -163,6 +176,7 @@ TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
 {
     StateFixture fixture;
     auto state = fixture.make();
+    installFamilies(*state, { "F1", "F2", "F3", "F4", "F5" });
     state->setTag(QStringLiteral("b2"), { QStringLiteral("F1") }, true);
     state->setTag(QStringLiteral("B10"),
         { QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4"),
@@ -175,10 +189,42 @@ TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
     EXPECT_EQ(state->tags(QStringLiteral("F1")), (QStringList { QStringLiteral("b2"), QStringLiteral("B10") }));
 }
 
+// A family that leaves (its folder no longer watched) keeps its tags in the store, to find them again
+// when it comes back; meanwhile no tag counts it, and a tag only it carries stays listed with none.
+TEST(AppStateTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThatLeft)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    installFamilies(*state, { "A", "B" });
+    state->setTag(QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B") }, true);
+    state->setTag(QStringLiteral("labeur"), { QStringLiteral("B") }, true);
+    struct Case {
+        const char* name;
+        QStringList families;
+        QList<AppState::TagCount> tags;
+    };
+    const Case cases[] = {
+        { "both there", { "A", "B" }, { { "labeur", 1 }, { "titrage", 2 } } },
+        { "B has left", { "A" }, { { "labeur", 0 }, { "titrage", 1 } } },
+        { "nobody left", {}, { { "labeur", 0 }, { "titrage", 0 } } },
+        { "B is back", { "B" }, { { "labeur", 1 }, { "titrage", 1 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installFamilies(*state, c.families);
+        EXPECT_EQ(state->allTags(), c.tags);
+        EXPECT_EQ(state->store()->tags().value(QStringLiteral("B")),
+            (QSet<QString> { QStringLiteral("labeur"), QStringLiteral("titrage") }));
+        EXPECT_EQ(
+            state->tags(QStringLiteral("B")), (QStringList { QStringLiteral("labeur"), QStringLiteral("titrage") }));
+    }
+}
+
 TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow)
 {
     StateFixture fixture;
     auto state = fixture.make();
+    installFamilies(*state, { "A", "B", "C" });
     state->setTag(QStringLiteral("ancien"), { QStringLiteral("A"), QStringLiteral("B") }, true);
     state->setTag(QStringLiteral("neuf"), { QStringLiteral("B"), QStringLiteral("C") }, true);
     state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("ancien")));
@@ -207,11 +253,13 @@ TEST(AppStateTags, aTagTypedDecomposedIsRemovedRenamedAndDeletedForGood)
     const QString shown = QStringLiteral("Caf\u00e9");
     const auto relaunch = [&fixture] {
         auto state = fixture.make();
+        installFamilies(*state, { "A", "B", "C", "D" });
         Access::reloadTags(*state);
         return state;
     };
     {
         auto state = fixture.make();
+        installFamilies(*state, { "A", "B", "C", "D" });
         state->setTag(typed, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }, true);
         EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { shown, 3 } }));
         state->setTag(typed, { QStringLiteral("A") }, false);

@@ -127,6 +127,24 @@ TEST(DuplicatesPaneModel, summaryCellsRunInKindOrderWithOnlyAnExistingConflictIn
     }
 }
 
+TEST(DuplicatesPaneModel, sectionsGiveEachGroupItsShareOfTheReportsFigure_mendedDoubleCount)
+{
+    // Two copies of one face: a conflict and an identical group over the same two files. The copy's
+    // bytes are shown once, beside the identical group, and the conflict shows none.
+    Report report;
+    Group identical = groupOf(Kind::identical, QStringLiteral("P"), 700);
+    Group conflict = identical;
+    conflict.id = QUuid::createUuid();
+    conflict.kind = Kind::psNameConflict;
+    report.groups = { conflict, identical };
+    const QList<DuplicatesPaneModel::Section> sections = DuplicatesPaneModel::sections(report);
+    ASSERT_EQ(sections.size(), 2);
+    EXPECT_EQ(sections[0].kind, Kind::psNameConflict);
+    EXPECT_EQ(sections[0].reclaimable, QList<qint64>({ 0 }));
+    EXPECT_EQ(sections[1].reclaimable, QList<qint64>({ 700 }));
+    EXPECT_EQ(report.totalReclaimable(), 700);
+}
+
 TEST(DuplicatesPaneModel, sectionsRunByDescendingSeverityAndListAtMostSixtyGroups)
 {
     struct Case {

@@ -77,6 +77,8 @@ TEST_F(SpecimenExportTest, pdfHoldsOnePagePerFamilyInOrderWithTheFacesEmbedded)
 
     const QString info = poppler(QStringLiteral("pdfinfo"), { pdf });
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+5\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Spécimen — 5 familles\\n"))))
+        << info.toStdString();
     const QString sizes = poppler(QStringLiteral("pdfinfo"),
         { QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("5"), pdf });
     EXPECT_EQ(sizes.count(QRegularExpression(QStringLiteral("Page +\\d+ size: +595 x 842 pts"))), 5)
@@ -98,6 +100,35 @@ TEST_F(SpecimenExportTest, pdfHoldsOnePagePerFamilyInOrderWithTheFacesEmbedded)
             QRegularExpression::MultilineOption);
         EXPECT_TRUE(fonts.contains(embedded)) << face << "\n" << fonts.toStdString();
     }
+}
+
+// DejaVu Serif's eight styles do not all fit under the waterfall and the character set: the header keeps
+// the family's count, the page counts the styles it left out, and the PDF is titled after the family.
+TEST_F(SpecimenExportTest, aSheetTooShortForEveryStyleSaysHowManyItLeftOut_mendedSilentDrop)
+{
+    QStringList files;
+    for (const char* stem : { "DejaVuSerif", "DejaVuSerifCondensed" }) {
+        for (const char* suffix : { "", "-Bold", "-Italic", "-BoldItalic" })
+            files.append(kDejaVu + QLatin1String(stem) + QLatin1String(suffix) + QStringLiteral(".ttf"));
+    }
+    const FontFamily family = familyOf(files);
+    ASSERT_EQ(family.faces.size(), 8);
+    const QString pdf = path(QStringLiteral("serif.pdf"));
+    ASSERT_TRUE(SpecimenExporter::exportPDF({ family }, pdf, SpecimenExporter::optionsFor(QString())));
+
+    const QString info = poppler(QStringLiteral("pdfinfo"), { pdf });
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("Title:\\s+%1\\n").arg(QRegularExpression::escape(family.name)))))
+        << info.toStdString();
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("8 graisses"))) << text.toStdString();
+    const qsizetype shown = text.count(QStringLiteral("Hamburgefonstiv"));
+    EXPECT_GE(shown, 2);
+    EXPECT_LT(shown, 8);
+    EXPECT_TRUE(text.contains(QStringLiteral("%1 graisse%2 ne tien%3 pas sur cette page.")
+                                  .arg(QString::number(8 - shown), shown == 7 ? QString() : QStringLiteral("s"),
+                                      shown == 7 ? QStringLiteral("t") : QStringLiteral("nent"))))
+        << text.toStdString();
 }
 
 // Faces whose licence forbids embedding are drawn as their outlines: the PDF carries no copy of them, and
@@ -239,7 +270,8 @@ TEST_F(SpecimenExportTest, aLongExportRunsOffTheMainThreadReportsItsPagesAndStop
             EXPECT_EQ(total, families.size());
             pages.append(done);
         };
-        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome, SpecimenExporter::Outcome::written);
+        EXPECT_EQ(
+            SpecimenExporter::exportTo(families, pdf, options, progress).outcome, SpecimenExporter::Outcome::written);
     });
     worker.join();
     EXPECT_EQ(pages, (QList<int> { 1, 2, 3, 4, 5 }));
@@ -253,13 +285,15 @@ TEST_F(SpecimenExportTest, aLongExportRunsOffTheMainThreadReportsItsPagesAndStop
         SpecimenExporter::Progress progress;
         progress.onPage = [&](int done, int) { drawn = done; };
         progress.cancelled = [&] { return drawn >= stopAfter; };
-        EXPECT_EQ(SpecimenExporter::exportTo(families, pdf, options, progress).outcome, SpecimenExporter::Outcome::cancelled);
+        EXPECT_EQ(
+            SpecimenExporter::exportTo(families, pdf, options, progress).outcome, SpecimenExporter::Outcome::cancelled);
         EXPECT_EQ(drawn, stopAfter);
         EXPECT_EQ(contents(pdf), written);
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });
         const QString fresh = path(QStringLiteral("fresh.pdf"));
-        EXPECT_EQ(SpecimenExporter::exportTo(families, fresh, options, progress).outcome, SpecimenExporter::Outcome::cancelled);
+        EXPECT_EQ(SpecimenExporter::exportTo(families, fresh, options, progress).outcome,
+            SpecimenExporter::Outcome::cancelled);
         EXPECT_FALSE(QFile::exists(fresh));
         EXPECT_EQ(
             QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("visible.pdf") });

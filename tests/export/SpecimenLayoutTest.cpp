@@ -167,8 +167,10 @@ TEST(SpecimenLayout, pageSetsEverySectionAtItsPosition)
 // The family name's height moves the cursor; each section tests it strictly, so a cursor standing exactly
 // on a threshold (198 before a waterfall line, 168 before the character set, 108 before the weights, 74
 // before a weight line) sets nothing there. With a family name h points high the cursor stands at 683 − h
-// before the first waterfall line, and at 667 − h after a waterfall that set no line.
-TEST(SpecimenLayout, sectionsGiveWayStrictlyAtTheirThresholds)
+// before the first waterfall line, and at 667 − h after a waterfall that set no line. Styles left out are
+// counted below the list (12 points, kept above the bottom margin at 48): when not every style fits, the
+// list stops 12 points higher, at 86, to leave the count its room.
+TEST(SpecimenLayout, sectionsGiveWayStrictlyAtTheirThresholdsAndLeftOutStylesAreCounted_mendedSilentDrop)
 {
     struct Case {
         double familyNameHeight;
@@ -176,17 +178,20 @@ TEST(SpecimenLayout, sectionsGiveWayStrictlyAtTheirThresholds)
         bool characterSet;
         bool weights;
         std::size_t weightLines;
+        int leftOut; // the count of the line below the list; 0: no such line
     };
     const Case cases[] = {
-        { 30, 7, true, true, 3 }, { 484, 1, false, true, 3 }, // cursor 199 before the first waterfall line
-        { 485, 0, true, false, 0 }, // exactly 198: the heading stands alone
-        { 498, 0, true, false, 0 }, // 169 before the character set
-        { 499, 0, false, true, 3 }, // exactly 168
-        { 554, 0, false, true, 2 }, // weight lines at 95 and 75; the third would start at 55
-        { 555, 0, false, true, 1 }, // the second would start exactly at 74
-        { 558, 0, false, true, 1 }, // 109 before the weights
-        { 559, 0, false, false, 0 }, // exactly 108
-        { 900, 0, false, false, 0 }, // a name wrapping far below the margin
+        { 30, 7, true, true, 3, 0 }, { 484, 1, false, true, 3, 0 }, // cursor 199 before the first waterfall line
+        { 485, 0, true, false, 0, 3 }, // exactly 198: the heading stands alone; 75 after the character set
+        { 498, 0, true, false, 0, 3 }, // 169 before the character set, 62 after it
+        { 499, 0, false, true, 3, 0 }, // exactly 168
+        { 520, 0, false, true, 3, 0 }, // weight lines from 129, 109 and 89: all fit, no count
+        { 540, 0, false, true, 2, 1 }, // from 109, 89; the third (69) does not fit
+        { 554, 0, false, true, 1, 2 }, // from 95; 75 would fit alone, not with the count below
+        { 555, 0, false, true, 1, 2 }, // the second would start exactly at 74
+        { 558, 0, false, true, 1, 2 }, // 109 before the weights
+        { 559, 0, false, false, 0, 3 }, // exactly 108: no list, the count alone
+        { 900, 0, false, false, 0, 0 }, // a name wrapping far below the margin: no room for anything
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.familyNameHeight);
@@ -202,10 +207,12 @@ TEST(SpecimenLayout, sectionsGiveWayStrictlyAtTheirThresholds)
         EXPECT_EQ(canvas.hasHeading(kCharacterSet), c.characterSet);
         EXPECT_EQ(canvas.hasHeading(kWeights), c.weights);
         std::size_t weightLines = 0;
+        double lowest = 1000;
         for (const FakeCanvas::Line& line : canvas.lines) {
             if (line.text.endsWith(kHamburg)) {
                 ++weightLines;
                 EXPECT_GT(line.baseline.y() + 0.8 * line.size, 74);
+                lowest = std::min(lowest, line.baseline.y() - 0.2 * line.size);
             }
         }
         EXPECT_EQ(weightLines, c.weightLines);
@@ -216,6 +223,21 @@ TEST(SpecimenLayout, sectionsGiveWayStrictlyAtTheirThresholds)
         ASSERT_FALSE(canvas.blocks.empty());
         EXPECT_EQ(canvas.blocks.back().rect, QRectF(48, 28, 499, 14));
         EXPECT_EQ(canvas.blocks.back().text, QStringLiteral("Famille-Regular"));
+        std::vector<FakeCanvas::Block> notes;
+        for (const FakeCanvas::Block& block : canvas.blocks) {
+            if (block.text.contains(QStringLiteral("ne tien")))
+                notes.push_back(block);
+        }
+        ASSERT_EQ(notes.size(), c.leftOut > 0 ? 1u : 0u);
+        if (c.leftOut > 0) {
+            EXPECT_EQ(notes[0].text,
+                c.leftOut == 1 ? QStringLiteral("1 graisse ne tient pas sur cette page.")
+                               : QStringLiteral("%1 graisses ne tiennent pas sur cette page.").arg(c.leftOut));
+            EXPECT_EQ(notes[0].style, SpecimenCanvas::BlockStyle::metadata);
+            // Below the list, above the bottom margin.
+            EXPECT_LE(notes[0].rect.bottom(), lowest);
+            EXPECT_GE(notes[0].rect.y(), 48);
+        }
     }
 }
 

@@ -16,6 +16,10 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 
+#include <unistd.h>
+
+#include <functional>
+
 namespace {
 
 QByteArray savedBytes()
@@ -99,7 +103,8 @@ TEST(ActivationManager, reapplyOnLaunchKeepsGoneFilesAndRegistersTheRest)
     Sandbox sandbox;
     const QString kept
         = sandbox.copyFixtures(QStringLiteral("Kept"), { QStringLiteral("mono.ttf") }) + QStringLiteral("/mono.ttf");
-    const QString gone = sandbox.path(QStringLiteral("Kept/removed.ttf"));
+    // On a volume that is not there: its folder is missing.
+    const QString gone = sandbox.path(QStringLiteral("Volume/Polices/removed.ttf"));
     ASSERT_FALSE(GlyphoraJson::writeAtomically(ActivationManager::stateFilePath(), jsonOf({ gone, kept })));
 
     UserFontRegistry registry;
@@ -113,6 +118,62 @@ TEST(ActivationManager, reapplyOnLaunchKeepsGoneFilesAndRegistersTheRest)
     EXPECT_EQ(savedBytes(), jsonOf({ kept, gone }));
     EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
     QCoro::waitFor(manager.deactivate({ kept }));
+}
+
+// A font deleted while the program was closed used to keep its dangling link and its place in the active
+// set at every start. It goes now, with the link folder it leaves empty. A file whose folder is missing,
+// empty (a mount point without its volume) or unreadable may come back, and keeps both.
+TEST(ActivationManager, reapplyOnLaunchDropsFilesDeletedWhileClosed_mendedDanglingLinks)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder, const QString& file)> remove;
+        bool dropped;
+        bool needsUnprivileged = false; // root lists every folder whatever its mode
+    };
+    const Case cases[] = {
+        { "deleted beside other files", [](const QString&, const QString& file) { QFile::remove(file); }, true },
+        { "its folder is gone", [](const QString& folder, const QString&) { QDir(folder).removeRecursively(); },
+            false },
+        { "its folder is left empty",
+            [](const QString& folder, const QString&) {
+                for (const QString& name : QDir(folder).entryList(QDir::Files))
+                    QFile::remove(folder + QLatin1Char('/') + name);
+            },
+            false },
+        { "its folder cannot be listed",
+            [](const QString& folder, const QString& file) {
+                QFile::remove(file);
+                QFile::setPermissions(folder, QFileDevice::Permissions());
+            },
+            false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUnprivileged && ::geteuid() == 0)
+            continue;
+        Sandbox sandbox;
+        const QString folder = sandbox.copyFixtures(
+            QStringLiteral("Polices"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") });
+        const QString file = folder + QStringLiteral("/mono.ttf");
+        UserFontRegistry registry;
+        {
+            ActivationManager manager(registry);
+            ASSERT_TRUE(QCoro::waitFor(manager.activate({ file })));
+        }
+        const QString link = UserFontRegistry::linkPath(file);
+        c.remove(folder, file);
+
+        ActivationManager manager(registry);
+        manager.setActivePaths(ActivationManager::loadSavedPaths());
+        QCoro::waitFor(manager.reapplyOnLaunch());
+        EXPECT_EQ(manager.activePaths(), c.dropped ? QSet<QString>() : setOf({ file }));
+        EXPECT_EQ(savedBytes(), c.dropped ? QByteArray("[]") : jsonOf({ file }));
+        EXPECT_EQ(QFileInfo(link).isSymLink(), !c.dropped);
+        // The only link of its folder.
+        EXPECT_EQ(QFileInfo::exists(QFileInfo(link).path()), !c.dropped);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 TEST(ActivationManager, reapplyWithEmptySetCallsNothingAndWritesEmptyArray)

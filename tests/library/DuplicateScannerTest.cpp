@@ -82,6 +82,59 @@ TEST(DuplicateReport, totalReclaimableAddsEveryGroupOfEveryKind)
     EXPECT_EQ(report.totalReclaimable(), 1400);
 }
 
+TEST(DuplicateReport, aFileInSeveralGroupsCountsOnceInTheSharesAndTheTotal_mendedDoubleCount)
+{
+    // Three files: a is kept everywhere; b and c could go. Shares are given identical groups first.
+    const FileEntry a = entryOfSize(QStringLiteral("/f/a.otf"), 1000);
+    const FileEntry b = entryOfSize(QStringLiteral("/f/b.otf"), 200);
+    const FileEntry c = entryOfSize(QStringLiteral("/f/c.otf"), 30);
+    const auto group = [](Kind kind, const QString& key, const QList<FileEntry>& entries) {
+        return Group { QUuid::createUuid(), kind, key, entries };
+    };
+    struct Case {
+        const char* name;
+        QList<Group> groups;
+        QList<qint64> shares; // in report order
+        qint64 total;
+    };
+    const Case cases[] = {
+        { "two copies: a conflict and an identical group",
+            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b }),
+                group(Kind::identical, QStringLiteral("h"), { a, b }) },
+            { 0, 200 }, 200 },
+        { "a four-face collection twice",
+            { group(Kind::psNameConflict, QStringLiteral("P1"), { a, b }),
+                group(Kind::psNameConflict, QStringLiteral("P2"), { a, b }),
+                group(Kind::psNameConflict, QStringLiteral("P3"), { a, b }),
+                group(Kind::psNameConflict, QStringLiteral("P4"), { a, b }),
+                group(Kind::identical, QStringLiteral("h"), { a, b }) },
+            { 0, 0, 0, 0, 200 }, 200 },
+        { "a conflict of three, two of them identical",
+            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b, c }),
+                group(Kind::identical, QStringLiteral("h"), { b, c }) },
+            { 200, 30 }, 230 },
+        { "version drift over files already in a conflict",
+            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b }),
+                group(Kind::versionDrift, QStringLiteral("F R"), { a, b, c }) },
+            { 200, 30 }, 230 },
+        { "a file kept in one group and going in another",
+            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b }),
+                group(Kind::psNameConflict, QStringLiteral("Q"), { c, a }) },
+            { 200, 1000 }, 1200 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report;
+        report.groups = c.groups;
+        const QHash<QUuid, qint64> shares = report.reclaimableByGroup();
+        QList<qint64> inOrder;
+        for (const Group& g : report.groups)
+            inOrder.append(shares.value(g.id));
+        EXPECT_EQ(inOrder, c.shares);
+        EXPECT_EQ(report.totalReclaimable(), c.total);
+    }
+}
+
 TEST(DuplicateReport, kindsHaveRawValuesZeroToTwoAndSeveritiesConflictVersionIdentical)
 {
     EXPECT_EQ(Group::allKinds(), QList<Kind>({ Kind::psNameConflict, Kind::identical, Kind::versionDrift }));
@@ -333,6 +386,49 @@ TEST_F(DuplicateScan, findsConflictsIdenticalFilesAndVersionDriftAndNothingMore)
         EXPECT_EQ(described(report), c.groups);
         EXPECT_EQ(shortenedAll(report.broken), c.broken);
         EXPECT_EQ(report.scannedFiles, c.scannedFiles);
+    }
+}
+
+TEST_F(DuplicateScan, reclaimableCountsEachCopyThatCouldGoOnce_mendedDoubleCount)
+{
+    const qint64 plain = QFileInfo(fixture(QStringLiteral("plain-regular.ttf"))).size();
+    const qint64 quad = QFileInfo(fixture(QStringLiteral("collection-four.ttc"))).size();
+    struct Case {
+        const char* name;
+        std::function<void(const DuplicateScan&)> setUp;
+        qint64 total;
+    };
+    const Case cases[] = {
+        { "a one-face font twice",
+            [](const DuplicateScan& t) {
+                t.put("plain-regular.ttf", "user/Plain.ttf");
+                t.put("plain-regular.ttf", "library/Plain.ttf");
+            },
+            plain },
+        { "a one-face font three times",
+            [](const DuplicateScan& t) {
+                t.put("plain-regular.ttf", "user/Plain.ttf");
+                t.put("plain-regular.ttf", "legacy/Plain.ttf");
+                t.put("plain-regular.ttf", "library/Plain.ttf");
+            },
+            2 * plain },
+        { "a four-face collection twice",
+            [](const DuplicateScan& t) {
+                t.put("collection-four.ttc", "user/Quad.ttc");
+                t.put("collection-four.ttc", "legacy/Quad.ttc");
+            },
+            quad },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        c.setUp(*this);
+        const Report report = DuplicateScanner::scan(folders());
+        EXPECT_EQ(report.totalReclaimable(), c.total);
+        qint64 shares = 0;
+        for (qint64 share : report.reclaimableByGroup())
+            shares += share;
+        EXPECT_EQ(shares, c.total);
     }
 }
 

@@ -5,10 +5,12 @@
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
 #include "platform/Paths.h"
+#include "platform/UserFontRegistry.h"
 
 #include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
+#include "FontListing.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,8 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -610,4 +614,71 @@ TEST(FolderLibrary, monitoringSkipsMissingFoldersAndStopsWithTheLibrary)
     w.library.reset();
     EXPECT_TRUE(monitor.isNull());
     EXPECT_EQ(w.scheduler.pendingCount(), 0);
+}
+
+// A font of an automatically activated folder replaced in place (another family, or an update) kept its
+// link and the link's folder as they were: fontconfig's cache of that folder stayed valid, and every other
+// program went on listing the old family while loading the new file's glyphs under it. Its link is made
+// again at the rescan that follows, and only when the file changed after the link was made.
+TEST(FolderLibrary, anActiveFontReplacedInPlaceIsLinkedAnewForOtherPrograms_mendedStaleFontconfigCache)
+{
+    struct Case {
+        const char* name;
+        bool renamedOver; // a new file renamed over the old one, or the old one rewritten
+    };
+    for (const Case& c : { Case { "rewritten", false }, Case { "renamed over", true } }) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        UserFontRegistry system;
+        FakeFontRegistry previews;
+        FakeScheduler scheduler;
+        ActivationManager activation(system);
+        FolderLibrary library(activation, previews, scheduler);
+        const QString folder = FolderLibrary::normalizedPath(
+            sandbox.copyFixtures(QStringLiteral("Studio"), { QStringLiteral("mono.ttf") }));
+        const QString file = folder + QStringLiteral("/mono.ttf");
+        ASSERT_TRUE(QCoro::waitFor(library.add(folder)).ok());
+        QCoro::waitFor(library.setAutoActivate(library.folders().first().id, true));
+        ASSERT_EQ(activation.activePaths(), setOf({ file }));
+        ASSERT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
+        const QString link = UserFontRegistry::linkPath(file);
+        const auto inodeOf = [](const QString& path) {
+            struct stat info { };
+            return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        const ino_t first = inodeOf(link);
+        ASSERT_NE(first, ino_t(0));
+
+        // Nothing changed: the link stays as it is.
+        QCoro::waitFor(library.rescanAll());
+        EXPECT_EQ(inodeOf(link), first);
+
+        // Dated a second back, as if made a second before the change: file times tick coarsely.
+        struct stat linkInfo { };
+        ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &linkInfo), 0);
+        const timespec back[2] = { { linkInfo.st_mtim.tv_sec - 1, 0 }, { linkInfo.st_mtim.tv_sec - 1, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+        const QByteArray other = contentOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf")));
+        if (c.renamedOver) {
+            const QString fresh = folder + QStringLiteral("/.mono.new");
+            QFile out(fresh);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(other);
+            out.close();
+            ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()), 0);
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(other);
+        }
+        QCoro::waitFor(library.rescanAll());
+
+        EXPECT_NE(inodeOf(link), first);
+        EXPECT_EQ(UserFontRegistry::targetOf(link), std::optional<QString>(file));
+        EXPECT_EQ(activation.activePaths(), setOf({ file }));
+        const QStringList families = FontListing::fcListFamilies();
+        EXPECT_TRUE(families.contains(QStringLiteral("Glyphora Fixture")));
+        EXPECT_FALSE(families.contains(QStringLiteral("Glyphora Fixed")));
+        EXPECT_TRUE(QCoro::waitFor(activation.deactivate({ file })));
+    }
 }

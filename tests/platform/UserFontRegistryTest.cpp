@@ -125,3 +125,39 @@ TEST(UserFontRegistry, unregisterRemovesOnlyOurLinksToThatFile)
         QStringLiteral("Impossible de créer le lien d'activation de « plain-regular.ttf »."));
     EXPECT_EQ(contentOf(link), QByteArray("someone else's file"));
 }
+
+// Every deactivation used to leave its link's subfolder behind, empty: 17 of them after one move and
+// restore. A subfolder stays while it holds a link, and only then.
+TEST(UserFontRegistry, unregisteringRemovesTheLinkFoldersItLeavesEmpty_mendedEmptyFolders)
+{
+    Sandbox sandbox;
+    const QStringList names { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
+        QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf"), QStringLiteral("color.ttf") };
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Dossier"), names);
+    QStringList remaining;
+    for (const QString& name : names)
+        remaining.append(folder + QLatin1Char('/') + name);
+    UserFontRegistry registry;
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles(remaining)).isEmpty());
+    const QDir links(Paths::activationLinkFolder());
+    const auto subfolders = [&links] {
+        const QStringList names = links.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    while (!remaining.isEmpty()) {
+        const QString file = remaining.takeFirst();
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QCoro::waitFor(registry.unregisterFiles({ file })).isEmpty());
+        QSet<QString> expected;
+        for (const QString& other : std::as_const(remaining))
+            expected.insert(QFileInfo(QFileInfo(UserFontRegistry::linkPath(other)).path()).fileName());
+        EXPECT_EQ(subfolders(), expected);
+    }
+    EXPECT_FALSE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixture")));
+    // The next activation makes its folder again.
+    const QString again = folder + QStringLiteral("/mono.ttf");
+    ASSERT_TRUE(QCoro::waitFor(registry.registerFiles({ again })).isEmpty());
+    EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(again)).isSymLink());
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
+    EXPECT_TRUE(QCoro::waitFor(registry.unregisterFiles({ again })).isEmpty());
+}

@@ -166,7 +166,8 @@ protected:
 // One group: its head, and while open, its files and the reminder that nothing is deleted.
 class DuplicatesView::GroupRow final : public QWidget {
 public:
-    GroupRow(const Group& group, DuplicatesView& view, QWidget* parent)
+    // `reclaimable`: the group's share of the report's figure.
+    GroupRow(const Group& group, qint64 reclaimable, DuplicatesView& view, QWidget* parent)
         : QWidget(parent)
         , m_group(group)
         , m_view(view)
@@ -191,9 +192,9 @@ public:
         count->setObjectName(QStringLiteral("fileCount"));
         head->addWidget(count);
         head->addStretch(1);
-        if (group.reclaimable() > 0) {
-            auto* size = textLabel(ByteCount::text(group.reclaimable()), Styles::font(kCaption2),
-                Styles::tertiaryLabel(palette()), m_toggle);
+        if (reclaimable > 0) {
+            auto* size = textLabel(
+                ByteCount::text(reclaimable), Styles::font(kCaption2), Styles::tertiaryLabel(palette()), m_toggle);
             size->setObjectName(QStringLiteral("reclaimable"));
             head->addWidget(size);
         }
@@ -476,8 +477,8 @@ QWidget* DuplicatesView::section(const DuplicatesPaneModel::Section& kindSection
     auto* list = new FilledBox(withAlpha(Styles::quaternaryFill(palette()), 0.1 * 0.2), 7, box);
     list->setObjectName(QStringLiteral("groups"));
     auto* listLayout = column(list, 0);
-    for (const Group& group : kindSection.listed) {
-        auto* groupRow = new GroupRow(group, *this, list);
+    for (qsizetype i = 0; i < kindSection.listed.size(); ++i) {
+        auto* groupRow = new GroupRow(kindSection.listed.at(i), kindSection.reclaimable.at(i), *this, list);
         m_rows.append(groupRow);
         listLayout->addWidget(groupRow);
         listLayout->addWidget(divider(Qt::Horizontal, Styles::separator(palette()), list));
