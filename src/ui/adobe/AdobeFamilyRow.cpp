@@ -265,7 +265,8 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
         { "AdobeFamilyRow", QT_TRANSLATE_NOOP("AdobeFamilyRow", "Activer sur Adobe Fonts") },
         { "AdobeFamilyRow",
             QT_TRANSLATE_NOOP("AdobeFamilyRow",
-                "Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.") });
+                "Ouvre la page de la famille sur Adobe Fonts. Une police que vous y ajoutez apparaît ici quand le "
+                "dossier de Creative Cloud est copié à nouveau.") });
     for (QPushButton* button : { m_revealButton, m_adobeButton }) {
         button->setFont(Styles::font(kButtonTextSize));
         button->setFixedHeight(kButtonHeight);

@@ -269,9 +269,10 @@ QWidget* AdobeFontsView::buildHeader()
     layout->addLayout(titleRow);
 
     auto* explanation = new QLabel(
-        tr("Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur "
-           "Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans "
-           "vos apps."),
+        tr("Glyphora lit, sans rien y changer, la bibliothèque Adobe Fonts d'un dossier « livetype » copié d'un "
+           "ordinateur où Creative Cloud synchronise vos polices (réglage « adobeFontsFolder »). Creative Cloud ne "
+           "fonctionne pas sous Linux : une police activée sur Adobe Fonts apparaît ici quand ce dossier est copié "
+           "à nouveau."),
         header);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
