@@ -258,7 +258,7 @@ QWidget* AdobeFontsView::buildHeader()
     m_shadowed->setObjectName(QStringLiteral("shadowed"));
     m_shadowed->setTextFormat(Qt::PlainText);
     m_shadowed->setFont(Styles::font(Styles::kCallout));
-    Styles::setTextColour(m_shadowed, Styles::orange());
+    Styles::setTextColour(m_shadowed, Styles::readable(Styles::orange(), palette()));
     HoverHelp::attach(m_shadowed, { "AdobeFontsView", QT_TRANSLATE_NOOP("AdobeFontsView", "Copies locales") },
         { "AdobeFontsView",
             QT_TRANSLATE_NOOP("AdobeFontsView",
@@ -376,7 +376,7 @@ QWidget* AdobeFontsView::buildContent()
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setFont(Styles::font(kCaption2));
     m_note->setMargin(kNoteMargin);
-    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::secondaryLabel(palette()));
     scrolled->addWidget(m_note);
 
     m_waterfall = new WaterfallView(m_renderer, content);

@@ -204,7 +204,7 @@ void GoogleFontCard::buildPreview(const QMargins& padding)
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setFollowsSampleHeight(true);
     m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::tertiary);
+    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::secondary);
     m_failedNote->setObjectName(QStringLiteral("previewFailed"));
     m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_failedNote->hide();
@@ -273,7 +273,7 @@ void GoogleFontCard::buildRow()
     m_name = textLabel(QString(), kRowNameSize, QFont::Medium, Tone::secondary, header);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::tertiary, header);
+    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::secondary, header);
     m_info->setObjectName(QStringLiteral("info"));
     m_info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_variableBadge = Badge::create(FamilyBadges::Kind::variable, header);

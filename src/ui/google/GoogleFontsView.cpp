@@ -568,7 +568,7 @@ void GoogleFontsView::drawColours()
     if (!m_note)
         return; // a palette change while the view is being built
     Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::secondaryLabel(palette()));
     Styles::setTextColour(m_loadingText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_refresh, QStringLiteral("arrow.clockwise"), kRefreshSymbolSize, Styles::secondaryLabel(palette()));

@@ -316,11 +316,11 @@ void GoogleInspector::drawColours()
 {
     if (!m_license)
         return; // a palette change while the view is being built
-    paint(m_name, Styles::tertiaryLabel(palette()));
+    paint(m_name, Styles::secondaryLabel(palette()));
     paint(m_weights, Styles::secondaryLabel(palette()));
-    paint(m_installedText, Styles::green());
+    paint(m_installedText, Styles::readable(Styles::green(), palette()));
     Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
-    paint(m_installNote, Styles::tertiaryLabel(palette()));
+    paint(m_installNote, Styles::secondaryLabel(palette()));
     paint(m_inLibraryText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
