@@ -26,7 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
+#include "ui/widgets/InstallProgressBar.h"
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
