@@ -102,8 +102,8 @@
         <translation>Activate on Adobe Fonts</translation>
     </message>
     <message>
-        <source>Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s&apos;occupe du reste.</source>
-        <translation>Opens the family page: click “Add”, Creative Cloud does the rest.</translation>
+        <source>Ouvre la page de la famille sur Adobe Fonts. Une police que vous y ajoutez apparaît ici quand le dossier de Creative Cloud est copié à nouveau.</source>
+        <translation>Opens the family&apos;s page on Adobe Fonts. A font you add there appears here once Creative Cloud&apos;s folder is copied again.</translation>
     </message>
     <message>
         <source>Voir les doublons</source>
@@ -180,8 +180,8 @@
         <translation>The Creative Cloud list holds no recognised font. Its format may have changed.</translation>
     </message>
     <message>
-        <source>Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, connectez-vous et activez la synchronisation des polices.</source>
-        <translation>No Adobe Fonts library found. Install Creative Cloud, sign in and turn on font syncing.</translation>
+        <source>Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le dossier « livetype » d&apos;un ordinateur où il synchronise vos polices, puis indiquez son chemin dans le réglage « adobeFontsFolder » (fichier ~/.config/Sablewick/Glyphora.json).</source>
+        <translation>No Adobe Fonts library found. Creative Cloud does not run on Linux: copy the “livetype” folder from a computer where it syncs your fonts, then give its path in the “adobeFontsFolder” setting (file ~/.config/Sablewick/Glyphora.json).</translation>
     </message>
     <message>
         <source>La liste de Creative Cloud ne contient aucune police exploitable.</source>
@@ -207,8 +207,8 @@
         <translation>These fonts are active in Creative Cloud, but another copy has the same PostScript name: that copy is the one the system and your apps use.</translation>
     </message>
     <message>
-        <source>Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans vos apps.</source>
-        <translation>Glyphora reads the library that Creative Cloud syncs. To activate a font, open its page on Adobe Fonts: Creative Cloud downloads it, and it shows up here by itself, ready to be dragged into your apps.</translation>
+        <source>Glyphora lit, sans rien y changer, la bibliothèque Adobe Fonts d&apos;un dossier « livetype » copié d&apos;un ordinateur où Creative Cloud synchronise vos polices (réglage « adobeFontsFolder »). Creative Cloud ne fonctionne pas sous Linux : une police activée sur Adobe Fonts apparaît ici quand ce dossier est copié à nouveau.</source>
+        <translation>Glyphora reads, without changing anything, the Adobe Fonts library of a “livetype” folder copied from a computer where Creative Cloud syncs your fonts (the “adobeFontsFolder” setting). Creative Cloud does not run on Linux: a font activated on Adobe Fonts appears here once that folder is copied again.</translation>
     </message>
     <message>
         <source>Chercher une nouvelle police sur Adobe Fonts</source>
@@ -228,11 +228,11 @@
     </message>
     <message>
         <source>Réessayer</source>
-        <translation>Try again</translation>
+        <translation>Try Again</translation>
     </message>
     <message>
         <source>Aucune famille</source>
-        <translation>No family</translation>
+        <translation>No families</translation>
     </message>
     <message>
         <source>Pas d&apos;aperçu pour les polices non actives : les conditions d&apos;Adobe réservent leurs fichiers en cache à Creative Cloud, et Glyphora ne les lit pas.</source>
@@ -483,10 +483,6 @@
         <translation>Launch %1, then select some text.</translation>
     </message>
     <message>
-        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
-        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
-    </message>
-    <message>
         <source>Modification non enregistrée : %1</source>
         <translation>Change not saved: %1</translation>
     </message>
@@ -509,6 +505,13 @@
     <message>
         <source>Aucun navigateur n&apos;a pu ouvrir %1.</source>
         <translation>No web browser could open %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</source>
+        <translation>
+            <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications.</numerusform>
+            <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
@@ -1122,7 +1125,7 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Exporter une planche de spécimen…</source>
-        <translation>Export Specimen Sheet…</translation>
+        <translation>Export a Specimen Sheet…</translation>
     </message>
     <message>
         <source>Afficher le fichier dans le gestionnaire de fichiers</source>
@@ -1199,7 +1202,7 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
     <message>
         <source>Ajouter à la comparaison ou l&apos;en retirer (jusqu&apos;à quatre polices).</source>
-        <translation>Add to the comparison or remove from it (up to four fonts).</translation>
+        <translation>Add to or remove from the comparison (up to four fonts).</translation>
     </message>
     <message>
         <source>Favori</source>
@@ -1693,6 +1696,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
 <context>
     <name>HostBridge</name>
     <message>
+        <source>%1 : %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
         <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
     </message>
@@ -1787,10 +1794,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Aucune application compatible n&apos;est lancée (%1).</source>
         <translation>No supported application is running (%1).</translation>
-    </message>
-    <message>
-        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
-        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
     <message>
         <source>Script « resolve.py » introuvable dans l&apos;app.</source>
@@ -2658,10 +2661,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles s&apos;appliquent en direct.</source>
         <translation>Select text in %1, click here, then scroll through the fonts with ↑ ↓: they apply live.</translation>
-    </message>
-    <message>
-        <source>Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve</source>
-        <translation>Photoshop, Illustrator, InDesign, After Effects or DaVinci Resolve</translation>
     </message>
     <message>
         <source>Font Shuffle</source>

@@ -93,6 +93,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</source>
+        <translation>
+            <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications.</numerusform>
+            <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
         <translation>
             <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>

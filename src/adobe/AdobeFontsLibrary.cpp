@@ -311,8 +311,10 @@ AdobeFontsLibrary::State AdobeFontsLibrary::load(const QString& fontFolder)
 
     ListFile file = readList(listPath);
     if (file.missing)
-        return State::unavailable(tr("Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, "
-                                     "connectez-vous et activez la synchronisation des polices."),
+        return State::unavailable(
+            tr("Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le "
+               "dossier « livetype » d'un ordinateur où il synchronise vos polices, puis indiquez son chemin dans "
+               "le réglage « adobeFontsFolder » (fichier ~/.config/Sablewick/Glyphora.json)."),
             listPath);
     if (file.error)
         return unreadable(*file.error);

@@ -2,6 +2,7 @@
 // and removals.
 #include "app/AppState.h"
 
+#include "bridge/HostApps.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,14 +114,14 @@ QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
     QPointer<AppState> self(this);
     // May be called from any thread: each report is carried to the main thread on its own, and one that
     // arrives after the install ended brings no entry back.
-    const GoogleFontsCatalog::ProgressHandler onProgress = [self, key](qint64 done, qint64 total) {
+    const GoogleFontsCatalog::ProgressHandler onProgress = [self, key](double fraction) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, key, done, total] {
+            [self, key, fraction] {
                 if (!self || !self->m_googleInstallProgress.contains(key))
                     return;
                 ProgressMap progress = self->m_googleInstallProgress;
-                progress.insert(key, total > 0 ? double(done) / double(total) : 0.0);
+                progress.insert(key, std::clamp(fraction, 0.0, 1.0));
                 self->setGoogleInstallProgress(progress);
             },
             Qt::QueuedConnection);
@@ -162,11 +165,15 @@ QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
     if (!self)
         co_return;
     if (activated) {
-        setNotice(Notice { tr("« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres "
-                              "applications. Relancez DaVinci Resolve pour l'y voir.",
-                               nullptr, static_cast<int>(download.files.size()))
-                               .arg(name),
-            false });
+        const int count = static_cast<int>(download.files.size());
+        // Resolve reads its fonts once, at launch; nothing else here needs telling.
+        const QString text = m_hostApps->isInstalled(HostApp::davinciResolve)
+            ? tr("« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. "
+                 "Relancez DaVinci Resolve pour l'y voir.",
+                  nullptr, count)
+            : tr("« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.",
+                  nullptr, count);
+        setNotice(Notice { text.arg(name), false });
     } else {
         const QString reason = m_activation->lastError().value_or(tr("raison inconnue"));
         setNotice(Notice {

@@ -167,8 +167,7 @@ void AppState::startShuffle()
     const std::optional<HostApp> host = m_hostApps->bestRunning();
     if (!host) {
         setApplyFeedback(HostBridge::ApplyResult::failed(
-            tr("Lancez %1, puis sélectionnez du texte.")
-                .arg(tr("Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve"))));
+            tr("Lancez %1, puis sélectionnez du texte.").arg(HostApp::runningHere().displayName())));
         return;
     }
     setShuffleTarget(host);

@@ -36,6 +36,8 @@ public:
     QString selectionHint() const;
     // Whether the host exists for Linux at all: DaVinci Resolve does; Adobe's four applications do not.
     constexpr bool runsOnLinux() const { return m_value == davinciResolve; }
+    // The one host that runs here: the application a text names when it tells the user which to use.
+    static constexpr HostApp runningHere() { return davinciResolve; }
 
     // The command that makes this host run a script: the script as one AppleScript string (backslash and
     // double quote escaped, every line break written as \n), in the host's own verb. Only InDesign takes

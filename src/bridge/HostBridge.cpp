@@ -284,8 +284,7 @@ QCoro::Task<HostBridge::ApplyResult> HostBridge::applyToFrontmost(FontRecord rec
     const auto host = m_hosts.bestRunning();
     if (!host)
         co_return ApplyResult::failed(
-            tr("Aucune application compatible n'est lancée (%1).")
-                .arg(tr("Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve")));
+            tr("Aucune application compatible n'est lancée (%1).").arg(HostApp::runningHere().displayName()));
     co_return co_await apply(std::move(record), *host);
 }
 

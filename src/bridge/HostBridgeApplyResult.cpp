@@ -40,7 +40,7 @@ QString HostBridgeApplyResult::message() const
         return sentence;
     }
     case Kind::failed:
-        return m_target ? host + QStringLiteral(" : ") + m_failure : m_failure;
+        return m_target ? QCoreApplication::translate("HostBridge", "%1 : %2").arg(host, m_failure) : m_failure;
     case Kind::notAuthorized:
         return QCoreApplication::translate("HostBridge",
             "%1 n'a pas autorisé Glyphora. Réglages Système > Confidentialité et "

@@ -248,8 +248,9 @@ std::optional<double> GoogleFontsCatalog::cachedCatalogAge()
     return static_cast<double>(modified.msecsTo(QDateTime::currentDateTime())) / 1000.0;
 }
 
-QCoro::Task<GoogleFontsCatalog::Body> GoogleFontsCatalog::get(
-    std::shared_ptr<HttpClient> client, QUrl url, Resource resource, std::shared_ptr<Cancellation> cancellation)
+QCoro::Task<GoogleFontsCatalog::Body> GoogleFontsCatalog::get(std::shared_ptr<HttpClient> client, QUrl url,
+    Resource resource, std::shared_ptr<Cancellation> cancellation,
+    std::function<void(qint64 received, qint64 announced)> onReceived)
 {
     HttpClient::Request request;
     request.url = std::move(url);
@@ -265,6 +266,7 @@ QCoro::Task<GoogleFontsCatalog::Body> GoogleFontsCatalog::get(
         request.maxBytes = kDocumentLimit;
     }
     request.cancellation = std::move(cancellation);
+    request.onReceived = std::move(onReceived);
     HttpClient::Response response = co_await client->get(std::move(request));
     if (response.failure == HttpClient::Failure::cancelled)
         co_return Body { {}, CatalogError::cancelled() };

@@ -82,8 +82,9 @@ public:
         std::optional<CatalogError> error;
     };
 
-    // Files done and files in total; called on the main thread during a download.
-    using ProgressHandler = std::function<void(qint64 done, qint64 total)>;
+    // The share of the family's files received, 0 to 1: the files done, and of the file under way the
+    // part that has arrived when its length is announced. Called on the main thread during a download.
+    using ProgressHandler = std::function<void(double fraction)>;
 
     // ---- Metadata ----
 
@@ -151,7 +152,8 @@ private:
     enum class Resource { document, fontFile };
     // One GET with the catalogue's conventions, with the cap and deadline of the resource.
     static QCoro::Task<Body> get(std::shared_ptr<HttpClient> client, QUrl url, Resource resource,
-        std::shared_ptr<Cancellation> cancellation = nullptr);
+        std::shared_ptr<Cancellation> cancellation = nullptr,
+        std::function<void(qint64 received, qint64 announced)> onReceived = {});
     // Fetches and checks the manifest's font files into the working folder, then installs them.
     static QCoro::Task<DownloadResult> downloadFiles(std::shared_ptr<HttpClient> client, Manifest manifest,
         QString familyFolder, QString workFolder, ProgressHandler onProgress, QThreadPool* pool,

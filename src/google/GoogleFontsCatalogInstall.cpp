@@ -21,6 +21,7 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -426,12 +427,18 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFile
 {
     const qint64 total = manifest.fonts.size();
     if (onProgress)
-        onProgress(0, total);
+        onProgress(0.0);
     // Two manifest entries with one file name share one file: the later download replaces the earlier.
     QStringList fileNames;
     qint64 done = 0;
     for (const auto& [manifestName, url] : std::as_const(manifest.fonts)) {
-        Body body = co_await get(client, url, Resource::fontFile, cancellation);
+        // A file's length is known only from its answer: the bar moves by the bytes of the file under way,
+        // which on a slow line is the whole wait, instead of standing at the last whole file.
+        const auto received = [onProgress, done, total](qint64 bytes, qint64 announced) {
+            if (onProgress && announced > 0)
+                onProgress((double(done) + double(std::min(bytes, announced)) / double(announced)) / double(total));
+        };
+        Body body = co_await get(client, url, Resource::fontFile, cancellation, received);
         if (body.error)
             co_return DownloadResult { {}, body.error };
         const QString fileName = lastComponent(manifestName);
@@ -447,7 +454,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFile
             fileNames.append(fileName);
         ++done;
         if (onProgress)
-            onProgress(done, total);
+            onProgress(double(done) / double(total));
     }
     QFuture<DownloadResult> installing = QtConcurrent::run(
         orGlobal(pool), &install, workFolder, familyFolder, fileNames, manifest.licences, cancellation);

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -54,6 +55,9 @@ public:
         qint64 maxBytes = 64 * kMegabyte;
         // Asking it ends the transfer at once, as a `cancelled` failure.
         std::shared_ptr<Cancellation> cancellation;
+        // Told, on the caller's thread, the bytes of the body received so far each time more arrive, with
+        // the length the answer announced (-1 without one).
+        std::function<void(qint64 received, qint64 announced)> onReceived;
     };
 
     struct Response {

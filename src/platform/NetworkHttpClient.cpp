@@ -136,6 +136,9 @@ QCoro::Task<HttpClient::Response> NetworkHttpClient::get(Request request)
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_manager->get(networkRequest));
     QNetworkReply* raw = reply.get();
+    // Unbounded, Qt's network thread reads a body as fast as the peer sends it, ahead of the count below
+    // (over plain http nothing else slows it): bounded, it waits until this thread has taken what it holds.
+    raw->setReadBufferSize(kReadBufferSize);
     auto transfer = std::make_shared<Transfer>();
     transfer->started.start();
     transfer->lastActivity.start();
@@ -148,7 +151,7 @@ QCoro::Task<HttpClient::Response> NetworkHttpClient::get(Request request)
         raw->abort();
     };
     // Everything that arrives is taken at once and counted against the cap, announced or not.
-    const auto take = [raw, transfer, cap, stop] {
+    const auto take = [raw, transfer, cap, stop, onReceived = request.onReceived] {
         if (transfer->stopped)
             return;
         const qint64 available = raw->bytesAvailable();
@@ -161,6 +164,10 @@ QCoro::Task<HttpClient::Response> NetworkHttpClient::get(Request request)
         }
         transfer->body += raw->read(available);
         transfer->lastActivity.restart();
+        if (onReceived) {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            onReceived(transfer->body.size(), length.isValid() ? length.toLongLong() : -1);
+        }
     };
 
     connect(raw, &QNetworkReply::redirected, raw, [raw, origin, stop](const QUrl& target) {

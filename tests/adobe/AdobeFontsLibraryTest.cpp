@@ -77,8 +77,10 @@ protected:
     Sandbox sandbox;
 };
 
-const QString kMissing = QStringLiteral("Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, "
-                                        "connectez-vous et activez la synchronisation des polices.");
+const QString kMissing = QStringLiteral(
+    "Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le dossier "
+    "« livetype » d'un ordinateur où il synchronise vos polices, puis indiquez son chemin dans le réglage "
+    "« adobeFontsFolder » (fichier ~/.config/Sablewick/Glyphora.json).");
 const QString kNoFontElement
     = QStringLiteral("La liste de Creative Cloud ne contient aucune police reconnue. Son format a peut-être changé.");
 const QString kNoUsableFont = QStringLiteral("La liste de Creative Cloud ne contient aucune police exploitable.");

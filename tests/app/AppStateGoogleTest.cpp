@@ -1,6 +1,7 @@
 // The Google Fonts state: the catalogue from its cache or the network, installs with progress and
 // activation, removals to the Trash, the installed set and keyboard stepping through the Google list.
 #include "app/AppState.h"
+#include "bridge/HostApp.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "platform/NetworkHttpClient.h"
@@ -265,7 +266,35 @@ TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInThe
     EXPECT_FALSE(state->notice()->isError);
     EXPECT_EQ(state->notice()->text,
         QStringLiteral("« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos autres "
-                       "applications. Relancez DaVinci Resolve pour l'y voir."));
+                       "applications."));
+}
+
+// The notice used to ask for a restart of DaVinci Resolve on every computer, with Resolve or without.
+TEST(AppStateGoogle, theInstallNoticeAsksToRestartResolveOnlyWhereItIsInstalled)
+{
+    const struct {
+        bool resolveInstalled;
+        const char* notice;
+    } cases[] = {
+        { false,
+            "« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos autres applications." },
+        { true,
+            "« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos autres applications. "
+            "Relancez DaVinci Resolve pour l'y voir." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resolveInstalled);
+        GoogleFixture fixture;
+        fixture.serveFamily();
+        if (c.resolveInstalled) {
+            fixture.workspace.installed.insert(
+                HostApp(HostApp::davinciResolve).bundleIDs().first(), QStringLiteral("/opt/resolve/bin/resolve"));
+        }
+        auto state = fixture.make();
+        QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily, QString())));
+        ASSERT_TRUE(state->notice());
+        EXPECT_EQ(state->notice()->text, QString::fromUtf8(c.notice));
+    }
 }
 
 TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)

@@ -234,13 +234,12 @@ TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } });
 
-    // No host: the feedback names them and shuffle stays off.
+    // No host: the feedback names the one that runs here and shuffle stays off.
     fixture.state->startShuffle();
     EXPECT_FALSE(fixture.state->shuffleActive());
     ASSERT_TRUE(fixture.state->applyFeedback());
     EXPECT_EQ(fixture.state->applyFeedback()->message(),
-        QStringLiteral(
-            "Lancez Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve, puis sélectionnez du texte."));
+        QStringLiteral("Lancez DaVinci Resolve, puis sélectionnez du texte."));
     fixture.state->setApplyFeedback(std::nullopt);
 
     // Off, stepping applies nothing.

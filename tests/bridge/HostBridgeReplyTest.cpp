@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 namespace {
 
 using Outcome = AppleEventRunner::Outcome;
@@ -130,5 +133,31 @@ TEST(HostBridgeReplies, everyCodeHasItsSentence)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.code);
         EXPECT_EQ(HostBridge::describe(QString::fromUtf8(row.code), HostApp::davinciResolve), row.sentence);
+    }
+}
+
+// In English a failure read "DaVinci Resolve : Aucune timeline ouverte" translated, with the French space
+// before its colon: the joint between the host and the failure is a text of each language.
+TEST(HostBridgeReplies, aFailureJoinsItsHostAsEachLanguageWrites)
+{
+    const struct {
+        const char* table;
+        const char* shown;
+    } cases[] = {
+        { nullptr, "DaVinci Resolve : Aucune timeline ouverte" },
+        { ":/i18n/glyphora_en.qm", "DaVinci Resolve: No timeline open" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table ? c.table : "French");
+        QTranslator translator;
+        if (c.table) {
+            ASSERT_TRUE(translator.load(QString::fromLatin1(c.table)));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const Result failed = Result::failed(
+            HostBridge::describe(QStringLiteral("@RESOLVE_NO_TIMELINE"), HostApp::davinciResolve),
+            HostApp::davinciResolve);
+        EXPECT_EQ(failed.message(), QString::fromUtf8(c.shown));
+        QCoreApplication::removeTranslator(&translator);
     }
 }

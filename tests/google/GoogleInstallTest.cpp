@@ -16,6 +16,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -72,7 +74,7 @@ struct InstallFixture {
     std::shared_ptr<HttpClient> client = std::make_shared<NetworkHttpClient>();
     std::shared_ptr<Cancellation> cancellation = std::make_shared<Cancellation>();
     QThreadPool pool;
-    QList<std::pair<qint64, qint64>> progress;
+    QList<double> progress;
 
     InstallFixture() { QDir().mkpath(temp); }
 
@@ -114,9 +116,7 @@ struct InstallFixture {
         progress.clear();
         return QCoro::waitFor(GoogleFontsCatalog::download(
             client, family,
-            [this](qint64 done, qint64 total) {
-                progress.append({ done, total });
-            },
+            [this](double fraction) { progress.append(fraction); },
             &pool, cancellation));
     }
 
@@ -149,7 +149,12 @@ TEST(GoogleInstall, installsTheStaticFilesAndTheLicenceTextsOnly)
     EXPECT_EQ(installed.value(QStringLiteral("GlyphoraFixture-Bold.ttf")),
         fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
     EXPECT_EQ(installed.value(QStringLiteral("OFL.txt")), QByteArrayLiteral("SIL Open Font License"));
-    EXPECT_EQ(fixture.progress, (QList<std::pair<qint64, qint64>> { { 0, 2 }, { 1, 2 }, { 2, 2 } }));
+    // From nothing to the whole, never back, through the first file's end.
+    ASSERT_FALSE(fixture.progress.isEmpty());
+    EXPECT_EQ(fixture.progress.first(), 0.0);
+    EXPECT_EQ(fixture.progress.last(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fixture.progress.cbegin(), fixture.progress.cend()));
+    EXPECT_TRUE(fixture.progress.contains(0.5));
     EXPECT_TRUE(fixture.workingFolders().isEmpty());
     EXPECT_TRUE(snapshot(Paths::dataFolder() + QStringLiteral("/.google-install")).isEmpty());
 
@@ -243,8 +248,32 @@ TEST(GoogleInstall, aFailedReinstallLeavesThePreviousInstallAsItWas)
         EXPECT_TRUE(result.files.isEmpty());
         EXPECT_EQ(snapshot(fixture.familyFolder()), before);
         EXPECT_TRUE(fixture.workingFolders().isEmpty());
-        EXPECT_EQ(fixture.progress.first(), (std::pair<qint64, qint64> { 0, 2 }));
+        EXPECT_EQ(fixture.progress.first(), 0.0);
     }
+}
+
+// On a slow line the bar used to stand at 0 until the first file had arrived whole.
+TEST(GoogleInstall, progressFollowsTheBytesOfTheFileUnderWay)
+{
+    InstallFixture fixture;
+    fixture.serveFamily();
+    LoopbackHttpServer::Answer trickle { 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-regular.ttf"))),
+        "font/ttf", -1 };
+    trickle.trickle = 5ms;
+    fixture.server.route(QStringLiteral("/f/regular.ttf"), trickle);
+    const auto withinTheFirstFile = [&fixture] {
+        return std::any_of(fixture.progress.cbegin(), fixture.progress.cend(),
+            [](double fraction) { return fraction > 0.0 && fraction < 0.5; });
+    };
+    QTimer::singleShot(0, fixture.cancellation.get(), [&] {
+        EXPECT_TRUE(QTest::qWaitFor(withinTheFirstFile, kEventuallyMs));
+        fixture.cancellation->cancel();
+    });
+    const GoogleFontsCatalog::DownloadResult result = fixture.install();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(*result.error, Error::cancelled());
+    EXPECT_TRUE(withinTheFirstFile());
+    EXPECT_TRUE(std::is_sorted(fixture.progress.cbegin(), fixture.progress.cend()));
 }
 
 TEST(GoogleInstall, theManifestHasTheDocumentDeadlineAndEachFontFileOneThatGrowsWithItsSize)

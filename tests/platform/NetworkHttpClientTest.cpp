@@ -9,7 +9,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -121,6 +123,57 @@ TEST(NetworkHttpClient, theCapHoldsForEveryBodyAndSchemeWithOrWithoutADeclaredLe
             EXPECT_EQ(response.body, big);
         }
     }
+}
+
+// Over plain http a chunked body used to be taken in as fast as it came, whatever the cap: Qt's network
+// thread read ahead of the reply's count (a 4 GB font file was held to 3.8 GB). The server runs on a thread
+// of its own and this thread takes nothing while it streams, so only a bounded read buffer keeps the body
+// out of memory.
+TEST(NetworkHttpClient, aChunkedBodyIsNotReadAheadOfItsCapOverPlainHttp)
+{
+    constexpr qint64 kBody = 256LL * 1024 * 1024;
+    constexpr qint64 kCap = 8LL * 1024 * 1024;
+    QThread thread;
+    thread.start();
+    QObject anchor;
+    anchor.moveToThread(&thread);
+    LoopbackHttpServer* server = nullptr;
+    QUrl url;
+    QMetaObject::invokeMethod(
+        &anchor,
+        [&] {
+            server = new LoopbackHttpServer;
+            LoopbackHttpServer::Answer answer;
+            answer.streamed = kBody;
+            server->route(QStringLiteral("/stream"), answer);
+            url = server->url(QStringLiteral("/stream"));
+        },
+        Qt::BlockingQueuedConnection);
+
+    NetworkHttpClient client;
+    QCoro::Task<HttpClient::Response> pending = client.get(requestFor(url, kCap));
+    QElapsedTimer waited;
+    waited.start();
+    while (server->streamedOut() == 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_GT(server->streamedOut(), 0);
+    // The stream either ends (read ahead without bound) or stalls once every buffer between the two is full.
+    qint64 last = -1;
+    int quietPolls = 0;
+    while (server->streamedOut() < kBody && quietPolls < 10 && waited.elapsed() < 60000) {
+        QThread::msleep(50);
+        const qint64 now = server->streamedOut();
+        quietPolls = now == last ? quietPolls + 1 : 0;
+        last = now;
+    }
+    EXPECT_LT(server->streamedOut(), kBody / 4);
+
+    const HttpClient::Response response = QCoro::waitFor(std::move(pending));
+    EXPECT_EQ(response.failure, Failure::tooLarge);
+    EXPECT_TRUE(response.body.isEmpty());
+    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 // Over plain http to this machine, redirects to other hosts used to be followed.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -241,4 +242,58 @@ TEST(TranslationTables, theEnglishTableSpellsBritish)
         }
     }
     EXPECT_TRUE(found.isEmpty()) << "American spellings in translations/glyphora_en.ts:\n" << found.toStdString();
+}
+
+// French typography read wrong in English ("DaVinci Resolve : …"), and one French text had two English
+// forms ("Try again" beside "Try Again"). A text that reads differently on purpose is listed with why.
+TEST(TranslationTables, theEnglishTableWritesEnglishTypographyAndOneFormPerText)
+{
+    struct Pattern {
+        const char* expression;
+        const char* what;
+    };
+    const Pattern french[] = {
+        { "[ \\x{00A0}\\x{202F}][:;!?](\\s|$)", "a space before the punctuation" },
+        { "[\\x{00AB}\\x{00BB}]", "French quotation marks" },
+        { "[\\x{00A0}\\x{202F}]", "a no-break space" },
+    };
+    struct Deliberate {
+        const char* source;
+        const char* why;
+    };
+    const Deliberate deliberate[] = {
+        { "Activée", "a feature's state (On) and a font's activation (Activated)" },
+        { "Désactivée", "a feature's state (Off) and a font's deactivation (Deactivated)" },
+        { "Français", "the language menu names each language in itself" },
+        { "Relancer", "what runs again: a scan, a comparison" },
+        { "Récentes", "a sort order (Newest) and a sidebar place (Recent)" },
+        { "Nom PostScript", "a menu command (title case) and a field label (sentence case)" },
+    };
+    QString typography;
+    QHash<QString, QStringList> formsBySource;
+    for (const Message& message : read(table("glyphora_en.ts"))) {
+        const QStringList texts = message.numerus ? message.forms : QStringList { message.translation };
+        for (const QString& text : texts) {
+            for (const Pattern& pattern : french) {
+                if (QRegularExpression(QString::fromUtf8(pattern.expression)).match(text).hasMatch())
+                    typography += QStringLiteral("  \u00AB%1\u00BB (context %2): %3\n")
+                                      .arg(text, message.context, QString::fromLatin1(pattern.what));
+            }
+        }
+        QStringList& forms = formsBySource[message.source];
+        const QString joined = texts.join(QLatin1Char('|'));
+        if (!forms.contains(joined))
+            forms.append(joined);
+    }
+    EXPECT_TRUE(typography.isEmpty()) << "French typography in translations/glyphora_en.ts:\n"
+                                      << typography.toStdString();
+
+    QString twoForms;
+    for (auto it = formsBySource.cbegin(); it != formsBySource.cend(); ++it) {
+        const bool meant = std::any_of(std::begin(deliberate), std::end(deliberate),
+            [&](const Deliberate& entry) { return it.key() == QString::fromUtf8(entry.source); });
+        if (it.value().size() > 1 && !meant)
+            twoForms += QStringLiteral("  \u00AB%1\u00BB: %2\n").arg(it.key(), it.value().join(QStringLiteral(" / ")));
+    }
+    EXPECT_TRUE(twoForms.isEmpty()) << "French texts with several English forms:\n" << twoForms.toStdString();
 }

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -119,11 +120,18 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
         return;
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\n";
     reply += "Content-Type: " + answer.contentType + "\r\n";
-    if (answer.declaresLength)
+    if (answer.streamed >= 0)
+        reply += "Transfer-Encoding: chunked\r\n";
+    else if (answer.declaresLength)
         reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     for (const auto& [name, value] : std::as_const(answer.headers))
         reply += name + ": " + value + "\r\n";
     reply += "Connection: close\r\n\r\n";
+    if (answer.streamed >= 0) {
+        socket->write(reply);
+        stream(socket, answer.streamed);
+        return;
+    }
     if (answer.trickle) {
         socket->write(reply);
         // One byte per tick until the body is out, then the connection closes; a client that gives up
@@ -152,4 +160,27 @@ void LoopbackHttpServer::serve(QTcpSocket* socket)
         if (socket->bytesToWrite() == 0)
             socket->abort();
     });
+}
+
+void LoopbackHttpServer::stream(QTcpSocket* socket, qint64 total)
+{
+    constexpr qint64 kPiece = 64 * 1024;
+    const QByteArray piece(kPiece, 'x');
+    auto sent = std::make_shared<qint64>(0);
+    // One piece in the socket's own buffer at a time: what has gone out is what the client's side has
+    // made room for, give or take a piece.
+    const auto pump = [this, socket, total, piece, sent] {
+        if (socket->bytesToWrite() > 0 || *sent >= total)
+            return;
+        const qint64 size = std::min<qint64>(piece.size(), total - *sent);
+        socket->write(QByteArray::number(size, 16) + "\r\n" + piece.left(size) + "\r\n");
+        *sent += size;
+        m_streamedOut += size;
+        if (*sent >= total) {
+            socket->write("0\r\n\r\n");
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
 }

@@ -265,7 +265,8 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
         { "AdobeFamilyRow", QT_TRANSLATE_NOOP("AdobeFamilyRow", "Activer sur Adobe Fonts") },
         { "AdobeFamilyRow",
             QT_TRANSLATE_NOOP("AdobeFamilyRow",
-                "Ouvre la page de la famille : cliquez sur « Ajouter », Creative Cloud s'occupe du reste.") });
+                "Ouvre la page de la famille sur Adobe Fonts. Une police que vous y ajoutez apparaît ici quand le "
+                "dossier de Creative Cloud est copié à nouveau.") });
     for (QPushButton* button : { m_revealButton, m_adobeButton }) {
         button->setFont(Styles::font(kButtonTextSize));
         button->setFixedHeight(kButtonHeight);
@@ -473,7 +474,7 @@ void AdobeFamilyRow::refreshExpanded()
     for (QWidget* row : std::as_const(m_inactiveRows))
         delete row;
     m_inactiveRows.clear();
-    const QColor tertiary = Styles::tertiaryLabel(palette());
+    const QColor faint = Styles::secondaryLabel(palette());
     for (const AdobeFontEntry& entry : inactiveEntries(*m_family)) {
         auto* row = new QWidget(m_expandedPart);
         row->setObjectName(QStringLiteral("inactiveEntry"));
@@ -487,11 +488,11 @@ void AdobeFamilyRow::refreshExpanded()
         QLabel* variation = plainLabel("variation", kVariationSize, row);
         variation->setFixedWidth(kVariationWidth);
         variation->setText(variation->fontMetrics().elidedText(shown, Qt::ElideRight, kVariationWidth));
-        Styles::setTextColour(variation, tertiary);
+        Styles::setTextColour(variation, faint);
         line->addWidget(variation);
         QLabel* note = plainLabel("note", kCaption2, row);
         note->setText(tr("Non active dans Creative Cloud"));
-        Styles::setTextColour(note, tertiary);
+        Styles::setTextColour(note, faint);
         line->addWidget(note);
         line->addStretch(1);
         m_expandedLayout->addWidget(row);
@@ -513,9 +514,9 @@ void AdobeFamilyRow::refreshHeights()
 void AdobeFamilyRow::drawColours()
 {
     Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_count, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::secondaryLabel(palette()));
     Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
-    Styles::setTextColour(m_warningText, Styles::orange());
+    Styles::setTextColour(m_warningText, Styles::readable(Styles::orange(), palette()));
     Symbols::setSymbol(m_warningIcon, QStringLiteral("exclamationmark.triangle"), kWarningSymbolSize, Styles::orange());
     Symbols::setSymbol(
         m_adobeButton, QStringLiteral("arrow.up.right.square"), kButtonSymbolSize, Styles::primaryLabel(palette()));

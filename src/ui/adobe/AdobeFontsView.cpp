@@ -258,7 +258,7 @@ QWidget* AdobeFontsView::buildHeader()
     m_shadowed->setObjectName(QStringLiteral("shadowed"));
     m_shadowed->setTextFormat(Qt::PlainText);
     m_shadowed->setFont(Styles::font(Styles::kCallout));
-    Styles::setTextColour(m_shadowed, Styles::orange());
+    Styles::setTextColour(m_shadowed, Styles::readable(Styles::orange(), palette()));
     HoverHelp::attach(m_shadowed, { "AdobeFontsView", QT_TRANSLATE_NOOP("AdobeFontsView", "Copies locales") },
         { "AdobeFontsView",
             QT_TRANSLATE_NOOP("AdobeFontsView",
@@ -269,9 +269,10 @@ QWidget* AdobeFontsView::buildHeader()
     layout->addLayout(titleRow);
 
     auto* explanation = new QLabel(
-        tr("Glyphora lit la bibliothèque que Creative Cloud synchronise. Pour activer une police, ouvrez sa page sur "
-           "Adobe Fonts : Creative Cloud la télécharge, et elle apparaît ici toute seule, prête à être glissée dans "
-           "vos apps."),
+        tr("Glyphora lit, sans rien y changer, la bibliothèque Adobe Fonts d'un dossier « livetype » copié d'un "
+           "ordinateur où Creative Cloud synchronise vos polices (réglage « adobeFontsFolder »). Creative Cloud ne "
+           "fonctionne pas sous Linux : une police activée sur Adobe Fonts apparaît ici quand ce dossier est copié "
+           "à nouveau."),
         header);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
@@ -375,7 +376,7 @@ QWidget* AdobeFontsView::buildContent()
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setFont(Styles::font(kCaption2));
     m_note->setMargin(kNoteMargin);
-    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::secondaryLabel(palette()));
     scrolled->addWidget(m_note);
 
     m_waterfall = new WaterfallView(m_renderer, content);

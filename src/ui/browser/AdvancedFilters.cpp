@@ -187,7 +187,7 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     });
     required->addWidget(m_required);
     required->addWidget(label(tr("Ne garde que les polices où chacun de ces caractères existe vraiment."),
-        kCaption2Size, Styles::tertiaryLabel(colours), this));
+        kCaption2Size, Styles::secondaryLabel(colours), this));
     column->addWidget(divider(this));
 
     auto* risky = new QVBoxLayout;
@@ -201,7 +201,7 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
         m_state.setFilters(filters);
     });
     risky->addWidget(m_risky);
-    QLabel* note = label(tr("Intégration interdite (fsType)"), kCaption2Size, Styles::tertiaryLabel(colours), this);
+    QLabel* note = label(tr("Intégration interdite (fsType)"), kCaption2Size, Styles::secondaryLabel(colours), this);
     // Under the box's text, not under the box.
     note->setIndent(
         style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));

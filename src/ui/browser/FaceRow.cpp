@@ -143,7 +143,7 @@ void FaceRow::refreshSample()
 void FaceRow::drawColours()
 {
     Styles::setTextColour(m_style, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_name, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
 }
 
 void FaceRow::setHovering(bool hovering)

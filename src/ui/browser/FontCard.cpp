@@ -441,7 +441,7 @@ void FontCard::changeEvent(QEvent* event)
 void FontCard::applyPalette()
 {
     Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_count, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_count, Styles::secondaryLabel(palette()));
     drawSymbols(true);
 }
 

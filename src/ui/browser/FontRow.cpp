@@ -130,7 +130,7 @@ protected:
         QPainterPath capsule;
         capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
         painter.fillPath(capsule, withOpacity(Styles::quaternaryFill(palette()), kCountFillOpacity));
-        painter.setPen(Styles::tertiaryLabel(palette()));
+        painter.setPen(Styles::secondaryLabel(palette()));
         painter.drawText(bounds, Qt::AlignCenter, text());
     }
 };

@@ -93,7 +93,7 @@ void LanguagePicker::Line::paintEvent(QPaintEvent*)
     painter.drawText(QRect(textLeft, 0, std::max(0, width() - textLeft - countWidth - kLineSpacing), height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width() - textLeft - countWidth - kLineSpacing)));
-    painter.setPen(Styles::tertiaryLabel(colours));
+    painter.setPen(Styles::secondaryLabel(colours));
     painter.setFont(countFont);
     painter.drawText(QRect(0, 0, width(), height()), Qt::AlignRight | Qt::AlignVCenter, count);
 }
@@ -151,7 +151,7 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
         auto* lines = new QVBoxLayout;
         lines->setSpacing(3);
         QLabel* heading
-            = label(section.heading, Styles::font(kSmallSize, QFont::DemiBold), Styles::tertiaryLabel(palette()), list);
+            = label(section.heading, Styles::font(kSmallSize, QFont::DemiBold), Styles::secondaryLabel(palette()), list);
         heading->setContentsMargins(0, 0, 0, 1);
         m_headings.append(heading);
         lines->addWidget(heading);

@@ -127,7 +127,7 @@ private:
         if (!m_name)
             return; // a palette change while the block is being built
         paint(m_name, Styles::secondaryLabel(palette()));
-        paint(m_category, Styles::tertiaryLabel(palette()));
+        paint(m_category, Styles::secondaryLabel(palette()));
     }
 
     AppState& m_state;
@@ -190,7 +190,7 @@ GoogleCompare::GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* p
     m_header->setWordWrap(true);
     m_header->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_header->setContentsMargins(kHeaderPaddingH, 0, kHeaderPaddingH, kHeaderPaddingBottom);
-    paint(m_header, Styles::tertiaryLabel(palette()));
+    paint(m_header, Styles::secondaryLabel(palette()));
     m_blocksLayout->addWidget(m_header);
     m_blocksLayout->addStretch(1);
     scroll->setWidget(content);
@@ -217,7 +217,7 @@ void GoogleCompare::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && m_header)
-        paint(m_header, Styles::tertiaryLabel(palette()));
+        paint(m_header, Styles::secondaryLabel(palette()));
 }
 
 QList<QWidget*> GoogleCompare::blocks() const

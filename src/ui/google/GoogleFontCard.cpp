@@ -12,6 +12,7 @@
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/InstallProgressBar.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -26,7 +27,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
-#include <QProgressBar>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,7 +44,6 @@ constexpr qreal kRowInfoSize = 10;
 constexpr int kStatusSymbolSize = 11;
 constexpr int kMiniButtonHeight = 18;
 constexpr qreal kMiniButtonTextSize = 10;
-constexpr int kProgressHeight = 6;
 
 constexpr double kSelectedFill = 0.13;
 constexpr double kHoverFill = 0.04;
@@ -205,7 +204,7 @@ void GoogleFontCard::buildPreview(const QMargins& padding)
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setFollowsSampleHeight(true);
     m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::tertiary);
+    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::secondary);
     m_failedNote->setObjectName(QStringLiteral("previewFailed"));
     m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_failedNote->hide();
@@ -274,7 +273,7 @@ void GoogleFontCard::buildRow()
     m_name = textLabel(QString(), kRowNameSize, QFont::Medium, Tone::secondary, header);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::tertiary, header);
+    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::secondary, header);
     m_info->setObjectName(QStringLiteral("info"));
     m_info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_variableBadge = Badge::create(FamilyBadges::Kind::variable, header);
@@ -307,13 +306,9 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
-    m_progress = new QProgressBar(area);
+    m_progress = new InstallProgressBar(area);
     m_progress->setObjectName(QStringLiteral("installProgress"));
-    m_progress->setRange(0, 1000);
-    m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(kProgressWidth);
-    m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_progress->setFixedHeight(kProgressHeight);
     m_progressText = textLabel(tr("Installation…"), Styles::kCaption2, QFont::Medium, Tone::secondary, area);
     m_progressText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_progressText->setMinimumWidth(m_progressText->QLabel::sizeHint().width());
@@ -453,8 +448,7 @@ void GoogleFontCard::updateActions()
     m_progressText->setVisible(installing);
     m_cancel->setVisible(installing);
     if (installing) {
-        const double progress = m_state.googleInstallProgress().value(m_key);
-        m_progress->setValue(static_cast<int>(std::lround(std::clamp(progress, 0.0, 1.0) * 1000)));
+        m_progress->setFraction(m_state.googleInstallProgress().value(m_key));
     }
     m_installed->setVisible(m_action == Action::installed);
     m_inLibrary->setVisible(m_action == Action::inLibrary);

@@ -17,7 +17,7 @@ class ClampedText;
 class GooglePreviewLabel;
 class ProminentButton;
 class QLabel;
-class QProgressBar;
+class InstallProgressBar;
 class QSpacerItem;
 class QToolButton;
 class SampleRenderQueue;
@@ -110,7 +110,7 @@ public:
     GooglePreviewLabel* preview() const { return m_preview; }
     QLabel* nameLabel() const { return m_name; }
     QLabel* infoText() const { return m_info; }
-    QProgressBar* progressBar() const { return m_progress; }
+    InstallProgressBar* progressBar() const { return m_progress; }
     // "Annuler", beside the progress bar while the family installs.
     QToolButton* cancelButton() const { return m_cancel; }
     ProminentButton* installButton() const { return m_install; }
@@ -164,7 +164,7 @@ private:
     QWidget* m_variableBadge = nullptr;
     QWidget* m_installedBadge = nullptr;
     QWidget* m_actionArea = nullptr;
-    QProgressBar* m_progress = nullptr;
+    InstallProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QToolButton* m_cancel = nullptr;
     QWidget* m_installed = nullptr;

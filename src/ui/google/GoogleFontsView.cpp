@@ -152,10 +152,11 @@ private:
 } // namespace
 
 GoogleFontsView::Content GoogleFontsView::contentFor(
-    bool catalogEmpty, bool hasError, bool shownEmpty, AppState::ViewMode mode)
+    bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, AppState::ViewMode mode)
 {
+    // A retry keeps the last error until it ends: while it runs, the pane says that it loads.
     if (catalogEmpty)
-        return hasError ? Content::unavailable : Content::loading;
+        return hasError && !loading ? Content::unavailable : Content::loading;
     if (shownEmpty)
         return Content::noMatch;
     switch (mode) {
@@ -214,7 +215,7 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     for (auto changed : { &AppState::googleCatalogChanged, &AppState::googleCatalogErrorChanged,
              &AppState::googleInstalledFamiliesChanged, &AppState::effectiveViewModeChanged })
         connect(&m_state, changed, this, &GoogleFontsView::refresh);
-    connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refreshHeader);
+    connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
     connect(&m_state, &AppState::previewSizeChanged, this, &GoogleFontsView::followPreviewSize);
     connect(&m_state, &AppState::keyboardFocusChanged, this, &GoogleFontsView::followKeyboard);
     followPreviewSize();
@@ -429,7 +430,7 @@ void GoogleFontsView::refresh()
     refreshHeader();
     m_unavailable->setDescription(m_state.googleCatalogError().value_or(QString()));
     showContent(contentFor(m_state.googleCatalog().isEmpty(), m_state.googleCatalogError().has_value(),
-        m_shown.isEmpty(), m_state.effectiveViewMode()));
+        m_state.googleCatalogLoading(), m_shown.isEmpty(), m_state.effectiveViewMode()));
 }
 
 void GoogleFontsView::refreshHeader()
@@ -567,7 +568,7 @@ void GoogleFontsView::drawColours()
     if (!m_note)
         return; // a palette change while the view is being built
     Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_note, Styles::secondaryLabel(palette()));
     Styles::setTextColour(m_loadingText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_refresh, QStringLiteral("arrow.clockwise"), kRefreshSymbolSize, Styles::secondaryLabel(palette()));

@@ -11,6 +11,7 @@
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/InstallProgressBar.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/ScrollingColumn.h"
 #include "ui/widgets/Styles.h"
@@ -21,7 +22,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -37,7 +37,6 @@ constexpr qreal kWeightsSize = 10.5;
 constexpr qreal kSmallButtonTextSize = 11;
 constexpr int kSmallButtonHeight = 22;
 constexpr int kStatusSymbolSize = 12;
-constexpr int kProgressSteps = 1000;
 constexpr double kMinimumScale = 0.4;
 
 void paint(QWidget* widget, const QColor& colour)
@@ -237,9 +236,8 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     auto* installingLayout = new QHBoxLayout(m_installing);
     installingLayout->setContentsMargins(0, 0, 0, 0);
     installingLayout->setSpacing(6);
-    m_progress = new QProgressBar(m_installing);
-    m_progress->setRange(0, kProgressSteps);
-    m_progress->setTextVisible(false);
+    m_progress = new InstallProgressBar(m_installing);
+    m_progress->setObjectName(QStringLiteral("installProgress"));
     m_progress->setMaximumWidth(GoogleFontCard::kProgressWidth);
     m_progressText = ScrollingColumn::wrappedLabel(QCoreApplication::translate("GoogleFontCard", "Installation…"),
         Styles::font(Styles::kCaption2, QFont::Medium), m_installing);
@@ -318,11 +316,11 @@ void GoogleInspector::drawColours()
 {
     if (!m_license)
         return; // a palette change while the view is being built
-    paint(m_name, Styles::tertiaryLabel(palette()));
+    paint(m_name, Styles::secondaryLabel(palette()));
     paint(m_weights, Styles::secondaryLabel(palette()));
-    paint(m_installedText, Styles::green());
+    paint(m_installedText, Styles::readable(Styles::green(), palette()));
     Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
-    paint(m_installNote, Styles::tertiaryLabel(palette()));
+    paint(m_installNote, Styles::secondaryLabel(palette()));
     paint(m_inLibraryText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
@@ -353,8 +351,7 @@ void GoogleInspector::refresh()
     const Action action = GoogleFontCard::action(m_state, m_family);
     m_installing->setVisible(action == Action::installing);
     if (action == Action::installing)
-        m_progress->setValue(static_cast<int>(
-            std::lround(std::clamp(m_state.googleInstallProgress().value(m_key), 0.0, 1.0) * kProgressSteps)));
+        m_progress->setFraction(m_state.googleInstallProgress().value(m_key));
     m_installed->setVisible(action == Action::installed);
     m_inLibrary->setVisible(action == Action::inLibrary);
     m_reveal->setVisible((action == Action::installed && m_state.familyNamed(m_family.family).has_value())

@@ -15,7 +15,7 @@ class GooglePreviewLabel;
 class LinkButton;
 class ProminentButton;
 class QLabel;
-class QProgressBar;
+class InstallProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class SampleRenderQueue;
@@ -104,7 +104,7 @@ private:
     QLabel* m_inLibraryMark = nullptr;
     QLabel* m_inLibraryText = nullptr;
     QWidget* m_installing = nullptr;
-    QProgressBar* m_progress = nullptr;
+    InstallProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QPushButton* m_reveal = nullptr;
     ProminentButton* m_install = nullptr;

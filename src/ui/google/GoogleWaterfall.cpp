@@ -210,7 +210,7 @@ void GoogleWaterfall::drawColours()
     if (!m_hint)
         return; // a palette change while the view is being built
     Styles::setTextColour(m_detail, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::secondaryLabel(palette()));
 }
 
 FaceRenderer::Request GoogleWaterfall::requestFor(const WaterfallLine& line) const

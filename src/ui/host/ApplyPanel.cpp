@@ -184,7 +184,7 @@ void ApplyPanel::showRows()
 
 void ApplyPanel::showResult()
 {
-    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::secondaryLabel(palette()));
     if (!m_lastResult) {
         m_resultLine->hide();
         return;

@@ -325,7 +325,7 @@ void MenuBarPicker::showStatus()
         m_status->setText(tr("Cliquez pour appliquer dans %1.").arg(host->displayName()));
     else
         m_status->setText(tr("Aucune application compatible lancée."));
-    Styles::setTextColour(m_status, Styles::tertiaryLabel(colours));
+    Styles::setTextColour(m_status, Styles::secondaryLabel(colours));
 }
 
 void MenuBarPicker::apply(const FontFamily& family)

@@ -183,7 +183,7 @@ void IdentifyResultsPanel::rebuild()
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(8);
     auto* count = textLabel(tr("%n polices les plus proches", nullptr, int(m_session.matches().size())), kSmallCaps,
-        Styles::tertiaryLabel(palette()), listHeader, false, QFont::DemiBold);
+        Styles::secondaryLabel(palette()), listHeader, false, QFont::DemiBold);
     count->setObjectName(QStringLiteral("matchCount"));
     headerLayout->addWidget(count);
     if (!m_session.searchGoogle()) {
@@ -230,7 +230,7 @@ QWidget* IdentifyResultsPanel::readingBlock(const ImageIdentify::Reading& readin
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(textLabel(
-        tr("CE QUE GLYPHORA A LU"), kSmallCaps, Styles::tertiaryLabel(palette()), block, false, QFont::DemiBold));
+        tr("CE QUE GLYPHORA A LU"), kSmallCaps, Styles::secondaryLabel(palette()), block, false, QFont::DemiBold));
     layout->addWidget(new CropView(reading.crop, block));
 
     auto* row = new QWidget(block);
@@ -262,7 +262,7 @@ QWidget* IdentifyResultsPanel::readingBlock(const ImageIdentify::Reading& readin
 
     layout->addWidget(textLabel(tr("Le texte lu est faux ? Corrigez-le ci-dessus : Glyphora redessine ce mot dans "
                                    "chaque police pour comparer."),
-        kCaption2, Styles::tertiaryLabel(palette()), block));
+        kCaption2, Styles::secondaryLabel(palette()), block));
     return block;
 }
 
@@ -288,7 +288,7 @@ QWidget* IdentifyResultsPanel::matchRow(const ImageIdentify::Match& match, const
     layout->setContentsMargins(0, 7, 0, 7);
     layout->setSpacing(12);
 
-    auto* rank = textLabel(QString::number(index + 1), 10, Styles::tertiaryLabel(palette()), row, false);
+    auto* rank = textLabel(QString::number(index + 1), 10, Styles::secondaryLabel(palette()), row, false);
     rank->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     rank->setFixedWidth(kRankWidth);
     layout->addWidget(rank, 0, Qt::AlignVCenter);
@@ -360,7 +360,7 @@ QWidget* IdentifyResultsPanel::elsewhereBox()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(textLabel(
-        tr("AUCUNE NE CORRESPOND ?"), kSmallCaps, Styles::tertiaryLabel(palette()), box, false, QFont::DemiBold));
+        tr("AUCUNE NE CORRESPOND ?"), kSmallCaps, Styles::secondaryLabel(palette()), box, false, QFont::DemiBold));
     layout->addWidget(textLabel(tr("Glyphora compare vos polices et le catalogue libre de Google. Une police "
                                    "commerciale vendue par une fonderie ne peut pas être reconnue ici. WhatTheFont, "
                                    "chez MyFonts, interroge leur catalogue payant."),
@@ -371,7 +371,7 @@ QWidget* IdentifyResultsPanel::elsewhereBox()
     layout->addWidget(whatTheFont);
     layout->addWidget(textLabel(tr("L'image découpée est copiée dans votre presse-papiers ; c'est vous qui la déposez "
                                    "sur leur site. Glyphora n'envoie rien."),
-        kCaption2, Styles::tertiaryLabel(palette()), box));
+        kCaption2, Styles::secondaryLabel(palette()), box));
     return box;
 }
 

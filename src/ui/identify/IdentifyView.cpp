@@ -166,7 +166,7 @@ QWidget* IdentifyView::buildDropZone()
     connect(choose, &QPushButton::clicked, this, &IdentifyView::openFile);
     layout->addWidget(choose, 0, Qt::AlignHCenter);
 
-    m_error = textLabel(QString(), Styles::kCaption, Styles::orange(), zone);
+    m_error = textLabel(QString(), Styles::kCaption, Styles::readable(Styles::orange(), palette()), zone);
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setContentsMargins(40, 0, 40, 0);
@@ -209,7 +209,7 @@ QWidget* IdentifyView::buildDropZone()
     notesLayout->setContentsMargins(30, 0, 30, 0);
     notesLayout->setSpacing(5);
     notesLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle"),
-        tr("Fonctionne bien sur un texte net, horizontal et contrasté."), kCaption2, Styles::green(), notes, false));
+        tr("Fonctionne bien sur un texte net, horizontal et contrasté."), kCaption2, Styles::readable(Styles::green(), palette()), notes, false));
     notesLayout->addWidget(symbolLabel(QStringLiteral("exclamationmark.circle"),
         tr("Moins fiable sur un texte très petit, incliné, ou posé sur une photo."), kCaption2,
         Styles::secondaryLabel(palette()), notes, false));
@@ -238,7 +238,7 @@ QWidget* IdentifyView::buildWorkingView()
     m_workingText->setObjectName(QStringLiteral("workingText"));
     layout->addWidget(m_workingText, 0, Qt::AlignHCenter);
     auto* note = textLabel(tr("Glyphora rend le mot lu dans chaque police, lettre par lettre, et compare les formes."),
-        kCaption2, Styles::tertiaryLabel(palette()), view);
+        kCaption2, Styles::secondaryLabel(palette()), view);
     note->setAlignment(Qt::AlignCenter);
     note->setContentsMargins(40, 0, 40, 0);
     layout->addWidget(note);
@@ -320,7 +320,7 @@ void IdentifyView::updateScopeBox()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         rowLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"),
-            tr("%n familles prêtes à comparer", nullptr, int(index.readyCount())), kCaption2, Styles::green(), row,
+            tr("%n familles prêtes à comparer", nullptr, int(index.readyCount())), kCaption2, Styles::readable(Styles::green(), palette()), row,
             false));
         rowLayout->addStretch(1);
         if (index.readyCount() < catalogue) {
@@ -343,7 +343,7 @@ void IdentifyView::updateScopeBox()
         layout->addWidget(prepare, 0, Qt::AlignLeft);
     }
     if (const std::optional<QString>& error = index.lastError()) {
-        auto* label = textLabel(*error, kCaption2, Styles::orange(), detail);
+        auto* label = textLabel(*error, kCaption2, Styles::readable(Styles::orange(), palette()), detail);
         label->setObjectName(QStringLiteral("indexError"));
         layout->addWidget(label);
     }

@@ -108,8 +108,8 @@ void ActivationSection::refresh()
 
 void ActivationSection::drawColours()
 {
-    Styles::setTextColour(m_folder, Styles::tertiaryLabel(palette()));
-    Styles::setTextColour(m_hint, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_folder, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_hint, Styles::secondaryLabel(palette()));
 }
 
 void ActivationSection::changeEvent(QEvent* event)

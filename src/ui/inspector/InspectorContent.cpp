@@ -522,7 +522,7 @@ QWidget* InspectorContent::makeLicense()
     });
     result->addWidget(m_licenseLink);
 
-    m_copyright = toned(new ClampedText(QString(), kCopyrightLines), Tone::tertiary, palette());
+    m_copyright = toned(new ClampedText(QString(), kCopyrightLines), Tone::secondary, palette());
     m_copyright->setObjectName(QStringLiteral("copyrightNotice"));
     m_copyright->setFont(Styles::font(kCopyrightSize));
     result->addWidget(m_copyright);
@@ -536,7 +536,7 @@ QWidget* InspectorContent::makeFile()
     result->addWidget(m_fileRows);
 
     // Selectable, at most three lines; a long path wraps anywhere and never widens the column.
-    m_path = toned(new SelectableText, Tone::tertiary, palette());
+    m_path = toned(new SelectableText, Tone::secondary, palette());
     m_path->setObjectName(QStringLiteral("filePath"));
     m_path->setFont(Styles::monospaceFont(kPathSize));
     m_path->setMaximumLines(kPathLines);

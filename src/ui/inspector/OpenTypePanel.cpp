@@ -75,7 +75,7 @@ public:
         row->addWidget(m_name, 0, Qt::AlignVCenter);
         m_default = label(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
         m_default->setObjectName(QStringLiteral("optionDefault"));
-        Styles::setTextColour(m_default, Styles::tertiaryLabel(palette()));
+        Styles::setTextColour(m_default, Styles::secondaryLabel(palette()));
         row->addWidget(m_default, 0, Qt::AlignVCenter);
         row->addStretch(1);
         connect(this, &QAbstractButton::clicked, this, [this] { m_panel.toggle(m_feature, m_option); });
@@ -111,7 +111,7 @@ protected:
         if (event->type() == QEvent::PaletteChange) {
             m_drawn.reset();
             drawSymbol();
-            Styles::setTextColour(m_default, Styles::tertiaryLabel(palette()));
+            Styles::setTextColour(m_default, Styles::secondaryLabel(palette()));
         }
     }
 

@@ -40,7 +40,7 @@ void Section2::addLayout(QLayout* layout)
 
 void Section2::drawColours()
 {
-    Styles::setTextColour(m_title, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_title, Styles::secondaryLabel(palette()));
 }
 
 void Section2::changeEvent(QEvent* event)

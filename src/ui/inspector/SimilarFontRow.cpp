@@ -100,6 +100,6 @@ void SimilarFontRow::changeEvent(QEvent* event)
 
 void SimilarFontRow::drawColours()
 {
-    Styles::setTextColour(m_family, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(m_family, Styles::secondaryLabel(palette()));
     Styles::setTextColour(m_percentage, Styles::secondaryLabel(palette()));
 }

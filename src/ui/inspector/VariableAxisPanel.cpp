@@ -145,7 +145,7 @@ void VariableAxisPanel::rebuildRows()
         line->addWidget(row.name);
         row.tag = label(Styles::monospaceFont(kTagSize), row.widget);
         row.tag->setText(VariationAxes::tagString(axis.id));
-        Styles::setTextColour(row.tag, Styles::tertiaryLabel(palette()));
+        Styles::setTextColour(row.tag, Styles::secondaryLabel(palette()));
         line->addWidget(row.tag);
         line->addStretch(1);
         row.value = label(Styles::font(kValueSize), row.widget);

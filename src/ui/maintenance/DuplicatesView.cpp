@@ -194,7 +194,7 @@ public:
         head->addStretch(1);
         if (reclaimable > 0) {
             auto* size = textLabel(
-                ByteCount::text(reclaimable), Styles::font(kCaption2), Styles::tertiaryLabel(palette()), m_toggle);
+                ByteCount::text(reclaimable), Styles::font(kCaption2), Styles::secondaryLabel(palette()), m_toggle);
             size->setObjectName(QStringLiteral("reclaimable"));
             head->addWidget(size);
         }
@@ -238,7 +238,7 @@ private:
         auto* note = textLabel(
             DuplicatesView::tr(
                 "Glyphora ne supprime jamais de fichier. Ouvrez-les dans le gestionnaire de fichiers pour décider."),
-            Styles::font(kCaption2), Styles::tertiaryLabel(palette()), m_files);
+            Styles::font(kCaption2), Styles::secondaryLabel(palette()), m_files);
         note->setObjectName(QStringLiteral("note"));
         note->setWordWrap(true);
         note->setContentsMargins(0, 2, 0, 0);
@@ -265,14 +265,14 @@ private:
         textsLayout->addWidget(pathLabel(entry.path, Styles::secondaryLabel(palette()), texts));
         if (entry.version) {
             auto* version
-                = textLabel(*entry.version, Styles::font(kDetailSize), Styles::tertiaryLabel(palette()), texts);
+                = textLabel(*entry.version, Styles::font(kDetailSize), Styles::secondaryLabel(palette()), texts);
             version->setObjectName(QStringLiteral("version"));
             textsLayout->addWidget(version);
         }
         layout->addWidget(texts, 1);
 
         auto* size = textLabel(
-            ByteCount::text(entry.size), Styles::font(kDetailSize), Styles::tertiaryLabel(palette()), fileRow);
+            ByteCount::text(entry.size), Styles::font(kDetailSize), Styles::secondaryLabel(palette()), fileRow);
         size->setObjectName(QStringLiteral("size"));
         layout->addWidget(size);
 
@@ -332,7 +332,7 @@ DuplicatesView::DuplicatesView(
     m_stage->setObjectName(QStringLiteral("stage"));
     scanning->addWidget(m_stage, 0, Qt::AlignHCenter);
     m_scanNote = textLabel(tr("Les fichiers de même taille sont comparés par empreinte SHA-256."),
-        Styles::font(Styles::kCaption), Styles::tertiaryLabel(palette()), m_scanningView);
+        Styles::font(Styles::kCaption), Styles::secondaryLabel(palette()), m_scanningView);
     scanning->addWidget(m_scanNote, 0, Qt::AlignHCenter);
     scanning->addStretch(1);
 
@@ -365,7 +365,7 @@ void DuplicatesView::changeEvent(QEvent* event)
     // Colours are set when the results are built; a new palette (dark or light) builds them again.
     if (event->type() == QEvent::PaletteChange && m_stage && m_scanNote) {
         Styles::setTextColour(m_stage, Styles::secondaryLabel(palette()));
-        Styles::setTextColour(m_scanNote, Styles::tertiaryLabel(palette()));
+        Styles::setTextColour(m_scanNote, Styles::secondaryLabel(palette()));
         rebuildResults();
     }
 }
@@ -418,7 +418,7 @@ QWidget* DuplicatesView::summary(const DuplicatesPaneModel::Report& report, QWid
         box->setProperty("kind", Group::rawValue(cell.kind));
         auto* cellLayout = column(box, 1);
         auto* count = textLabel(QString::number(cell.count), Styles::font(Styles::kTitle2, QFont::Medium),
-            cell.flagged ? Styles::orange() : Styles::primaryLabel(palette()), box);
+            cell.flagged ? Styles::readable(Styles::orange(), palette()) : Styles::primaryLabel(palette()), box);
         count->setObjectName(QStringLiteral("count"));
         count->setProperty("flagged", cell.flagged);
         cellLayout->addWidget(count);
@@ -462,7 +462,7 @@ QWidget* DuplicatesView::section(const DuplicatesPaneModel::Section& kindSection
     headerLayout->addWidget(textLabel(Group::label(kindSection.kind), Styles::font(kHeadline, QFont::DemiBold),
         Styles::primaryLabel(palette()), header));
     auto* total = textLabel(
-        QString::number(kindSection.total), Styles::font(Styles::kCaption), Styles::tertiaryLabel(palette()), header);
+        QString::number(kindSection.total), Styles::font(Styles::kCaption), Styles::secondaryLabel(palette()), header);
     total->setObjectName(QStringLiteral("total"));
     headerLayout->addWidget(total);
     headerLayout->addStretch(1);
@@ -486,7 +486,7 @@ QWidget* DuplicatesView::section(const DuplicatesPaneModel::Section& kindSection
     layout->addWidget(list);
 
     if (kindSection.more) {
-        auto* more = textLabel(*kindSection.more, Styles::font(kCaption2), Styles::tertiaryLabel(palette()), box);
+        auto* more = textLabel(*kindSection.more, Styles::font(kCaption2), Styles::secondaryLabel(palette()), box);
         more->setObjectName(QStringLiteral("more"));
         layout->addWidget(more);
     }
@@ -505,7 +505,7 @@ QWidget* DuplicatesView::brokenSection(const DuplicatesPaneModel::Report& report
     headerLayout->addWidget(textLabel(
         tr("Fichiers illisibles"), Styles::font(kHeadline, QFont::DemiBold), Styles::primaryLabel(palette()), header));
     auto* total = textLabel(QString::number(report.broken.size()), Styles::font(Styles::kCaption),
-        Styles::tertiaryLabel(palette()), header);
+        Styles::secondaryLabel(palette()), header);
     total->setObjectName(QStringLiteral("total"));
     headerLayout->addWidget(total);
     headerLayout->addStretch(1);

@@ -280,7 +280,7 @@ QWidget* LibraryManagerView::progressSection()
     layout->addWidget(m_progressBar);
     layout->addWidget(m_progressText);
     layout->addWidget(textLabel(
-        tr("Ne quittez pas Glyphora pendant l'opération."), kCaption2, Styles::tertiaryLabel(palette()), section));
+        tr("Ne quittez pas Glyphora pendant l'opération."), kCaption2, Styles::secondaryLabel(palette()), section));
     return section;
 }
 
@@ -333,7 +333,7 @@ QWidget* LibraryManagerView::migratedSection()
                                        "Bibliothèque Glyphora »."),
         kCaption2, Styles::secondaryLabel(palette()), activation));
     if (const std::optional<QString> error = m_state.activation().lastError()) {
-        QLabel* line = textLabel(*error, kCaption2, Styles::orange(), activation);
+        QLabel* line = textLabel(*error, kCaption2, Styles::readable(Styles::orange(), palette()), activation);
         line->setObjectName(QStringLiteral("activationError"));
         activation->addWidget(line);
     }
@@ -404,7 +404,7 @@ QWidget* LibraryManagerView::explainer()
     layout->addWidget(symbolLabel(QStringLiteral("checkmark.shield"),
         tr("Aucun fichier n'est supprimé. Chaque déplacement est journalisé avec son empreinte, et réversible en un "
            "clic."),
-        Styles::kCaption, Styles::green(), box));
+        Styles::kCaption, Styles::readable(Styles::green(), palette()), box));
     layout->addWidget(symbolLabel(QStringLiteral("info.circle"),
         tr("Les applications déjà ouvertes (DaVinci Resolve, par exemple) peuvent demander un redémarrage pour voir "
            "les changements."),
@@ -427,7 +427,7 @@ QWidget* LibraryManagerView::fileList()
     }
     if (files.size() > kListedFiles) {
         QLabel* more = textLabel(tr("… et %n autres", nullptr, int(files.size()) - kListedFiles), kCaption2,
-            Styles::tertiaryLabel(palette()), list, false);
+            Styles::secondaryLabel(palette()), list, false);
         more->setObjectName(QStringLiteral("moreFiles"));
         layout->addWidget(more);
     }
@@ -518,7 +518,7 @@ void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* paren
     layout->addWidget(backup);
 
     QWidget* warning = symbolLabel(QStringLiteral("exclamationmark.triangle"),
-        tr("Espace disque insuffisant pour la sauvegarde."), Styles::kCaption, Styles::orange(), parent);
+        tr("Espace disque insuffisant pour la sauvegarde."), Styles::kCaption, Styles::readable(Styles::orange(), palette()), parent);
     warning->setObjectName(QStringLiteral("spaceWarning"));
     layout->addWidget(warning);
     m_spaceWarning = warning;

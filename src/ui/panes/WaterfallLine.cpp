@@ -112,7 +112,7 @@ void WaterfallLine::paintEvent(QPaintEvent*)
     const double baseline = std::round(kLinePaddingV + std::max(metrics.ascent(), m_ascent));
 
     painter.setFont(font);
-    painter.setPen(Styles::tertiaryLabel(palette()));
+    painter.setPen(Styles::secondaryLabel(palette()));
     const QString label = property("label").toString();
     const double labelRight = kLinePaddingH + kLabelWidth;
     painter.drawText(QPointF(labelRight - metrics.horizontalAdvance(label), baseline), label);

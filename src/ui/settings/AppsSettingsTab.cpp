@@ -207,5 +207,5 @@ void AppsSettingsTab::drawColours()
     m_secondary.recolour(palette());
     for (const HostRow& row : std::as_const(m_rows))
         row.dot->update();
-    Styles::setTextColour(m_hotKeyReason, Styles::orange());
+    Styles::setTextColour(m_hotKeyReason, Styles::readable(Styles::orange(), palette()));
 }

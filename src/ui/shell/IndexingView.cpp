@@ -41,7 +41,7 @@ IndexingView::IndexingView(QWidget* parent)
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     note->setFont(Styles::font(Styles::kCaption));
-    Styles::setTextColour(note, Styles::tertiaryLabel(palette()));
+    Styles::setTextColour(note, Styles::secondaryLabel(palette()));
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(kSpacing);

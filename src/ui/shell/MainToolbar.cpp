@@ -1,6 +1,7 @@
 #include "ui/shell/MainToolbar.h"
 
 #include "app/AppState.h"
+#include "bridge/HostApp.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/LibrarySearchField.h"
 #include "ui/shell/PreviewTextField.h"
@@ -177,7 +178,7 @@ void MainToolbar::followShuffle()
     } else {
         detail = tr("Sélectionnez du texte dans %1, cliquez ici, puis faites défiler les polices avec ↑ ↓ : elles "
                     "s'appliquent en direct.")
-                     .arg(tr("Photoshop, Illustrator, InDesign, After Effects ou DaVinci Resolve"));
+                     .arg(HostApp::runningHere().displayName());
     }
     HoverHelp::attachVerbatim(m_shuffleButton, tr("Font Shuffle"), detail);
     drawSymbols();

@@ -42,7 +42,7 @@ void SidebarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     const bool onAccent = selected && active;
     const QColor primary = onAccent ? palette.color(QPalette::HighlightedText) : Styles::primaryLabel(palette);
     const QColor symbolTint = onAccent ? primary : Styles::accent(palette);
-    QColor countColour = onAccent ? primary : Styles::tertiaryLabel(palette);
+    QColor countColour = onAccent ? primary : Styles::secondaryLabel(palette);
     if (onAccent)
         countColour.setAlphaF(0.7);
 

@@ -3,6 +3,9 @@
 #include <QFontDatabase>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -36,7 +39,8 @@ QColor primaryLabel(const QPalette& palette)
 }
 QColor secondaryLabel(const QPalette& palette)
 {
-    return withAlpha(palette.color(QPalette::WindowText), 0.55);
+    // The platform's 55 % falls under 4.5:1 on the faint fill of boxes in both schemes.
+    return withAlpha(palette.color(QPalette::WindowText), 0.65);
 }
 QColor tertiaryLabel(const QPalette& palette)
 {
@@ -77,16 +81,65 @@ QColor toneColour(Tone tone, const QPalette& palette)
         return primaryLabel(palette);
     case Tone::secondary:
         return secondaryLabel(palette);
-    case Tone::tertiary:
-        return tertiaryLabel(palette);
     case Tone::separator:
         return separator(palette);
     case Tone::green:
-        return green();
+        return readable(green(), palette);
     case Tone::orange:
-        return orange();
+        return readable(orange(), palette);
     }
     return {};
+}
+
+namespace {
+
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+QColor laidOver(const QColor& colour, const QColor& background)
+{
+    const double alpha = colour.alphaF();
+    const auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
+    return QColor::fromRgbF(static_cast<float>(mix(colour.redF(), background.redF())),
+        static_cast<float>(mix(colour.greenF(), background.greenF())),
+        static_cast<float>(mix(colour.blueF(), background.blueF())));
+}
+
+} // namespace
+
+double contrast(const QColor& colour, const QColor& background)
+{
+    const double top = luminance(laidOver(colour, background));
+    const double bottom = luminance(background);
+    return (std::max(top, bottom) + 0.05) / (std::min(top, bottom) + 0.05);
+}
+
+QList<QColor> textBackgrounds(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    return { window, palette.color(QPalette::Base), palette.color(QPalette::AlternateBase),
+        laidOver(quaternaryFill(palette), window) };
+}
+
+QColor readable(const QColor& colour, const QPalette& palette)
+{
+    const QList<QColor> backgrounds = textBackgrounds(palette);
+    const QColor text = palette.color(QPalette::WindowText);
+    const auto fits = [&backgrounds](const QColor& candidate) {
+        return std::all_of(backgrounds.cbegin(), backgrounds.cend(),
+            [&candidate](const QColor& background) { return contrast(candidate, background) >= kReadableContrast; });
+    };
+    for (int step = 0; step <= 20; ++step) {
+        const QColor candidate = laidOver(withAlpha(text, step / 20.0), colour);
+        if (fits(candidate))
+            return candidate;
+    }
+    return text;
 }
 
 QColor red()

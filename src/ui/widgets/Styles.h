@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPalette>
 
 class QWidget;
@@ -20,9 +21,13 @@ inline constexpr qreal kTitle2 = 17.0;
 QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 QFont monospaceFont(qreal pixelSize);
 
-// Label colours derived from the palette's text colour, like the platform's label hierarchy.
+// Label colours derived from the palette's text colour, like the platform's label hierarchy. Text that
+// carries information takes the primary or secondary colour: both read at 4.5:1 or more against the window,
+// the base, the alternate base and the faint fill of boxes, in both schemes.
 QColor primaryLabel(const QPalette& palette);
 QColor secondaryLabel(const QPalette& palette);
+// The platform's tertiary value (26 % of the text colour), about 2:1: for rules, placeholders and symbols
+// that decorate, never for text a user has to read.
 QColor tertiaryLabel(const QPalette& palette);
 // The faintest text: what stands in for a sample that has not arrived.
 QColor quaternaryLabel(const QPalette& palette);
@@ -38,8 +43,20 @@ QColor material(const QPalette& palette);
 void setTextColour(QWidget* widget, const QColor& colour);
 
 // The colours a label takes, kept on it by the views that draw it again when light and dark switch.
-enum class Tone { primary, secondary, tertiary, separator, green, orange };
+enum class Tone { primary, secondary, separator, green, orange };
 QColor toneColour(Tone tone, const QPalette& palette);
+
+// The contrast ratio of a colour (its alpha laid over the background) against that background, as the
+// web's accessibility guidelines measure it: 1 to 21.
+double contrast(const QColor& colour, const QColor& background);
+// The least contrast of text that carries information.
+inline constexpr double kReadableContrast = 4.5;
+// A system colour made fit for text: mixed toward the text colour, as little as needed, until it reads at
+// 4.5:1 on every text background (orange and green on white are about 2:1).
+QColor readable(const QColor& colour, const QPalette& palette);
+// The backgrounds text is drawn on: the window, the base, the alternate base and the window under the
+// faint fill of boxes.
+QList<QColor> textBackgrounds(const QPalette& palette);
 
 // The platform's system colours.
 QColor red();

@@ -6,6 +6,8 @@
 #include "ui/browser/VirtualItemView.h"
 #include "ui/sidebar/SidebarModel.h"
 #include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/HoverAnchor.h"
+#include "ui/widgets/HoverHelp.h"
 
 #include "AdobeUiFixture.h"
 #include "Eventually.h"
@@ -94,8 +96,8 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     EXPECT_EQ(view->unavailableView()->title(), QStringLiteral("Adobe Fonts indisponible"));
     EXPECT_EQ(view->unavailableView()->description(), QStringLiteral("Aucune bibliothèque.\n/x/entitlements.xml"));
     // A long message is shown whole, not cut after its first lines.
-    const QString longMessage = QStringLiteral("Aucune bibliothèque Adobe Fonts trouvée. Installez Creative Cloud, "
-                                               "connectez-vous et activez la synchronisation des polices.");
+    const QString longMessage = QStringLiteral("Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne "
+                                               "pas sous Linux : copiez le dossier « livetype » d'un ordinateur.");
     AppStateAdobeTestAccess::setLibrary(*state,
         AdobeFontsLibrary::State::unavailable(longMessage,
             QStringLiteral("/home/someone/.local/share/Adobe/CoreSync/"
@@ -110,6 +112,44 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     EXPECT_GE((*description)->height(), 3 * (*description)->fontMetrics().height());
     EXPECT_TRUE(view->searchField()->isVisible());
     EXPECT_TRUE(view->filterField()->isVisible());
+}
+
+// The pane promised what Creative Cloud does on a computer it runs on ("Installez Creative Cloud", "elle
+// apparaît ici toute seule"); here it reads a folder copied from one, which the user names in a setting.
+TEST_F(AdobeFontsViewTest, itsTextsSayThePaneReadsACopiedFolderAndHowToChooseIt)
+{
+    auto view = makeView();
+    auto* explanation = view->findChild<QLabel*>(QStringLiteral("explanation"));
+    ASSERT_NE(explanation, nullptr);
+    view->flush();
+    QApplication::processEvents();
+    AdobeFamilyRow* row = AdobeRowDelegate::rowOf(view->listView()->itemWidget(0));
+    ASSERT_NE(row, nullptr);
+    HoverAnchor* activate = HoverHelp::anchorOf(row->adobeButton());
+    ASSERT_NE(activate, nullptr);
+    const QString activateHelp = activate->detail();
+    const struct {
+        const char* where;
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        { "the header", explanation->text(),
+            "Glyphora lit, sans rien y changer, la bibliothèque Adobe Fonts d'un dossier « livetype » copié d'un "
+            "ordinateur où Creative Cloud synchronise vos polices (réglage « adobeFontsFolder »). Creative Cloud ne "
+            "fonctionne pas sous Linux : une police activée sur Adobe Fonts apparaît ici quand ce dossier est copié "
+            "à nouveau." },
+        { "no folder", AdobeFontsLibrary::load(QStringLiteral("/nonexistent/livetype")).message(),
+            "Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le dossier "
+            "« livetype » d'un ordinateur où il synchronise vos polices, puis indiquez son chemin dans le réglage "
+            "« adobeFontsFolder » (fichier ~/.config/Sablewick/Glyphora.json)." },
+        { "a family's Activate button", activateHelp,
+            "Ouvre la page de la famille sur Adobe Fonts. Une police que vous y ajoutez apparaît ici quand le dossier "
+            "de Creative Cloud est copié à nouveau." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
+    }
 }
 
 TEST_F(AdobeFontsViewTest, scopeAndFilterChooseTheFamiliesAndTheEmptyText)

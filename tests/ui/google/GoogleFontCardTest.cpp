@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QProgressBar>
+#include "ui/widgets/InstallProgressBar.h"
 #include <QToolButton>
 
 using namespace google_ui_test;

@@ -26,7 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
+#include "ui/widgets/InstallProgressBar.h"
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -59,21 +59,25 @@ TEST(GoogleFontsViewLayout, contentIsTheFirstStateThatHolds)
     struct Case {
         bool catalogEmpty;
         bool hasError;
+        bool loading;
         bool shownEmpty;
         ViewMode mode;
         Content content;
     };
     const Case cases[] = {
-        { true, true, true, ViewMode::grid, Content::unavailable },
-        { true, false, true, ViewMode::compare, Content::loading },
-        { false, true, true, ViewMode::grid, Content::noMatch },
-        { false, false, false, ViewMode::compare, Content::compare },
-        { false, true, false, ViewMode::waterfall, Content::waterfall },
-        { false, false, false, ViewMode::grid, Content::grid },
-        { false, false, false, ViewMode::list, Content::list },
+        { true, true, false, true, ViewMode::grid, Content::unavailable },
+        // A retry used to show the last error for its whole wait.
+        { true, true, true, true, ViewMode::grid, Content::loading },
+        { true, false, false, true, ViewMode::compare, Content::loading },
+        { false, true, false, true, ViewMode::grid, Content::noMatch },
+        { false, false, true, false, ViewMode::compare, Content::compare },
+        { false, true, false, false, ViewMode::waterfall, Content::waterfall },
+        { false, false, false, false, ViewMode::grid, Content::grid },
+        { false, false, false, false, ViewMode::list, Content::list },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GoogleFontsView::contentFor(c.catalogEmpty, c.hasError, c.shownEmpty, c.mode), c.content);
+    for (const Case& c : cases) {
+        EXPECT_EQ(GoogleFontsView::contentFor(c.catalogEmpty, c.hasError, c.loading, c.shownEmpty, c.mode), c.content);
+    }
     EXPECT_EQ(GoogleFontsView::minimumColumnWidth(34), 250);
     EXPECT_EQ(GoogleFontsView::minimumColumnWidth(50), 300);
     EXPECT_EQ(GoogleFontsView::minimumColumnWidth(60), 360);
@@ -102,7 +106,10 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
     client->hold();
     QTest::mouseClick(view->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleCatalogLoading(); }, kEventuallyMs));
-    EXPECT_FALSE(view->retryButton()->isEnabled());
+    // While the retry waits, the pane says that it loads, not the previous error.
+    EXPECT_EQ(view->content(), Content::loading);
+    EXPECT_TRUE(view->loadingView()->isVisible());
+    EXPECT_FALSE(view->unavailableView()->isVisible());
     EXPECT_FALSE(view->refreshButton()->isEnabled());
     EXPECT_TRUE(view->loadingIndicator()->isVisible());
     client->release();

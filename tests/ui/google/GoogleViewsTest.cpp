@@ -6,11 +6,13 @@
 #include "ui/google/GoogleWaterfall.h"
 #include "ui/inspector/Field.h"
 #include "ui/widgets/ContentUnavailableView.h"
+#include "ui/widgets/InstallProgressBar.h"
 #include "ui/widgets/ProminentButton.h"
 
 #include "../adobe/AdobeUiFixture.h"
 #include "GooglePaneFixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -215,6 +217,17 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
 
     state->setGoogleInstallProgress(AppState::ProgressMap { { lora.family, 0.5 } });
     EXPECT_EQ(shown(), QStringLiteral("installing"));
+    // Just started, the bar is the card's thin track, not the style's empty white box that read as a text
+    // field.
+    state->setGoogleInstallProgress(AppState::ProgressMap { { lora.family, 0.0 } });
+    auto* bar = inspector.installingProgress()->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->height(), InstallProgressBar::kHeight);
+    const QImage drawn = bar->grab().toImage();
+    const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+    EXPECT_NE(middle.rgb(), bar->palette().color(QPalette::Base).rgb()) << middle.name().toStdString();
+    EXPECT_LT(middle.lightness(), bar->palette().color(QPalette::Window).lightness());
     state->setGoogleInstallProgress({});
     markInstalled(lora.family);
     EXPECT_EQ(shown(), QStringLiteral("installed reveal"));

@@ -7,7 +7,10 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/ProminentButton.h"
 
+#include "ui/shell/AppAppearance.h"
+
 #include "../shell/ShellFixture.h"
+#include "../widgets/ReadableText.h"
 #include "Eventually.h"
 
 #include <QAbstractButton>
@@ -241,3 +244,22 @@ TEST_F(DuplicatesViewTest, aRowOpensOnItsFilesWhichRevealInTheFileManagerAndEver
 }
 
 } // namespace
+
+// The files' paths and versions, the sizes and "Glyphora ne supprime jamais de fichier…" were drawn at 26 %
+// of the text colour: 1.8:1 on the light background.
+TEST_F(DuplicatesViewTest, everyTextOfAnOpenGroupReadsInBothSchemes)
+{
+    const QPalette saved = QApplication::palette();
+    for (const auto scheme : { AppAppearance::Scheme::light, AppAppearance::Scheme::dark }) {
+        SCOPED_TRACE(scheme == AppAppearance::Scheme::dark ? "dark" : "light");
+        QApplication::setPalette(AppAppearance::palette(scheme));
+        const std::unique_ptr<DuplicatesView> view = open();
+        view->model().runScan();
+        ASSERT_TRUE(finishes(*view));
+        QWidget* conflict = named(view->resultsView()->widget(), "groupRow").first();
+        QTest::mouseClick(conflict->findChild<QAbstractButton*>(QStringLiteral("groupToggle")), Qt::LeftButton);
+        ASSERT_EQ(named(conflict, "fileRow").size(), 2);
+        EXPECT_EQ(unreadableTexts(*view), QStringList());
+    }
+    QApplication::setPalette(saved);
+}

@@ -4,6 +4,7 @@
 
 #include "../host/HostFixture.h"
 
+#include "bridge/HostBridge.h"
 #include "interaction/HotKeyCenter.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/host/ApplyPanel.h"
@@ -11,7 +12,11 @@
 #include "ui/inspector/InspectorView.h"
 #include "ui/shell/GlyphoraApp.h"
 #include "ui/shell/MainToolbar.h"
+#include "ui/widgets/HoverAnchor.h"
+#include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Symbols.h"
+
+#include <QCoro/QCoroTask>
 
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -82,6 +87,31 @@ TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return panel->record().postScriptName == QStringLiteral("Alpha-Regular"); }, kEventuallyMs));
     EXPECT_EQ(window->inspector()->findChildren<ApplyPanel*>().size(), 1);
+}
+
+// Every text that tells the user which application to use named Adobe's four, which do not run on Linux.
+TEST_F(ApplyWiringTest, textsThatSendTheUserToAnApplicationNameDaVinciResolveAlone)
+{
+    window->toolbar()->shuffleButton()->click();
+    ASSERT_TRUE(state->applyFeedback());
+    const struct {
+        const char* where;
+        QString shown;
+        const char* expected;
+    } cases[] = {
+        { "the shortcut with no application running",
+            QCoro::waitFor(state->hostBridge().applyToFrontmost(state->allRecords().first())).message(),
+            "Aucune application compatible n'est lancée (DaVinci Resolve)." },
+        { "Font Shuffle with no application running", state->applyFeedback()->message(),
+            "Lancez DaVinci Resolve, puis sélectionnez du texte." },
+        { "Font Shuffle's hover help", HoverHelp::anchorOf(window->toolbar()->shuffleButton())->detail(),
+            "Sélectionnez du texte dans DaVinci Resolve, cliquez ici, puis faites défiler les polices avec ↑ ↓ : "
+            "elles s'appliquent en direct." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EXPECT_EQ(c.shown, QString::fromUtf8(c.expected));
+    }
 }
 
 TEST_F(ApplyWiringTest, theShortcutFollowsItsSwitch)

@@ -136,8 +136,7 @@ TEST_F(MainWindowTest, toolbarHoldsItsItemsInOrder)
     EXPECT_EQ(HoverHelp::anchorOf(toolbar()->shuffleButton())->title(), QStringLiteral("Font Shuffle"));
     EXPECT_TRUE(HoverHelp::anchorOf(toolbar()->shuffleButton())
                     ->detail()
-                    .startsWith(QStringLiteral(
-                        "Sélectionnez du texte dans Photoshop, Illustrator, InDesign, After Effects ou DaVinci")));
+                    .startsWith(QStringLiteral("Sélectionnez du texte dans DaVinci Resolve, cliquez ici")));
 }
 
 TEST_F(MainWindowTest, viewModePickerOffersTheFourModesExceptForDuplicates)
