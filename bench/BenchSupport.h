@@ -2,6 +2,11 @@
 
 // Small measuring helpers shared by the benchmark programs (header only: every .cpp here is a program).
 
+#include "app/AppState.h"
+#include "core/FontIndexStore.h"
+#include "core/FontIndexer.h"
+#include "platform/FontSystem.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +22,59 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
+
+// Writes records into the index at path as the program's load saves the records it built: with the
+// number of descriptors the system lists, the stamp of what the system offers, the extraction's
+// revision and the families grouped. A load then takes them as current and reads them back, as a second start of the program
+// does; without the revision and the stamp it would rebuild from the machine's own fonts and the
+// benchmark would measure those instead. faceIndices: each face's index in its file, by PostScript name,
+// where the caller knows it. Answers the store's error, nothing once written.
+inline std::optional<QString> writeIndexAsTheProgramDoes(
+    const QString& path, const QList<FontRecord>& records, QHash<QString, qint64> faceIndices = {})
+{
+    FontIndexStore::StoreError openError;
+    const std::unique_ptr<FontIndexStore> store = FontIndexStore::open(path, &openError);
+    if (!store)
+        return openError.description();
+    FontIndexStore::RecordSources sources;
+    sources.faceIndices = std::move(faceIndices);
+    sources.stamp = FontSystem::sourcesStamp();
+    sources.revision = FontIndexer::kRevision;
+    AppState::groupForStore(records, sources);
+    const qint64 descriptors = FontIndexer::availableDescriptors(true).size();
+    if (const std::optional<FontIndexStore::StoreError> error = store->replaceAll(records, descriptors, sources))
+        return error->description();
+    return std::nullopt;
+}
+
+// Notes whether a load of the state built the index instead of reading the stored one back: a build of
+// the machine's fonts can end with as many records as the stored ones, so a count does not tell.
+class RebuildWatch {
+public:
+    explicit RebuildWatch(AppState& state)
+    {
+        QObject::connect(&state, &AppState::isBuildingIndexChanged, &state, [this, &state] {
+            if (state.isBuildingIndex())
+                m_rebuilt = true;
+        });
+    }
+    bool rebuilt() const { return m_rebuilt; }
+
+private:
+    bool m_rebuilt = false;
+};
+
+// A benchmark whose run did not reach the scale its rows name (the load rebuilt from other fonts, fewer
+// families than meant) says what it reached and ends with this status, before any verdict: figures of
+// another scale are no verdict on the targets, and `make bench` stops at a failing benchmark.
+inline int scaleNotReached(const char* benchmark, const QByteArray& what)
+{
+    std::printf("%s: %s; no verdict given\n", benchmark, what.constData());
+    std::fflush(stdout);
+    return 1;
+}
 
 // The process's peak resident memory so far, in KiB.
 inline long peakResidentKiB()

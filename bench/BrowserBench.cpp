@@ -253,7 +253,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("BrowserBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
         qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable).toLower())));
@@ -268,19 +268,16 @@ int main(int argc, char** argv)
     const FontIndexer::BuildResult real = FontIndexer::buildIndexWithCount();
     if (real.records.isEmpty()) {
         std::printf("BrowserBench: no fonts on this machine, nothing measured\n");
-        return 0;
+        return 1;
     }
     const QString storePath = scratch.filePath(QStringLiteral("index.sqlite"));
     const qsizetype realFaces = real.records.size();
     {
-        // The count the load compares with is the system's descriptor count, so the load reads the
-        // stored records back instead of rebuilding. The synthetic records go once written: the program
-        // never holds a second copy of its library.
+        // The synthetic records go once written: the program never holds a second copy of its library.
         const QList<FontRecord> records = syntheticLibrary(real.records);
-        const auto store = FontIndexStore::open(storePath);
-        if (!store || store->replaceAll(records, FontIndexer::availableDescriptors(true).size())) {
-            std::printf("BrowserBench: cannot write the index, nothing measured\n");
-            return 0;
+        if (const std::optional<QString> error = writeIndexAsTheProgramDoes(storePath, records)) {
+            std::printf("BrowserBench: cannot write the index (%s), nothing measured\n", qPrintable(*error));
+            return 1;
         }
     }
 
@@ -289,10 +286,13 @@ int main(int argc, char** argv)
     dependencies.settings = &settings;
     dependencies.storePath = storePath;
     AppState state(dependencies);
+    const RebuildWatch rebuild(state);
     QCoro::waitFor(state.load());
-    if (state.families().size() != kFamilies)
-        std::printf("warning: the load did not read the stored index back (%lld families)\n",
-            static_cast<long long>(state.families().size()));
+    if (rebuild.rebuilt() || state.families().size() != kFamilies) {
+        const QByteArray reached = QByteArray::number(state.families().size());
+        return scaleNotReached(
+            "BrowserBench", "the load did not read the stored index back (" + reached + " families)");
+    }
     state.setPreviewText(QString());
 
     FaceRenderer renderer;

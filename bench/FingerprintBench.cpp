@@ -64,12 +64,13 @@ BuildRun buildAll(const QList<FontRecord>& records, const QString& storePath, in
     return { timer.nsecsElapsed() / 1e9, index.vectors().size() };
 }
 
-void measureBuild(const QString& scratch)
+// False when there was nothing to build from.
+bool measureBuild(const QString& scratch)
 {
     const QList<FontRecord> records = FontIndexer::buildIndex({});
     if (records.isEmpty()) {
         std::printf("  build: no fonts found, nothing measured\n");
-        return;
+        return false;
     }
     const QString storePath = QDir(scratch).filePath(QStringLiteral("index.sqlite"));
     const int cores = QThread::idealThreadCount();
@@ -82,12 +83,14 @@ void measureBuild(const QString& scratch)
     std::printf("    %2d workers      %7.3f s  %7.0f faces/s (target under 2 s: %s)\n", cores, pooled.seconds,
         records.size() / pooled.seconds, pooled.seconds < 2 ? "met" : "missed");
     std::printf("    speedup         %7.1fx (target >= 4x: %s)\n", speedup, speedup >= 4 ? "met" : "missed");
+    return true;
 }
 
 struct SearchTimes {
     double median = 0;
     double p99 = 0;
     double cpuMedian = 0; // of the calling thread alone
+    qsizetype found = 0;
 };
 
 SearchTimes searchTimes(
@@ -104,12 +107,11 @@ SearchTimes searchTimes(
         times.push_back(timer.nsecsElapsed() / 1e6);
         cpu.push_back(threadCpuMs() - cpuBefore);
     }
-    if (found == 0)
-        std::printf("    warning: the searches found nothing\n");
-    return { percentile(times, 0.5), percentile(times, 0.99), percentile(cpu, 0.5) };
+    return { percentile(times, 0.5), percentile(times, 0.99), percentile(cpu, 0.5), found };
 }
 
-void measureSearch()
+// False when the searches found nothing: their times are no verdict on a search.
+bool measureSearch()
 {
     constexpr qsizetype kFaces = 50000;
     constexpr qsizetype kFacesPerFamily = 5;
@@ -155,6 +157,10 @@ void measureSearch()
 
     const SearchTimes spread = searchTimes(pooled, records, sources);
     const SearchTimes alone = searchTimes(single, records, sources.mid(0, 50));
+    if (spread.found == 0 || alone.found == 0) {
+        std::printf("  similar(): the searches found nothing, no verdict given\n");
+        return false;
+    }
     std::printf("  similar(limit 8, Latin focus) over %lld faces in %lld families, %d threads\n",
         static_cast<long long>(kFaces), static_cast<long long>(kFaces / kFacesPerFamily), QThread::idealThreadCount());
     std::printf("    median          %7.2f ms (target under 20 ms: %s), p99 %.2f ms, main thread's own CPU %.2f ms\n",
@@ -162,6 +168,7 @@ void measureSearch()
     std::printf("    one thread      %7.2f ms median, its CPU %.2f ms\n", alone.median, alone.cpuMedian);
     std::printf("    vectors         %7.1f MiB resident (target at most 200 MB: %s)\n", memory,
         memory * 1.048576 <= 200 ? "met" : "missed");
+    return true;
 }
 
 } // namespace
@@ -172,7 +179,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("FingerprintBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     QStringList folders;
     for (const QString& folder : Paths::systemFontFolders()) {
@@ -184,7 +191,7 @@ int main(int argc, char** argv)
     QDir().mkpath(cacheFolder);
     if (!writeConfig(configFile, folders, cacheFolder)) {
         std::printf("FingerprintBench: cannot write the fontconfig configuration, nothing measured\n");
-        return 0;
+        return 1;
     }
     qputenv("FONTCONFIG_FILE", QFile::encodeName(configFile));
     FontConfig::reinitialize();
@@ -193,8 +200,8 @@ int main(int argc, char** argv)
     QFile loadAverage(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadAverage.open(QIODevice::ReadOnly) ? loadAverage.readAll().split(' ').value(0) : "?";
     std::printf("FingerprintBench: %d threads, load average %s\n", QThread::idealThreadCount(), load.constData());
-    measureBuild(scratch.path());
-    measureSearch();
+    const bool built = measureBuild(scratch.path());
+    const bool searched = measureSearch();
     std::printf("  peak RSS        %7.1f MiB\n", peakResidentKiB() / 1024.0);
-    return 0;
+    return built && searched ? 0 : 1;
 }

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (!QFile::exists(QLatin1String(kFile))) {
         std::printf("Noto Sans CJK is not installed (%s): nothing measured\n", kFile);
-        return 0;
+        return 1;
     }
 
     FontRecord record;

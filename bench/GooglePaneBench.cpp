@@ -204,7 +204,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("GooglePaneBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
         qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable).toLower())));
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     }
     if (sources.isEmpty()) {
         std::printf("GooglePaneBench: no fonts on this machine, nothing measured\n");
-        return 0;
+        return 1;
     }
 
     // The catalogue in its cache, fresh, and a subset per family in the subset cache.
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
     if (!cache.open(QIODevice::WriteOnly) || cache.write(GoogleFontsCatalog::encodeCache(catalog)) < 0
         || !cache.commit()) {
         std::printf("GooglePaneBench: cannot write the catalogue cache, nothing measured\n");
-        return 0;
+        return 1;
     }
     QElapsedTimer cutting;
     cutting.start();
@@ -259,7 +259,7 @@ int main(int argc, char** argv)
     if (state.googleCatalog().size() != kFamilies) {
         std::printf("GooglePaneBench: the catalogue did not load (%lld families), nothing measured\n",
             static_cast<long long>(state.googleCatalog().size()));
-        return 0;
+        return 1;
     }
     state.setPreviewText(QString());
 

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("IndexerBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     const QStringList folders = fontFolders();
     const QString configFile = scratch.filePath(QStringLiteral("fonts.conf"));
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     QDir().mkpath(cacheFolder);
     if (!writeConfig(configFile, folders, cacheFolder)) {
         std::printf("IndexerBench: cannot write the fontconfig configuration, nothing measured\n");
-        return 0;
+        return 1;
     }
 
     std::optional<double> fcCache;

@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("InspectorBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
         qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable).toLower())));
@@ -127,15 +127,12 @@ int main(int argc, char** argv)
     const FontIndexer::BuildResult real = FontIndexer::buildIndexWithCount();
     if (real.records.isEmpty()) {
         std::printf("InspectorBench: no fonts on this machine, nothing measured\n");
-        return 0;
+        return 1;
     }
     const QString storePath = scratch.filePath(QStringLiteral("index.sqlite"));
-    {
-        const auto store = FontIndexStore::open(storePath);
-        if (!store || store->replaceAll(real.records, FontIndexer::availableDescriptors(true).size())) {
-            std::printf("InspectorBench: cannot write the index, nothing measured\n");
-            return 0;
-        }
+    if (const std::optional<QString> error = writeIndexAsTheProgramDoes(storePath, real.records, real.faceIndices)) {
+        std::printf("InspectorBench: cannot write the index (%s), nothing measured\n", qPrintable(*error));
+        return 1;
     }
 
     Settings settings(scratch.filePath(QStringLiteral("defaults.json")));
@@ -143,6 +140,7 @@ int main(int argc, char** argv)
     dependencies.settings = &settings;
     dependencies.storePath = storePath;
     AppState state(dependencies);
+    const RebuildWatch rebuild(state);
     FaceRenderer renderer;
     renderer.setResolver(
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
@@ -157,6 +155,11 @@ int main(int argc, char** argv)
     while (settle.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
+    // The stored records read back, not a rebuild: a rebuild would still be running beside the switches.
+    if (rebuild.rebuilt() || state.isIndexing() || state.allRecords().size() != real.records.size()) {
+        const QByteArray reached = QByteArray::number(state.allRecords().size());
+        return scaleNotReached("InspectorBench", "the load did not read the stored index back (" + reached + " faces)");
+    }
     std::printf(
         "InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads, load average %s\n",
         static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()), kSteps,

@@ -262,7 +262,7 @@ int main(int argc, char** argv)
     const QList<FaceLocation> faces = systemFaces();
     if (faces.isEmpty()) {
         std::printf("no fonts under /usr/share/fonts: nothing to measure\n");
-        return 0;
+        return 1;
     }
     // Qt loads its font database at the first text it lays out; in the program the window has drawn text
     // long before the browser's first paint, so that cost stays out of the figures.

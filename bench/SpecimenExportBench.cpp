@@ -68,12 +68,12 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("SpecimenExportBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     const QList<FontFamily> families = spreadFamilies();
     if (families.isEmpty()) {
         std::printf("SpecimenExportBench: no fonts installed, nothing measured\n");
-        return 0;
+        return 1;
     }
     qsizetype faces = 0;
     for (const FontFamily& family : families)

@@ -244,7 +244,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         std::printf("VisibleFamiliesBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
     for (const char* variable : { "HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME" })
         qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable).toLower())));
@@ -255,14 +255,9 @@ int main(int argc, char** argv)
     const QString fixtures = fixtureFolder();
     const QList<FontRecord> records = syntheticLibrary(fixtures);
     const QString storePath = scratch.filePath(QStringLiteral("index.sqlite"));
-    {
-        // The count the load compares with: the system's descriptors, so that it reads the index back.
-        const qint64 descriptors = FontIndexer::availableDescriptors(true).size();
-        const auto store = FontIndexStore::open(storePath);
-        if (!store || store->replaceAll(records, descriptors)) {
-            std::printf("VisibleFamiliesBench: cannot write the index, nothing measured\n");
-            return 0;
-        }
+    if (const std::optional<QString> error = writeIndexAsTheProgramDoes(storePath, records)) {
+        std::printf("VisibleFamiliesBench: cannot write the index (%s), nothing measured\n", qPrintable(*error));
+        return 1;
     }
 
     Settings settings(scratch.filePath(QStringLiteral("defaults.json")));
@@ -278,6 +273,7 @@ int main(int argc, char** argv)
         qsizetype firstVisible = 0;
     };
     std::unique_ptr<AppState> state;
+    bool everyStartReadBack = true;
     std::vector<double> toVisible, toLoaded;
     Startup last;
     for (int run = 0; run <= kEarlierStartups; ++run) {
@@ -286,6 +282,7 @@ int main(int argc, char** argv)
         startup.start();
         state = std::make_unique<AppState>(dependencies);
         AppState& current = *state;
+        const RebuildWatch rebuild(current);
         Startup steps;
         // The steps of the load, seen from outside: the message before the read-back, the records
         // arriving, the progress reaching 1 once the families, lookups and search index are installed,
@@ -306,6 +303,8 @@ int main(int argc, char** argv)
             steps.visible = milliseconds(startup);
         });
         QCoro::waitFor(current.load());
+        if (rebuild.rebuilt() || current.allRecords().size() != records.size())
+            everyStartReadBack = false;
         steps.loaded = milliseconds(startup);
         toVisible.push_back(steps.visible);
         toLoaded.push_back(steps.loaded);
@@ -318,8 +317,8 @@ int main(int argc, char** argv)
         static_cast<long long>(state->allRecords().size()), static_cast<long long>(state->families().size()),
         fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
         QThread::idealThreadCount(), loadAverage().constData());
-    if (state->allRecords().size() != records.size())
-        std::printf("  warning: the load did not read the stored index back\n");
+    if (!everyStartReadBack)
+        return scaleNotReached("VisibleFamiliesBench", "the load did not read the stored index back");
     std::printf("  start-up to visible families  %7.1f ms median of %zu (target under 150 ms: %s), fastest %.1f ms;"
                 " load finished %.1f ms median\n",
         median, toVisible.size(), median < 150 ? "met" : "missed",

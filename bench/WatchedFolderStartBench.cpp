@@ -281,7 +281,7 @@ int main(int argc, char** argv)
         : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
     if (!QFileInfo(program).isExecutable()) {
         std::printf("WatchedFolderStartBench: no program at %s, nothing measured\n", qPrintable(program));
-        return 0;
+        return 1;
     }
     const int files = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_FILES")
         ? kDefaultFiles
@@ -296,7 +296,7 @@ int main(int argc, char** argv)
     if (RenamedFontCopies::make(watched, sources, files) != files) {
         std::printf(
             "WatchedFolderStartBench: cannot make %d font files in %s, nothing measured\n", files, qPrintable(watched));
-        return 0;
+        return 1;
     }
     const QString label
         = QStringLiteral("watched folder, %L1 files:").arg(files).replace(QChar(0xA0), QLatin1Char(','));
@@ -310,7 +310,7 @@ int main(int argc, char** argv)
     scratch.setAutoRemove(qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_KEEP"));
     if (!scratch.isValid()) {
         std::printf("WatchedFolderStartBench: no temporary folder, nothing measured\n");
-        return 0;
+        return 1;
     }
 
     // First start: no index, no fontconfig cache of the folder.

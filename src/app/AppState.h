@@ -225,6 +225,9 @@ public:
     QCoro::Task<> load();
     // Empties the stored records, then loads again (which therefore rebuilds).
     QCoro::Task<> rebuildIndex();
+    // The families of records and their folded search texts as a save keeps them beside the records, so
+    // that the next start shows them without grouping, sorting and folding every face again.
+    static void groupForStore(const QList<FontRecord>& records, FontIndexStore::RecordSources& sources);
 
     // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
     // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
@@ -681,7 +684,11 @@ private:
         SearchIndex searchIndex;
         QList<FontRecord> representatives; // each family's, in family order
     };
-    static Installation prepareInstallation(QList<FontRecord> records);
+    // The families come from stored when it holds them in the current form for these records.
+    static Installation prepareInstallation(
+        QList<FontRecord> records, const FontIndexStore::RecordSources* stored = nullptr);
+    // What stored families and their texts depend on: the order of the interface language, the folding.
+    static QString familiesForm();
     // What a start reads of the stored index, off the main thread; the faces' places in their files go
     // to the process's resolver on the way.
     struct StoredIndex {

@@ -67,6 +67,7 @@ void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> record
     // A save not begun when the program quits is left for the next start, which builds again.
     if (WorkPools::isStopping())
         return;
+    AppState::groupForStore(records, sources);
     store->replaceAll(records, descriptorCount, sources);
 }
 
@@ -135,7 +136,8 @@ AppState::StoredIndex AppState::readStoredIndex(std::shared_ptr<FontIndexStore> 
             resolver.remember(record.postScriptName, { record.filePath, long(*index) });
     }
     stored.sources.faceIndices.clear();
-    stored.installation = prepareInstallation(std::move(records));
+    stored.installation = prepareInstallation(std::move(records), &stored.sources);
+    stored.sources.families.clear();
     return stored;
 }
 
@@ -359,10 +361,46 @@ void AppState::showBuildProgress(qint64 done, qint64 total)
         setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
-AppState::Installation AppState::prepareInstallation(QList<FontRecord> records)
+QString AppState::familiesForm()
+{
+    return QStringLiteral("%1 fold %2").arg(FontIndexer::familyOrderForm(), QString::number(SearchIndex::kFoldRevision));
+}
+
+void AppState::groupForStore(const QList<FontRecord>& records, FontIndexStore::RecordSources& sources)
+{
+    sources.families.clear();
+    sources.familiesForm = familiesForm();
+    const QList<FontIndexer::FamilyPositions> groups = FontIndexer::groupPositions(records);
+    sources.families.reserve(groups.size());
+    for (const FontIndexer::FamilyPositions& group : groups)
+        sources.families.append({ group, SearchIndex::foldedText(group, records) });
+}
+
+AppState::Installation AppState::prepareInstallation(
+    QList<FontRecord> records, const FontIndexStore::RecordSources* stored)
 {
     Installation installation;
-    installation.families = FontIndexer::groupIntoFamilies(records);
+    bool grouped = false;
+    if (stored && !stored->families.isEmpty() && stored->familiesForm == familiesForm()) {
+        QList<FontIndexer::FamilyPositions> positions;
+        QList<QByteArray> folded;
+        positions.reserve(stored->families.size());
+        folded.reserve(stored->families.size());
+        for (const FontIndexStore::StoredFamily& family : stored->families) {
+            positions.append(family.family);
+            folded.append(family.searchText);
+        }
+        // Families that do not describe these records are grouped again below.
+        if (std::optional<QList<FontFamily>> families = FontIndexer::familiesAt(positions, records)) {
+            installation.families = std::move(*families);
+            installation.searchIndex.build(installation.families, folded);
+            grouped = true;
+        }
+    }
+    if (!grouped) {
+        installation.families = FontIndexer::groupIntoFamilies(records);
+        installation.searchIndex.build(installation.families);
+    }
     installation.familyByName.reserve(installation.families.size());
     installation.representatives.reserve(installation.families.size());
     for (const FontFamily& family : std::as_const(installation.families)) {
@@ -373,7 +411,6 @@ AppState::Installation AppState::prepareInstallation(QList<FontRecord> records)
         if (const auto id = adobeFontsID(record.filePath))
             installation.adobeIDs.insert(*id);
     }
-    installation.searchIndex.build(installation.families);
     installation.records = std::move(records);
     return installation;
 }

@@ -11,20 +11,32 @@ namespace {
 // Below this many families folding on the calling thread is quicker than spreading it.
 constexpr qsizetype kParallelThreshold = 2000;
 
+void appendFace(QString& text, const FontRecord& face)
+{
+    text += QLatin1Char(' ') + face.postScriptName;
+    // A present but empty foundry or designer still adds its space.
+    if (face.foundry)
+        text += QLatin1Char(' ') + *face.foundry;
+    if (face.designer)
+        text += QLatin1Char(' ') + *face.designer;
+}
+
 } // namespace
 
 QString SearchIndex::text(const FontFamily& family)
 {
     QString text = family.name;
-    for (const FontRecord& face : family.faces) {
-        text += QLatin1Char(' ') + face.postScriptName;
-        // A present but empty foundry or designer still adds its space.
-        if (face.foundry)
-            text += QLatin1Char(' ') + *face.foundry;
-        if (face.designer)
-            text += QLatin1Char(' ') + *face.designer;
-    }
+    for (const FontRecord& face : family.faces)
+        appendFace(text, face);
     return text;
+}
+
+QByteArray SearchIndex::foldedText(const FontIndexer::FamilyPositions& family, const QList<FontRecord>& records)
+{
+    QString text = family.name;
+    for (const qint32 position : family.faces)
+        appendFace(text, records.at(position));
+    return needle(text);
 }
 
 QByteArray SearchIndex::needle(const QString& search)
@@ -34,7 +46,6 @@ QByteArray SearchIndex::needle(const QString& search)
 
 void SearchIndex::build(const QList<FontFamily>& families)
 {
-    clear();
     const auto foldFamily = [](const FontFamily& family) { return needle(text(family)); };
     const QList<QByteArray> folded = families.size() < kParallelThreshold
         ? [&] {
@@ -45,7 +56,16 @@ void SearchIndex::build(const QList<FontFamily>& families)
               return result;
           }()
         : QtConcurrent::blockingMapped<QList<QByteArray>>(families, foldFamily);
+    build(families, folded);
+}
 
+void SearchIndex::build(const QList<FontFamily>& families, const QList<QByteArray>& folded)
+{
+    if (folded.size() != families.size()) {
+        build(families);
+        return;
+    }
+    clear();
     qsizetype total = 0;
     for (const QByteArray& bytes : folded)
         total += bytes.size();

@@ -16,8 +16,15 @@
 // compares bytes. Entries sit end to end in one buffer; a match never spans two families.
 class SearchIndex {
 public:
+    // What the folded texts depend on besides the faces: a text folded under another revision is folded
+    // again. Raised whenever text() or the folding changes.
+    static constexpr int kFoldRevision = 1;
+
     // Entry i belongs to families[i]; a name seen twice keeps the index of its first family.
     void build(const QList<FontFamily>& families);
+    // The same over texts already folded (needle(text(family)) of each family, as a save kept them); the
+    // families are folded again when the counts differ.
+    void build(const QList<FontFamily>& families, const QList<QByteArray>& folded);
     void clear();
 
     qsizetype size() const { return qsizetype(m_offsets.size()) - 1; }
@@ -27,6 +34,8 @@ public:
 
     // The family's search text before folding.
     static QString text(const FontFamily& family);
+    // The same family's text folded, its faces at their positions in records.
+    static QByteArray foldedText(const FontIndexer::FamilyPositions& family, const QList<FontRecord>& records);
     // The UTF-8 bytes of the whole text folded as the entries are: no trimming, spaces count.
     static QByteArray needle(const QString& search);
     // Byte-substring test; an empty needle is found nowhere.

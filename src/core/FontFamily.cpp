@@ -1,9 +1,12 @@
 #include "core/FontFamily.h"
 
+#include "platform/Localization.h"
 #include "platform/Text.h"
 
 #include <QHash>
 #include <QHashFunctions>
+
+#include <unicode/uvernum.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,17 +69,17 @@ size_t qHash(const FontFamily& family, size_t seed)
 
 namespace FontIndexer {
 
-QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
+QList<FamilyPositions> groupPositions(const QList<FontRecord>& records)
 {
     // Most records repeat a family text already met, usually the previous record's, so that text is
     // compared first, then the exact text is looked up, and the canonical form is computed only once
-    // per distinct text. The faces are copied in a second pass, into lists of their final size.
+    // per distinct text.
     QHash<QString, qsizetype> groupOfText;
     QHash<QString, qsizetype> groupOfCanonical;
-    QList<FontFamily> families;
+    QList<FamilyPositions> families;
     std::vector<qsizetype> groups;
     groups.reserve(size_t(records.size()));
-    std::vector<qsizetype> sizes;
+    std::vector<qint32> sizes;
     const QString* previousText = nullptr;
     qsizetype previousGroup = -1;
     for (const FontRecord& record : records) {
@@ -92,7 +95,7 @@ QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
                 group = *canonicalFound;
             } else {
                 group = families.size();
-                families.append(FontFamily { record.family, {} });
+                families.append(FamilyPositions { record.family, {} });
                 sizes.push_back(0);
                 groupOfCanonical.insert(canonical, group);
             }
@@ -106,7 +109,7 @@ QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
     for (qsizetype group = 0; group < families.size(); ++group)
         families[group].faces.reserve(sizes[size_t(group)]);
     for (qsizetype i = 0; i < records.size(); ++i)
-        families[groups[size_t(i)]].faces.append(records[i]);
+        families[groups[size_t(i)]].faces.append(qint32(i));
 
     // Each name is collated once into a key; the stable sort then compares keys.
     std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
@@ -115,11 +118,54 @@ QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
         keys.emplace_back(Text::localizedSortKey(families[i].name), i);
     std::stable_sort(
         keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
-    QList<FontFamily> sorted;
+    QList<FamilyPositions> sorted;
     sorted.reserve(families.size());
     for (const auto& [key, index] : keys)
         sorted.append(std::move(families[index]));
     return sorted;
+}
+
+QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records)
+{
+    // Positions that come from the grouping itself always describe it.
+    return *familiesAt(groupPositions(records), records);
+}
+
+std::optional<QList<FontFamily>> familiesAt(const QList<FamilyPositions>& positions, const QList<FontRecord>& records)
+{
+    std::vector<bool> placed(size_t(records.size()), false);
+    qsizetype placedCount = 0;
+    QList<FontFamily> families;
+    families.reserve(positions.size());
+    for (const FamilyPositions& family : positions) {
+        if (family.faces.isEmpty())
+            return std::nullopt;
+        FontFamily made { family.name, {} };
+        made.faces.reserve(family.faces.size());
+        qint32 previous = -1;
+        for (const qint32 position : family.faces) {
+            if (position <= previous || position >= records.size() || placed[size_t(position)])
+                return std::nullopt;
+            const FontRecord& face = records[position];
+            // The name is the first face's text exactly; the others may carry an equivalent text.
+            if (face.family != family.name && (previous < 0 || !Text::canonicallyEqual(face.family, family.name)))
+                return std::nullopt;
+            placed[size_t(position)] = true;
+            previous = position;
+            made.faces.append(face);
+        }
+        placedCount += family.faces.size();
+        families.append(std::move(made));
+    }
+    if (placedCount != records.size())
+        return std::nullopt;
+    return families;
+}
+
+QString familyOrderForm()
+{
+    return QStringLiteral("%1 icu %2 qt %3")
+        .arg(Localization::locale().name(), QString::fromLatin1(U_ICU_VERSION), QString::fromLatin1(qVersion()));
 }
 
 } // namespace FontIndexer

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The faces that share one family name, in the order the grouping met them. A family made by the
 // grouping always holds at least one face.
 struct FontFamily {
@@ -29,4 +31,20 @@ namespace FontIndexer {
 // One family per family text (canonically equivalent texts are one family, named by the first face
 // met; case and accents count), faces in input order, families in localized order of their names.
 QList<FontFamily> groupIntoFamilies(const QList<FontRecord>& records);
+
+// The same grouping, each family as its name and the positions of its faces in records (ascending).
+struct FamilyPositions {
+    QString name;
+    QList<qint32> faces;
+    bool operator==(const FamilyPositions&) const = default;
+};
+QList<FamilyPositions> groupPositions(const QList<FontRecord>& records);
+// The families the positions name, their faces copied from records. Nothing when the positions do not
+// describe a grouping of records: a position outside it, a record in no family or in two, faces out of
+// their order, a family whose first face does not carry its name or whose faces carry another family
+// text. Their order is taken as it is.
+std::optional<QList<FontFamily>> familiesAt(const QList<FamilyPositions>& positions, const QList<FontRecord>& records);
+// What the order of the families depends on besides their names: the interface language and the
+// collation rules of this build. Positions stored under another form are grouped again.
+QString familyOrderForm();
 } // namespace FontIndexer

@@ -7,6 +7,7 @@
 #include "platform/RegularFile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <sys/stat.h>
 #include <QFileInfo>
@@ -94,7 +95,12 @@ CREATE TABLE IF NOT EXISTS tags (family TEXT NOT NULL, tag TEXT NOT NULL, PRIMAR
 CREATE TABLE IF NOT EXISTS smart_collections (id TEXT PRIMARY KEY, name TEXT NOT NULL, filters TEXT NOT NULL, created REAL);
 CREATE TABLE IF NOT EXISTS record_faces (ps_name TEXT PRIMARY KEY, face_index INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS fingerprint_misses (ps_name TEXT PRIMARY KEY, path TEXT, size INTEGER, mtime REAL);
+CREATE TABLE IF NOT EXISTS record_families (position INTEGER PRIMARY KEY, name TEXT NOT NULL, faces BLOB NOT NULL,
+    search BLOB NOT NULL);
 )";
+constexpr auto kFamiliesProbe = "SELECT position, name, faces, search FROM record_families LIMIT 0;";
+// A family's face positions as stored: 32-bit little-endian integers end to end.
+constexpr qsizetype kPositionBytes = 4;
 
 constexpr auto kInsertFont
     = "INSERT OR REPLACE INTO fonts VALUES\n"
@@ -448,6 +454,14 @@ FontIndexStore::Health FontIndexStore::migrate()
     const bool recordsFit = SqliteStatement(m_db, kInsertFont).isValid()
         && SqliteStatement(m_db, "SELECT family, classification FROM fonts LIMIT 0;").isValid();
     const bool current = version == 3 && recordsFit;
+    // The families go with the records they group; a table of another form (which no version wrote) is
+    // a cache too.
+    const bool familiesFit = SqliteStatement(m_db, kFamiliesProbe).isValid();
+    if (!current || !familiesFit) {
+        const int dropped = exec(m_db, "DROP TABLE IF EXISTS record_families;");
+        if (dropped != SQLITE_OK)
+            return failed(dropped);
+    }
     if (!current) {
         const int dropped = exec(m_db, "DROP TABLE IF EXISTS fonts;");
         if (dropped != SQLITE_OK)
@@ -533,7 +547,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
         return failure(StoreError::Kind::prepare);
     SqliteStatement insertFace(m_db, "INSERT OR REPLACE INTO record_faces VALUES(?,?);");
     SqliteStatement setSource(m_db, "INSERT OR REPLACE INTO meta(key,value) VALUES(?,?);");
-    if (!insertFace.isValid() || !setSource.isValid())
+    SqliteStatement insertFamily(m_db, "INSERT INTO record_families VALUES(?,?,?,?);");
+    if (!insertFace.isValid() || !setSource.isValid() || !insertFamily.isValid())
         return failure(StoreError::Kind::prepare);
     // Without its transaction the delete would commit on its own and a later failure would leave the
     // table half written, so a failed BEGIN or DELETE stops here.
@@ -544,7 +559,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
     // a table of this connection only, which the index file never holds.
     if (exec(m_db, kKeepReplacedFiles) != SQLITE_OK)
         return failure(StoreError::Kind::step);
-    if (exec(m_db, "DELETE FROM fonts;") != SQLITE_OK || exec(m_db, "DELETE FROM record_faces;") != SQLITE_OK)
+    if (exec(m_db, "DELETE FROM fonts;") != SQLITE_OK || exec(m_db, "DELETE FROM record_faces;") != SQLITE_OK
+        || exec(m_db, "DELETE FROM record_families;") != SQLITE_OK)
         return failure(StoreError::Kind::step);
     for (const FontRecord& record : records) {
         insert.reset();
@@ -561,9 +577,24 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
         if (insertFace.step() != SQLITE_DONE)
             return failure(StoreError::Kind::step);
     }
-    // The stamp, the revision, the count and the time describe these records only: they change with them,
-    // or not at all.
+    QByteArray positions;
+    for (qsizetype i = 0; i < sources.families.size(); ++i) {
+        const StoredFamily& family = sources.families[i];
+        positions.resize(family.family.faces.size() * kPositionBytes);
+        for (qsizetype f = 0; f < family.family.faces.size(); ++f)
+            qToLittleEndian<qint32>(family.family.faces[f], positions.data() + f * kPositionBytes);
+        insertFamily.reset();
+        insertFamily.bindInt64(1, i);
+        insertFamily.bindText(2, family.family.name);
+        insertFamily.bindBlob(3, positions.constData(), positions.size());
+        insertFamily.bindBlob(4, family.searchText.constData(), family.searchText.size());
+        if (insertFamily.step() != SQLITE_DONE)
+            return failure(StoreError::Kind::step);
+    }
+    // The stamp, the revision, the families' form, the count and the time describe these records only:
+    // they change with them, or not at all.
     for (const auto& [key, value] : { std::pair { "sources_stamp", QString::fromLatin1(sources.stamp) },
+             std::pair { "families_form", sources.families.isEmpty() ? QString() : sources.familiesForm },
              std::pair { "extraction_revision", QString::number(sources.revision) },
              std::pair { "indexed_at", QString::number(now(), 'f', QLocale::FloatingPointShortest) },
              std::pair { "count", QString::number(recordedCount.value_or(records.size())) } }) {
@@ -599,6 +630,28 @@ FontIndexStore::RecordSources FontIndexStore::recordSources() const
     while (select.step() == SQLITE_ROW) {
         if (!select.isNull(0))
             sources.faceIndices.insert(select.text(0), select.integer64(1));
+    }
+    sources.familiesForm = meta("families_form").value_or(QString());
+    if (sources.familiesForm.isEmpty())
+        return sources;
+    // Families that do not all read are none: the caller groups the records itself.
+    SqliteStatement families(m_db, "SELECT name, faces, search FROM record_families ORDER BY position;");
+    int step = families.isValid() ? families.step() : SQLITE_ERROR;
+    for (; step == SQLITE_ROW; step = families.step()) {
+        const QByteArray positions = families.blob(1);
+        if (families.isNull(0) || positions.size() % kPositionBytes != 0)
+            break;
+        StoredFamily family;
+        family.family.name = families.text(0);
+        family.family.faces.resize(positions.size() / kPositionBytes);
+        for (qsizetype f = 0; f < family.family.faces.size(); ++f)
+            family.family.faces[f] = qFromLittleEndian<qint32>(positions.constData() + f * kPositionBytes);
+        family.searchText = families.blob(2);
+        sources.families.append(std::move(family));
+    }
+    if (step != SQLITE_DONE) {
+        sources.families.clear();
+        sources.familiesForm.clear();
     }
     return sources;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FontFamily.h"
 #include "core/FontRecord.h"
 
 #include <QByteArray>
@@ -78,6 +79,14 @@ public:
     // file they were tried on: a build does not try them again while that file is unchanged.
     using FingerprintMisses = QHash<QString, FileIdentity>;
 
+    // One family of the records as the program grouped them, with its search text as the search compares
+    // it (folded), so that a start shows the families without grouping, sorting and folding every face.
+    struct StoredFamily {
+        FontIndexer::FamilyPositions family;
+        QByteArray searchText;
+        bool operator==(const StoredFamily& other) const = default;
+    };
+
     // What the records of the last save were made from, kept beside them so that a start can tell without
     // reading every font whether they are still current, and draw every face at once.
     struct RecordSources {
@@ -88,6 +97,11 @@ public:
         QByteArray stamp;
         // The revision of the extraction that made the records; 0 when unknown.
         int revision = 0;
+        // The records' families in the order they are shown; none from an index saved without them. The
+        // form names what that order and the folded texts depend on (the language they were sorted for,
+        // the folding): a start under another form groups the records again.
+        QList<StoredFamily> families;
+        QString familiesForm;
         bool operator==(const RecordSources& other) const = default;
     };
 

@@ -596,3 +596,50 @@ TEST(AppStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextSta
     ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
     EXPECT_TRUE(state->folderLibrary().folders().first().isManagedLibrary);
 }
+
+// A start used to group, sort and fold every face it read back before it showed a family. The families
+// and their folded search texts saved beside the records now stand for that work while they describe
+// those very records in the current form; otherwise the records are grouped again, and the same families
+// are shown either way. A planted search text shows which of the two a start took.
+TEST(AppStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribeTheRecords)
+{
+    const struct {
+        const char* name;
+        const char* change;
+        bool taken;
+    } cases[] = {
+        {"as saved", nullptr, true},
+        {"a position outside the records", "UPDATE record_families SET faces=X'FFFFFF7F' WHERE position=0;", false},
+        {"a face in two families", "UPDATE record_families SET faces=(SELECT faces FROM record_families WHERE "
+                                   "position=0) WHERE position=1;",
+         false},
+        {"sorted for another language", "UPDATE meta SET value='xx_XX' WHERE key='families_form';", false},
+        {"an index of an earlier version", "DELETE FROM record_families;", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadFixture fixture;
+        QCoro::waitFor(fixture.make()->load());
+        {
+            auto store = FontIndexStore::open(FontIndexStore::defaultURL());
+            ASSERT_TRUE(store);
+            ASSERT_EQ(store->recordSources().families.size(), 2);
+            sqlite3* db = FontIndexStoreTestAccess::db(*store);
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE record_families SET search=CAST('planted' AS BLOB) WHERE position=0;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            if (c.change)
+                ASSERT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+        EXPECT_EQ(state->families(), FontIndexer::groupIntoFamilies(state->allRecords()));
+        Filters filters;
+        filters.search = QStringLiteral("planted");
+        state->setFilters(filters);
+        EXPECT_EQ(state->visibleFamilies().size(), c.taken ? 1 : 0);
+        filters.search = QStringLiteral("fixed");
+        state->setFilters(filters);
+        EXPECT_EQ(state->visibleFamilies().size(), c.taken ? 0 : 1) << "the family planted over is Glyphora Fixed";
+    }
+}

@@ -172,3 +172,36 @@ TEST(FontFamily, groupingSeparatesCaseButJoinsCanonicallyEquivalentNames)
     EXPECT_EQ(names(byAccent), (QStringList { QStringLiteral("Cafe"), QStringLiteral("Cafe\u0301") }));
     EXPECT_EQ(names(byAccent[1].faces), (QStringList { "Decomposed", "Composed" }));
 }
+
+// Positions read back from a store stand for the grouping only when they describe it: the families made
+// from them are then the grouping's own, and anything else is refused.
+TEST(FontFamily, familiesAtTakesOnlyPositionsThatDescribeAGroupingOfTheRecords)
+{
+    const QList<FontRecord> records { inFamily(QStringLiteral("Beta"), QStringLiteral("B-1")),
+        inFamily(QStringLiteral("Alpha"), QStringLiteral("A-1")), inFamily(QStringLiteral("Beta"), QStringLiteral("B-2")),
+        inFamily(QStringLiteral("Cafe\u0301"), QStringLiteral("C-1")),
+        inFamily(QStringLiteral("Caf\u00e9"), QStringLiteral("C-2")) };
+    const QList<FontIndexer::FamilyPositions> grouped = FontIndexer::groupPositions(records);
+    ASSERT_EQ(grouped,
+        (QList<FontIndexer::FamilyPositions> { { QStringLiteral("Alpha"), { 1 } },
+            { QStringLiteral("Beta"), { 0, 2 } }, { QStringLiteral("Cafe\u0301"), { 3, 4 } } }));
+    ASSERT_EQ(FontIndexer::familiesAt(grouped, records), FontIndexer::groupIntoFamilies(records));
+
+    const struct {
+        const char* what;
+        QList<FontIndexer::FamilyPositions> positions;
+    } refused[] = {
+        { "a position past the records", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 3, 5 } } } },
+        { "a negative position", { { "Alpha", { -1, 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 3, 4 } } } },
+        { "a record left out", { { "Alpha", { 1 } }, { "Beta", { 0 } }, { "Cafe\u0301", { 3, 4 } } } },
+        { "a record in two families", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 2, 3, 4 } } } },
+        { "faces out of their order", { { "Alpha", { 1 } }, { "Beta", { 2, 0 } }, { "Cafe\u0301", { 3, 4 } } } },
+        { "a face of another family", { { "Alpha", { 1, 2 } }, { "Beta", { 0 } }, { "Cafe\u0301", { 3, 4 } } } },
+        { "a name the first face does not carry", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Caf\u00e9", { 3, 4 } } } },
+        { "a family without faces", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 3, 4 } }, { "Delta", {} } } },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(FontIndexer::familiesAt(c.positions, records));
+    }
+}

@@ -72,7 +72,7 @@ TEST_F(IndexStoreTest, freshDatabaseHasEveryTableBothIndexesAndVersionThree)
 {
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"),
         QStringList({ "collection_items", "collections", "favorites", "fingerprint_misses", "fingerprints", "fonts",
-            "meta", "recents", "record_faces", "smart_collections", "tags" }));
+            "meta", "recents", "record_faces", "record_families", "smart_collections", "tags" }));
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name;"),
         QStringList({ "idx_fonts_class", "idx_fonts_family" }));
     EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
@@ -634,6 +634,8 @@ TEST_F(IndexStoreTest, recordSourcesChangeWithTheirRecordsOrNotAtAll)
     sources.faceIndices = { { QStringLiteral("Old-1"), 0 }, { QStringLiteral("Old-2"), 3 | (2 << 16) } };
     sources.stamp = "5f1c";
     sources.revision = 7;
+    sources.families = { { { QStringLiteral("Family"), { 0, 1 } }, QByteArray("family old-1 old-2") } };
+    sources.familiesForm = QStringLiteral("fr_FR fold 1");
     ASSERT_FALSE(store->replaceAll(records({ "Old-1", "Old-2" }), 5, sources));
     EXPECT_EQ(store->recordSources(), sources);
 
@@ -669,6 +671,37 @@ TEST_F(IndexStoreTest, aLargeTableReadsBackWholeAndInOrder)
             expected.append(written.at(i));
     }
     EXPECT_EQ(store->loadAll(), expected);
+}
+
+// The families kept beside the records are a cache of them: an index written before they were kept (no
+// such table), one whose table has another form, or rows that do not read whole, all load their records
+// and give no families, and the next save keeps them again.
+TEST_F(IndexStoreTest, storedFamiliesThatAreMissingOrDoNotReadAreNoneAndTheRecordsStillLoad)
+{
+    FontIndexStore::RecordSources sources;
+    sources.families = { { { QStringLiteral("Family"), { 1, 0 } }, QByteArray("\xff\x00 any bytes", 12) },
+        { { QStringLiteral("Ünïcode"), { 2 } }, QByteArray() } };
+    sources.familiesForm = QStringLiteral("en_US fold 1");
+    const struct {
+        const char* name;
+        const char* change;
+    } cases[] = {
+        { "no table (an earlier version)", "DROP TABLE record_families;" },
+        { "a table of another form", "DROP TABLE record_families; CREATE TABLE record_families (x INTEGER);" },
+        { "positions that are no whole numbers", "UPDATE record_families SET faces=X'010203' WHERE position=1;" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(store->replaceAll(records({ "A-1", "A-2", "A-3" }), 3, sources));
+        EXPECT_EQ(store->recordSources().families, sources.families);
+        exec(c.change);
+        reopen();
+        EXPECT_EQ(psNames(store->loadAll()), QStringList({ "A-1", "A-2", "A-3" }));
+        EXPECT_TRUE(store->recordSources().families.isEmpty());
+        ASSERT_FALSE(store->replaceAll(records({ "A-1", "A-2", "A-3" }), 3, sources));
+        EXPECT_EQ(store->recordSources().families, sources.families);
+        EXPECT_EQ(store->recordSources().familiesForm, sources.familiesForm);
+    }
 }
 
 TEST_F(IndexStoreTest, fingerprintMissesRoundTripAndGoWithAVectorOrAnotherEngine)
