@@ -71,7 +71,7 @@ struct Fakes {
         };
         s.loadManifest = [this] {
             note(QStringLiteral("load"));
-            return onDisk;
+            return MigrationManifest::Loaded { onDisk };
         };
         s.activate = [this](QStringList paths) -> QCoro::Task<bool> {
             note(QStringLiteral("activate ") + paths.join(QLatin1Char(',')));
