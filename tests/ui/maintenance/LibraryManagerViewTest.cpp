@@ -70,7 +70,8 @@ protected:
         };
         s.settle = [] {};
         s.loadManifest = [this] {
-            MigrationManifest::Loaded loaded { onDisk };
+            MigrationManifest::Loaded loaded;
+            loaded.manifest = onDisk;
             loaded.unreadable = unreadableOnDisk.has_value();
             loaded.unreadablePath = unreadableOnDisk.value_or(QString());
             return loaded;
