@@ -10,9 +10,9 @@
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/GlyphoraApp.h"
+#include "ui/shell/LaunchNotice.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv)
     Localization::installTranslator(application, Localization::resolve(Localization::storedChoice(settings)));
 
     // A second launch shows the running program's window instead of opening the same library again.
+    LaunchNotice launchNotice(quitSignals);
     SingleInstance instance(Paths::dataFolder(), Paths::runtimeFolder());
     const SingleInstance::Claim claim = instance.claim();
     switch (claim.outcome) {
@@ -47,14 +48,17 @@ int main(int argc, char** argv)
         return 0;
     case SingleInstance::Claim::Outcome::unresponsive:
         std::fprintf(stderr, "Glyphora: %s\n", qPrintable(claim.message));
-        QMessageBox::warning(nullptr, QStringLiteral("Glyphora"), claim.message);
+        launchNotice.show(claim.message);
         return 1;
     case SingleInstance::Claim::Outcome::unguarded:
         // Said, then the program runs: refusing to start would be worse.
         std::fprintf(stderr, "Glyphora: %s\n", qPrintable(claim.message));
-        QMessageBox::warning(nullptr, QStringLiteral("Glyphora"), claim.message);
+        if (!launchNotice.show(claim.message))
+            return 0;
         break;
     }
+    if (launchNotice.quitRequested())
+        return 0;
 
     GlyphoraApp glyphora(settings);
     StartupTrace::installIfRequested(glyphora.state());

@@ -531,6 +531,26 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>The index was damaged or unreadable: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
     </message>
     <message>
+        <source>L&apos;index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris dans un nouvel index, et il a été mis de côté sous « %1 ».</source>
+        <translation>The index could not be written: its favourites, collections and tags were carried into a new index, and it was set aside as “%1”.</translation>
+    </message>
+    <message>
+        <source>« %1 » ne peut pas être écrit : Glyphora montre ce qu&apos;il a pu lire, mais rien ne sera enregistré.</source>
+        <translation>“%1” cannot be written: Glyphora shows what it could read, but nothing will be saved.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».</source>
+        <translation>The file “%1” was unreadable: it was set aside as “%2”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » est illisible et n&apos;a pas pu être mis de côté.</source>
+        <translation>The file “%1” is unreadable and could not be set aside.</translation>
+    </message>
+    <message>
+        <source>Les dossiers surveillés qu&apos;il nommait ne sont plus affichés.</source>
+        <translation>The watched folders it named are no longer shown.</translation>
+    </message>
+    <message>
         <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
         <translation>Change not saved: the index could not be opened.</translation>
     </message>
@@ -2355,6 +2375,14 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>Managed by the system</translation>
     </message>
     <message>
+        <source>Registre des déplacements illisible</source>
+        <translation>Record of moves unreadable</translation>
+    </message>
+    <message>
+        <source>Le registre des déplacements « %1 » est illisible : Glyphora ne sait plus quels fichiers il a déplacés dans %2, ni où les remettre. Ils y sont toujours, rien n&apos;a été supprimé. Gardez ce fichier : réparé ou remplacé par une copie, il permettra de tout restaurer.</source>
+        <translation>The record of moves “%1” is unreadable: Glyphora no longer knows which files it moved into %2, nor where to put them back. They are still there; nothing was deleted. Keep this file: repaired or replaced by a copy, it will let you restore everything.</translation>
+    </message>
+    <message>
         <source>Ne quittez pas Glyphora pendant l&apos;opération.</source>
         <translation>Don&apos;t quit Glyphora during the operation.</translation>
     </message>
@@ -3582,8 +3610,8 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <translation>the folder cannot be created</translation>
     </message>
     <message>
-        <source>Glyphora semble déjà ouvert, mais ne répond pas. S&apos;il ne l&apos;est pas, supprimez le fichier de verrou « %1 », puis relancez Glyphora.</source>
-        <translation>Glyphora seems to be running already, but does not answer. If it is not, delete the lock file “%1”, then start Glyphora again.</translation>
+        <source>Glyphora est déjà ouvert sur cette bibliothèque (processus %1), mais ne répond pas. Attendez qu&apos;il réponde ou fermez-le, puis relancez Glyphora. Il tient le verrou « %2 ».</source>
+        <translation>Glyphora is already running on this library (process %1), but does not answer. Wait until it answers or close it, then start Glyphora again. It holds the lock “%2”.</translation>
     </message>
     <message>
         <source>d&apos;autres lancements le prennent en même temps</source>

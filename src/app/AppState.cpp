@@ -7,6 +7,7 @@
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/DataFile.h"
 #include "platform/LinuxDesktopOpener.h"
 #include "platform/LinuxHostScriptRunner.h"
 #include "platform/MainThread.h"
@@ -79,20 +80,29 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
     FontIndexStore::StoreError error;
     FontIndexStore::OpenReport report;
-    if (auto store
-        = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error, &report))
+    if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error,
+            &report, dependencies.indexWriteAccess))
         m_store = std::move(store);
     else
         m_loadError = tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
                          "enregistrés.")
                           .arg(error.description());
     // Shown once the library is on screen: at construction the window is not there yet to show it.
-    if (report.damagedCopy && m_store)
-        m_startupNotice = Notice { tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un "
-                                      "nouvel index a été construit. Les favoris, collections et tags qu'il contenait "
-                                      "n'y sont plus.")
-                                       .arg(*report.damagedCopy),
-            true };
+    if (m_store) {
+        if (report.damagedCopy)
+            addStartupNotice(tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un "
+                                "nouvel index a été construit. Les favoris, collections et tags qu'il contenait "
+                                "n'y sont plus.")
+                                 .arg(*report.damagedCopy));
+        if (report.unwritableCopy)
+            addStartupNotice(tr("L'index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris "
+                                "dans un nouvel index, et il a été mis de côté sous « %1 ».")
+                                 .arg(*report.unwritableCopy));
+        if (report.readOnly)
+            addStartupNotice(tr("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne "
+                                "sera enregistré.")
+                                 .arg(*report.readOnly));
+    }
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
     fingerprintServices.searchPool = m_userInitiatedPool;
@@ -109,11 +119,33 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         processRegistry = m_ownedProcessRegistry.get();
     }
     m_activation = std::make_unique<ActivationManager>(*userRegistry);
-    // A missing or unreadable "activation.json" is an empty set, silently; nothing is registered yet.
-    m_activation->setActivePaths(ActivationManager::loadSavedPaths());
+    // A missing "activation.json" is an empty set; nothing is registered yet. One that did not read was
+    // kept aside, and the start-up notice names it, as a watched-folders list kept aside.
+    std::optional<DataFile::KeptAside> unreadableActivations;
+    m_activation->setActivePaths(ActivationManager::loadSavedPaths(&unreadableActivations));
     m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
+    if (unreadableActivations)
+        addStartupNotice(keptAsideText(*unreadableActivations));
+    if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
+        addStartupNotice(keptAsideText(*folders) + QLatin1Char(' ')
+            + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
     startWatchingFontRegistry();
     connectHostBridge();
+}
+
+void AppState::addStartupNotice(const QString& text)
+{
+    if (m_startupNotice)
+        m_startupNotice->text += QLatin1Char('\n') + text;
+    else
+        m_startupNotice = Notice { text, true };
+}
+
+QString AppState::keptAsideText(const DataFile::KeptAside& kept)
+{
+    if (kept.aside)
+        return tr("Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».").arg(kept.path, *kept.aside);
+    return tr("Le fichier « %1 » est illisible et n'a pas pu être mis de côté.").arg(kept.path);
 }
 
 AppState::~AppState()

@@ -15,6 +15,7 @@
 #include "core/FontIndexer.h"
 #include "core/FontRecord.h"
 #include "google/GoogleFontFamily.h"
+#include "platform/DataFile.h"
 #include "platform/Scheduler.h"
 #include "platform/Text.h"
 
@@ -192,6 +193,8 @@ public:
         HostScriptRunner* hostScriptRunner = nullptr;
         std::optional<QString> bridgeResourcesFolder;
         DesktopOpener* desktop = nullptr; // the file manager and the web browser
+        // Whether the index and its folder may be written; the file system's answer when empty.
+        FontIndexStore::WriteAccess indexWriteAccess;
     };
 
     // Creates the owned services in their start-up order: opens the index store (a failure becomes
@@ -626,6 +629,9 @@ private:
     // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
     // out of fontconfig's reading); said again only when what was found changes.
     void noticeNonRegularFontFiles();
+    // Start-up may find several things to tell: they are shown together once the library is on screen.
+    void addStartupNotice(const QString& text);
+    static QString keptAsideText(const DataFile::KeptAside& kept);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;

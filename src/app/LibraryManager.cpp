@@ -31,7 +31,7 @@ LibraryManager::Services servicesOf(AppState& state)
             FontConfig::refreshFolder(Paths::userFontsFolder());
         return result;
     };
-    services.loadManifest = [] { return MigrationManifest::load(); };
+    services.loadManifest = [] { return MigrationManifest::loadChecked(); };
     services.settle = [] { LibraryMover::settle(); };
     services.activate = [&state](QStringList paths) { return state.activation().activate(std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
@@ -51,8 +51,8 @@ LibraryManager::LibraryManager(AppState& state, QObject* parent)
 LibraryManager::LibraryManager(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_manifest(m_services.loadManifest())
 {
+    setManifest(m_services.loadManifest());
 }
 
 void LibraryManager::sheetOpened()
@@ -289,11 +289,17 @@ int LibraryManager::familiesHolding(const QList<FontFamily>& families, const QSt
     }));
 }
 
-void LibraryManager::setManifest(const MigrationManifest& manifest)
+void LibraryManager::setManifest(const MigrationManifest& manifest, const std::optional<QString>& unreadable)
 {
     // The manifest has no equality of its own: every assignment notifies.
     m_manifest = manifest;
+    m_unreadableManifest = unreadable;
     emit manifestChanged();
+}
+
+void LibraryManager::setManifest(const MigrationManifest::Loaded& loaded)
+{
+    setManifest(loaded.manifest, loaded.unreadable ? std::optional<QString>(loaded.unreadablePath) : std::nullopt);
 }
 
 bool LibraryManager::stopsOn(const std::optional<LibraryMover::MigrationError>& error)

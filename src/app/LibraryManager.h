@@ -43,7 +43,8 @@ public:
         // Called on a worker thread; the callback may be called from there.
         std::function<LibraryMover::MigrationResult(bool backup, LibraryMover::ProgressCallback)> migrate;
         std::function<LibraryMover::RestoreResult(LibraryMover::ProgressCallback)> restoreAll;
-        std::function<MigrationManifest()> loadManifest;
+        // The manifest with its journal applied, and whether either is there but unreadable.
+        std::function<MigrationManifest::Loaded()> loadManifest;
         std::function<QCoro::Task<bool>(QStringList)> activate;
         std::function<QCoro::Task<bool>(QStringList)> deactivate;
         // Called on a worker thread.
@@ -59,6 +60,9 @@ public:
     // The manifest as last read or returned by a move; the library counts as migrated while it holds entries.
     const MigrationManifest& manifest() const { return m_manifest; }
     bool isMigrated() const { return !m_manifest.entries.isEmpty(); }
+    // The manifest file or its journal, when the last read found it there but unreadable: what was moved,
+    // and so whether the library is managed at all, is then unknown.
+    const std::optional<QString>& unreadableManifest() const { return m_unreadableManifest; }
     bool working() const { return m_working; }
     const QString& progressText() const { return m_progressText; }
     double progressValue() const { return m_progressValue; }
@@ -105,7 +109,8 @@ private:
     QCoro::Task<> massActivation(bool activate);
     LibraryMover::ProgressCallback progressRelay(bool restoring);
     void start();
-    void setManifest(const MigrationManifest& manifest);
+    void setManifest(const MigrationManifest& manifest, const std::optional<QString>& unreadable = std::nullopt);
+    void setManifest(const MigrationManifest::Loaded& loaded);
     // A move or restore that could not start says why and ends the work; answers whether it did.
     bool stopsOn(const std::optional<LibraryMover::MigrationError>& error);
     void setWorking(bool working);
@@ -116,6 +121,7 @@ private:
 
     Services m_services;
     MigrationManifest m_manifest;
+    std::optional<QString> m_unreadableManifest;
     bool m_working = false;
     bool m_massActivationRunning = false;
     QString m_progressText;

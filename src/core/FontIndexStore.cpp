@@ -7,12 +7,15 @@
 #include "platform/RegularFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
 #include <sys/stat.h>
-#include <QFileInfo>
-#include <QLocale>
-#include <QtConcurrent/QtConcurrentMap>
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -338,75 +341,277 @@ QHash<QString, FontIndexStore::FileIdentity> filesByName(sqlite3* db, const char
     return files;
 }
 
+// Every table of the schema, of this version and the earlier ones.
+constexpr std::array<std::string_view, 12> kTables { "meta", "fonts", "favorites", "collections", "collection_items",
+    "recents", "fingerprints", "tags", "smart_collections", "record_faces", "fingerprint_misses", "record_families" };
+
+// The user's lists must read with the statements the store runs on them.
+constexpr std::array<std::pair<std::string_view, const char*>, 8> kListProbes { {
+    { "meta", "SELECT key, value FROM meta LIMIT 0;" },
+    { "favorites", "SELECT family, added FROM favorites LIMIT 0;" },
+    { "collections", "SELECT id, name, created, sort_order FROM collections LIMIT 0;" },
+    { "collection_items", "SELECT collection_id, family FROM collection_items LIMIT 0;" },
+    { "recents", "SELECT family, used FROM recents LIMIT 0;" },
+    { "fingerprints", "SELECT ps_name, vector FROM fingerprints LIMIT 0;" },
+    { "tags", "SELECT family, tag FROM tags LIMIT 0;" },
+    { "smart_collections", "SELECT id, name, filters, created FROM smart_collections LIMIT 0;" },
+} };
+
+bool mayWriteByDefault(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+// The failure of a read: damage, unless another program holds the file.
+Health readFailure(int code)
+{
+    return healthOf(code) == Health::taken ? Health::taken : Health::damaged;
+}
+
+// Every page of the source into the destination, in one step.
+bool copyDatabase(sqlite3* from, sqlite3* to)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return false;
+    const int stepped = sqlite3_backup_step(backup, -1);
+    return sqlite3_backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+}
+
+// The journal files belong to the file they were beside: they follow it under its new name, where SQLite
+// looks for them, and must not be replayed into a fresh file at the old name.
+void moveJournals(const QString& from, const QString& to)
+{
+    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
+        const QString journal = from + QLatin1String(suffix);
+        if (QFileInfo::exists(journal) || QFileInfo(journal).isSymLink())
+            QFile::rename(journal, to + QLatin1String(suffix));
+    }
+}
+
 } // namespace
 
-std::unique_ptr<FontIndexStore> FontIndexStore::open(const QString& path, StoreError* error, OpenReport* report)
+std::unique_ptr<FontIndexStore> FontIndexStore::openReader(const QString& path, Health& health, QString& message)
+{
+    // A folder that cannot take the companion files of the write-ahead journal fails every read of a
+    // journaled file (SQLITE_READONLY_DIRECTORY): the file is then read as it lies on the disk.
+    for (const bool asItLies : { false, true }) {
+        std::unique_ptr<FontIndexStore> reader(new FontIndexStore);
+        const QByteArray name = asItLies
+            ? QByteArrayLiteral("file:") + QUrl::toPercentEncoding(path, "/") + QByteArrayLiteral("?immutable=1")
+            : QFile::encodeName(path);
+        const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX | (asItLies ? SQLITE_OPEN_URI : 0);
+        const int opened = sqlite3_open_v2(name.constData(), &reader->m_db, flags, nullptr);
+        if (opened == SQLITE_OK) {
+            sqlite3_busy_timeout(reader->m_db, kBusyTimeoutMs);
+            health = reader->inspect();
+            if (health == Health::whole)
+                return reader;
+        } else {
+            health = healthOf(opened);
+        }
+        message = reader->m_db ? reader->lastMessage() : QString::fromUtf8(sqlite3_errstr(opened));
+        const int code = reader->m_db ? sqlite3_errcode(reader->m_db) : opened;
+        if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
+            break;
+    }
+    return nullptr;
+}
+
+FontIndexStore::Health FontIndexStore::inspect() const
+{
+    // Every page and every index checked for their form (not their contents against each other, which
+    // would read the whole file more than once).
+    {
+        SqliteStatement check(m_db, "PRAGMA quick_check;");
+        if (!check.isValid())
+            return readFailure(sqlite3_errcode(m_db));
+        const int step = check.step();
+        if (step == SQLITE_ROW) {
+            if (check.text(0) != QLatin1String("ok"))
+                return Health::damaged;
+        } else if (step != SQLITE_DONE) {
+            return readFailure(step);
+        }
+    }
+    QSet<QString> tables;
+    {
+        SqliteStatement names(m_db, "SELECT name FROM sqlite_master WHERE type='table';");
+        if (!names.isValid())
+            return readFailure(sqlite3_errcode(m_db));
+        int step = SQLITE_ROW;
+        while ((step = names.step()) == SQLITE_ROW) {
+            const QString name = names.text(0);
+            if (!name.startsWith(QLatin1String("sqlite_")))
+                tables.insert(name);
+        }
+        if (step != SQLITE_DONE)
+            return readFailure(step);
+    }
+    // No table at all is a database not written yet. Otherwise an index of ours, of any version, has its
+    // `meta` table and no table we never make: anything else is another program's database, which goes
+    // aside as it was found.
+    if (tables.isEmpty())
+        return Health::whole;
+    if (!tables.contains(QStringLiteral("meta")))
+        return Health::damaged;
+    for (const QString& table : std::as_const(tables)) {
+        if (std::find(kTables.begin(), kTables.end(), table.toStdString()) == kTables.end())
+            return Health::damaged;
+    }
+    for (const auto& [table, probe] : kListProbes) {
+        if (tables.contains(QString::fromLatin1(table.data(), qsizetype(table.size())))
+            && !SqliteStatement(m_db, probe).isValid())
+            return readFailure(sqlite3_errcode(m_db));
+    }
+    return Health::whole;
+}
+
+std::unique_ptr<FontIndexStore> FontIndexStore::connect(const QString& path, Health& health, QString& message)
+{
+    std::unique_ptr<FontIndexStore> store(new FontIndexStore);
+    const QByteArray fileName = QFile::encodeName(path);
+    const int result = sqlite3_open_v2(fileName.constData(), &store->m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (result != SQLITE_OK) {
+        message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
+        health = healthOf(result);
+        return nullptr; // the destructor closes whatever handle the open produced
+    }
+    // Another connection to the same file (a background save of a state that is going away, a backup
+    // tool, the sqlite3 shell) may be writing: wait for it rather than fail at once.
+    sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
+    health = store->check();
+    if (health != Health::whole) {
+        message = store->lastMessage();
+        // Closed as it was found: the last connection's close would otherwise fold the journal into the
+        // file before it is moved aside with it.
+        sqlite3_db_config(store->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        return nullptr;
+    }
+    return store;
+}
+
+std::unique_ptr<FontIndexStore> FontIndexStore::inMemory(const FontIndexStore* source)
+{
+    const auto empty = [] {
+        std::unique_ptr<FontIndexStore> store(new FontIndexStore);
+        const int opened = sqlite3_open_v2(
+            ":memory:", &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (opened != SQLITE_OK)
+            store.reset();
+        return store;
+    };
+    std::unique_ptr<FontIndexStore> store = empty();
+    // What cannot be copied is not there: the program runs on an empty index rather than none.
+    if (store && source && !copyDatabase(source->m_db, store->m_db))
+        store = empty();
+    if (!store || store->check() != Health::whole)
+        return nullptr;
+    return store;
+}
+
+std::optional<QString> FontIndexStore::carryAside(const QString& path, std::unique_ptr<FontIndexStore> reader)
+{
+    // The fresh file is made whole beside the old one before the old one moves: whatever stops on the
+    // way, the rows are at one of the two names.
+    QTemporaryFile fresh(path + QStringLiteral(".carrying-XXXXXX"));
+    if (!fresh.open())
+        return std::nullopt;
+    fresh.close();
+    bool carried = false;
+    {
+        std::unique_ptr<FontIndexStore> copy(new FontIndexStore);
+        const QByteArray freshName = QFile::encodeName(fresh.fileName());
+        carried = sqlite3_open_v2(freshName.constData(), &copy->m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && (!reader || copyDatabase(reader->m_db, copy->m_db));
+    }
+    reader.reset();
+    if (!carried)
+        return std::nullopt;
+    const std::optional<QString> aside = DataFile::keepAside(path, QStringLiteral("unwritable"));
+    if (!aside)
+        return std::nullopt;
+    moveJournals(path, *aside);
+    if (!QFile::rename(fresh.fileName(), path)) {
+        moveJournals(*aside, path);
+        QFile::rename(*aside, path);
+        return std::nullopt;
+    }
+    fresh.setAutoRemove(false);
+    return aside;
+}
+
+std::unique_ptr<FontIndexStore> FontIndexStore::open(
+    const QString& path, StoreError* error, OpenReport* report, const WriteAccess& writeAccess)
 {
     // An absolute path can never be taken for a "file:" URI.
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString folder = QFileInfo(absolute).absolutePath();
+    const WriteAccess mayWrite = writeAccess ? writeAccess : WriteAccess(&mayWriteByDefault);
+    OpenReport found;
     StoreError failure { StoreError::Kind::open, {} };
-    const auto connect = [&absolute, &failure](Health& health) -> std::unique_ptr<FontIndexStore> {
-        health = headerHealth(absolute);
-        if (health != Health::whole) {
-            failure.message = tr("le fichier « %1 » n'est pas une base de données lisible").arg(absolute);
-            return nullptr;
-        }
-        std::unique_ptr<FontIndexStore> store(new FontIndexStore);
-        const QByteArray fileName = QFile::encodeName(absolute);
-        const int result = sqlite3_open_v2(fileName.constData(), &store->m_db,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-        if (result != SQLITE_OK) {
-            failure.message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
-            health = healthOf(result);
-            return nullptr; // the destructor closes whatever handle the open produced
-        }
-        // Another connection to the same file (a background save of a state that is going away, a backup
-        // tool, the sqlite3 shell) may be writing: wait for it rather than fail at once.
-        sqlite3_busy_timeout(store->m_db, kBusyTimeoutMs);
-        health = store->check();
-        if (health == Health::damaged) {
-            failure.message = store->lastMessage();
-            // Closed as it was found: the last connection's close would otherwise fold the journal into
-            // the damaged file before it is moved aside with it.
-            sqlite3_db_config(store->m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-            return nullptr;
-        }
+    const auto finish = [&](std::unique_ptr<FontIndexStore> store) {
+        if (report)
+            *report = found;
+        if (!store && error)
+            *error = failure;
+        if (store)
+            store->foldTagsToCanonicalForm(); // tried again at the next opening when it cannot be done now
         return store;
     };
 
-    Health health = Health::whole;
-    if (std::unique_ptr<FontIndexStore> store = connect(health)) {
-        store->foldTagsToCanonicalForm(); // tried again at the next opening when it cannot be done now
-        return store;
-    }
-    if (health == Health::taken || !(QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink())) {
-        if (error)
-            *error = failure;
-        return nullptr;
-    }
+    // Read only first: nothing is written to the file (not even its journal mode) until it is known to be
+    // an index of ours that reads whole. What another program made goes aside as it was found.
+    Health health = headerHealth(absolute);
+    std::unique_ptr<FontIndexStore> reader;
+    if (health == Health::whole && QFileInfo(absolute).size() > 0)
+        reader = openReader(absolute, health, failure.message);
+    if (health == Health::damaged && failure.message.isEmpty())
+        failure.message = tr("le fichier « %1 » n'est pas une base de données lisible").arg(absolute);
+    if (health == Health::taken)
+        return finish(nullptr);
+    const bool there = QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink();
 
-    // The file is kept, journals and all, for whoever wants the lists back from it; the index itself is
-    // rebuilt anyway.
-    const std::optional<QString> damagedCopy = DataFile::keepAside(absolute, QStringLiteral("damaged"));
-    if (!damagedCopy) {
-        if (error)
-            *error = StoreError { StoreError::Kind::open,
-                tr("le fichier « %1 » est endommagé et n'a pas pu être mis de côté.").arg(absolute) };
-        return nullptr;
+    // Nothing can be made or moved in the folder: the program runs on a copy in memory of what reads,
+    // and says that nothing will be saved.
+    if (!mayWrite(folder)) {
+        found.readOnly = folder;
+        return finish(inMemory(reader.get()));
     }
-    // The journal files belong to the damaged file: they follow it under its new name, where SQLite
-    // looks for them, and must not be replayed into the fresh one.
-    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
-        const QString journal = absolute + QLatin1String(suffix);
-        if (QFileInfo::exists(journal) || QFileInfo(journal).isSymLink())
-            QFile::rename(journal, *damagedCopy + QLatin1String(suffix));
+    if (health == Health::damaged) {
+        // The file is kept, journals and all, for whoever wants the lists back from it; the index itself is
+        // rebuilt anyway.
+        found.damagedCopy = DataFile::keepAside(absolute, QStringLiteral("damaged"));
+        if (!found.damagedCopy) {
+            failure.message = tr("le fichier « %1 » est endommagé et n'a pas pu être mis de côté.").arg(absolute);
+            return finish(nullptr);
+        }
+        moveJournals(absolute, *found.damagedCopy);
+    } else if (there && !mayWrite(absolute)) {
+        // Whole but not ours to write (its mode, its owner): every row goes to a fresh file that takes its
+        // name, and the file itself aside.
+        found.unwritableCopy = carryAside(absolute, std::move(reader));
+        if (!found.unwritableCopy) {
+            found.readOnly = absolute;
+            reader = openReader(absolute, health, failure.message);
+            return finish(inMemory(reader.get()));
+        }
     }
-    if (report)
-        report->damagedCopy = damagedCopy;
-    std::unique_ptr<FontIndexStore> store = connect(health);
-    if (!store && error)
-        *error = failure;
-    return store;
+    reader.reset();
+    std::unique_ptr<FontIndexStore> store = connect(absolute, health, failure.message);
+    // The access test can miss what the file system refuses (a file that opens read-only all the same).
+    if (!store && health == Health::unwritable && !found.unwritableCopy) {
+        reader = openReader(absolute, health, failure.message);
+        found.unwritableCopy = carryAside(absolute, std::move(reader));
+        if (!found.unwritableCopy) {
+            found.readOnly = absolute;
+            reader = openReader(absolute, health, failure.message);
+            return finish(inMemory(reader.get()));
+        }
+        store = connect(absolute, health, failure.message);
+    }
+    return finish(std::move(store));
 }
 
 FontIndexStore::~FontIndexStore()
@@ -416,37 +621,20 @@ FontIndexStore::~FontIndexStore()
 
 FontIndexStore::Health FontIndexStore::check()
 {
-    // The first statement reads the header: a file that is no database fails here.
+    // A file that opens but cannot be written (its mode, or its folder's) would lose every edit.
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return Health::unwritable;
     const int journal = exec(m_db, "PRAGMA journal_mode=WAL;");
     if (journal != SQLITE_OK)
         return healthOf(journal);
     exec(m_db, "PRAGMA synchronous=NORMAL;");
-    // A file that opens but cannot be written (its mode, or its folder's) would lose every edit.
-    if (sqlite3_db_readonly(m_db, "main") == 1)
-        return Health::damaged;
-    {
-        // Every page and every index checked for their form (not their contents against each other, which
-        // would read the whole file more than once).
-        SqliteStatement check(m_db, "PRAGMA quick_check;");
-        if (!check.isValid())
-            return healthOf(sqlite3_errcode(m_db)) == Health::taken ? Health::taken : Health::damaged;
-        const int step = check.step();
-        if (step == SQLITE_ROW) {
-            if (check.text(0) != QLatin1String("ok"))
-                return Health::damaged;
-        } else if (step != SQLITE_DONE) {
-            return healthOf(step) == Health::taken ? Health::taken : Health::damaged;
-        }
-    }
     return migrate();
 }
-
 FontIndexStore::Health FontIndexStore::migrate()
 {
     const std::lock_guard lock(m_mutex);
     // A failure here is damage (a table of another form that the schema's statements trip over, which no
     // version of this program wrote) unless another program holds the file.
-    const auto failed = [](int code) { return healthOf(code) == Health::taken ? Health::taken : Health::damaged; };
     // The face records are a cache of the font files: another version's table (other columns, which no
     // save could ever fill, and which the schema's indexes cannot even be made on) is dropped first and
     // made again. The user's lists and the fingerprints stay.
@@ -465,25 +653,14 @@ FontIndexStore::Health FontIndexStore::migrate()
     if (!current) {
         const int dropped = exec(m_db, "DROP TABLE IF EXISTS fonts;");
         if (dropped != SQLITE_OK)
-            return failed(dropped);
+            return readFailure(dropped);
     }
     const int created = exec(m_db, kSchema);
     if (created != SQLITE_OK)
-        return failed(created);
-    // The user's lists must read with the statements the store runs on them.
-    for (const char* probe : {
-             "SELECT key, value FROM meta LIMIT 0;",
-             "SELECT family, added FROM favorites LIMIT 0;",
-             "SELECT id, name, created, sort_order FROM collections LIMIT 0;",
-             "SELECT collection_id, family FROM collection_items LIMIT 0;",
-             "SELECT family, used FROM recents LIMIT 0;",
-             "SELECT ps_name, vector FROM fingerprints LIMIT 0;",
-             "SELECT family, tag FROM tags LIMIT 0;",
-             "SELECT id, name, filters, created FROM smart_collections LIMIT 0;",
-         }) {
-        SqliteStatement statement(m_db, probe);
-        if (!statement.isValid())
-            return failed(sqlite3_errcode(m_db));
+        return readFailure(created);
+    for (const auto& [table, probe] : kListProbes) {
+        if (!SqliteStatement(m_db, probe).isValid())
+            return readFailure(sqlite3_errcode(m_db));
     }
     if (!current) {
         setMeta("count", QStringLiteral("0"));

@@ -110,24 +110,37 @@ public:
 
     // How a file fared at opening. `taken`: another program holds it (a backup tool writing, the sqlite3
     // shell) or the machine is short of memory or disk; nothing is wrong with the file, which is used as
-    // it is. `damaged`: anything else that keeps it from serving as the index: not a database, pages or a
-    // schema that do not read, a file that cannot be opened or written.
-    enum class Health { whole, damaged, taken };
+    // it is. `unwritable`: it reads whole but cannot be written (its mode, its owner). `damaged`: anything
+    // else that keeps it from serving as the index: not a database, pages or a schema that do not read,
+    // another program's database, a file that cannot be opened.
+    enum class Health { whole, damaged, unwritable, taken };
 
     // What opening found, for the notice of a recovery.
     struct OpenReport {
-        // The damaged file that was moved aside before a fresh index was made in its place.
+        // The file that was moved aside, as it was found, before a fresh index was made in its place.
         std::optional<QString> damagedCopy;
+        // The unwritable file that was moved aside once every row of it was in the fresh index.
+        std::optional<QString> unwritableCopy;
+        // What could not be written (the data folder, or the file when it could not be carried): the store
+        // is a copy in memory of what could be read, and nothing of it will be saved.
+        std::optional<QString> readOnly;
     };
 
-    // Opens or creates the database and brings its schema up to date. A file that cannot serve as the
-    // index (not a database, even one whose write-ahead journal still holds its pages; truncated; bad
-    // pages; a schema that cannot be made; a file that cannot be read or written; no regular file) is
-    // moved aside with its journals as "<name>.damaged-<time>", never overwritten, and a fresh database
-    // is made at the path; report says where the old one went. Nothing (and the error, when asked for)
-    // when not even a fresh database can be made there.
-    static std::unique_ptr<FontIndexStore> open(
-        const QString& path, StoreError* error = nullptr, OpenReport* report = nullptr);
+    // Whether the process may write at a path (the index, or its folder to make files in). The file
+    // system's answer by default; the tests stand in for what the rights of root would always allow.
+    using WriteAccess = std::function<bool(const QString& path)>;
+
+    // Opens or creates the database and brings its schema up to date. The file is read first without
+    // writing anything to it. A file that cannot serve as the index (not a database, even one whose
+    // write-ahead journal still holds its pages; truncated; bad pages; another program's database; a
+    // schema that cannot be made; a file that cannot be read; no regular file) is moved aside with its
+    // journals as "<name>.damaged-<time>", byte for byte as found, and a fresh database is made at the
+    // path. A whole file that cannot be written has its rows carried into a fresh database first, then
+    // goes aside as "<name>.unwritable-<time>". When the folder cannot be written, the store is a copy in
+    // memory of what could be read. Report says which. Nothing (and the error, when asked for) when not
+    // even a fresh database can be made.
+    static std::unique_ptr<FontIndexStore> open(const QString& path, StoreError* error = nullptr,
+        OpenReport* report = nullptr, const WriteAccess& mayWrite = {});
 
     ~FontIndexStore();
     FontIndexStore(const FontIndexStore&) = delete;
@@ -222,8 +235,19 @@ private:
 
     FontIndexStore() = default;
 
-    // Whether the whole file reads and can be written: SQLite's quick check, then the schema brought up
-    // to date.
+    // A connection that only reads the file, whole and ours by inspect(); nothing, with the health and
+    // SQLite's message, otherwise.
+    static std::unique_ptr<FontIndexStore> openReader(const QString& path, Health& health, QString& message);
+    // Read only: SQLite's quick check, and a schema of ours (or none at all).
+    Health inspect() const;
+    // A connection that writes the file, schema brought up to date by check().
+    static std::unique_ptr<FontIndexStore> connect(const QString& path, Health& health, QString& message);
+    // A store in memory holding a copy of the source's rows (none without a source).
+    static std::unique_ptr<FontIndexStore> inMemory(const FontIndexStore* source);
+    // Copies every row of the reader into a fresh file that takes the path's name once the file there went
+    // aside; where it went, or nothing when that could not be done (the path is then as it was).
+    static std::optional<QString> carryAside(const QString& path, std::unique_ptr<FontIndexStore> reader);
+    // Whether the file can be written, then the journal mode and the schema brought up to date.
     Health check();
     // Brings the schema up to date.
     Health migrate();

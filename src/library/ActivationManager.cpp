@@ -225,7 +225,7 @@ QString ActivationManager::stateFilePath()
     return Paths::createdDataFolder() + QStringLiteral("/activation.json");
 }
 
-QSet<QString> ActivationManager::loadSavedPaths()
+QSet<QString> ActivationManager::loadSavedPaths(std::optional<DataFile::KeptAside>* unreadable)
 {
     const QString path = stateFilePath();
     const DataFile::Contents contents = DataFile::read(path, kMaximumFileSize);
@@ -237,7 +237,9 @@ QSet<QString> ActivationManager::loadSavedPaths()
     }
     // Never written over: the next save would replace what the user may still want back. When it cannot
     // be moved (a folder that refuses changes) the next save is refused by the same folder.
-    DataFile::keepAside(path, QStringLiteral("unreadable"));
+    const DataFile::KeptAside kept = DataFile::keepUnreadableAside(path);
+    if (unreadable)
+        *unreadable = kept;
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DataFile.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QObject>
@@ -45,8 +47,8 @@ public:
     // The saved set; empty when the file is missing. A file that does not read as a list of paths (not a
     // regular file, too large, not JSON, an element of another type) is kept aside as
     // "activation.json.unreadable-<time>" and the set starts empty: reapplyOnLaunch() rebuilds it from
-    // the registry's links, which name their targets.
-    static QSet<QString> loadSavedPaths();
+    // the registry's links, which name their targets. Such a file is told in `unreadable`, when given.
+    static QSet<QString> loadSavedPaths(std::optional<DataFile::KeptAside>* unreadable = nullptr);
     // The paths of a saved file's bytes; nothing unless they are a JSON array of texts.
     static std::optional<QSet<QString>> parseSavedPaths(const QByteArray& bytes);
 

@@ -125,7 +125,7 @@ void FolderLibrary::load()
         loaded = parseSavedFolders(contents.bytes);
     if (!loaded) {
         // The next save would write over it: the user's list is kept aside instead.
-        DataFile::keepAside(path, QStringLiteral("unreadable"));
+        m_unreadableStateFile = DataFile::keepUnreadableAside(path);
         return;
     }
     for (WatchedFolder& folder : *loaded)

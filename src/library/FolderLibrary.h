@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/WatchedFolder.h"
+#include "platform/DataFile.h"
 #include "platform/FontRegistry.h"
 #include "platform/Scheduler.h"
 
@@ -56,6 +57,8 @@ public:
     QHash<QString, QStringList> files() const { return m_files; }
     bool isScanning() const { return m_isScanning; }
     qint64 revision() const { return m_revision; }
+    // The saved list, when it was there at construction but did not read: kept aside, the list starts empty.
+    const std::optional<DataFile::KeptAside>& unreadableStateFile() const { return m_unreadableStateFile; }
     // Files asked to be registered for this process and not asked to be unregistered since.
     QSet<QString> previewRegistered() const { return m_previewRegistered; }
 
@@ -139,6 +142,7 @@ private:
     QHash<QString, QStringList> m_files;
     bool m_isScanning = false;
     qint64 m_revision = 0;
+    std::optional<DataFile::KeptAside> m_unreadableStateFile;
     QSet<QString> m_previewRegistered;
     FolderMonitor* m_monitor;
     DebouncedAction m_rescanDebounce;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <mutex>
@@ -78,6 +79,13 @@ QString temporaryBeside(const QString& target)
     const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
     return parentFolder(target) + QStringLiteral("/.") + fileName(target) + QLatin1Char('.') + suffix
         + QStringLiteral(".glyphora-part");
+}
+
+// The names temporaryBeside() makes, and nothing else.
+bool isOwnPartName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.glyphora-part$"));
+    return pattern.match(name).hasMatch();
 }
 
 QString quoted(const QString& text)
@@ -442,6 +450,42 @@ QStringList MigrationResult::toActivate() const
     return paths;
 }
 
+namespace {
+
+// A copy across file systems that was stopped (a kill, a power loss) before its temporary took the
+// target's name leaves that temporary beside the target, where nothing else would ever remove it. The
+// temporary is never the only copy of a font (its source stays until the rename), so it goes: only
+// regular files named as the mover names its temporaries, in the folders of the entries it trusts.
+void removeLeftoverParts(const QList<MigrationManifest::Entry>& entries, const QString& managedFolder,
+    const QString& fontsFolder, FileOps& ops)
+{
+    QStringList folders { QDir::cleanPath(managedFolder) };
+    for (const MigrationManifest::Entry& entry : entries) {
+        if (trustProblem(entry, managedFolder, fontsFolder, ops))
+            continue;
+        for (const QString& path : { entry.originalPath, entry.managedPath }) {
+            const QString folder = parentFolder(path);
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+    }
+    for (const QString& folder : std::as_const(folders)) {
+        const std::optional<QStringList> names = ops.list(folder);
+        if (!names)
+            continue;
+        for (const QString& name : *names) {
+            if (!isOwnPartName(name))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            const std::optional<FileOps::Status> status = ops.lstat(path);
+            if (status && status->isRegular())
+                ops.removeOwnCopy(path);
+        }
+    }
+}
+
+} // namespace
+
 MigrationResult migrate(bool backup, const Locations& locations, const ProgressCallback& onProgress, FileOps& ops)
 {
     std::unique_lock running(runningMutex(), std::try_to_lock);
@@ -462,6 +506,8 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     const std::optional<MigrationManifest::Loaded> loaded = loadForWriting(manifestPath, ops);
     if (!loaded)
         return failed(MigrationError(MigrationError::Kind::manifestUnreadable, manifestPath));
+    removeLeftoverParts(loaded->manifest.entries, destination,
+        QDir::cleanPath(locations.source.value_or(Paths::userFontsFolder())), ops);
     ManifestRecord record(ops, manifestPath, *loaded);
 
     const int total = int(thePlan.files.size());
@@ -603,6 +649,7 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
     const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
     if (loaded.unreadable)
         return { {}, {}, {}, MigrationError { MigrationError::Kind::manifestUnreadable, loaded.unreadablePath } };
+    removeLeftoverParts(loaded.manifest.entries, managedFolder, fontsFolder, ops);
     ManifestRecord record(ops, manifestPath, loaded);
 
     RestoreResult result;
@@ -715,6 +762,8 @@ Recovery recover(const Locations& locations, FileOps& ops)
         = MigrationManifest::loadChecked(locations.manifest.value_or(MigrationManifest::defaultPath()));
     Recovery recovery;
     recovery.pending = loaded.journalPresent && !loaded.unreadable;
+    if (recovery.pending)
+        removeLeftoverParts(loaded.manifest.entries + loaded.journalDropped, managedFolder, fontsFolder, ops);
     if (!loaded.journalApplies || loaded.unreadable)
         return recovery;
     for (const MigrationManifest::Entry& entry : loaded.journalAdded) {

@@ -21,6 +21,8 @@
 // sent to the Trash. A user's file is never unlinked: the only files removed are the mover's own copies,
 // and only while their source is intact; a restore whose library copy cannot go to the Trash keeps it,
 // recorded. Backup copies are checked against their source and flushed together before any font moves.
+// The hidden temporaries a stopped copy leaves (".<name>.<random>.glyphora-part") are removed from the
+// folders the manifest names at the start of each operation, and by recover() when a journal is there.
 //
 // Each move's record goes to the manifest's journal and stays there until the caller has activated or
 // deactivated what moved and settles it: a journal found at start-up is the mark of an operation that
@@ -154,7 +156,8 @@ MigrationResult migrate(
 RestoreResult restoreAll(
     const Locations& locations, const ProgressCallback& onProgress, FileOps& ops = FileOps::real());
 
-// At start-up: what an operation stopped before its activation step left to activate and deactivate.
+// At start-up: what an operation stopped before its activation step left to activate and deactivate;
+// with a journal there, the temporaries its copies left go.
 Recovery recover(const Locations& locations = {}, FileOps& ops = FileOps::real());
 // Folds the journal into the manifest file and removes it; nothing to do without a journal.
 FileOps::Outcome settle(const Locations& locations = {}, FileOps& ops = FileOps::real());

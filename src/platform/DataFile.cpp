@@ -67,4 +67,9 @@ std::optional<QString> keepAside(const QString& path, const QString& tag)
     return std::nullopt;
 }
 
+KeptAside keepUnreadableAside(const QString& path)
+{
+    return { path, keepAside(path, QStringLiteral("unreadable")) };
+}
+
 } // namespace DataFile

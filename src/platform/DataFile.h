@@ -30,4 +30,13 @@ Contents read(const QString& path, qint64 maxBytes);
 // failed (path stays as it was).
 std::optional<QString> keepAside(const QString& path, const QString& tag);
 
+// A file that was there but could not be read, and where it was kept aside: nothing when the rename failed.
+struct KeptAside {
+    QString path;
+    std::optional<QString> aside;
+    bool operator==(const KeptAside& other) const = default;
+};
+// keepAside(path, "unreadable"), telling what became of the file.
+KeptAside keepUnreadableAside(const QString& path);
+
 } // namespace DataFile

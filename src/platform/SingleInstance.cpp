@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ constexpr qint64 kMaxRecordBytes = 4096;
 // A launch that finds a stale lock removes it and tries again; a rival doing the same at that moment may
 // win once or twice, not for ever.
 constexpr int kAttempts = 4;
+constexpr std::chrono::milliseconds kAskAgainAfter { 250 };
 const QByteArray kAnswer = QByteArrayLiteral("raised\n");
 
 QString systemError(int code)
@@ -61,6 +63,13 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& socketF
 {
     if (!m_options.executableOf)
         m_options.executableOf = &ProcessTable::executable;
+    if (!m_options.pause) {
+        m_options.pause = [](std::chrono::milliseconds duration) {
+            QEventLoop loop;
+            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+    }
 }
 
 SingleInstance::~SingleInstance()
@@ -96,17 +105,19 @@ SingleInstance::Claim SingleInstance::claim()
             break;
         }
         const int held = std::exchange(m_descriptor, -1);
-        if (askForWindow(recordedSocket(held))) {
+        qint64 holder = 0;
+        switch (askHolder(held, holder)) {
+        case Holder::answered:
             ::close(held);
             return { Claim::Outcome::raised, {} };
-        }
-        const std::optional<qint64> holder = holderOf(held);
-        if (holder && isLiveGlyphora(*holder)) {
+        case Holder::unresponsive:
             ::close(held);
             return { Claim::Outcome::unresponsive,
-                tr("Glyphora semble déjà ouvert, mais ne répond pas. S'il ne l'est pas, supprimez le fichier "
-                   "de verrou « %1 », puis relancez Glyphora.")
-                    .arg(m_lockPath) };
+                tr("Glyphora est déjà ouvert sur cette bibliothèque (processus %1), mais ne répond pas. Attendez "
+                   "qu'il réponde ou fermez-le, puis relancez Glyphora. Il tient le verrou « %2 ».")
+                    .arg(QString::number(holder), m_lockPath) };
+        case Holder::stale:
+            break;
         }
         // Held by something that is not a Glyphora of this user: the name goes to a fresh file, unless a
         // rival has replaced it meanwhile.
@@ -210,6 +221,24 @@ QString SingleInstance::recordedSocket(int descriptor) const
     if (!recorded.isEmpty() && QFileInfo(recorded).isAbsolute())
         return recorded;
     return (m_socketFolder.isEmpty() ? m_dataFolder : m_socketFolder) + QLatin1Char('/') + socketName(m_dataFolder);
+}
+
+SingleInstance::Holder SingleInstance::askHolder(int descriptor, qint64& holderPid) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // Read again each time: a holder that has just started writes where it listens once it does.
+        if (askForWindow(recordedSocket(descriptor)))
+            return Holder::answered;
+        const std::optional<qint64> holder = holderOf(descriptor);
+        if (!holder || !isLiveGlyphora(*holder))
+            return Holder::stale;
+        holderPid = *holder;
+        if (std::chrono::milliseconds(waited.elapsed()) >= m_options.startupGrace)
+            return Holder::unresponsive;
+        m_options.pause(kAskAgainAfter);
+    }
 }
 
 bool SingleInstance::askForWindow(const QString& socketPath) const

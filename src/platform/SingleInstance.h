@@ -21,8 +21,11 @@ class QLocalServer;
 //
 // A later launch that finds the lock held asks that socket for the window. When nothing answers within
 // the time-out and the holder is not provably a live Glyphora of this user (another program, another
-// user's process), the lock is taken as stale: the file is removed and claimed anew. A live Glyphora that
-// does not answer is said (unresponsive), as is a lock that cannot be taken for any other reason.
+// user's process), the lock is taken as stale: the file is removed and claimed anew. A live Glyphora may
+// hold the lock before it listens (two launches of one double click start together), so it is asked
+// again during the start-up grace before it is said unresponsive; a lock that cannot be taken for any
+// other reason is said too. Nothing ever advises removing the lock of a live process: a third launch
+// would then run beside it.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -40,6 +43,11 @@ public:
 
     struct Options {
         std::chrono::milliseconds answerTimeout { 2000 };
+        // How long a live holder that does not answer is asked again.
+        std::chrono::milliseconds startupGrace { 10000 };
+        // The wait between two asks; by default it runs the event loop, so that an instance of this same
+        // process (the tests') can answer meanwhile.
+        std::function<void(std::chrono::milliseconds)> pause;
         // The executable of a process of this user; nothing when it has ended or is not ours to read.
         std::function<std::optional<QString>(qint64 pid)> executableOf;
     };
@@ -63,6 +71,10 @@ signals:
 private:
     enum class Attempt { claimed, held, retry, failed };
     Attempt tryLock(QString& failure);
+    enum class Holder { answered, unresponsive, stale };
+    // Asks the holder of the open lock file for its window, again while it is a live Glyphora, until it
+    // answers or the grace ends.
+    Holder askHolder(int descriptor, qint64& holderPid) const;
     void listen();
     bool askForWindow(const QString& socketPath) const;
     // The process holding the flock on the open lock file, from /proc/locks.

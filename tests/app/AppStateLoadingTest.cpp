@@ -501,6 +501,97 @@ TEST(AppStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
     }
 }
 
+// An activation list or a watched-folders list that did not read (a FIFO, a device, garbage) was kept
+// aside without a word, and every watched folder vanished from the sidebar. The start-up notice now names
+// the file and where it was kept, as it does for the index.
+TEST(AppStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNamesIt)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> spoil;
+    };
+    const Case cases[] = {
+        { "a FIFO", [](const QString& file) { return ::mkfifo(QFile::encodeName(file).constData(), 0600) == 0; } },
+        { "a device", [](const QString& file) { return QFile::link(QStringLiteral("/dev/zero"), file); } },
+        { "garbage",
+            [](const QString& file) {
+                QFile garbage(file);
+                return garbage.open(QIODevice::WriteOnly) && garbage.write("[\"/a.otf\", 4") > 0;
+            } },
+    };
+    for (const bool folders : { false, true }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (folders ? "watched folders, " : "activations, ") << c.what);
+            LoadFixture fixture;
+            const QString file = folders ? FolderLibrary::stateFilePath() : ActivationManager::stateFilePath();
+            ASSERT_TRUE(c.spoil(file));
+            auto state = fixture.make();
+            QCoro::waitFor(state->load());
+            const QFileInfo info(file);
+            const QStringList aside = info.dir().entryList(
+                { info.fileName() + QStringLiteral(".unreadable-*") }, QDir::AllEntries | QDir::System | QDir::Hidden);
+            ASSERT_EQ(aside.size(), 1);
+            ASSERT_TRUE(state->notice());
+            EXPECT_TRUE(state->notice()->isError);
+            EXPECT_TRUE(state->notice()->text.contains(QStringLiteral("« %1 » était illisible").arg(file)))
+                << state->notice()->text.toStdString();
+            EXPECT_TRUE(state->notice()->text.contains(info.dir().filePath(aside.first())))
+                << state->notice()->text.toStdString();
+        }
+    }
+}
+
+// A data folder that could not be written gave "damaged and could not be set aside" and an empty library:
+// no activation reapplied, no watched folder read. The program now runs with what reads, and says that
+// nothing will be saved. (The tests write anything as root: the store is told what it may not write.)
+TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNothingWillBeSaved)
+{
+    LoadFixture fixture;
+    const QString watched = fixture.sandbox.copyFixtures(QStringLiteral("watched"), { QStringLiteral("plain-italic.ttf") });
+    const QString italic = watched + QStringLiteral("/plain-italic.ttf");
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        QCoro::waitFor(state->activation().activate({ italic }));
+        ASSERT_TRUE(state->activation().activePaths().contains(italic));
+    }
+    const QString index = FontIndexStore::defaultURL();
+    const QString data = QFileInfo(index).path();
+    const auto bytesOf = [&index] {
+        QFile file(index);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf();
+    ASSERT_FALSE(before.isEmpty());
+
+    AppState::Dependencies dependencies;
+    dependencies.scheduler = &fixture.scheduler;
+    dependencies.settings = &fixture.settings;
+    dependencies.indexWriteAccess = [data](const QString& path) {
+        return path != data && !path.startsWith(data + QLatin1Char('/'));
+    };
+    auto state = std::make_unique<AppState>(dependencies);
+    EXPECT_FALSE(state->loadError());
+    ASSERT_NE(state->store(), nullptr);
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->allRecords().isEmpty());
+    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
+    EXPECT_TRUE(state->activation().activePaths().contains(italic));
+    ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
+    EXPECT_TRUE(state->folderLibrary().files().value(state->folderLibrary().folders().first().id).contains(italic));
+    ASSERT_TRUE(state->notice());
+    EXPECT_EQ(state->notice()->text,
+        QStringLiteral("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne sera "
+                       "enregistré.")
+            .arg(data));
+    state->toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    state.reset();
+    EXPECT_EQ(bytesOf(), before);
+    EXPECT_TRUE(QDir(data).entryList({ QStringLiteral("index.sqlite.*") }).isEmpty());
+}
+
 TEST(AppStateLoading, everyLoadRereadsTheUserLists)
 {
     LoadFixture fixture;

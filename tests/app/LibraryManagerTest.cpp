@@ -71,7 +71,9 @@ struct Fakes {
         };
         s.loadManifest = [this] {
             note(QStringLiteral("load"));
-            return onDisk;
+            MigrationManifest::Loaded loaded;
+            loaded.manifest = onDisk;
+            return loaded;
         };
         s.activate = [this](QStringList paths) -> QCoro::Task<bool> {
             note(QStringLiteral("activate ") + paths.join(QLatin1Char(',')));

@@ -414,11 +414,6 @@ TEST_F(IndexStoreTest, everyFileThatCannotServeIsKeptAsideWithItsJournals)
                 store.reset();
                 return ::geteuid() != 0 && QFile::setPermissions(path(), QFileDevice::Permissions());
             } },
-        { "a file that cannot be written",
-            [&] {
-                store.reset();
-                return ::geteuid() != 0 && QFile::setPermissions(path(), QFileDevice::ReadOwner);
-            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,6 +462,162 @@ TEST_F(IndexStoreTest, everyFileThatCannotServeIsKeptAsideWithItsJournals)
         QFile::remove(path());
         QFile::remove(path() + QStringLiteral("-wal"));
         QFile::remove(path() + QStringLiteral("-shm"));
+    }
+}
+
+// A database of another program at the index's path used to be altered before it was set aside: its
+// `fonts` table dropped and the index's tables made in it. Nothing is written to a file before it is known
+// to be an index of ours, so the copy kept aside is byte for byte what was found.
+TEST_F(IndexStoreTest, anotherProgramsDatabaseGoesAsideUntouched)
+{
+    const char* databases[] = {
+        "CREATE TABLE fonts (id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
+        "INSERT INTO fonts VALUES (1, 'Inter', x'00ff');",
+        "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); INSERT INTO meta VALUES ('schema_version', '3');"
+        "CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT); INSERT INTO photos VALUES (1, '/a.jpg');",
+        "PRAGMA journal_mode=WAL; CREATE TABLE favorites (url TEXT, title TEXT);"
+        "INSERT INTO favorites VALUES ('https://example.org', 'Exemple');",
+    };
+    for (const char* sql : databases) {
+        SCOPED_TRACE(sql);
+        store.reset();
+        QFile::remove(path());
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        QFile found(path());
+        ASSERT_TRUE(found.open(QIODevice::ReadOnly));
+        const QByteArray bytes = found.readAll();
+        found.close();
+
+        FontIndexStore::OpenReport report;
+        store = FontIndexStore::open(path(), nullptr, &report);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(report.damagedCopy);
+        QFile kept(*report.damagedCopy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes);
+        EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
+        EXPECT_EQ(rows("favorites"), 0);
+    }
+}
+
+// A whole index that could not be written (its mode, another owner) was set aside as damaged, and the
+// notice said its favourites, collections and tags were gone though every row read. Every row is now
+// carried into a fresh index before the file goes aside, as it was found.
+TEST_F(IndexStoreTest, anUnwritableIndexHasItsRowsCarriedIntoTheFreshOneFirst)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> deny; // answers whether the case applies here
+        FontIndexStore::WriteAccess mayWrite;
+    };
+    const Case cases[] = {
+        // Root writes whatever the mode says.
+        { "mode 0444", [this] { return ::geteuid() != 0 && QFile::setPermissions(path(), QFileDevice::ReadOwner); },
+            {} },
+        { "another owner's", [] { return true; }, [this](const QString& name) { return name != path(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.reset();
+        for (const QString& name : QDir(QFileInfo(path()).path()).entryList(QDir::Files))
+            QFile::remove(QFileInfo(path()).path() + QLatin1Char('/') + name);
+        reopen();
+        ASSERT_FALSE(store->replaceAll(records({ "A-Regular", "B-Regular" })));
+        store->setFavorite("Alpha", true);
+        store->noteRecent("Alpha");
+        const QString collection = store->createCollection("Titres");
+        store->addToCollection(collection, { "Alpha" });
+        store->setTag("serif", { "Alpha" }, true);
+        store->saveSmartCollection("S1", "Grasses", "{}");
+        store->saveFingerprints({ { "A-Regular", QList<float>(872, 0.5f) } });
+        store.reset();
+        QFile whole(path());
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        whole.close();
+        if (!c.deny())
+            continue;
+
+        FontIndexStore::StoreError error;
+        FontIndexStore::OpenReport report;
+        store = FontIndexStore::open(path(), &error, &report, c.mayWrite);
+        ASSERT_TRUE(store) << qPrintable(error.description());
+        EXPECT_FALSE(report.damagedCopy);
+        EXPECT_FALSE(report.readOnly);
+        ASSERT_TRUE(report.unwritableCopy);
+        EXPECT_TRUE(report.unwritableCopy->startsWith(path() + QStringLiteral(".unwritable-")));
+        QFile::setPermissions(*report.unwritableCopy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile kept(*report.unwritableCopy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), bytes) << "kept as found";
+
+        EXPECT_EQ(psNames(store->loadAll()), QStringList({ "A-Regular", "B-Regular" }));
+        EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
+        EXPECT_EQ(store->recents(40), QStringList { "Alpha" });
+        ASSERT_EQ(store->collections().size(), 1);
+        EXPECT_EQ(store->collectionMembers(collection), QSet<QString> { "Alpha" });
+        EXPECT_EQ(store->tags().value("Alpha"), QSet<QString> { "serif" });
+        EXPECT_EQ(store->smartCollections().size(), 1);
+        EXPECT_EQ(store->loadFingerprints().size(), 1);
+        // The fresh index at the path takes what is written to it.
+        EXPECT_FALSE(store->setFavorite("Beta", true));
+        store.reset();
+        store = FontIndexStore::open(path(), nullptr, nullptr);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->favorites(), (QSet<QString> { "Alpha", "Beta" }));
+    }
+}
+
+// A data folder that cannot be written (a read-only mount, another owner's) gave "damaged and could not be
+// set aside" and no index at all. The store is now a copy in memory of what reads, the file untouched.
+TEST_F(IndexStoreTest, aFolderThatCannotBeWrittenGivesACopyInMemoryOfWhatReads)
+{
+    store->setFavorite("Alpha", true);
+    ASSERT_FALSE(store->replaceAll(records({ "A-Regular" })));
+    store.reset();
+    const QString folder = QFileInfo(path()).path();
+    const auto bytesOf = [this] {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf();
+    const FontIndexStore::WriteAccess readOnly = [folder](const QString& name) {
+        return name != folder && !name.startsWith(folder + QLatin1Char('/'));
+    };
+    FontIndexStore::OpenReport report;
+    store = FontIndexStore::open(path(), nullptr, &report, readOnly);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(report.readOnly, folder);
+    EXPECT_FALSE(report.damagedCopy);
+    EXPECT_FALSE(report.unwritableCopy);
+    EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
+    EXPECT_EQ(psNames(store->loadAll()), QStringList { "A-Regular" });
+    // Edits hold for the session, never reach the file.
+    EXPECT_FALSE(store->setFavorite("Beta", true));
+    EXPECT_EQ(store->favorites(), (QSet<QString> { "Alpha", "Beta" }));
+    store.reset();
+    EXPECT_EQ(bytesOf(), before);
+    EXPECT_TRUE(QDir(folder).entryList({ QStringLiteral("index.sqlite.*") }).isEmpty());
+
+    // Nothing there, nothing that reads: an empty copy in memory still serves.
+    for (const bool damaged : { false, true }) {
+        QFile::remove(path());
+        if (damaged) {
+            QFile file(path());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x17'));
+        }
+        FontIndexStore::OpenReport empty;
+        store = FontIndexStore::open(path(), nullptr, &empty, readOnly);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(empty.readOnly, folder);
+        EXPECT_FALSE(empty.damagedCopy);
+        EXPECT_TRUE(store->favorites().isEmpty());
+        EXPECT_EQ(QFileInfo::exists(path()), damaged);
+        store.reset();
     }
 }
 

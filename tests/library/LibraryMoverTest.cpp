@@ -824,6 +824,74 @@ TEST(LibraryMover, interruptedOperationsTellWhatTheirActivationStepOwes)
     EXPECT_EQ(afterRestore.toDeactivate, QStringList { world.managed(QStringLiteral("A.otf")) });
 }
 
+// A restore across file systems killed during a copy left the hidden temporary beside the original path
+// for ever. The next operation, and the next start after an operation that stopped, remove the mover's
+// own temporaries in the folders the manifest names, and nothing else.
+TEST(LibraryMover, partFilesLeftByAStoppedCopyGoAtTheNextStartOrOperation)
+{
+    Sandbox sandbox;
+    const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("Sub/B.otf"), QStringLiteral("Sub/C.otf") };
+    const auto migrated = [&fonts](const World& world) {
+        world.addFonts(fonts);
+        FaultyFileOps across;
+        across.crossDevice = true;
+        EXPECT_EQ(LibraryMover::migrate(false, world.locations(), {}, across).moved, 3);
+        EXPECT_TRUE(LibraryMover::settle(world.locations()));
+    };
+    // A twin numbers the calls of a restore: it is stopped dead once the copy of its second file is made,
+    // the first file back and recorded so in the journal.
+    const World twin(sandbox.path(QStringLiteral("twin")));
+    migrated(twin);
+    FaultyFileOps restoring;
+    restoring.crossDevice = true;
+    LibraryMover::restoreAll(twin.locations(), {}, restoring);
+    int stopAfter = 0;
+    for (int i = 0, copies = 0; i < restoring.log.size() && stopAfter == 0; ++i) {
+        if (restoring.log.at(i).startsWith(QStringLiteral("copy ")) && ++copies == 2)
+            stopAfter = i + 1;
+    }
+    ASSERT_GT(stopAfter, 0);
+
+    struct Case {
+        const char* when;
+        std::function<void(const World&)> next;
+    };
+    const Case cases[] = {
+        { "at start-up", [](const World& world) { EXPECT_TRUE(LibraryMover::recover(world.locations()).pending); } },
+        { "before a restore", [](const World& world) { EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}).ok()); } },
+        { "before a migration",
+            [](const World& world) { EXPECT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok()); } },
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        const World world(sandbox.path(QStringLiteral("w%1").arg(++round)));
+        migrated(world);
+        FaultyFileOps stopped;
+        stopped.crossDevice = true;
+        stopped.stopAfter = stopAfter;
+        EXPECT_THROW(LibraryMover::restoreAll(world.locations(), {}, stopped), FaultyFileOps::Stopped);
+        const QString sub = world.fonts + QStringLiteral("/Sub");
+        const QStringList parts = QDir(sub).entryList({ QStringLiteral(".*.glyphora-part") }, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(parts.size(), 1);
+        // One left by a migration in the library; and what is not the mover's own, which stays.
+        writeFile(world.managed(QStringLiteral(".C.otf.k3x9.glyphora-part")), "part");
+        const QStringList others { sub + QStringLiteral("/.B.otf.keep"), sub + QStringLiteral("/.glyphora-part"),
+            sub + QStringLiteral("/B.otf.k3x9.glyphora-part"), sub + QStringLiteral("/.B.otf.K3X9.glyphora-part"),
+            world.root + QStringLiteral("/elsewhere/.A.otf.k3x9.glyphora-part") };
+        for (const QString& other : others)
+            writeFile(other, "the user's");
+        QDir().mkpath(sub + QStringLiteral("/.D.otf.k3x9.glyphora-part"));
+
+        c.next(world);
+        EXPECT_FALSE(QFile::exists(sub + QLatin1Char('/') + parts.first()));
+        EXPECT_FALSE(QFile::exists(world.managed(QStringLiteral(".C.otf.k3x9.glyphora-part"))));
+        for (const QString& other : others)
+            EXPECT_EQ(readFile(other), "the user's") << other.toStdString();
+        EXPECT_TRUE(QFileInfo(sub + QStringLiteral("/.D.otf.k3x9.glyphora-part")).isDir());
+    }
+}
+
 // Every entry is on the disk before its file moves, and what is written for the manifest grows with the
 // number of entries, not with its square.
 TEST(LibraryMover, eachEntryIsOnDiskBeforeItsFileMovesAndWritesGrowWithTheEntries)

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -27,6 +29,7 @@ SingleInstance::Options quick()
 {
     SingleInstance::Options options;
     options.answerTimeout = 300ms;
+    options.startupGrace = 300ms;
     return options;
 }
 
@@ -195,9 +198,45 @@ TEST(SingleInstance, aLiveGlyphoraThatDoesNotAnswerIsSaidNamingTheLockFile)
     SingleInstance instance(folder.data, folder.runtime, quick());
     const SingleInstance::Claim claim = instance.claim();
     EXPECT_EQ(claim.outcome, Outcome::unresponsive);
-    EXPECT_TRUE(claim.message.startsWith(QStringLiteral("Glyphora semble déjà ouvert"))) << claim.message.toStdString();
+    EXPECT_TRUE(claim.message.startsWith(QStringLiteral("Glyphora est déjà ouvert"))) << claim.message.toStdString();
     EXPECT_TRUE(claim.message.contains(folder.lock));
+    EXPECT_TRUE(claim.message.contains(QString::number(QCoreApplication::applicationPid())));
+    // Removing the lock of a live process would let a third launch run beside it.
+    EXPECT_FALSE(claim.message.contains(QStringLiteral("supprimez"))) << claim.message.toStdString();
     EXPECT_TRUE(QFileInfo(folder.lock).isFile());
+}
+
+// Two launches at the same instant (a double click): the first holds the lock a moment before it listens,
+// and the second used to say at once that Glyphora did not answer. A live holder is asked again for a
+// while, reading where it listens anew each time.
+TEST(SingleInstance, aHolderThatHasJustStartedIsAskedAgainUntilItListens)
+{
+    DataFolder folder;
+    HeldLock starting(folder.lock);
+    ASSERT_TRUE(starting.held());
+    ASSERT_TRUE(QDir().mkpath(folder.runtime));
+    const QString socket = folder.runtime + QStringLiteral("/starting.socket");
+    QLocalServer server;
+    QObject::connect(&server, &QLocalServer::newConnection, &server, [&server] {
+        while (QLocalSocket* asking = server.nextPendingConnection()) {
+            asking->write("raised\n");
+            asking->flush();
+        }
+    });
+    int pauses = 0;
+    SingleInstance::Options options = quick();
+    options.startupGrace = 60s;
+    options.pause = [&](std::chrono::milliseconds) {
+        // The first launch gets to listening, and names its socket, while the second waits.
+        if (++pauses == 2) {
+            ASSERT_TRUE(server.listen(socket));
+            ASSERT_TRUE(write(folder.lock,
+                QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket) + '\n'));
+        }
+    };
+    SingleInstance second(folder.data, folder.runtime, options);
+    EXPECT_EQ(second.claim().outcome, Outcome::raised);
+    EXPECT_EQ(pauses, 2);
 }
 
 TEST(SingleInstance, aLockThatCannotBeTakenIsSaidNotIgnored)

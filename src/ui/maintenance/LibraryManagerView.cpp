@@ -206,7 +206,10 @@ void LibraryManagerView::setPlan(const LibraryMover::Plan& plan)
 
 void LibraryManagerView::updateHeader()
 {
-    m_subtitle->setText(m_manager.isMigrated() ? tr("Gérée par Glyphora") : tr("Gérée par le système"));
+    if (m_manager.unreadableManifest())
+        m_subtitle->setText(tr("Registre des déplacements illisible"));
+    else
+        m_subtitle->setText(m_manager.isMigrated() ? tr("Gérée par Glyphora") : tr("Gérée par le système"));
 }
 
 void LibraryManagerView::rebuild()
@@ -225,6 +228,9 @@ void LibraryManagerView::rebuild()
     if (m_manager.working()) {
         m_section = Section::progress;
         layout->addWidget(progressSection());
+    } else if (const std::optional<QString>& unreadable = m_manager.unreadableManifest()) {
+        m_section = Section::unreadableManifest;
+        layout->addWidget(unreadableManifestSection(*unreadable));
     } else if (m_manager.isMigrated()) {
         m_section = Section::migrated;
         layout->addWidget(migratedSection());
@@ -379,6 +385,20 @@ QWidget* LibraryManagerView::migratedSection()
     back->addLayout(restoreRow);
     layout->addWidget(back);
     return section;
+}
+
+// Neither a move nor a restore can be offered: a move would set the file aside and start a new record
+// without the files it names, and a restore needs those very entries.
+QWidget* LibraryManagerView::unreadableManifestSection(const QString& path)
+{
+    QWidget* box = resultBox(tr("Le registre des déplacements « %1 » est illisible : Glyphora ne sait plus quels "
+                                "fichiers il a déplacés dans %2, ni où les remettre. Ils y sont toujours, rien n'a "
+                                "été supprimé. Gardez ce fichier : réparé ou remplacé par une copie, il permettra de "
+                                "tout restaurer.")
+                                 .arg(path, Paths::displayPath(LibraryMover::managedLibraryURL())),
+        true);
+    box->setObjectName(QStringLiteral("unreadableManifestSection"));
+    return box;
 }
 
 QWidget* LibraryManagerView::explainer()

@@ -35,7 +35,8 @@ public:
     // Rows of the file list; the rest is one summary line.
     static constexpr int kListedFiles = 400;
 
-    enum class Section { progress, migrated, notMigrated };
+    // unreadableManifest: the record of the moves cannot be read, so neither state can be told.
+    enum class Section { progress, migrated, notMigrated, unreadableManifest };
 
     using Planner = std::function<LibraryMover::Plan()>;
 
@@ -62,6 +63,7 @@ private:
     QWidget* progressSection();
     QWidget* migratedSection();
     QWidget* notMigratedSection();
+    QWidget* unreadableManifestSection(const QString& path);
     // The backup choice, the space warning and the start button, for the files of the plan.
     void addTakeOverControls(QVBoxLayout* layout, QWidget* parent);
     QWidget* explainer();

@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -67,7 +69,13 @@ protected:
             return restore;
         };
         s.settle = [] {};
-        s.loadManifest = [this] { return onDisk; };
+        s.loadManifest = [this] {
+            MigrationManifest::Loaded loaded;
+            loaded.manifest = onDisk;
+            loaded.unreadable = unreadableOnDisk.has_value();
+            loaded.unreadablePath = unreadableOnDisk.value_or(QString());
+            return loaded;
+        };
         s.activate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
         s.deactivate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
         s.refreshManagedLibraryEntry = [] {};
@@ -113,6 +121,7 @@ protected:
     }
 
     MigrationManifest onDisk = manifestOf(0);
+    std::optional<QString> unreadableOnDisk; // the manifest or journal found there but unreadable
     LibraryMover::MigrationResult migration = [] {
         LibraryMover::MigrationResult result;
         result.manifest = manifestOf(3);
@@ -154,6 +163,54 @@ TEST_F(LibraryManagerViewTest, notMigratedSheetShowsThePlanOnceItIsComputed)
     EXPECT_EQ(fieldValue(view, QStringLiteral("Destination")), LibraryMover::managedLibraryURL());
     EXPECT_TRUE(child<QPushButton>(view, "startButton")->isEnabled());
     EXPECT_FALSE(child<QWidget>(view, "analysing"));
+}
+
+// A manifest garbled or cut in half after a migration (or its journal) used to make the sheet say the
+// library was managed by the system, with no way back and no word about it. The sheet now says the record
+// is unreadable and names the file, and offers neither a move nor a restore.
+TEST_F(LibraryManagerViewTest, anUnreadableManifestIsSaidAndNamedInsteadOfAnUnmanagedLibrary)
+{
+    const QString manifest = sandbox.path(QStringLiteral("migration-manifest.json"));
+    MigrationManifest migrated = manifestOf(40);
+    ASSERT_FALSE(migrated.save(manifest));
+    const QByteArray whole = migrated.encoded();
+    struct Case {
+        const char* what;
+        QByteArray manifest;
+        bool journalUnreadable; // something that is no file in its place
+        QString named;
+    };
+    const QString journal = MigrationManifest::journalPath(manifest);
+    const Case cases[] = {
+        { "garbage", "\x89PNG\r\n\x1a\n garbage", false, manifest },
+        { "cut in half", whole.left(whole.size() / 2), false, manifest },
+        { "its journal unreadable", whole, true, journal },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(manifest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.manifest);
+        file.close();
+        QDir(journal).removeRecursively();
+        if (c.journalUnreadable)
+            QDir().mkpath(journal);
+        LibraryManager::Services s = services();
+        s.loadManifest = [manifest] { return MigrationManifest::loadChecked(manifest); };
+        manager = std::make_unique<LibraryManager>(s);
+        LibraryManagerView view(*manager, *state, nullptr, [] { return planOf(0); });
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.plan().has_value(); }, kEventuallyMs));
+        EXPECT_EQ(manager->unreadableManifest(), c.named);
+        EXPECT_EQ(view.section(), LibraryManagerView::Section::unreadableManifest);
+        EXPECT_NE(child<QLabel>(view, "subtitle")->text(), QStringLiteral("Gérée par le système"));
+        auto* said = child<QLabel>(view, "resultText");
+        ASSERT_TRUE(said);
+        EXPECT_TRUE(said->text().contains(c.named)) << said->text().toStdString();
+        EXPECT_TRUE(said->text().startsWith(QStringLiteral("Le registre des déplacements"))) << said->text().toStdString();
+        EXPECT_FALSE(child<QPushButton>(view, "startButton"));
+        EXPECT_FALSE(child<QPushButton>(view, "restoreButton"));
+    }
 }
 
 TEST_F(LibraryManagerViewTest, fileListShowsAtMost400Rows)
