@@ -1,7 +1,6 @@
 #include "app/UpdateController.h"
 
 #include "platform/Cancellation.h"
-#include "platform/MainThread.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Settings.h"
 
@@ -49,7 +48,6 @@ bool UpdateController::automaticallyChecksForUpdates() const
 
 void UpdateController::setAutomaticallyChecksForUpdates(bool on)
 {
-    GLYPHORA_ASSERT_MAIN_THREAD();
     m_settings.setValue(QLatin1String(kAutomaticChecksKey), on);
     scheduleAutomaticCheck();
 }
@@ -67,7 +65,6 @@ std::optional<QDateTime> UpdateController::lastUpdateCheckDate() const
 
 void UpdateController::checkForUpdates()
 {
-    GLYPHORA_ASSERT_MAIN_THREAD();
     startCheck(true);
 }
 

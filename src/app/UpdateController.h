@@ -32,8 +32,9 @@ class Settings;
 //
 // A check the user asked for reports every outcome; with automatic checks on (off by default, so no
 // request leaves before the user turns them on) one runs at start-up when the last is more than 24 h old,
-// then every 24 h, and reports only a newer version. Main thread; `canCheckForUpdates` may be read from any
-// thread.
+// then every 24 h, and reports only a newer version. Used on the thread it lives on: the main thread in the
+// program, where its client and scheduler answer; the updater follows it on any other. `canCheckForUpdates`
+// may be read from any thread.
 class UpdateController : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY canCheckForUpdatesChanged)
