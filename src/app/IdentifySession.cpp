@@ -306,6 +306,8 @@ void IdentifySession::open(const ImageIdentify::Match& match)
     } else {
         m_state.setSidebarSelection(SidebarSelection::googleFonts());
         m_state.setGoogleFocusFamily(source.family());
+        // The inspector shows the match, not the family inspected before.
+        m_state.setGoogleSelectedFamily(source.family());
     }
     emit dismissRequested();
 }

@@ -630,6 +630,7 @@ FontIndexStore::Health FontIndexStore::check()
     exec(m_db, "PRAGMA synchronous=NORMAL;");
     return migrate();
 }
+
 FontIndexStore::Health FontIndexStore::migrate()
 {
     const std::lock_guard lock(m_mutex);
@@ -648,7 +649,7 @@ FontIndexStore::Health FontIndexStore::migrate()
     if (!current || !familiesFit) {
         const int dropped = exec(m_db, "DROP TABLE IF EXISTS record_families;");
         if (dropped != SQLITE_OK)
-            return failed(dropped);
+            return readFailure(dropped);
     }
     if (!current) {
         const int dropped = exec(m_db, "DROP TABLE IF EXISTS fonts;");

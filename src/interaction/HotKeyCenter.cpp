@@ -263,7 +263,13 @@ bool HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message,
     }
     if (type == XCB_KEY_RELEASE) {
         const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event);
-        if (release->event != m_root || !m_keyCodes.contains(release->detail))
+        if (!m_keyCodes.contains(release->detail))
+            return false;
+        // The press activated the grab, which lasts until this release. The grab is made with owner
+        // events on, so while one of our windows has the focus the release goes to that window, not to
+        // the root that got the press: it ends the press wherever it lands. Qt never saw that press, so
+        // the release is ours too. A release on our window with no press of ours is plain typing.
+        if (release->event != m_root && !m_down)
             return false;
         m_down = false;
         m_lastReleaseTime = release->time;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QtGlobal>
 
 namespace {
@@ -35,6 +36,34 @@ QString displayPath(const QString& path)
     if (path.startsWith(folder + QLatin1Char('/')))
         return QLatin1Char('~') + path.mid(folder.size());
     return path;
+}
+
+QString wrappingDisplayPath(const QString& path)
+{
+    constexpr QChar kNoBreakSpace(0x00A0);
+    constexpr QChar kWordJoiner(0x2060);
+    constexpr QChar kZeroWidthSpace(0x200B);
+    QString wrapping;
+    const QStringList names = displayPath(path).split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            wrapping += QLatin1Char('/');
+            // A line may break after each separator, the leading one of an absolute path aside.
+            if (i > 1 || !names.first().isEmpty())
+                wrapping += kZeroWidthSpace;
+        }
+        QString name = names.at(i);
+        name.replace(QLatin1Char(' '), kNoBreakSpace);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, name);
+        qsizetype from = 0;
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < name.size(); at = breaks.toNextBoundary()) {
+            wrapping += QStringView(name).mid(from, at - from);
+            wrapping += kWordJoiner;
+            from = at;
+        }
+        wrapping += QStringView(name).mid(from);
+    }
+    return wrapping;
 }
 
 namespace {

@@ -9,6 +9,10 @@ namespace Paths {
 QString home();
 // The path as the user reads it: "~" for the home folder.
 QString displayPath(const QString& path);
+// The display path for a text that wraps: a line may break after a separator, never inside a folder name.
+// Spaces become no-break spaces and every other break inside a name is closed with a word joiner, so the
+// text reads the same and a long path wraps at its separators.
+QString wrappingDisplayPath(const QString& path);
 QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
 QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
 QString configHome();      // $XDG_CONFIG_HOME, default ~/.config

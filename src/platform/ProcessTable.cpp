@@ -1,8 +1,13 @@
 #include "platform/ProcessTable.h"
 
+#include <QFile>
+
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +55,11 @@ QList<Process> scan()
         if (!isPid(entry->d_name) || std::strlen(entry->d_name) > 20)
             continue;
         std::snprintf(linkPath.data(), linkPath.size(), "/proc/%s/exe", entry->d_name);
-        if (auto path = readExecutable(linkPath.data()))
-            processes.append({ QByteArray(entry->d_name).toLongLong(), *path });
+        auto path = readExecutable(linkPath.data());
+        // The folder of a process belongs to the user it runs as.
+        struct stat folder {};
+        if (path && fstatat(dirfd(proc), entry->d_name, &folder, 0) == 0)
+            processes.append({ QByteArray(entry->d_name).toLongLong(), *path, folder.st_uid });
     }
     closedir(proc);
     return processes;
@@ -64,6 +72,43 @@ std::optional<QString> executable(qint64 pid)
     std::array<char, 64> linkPath {};
     std::snprintf(linkPath.data(), linkPath.size(), "/proc/%lld/exe", static_cast<long long>(pid));
     return readExecutable(linkPath.data());
+}
+
+std::optional<uint> owner(qint64 pid)
+{
+    if (pid <= 0)
+        return std::nullopt;
+    std::array<char, 64> folderPath {};
+    std::snprintf(folderPath.data(), folderPath.size(), "/proc/%lld", static_cast<long long>(pid));
+    struct stat folder {};
+    if (stat(folderPath.data(), &folder) != 0)
+        return std::nullopt;
+    return folder.st_uid;
+}
+
+std::optional<QByteArray> environmentValue(qint64 pid, const QByteArray& name)
+{
+    constexpr qint64 kLimit = 1024 * 1024;
+    if (pid <= 0 || name.isEmpty())
+        return std::nullopt;
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    // The file has no size to ask for: read until its end or the limit.
+    QByteArray environment;
+    while (environment.size() < kLimit) {
+        const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, kLimit - environment.size()));
+        if (chunk.isEmpty())
+            break;
+        environment += chunk;
+    }
+    // NUL-separated "NAME=value" entries.
+    const QByteArray prefix = name + '=';
+    for (const QByteArray& entry : environment.split('\0')) {
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size());
+    }
+    return std::nullopt;
 }
 
 } // namespace ProcessTable

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -108,6 +109,33 @@ QIcon desktopEntryIcon(const QString& applicationPath)
     return QIcon();
 }
 
+// Whether two display names ("host:display.screen") name one X server: the same host (none and "unix"
+// being this machine's local socket) and the same display number, whatever the screen. A name that does
+// not parse is taken for this one: nothing says the process is elsewhere.
+bool isSameDisplay(const QByteArray& name, const QByteArray& ours)
+{
+    struct Parsed {
+        QByteArray host;
+        int display = -1;
+    };
+    const auto parse = [](const QByteArray& text) -> std::optional<Parsed> {
+        char* host = nullptr;
+        int display = 0;
+        if (xcb_parse_display(text.constData(), &host, &display, nullptr) == 0)
+            return std::nullopt;
+        Parsed parsed { QByteArray(host), display };
+        std::free(host);
+        if (parsed.host == "unix")
+            parsed.host.clear();
+        return parsed;
+    };
+    const std::optional<Parsed> theirs = parse(name);
+    const std::optional<Parsed> mine = parse(ours);
+    if (!theirs || !mine)
+        return true;
+    return theirs->host == mine->host && theirs->display == mine->display;
+}
+
 } // namespace
 
 struct X11Workspace::Atoms {
@@ -184,6 +212,8 @@ X11Workspace::X11Workspace(const QByteArray& displayName, BundleTable table, Sch
     : Workspace(parent)
     , m_table(std::move(table))
     , m_scheduler(scheduler ? scheduler : &realScheduler())
+    , m_userId(getuid())
+    , m_displayName(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
     , m_atoms(std::make_unique<Atoms>())
 {
     int screenNumber = 0;
@@ -238,17 +268,74 @@ Workspace::Application X11Workspace::describe(qint64 pid, const QString& executa
 std::optional<Workspace::Application> X11Workspace::application(qint64 pid) const
 {
     const auto executable = ProcessTable::executable(pid);
-    if (!executable)
+    if (!executable || ProcessTable::owner(pid) != m_userId)
         return std::nullopt;
-    return describe(pid, *executable);
+    Application application = describe(pid, *executable);
+    std::optional<QSet<qint64>> windowPids;
+    if (application.bundleID && isOfAnotherDisplay(pid, windowPids))
+        return std::nullopt;
+    return application;
 }
 
 QList<Workspace::Application> X11Workspace::runningApplications() const
 {
     QList<Application> applications;
-    for (const ProcessTable::Process& process : ProcessTable::scan())
-        applications.append(describe(process.pid, process.executable));
+    std::optional<QSet<qint64>> windowPids;
+    for (const ProcessTable::Process& process : ProcessTable::scan()) {
+        if (process.owner != m_userId)
+            continue;
+        Application application = describe(process.pid, process.executable);
+        if (application.bundleID && isOfAnotherDisplay(process.pid, windowPids))
+            continue;
+        applications.append(application);
+    }
     return applications;
+}
+
+bool X11Workspace::isOfAnotherDisplay(qint64 pid, std::optional<QSet<qint64>>& windowPids) const
+{
+    if (!m_connection)
+        return false;
+    const std::optional<QByteArray> display = ProcessTable::environmentValue(pid, QByteArrayLiteral("DISPLAY"));
+    if (!display || isSameDisplay(*display, m_displayName))
+        return false;
+    // A window here makes it ours whatever it started with.
+    if (!windowPids)
+        windowPids = this->windowPids();
+    return !windowPids->contains(pid);
+}
+
+QList<quint32> X11Workspace::stackedWindows() const
+{
+    xcb_connection_t* const c = m_connection;
+    QList<quint32> stack = items32(
+        propertyReply(c, xcb_get_property(c, 0, m_root, m_atoms->clientListStacking, XCB_ATOM_WINDOW, 0, 65536)).get());
+    if (stack.isEmpty()) {
+        // No window manager keeps the list: the root's children, bottom to top.
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_root), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            stack = QList<quint32>(children, children + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    return stack;
+}
+
+QSet<qint64> X11Workspace::windowPids() const
+{
+    QSet<qint64> pids;
+    if (!m_connection)
+        return pids;
+    drainLater();
+    QList<xcb_get_property_cookie_t> cookies;
+    for (const quint32 window : stackedWindows())
+        cookies.append(xcb_get_property(m_connection, 0, window, m_atoms->wmPid, XCB_ATOM_CARDINAL, 0, 1));
+    for (const xcb_get_property_cookie_t cookie : std::as_const(cookies)) {
+        const QList<quint32> pid = items32(propertyReply(m_connection, cookie).get());
+        if (!pid.isEmpty() && pid.first() != 0)
+            pids.insert(static_cast<qint64>(pid.first()));
+    }
+    return pids;
 }
 
 std::optional<quint32> X11Workspace::activeWindow() const
@@ -289,16 +376,7 @@ QList<Workspace::Window> X11Workspace::windows() const
     drainLater();
     xcb_connection_t* const c = m_connection;
 
-    QList<quint32> stack = items32(
-        propertyReply(c, xcb_get_property(c, 0, m_root, m_atoms->clientListStacking, XCB_ATOM_WINDOW, 0, 65536)).get());
-    if (stack.isEmpty()) {
-        // No window manager keeps the list: the root's children, bottom to top.
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, m_root), nullptr));
-        if (tree) {
-            const xcb_window_t* children = xcb_query_tree_children(tree.get());
-            stack = QList<quint32>(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-    }
+    QList<quint32> stack = stackedWindows();
     std::reverse(stack.begin(), stack.end());
 
     struct Pending {

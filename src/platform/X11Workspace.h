@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 struct xcb_connection_t;
@@ -22,7 +24,10 @@ struct xcb_connection_t;
 //   order when no window manager keeps that list. Every per-window request is sent before the first
 //   reply is read, so a window list costs one round trip rather than one per window and property.
 // - Running applications: a /proc scan per call; launches and terminations come from the same scan,
-//   repeated every 2 s on the scheduler while anyone listens for them.
+//   repeated every 2 s on the scheduler while anyone listens for them. Only this user's processes are
+//   this desktop's applications. A process with a bundle identifier whose environment names another
+//   display, and which has no window on this one, belongs to another session and is left out too; one
+//   that names this display, or none, is kept even before its first window (an application starting).
 // Without a display there is no frontmost application and no window; running applications still work.
 class X11Workspace final : public Workspace {
     Q_OBJECT
@@ -36,6 +41,8 @@ public:
     ~X11Workspace() override;
 
     bool hasDisplay() const { return m_connection != nullptr; }
+    // The user whose processes are this desktop's: the program's own by default.
+    void setUserId(uint user) { m_userId = user; }
 
     using Workspace::runningApplications;
     std::optional<Application> frontmostApplication() const override;
@@ -53,6 +60,12 @@ private:
     struct Atoms;
 
     Application describe(qint64 pid, const QString& executable) const;
+    // Whether the process started for another display and shows no window on this one. `windowPids`
+    // holds the processes of this display's windows once read, for the next call.
+    bool isOfAnotherDisplay(qint64 pid, std::optional<QSet<qint64>>& windowPids) const;
+    // The top-level windows, bottom to top.
+    QList<quint32> stackedWindows() const;
+    QSet<qint64> windowPids() const;
     std::optional<quint32> activeWindow() const;
     std::optional<qint64> windowPid(quint32 window) const;
     void readEvents();
@@ -65,6 +78,8 @@ private:
 
     BundleTable m_table;
     Scheduler* m_scheduler;
+    uint m_userId;
+    QByteArray m_displayName;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     std::unique_ptr<Atoms> m_atoms;

@@ -172,3 +172,36 @@ TEST_F(HotKeyOnAnXServer, ctrlAltVActsOncePerPressOnAnXServer)
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
     EXPECT_EQ(probe.presses(), 6);
 }
+
+// The press activates the grab on the root window; while a window of the program has the focus, the grab's
+// owner events send the release to that window instead. That release once went unseen, the key stayed
+// "down" and the next press was taken for a repeat: every other press did nothing.
+TEST_F(HotKeyOnAnXServer, everyPressActsOnceWhicheverWindowHasTheFocusWhenReleasesReachTheProgramsWindow)
+{
+    Probe glyphora(display);
+    Probe other(display);
+    ASSERT_EQ(glyphora.line(), QByteArray("started"));
+    ASSERT_EQ(other.line(), QByteArray("started"));
+    ASSERT_EQ(glyphora.command("register"), QByteArray("ready"));
+    const QByteArray ownWindow = glyphora.command("window").mid(7);
+    const QByteArray otherWindow = other.command("window").mid(7);
+    ASSERT_FALSE(ownWindow.isEmpty());
+    ASSERT_FALSE(otherWindow.isEmpty());
+
+    // Twice in a row each way, and each way after the other.
+    const QByteArray order[] = { ownWindow, ownWindow, otherWindow, otherWindow, ownWindow, otherWindow, ownWindow };
+    int expected = 0;
+    for (const QByteArray& window : order) {
+        SCOPED_TRACE(window == ownWindow ? "the program's window in front" : "another program's window in front");
+        ASSERT_TRUE(xdotool(display, { "windowfocus", "--sync", QString::fromLatin1(window) }));
+        ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+        EXPECT_EQ(glyphora.presses(), ++expected);
+    }
+    // Released in the other order, V after the modifiers, with the program in front.
+    ASSERT_TRUE(xdotool(display, { "windowfocus", "--sync", QString::fromLatin1(ownWindow) }));
+    ASSERT_TRUE(xdotool(display, { "keydown", "ctrl+alt+v", "keyup", "ctrl", "keyup", "alt", "keyup", "v" }));
+    EXPECT_EQ(glyphora.presses(), ++expected);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+alt+v" }));
+    EXPECT_EQ(glyphora.presses(), ++expected);
+    EXPECT_EQ(other.presses(), 0);
+}

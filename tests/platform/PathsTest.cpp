@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 
 TEST(Paths, followTheEnvironmentAtEachCall)
 {
@@ -17,6 +18,36 @@ TEST(Paths, followTheEnvironmentAtEachCall)
     EXPECT_EQ(Paths::legacyUserFontsFolder(), sandbox.home() + QStringLiteral("/.fonts"));
     qputenv("XDG_DATA_HOME", "relative/is/ignored");
     EXPECT_EQ(Paths::dataHome(), sandbox.home() + QStringLiteral("/.local/share"));
+}
+
+// A path in a wrapping text once broke inside a folder name ("glyphora-" / "capture"): lines may break after
+// its separators only, and the text still reads as the path.
+TEST(Paths, aWrappingDisplayPathBreaksOnlyAfterItsSeparators)
+{
+    Sandbox sandbox;
+    const QString paths[] = {
+        sandbox.home() + QStringLiteral("/.local/share/fonts"),
+        QStringLiteral("/tmp/glyphora-capture-2024/My Fonts (old)/data 2.0/fonts"),
+        QStringLiteral("/srv/資料/フォント/x"),
+        QStringLiteral("relative/name-with-dash/"),
+    };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QString wrapping = Paths::wrappingDisplayPath(path);
+        QString read = wrapping;
+        read.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
+        EXPECT_EQ(read, Paths::displayPath(path));
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, wrapping);
+        for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < wrapping.size(); at = breaks.toNextBoundary()) {
+            // Zero-width characters aside, what comes before a break is a separator.
+            qsizetype before = at - 1;
+            while (before > 0 && (wrapping.at(before) == QChar(0x200B) || wrapping.at(before) == QChar(0x2060)))
+                --before;
+            EXPECT_EQ(wrapping.at(before), QLatin1Char('/')) << "break at " << at;
+        }
+    }
+    // Each separator but the root's lets a line break after it.
+    EXPECT_EQ(Paths::wrappingDisplayPath(QStringLiteral("/a/b")), QStringLiteral("/a/\u200Bb"));
 }
 
 TEST(DataFolder, isCreatedUnderTheSandboxedDataHome)

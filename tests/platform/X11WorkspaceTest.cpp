@@ -13,14 +13,18 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -154,9 +158,17 @@ struct StandIns {
 
     Workspace::BundleTable table() const { return { { photoshop, kPhotoshopID }, { resolve, kResolveID } }; }
 
-    QProcess& start(const QString& path)
+    // With the test's environment, or with DISPLAY set to this display (empty: none).
+    QProcess& start(const QString& path, std::optional<QByteArray> display = std::nullopt)
     {
         children.push_back(std::make_unique<QProcess>());
+        if (display) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove(QStringLiteral("DISPLAY"));
+            if (!display->isEmpty())
+                environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(*display));
+            children.back()->setProcessEnvironment(environment);
+        }
         children.back()->start(path, { QStringLiteral("60") });
         children.back()->waitForStarted(kEventuallyMs);
         return *children.back();
@@ -328,4 +340,71 @@ TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
     ASSERT_EQ(terminated.size(), 1);
     EXPECT_EQ(terminated.first().first().value<Workspace::Application>().pid, pid);
     EXPECT_EQ(launched.size(), 1);
+}
+
+// A Resolve of another session once counted as running: the hot key and shuffle activated the family and
+// then failed for want of Resolve's scripting. Only this user's processes are hosts, and one started for
+// another display is not one unless a window of it is on this display; one with no window yet is.
+TEST(X11Workspace, onlyThisUsersProcessesOfThisDisplayAreHosts)
+{
+    if (!XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    const QByteArray display = server.displayName();
+    ASSERT_FALSE(display.isEmpty());
+    XClient client(display);
+    ASSERT_TRUE(client.ok());
+    StandIns standIns;
+    FakeScheduler scheduler;
+    X11Workspace workspace(display, standIns.table(), &scheduler);
+    ASSERT_TRUE(workspace.hasDisplay());
+    HostApps hosts(workspace);
+    const auto resolvePids = [&] {
+        QList<qint64> pids;
+        for (const Workspace::Application& application : workspace.runningApplications(kResolveID))
+            pids.append(application.pid);
+        std::sort(pids.begin(), pids.end());
+        return pids;
+    };
+
+    struct Case {
+        const char* what;
+        QByteArray display; // the DISPLAY it starts with; empty: none
+        bool windowHere;
+        bool host;
+    };
+    const Case cases[] = {
+        { "this display, no window yet", display, false, true },
+        { "this display and screen 0 by another spelling", "unix" + display + ".0", false, true },
+        { "no display named", {}, false, true },
+        { "another display", ":4242", false, false },
+        { "another display, a window here", ":4242", true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 pid = standIns.start(standIns.resolve, c.display).processId();
+        if (c.windowHere)
+            client.create({ QRect(0, 0, 100, 100), quint32(pid) });
+        EXPECT_EQ(resolvePids().contains(pid), c.host);
+        EXPECT_EQ(workspace.application(pid).has_value(), c.host);
+        standIns.children.back()->kill();
+        standIns.children.back()->waitForFinished(kEventuallyMs);
+    }
+
+    // Another user's process is no host: seen as another user, ours are not either.
+    const qint64 pid = standIns.start(standIns.resolve, display).processId();
+    EXPECT_TRUE(hosts.isRunning(HostApp::davinciResolve));
+    workspace.setUserId(getuid() + 1);
+    EXPECT_FALSE(hosts.isRunning(HostApp::davinciResolve));
+    EXPECT_EQ(workspace.application(pid), std::nullopt);
+    EXPECT_TRUE(workspace.runningApplications().isEmpty());
+    workspace.setUserId(getuid());
+    EXPECT_EQ(resolvePids(), QList<qint64> { pid });
+
+    // The launch scan sees the same: one started for another display is never launched.
+    QSignalSpy launched(&workspace, &Workspace::applicationLaunched);
+    scheduler.advance(X11Workspace::kLaunchPollInterval);
+    const qint64 elsewhere = standIns.start(standIns.resolve, ":4242").processId();
+    scheduler.advance(X11Workspace::kLaunchPollInterval);
+    EXPECT_TRUE(launched.isEmpty()) << elsewhere;
 }

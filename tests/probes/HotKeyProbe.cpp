@@ -3,6 +3,8 @@
 // standard output:
 //   register    grabs Ctrl+Alt+V again                  → "ready"
 //   unregister  releases it                             → "ready"
+//   window      shows a window of its own, which xdotool can give the focus to
+//                                                       → "window <X window id>"
 //   sync        waits until the X server has sent every event queued so far and they are handled
 //                                                       → "synced <presses>"
 //   quit        ends
@@ -10,12 +12,14 @@
 #include "interaction/HotKeyCenter.h"
 
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -50,7 +54,8 @@ int main(int argc, char** argv)
         answer("unavailable");
         return 1;
     }
-    const auto run = [](const QByteArray& command) {
+    std::unique_ptr<QRasterWindow> window;
+    const auto run = [&window](const QByteArray& command) {
         if (command == "register") {
             HotKeyCenter::shared().registerHotKey(
                 HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey, [] { ++presses; });
@@ -58,6 +63,14 @@ int main(int argc, char** argv)
         } else if (command == "unregister") {
             HotKeyCenter::shared().unregisterHotKey();
             answer("ready");
+        } else if (command == "window") {
+            if (!window) {
+                window = std::make_unique<QRasterWindow>();
+                window->resize(200, 120);
+                window->show();
+            }
+            settle();
+            answer("window " + QByteArray::number(window->winId()));
         } else if (command == "sync") {
             settle();
             answer("synced " + QByteArray::number(presses));

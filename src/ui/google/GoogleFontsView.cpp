@@ -218,6 +218,8 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
     connect(&m_state, &AppState::previewSizeChanged, this, &GoogleFontsView::followPreviewSize);
     connect(&m_state, &AppState::keyboardFocusChanged, this, &GoogleFontsView::followKeyboard);
+    connect(&m_state, &AppState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
+    connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
     followPreviewSize();
     refresh();
 }
@@ -427,6 +429,7 @@ void GoogleFontsView::refresh()
     m_shown = GoogleFilter::shown(m_state.googleCatalog(), m_criteria, m_state.googleInstalledFamilies());
     m_model->setFamilies(m_shown);
     publish(false);
+    dropHiddenSelection();
     refreshHeader();
     m_unavailable->setDescription(m_state.googleCatalogError().value_or(QString()));
     showContent(contentFor(m_state.googleCatalog().isEmpty(), m_state.googleCatalogError().has_value(),
@@ -529,10 +532,35 @@ void GoogleFontsView::showEvent(QShowEvent* event)
     m_onScreen = true;
     publish(true);
     loadWhileShown();
-    if (const std::optional<QString> focus = m_state.googleFocusFamily()) {
-        m_state.setGoogleFocusFamily(std::nullopt);
-        setQuery(*focus);
-    }
+    takeFocusRequest();
+    dropHiddenSelection();
+}
+
+void GoogleFontsView::takeFocusRequest()
+{
+    // Taken at once while on screen too: the identify sheet opens its match over a pane already showing.
+    const std::optional<QString> focus = m_state.googleFocusFamily();
+    if (!m_onScreen || !focus)
+        return;
+    m_state.setGoogleFocusFamily(std::nullopt);
+    // The family asked for shows whatever the pane's menus said.
+    setCategory(GoogleFilter::allCategories());
+    setOnlyInstalled(false);
+    setQuery(*focus);
+}
+
+void GoogleFontsView::dropHiddenSelection()
+{
+    // As in the library, the inspector speaks only of a family the list shows: a search or a filter that
+    // hides the selected family clears the selection. A pane off screen or without a catalogue yet shows
+    // nothing to compare with.
+    const std::optional<QString>& selected = m_state.googleSelectedFamily();
+    if (!m_onScreen || !selected || m_state.googleCatalog().isEmpty())
+        return;
+    const bool shown = std::any_of(m_shown.cbegin(), m_shown.cend(),
+        [&](const GoogleFontFamily& family) { return Text::canonicallyEqual(family.family, *selected); });
+    if (!shown)
+        m_state.setGoogleSelectedFamily(std::nullopt);
 }
 
 void GoogleFontsView::hideEvent(QHideEvent* event)

@@ -121,6 +121,8 @@ private:
     void followPreviewSize();
     void followKeyboard();
     void reportVisibleItems();
+    void takeFocusRequest();
+    void dropHiddenSelection();
     void drawColours();
     QCoro::Task<> loadWhileShown();
 

@@ -133,6 +133,14 @@ void ApplyPanel::buildRow(HostApp host, QWidget* parent)
 void ApplyPanel::setRecord(const FontRecord& record)
 {
     m_record = record;
+    showResult();
+}
+
+std::optional<HostBridgeApplyResult> ApplyPanel::shownResult() const
+{
+    if (!m_lastResult || m_resultFace != m_record.id())
+        return std::nullopt;
+    return m_lastResult;
 }
 
 QString ApplyPanel::help(HostApp host, bool isRunning, bool isInstalled)
@@ -185,16 +193,17 @@ void ApplyPanel::showRows()
 void ApplyPanel::showResult()
 {
     Styles::setTextColour(m_hint, Styles::secondaryLabel(palette()));
-    if (!m_lastResult) {
+    const std::optional<HostBridgeApplyResult> result = shownResult();
+    if (!result) {
         m_resultLine->hide();
         return;
     }
-    const bool applied = m_lastResult->isApplied();
+    const bool applied = result->isApplied();
     Symbols::setSymbol(m_resultIcon,
         applied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.circle.fill"), kSymbolSize,
         applied ? Styles::green() : Styles::orange());
     m_resultIcon->setProperty("tone", applied ? QStringLiteral("green") : QStringLiteral("orange"));
-    m_resultMessage->setText(m_lastResult->message());
+    m_resultMessage->setText(result->message());
     Styles::setTextColour(
         m_resultMessage, applied ? Styles::secondaryLabel(palette()) : Styles::primaryLabel(palette()));
     m_resultLine->show();
@@ -213,6 +222,7 @@ void ApplyPanel::apply(HostApp host)
 void ApplyPanel::finish(const HostBridgeApplyResult& result, const FontRecord& record)
 {
     m_lastResult = result;
+    m_resultFace = record.id();
     m_working = false;
     showResult();
     showRows();

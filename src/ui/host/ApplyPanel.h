@@ -23,8 +23,9 @@ class Section2;
 // result stays in a line of its own (green when applied, orange otherwise) until the next one replaces it;
 // an applied face's family counts as recently used.
 //
-// The inspector keeps one panel while the selection moves and hands it each new face, so the last result
-// outlives a change of face.
+// The inspector keeps one panel while the selection moves and hands it each new face. The last result
+// belongs to the face it was made for: another face shows no result line, and the result comes back when
+// its face is shown again, as long as no later apply has replaced it.
 class ApplyPanel : public InspectorPanel {
     Q_OBJECT
 
@@ -50,6 +51,8 @@ public:
 
     bool isWorking() const { return m_working; }
     const std::optional<HostBridgeApplyResult>& lastResult() const { return m_lastResult; }
+    // The last result when it was made for the face shown now.
+    std::optional<HostBridgeApplyResult> shownResult() const;
     Section2* section() const { return m_section; }
     QPushButton* row(HostApp host) const;
     HostAppIcon* icon(HostApp host) const;
@@ -80,6 +83,7 @@ private:
     AppState& m_state;
     FontRecord m_record;
     std::optional<HostBridgeApplyResult> m_lastResult;
+    QString m_resultFace; // the id of the face the last result was made for
     bool m_working = false;
     QSet<HostApp> m_running;
     QSet<HostApp> m_installed;

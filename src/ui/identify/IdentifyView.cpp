@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QUrl>
@@ -94,6 +95,10 @@ IdentifyView::IdentifyView(
     layout->addWidget(divider(this));
     layout->addWidget(m_content, 1);
 
+    // A new list starts at its top. It arrives while the results page is hidden behind the working page,
+    // where the scroll area keeps the previous list's position: nothing would clamp it.
+    for (auto changed : { &IdentifySession::readingChanged, &IdentifySession::matchesChanged })
+        connect(m_session, changed, this, [this] { m_resultsScroll->verticalScrollBar()->setValue(0); });
     connect(m_session, &IdentifySession::workingChanged, this, &IdentifyView::updateContent);
     connect(m_session, &IdentifySession::readingChanged, this, &IdentifyView::updateContent);
     connect(m_session, &IdentifySession::errorChanged, this, &IdentifyView::updateDropZone);

@@ -19,13 +19,13 @@
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -127,7 +127,7 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
     auto* close = new QPushButton(tr("Fermer"), header);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setAutoDefault(false);
-    // Ctrl+Escape, not Escape alone: a stray Escape never closes the sheet.
+    // Escape closes the sheet as the dialog's own key; Ctrl+Escape too, though some desktops take it.
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     headerLayout->addWidget(close, 0, Qt::AlignVCenter);
@@ -154,10 +154,16 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
         if (!m_manager.working() && isVisible())
             computePlan();
         rebuild();
+        if (!m_manager.working())
+            showReport();
     });
     connect(&m_manager, &LibraryManager::manifestChanged, this, &LibraryManagerView::rebuild);
-    connect(&m_manager, &LibraryManager::reportChanged, this, &LibraryManagerView::rebuild);
-    connect(&m_manager, &LibraryManager::errorChanged, this, &LibraryManagerView::rebuild);
+    for (auto changed : { &LibraryManager::reportChanged, &LibraryManager::errorChanged }) {
+        connect(&m_manager, changed, this, [this] {
+            rebuild();
+            showReport();
+        });
+    }
     connect(&m_manager, &LibraryManager::progressChanged, this, &LibraryManagerView::updateProgress);
     connect(&m_state, &AppState::familiesChanged, this, &LibraryManagerView::rebuild);
     connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &LibraryManagerView::rebuild);
@@ -172,15 +178,6 @@ void LibraryManagerView::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         computePlan();
-}
-
-void LibraryManagerView::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void LibraryManagerView::computePlan()
@@ -225,6 +222,12 @@ void LibraryManagerView::rebuild()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(18);
+    // The outcome of the last operation comes first, above whatever the sheet offers next: a report below
+    // the fold would let the user start again without reading it.
+    if (const std::optional<QString>& report = m_manager.report())
+        layout->addWidget(resultBox(*report, false));
+    if (const std::optional<QString>& error = m_manager.error())
+        layout->addWidget(resultBox(*error, true));
     if (m_manager.working()) {
         m_section = Section::progress;
         layout->addWidget(progressSection());
@@ -238,10 +241,6 @@ void LibraryManagerView::rebuild()
         m_section = Section::notMigrated;
         layout->addWidget(notMigratedSection());
     }
-    if (const std::optional<QString>& report = m_manager.report())
-        layout->addWidget(resultBox(*report, false));
-    if (const std::optional<QString>& error = m_manager.error())
-        layout->addWidget(resultBox(*error, true));
     layout->addStretch(1);
 
     // The old content may hold the widget whose signal got us here: it goes once that signal is done.
@@ -251,6 +250,12 @@ void LibraryManagerView::rebuild()
     m_scroll->setWidget(content);
     updateProgress();
     updateBackupChoice();
+}
+
+void LibraryManagerView::showReport()
+{
+    if (m_manager.report() || m_manager.error())
+        m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void LibraryManagerView::updateProgress()
@@ -587,10 +592,10 @@ void LibraryManagerView::confirmMigration()
     const QString title = tr("Déplacer %n fichiers de police ?", nullptr, count);
     box->setWindowTitle(title);
     box->setText(title);
-    box->setInformativeText(
-        tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
-           "remettra exactement à leur place.")
-            .arg(Paths::displayPath(Paths::userFontsFolder()), Paths::displayPath(LibraryMover::managedLibraryURL())));
+    box->setInformativeText(tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
+                               "remettra exactement à leur place.")
+                                .arg(Paths::wrappingDisplayPath(Paths::userFontsFolder()),
+                                    Paths::wrappingDisplayPath(LibraryMover::managedLibraryURL())));
     QPushButton* move
         = box->addButton(backup ? tr("Déplacer (avec sauvegarde)") : tr("Déplacer"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmButton"));
@@ -610,9 +615,10 @@ void LibraryManagerView::confirmRestore()
     box->setObjectName(QStringLiteral("restoreConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    const QString title = tr("Tout remettre dans %1 ?").arg(Paths::displayPath(Paths::userFontsFolder()));
-    box->setWindowTitle(title);
-    box->setText(title);
+    // The question names a folder and may be long: it wraps in the box, while the title bar, which the
+    // window manager would cut short, names the action.
+    box->setWindowTitle(tr("Tout restaurer"));
+    box->setText(tr("Tout remettre dans %1 ?").arg(Paths::wrappingDisplayPath(Paths::userFontsFolder())));
     box->setInformativeText(
         tr("Chaque fichier retourne à son emplacement d'origine, et son empreinte SHA-256 est vérifiée au passage."));
     QPushButton* restore = box->addButton(tr("Tout restaurer"), QMessageBox::AcceptRole);

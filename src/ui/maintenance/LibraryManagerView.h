@@ -51,13 +51,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void computePlan();
     void setPlan(const LibraryMover::Plan& plan);
     void rebuild();
     void updateHeader();
+    // Brings the outcome of the last operation, which the content puts first, into view.
+    void showReport();
     void updateProgress();
     void updateBackupChoice();
     QWidget* progressSection();

@@ -2,7 +2,10 @@
 // arrow keys, the focus request, and the arrow keys walking the pane in the main window.
 #include "ui/google/GoogleFontsView.h"
 
+#include "app/IdentifySession.h"
 #include "platform/SystemColorScheme.h"
+#include "render/MemoryFont.h"
+#include "similarity/FontSource.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleCompare.h"
@@ -216,7 +219,7 @@ TEST_F(GoogleFontsViewTest, publishesTheShownFamiliesWhenItComesOnScreenAndWhenT
     EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Gamma" });
 }
 
-TEST_F(GoogleFontsViewTest, takesAFocusRequestOnlyWhenItComesOnScreen)
+TEST_F(GoogleFontsViewTest, takesAFocusRequestWhenOnScreen)
 {
     setCatalog(threeFamilies());
     state->setGoogleFocusFamily(QStringLiteral("Beta"));
@@ -228,12 +231,22 @@ TEST_F(GoogleFontsViewTest, takesAFocusRequestOnlyWhenItComesOnScreen)
     EXPECT_FALSE(state->googleFocusFamily());
     EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Beta" });
 
-    // Set while the pane is on screen, it waits for the pane's next coming.
+    // Set while the pane is on screen, it is taken at once, and the menus that would hide it let it show.
+    view->setCategory(QStringLiteral("Serif"));
+    view->setOnlyInstalled(true);
     state->setGoogleFocusFamily(QStringLiteral("Gamma"));
-    EXPECT_EQ(view->query(), QStringLiteral("Beta"));
-    view->hide();
-    view->show();
     EXPECT_EQ(view->query(), QStringLiteral("Gamma"));
+    EXPECT_EQ(view->category(), GoogleFilter::allCategories());
+    EXPECT_FALSE(view->onlyInstalled());
+    EXPECT_EQ(namesOf(view->shown()), QStringList { "Gamma" });
+    EXPECT_FALSE(state->googleFocusFamily());
+
+    // Off screen, it waits for the pane's next coming.
+    view->hide();
+    state->setGoogleFocusFamily(QStringLiteral("Alpha"));
+    EXPECT_EQ(view->query(), QStringLiteral("Gamma"));
+    view->show();
+    EXPECT_EQ(view->query(), QStringLiteral("Alpha"));
     EXPECT_FALSE(state->googleFocusFamily());
 }
 
@@ -394,6 +407,57 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->query().isEmpty());
     EXPECT_EQ(state->googleArrowFamilies().size(), 40);
+}
+
+// Opening a Google match from the identify sheet once left the inspector on the family inspected before,
+// with its "Installer" button; a search or a filter that hid the inspected family left it there too.
+TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCleared)
+{
+    setCatalog(threeFamilies());
+    MainWindow window(*state, settings, systemScheme, renderer);
+    window.show();
+    // The browser, and the pane in it, show once the library is loaded.
+    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
+    state->setSidebarSelection(SidebarSelection::googleFonts());
+    QApplication::processEvents();
+    GoogleFontsView* pane = GoogleFontsView::in(*window.browser());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    InspectorView* inspector = window.inspector();
+    const auto inspected = [&]() -> QString {
+        if (inspector->currentWidget() == inspector->emptyState())
+            return QStringLiteral("empty");
+        auto* google = qobject_cast<GoogleInspector*>(inspector->googleInspector());
+        return google && inspector->currentWidget()->isAncestorOf(google) ? google->family().family
+                                                                           : QStringLiteral("other");
+    };
+    state->setGoogleSelectedFamily(QStringLiteral("Alpha"));
+    EXPECT_EQ(inspected(), QStringLiteral("Alpha"));
+
+    // The pane on screen with Alpha inspected: a Google match of Beta opens beside Beta, alone.
+    IdentifySession session(*state, settings);
+    session.open({ std::make_shared<const FontSource>(QStringLiteral("Beta"), MemoryFont()), 0.9f });
+    EXPECT_EQ(namesOf(pane->shown()), QStringList { "Beta" });
+    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Beta"));
+    EXPECT_EQ(inspected(), QStringLiteral("Beta"));
+
+    // A search that hides the inspected family clears it; the inspector shows its empty state.
+    pane->setQuery(QStringLiteral("Gamma"));
+    EXPECT_EQ(state->googleSelectedFamily(), std::nullopt);
+    EXPECT_EQ(inspected(), QStringLiteral("empty"));
+    // So does a filter, and a family kept in view stays selected.
+    pane->setQuery(QString());
+    state->setGoogleSelectedFamily(QStringLiteral("Alpha"));
+    pane->setCategory(QStringLiteral("Serif"));
+    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Alpha"));
+    EXPECT_EQ(inspected(), QStringLiteral("Alpha"));
+    pane->setCategory(QStringLiteral("Handwriting"));
+    EXPECT_EQ(state->googleSelectedFamily(), std::nullopt);
+    EXPECT_EQ(inspected(), QStringLiteral("empty"));
+    // Selecting a family the list does not show selects nothing.
+    state->setGoogleSelectedFamily(QStringLiteral("Gamma"));
+    EXPECT_EQ(state->googleSelectedFamily(), std::nullopt);
 }
 
 } // namespace

@@ -120,19 +120,27 @@ TEST_F(ApplyPanelTest, aFailedApplyShowsOrangeAndAnAppliedOneGreenAndCountsAsUse
     EXPECT_TRUE(state->recents().isEmpty());
     EXPECT_EQ(enabledRows(), QList<HostApp> { HostApp::photoshop });
 
-    // The face shown since is the one applied next; the failed line stays until the new result replaces it.
-    install({ { .family = QStringLiteral("Glyphora Plain") }, { .family = QStringLiteral("Other Face") } });
-    panel->setRecord(record(QStringLiteral("OtherFace-Regular")));
+    // Applied again, the failed line stays until the new result replaces it.
     runner.setDefault(HostScriptOutcome::success(QStringLiteral("OK|1")));
     runner.block();
     panel->row(HostApp::photoshop)->click();
+    EXPECT_TRUE(panel->resultLine()->isVisible());
     EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("orange"));
+    runner.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isWorking(); }, kEventuallyMs));
+    EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("green"));
+
+    // Another face shown since is the one applied next.
+    install({ { .family = QStringLiteral("Glyphora Plain") }, { .family = QStringLiteral("Other Face") } });
+    panel->setRecord(record(QStringLiteral("OtherFace-Regular")));
+    runner.block();
+    panel->row(HostApp::photoshop)->click();
     runner.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isWorking(); }, kEventuallyMs));
     EXPECT_TRUE(panel->lastResult()->isApplied());
     EXPECT_EQ(panel->resultIcon()->property(Symbols::kProperty).toString(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("green"));
-    EXPECT_EQ(state->recents(), QStringList { QStringLiteral("Other Face") });
+    EXPECT_EQ(state->recents(), (QStringList { QStringLiteral("Other Face"), QStringLiteral("Glyphora Plain") }));
     EXPECT_TRUE(runner.sources().last().contains(QLatin1String("OtherFace-Regular")));
 }
 
@@ -164,4 +172,56 @@ TEST_F(ApplyPanelTest, aClickedRowKeepsTheInspectorWhereItWas)
     EXPECT_EQ(area.verticalScrollBar()->value(), 0);
     // The panel goes with the fixture.
     panel->setParent(nullptr);
+}
+
+// A result belongs to the face it was made for: the panel once kept showing family A's result ("Appliquée à
+// 1 élément", or an error naming A) beside family B until B was applied.
+TEST_F(ApplyPanelTest, aResultShowsOnlyWithTheFaceItWasMadeForWhileItIsTheLastOne)
+{
+    install({ { .family = QStringLiteral("Glyphora Plain") }, { .family = QStringLiteral("Other Face") } });
+    const FontRecord plain = record(QStringLiteral("GlyphoraPlain-Regular"));
+    const FontRecord other = record(QStringLiteral("OtherFace-Regular"));
+    panel->setRecord(plain);
+    workspace.launch(FakeWorkspace::app(41, kPhotoshopID));
+    const auto applyShown = [&](const QString& reply) {
+        runner.setDefault(HostScriptOutcome::success(reply));
+        panel->row(HostApp::photoshop)->click();
+        return QTest::qWaitFor([&] { return !panel->isWorking(); }, kEventuallyMs);
+    };
+    const auto shown = [&]() -> QString {
+        if (!panel->resultLine()->isVisible())
+            return QStringLiteral("none");
+        return panel->resultIcon()->property("tone").toString();
+    };
+
+    ASSERT_TRUE(applyShown(QStringLiteral("OK|1")));
+    EXPECT_EQ(shown(), QStringLiteral("green"));
+    // Another face: no result of its own yet.
+    panel->setRecord(other);
+    EXPECT_EQ(shown(), QStringLiteral("none"));
+    EXPECT_FALSE(panel->shownResult());
+    // Back to the face applied: its result is still the last one.
+    panel->setRecord(plain);
+    EXPECT_EQ(shown(), QStringLiteral("green"));
+
+    // The other face's failure is now the last result: it shows with that face only, and the first
+    // face's result does not come back.
+    panel->setRecord(other);
+    ASSERT_TRUE(applyShown(QStringLiteral("ERR|@NO_SELECTION")));
+    EXPECT_EQ(shown(), QStringLiteral("orange"));
+    panel->setRecord(plain);
+    EXPECT_EQ(shown(), QStringLiteral("none"));
+    panel->setRecord(other);
+    EXPECT_EQ(shown(), QStringLiteral("orange"));
+
+    // An apply still running when the face changes answers for the face it applied.
+    runner.setDefault(HostScriptOutcome::success(QStringLiteral("OK|1")));
+    runner.block();
+    panel->row(HostApp::photoshop)->click();
+    panel->setRecord(plain);
+    runner.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isWorking(); }, kEventuallyMs));
+    EXPECT_EQ(shown(), QStringLiteral("none"));
+    panel->setRecord(other);
+    EXPECT_EQ(shown(), QStringLiteral("green"));
 }

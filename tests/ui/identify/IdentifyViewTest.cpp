@@ -35,6 +35,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -384,4 +386,70 @@ TEST(IdentifyViewFilter, theChooserOffersOnlyThePicturesIdentificationReads)
         EXPECT_TRUE(filter.contains(QLatin1String(pattern))) << pattern;
     for (const char* pattern : { "*.svg", "*.svgz", "*.ico", "*.xpm", "*.pbm" })
         EXPECT_FALSE(filter.contains(QLatin1String(pattern))) << pattern;
+}
+
+// A second image once showed its ranks 7 to 12 first: the list came while the results page was hidden
+// behind the working page, whose scroll area kept the first list's position.
+TEST_F(IdentifyViewTest, aNewResultListStartsAtItsTopWhereverThePreviousOneWasScrolled)
+{
+    // Twelve fixture faces, each drawable as itself: a list longer than the sheet.
+    struct Face {
+        const char* file;
+        const char* postScriptName;
+        const char* family;
+    };
+    const Face faces[] = {
+        { "plain-regular.ttf", "GlyphoraFixture-Regular", "Glyphora Fixture" },
+        { "plain-bold.ttf", "GlyphoraFixture-Bold", "Glyphora Fixture" },
+        { "plain-italic.ttf", "GlyphoraFixture-Italic", "Glyphora Fixture" },
+        { "fstype-restricted.ttf", "GlyphoraRestricted-Regular", "Glyphora Restricted" },
+        { "measure-serif.ttf", "ProbeAlpha-Regular", "Probe Alpha" },
+        { "measure-slab.ttf", "ProbeBeta-Regular", "Probe Beta" },
+        { "measure-sans.ttf", "ProbeGamma-Regular", "Probe Gamma" },
+        { "no-capital-i.ttf", "ProbeDelta-Regular", "Probe Delta" },
+        { "mono.ttf", "GlyphoraFixed-Regular", "Glyphora Fixed" },
+        { "color.ttf", "GlyphoraColour-Regular", "Glyphora Colour" },
+        { "french-cyrillic.ttf", "GlyphoraMulti-Regular", "Glyphora Multi" },
+        { "variable-named-instances.ttf", "GlyphoraVariable-Regular", "Glyphora Variable" },
+    };
+    QList<FontRecord> records;
+    for (const Face& face : faces) {
+        FontRecord record;
+        record.postScriptName = QString::fromLatin1(face.postScriptName);
+        record.family = QString::fromLatin1(face.family);
+        record.style = record.postScriptName.section(QLatin1Char('-'), 1);
+        record.filePath = Sandbox::fixture(QString::fromLatin1(face.file));
+        records.append(record);
+    }
+    AppStateLibraryTestAccess::install(*state, records);
+    open();
+    ASSERT_TRUE(showResults());
+    ASSERT_GT(view->resultsPanel()->rows().size(), 6);
+    auto* scroll = view->content()->findChild<QScrollArea*>(QStringLiteral("resultsScroll"));
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kEventuallyMs));
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+
+    // A second image, then a corrected word: each new list shows its first rank first.
+    recognizer->setResult(
+        FakeTextRecognizer::lines({ FakeTextRecognizer::line(QStringLiteral("Salut"), { QRectF(0, 0, 1, 1) }) }));
+    QGuiApplication::clipboard()->setImage(bars(260, 5));
+    view->pasteFromClipboard();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !view->session().working() && view->session().reading()->word == QLatin1String("Salut"); },
+        kEventuallyMs));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(bar->value(), 0);
+
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    view->session().setCorrectedWord(QStringLiteral("Salue"));
+    view->session().rematch();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !view->session().working() && view->session().reading()->word == QLatin1String("Salue"); },
+        kEventuallyMs));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(bar->value(), 0);
 }

@@ -8,6 +8,7 @@
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
+#include "ScopedEnvironment.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -19,7 +20,10 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace {
@@ -38,6 +42,12 @@ LibraryMover::Plan planOf(int files, qint64 totalSize = 300, qint64 freeSpace = 
     plan.totalSize = totalSize;
     plan.freeSpace = freeSpace;
     return plan;
+}
+
+// A text as it reads: the zero-width marks that steer line breaks removed, no-break spaces as spaces.
+QString plain(QString text)
+{
+    return text.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
 MigrationManifest manifestOf(int entries, std::optional<QString> backupPath = std::nullopt)
@@ -291,7 +301,7 @@ TEST_F(LibraryManagerViewTest, moveDialogNamesTheChoiceAndStartsTheMove)
         QMessageBox* box = view->confirmation();
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text(), QStringLiteral("Déplacer 3 fichiers de police ?"));
-        EXPECT_EQ(box->informativeText(),
+        EXPECT_EQ(plain(box->informativeText()),
             QStringLiteral("Les fichiers quittent ~/.local/share/fonts pour ~/.local/share/Glyphora/Library. Aucun "
                            "n'est supprimé, et « Tout restaurer » les remettra exactement à leur place."));
         auto* confirm = box->findChild<QPushButton*>(QStringLiteral("confirmButton"));
@@ -316,7 +326,7 @@ TEST_F(LibraryManagerViewTest, runningMoveShowsOnlyProgressThenTheMigratedStateA
         [&] { return child<QLabel>(*view, "progressText")->text() == QStringLiteral("Déplacement 1 / 3 — B.otf"); },
         kEventuallyMs));
     EXPECT_EQ(child<QProgressBar>(*view, "progressBar")->value(), 333);
-    // The result shows while the index is still being rebuilt, below the progress.
+    // The result shows while the index is still being rebuilt, above the progress.
     ASSERT_TRUE(QTest::qWaitFor([&] { return child<QWidget>(*view, "resultBox") != nullptr; }, kEventuallyMs));
     EXPECT_EQ(view->section(), LibraryManagerView::Section::progress);
     emit gate.opened();
@@ -361,7 +371,7 @@ TEST_F(LibraryManagerViewTest, restoreDialogRestoresAndTheSheetGoesBackToThePlan
     child<QPushButton>(*view, "restoreButton")->click();
     QMessageBox* box = view->confirmation();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), QStringLiteral("Tout remettre dans ~/.local/share/fonts ?"));
+    EXPECT_EQ(plain(box->text()), QStringLiteral("Tout remettre dans ~/.local/share/fonts ?"));
     onDisk = manifestOf(0);
     box->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->working(); }, kEventuallyMs));
@@ -403,14 +413,110 @@ TEST_F(LibraryManagerViewTest, migratedSheetOffersTheTakeOverWhileFilesRemain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return plansMade == plans + 1; }, kEventuallyMs));
 }
 
-TEST_F(LibraryManagerViewTest, onlyCtrlEscapeCloses)
+// Escape once did nothing, and Ctrl+Escape alone closed the sheet, a key some desktops keep for themselves.
+TEST_F(LibraryManagerViewTest, escapeClosesTheSheetAsCtrlEscapeAndTheButtonDo)
 {
     auto view = open(planOf(1));
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->isVisible());
+    view = open(planOf(1));
     EXPECT_EQ(child<QPushButton>(*view, "closeButton")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Escape));
     child<QPushButton>(*view, "closeButton")->click();
     EXPECT_FALSE(view->isVisible());
+    // While a confirmation is open, Escape answers it and leaves the sheet.
+    view = open(planOf(1));
+    child<QPushButton>(*view, "startButton")->click();
+    ASSERT_TRUE(view->confirmation());
+    QTest::keyClick(view->confirmation(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// "Tout restaurer" with a file that could not come back once left its orange report below the take-over
+// of the files remaining, out of sight: the report of an ended operation comes first, in view.
+TEST_F(LibraryManagerViewTest, theReportOfAnEndedOperationIsInViewAboveWhatTheSheetOffersNext)
+{
+    onDisk = manifestOf(17);
+    auto view = open(planOf(16));
+    // Shorter than the sheet, as its content is with larger fonts: the user scrolled down to the restore.
+    view->setFixedHeight(LibraryManagerView::kHeight / 2);
+    QScrollBar* bar = child<QScrollArea>(*view, "scrollArea")->verticalScrollBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }, kEventuallyMs));
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+
+    restore.report.restored = 16;
+    restore.report.notReturned = 1;
+    restore.report.firstReason = QStringLiteral("Un autre fichier occupe sa place");
+    onDisk = manifestOf(1);
+    child<QPushButton>(*view, "restoreButton")->click();
+    view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->working() && child<QWidget>(*view, "remainingSection"); },
+        kEventuallyMs));
+    QCoreApplication::sendPostedEvents();
+    auto* box = child<QWidget>(*view, "resultBox");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->property("isError").toBool());
+    EXPECT_TRUE(child<QLabel>(*box, "resultText")->text().contains(QStringLiteral("n'a pas pu revenir")));
+    QWidget* viewport = child<QScrollArea>(*view, "scrollArea")->viewport();
+    const QRect shown(box->mapTo(viewport, QPoint(0, 0)), box->size());
+    EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " in " << viewport->height();
+    auto* start = child<QPushButton>(*view, "startButton");
+    ASSERT_TRUE(start);
+    EXPECT_LT(box->mapTo(viewport, QPoint(0, 0)).y(), start->mapTo(viewport, QPoint(0, 0)).y());
+}
+
+// With a long data folder whose names hold dashes and spaces: the move confirmation breaks its paths only
+// at separators, and the restore box's title bar names the action, which no window manager cuts short.
+TEST_F(LibraryManagerViewTest, confirmationsWrapPathsAtSeparatorsAndKeepTheirTitleWhole)
+{
+    const QString dataHome = sandbox.path(QStringLiteral("glyphora-capture-home/Données de test/share"));
+    ScopedEnvironment data("XDG_DATA_HOME", dataHome.toUtf8());
+    onDisk = manifestOf(0);
+    auto view = open(planOf(3));
+    child<QPushButton>(*view, "startButton")->click();
+    QMessageBox* box = view->confirmation();
+    ASSERT_TRUE(box);
+    QCoreApplication::sendPostedEvents();
+    QLabel* informative = nullptr;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == box->informativeText())
+            informative = label;
+    }
+    ASSERT_TRUE(informative);
+    EXPECT_TRUE(plain(informative->text()).contains(Paths::displayPath(dataHome + QStringLiteral("/fonts"))));
+    // Laid out as the label lays it out, at its width.
+    QTextLayout layout(informative->text(), informative->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(informative->contentsRect().width());
+        lines.append(informative->text().mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    ASSERT_GT(lines.size(), 2);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        // A line ends with a space between words or with a separator, never inside a folder name.
+        const QString line = plain(lines.at(i));
+        EXPECT_TRUE(line.endsWith(QLatin1Char(' ')) || line.endsWith(QLatin1Char('/'))) << line.toStdString();
+        EXPECT_FALSE(lines.at(i).endsWith(QChar(0x00A0))) << line.toStdString();
+    }
+    box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
+
+    onDisk = manifestOf(3);
+    view = open(planOf(0));
+    child<QPushButton>(*view, "restoreButton")->click();
+    box = view->confirmation();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tout restaurer"));
+    EXPECT_EQ(plain(box->text()),
+        QStringLiteral("Tout remettre dans %1 ?").arg(Paths::displayPath(dataHome + QStringLiteral("/fonts"))));
+    box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
 }
 
 } // namespace
