@@ -302,7 +302,7 @@ TEST_F(FontCardTest, footerTextKeepsItsLabelColoursOnAScrollAreasBackground)
     inGrid.setFamily(FontFamily { QStringLiteral("Famille"),
         library_test::records({ Face { .family = "Famille" }, Face { .family = "Famille", .style = "Bold" } }) });
     for (const auto& [label, colour] : { std::pair { inGrid.nameLabel(), Styles::secondaryLabel(inGrid.palette()) },
-             std::pair { inGrid.countLabel(), Styles::tertiaryLabel(inGrid.palette()) } }) {
+             std::pair { inGrid.countLabel(), Styles::secondaryLabel(inGrid.palette()) } }) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(label->palette().color(label->foregroundRole()), colour);
     }

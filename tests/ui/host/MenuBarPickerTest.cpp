@@ -142,8 +142,7 @@ TEST_F(MenuBarPickerTest, aClickAppliesToTheHostInFrontAndReportsInTheFooter)
     // No host: the bridge's message; nothing counts as used.
     picker->rows().first()->click();
     EXPECT_EQ(picker->statusLine()->text(),
-        QStringLiteral("Aucune application compatible n'est lancée (Photoshop, Illustrator, InDesign, After Effects "
-                       "ou DaVinci Resolve)."));
+        QStringLiteral("Aucune application compatible n'est lancée (DaVinci Resolve)."));
     EXPECT_TRUE(state->recents().isEmpty());
 
     // "Application…" while the host works, then its answer.

@@ -132,7 +132,7 @@ TEST(Section2, captionAndFieldColoursFollowAPaletteChange)
     QPalette dark = section.palette();
     dark.setColor(QPalette::WindowText, Qt::white);
     section.setPalette(dark);
-    EXPECT_EQ(section.titleLabel()->palette().color(QPalette::WindowText), Styles::tertiaryLabel(dark));
+    EXPECT_EQ(section.titleLabel()->palette().color(QPalette::WindowText), Styles::secondaryLabel(dark));
     EXPECT_EQ(field->labelWidget()->palette().color(QPalette::WindowText), Styles::secondaryLabel(dark));
 }
 

@@ -141,7 +141,7 @@ TEST_F(SimilarFontsPanelTest, theSampleIsHamburgUnlessThePreviewTextIsEmpty)
     const SimilarFontRow* row = panel->rows().first();
     EXPECT_EQ(row->familyLabel()->text(), QStringLiteral("Near Serif"));
     EXPECT_EQ(row->familyLabel()->palette().color(row->familyLabel()->foregroundRole()),
-        Styles::tertiaryLabel(panel->palette()));
+        Styles::secondaryLabel(panel->palette()));
     EXPECT_EQ(row->percentageLabel()->palette().color(row->percentageLabel()->foregroundRole()),
         Styles::secondaryLabel(panel->palette()));
 
