@@ -32,6 +32,17 @@ std::optional<QString> describe(const QList<FontRegistry::Error>& errors)
         .arg(errors.first().description);
 }
 
+// The paths that are in the set (or, with inSet false, not in it), in their order.
+QStringList among(const QStringList& paths, const QSet<QString>& set, bool inSet)
+{
+    QStringList result;
+    for (const QString& path : paths) {
+        if (set.contains(path) == inSet)
+            result.append(path);
+    }
+    return result;
+}
+
 // A file that is not there although its folder lists other entries was deleted (or moved away): its link
 // points at nothing for good. A folder that is missing, cannot be listed or is empty may be a volume that
 // is not mounted (an unmounted volume leaves its mount point empty), and a path that is itself a link may
@@ -81,11 +92,7 @@ void ActivationManager::setLastError(const std::optional<QString>& error)
 
 QCoro::Task<bool> ActivationManager::activate(QStringList paths)
 {
-    QStringList kept;
-    for (const QString& path : std::as_const(paths)) {
-        if (!m_activePaths.contains(path))
-            kept.append(path);
-    }
+    const QStringList kept = among(paths, m_activePaths, false);
     if (kept.isEmpty())
         co_return true;
     QPointer<ActivationManager> self(this);
@@ -110,11 +117,7 @@ QCoro::Task<bool> ActivationManager::activate(QStringList paths)
 
 QCoro::Task<bool> ActivationManager::deactivate(QStringList paths)
 {
-    QStringList kept;
-    for (const QString& path : std::as_const(paths)) {
-        if (m_activePaths.contains(path))
-            kept.append(path);
-    }
+    const QStringList kept = among(paths, m_activePaths, true);
     if (kept.isEmpty())
         co_return true;
     QPointer<ActivationManager> self(this);
@@ -206,11 +209,7 @@ QCoro::Task<> ActivationManager::reapplyOnLaunch()
 
 QCoro::Task<> ActivationManager::renewChanged(QStringList paths)
 {
-    QStringList kept;
-    for (const QString& path : std::as_const(paths)) {
-        if (m_activePaths.contains(path))
-            kept.append(path);
-    }
+    const QStringList kept = among(paths, m_activePaths, true);
     if (kept.isEmpty())
         co_return;
     QPointer<ActivationManager> self(this);

@@ -282,6 +282,18 @@ BatchResult unregisterSync(const QStringList& paths)
     return result;
 }
 
+// One batch off the main thread; a change it made is announced.
+QCoro::Task<QList<FontRegistry::Error>> runBatch(RegisteredFontsNotifier* notifier, QThreadPool& pool,
+    BatchResult (*batch)(const QStringList& paths), QStringList paths)
+{
+    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<BatchResult> work = QtConcurrent::run(&pool, [batch, paths] { return batch(paths); });
+    const BatchResult result = co_await work;
+    if (result.changed)
+        notifier->notifyChanged();
+    co_return result.errors;
+}
+
 } // namespace
 
 QStringList UserFontRegistry::registeredFilesSync()
@@ -338,32 +350,15 @@ std::optional<QString> UserFontRegistry::targetOf(const QString& path)
 
 QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::registerFiles(QStringList paths)
 {
-    RegisteredFontsNotifier* notifier = m_notifier;
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<BatchResult> work = QtConcurrent::run(&WorkPools::userInitiated(), [paths] { return registerSync(paths); });
-    const BatchResult result = co_await work;
-    if (result.changed)
-        notifier->notifyChanged();
-    co_return result.errors;
+    return runBatch(m_notifier, WorkPools::userInitiated(), registerSync, std::move(paths));
 }
 
 QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::renewChangedFiles(QStringList paths)
 {
-    RegisteredFontsNotifier* notifier = m_notifier;
-    QFuture<BatchResult> work = QtConcurrent::run(&WorkPools::utility(), [paths] { return renewSync(paths); });
-    const BatchResult result = co_await work;
-    if (result.changed)
-        notifier->notifyChanged();
-    co_return result.errors;
+    return runBatch(m_notifier, WorkPools::utility(), renewSync, std::move(paths));
 }
 
 QCoro::Task<QList<FontRegistry::Error>> UserFontRegistry::unregisterFiles(QStringList paths)
 {
-    RegisteredFontsNotifier* notifier = m_notifier;
-    QFuture<BatchResult> work
-        = QtConcurrent::run(&WorkPools::userInitiated(), [paths] { return unregisterSync(paths); });
-    const BatchResult result = co_await work;
-    if (result.changed)
-        notifier->notifyChanged();
-    co_return result.errors;
+    return runBatch(m_notifier, WorkPools::userInitiated(), unregisterSync, std::move(paths));
 }
