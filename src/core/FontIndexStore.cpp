@@ -579,6 +579,12 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
         found.readOnly = folder;
         return finish(inMemory(reader.get()));
     }
+    // Whole but not ours to write (its mode, its owner): every row goes to a fresh file that takes its
+    // name, and the file itself aside. When even that cannot be done, the program runs on a copy in memory.
+    const auto carried = [&](std::unique_ptr<FontIndexStore> from) {
+        found.unwritableCopy = carryAside(absolute, std::move(from));
+        return found.unwritableCopy.has_value();
+    };
     if (health == Health::damaged) {
         // The file is kept, journals and all, for whoever wants the lists back from it; the index itself is
         // rebuilt anyway.
@@ -588,26 +594,18 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
             return finish(nullptr);
         }
         moveJournals(absolute, *found.damagedCopy);
-    } else if (there && !mayWrite(absolute)) {
-        // Whole but not ours to write (its mode, its owner): every row goes to a fresh file that takes its
-        // name, and the file itself aside.
-        found.unwritableCopy = carryAside(absolute, std::move(reader));
-        if (!found.unwritableCopy) {
-            found.readOnly = absolute;
-            reader = openReader(absolute, health, failure.message);
-            return finish(inMemory(reader.get()));
-        }
+    } else if (there && !mayWrite(absolute) && !carried(std::move(reader))) {
+        found.readOnly = absolute;
+        return finish(inMemory(openReader(absolute, health, failure.message).get()));
     }
     reader.reset();
     std::unique_ptr<FontIndexStore> store = connect(absolute, health, failure.message);
-    // The access test can miss what the file system refuses (a file that opens read-only all the same).
+    // The access test can miss what the file system refuses: a file that opens read-only all the same.
     if (!store && health == Health::unwritable && !found.unwritableCopy) {
         reader = openReader(absolute, health, failure.message);
-        found.unwritableCopy = carryAside(absolute, std::move(reader));
-        if (!found.unwritableCopy) {
+        if (!reader || !carried(std::move(reader))) {
             found.readOnly = absolute;
-            reader = openReader(absolute, health, failure.message);
-            return finish(inMemory(reader.get()));
+            return finish(inMemory(openReader(absolute, health, failure.message).get()));
         }
         store = connect(absolute, health, failure.message);
     }
