@@ -19,6 +19,7 @@
 #include "ui/panes/PaneViews.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/NarrowRow.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -279,7 +280,7 @@ QWidget* AdobeFontsView::buildHeader()
     explanation->setMaximumWidth(kExplanationWidth);
     explanation->setFont(Styles::font(Styles::kCaption));
     Styles::setTextColour(explanation, Styles::secondaryLabel(palette()));
-    layout->addWidget(explanation);
+    addNarrowRow(layout, explanation);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(kSearchRowSpacing);

@@ -7,6 +7,7 @@
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/FilledBox.h"
 #include "ui/widgets/HoverHelp.h"
+#include "ui/widgets/NarrowRow.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -470,9 +471,10 @@ QWidget* DuplicatesView::section(const DuplicatesPaneModel::Section& kindSection
 
     auto* explanation = textLabel(
         Group::explanation(kindSection.kind), Styles::font(Styles::kCaption), Styles::secondaryLabel(palette()), box);
+    explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
     explanation->setMaximumWidth(kExplanationWidth);
-    layout->addWidget(explanation);
+    addNarrowRow(layout, explanation);
 
     auto* list = new FilledBox(withAlpha(Styles::quaternaryFill(palette()), 0.1 * 0.2), 7, box);
     list->setObjectName(QStringLiteral("groups"));

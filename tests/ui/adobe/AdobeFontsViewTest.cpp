@@ -376,3 +376,18 @@ TEST_F(AdobeFontsViewTest, sidebarCountsTheActiveFamilies)
     AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("x")));
     EXPECT_EQ(adobeCount(), 0);
 }
+
+// The header's explanation is narrower than the pane: its height was once worked out for the pane's width,
+// so at some widths its last line (and the top of its first) were cut off.
+TEST_F(AdobeFontsViewTest, theHeaderExplanationIsTallEnoughForItsLinesAtEveryPaneWidth)
+{
+    auto view = makeView();
+    auto* explanation = view->findChild<QLabel*>(QStringLiteral("explanation"));
+    ASSERT_NE(explanation, nullptr);
+    for (const int width : { 500, 700, 900, 1100, 1400, 2000 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
+    }
+}

@@ -263,3 +263,22 @@ TEST_F(DuplicatesViewTest, everyTextOfAnOpenGroupReadsInBothSchemes)
     }
     QApplication::setPalette(saved);
 }
+
+// Each section's explanation is narrower than the pane: its height was once worked out for the pane's
+// width, so in a wide window its lines were cut off.
+TEST_F(DuplicatesViewTest, everySectionExplanationIsTallEnoughForItsLinesAtEveryWidth)
+{
+    const std::unique_ptr<DuplicatesView> view = open();
+    QTest::mouseClick(view->intro()->findChild<QPushButton*>(QStringLiteral("startButton")), Qt::LeftButton);
+    ASSERT_TRUE(finishes(*view));
+    for (const int width : { 500, 700, 1000, 1400, 2000 }) {
+        SCOPED_TRACE(width);
+        view->resize(width, 700);
+        QApplication::processEvents();
+        const QList<QLabel*> explanations
+            = view->resultsView()->widget()->findChildren<QLabel*>(QStringLiteral("explanation"));
+        ASSERT_FALSE(explanations.isEmpty());
+        for (const QLabel* explanation : explanations)
+            EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
+    }
+}
