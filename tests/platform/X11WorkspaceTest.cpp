@@ -171,6 +171,15 @@ struct StandIns {
         }
         children.back()->start(path, { QStringLiteral("60") });
         children.back()->waitForStarted(kEventuallyMs);
+        // The start is reported once the program is replaced, a moment before the kernel has laid out its
+        // environment: until then /proc reads it empty, as if it named no display.
+        const QString environ = QStringLiteral("/proc/%1/environ").arg(children.back()->processId());
+        QTest::qWaitFor(
+            [&] {
+                QFile file(environ);
+                return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.read(1).isEmpty();
+            },
+            kEventuallyMs);
         return *children.back();
     }
 
