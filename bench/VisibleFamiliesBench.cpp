@@ -287,7 +287,11 @@ int main(int argc, char** argv)
     bool everyStartReadBack = true;
     std::vector<double> toVisible, toLoaded;
     Startup last;
-    for (int run = 0; run <= kEarlierStartups; ++run) {
+    // GLYPHORA_BENCH_STARTS=1 makes one start only, for a profile of it (callgrind, perf).
+    const int starts = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_STARTS")
+        ? kEarlierStartups + 1
+        : std::max(1, qEnvironmentVariableIntValue("GLYPHORA_BENCH_STARTS"));
+    for (int run = 0; run < starts; ++run) {
         state.reset();
         QElapsedTimer startup;
         startup.start();

@@ -121,7 +121,14 @@ void AppState::startWatchingFontRegistry()
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     // The connection goes with the state, so the notifier never calls into a state that is gone.
     connect(&notifier, &RegisteredFontsNotifier::registeredFontsChanged, this, &AppState::scheduleRegistryRefresh);
+}
+
+void AppState::startRegistryWatch()
+{
+    if (std::exchange(m_registryWatchAsked, true))
+        return;
     // Fonts that other programs put into the user font folders are only announced while someone watches.
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     if (!notifier.isWatching()) {
         notifier.startWatching(*m_scheduler);
         m_startedRegistryWatch = true;

@@ -10,6 +10,7 @@
 #include "platform/FontSystem.h"
 #include "platform/Paths.h"
 #include "platform/PostScriptResolver.h"
+#include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 
 #include "FakeScheduler.h"
@@ -413,6 +414,82 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
     ASSERT_TRUE(state->notice());
     EXPECT_TRUE(state->notice()->isError);
     EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+}
+
+// The pages of the index are read beside the first reading of its records, not before the window: a page
+// that does not read is found there and ends as a damage found at opening does. The file is kept aside as
+// found, nothing read from it is shown, the library is built from the fonts, the lists start empty and
+// the notice says where the file went.
+TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoes)
+{
+    LoadFixture fixture;
+    const QString index = FontIndexStore::defaultURL();
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        FontIndexStore::FingerprintMap vectors;
+        for (int i = 0; i < 300; ++i)
+            vectors.insert(QStringLiteral("Face-%1").arg(i), QList<float>(872, float(i)));
+        ASSERT_FALSE(state->store()->saveFingerprints(vectors));
+    }
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 64 * 4096);
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4 * 4096; ++i)
+        bytes[i] = char(0xA5 ^ (i & 0xff));
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    auto state = fixture.make();
+    ASSERT_NE(state->store(), nullptr);
+    const QDir data(QFileInfo(index).path());
+    EXPECT_TRUE(data.entryList({ QStringLiteral("index.sqlite.damaged-*") }).isEmpty()) << "left to the load";
+    QSignalSpy records(state.get(), &AppState::allRecordsChanged);
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->loadError());
+    const QStringList aside = data.entryList({ QStringLiteral("index.sqlite.damaged-*") });
+    ASSERT_FALSE(aside.isEmpty());
+    QFile kept(data.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    EXPECT_EQ(records.count(), 1) << "only the records built from the fonts are shown";
+    EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Regular")));
+    EXPECT_TRUE(state->favorites().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_TRUE(state->notice()->text.contains(data.filePath(aside.first()))) << state->notice()->text.toStdString();
+    state->toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    state.reset();
+    state = fixture.make();
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixed") });
+}
+
+// Listing every font folder for the watch held the window before the stored index was read. The watch
+// now starts with the first load, once the stored index is shown, and a font added between the start
+// and the watch is still found: by the load's own check of the index against the disk.
+TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierChange)
+{
+    LoadFixture fixture;
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+    }
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    auto state = fixture.make();
+    EXPECT_FALSE(notifier.isWatching()) << "not before the window";
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+        fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+    FontConfig::reinitialize();
+    QCoro::waitFor(state->load());
+    EXPECT_TRUE(notifier.isWatching());
+    EXPECT_TRUE(notifier.watchedFolders().contains(QDir::cleanPath(fixture.fonts)));
+    EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Italic")));
+    state.reset();
+    EXPECT_FALSE(notifier.isWatching()) << "the watch this state started stops with it";
 }
 
 // After an unclean stop the write-ahead journal still holds the index's pages, and SQLite reads them from

@@ -351,6 +351,53 @@ TEST_F(IndexStoreTest, damagedFilesAreMovedAsideAndAFreshIndexMade)
     EXPECT_FALSE(report.damagedCopy);
 }
 
+// Reading every page at opening held the start of a large library for longer than reading its records.
+// A deferred opening takes a file whose schema reads, leaves its pages to checkPages(), and a file found
+// damaged there ends as at opening: kept aside as found, journals and all, and a fresh index in its place.
+TEST_F(IndexStoreTest, aDeferredPageCheckFindsDamageLaterAndEndsAsTheOpeningWould)
+{
+    ASSERT_FALSE(store->setFavorite("Alpha", true));
+    FontIndexStore::FingerprintMap vectors;
+    for (int i = 0; i < 300; ++i)
+        vectors.insert(QStringLiteral("Face-%1").arg(i), QList<float>(872, float(i)));
+    ASSERT_FALSE(store->saveFingerprints(vectors));
+    store.reset();
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 64 * 4096);
+    // Pages of the fingerprints, far from the schema and the lists, which the opening still reads.
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4 * 4096; ++i)
+        bytes[i] = char(0xA5 ^ (i & 0xff));
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    FontIndexStore::OpenReport report;
+    store = FontIndexStore::open(path(), nullptr, &report, {}, FontIndexStore::PageCheck::deferred);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(report.damagedCopy);
+    EXPECT_EQ(store->checkPages(), FontIndexStore::Health::damaged);
+
+    EXPECT_FALSE(store->replaceDamagedFile(report));
+    ASSERT_TRUE(report.damagedCopy);
+    EXPECT_TRUE(report.damagedCopy->startsWith(path() + QStringLiteral(".damaged-")));
+    QFile kept(*report.damagedCopy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes) << "kept as found";
+    EXPECT_EQ(store->checkPages(), FontIndexStore::Health::whole);
+    EXPECT_TRUE(store->favorites().isEmpty());
+    EXPECT_FALSE(store->setFavorite("Beta", true));
+    reopen();
+    EXPECT_EQ(store->favorites(), QSet<QString> { "Beta" });
+
+    // A whole file opened so passes the check; opened the usual way, the pages are read at once.
+    store.reset();
+    store = FontIndexStore::open(path(), nullptr, nullptr, {}, FontIndexStore::PageCheck::deferred);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->checkPages(), FontIndexStore::Health::whole);
+}
+
 // Every other way a file could fail to serve ended differently: a file overwritten after an unclean stop
 // opened through its write-ahead journal as if whole, and anything but a file in its place made the
 // program run without an index. Each now ends as damage does: kept aside as found, journals and all, and a
