@@ -832,9 +832,10 @@ private:
     void startWatchingFontRegistry();
     // Starts the watch of the font folders when nobody has; the watch this state started stops with it.
     // Listing every font folder takes longer than showing the stored index, so the first load starts it
-    // once that index is shown, before it checks the index against the disk: a change made before the
-    // watch began is found by that check, one made after by the watch.
-    void startRegistryWatch();
+    // once that index is shown, lists the folders off the main thread, and starts the watch before it
+    // checks the index against the disk: a change made before the watch began is found by that check, one
+    // made after by the watch.
+    QCoro::Task<> startRegistryWatch();
     void stopWatchingFontRegistry();
     // A burst of notifications gives one re-sync, 1.5 s after the last of them.
     void scheduleRegistryRefresh();

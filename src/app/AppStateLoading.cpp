@@ -266,7 +266,9 @@ QCoro::Task<> AppState::load()
             setNotice(std::nullopt);
         m_listsNotice.reset();
     }
-    startRegistryWatch();
+    co_await startRegistryWatch();
+    if (!self)
+        co_return;
 
     co_await m_activation->reapplyOnLaunch();
     if (!self)

@@ -123,16 +123,20 @@ void AppState::startWatchingFontRegistry()
     connect(&notifier, &RegisteredFontsNotifier::registeredFontsChanged, this, &AppState::scheduleRegistryRefresh);
 }
 
-void AppState::startRegistryWatch()
+QCoro::Task<> AppState::startRegistryWatch()
 {
-    if (std::exchange(m_registryWatchAsked, true))
-        return;
     // Fonts that other programs put into the user font folders are only announced while someone watches.
+    if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
+        co_return;
+    QPointer<AppState> self(this);
+    QFuture<RegisteredFontsNotifier::Listing> listing
+        = QtConcurrent::run(m_userInitiatedPool, &RegisteredFontsNotifier::listFolders);
+    RegisteredFontsNotifier::Listing listed = co_await listing;
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
-    if (!notifier.isWatching()) {
-        notifier.startWatching(*m_scheduler);
-        m_startedRegistryWatch = true;
-    }
+    if (!self || notifier.isWatching())
+        co_return;
+    notifier.startWatching(*m_scheduler, std::move(listed));
+    m_startedRegistryWatch = true;
 }
 
 void AppState::stopWatchingFontRegistry()

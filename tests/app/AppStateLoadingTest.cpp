@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -488,6 +489,15 @@ TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierCh
     EXPECT_TRUE(notifier.isWatching());
     EXPECT_TRUE(notifier.watchedFolders().contains(QDir::cleanPath(fixture.fonts)));
     EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Italic")));
+    // A font added right after the load is announced by the watch.
+    QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), fixture.fonts + QStringLiteral("/color.ttf")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(std::chrono::milliseconds(1000));
+            return announced.count() > 0;
+        },
+        10000));
     state.reset();
     EXPECT_FALSE(notifier.isWatching()) << "the watch this state started stops with it";
 }
