@@ -429,20 +429,10 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
         auto state = fixture.make();
         QCoro::waitFor(state->load());
         state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
-        FontIndexStore::FingerprintMap vectors;
-        for (int i = 0; i < 300; ++i)
-            vectors.insert(QStringLiteral("Face-%1").arg(i), QList<float>(872, float(i)));
-        ASSERT_FALSE(state->store()->saveFingerprints(vectors));
+        ASSERT_FALSE(state->store()->saveFingerprints(manyFingerprints()));
     }
-    QFile file(index);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    ASSERT_GT(bytes.size(), 64 * 4096);
-    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4 * 4096; ++i)
-        bytes[i] = char(0xA5 ^ (i & 0xff));
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    const QByteArray bytes = spoilMiddlePages(index);
+    ASSERT_FALSE(bytes.isEmpty());
 
     auto state = fixture.make();
     ASSERT_NE(state->store(), nullptr);

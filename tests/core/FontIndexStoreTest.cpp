@@ -357,21 +357,10 @@ TEST_F(IndexStoreTest, damagedFilesAreMovedAsideAndAFreshIndexMade)
 TEST_F(IndexStoreTest, aDeferredPageCheckFindsDamageLaterAndEndsAsTheOpeningWould)
 {
     ASSERT_FALSE(store->setFavorite("Alpha", true));
-    FontIndexStore::FingerprintMap vectors;
-    for (int i = 0; i < 300; ++i)
-        vectors.insert(QStringLiteral("Face-%1").arg(i), QList<float>(872, float(i)));
-    ASSERT_FALSE(store->saveFingerprints(vectors));
+    ASSERT_FALSE(store->saveFingerprints(manyFingerprints()));
     store.reset();
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    ASSERT_GT(bytes.size(), 64 * 4096);
-    // Pages of the fingerprints, far from the schema and the lists, which the opening still reads.
-    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4 * 4096; ++i)
-        bytes[i] = char(0xA5 ^ (i & 0xff));
-    file.seek(0);
-    file.write(bytes);
-    file.close();
+    const QByteArray bytes = spoilMiddlePages(path());
+    ASSERT_FALSE(bytes.isEmpty());
 
     FontIndexStore::OpenReport report;
     store = FontIndexStore::open(path(), nullptr, &report, {}, FontIndexStore::PageCheck::deferred);
