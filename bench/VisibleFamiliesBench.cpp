@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -80,7 +81,9 @@ double weightTrait(int css)
     return css <= 400 ? (css - 400) / 300.0 : (css - 400) / 500.0;
 }
 
-QList<FontRecord> syntheticLibrary(const QString& fixtures)
+// The synthetic faces lie in empty files of their recorded size and time (sparse, so 50,000 of them cost
+// next to nothing): a start stats every record's file before it takes the stored index as current.
+QList<FontRecord> syntheticLibrary(const QString& fixtures, const QString& folder)
 {
     const QStringList first {
         QStringLiteral("Noto"),
@@ -175,7 +178,10 @@ QList<FontRecord> syntheticLibrary(const QString& fixtures)
         face.postScriptName = QString::fromUtf8(real.postScriptName);
         face.style = real.italic ? QStringLiteral("Italic") : QStringLiteral("Regular");
         face.filePath = fixtures + QLatin1Char('/') + QString::fromUtf8(real.file);
-        face.fileSize = QFileInfo(face.filePath).size();
+        if (const std::optional<FontIndexStore::FileIdentity> file = FontIndexStore::FileIdentity::of(face.filePath)) {
+            face.fileSize = file->size;
+            face.mtime = file->mtime;
+        }
         face.weight = weightTrait(real.weight);
         face.isItalic = real.italic;
         face.scriptMask = 1;
@@ -197,9 +203,12 @@ QList<FontRecord> syntheticLibrary(const QString& fixtures)
             face.family = name;
             face.style = QString::fromUtf8(style.name);
             face.postScriptName = compact + QLatin1Char('-') + QString(face.style).remove(QLatin1Char(' '));
-            face.filePath = QStringLiteral("/usr/share/fonts/synthetic/%1.otf").arg(face.postScriptName);
+            face.filePath = QStringLiteral("%1/%2.otf").arg(folder, face.postScriptName);
             face.mtime = 1700000000.0 + i;
             face.fileSize = 40000 + i;
+            QFile file(face.filePath);
+            if (file.open(QIODevice::WriteOnly) && file.resize(face.fileSize))
+                file.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(face.mtime)), QFileDevice::FileModificationTime);
             face.weight = weightTrait(style.weight);
             face.isItalic = style.italic;
             face.isVariable = variable;
@@ -253,7 +262,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
 
     const QString fixtures = fixtureFolder();
-    const QList<FontRecord> records = syntheticLibrary(fixtures);
+    const QString synthetic = scratch.filePath(QStringLiteral("synthetic"));
+    QDir().mkpath(synthetic);
+    const QList<FontRecord> records = syntheticLibrary(fixtures, synthetic);
     const QString storePath = scratch.filePath(QStringLiteral("index.sqlite"));
     if (const std::optional<QString> error = writeIndexAsTheProgramDoes(storePath, records)) {
         std::printf("VisibleFamiliesBench: cannot write the index (%s), nothing measured\n", qPrintable(*error));
@@ -276,7 +287,11 @@ int main(int argc, char** argv)
     bool everyStartReadBack = true;
     std::vector<double> toVisible, toLoaded;
     Startup last;
-    for (int run = 0; run <= kEarlierStartups; ++run) {
+    // GLYPHORA_BENCH_STARTS=1 makes one start only, for a profile of it (callgrind, perf).
+    const int starts = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_STARTS")
+        ? kEarlierStartups + 1
+        : std::max(1, qEnvironmentVariableIntValue("GLYPHORA_BENCH_STARTS"));
+    for (int run = 0; run < starts; ++run) {
         state.reset();
         QElapsedTimer startup;
         startup.start();

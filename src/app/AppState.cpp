@@ -80,20 +80,17 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
     FontIndexStore::StoreError error;
     FontIndexStore::OpenReport report;
+    // Reading every page of a large index takes longer than showing it: the first load does that beside
+    // its reading of the records.
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error,
-            &report, dependencies.indexWriteAccess))
+            &report, dependencies.indexWriteAccess, FontIndexStore::PageCheck::deferred))
         m_store = std::move(store);
     else
-        m_loadError = tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
-                         "enregistrés.")
-                          .arg(error.description());
+        setStoreError(error);
     // Shown once the library is on screen: at construction the window is not there yet to show it.
     if (m_store) {
         if (report.damagedCopy)
-            addStartupNotice(tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un "
-                                "nouvel index a été construit. Les favoris, collections et tags qu'il contenait "
-                                "n'y sont plus.")
-                                 .arg(*report.damagedCopy));
+            noteDamagedIndex(*report.damagedCopy);
         if (report.unwritableCopy)
             addStartupNotice(tr("L'index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris "
                                 "dans un nouvel index, et il a été mis de côté sous « %1 ».")
@@ -131,6 +128,20 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
     startWatchingFontRegistry();
     connectHostBridge();
+}
+
+void AppState::noteDamagedIndex(const QString& damagedCopy)
+{
+    addStartupNotice(tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel "
+                        "index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
+                         .arg(damagedCopy));
+}
+
+void AppState::setStoreError(const FontIndexStore::StoreError& error)
+{
+    setLoadError(tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
+                    "enregistrés.")
+                     .arg(error.description()));
 }
 
 void AppState::addStartupNotice(const QString& text)

@@ -697,11 +697,20 @@ private:
     static QString familiesForm();
     // What a start reads of the stored index, off the main thread; the faces' places in their files go
     // to the process's resolver on the way.
+    // The page check the store's opening left runs beside the reading, on the pool; a damaged file is
+    // replaced by a fresh one there, and nothing read from it is kept.
     struct StoredIndex {
         Installation installation;
         FontIndexStore::RecordSources sources; // without the face indices, handed over already
+        // Set when the file was found damaged and replaced: what the replacement reported, and its error.
+        std::optional<FontIndexStore::OpenReport> replaced;
+        std::optional<FontIndexStore::StoreError> replaceError;
     };
-    static StoredIndex readStoredIndex(std::shared_ptr<FontIndexStore> store);
+    static StoredIndex readStoredIndex(std::shared_ptr<FontIndexStore> store, QThreadPool* pool, bool withRecords);
+    // The notice of an index found damaged, once the window is there to show it.
+    void noteDamagedIndex(const QString& damagedCopy);
+    // The error shown in place of the library when the store cannot serve.
+    void setStoreError(const FontIndexStore::StoreError& error);
     // Reads every user list that reads; the first error of those that do not.
     std::optional<FontIndexStore::StoreError> readUserLists();
     // The end of every load that found or made records: message, fingerprints, flags, startup notice.
@@ -818,9 +827,15 @@ private:
     QStringList m_googleCompare;
     std::optional<QString> m_googleFocusFamily;
     // ---- Activation, folder actions, stepping, re-sync ----
-    // Observes the registered-fonts notification (and starts its watch of the user font folders when
-    // nobody has); the watch this state started stops with it.
+    // Observes the registered-fonts notification; the watch of the font folders is started by the first
+    // load (startRegistryWatch).
     void startWatchingFontRegistry();
+    // Starts the watch of the font folders when nobody has; the watch this state started stops with it.
+    // Listing every font folder takes longer than showing the stored index, so the first load starts it
+    // once that index is shown, lists the folders off the main thread, and starts the watch before it
+    // checks the index against the disk: a change made before the watch began is found by that check, one
+    // made after by the watch.
+    QCoro::Task<> startRegistryWatch();
     void stopWatchingFontRegistry();
     // A burst of notifications gives one re-sync, 1.5 s after the last of them.
     void scheduleRegistryRefresh();
@@ -838,6 +853,8 @@ private:
 
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
+    bool m_registryWatchAsked = false;
+    bool m_checkedStorePages = false; // by the first load
 
     // ---- Adobe Fonts ----
     friend struct AppStateAdobeTestAccess;

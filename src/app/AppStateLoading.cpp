@@ -123,9 +123,25 @@ QCoro::Task<> AppState::finishInterruptedMove()
     co_await settling;
 }
 
-AppState::StoredIndex AppState::readStoredIndex(std::shared_ptr<FontIndexStore> store)
+AppState::StoredIndex AppState::readStoredIndex(
+    std::shared_ptr<FontIndexStore> store, QThreadPool* pool, bool withRecords)
 {
     StoredIndex stored;
+    QFuture<FontIndexStore::Health> checking = QtConcurrent::run(pool, [store] { return store->checkPages(); });
+    const auto pagesDamaged = [&checking] {
+        checking.waitForFinished();
+        return checking.result() == FontIndexStore::Health::damaged;
+    };
+    const auto replaceDamaged = [&stored, &store] {
+        FontIndexStore::OpenReport report;
+        stored.replaceError = store->replaceDamagedFile(report);
+        stored.replaced = report;
+    };
+    if (!withRecords) {
+        if (pagesDamaged())
+            replaceDamaged();
+        return stored;
+    }
     QList<FontRecord> records = store->loadAll();
     stored.sources = store->recordSources();
     // Where each face lies in its file: samples are drawn at once, without reading the files first.
@@ -138,6 +154,11 @@ AppState::StoredIndex AppState::readStoredIndex(std::shared_ptr<FontIndexStore> 
     stored.sources.faceIndices.clear();
     stored.installation = prepareInstallation(std::move(records), &stored.sources);
     stored.sources.families.clear();
+    // What a damaged file gave is dropped whole: the records are built again from the fonts.
+    if (pagesDamaged()) {
+        stored = StoredIndex();
+        replaceDamaged();
+    }
     return stored;
 }
 
@@ -187,12 +208,53 @@ QCoro::Task<> AppState::load()
         setIsIndexing(false);
         co_return;
     }
-    const qint64 storedCount = m_store->indexedCount();
+    qint64 storedCount = m_store->indexedCount();
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
     setIsBuildingIndex(storedCount == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
     reloadAdobeLibrary();
     refreshGoogleInstalled();
+    startMissingFontsWatcher();
+
+    // The stored index is shown first, before the watched folders are read and before anything says
+    // whether it is still current: on a library of tens of thousands of fonts those take seconds, and the
+    // index read back is what they confirm nearly every time. The first load also finishes the store's
+    // check of its pages there, before anything read from it is shown.
+    QPointer<AppState> self(this);
+    FontIndexStore::RecordSources sources;
+    bool showsStored = false;
+    const bool checksPages = !m_checkedStorePages;
+    m_checkedStorePages = true;
+    if (storedCount != 0 || checksPages) {
+        if (storedCount != 0)
+            setIndexMessage(tr("Lecture de l'index…"));
+        QFuture<StoredIndex> reading = QtConcurrent::run(
+            m_userInitiatedPool, &AppState::readStoredIndex, m_store, m_userInitiatedPool, storedCount != 0);
+        StoredIndex stored = co_await reading;
+        if (!self)
+            co_return;
+        if (stored.replaced) {
+            // As when the opening finds the damage: the file kept aside, a fresh index built, said once the
+            // library is shown; or, when the file could not be moved, the library unavailable.
+            if (stored.replaceError) {
+                setStoreError(*stored.replaceError);
+                setIsBuildingIndex(false);
+                setIsIndexing(false);
+                co_return;
+            }
+            if (stored.replaced->damagedCopy)
+                noteDamagedIndex(*stored.replaced->damagedCopy);
+            storedCount = 0;
+            setIsBuildingIndex(true);
+        }
+        sources = std::move(stored.sources);
+        if (!stored.installation.records.isEmpty()) {
+            install(std::move(stored.installation));
+            // Reading and grouping a large index frees about as much as it keeps.
+            MemoryRelease::releaseInBackground();
+            showsStored = true;
+        }
+    }
 
     // A list that cannot be read is said in a notice; the load goes on with the others. A later load
     // that reads them all takes back what the failed one said.
@@ -204,28 +266,9 @@ QCoro::Task<> AppState::load()
             setNotice(std::nullopt);
         m_listsNotice.reset();
     }
-    startMissingFontsWatcher();
-
-    // The stored index is shown first, before the watched folders are read and before anything says
-    // whether it is still current: on a library of tens of thousands of fonts those take seconds, and the
-    // index read back is what they confirm nearly every time.
-    QPointer<AppState> self(this);
-    FontIndexStore::RecordSources sources;
-    bool showsStored = false;
-    if (storedCount != 0) {
-        setIndexMessage(tr("Lecture de l'index…"));
-        QFuture<StoredIndex> reading = QtConcurrent::run(m_userInitiatedPool, &AppState::readStoredIndex, m_store);
-        StoredIndex stored = co_await reading;
-        if (!self)
-            co_return;
-        sources = std::move(stored.sources);
-        if (!stored.installation.records.isEmpty()) {
-            install(std::move(stored.installation));
-            // Reading and grouping a large index frees about as much as it keeps.
-            MemoryRelease::releaseInBackground();
-            showsStored = true;
-        }
-    }
+    co_await startRegistryWatch();
+    if (!self)
+        co_return;
 
     co_await m_activation->reapplyOnLaunch();
     if (!self)

@@ -121,11 +121,22 @@ void AppState::startWatchingFontRegistry()
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     // The connection goes with the state, so the notifier never calls into a state that is gone.
     connect(&notifier, &RegisteredFontsNotifier::registeredFontsChanged, this, &AppState::scheduleRegistryRefresh);
+}
+
+QCoro::Task<> AppState::startRegistryWatch()
+{
     // Fonts that other programs put into the user font folders are only announced while someone watches.
-    if (!notifier.isWatching()) {
-        notifier.startWatching(*m_scheduler);
-        m_startedRegistryWatch = true;
-    }
+    if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
+        co_return;
+    QPointer<AppState> self(this);
+    QFuture<RegisteredFontsNotifier::Listing> listing
+        = QtConcurrent::run(m_userInitiatedPool, &RegisteredFontsNotifier::listFolders);
+    RegisteredFontsNotifier::Listing listed = co_await listing;
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    if (!self || notifier.isWatching())
+        co_return;
+    notifier.startWatching(*m_scheduler, std::move(listed));
+    m_startedRegistryWatch = true;
 }
 
 void AppState::stopWatchingFontRegistry()

@@ -391,7 +391,8 @@ void moveJournals(const QString& from, const QString& to)
 
 } // namespace
 
-std::unique_ptr<FontIndexStore> FontIndexStore::openReader(const QString& path, Health& health, QString& message)
+std::unique_ptr<FontIndexStore> FontIndexStore::openReader(
+    const QString& path, Health& health, QString& message, PageCheck pageCheck)
 {
     // A folder that cannot take the companion files of the write-ahead journal fails every read of a
     // journaled file (SQLITE_READONLY_DIRECTORY): the file is then read as it lies on the disk.
@@ -404,7 +405,7 @@ std::unique_ptr<FontIndexStore> FontIndexStore::openReader(const QString& path, 
         const int opened = sqlite3_open_v2(name.constData(), &reader->m_db, flags, nullptr);
         if (opened == SQLITE_OK) {
             sqlite3_busy_timeout(reader->m_db, kBusyTimeoutMs);
-            health = reader->inspect();
+            health = reader->inspect(pageCheck);
             if (health == Health::whole)
                 return reader;
         } else {
@@ -418,21 +419,24 @@ std::unique_ptr<FontIndexStore> FontIndexStore::openReader(const QString& path, 
     return nullptr;
 }
 
-FontIndexStore::Health FontIndexStore::inspect() const
+FontIndexStore::Health FontIndexStore::quickCheck() const
 {
     // Every page and every index checked for their form (not their contents against each other, which
     // would read the whole file more than once).
-    {
-        SqliteStatement check(m_db, "PRAGMA quick_check;");
-        if (!check.isValid())
-            return readFailure(sqlite3_errcode(m_db));
-        const int step = check.step();
-        if (step == SQLITE_ROW) {
-            if (check.text(0) != QLatin1String("ok"))
-                return Health::damaged;
-        } else if (step != SQLITE_DONE) {
-            return readFailure(step);
-        }
+    SqliteStatement check(m_db, "PRAGMA quick_check;");
+    if (!check.isValid())
+        return readFailure(sqlite3_errcode(m_db));
+    const int step = check.step();
+    if (step == SQLITE_ROW)
+        return check.text(0) == QLatin1String("ok") ? Health::whole : Health::damaged;
+    return step == SQLITE_DONE ? Health::whole : readFailure(step);
+}
+
+FontIndexStore::Health FontIndexStore::inspect(PageCheck pageCheck) const
+{
+    if (pageCheck == PageCheck::atOpening) {
+        if (const Health pages = quickCheck(); pages != Health::whole)
+            return pages;
     }
     QSet<QString> tables;
     {
@@ -543,7 +547,7 @@ std::optional<QString> FontIndexStore::carryAside(const QString& path, std::uniq
 }
 
 std::unique_ptr<FontIndexStore> FontIndexStore::open(
-    const QString& path, StoreError* error, OpenReport* report, const WriteAccess& writeAccess)
+    const QString& path, StoreError* error, OpenReport* report, const WriteAccess& writeAccess, PageCheck pageCheck)
 {
     // An absolute path can never be taken for a "file:" URI.
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -566,7 +570,17 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
     Health health = headerHealth(absolute);
     std::unique_ptr<FontIndexStore> reader;
     if (health == Health::whole && QFileInfo(absolute).size() > 0)
-        reader = openReader(absolute, health, failure.message);
+        reader = openReader(absolute, health, failure.message, pageCheck);
+    // A file that is copied rather than opened in place (read-only, unwritable) is copied whole or not at
+    // all: its pages are checked now.
+    const bool checksLater = reader && pageCheck == PageCheck::deferred;
+    if (checksLater && (!mayWrite(folder) || !mayWrite(absolute))) {
+        health = reader->quickCheck();
+        if (health != Health::whole) {
+            failure.message = reader->lastMessage();
+            reader.reset();
+        }
+    }
     if (health == Health::damaged && failure.message.isEmpty())
         failure.message = tr("le fichier « %1 » n'est pas une base de données lisible").arg(absolute);
     if (health == Health::taken)
@@ -590,7 +604,7 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
         // rebuilt anyway.
         found.damagedCopy = DataFile::keepAside(absolute, QStringLiteral("damaged"));
         if (!found.damagedCopy) {
-            failure.message = tr("le fichier « %1 » est endommagé et n'a pas pu être mis de côté.").arg(absolute);
+            failure.message = damagedNotSetAside(absolute);
             return finish(nullptr);
         }
         moveJournals(absolute, *found.damagedCopy);
@@ -600,6 +614,8 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
     }
     reader.reset();
     std::unique_ptr<FontIndexStore> store = connect(absolute, health, failure.message);
+    if (store && checksLater && !found.damagedCopy)
+        store->m_pagesUnchecked = true;
     // The access test can miss what the file system refuses: a file that opens read-only all the same.
     if (!store && health == Health::unwritable && !found.unwritableCopy) {
         reader = openReader(absolute, health, failure.message);
@@ -610,6 +626,54 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
         store = connect(absolute, health, failure.message);
     }
     return finish(std::move(store));
+}
+
+QString FontIndexStore::damagedNotSetAside(const QString& path)
+{
+    return tr("le fichier « %1 » est endommagé et n'a pas pu être mis de côté.").arg(path);
+}
+
+FontIndexStore::Health FontIndexStore::checkPages() const
+{
+    if (!m_pagesUnchecked)
+        return Health::whole;
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return Health::whole;
+    std::unique_ptr<FontIndexStore> reader(new FontIndexStore);
+    const int opened = sqlite3_open_v2(file, &reader->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (opened != SQLITE_OK)
+        return readFailure(opened);
+    sqlite3_busy_timeout(reader->m_db, kBusyTimeoutMs);
+    return reader->quickCheck();
+}
+
+std::optional<FontIndexStore::StoreError> FontIndexStore::replaceDamagedFile(OpenReport& report)
+{
+    const std::lock_guard lock(m_mutex);
+    const QString path = QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
+    // Closed as it was found: the close would otherwise fold the journal into the file before it moves.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(std::exchange(m_db, nullptr));
+    m_pagesUnchecked = false;
+    StoreError failure { StoreError::Kind::open, {} };
+    report.damagedCopy = DataFile::keepAside(path, QStringLiteral("damaged"));
+    std::unique_ptr<FontIndexStore> fresh;
+    if (report.damagedCopy) {
+        moveJournals(path, *report.damagedCopy);
+        Health health = Health::whole;
+        fresh = connect(path, health, failure.message);
+    } else {
+        failure.message = damagedNotSetAside(path);
+    }
+    const bool madeFresh = fresh != nullptr;
+    if (!fresh)
+        fresh = inMemory(nullptr);
+    if (fresh)
+        m_db = std::exchange(fresh->m_db, nullptr);
+    if (madeFresh)
+        return std::nullopt;
+    return failure;
 }
 
 FontIndexStore::~FontIndexStore()

@@ -126,6 +126,11 @@ public:
         std::optional<QString> readOnly;
     };
 
+    // When opening reads every page of a file that otherwise looks whole (SQLite's quick check, which on a
+    // large index takes longer than reading it): at opening, or later through checkPages(), off the main
+    // thread, beside the first read of the records.
+    enum class PageCheck { atOpening, deferred };
+
     // Whether the process may write at a path (the index, or its folder to make files in). The file
     // system's answer by default; the tests stand in for what the rights of root would always allow.
     using WriteAccess = std::function<bool(const QString& path)>;
@@ -139,8 +144,22 @@ public:
     // goes aside as "<name>.unwritable-<time>". When the folder cannot be written, the store is a copy in
     // memory of what could be read. Report says which. Nothing (and the error, when asked for) when not
     // even a fresh database can be made.
+    // With PageCheck::deferred, a file that reads whole but for its pages opens as the index (its journal
+    // mode and schema brought up to date, nothing else written) until checkPages() says otherwise; a file
+    // that will be copied (read-only, unwritable) is still checked at opening.
     static std::unique_ptr<FontIndexStore> open(const QString& path, StoreError* error = nullptr,
-        OpenReport* report = nullptr, const WriteAccess& mayWrite = {});
+        OpenReport* report = nullptr, const WriteAccess& mayWrite = {}, PageCheck pageCheck = PageCheck::atOpening);
+
+    // The page check a deferred opening left, on a read-only connection of its own (any thread, beside the
+    // other reads): `whole` once done or when the opening did it, `taken` when another program holds the
+    // file (checked again at the next opening), `damaged` when a page does not read. Not beside
+    // replaceDamagedFile().
+    Health checkPages() const;
+    // What opening does with a damaged file, for one that checkPages() found damaged: the file moved aside
+    // with its journals as found, and a fresh database made at its path in place of the connection. The
+    // report's damagedCopy says where it went; the error, when it could not be moved or the fresh file not
+    // made: the store is then an empty copy in memory, and nothing will be saved.
+    std::optional<StoreError> replaceDamagedFile(OpenReport& report);
 
     ~FontIndexStore();
     FontIndexStore(const FontIndexStore&) = delete;
@@ -237,9 +256,12 @@ private:
 
     // A connection that only reads the file, whole and ours by inspect(); nothing, with the health and
     // SQLite's message, otherwise.
-    static std::unique_ptr<FontIndexStore> openReader(const QString& path, Health& health, QString& message);
-    // Read only: SQLite's quick check, and a schema of ours (or none at all).
-    Health inspect() const;
+    static std::unique_ptr<FontIndexStore> openReader(
+        const QString& path, Health& health, QString& message, PageCheck pageCheck = PageCheck::atOpening);
+    // Read only: SQLite's quick check (unless deferred), and a schema of ours (or none at all).
+    Health inspect(PageCheck pageCheck = PageCheck::atOpening) const;
+    // SQLite's quick check over the connection: every page and every index read for its form.
+    Health quickCheck() const;
     // A connection that writes the file, schema brought up to date by check().
     static std::unique_ptr<FontIndexStore> connect(const QString& path, Health& health, QString& message);
     // A store in memory holding a copy of the source's rows (none without a source).
@@ -247,6 +269,7 @@ private:
     // Copies every row of the reader into a fresh file that takes the path's name once the file there went
     // aside; where it went, or nothing when that could not be done (the path is then as it was).
     static std::optional<QString> carryAside(const QString& path, std::unique_ptr<FontIndexStore> reader);
+    static QString damagedNotSetAside(const QString& path);
     // Whether the file can be written, then the journal mode and the schema brought up to date.
     Health check();
     // Brings the schema up to date.
@@ -268,4 +291,7 @@ private:
 
     sqlite3* m_db = nullptr;
     mutable std::mutex m_mutex;
+    // Set once by the opening (never changed while other threads use the store), then by
+    // replaceDamagedFile(), which runs alone.
+    bool m_pagesUnchecked = false;
 };

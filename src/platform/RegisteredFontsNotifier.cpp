@@ -46,13 +46,27 @@ void RegisteredFontsNotifier::notifyChanged()
     emit registeredFontsChanged();
 }
 
-void RegisteredFontsNotifier::startWatching(Scheduler& scheduler)
+RegisteredFontsNotifier::Listing RegisteredFontsNotifier::listFolders()
+{
+    Listing listing;
+    for (const QString& folder : wantedFolders())
+        listing.entries.insert(folder, entriesOf(folder));
+    return listing;
+}
+
+void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<Listing> listing)
 {
     stopWatching();
     m_scheduler = &scheduler;
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &RegisteredFontsNotifier::folderChanged);
-    rewatch();
+    if (!listing) {
+        rewatch();
+        return;
+    }
+    if (!listing->entries.isEmpty())
+        m_watcher->addPaths(listing->entries.keys());
+    m_entries = std::move(listing->entries);
 }
 
 void RegisteredFontsNotifier::stopWatching()
@@ -72,7 +86,7 @@ QStringList RegisteredFontsNotifier::watchedFolders() const
     return m_watcher ? m_watcher->directories() : QStringList();
 }
 
-QStringList RegisteredFontsNotifier::entriesOf(const QString& folder) const
+QStringList RegisteredFontsNotifier::entriesOf(const QString& folder)
 {
     const QString links = QDir::cleanPath(Paths::activationLinkFolder());
     QStringList names;
@@ -87,10 +101,8 @@ QStringList RegisteredFontsNotifier::entriesOf(const QString& folder) const
     return names;
 }
 
-void RegisteredFontsNotifier::rewatch()
+QSet<QString> RegisteredFontsNotifier::wantedFolders()
 {
-    if (!m_watcher)
-        return;
     const QString links = QDir::cleanPath(Paths::activationLinkFolder());
     QSet<QString> wanted;
     const QStringList roots
@@ -108,6 +120,14 @@ void RegisteredFontsNotifier::rewatch()
                 wanted.insert(folder);
         }
     }
+    return wanted;
+}
+
+void RegisteredFontsNotifier::rewatch()
+{
+    if (!m_watcher)
+        return;
+    const QSet<QString> wanted = wantedFolders();
     const QStringList current = m_watcher->directories();
     for (const QString& folder : current) {
         if (!wanted.contains(folder)) {

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 class QFileSystemWatcher;
 
 // The process-wide "registered fonts changed" notification. Our registries raise it after every batch
@@ -21,9 +23,18 @@ public:
     // Called by the registries after a batch changed the registered set.
     void notifyChanged();
 
+    // The folders a watch covers and what each holds, as listFolders() found them.
+    struct Listing {
+        QHash<QString, QStringList> entries; // by folder
+    };
+    // Lists every folder to watch and its entries; any thread. On a machine with many fonts this takes
+    // longer than a start shows its library, so the program lists off the main thread.
+    static Listing listFolders();
+
     // Watches fontconfig's font folders and the user font folders that exist now (and their subfolders)
-    // through inotify.
-    void startWatching(Scheduler& scheduler = realScheduler());
+    // through inotify; those of the listing when one is given (a change made since it was taken is not
+    // announced: the caller compares with the disk afterwards).
+    void startWatching(Scheduler& scheduler = realScheduler(), std::optional<Listing> listing = std::nullopt);
     void stopWatching();
     bool isWatching() const { return m_scheduler != nullptr; }
     QStringList watchedFolders() const;
@@ -37,7 +48,8 @@ private:
     void rewatch();
     void folderChanged(const QString& folder);
     void flush();
-    QStringList entriesOf(const QString& folder) const;
+    static QStringList entriesOf(const QString& folder);
+    static QSet<QString> wantedFolders();
 
     QFileSystemWatcher* m_watcher = nullptr;
     Scheduler* m_scheduler = nullptr;

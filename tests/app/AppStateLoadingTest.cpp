@@ -10,6 +10,7 @@
 #include "platform/FontSystem.h"
 #include "platform/Paths.h"
 #include "platform/PostScriptResolver.h"
+#include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 
 #include "FakeScheduler.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -413,6 +415,81 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
     ASSERT_TRUE(state->notice());
     EXPECT_TRUE(state->notice()->isError);
     EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+}
+
+// The pages of the index are read beside the first reading of its records, not before the window: a page
+// that does not read is found there and ends as a damage found at opening does. The file is kept aside as
+// found, nothing read from it is shown, the library is built from the fonts, the lists start empty and
+// the notice says where the file went.
+TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoes)
+{
+    LoadFixture fixture;
+    const QString index = FontIndexStore::defaultURL();
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        ASSERT_FALSE(state->store()->saveFingerprints(manyFingerprints()));
+    }
+    const QByteArray bytes = spoilMiddlePages(index);
+    ASSERT_FALSE(bytes.isEmpty());
+
+    auto state = fixture.make();
+    ASSERT_NE(state->store(), nullptr);
+    const QDir data(QFileInfo(index).path());
+    EXPECT_TRUE(data.entryList({ QStringLiteral("index.sqlite.damaged-*") }).isEmpty()) << "left to the load";
+    QSignalSpy records(state.get(), &AppState::allRecordsChanged);
+    QCoro::waitFor(state->load());
+    EXPECT_FALSE(state->loadError());
+    const QStringList aside = data.entryList({ QStringLiteral("index.sqlite.damaged-*") });
+    ASSERT_FALSE(aside.isEmpty());
+    QFile kept(data.filePath(aside.first()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    EXPECT_EQ(records.count(), 1) << "only the records built from the fonts are shown";
+    EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Regular")));
+    EXPECT_TRUE(state->favorites().isEmpty());
+    ASSERT_TRUE(state->notice());
+    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_TRUE(state->notice()->text.contains(data.filePath(aside.first()))) << state->notice()->text.toStdString();
+    state->toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    state.reset();
+    state = fixture.make();
+    QCoro::waitFor(state->load());
+    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixed") });
+}
+
+// Listing every font folder for the watch held the window before the stored index was read. The watch
+// now starts with the first load, once the stored index is shown, and a font added between the start
+// and the watch is still found: by the load's own check of the index against the disk.
+TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierChange)
+{
+    LoadFixture fixture;
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->load());
+    }
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    auto state = fixture.make();
+    EXPECT_FALSE(notifier.isWatching()) << "not before the window";
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+        fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+    FontConfig::reinitialize();
+    QCoro::waitFor(state->load());
+    EXPECT_TRUE(notifier.isWatching());
+    EXPECT_TRUE(notifier.watchedFolders().contains(QDir::cleanPath(fixture.fonts)));
+    EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Italic")));
+    // A font added right after the load is announced by the watch.
+    QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), fixture.fonts + QStringLiteral("/color.ttf")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(std::chrono::milliseconds(1000));
+            return announced.count() > 0;
+        },
+        10000));
+    state.reset();
+    EXPECT_FALSE(notifier.isWatching()) << "the watch this state started stops with it";
 }
 
 // After an unclean stop the write-ahead journal still holds the index's pages, and SQLite reads them from

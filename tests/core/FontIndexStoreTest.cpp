@@ -351,6 +351,42 @@ TEST_F(IndexStoreTest, damagedFilesAreMovedAsideAndAFreshIndexMade)
     EXPECT_FALSE(report.damagedCopy);
 }
 
+// Reading every page at opening held the start of a large library for longer than reading its records.
+// A deferred opening takes a file whose schema reads, leaves its pages to checkPages(), and a file found
+// damaged there ends as at opening: kept aside as found, journals and all, and a fresh index in its place.
+TEST_F(IndexStoreTest, aDeferredPageCheckFindsDamageLaterAndEndsAsTheOpeningWould)
+{
+    ASSERT_FALSE(store->setFavorite("Alpha", true));
+    ASSERT_FALSE(store->saveFingerprints(manyFingerprints()));
+    store.reset();
+    const QByteArray bytes = spoilMiddlePages(path());
+    ASSERT_FALSE(bytes.isEmpty());
+
+    FontIndexStore::OpenReport report;
+    store = FontIndexStore::open(path(), nullptr, &report, {}, FontIndexStore::PageCheck::deferred);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(report.damagedCopy);
+    EXPECT_EQ(store->checkPages(), FontIndexStore::Health::damaged);
+
+    EXPECT_FALSE(store->replaceDamagedFile(report));
+    ASSERT_TRUE(report.damagedCopy);
+    EXPECT_TRUE(report.damagedCopy->startsWith(path() + QStringLiteral(".damaged-")));
+    QFile kept(*report.damagedCopy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes) << "kept as found";
+    EXPECT_EQ(store->checkPages(), FontIndexStore::Health::whole);
+    EXPECT_TRUE(store->favorites().isEmpty());
+    EXPECT_FALSE(store->setFavorite("Beta", true));
+    reopen();
+    EXPECT_EQ(store->favorites(), QSet<QString> { "Beta" });
+
+    // A whole file opened so passes the check; opened the usual way, the pages are read at once.
+    store.reset();
+    store = FontIndexStore::open(path(), nullptr, nullptr, {}, FontIndexStore::PageCheck::deferred);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->checkPages(), FontIndexStore::Health::whole);
+}
+
 // Every other way a file could fail to serve ended differently: a file overwritten after an unclean stop
 // opened through its write-ahead journal as if whole, and anything but a file in its place made the
 // program run without an index. Each now ends as damage does: kept aside as found, journals and all, and a

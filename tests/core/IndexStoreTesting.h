@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -14,6 +15,32 @@
 struct FontIndexStoreTestAccess {
     static sqlite3* db(const FontIndexStore& store) { return store.m_db; }
 };
+
+// Enough fingerprint rows to take many pages, written after the schema and the lists.
+inline FontIndexStore::FingerprintMap manyFingerprints()
+{
+    FontIndexStore::FingerprintMap vectors;
+    for (int i = 0; i < 300; ++i)
+        vectors.insert(QStringLiteral("Face-%1").arg(i), QList<float>(872, float(i)));
+    return vectors;
+}
+
+// Spoils four pages in the middle of a closed index file (those of manyFingerprints(), far from the schema
+// and the lists, which an opening reads); the file's bytes afterwards, empty when it could not.
+inline QByteArray spoilMiddlePages(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 64 * 4096)
+        return {};
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 4 * 4096; ++i)
+        bytes[i] = char(0xA5 ^ (i & 0xff));
+    file.seek(0);
+    file.write(bytes);
+    return bytes;
+}
 
 // A store on a fresh file in a temporary folder, with plain SQL helpers on its connection.
 class IndexStoreTest : public ::testing::Test {
