@@ -1,5 +1,6 @@
 #include "ui/widgets/ClampedText.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -11,6 +12,7 @@ namespace {
 
 // The width a lone widget asks for before its layout gives it one.
 constexpr int kPreferredWidth = 240;
+constexpr qsizetype kKeptCuts = 4;
 
 } // namespace
 
@@ -25,6 +27,18 @@ ClampedText::ClampedText(const QString& text, int maxLines, QWidget* parent)
 }
 
 QStringList ClampedText::lines(int width) const
+{
+    for (const auto& [cutWidth, cutLines] : std::as_const(m_cuts)) {
+        if (cutWidth == width)
+            return cutLines;
+    }
+    if (m_cuts.size() == kKeptCuts)
+        m_cuts.removeFirst();
+    m_cuts.append({ width, cut(width) });
+    return m_cuts.constLast().second;
+}
+
+QStringList ClampedText::cut(int width) const
 {
     QStringList result;
     if (m_text.isEmpty() || width <= 0)
@@ -89,6 +103,7 @@ void ClampedText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_cuts.clear();
     updateGeometry();
     update();
 }
@@ -103,4 +118,11 @@ void ClampedText::paintEvent(QPaintEvent*)
         painter.drawText(QPointF(0, y), line);
         y += metrics.lineSpacing();
     }
+}
+
+void ClampedText::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_cuts.clear();
 }

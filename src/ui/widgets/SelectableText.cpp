@@ -17,6 +17,7 @@ namespace {
 
 // The width a lone widget asks for before its layout gives it one.
 constexpr int kPreferredWidth = 160;
+constexpr qsizetype kKeptHeights = 4;
 
 } // namespace
 
@@ -37,8 +38,7 @@ void SelectableText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_layout.reset();
-    m_layoutWidth = -1;
+    forgetLayout();
     m_anchor = m_cursor = 0;
     updateGeometry();
     update();
@@ -47,8 +47,16 @@ void SelectableText::setText(const QString& text)
 void SelectableText::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
+    m_heights.clear();
     updateGeometry();
     update();
+}
+
+void SelectableText::forgetLayout()
+{
+    m_layout.reset();
+    m_layoutWidth = -1;
+    m_heights.clear();
 }
 
 const QTextLayout& SelectableText::laidOut(int width) const
@@ -91,12 +99,21 @@ int SelectableText::heightForWidth(int width) const
 {
     if (m_text.isEmpty())
         return 0;
+    for (const auto& [measuredWidth, height] : std::as_const(m_heights)) {
+        if (measuredWidth == width)
+            return height;
+    }
     const QTextLayout& layout = laidOut(width);
     const int lines = lineCount(layout);
-    if (lines == 0)
-        return 0;
-    const QTextLine last = layout.lineAt(lines - 1);
-    return static_cast<int>(std::ceil(last.y() + last.height()));
+    int height = 0;
+    if (lines > 0) {
+        const QTextLine last = layout.lineAt(lines - 1);
+        height = static_cast<int>(std::ceil(last.y() + last.height()));
+    }
+    if (m_heights.size() == kKeptHeights)
+        m_heights.removeFirst();
+    m_heights.append({ width, height });
+    return height;
 }
 
 QSize SelectableText::sizeHint() const
@@ -231,8 +248,7 @@ void SelectableText::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_layout.reset();
-        m_layoutWidth = -1;
+        forgetLayout();
         updateGeometry();
     }
 }

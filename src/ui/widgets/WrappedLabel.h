@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLabel>
+#include <QList>
+
+#include <utility>
+
+// A plain label that wraps its text at the width its layout gives it. A layout pass asks a wrapped
+// label its height at each width it tries, and QLabel lays the text out anew for every question: a
+// column of dozens of such labels (the inspector's field names) spent most of a step doing so. This
+// label keeps the heights it measured at the last few widths until its text, margins, font or style
+// change.
+class WrappedLabel final : public QLabel {
+public:
+    explicit WrappedLabel(QWidget* parent = nullptr);
+
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Measured {
+        QString text;
+        int margin = 0;
+        int indent = 0;
+    };
+    Measured current() const;
+
+    mutable Measured m_measuredFor;
+    mutable QList<std::pair<int, int>> m_heights; // by width, the latest last
+};
