@@ -12,7 +12,6 @@ namespace {
 
 // The width a lone widget asks for before its layout gives it one.
 constexpr int kPreferredWidth = 240;
-constexpr qsizetype kKeptCuts = 4;
 
 } // namespace
 
@@ -28,14 +27,7 @@ ClampedText::ClampedText(const QString& text, int maxLines, QWidget* parent)
 
 QStringList ClampedText::lines(int width) const
 {
-    for (const auto& [cutWidth, cutLines] : std::as_const(m_cuts)) {
-        if (cutWidth == width)
-            return cutLines;
-    }
-    if (m_cuts.size() == kKeptCuts)
-        m_cuts.removeFirst();
-    m_cuts.append({ width, cut(width) });
-    return m_cuts.constLast().second;
+    return m_cuts.at(width, [this](int atWidth) { return cut(atWidth); });
 }
 
 QStringList ClampedText::cut(int width) const

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QList>
+#include "ui/widgets/MeasuresByWidth.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include <utility>
 
 // Text wrapped to the widget's width, at spaces where it can and anywhere else where it must (so a long
 // word or address never widens its column), shown on at most a few lines: when text is left over, the
@@ -38,5 +37,5 @@ private:
 
     QString m_text;
     int m_maxLines;
-    mutable QList<std::pair<int, QStringList>> m_cuts; // by width, the latest last
+    mutable MeasuresByWidth<QStringList> m_cuts;
 };

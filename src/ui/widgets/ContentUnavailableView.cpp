@@ -73,14 +73,7 @@ void ContentUnavailableView::setDescription(const QString& description)
 
 ContentUnavailableView::Block ContentUnavailableView::measure(int width) const
 {
-    for (const auto& [measuredWidth, block] : std::as_const(m_measures)) {
-        if (measuredWidth == width)
-            return block;
-    }
-    if (m_measures.size() == kKeptMeasures)
-        m_measures.removeFirst();
-    m_measures.append({ width, measureNow(width) });
-    return m_measures.constLast().second;
+    return m_measures.at(width, [this](int atWidth) { return measureNow(atWidth); });
 }
 
 void ContentUnavailableView::forgetMeasures()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ui/widgets/MeasuresByWidth.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
-
-#include <utility>
 
 class QAbstractButton;
 class QLabel;
@@ -75,6 +75,5 @@ private:
     QLabel* m_title;
     QLabel* m_description;
     QList<QAbstractButton*> m_actions;
-    static constexpr qsizetype kKeptMeasures = 4;
-    mutable QList<std::pair<int, Block>> m_measures; // by width, the latest last
+    mutable MeasuresByWidth<Block> m_measures;
 };

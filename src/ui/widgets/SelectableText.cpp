@@ -17,7 +17,6 @@ namespace {
 
 // The width a lone widget asks for before its layout gives it one.
 constexpr int kPreferredWidth = 160;
-constexpr qsizetype kKeptHeights = 4;
 
 } // namespace
 
@@ -99,21 +98,14 @@ int SelectableText::heightForWidth(int width) const
 {
     if (m_text.isEmpty())
         return 0;
-    for (const auto& [measuredWidth, height] : std::as_const(m_heights)) {
-        if (measuredWidth == width)
-            return height;
-    }
-    const QTextLayout& layout = laidOut(width);
-    const int lines = lineCount(layout);
-    int height = 0;
-    if (lines > 0) {
+    return m_heights.at(width, [this](int atWidth) {
+        const QTextLayout& layout = laidOut(atWidth);
+        const int lines = lineCount(layout);
+        if (lines == 0)
+            return 0;
         const QTextLine last = layout.lineAt(lines - 1);
-        height = static_cast<int>(std::ceil(last.y() + last.height()));
-    }
-    if (m_heights.size() == kKeptHeights)
-        m_heights.removeFirst();
-    m_heights.append({ width, height });
-    return height;
+        return static_cast<int>(std::ceil(last.y() + last.height()));
+    });
 }
 
 QSize SelectableText::sizeHint() const

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QList>
+#include "ui/widgets/MeasuresByWidth.h"
+
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
 
 #include <memory>
-#include <utility>
 
 // A value the user can select and copy, wrapped to the widget's width at spaces where it can and
 // anywhere else where it must: a long unbroken token (a version string, a path) breaks rather than
@@ -61,7 +61,7 @@ private:
     int m_maximumLines = 0;
     mutable std::unique_ptr<QTextLayout> m_layout;
     mutable int m_layoutWidth = -1;
-    mutable QList<std::pair<int, int>> m_heights; // by width, since the text, lines or font changed
+    mutable MeasuresByWidth<int> m_heights; // since the text, lines or font changed
     int m_anchor = 0;
     int m_cursor = 0;
 };

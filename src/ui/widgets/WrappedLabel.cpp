@@ -2,12 +2,6 @@
 
 #include <QEvent>
 
-namespace {
-
-constexpr qsizetype kKeptHeights = 4;
-
-} // namespace
-
 WrappedLabel::WrappedLabel(QWidget* parent)
     : QLabel(parent)
 {
@@ -27,14 +21,7 @@ int WrappedLabel::heightForWidth(int width) const
         m_heights.clear();
         m_measuredFor = now;
     }
-    for (const auto& [measuredWidth, height] : std::as_const(m_heights)) {
-        if (measuredWidth == width)
-            return height;
-    }
-    if (m_heights.size() == kKeptHeights)
-        m_heights.removeFirst();
-    m_heights.append({ width, QLabel::heightForWidth(width) });
-    return m_heights.constLast().second;
+    return m_heights.at(width, [this](int atWidth) { return QLabel::heightForWidth(atWidth); });
 }
 
 void WrappedLabel::changeEvent(QEvent* event)

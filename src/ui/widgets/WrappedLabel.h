@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QLabel>
-#include <QList>
+#include "ui/widgets/MeasuresByWidth.h"
 
-#include <utility>
+#include <QLabel>
 
 // A plain label that wraps its text at the width its layout gives it. A layout pass asks a wrapped
 // label its height at each width it tries, and QLabel lays the text out anew for every question: a
@@ -29,5 +28,5 @@ private:
     Measured current() const;
 
     mutable Measured m_measuredFor;
-    mutable QList<std::pair<int, int>> m_heights; // by width, the latest last
+    mutable MeasuresByWidth<int> m_heights;
 };
