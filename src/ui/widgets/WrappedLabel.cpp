@@ -11,13 +11,13 @@ WrappedLabel::WrappedLabel(QWidget* parent)
 
 WrappedLabel::Measured WrappedLabel::current() const
 {
-    return { text(), margin(), indent() };
+    return { text(), margin(), indent(), minimumWidth() };
 }
 
 int WrappedLabel::heightForWidth(int width) const
 {
     const Measured now = current();
-    if (now.text != m_measuredFor.text || now.margin != m_measuredFor.margin || now.indent != m_measuredFor.indent) {
+    if (now != m_measuredFor) {
         m_heights.clear();
         m_measuredFor = now;
     }
