@@ -402,7 +402,23 @@ void FontCard::paintEvent(QPaintEvent*)
     }
 
     QPainter painter(this);
-    painter.drawPixmap(0, 0, chrome);
+    // Only the band along the edge holds the rounded corners and the border; inside it the chrome is the
+    // fill alone, which a solid fill blends to the same pixels for a fraction of the cost of the image.
+    const int band = kCornerRadius + static_cast<int>(std::ceil(lineWidth)) + 1;
+    const QRect inside = rect().adjusted(band, band, -band, -band);
+    if (inside.isEmpty() || ratio != std::floor(ratio)) {
+        painter.drawPixmap(0, 0, chrome);
+    } else {
+        const auto part = [&](const QRect& area) {
+            painter.drawPixmap(area, chrome,
+                QRect(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+        };
+        part(QRect(0, 0, width(), band));
+        part(QRect(0, height() - band, width(), band));
+        part(QRect(0, band, band, inside.height()));
+        part(QRect(width() - band, band, band, inside.height()));
+        painter.fillRect(inside, fill);
+    }
     // The divider runs where the card's sides are straight, between the inner edges of the border.
     QColor divider = Styles::separator(palette());
     divider.setAlphaF(divider.alphaF() * kDividerOpacity);

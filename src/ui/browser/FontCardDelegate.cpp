@@ -47,3 +47,8 @@ int FontCardDelegate::itemHeight(const QModelIndex&, int) const
 {
     return FontCard::heightFor(m_state.previewSize());
 }
+
+std::optional<int> FontCardDelegate::uniformItemHeight(int) const
+{
+    return FontCard::heightFor(m_state.previewSize());
+}

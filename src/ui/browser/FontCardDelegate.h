@@ -24,6 +24,7 @@ public:
     void bindItemWidget(QWidget* widget, const QModelIndex& index) override;
     void unbindItemWidget(QWidget* widget) override;
     int itemHeight(const QModelIndex& index, int width) const override;
+    std::optional<int> uniformItemHeight(int width) const override;
 
     // Called with the family and the global position when a card asks for its menu.
     void setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler);

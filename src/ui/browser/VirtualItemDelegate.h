@@ -2,6 +2,8 @@
 
 #include <QModelIndex>
 
+#include <optional>
+
 class QWidget;
 
 // Makes and fills the item widgets of a VirtualItemView. A widget is bound to one item at a time and
@@ -20,4 +22,11 @@ public:
     // The item's height at this width. Called for every item on each relayout (model reset, width
     // change), so it must be cheap: arithmetic on model data, never rendering or font loading.
     virtual int itemHeight(const QModelIndex& index, int width) const = 0;
+    // The height every item has at this width, when they all have one: the view then asks no item (a
+    // relayout of tens of thousands of cards otherwise asks each of them the same).
+    virtual std::optional<int> uniformItemHeight(int width) const
+    {
+        (void)width;
+        return std::nullopt;
+    }
 };

@@ -433,8 +433,12 @@ void VirtualItemView::computeLayout()
     g.itemHeights.assign(count, 0);
     if (m_delegate && m_model) {
         const int width = static_cast<int>(std::floor(g.columnWidth));
-        for (int row = 0; row < count; ++row)
-            g.itemHeights[row] = std::max(0, m_delegate->itemHeight(m_model->index(row, 0), width));
+        if (const std::optional<int> uniform = m_delegate->uniformItemHeight(width)) {
+            std::fill(g.itemHeights.begin(), g.itemHeights.end(), std::max(0, *uniform));
+        } else {
+            for (int row = 0; row < count; ++row)
+                g.itemHeights[row] = std::max(0, m_delegate->itemHeight(m_model->index(row, 0), width));
+        }
     }
     computeLineTops(g);
     m_geometry = std::move(g);

@@ -7,6 +7,7 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QCoro/QCoroTask>
 
@@ -39,9 +40,10 @@ QCoro::Task<> runApply(QPointer<AppState> state, QPointer<ApplyPanel> panel, Fon
         finish(*result, record);
 }
 
-QLabel* textLabel(qreal pixelSize, QFont::Weight weight, QWidget* parent)
+// Wrapped texts remember their heights: the panel sits in the inspector's column, laid out at every step.
+QLabel* textLabel(qreal pixelSize, QFont::Weight weight, QWidget* parent, bool wraps = false)
 {
-    auto* label = new QLabel(parent);
+    auto* label = wraps ? new WrappedLabel(parent) : new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Styles::font(pixelSize, weight));
     return label;
@@ -78,17 +80,15 @@ ApplyPanel::ApplyPanel(AppState& state, const FontRecord& record, QWidget* paren
     line->setSpacing(kRowSpacing);
     m_resultIcon = new QLabel(m_resultLine);
     m_resultIcon->setObjectName(QStringLiteral("resultIcon"));
-    m_resultMessage = textLabel(Styles::kCaption2, QFont::Medium, m_resultLine);
+    m_resultMessage = textLabel(Styles::kCaption2, QFont::Medium, m_resultLine, true);
     m_resultMessage->setObjectName(QStringLiteral("resultMessage"));
-    m_resultMessage->setWordWrap(true);
     line->addWidget(m_resultIcon, 0, Qt::AlignTop);
     line->addWidget(m_resultMessage, 1, Qt::AlignTop);
     m_resultLine->hide();
     m_section->addWidget(m_resultLine);
 
-    m_hint = textLabel(Styles::kCaption2, QFont::Medium, m_section);
+    m_hint = textLabel(Styles::kCaption2, QFont::Medium, m_section, true);
     m_hint->setObjectName(QStringLiteral("applyHint"));
-    m_hint->setWordWrap(true);
     m_hint->setContentsMargins(0, kLineTopPadding, 0, 0);
     m_hint->setText(tr("Sélectionnez votre texte dans l'app, puis cliquez. Vous pouvez aussi glisser la police "
                        "directement sur sa fenêtre."));

@@ -7,6 +7,7 @@
 #include "ui/inspector/InspectorSections.h"
 #include "ui/widgets/MiniSwitch.h"
 #include "ui/widgets/Styles.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QCoro/QCoroTask>
 
@@ -21,9 +22,7 @@ namespace {
 
 QLabel* textLabel(const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappedLabel(parent);
     label->setFont(font);
     return label;
 }

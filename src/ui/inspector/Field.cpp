@@ -4,6 +4,7 @@
 #include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -32,12 +33,10 @@ Field::Field(
     , m_label(label)
     , m_value(value)
     , m_mono(mono)
-    , m_labelWidget(new QLabel(this))
+    , m_labelWidget(new WrappedLabel(this))
     , m_valueWidget(new SelectableText(this))
 {
-    m_labelWidget->setTextFormat(Qt::PlainText);
     m_labelWidget->setText(m_label.text());
-    m_labelWidget->setWordWrap(true);
     m_labelWidget->setFixedWidth(kLabelWidth);
     m_labelWidget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_labelWidget->setFont(Styles::font(Styles::kCaption));

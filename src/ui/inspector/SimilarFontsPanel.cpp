@@ -6,6 +6,7 @@
 #include "ui/inspector/SimilarFontRow.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QCheckBox>
 #include <QCoro/QCoroTask>
@@ -28,10 +29,9 @@ constexpr float kLargestPercentage = 100000;
 
 QLabel* textLabel(const QString& text, const QFont& font, const char* objectName)
 {
-    auto* label = new QLabel(text);
+    auto* label = new WrappedLabel;
+    label->setText(text);
     label->setObjectName(QLatin1String(objectName));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setFont(font);
     return label;
 }

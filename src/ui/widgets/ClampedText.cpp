@@ -1,5 +1,6 @@
 #include "ui/widgets/ClampedText.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -25,6 +26,11 @@ ClampedText::ClampedText(const QString& text, int maxLines, QWidget* parent)
 }
 
 QStringList ClampedText::lines(int width) const
+{
+    return m_cuts.at(width, [this](int atWidth) { return cut(atWidth); });
+}
+
+QStringList ClampedText::cut(int width) const
 {
     QStringList result;
     if (m_text.isEmpty() || width <= 0)
@@ -89,6 +95,7 @@ void ClampedText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    m_cuts.clear();
     updateGeometry();
     update();
 }
@@ -103,4 +110,11 @@ void ClampedText::paintEvent(QPaintEvent*)
         painter.drawText(QPointF(0, y), line);
         y += metrics.lineSpacing();
     }
+}
+
+void ClampedText::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        m_cuts.clear();
 }

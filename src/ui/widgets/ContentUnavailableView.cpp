@@ -46,6 +46,7 @@ void ContentUnavailableView::addAction(QAbstractButton* button)
     button->setParent(this);
     button->show();
     m_actions.append(button);
+    forgetMeasures();
     placeChildren();
     updateGeometry();
 }
@@ -65,13 +66,24 @@ void ContentUnavailableView::setDescription(const QString& description)
     m_description->setText(description);
     // An empty description takes neither height nor a gap.
     m_description->setVisible(!description.isEmpty());
+    forgetMeasures();
     placeChildren();
     updateGeometry();
 }
 
+ContentUnavailableView::Block ContentUnavailableView::measure(int width) const
+{
+    return m_measures.at(width, [this](int atWidth) { return measureNow(atWidth); });
+}
+
+void ContentUnavailableView::forgetMeasures()
+{
+    m_measures.clear();
+}
+
 // The block at a view width: text at most kDescriptionWidth wide, narrower in a narrow pane, each part
 // as tall as its wrapped text at that width.
-ContentUnavailableView::Block ContentUnavailableView::measure(int width) const
+ContentUnavailableView::Block ContentUnavailableView::measureNow(int width) const
 {
     Block block;
     block.textWidth = std::clamp(width - 2 * kMargin, 1, int(kDescriptionWidth));
@@ -157,6 +169,7 @@ bool ContentUnavailableView::event(QEvent* event)
     // A child shown, hidden or given another text asks its parent to lay it out again; the labels take
     // the application's font and style when they are polished, just before the view shows.
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        forgetMeasures();
         placeChildren();
         updateGeometry();
     }
@@ -168,8 +181,11 @@ void ContentUnavailableView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         drawColours();
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::LanguageChange) {
+        forgetMeasures();
         placeChildren();
+    }
 }
 
 void ContentUnavailableView::drawColours()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/MeasuresByWidth.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -15,6 +17,11 @@ class QPushButton;
 // width: the view places its children itself, from its own final size, each time it is resized, so the
 // description's wrapped height is always the one of the width it is drawn at (a layout measuring the
 // wrapped text before the pane has its width left a tall empty label between the text and its buttons).
+//
+// A layout asks a view it holds for its size at every pass, shown or not, and wrapping the texts again
+// each time is most of such a pass: the view keeps the block it measured at the last few widths and
+// measures again once its description, its buttons, a shown child's size, its font or its style changed,
+// and when it is shown (a child may have changed meanwhile).
 class ContentUnavailableView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString title READ title)
@@ -58,6 +65,8 @@ private:
         int height = 0;
     };
     Block measure(int width) const;
+    Block measureNow(int width) const;
+    void forgetMeasures();
     void placeChildren();
     void drawColours();
 
@@ -66,4 +75,5 @@ private:
     QLabel* m_title;
     QLabel* m_description;
     QList<QAbstractButton*> m_actions;
+    mutable MeasuresByWidth<Block> m_measures;
 };

@@ -1,4 +1,5 @@
 #include "ui/widgets/ScrollingColumn.h"
+#include "ui/widgets/WrappedLabel.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -18,9 +19,7 @@ void setUp(QScrollArea* area)
 
 QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    auto* label = new WrappedLabel(parent);
     label->setFont(font);
     label->setText(text);
     return label;

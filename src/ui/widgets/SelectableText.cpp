@@ -37,8 +37,7 @@ void SelectableText::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
-    m_layout.reset();
-    m_layoutWidth = -1;
+    forgetLayout();
     m_anchor = m_cursor = 0;
     updateGeometry();
     update();
@@ -47,8 +46,16 @@ void SelectableText::setText(const QString& text)
 void SelectableText::setMaximumLines(int lines)
 {
     m_maximumLines = std::max(0, lines);
+    m_heights.clear();
     updateGeometry();
     update();
+}
+
+void SelectableText::forgetLayout()
+{
+    m_layout.reset();
+    m_layoutWidth = -1;
+    m_heights.clear();
 }
 
 const QTextLayout& SelectableText::laidOut(int width) const
@@ -91,12 +98,14 @@ int SelectableText::heightForWidth(int width) const
 {
     if (m_text.isEmpty())
         return 0;
-    const QTextLayout& layout = laidOut(width);
-    const int lines = lineCount(layout);
-    if (lines == 0)
-        return 0;
-    const QTextLine last = layout.lineAt(lines - 1);
-    return static_cast<int>(std::ceil(last.y() + last.height()));
+    return m_heights.at(width, [this](int atWidth) {
+        const QTextLayout& layout = laidOut(atWidth);
+        const int lines = lineCount(layout);
+        if (lines == 0)
+            return 0;
+        const QTextLine last = layout.lineAt(lines - 1);
+        return static_cast<int>(std::ceil(last.y() + last.height()));
+    });
 }
 
 QSize SelectableText::sizeHint() const
@@ -231,8 +240,7 @@ void SelectableText::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_layout.reset();
-        m_layoutWidth = -1;
+        forgetLayout();
         updateGeometry();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/MeasuresByWidth.h"
+
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -13,7 +15,8 @@
 //
 // Drawn with one QTextLayout, laid out again only when the text, the font or the width changes: the
 // inspector refills dozens of values at every step through the library, which a text editor per value
-// made costly. A drag selects (a double click the whole value); Ctrl+C and the context menu copy the
+// made costly. A layout pass asks the height at several widths in turn, so the heights measured since
+// the last change are kept apart from the drawn layout. A drag selects (a double click the whole value); Ctrl+C and the context menu copy the
 // selection as it stands in the value, never with the breaks the wrapping made.
 class SelectableText : public QWidget {
     Q_OBJECT
@@ -50,6 +53,7 @@ private:
     // The text laid out at a width; the layout is kept for the width it was made for.
     const QTextLayout& laidOut(int width) const;
     int lineCount(const QTextLayout& layout) const;
+    void forgetLayout();
     int positionAt(const QPointF& point) const;
     void copySelection() const;
 
@@ -57,6 +61,7 @@ private:
     int m_maximumLines = 0;
     mutable std::unique_ptr<QTextLayout> m_layout;
     mutable int m_layoutWidth = -1;
+    mutable MeasuresByWidth<int> m_heights; // since the text, lines or font changed
     int m_anchor = 0;
     int m_cursor = 0;
 };

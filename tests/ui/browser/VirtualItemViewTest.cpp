@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAbstractListModel>
 #include <QLabel>
 #include <QScrollBar>
@@ -94,10 +96,14 @@ public:
     void unbindItemWidget(QWidget* widget) override { widget->setProperty("key", QVariant()); }
     int itemHeight(const QModelIndex& index, int) const override
     {
+        ++heightQuestions;
         return index.data(kExpandedRole).toBool() ? 160 : 60;
     }
+    std::optional<int> uniformItemHeight(int) const override { return uniform; }
 
     int binds = 0;
+    std::optional<int> uniform;
+    mutable int heightQuestions = 0;
 
 private:
     QStringList* m_clicks;
@@ -202,6 +208,25 @@ TEST(VirtualItemView, gridStretchesColumnsToFillTheRow)
     EXPECT_GE(first.width(), 204);
     EXPECT_NEAR(last.x() + last.width(), 14 + available, 1);
     EXPECT_EQ(f.view.itemRect(columns).y(), 14 + 60 + 11) << "next row after the row height and the spacing";
+}
+
+// Twenty thousand cards of one height: a relayout takes the height once instead of asking every item,
+// and lays the items out where asking them would have.
+TEST(VirtualItemView, itemsOfOneHeightAreLaidOutWithoutAskingEachItem)
+{
+    Fixture asked(VirtualItemView::Mode::grid);
+    Fixture uniform(VirtualItemView::Mode::grid);
+    uniform.delegate->uniform = 60;
+    uniform.delegate->heightQuestions = 0;
+    for (Fixture* f : { &asked, &uniform }) {
+        f->view.resize(760, 700);
+        f->settle();
+    }
+    EXPECT_EQ(uniform.delegate->heightQuestions, 0);
+    EXPECT_GT(asked.delegate->heightQuestions, 0);
+    EXPECT_EQ(uniform.view.contentHeight(), asked.view.contentHeight());
+    for (const int row : { 0, 1, 4, 19999 })
+        EXPECT_EQ(uniform.view.itemRect(row), asked.view.itemRect(row)) << row;
 }
 
 TEST(VirtualItemView, realisesItemsForTheViewportNotForTheModel)

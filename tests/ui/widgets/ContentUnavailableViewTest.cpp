@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const QString kLongDescription = QStringLiteral(
@@ -114,6 +117,54 @@ TEST(ContentUnavailableView, anEmptyDescriptionTakesNoRoomUntilItIsSet)
     EXPECT_TRUE(description->isVisible());
     EXPECT_EQ(description->height(), description->heightForWidth(description->width()));
     EXPECT_EQ(action->geometry().top() - description->geometry().bottom() - 1, ContentUnavailableView::kSpacing);
+}
+
+// The view keeps its measured sizes between layout passes; each change of what it shows is measured
+// again, so the view answers as one made with the change from the start would, at every width.
+TEST(ContentUnavailableView, measuresAgainAfterEachChangeOfWhatItShows)
+{
+    struct Change {
+        const char* name;
+        std::function<void(ContentUnavailableView&)> apply;
+    };
+    const std::vector<Change> changes = {
+        { "description", [](ContentUnavailableView& view) { view.setDescription(kLongDescription); } },
+        { "no description", [](ContentUnavailableView& view) { view.setDescription(QString()); } },
+        { "action", [](ContentUnavailableView& view) { view.addAction(QStringLiteral("Réessayer")); } },
+        { "font", [](ContentUnavailableView& view) {
+             QFont font = view.font();
+             font.setPixelSize(25);
+             view.setFont(font);
+         } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new ContentUnavailableView(QStringLiteral("magnifyingglass"), QStringLiteral("Aucune police"));
+        view->setDescription(QStringLiteral("Court."));
+        layout->addWidget(view);
+        window.resize(600, 500);
+        window.show();
+        QApplication::processEvents();
+        const QSize before = view->sizeHint();
+        view->minimumSizeHint();
+        view->heightForWidth(300);
+
+        ContentUnavailableView fresh(QStringLiteral("magnifyingglass"), QStringLiteral("Aucune police"));
+        fresh.setDescription(QStringLiteral("Court."));
+        change.apply(*view);
+        change.apply(fresh);
+        QApplication::processEvents();
+        fresh.resize(600, 500);
+        fresh.show();
+        QApplication::processEvents();
+        EXPECT_NE(view->sizeHint(), before);
+        EXPECT_EQ(view->sizeHint(), fresh.sizeHint());
+        EXPECT_EQ(view->minimumSizeHint(), fresh.minimumSizeHint());
+        for (const int width : { 300, 600, 200 })
+            EXPECT_EQ(view->heightForWidth(width), fresh.heightForWidth(width)) << width;
+    }
 }
 
 } // namespace
