@@ -11,7 +11,8 @@
 //   second start to the families on screen, median of three, < 1 s;
 //   resident memory 20 s after a second start, ≤ 200 MiB;
 //   quit (SIGTERM, the desktop's quit at logout) at a random moment of a start, 50 tries (first and
-//   second starts in turn): no crash, exit status 0 within 2 s;
+//   second starts in turn): no crash, exit status 0 within 2 s (a quit that comes before the program has
+//   caught the signal, its libraries still loading, ends it by the signal and is counted apart);
 //   first start with the system's fonts alone, peak resident memory once the program is idle, ≤ 80 MiB.
 // GLYPHORA_BENCH_QUIT_TRIES changes the number of tries, GLYPHORA_BENCH_FILES the number of files, and
 // GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance), and
@@ -192,6 +193,9 @@ public:
     // Sends SIGTERM and waits for the end: the milliseconds it took, or nothing after 10 s (then killed).
     std::optional<double> quit()
     {
+        // Read before sending: once the program catches the signal it never stops catching it, so a "no"
+        // here means the signal surely came before the program's own code could take it.
+        m_quitCaught = catchesSignal(SIGTERM);
         const double sent = monotonicMs();
         ::kill(m_pid, SIGTERM);
         while (monotonicMs() - sent < 10'000) {
@@ -207,8 +211,22 @@ public:
     }
 
     std::optional<int> status() const { return m_status; }
+    // Whether the program had its own handler for the quit signal when quit() sent it.
+    bool quitWasCaught() const { return m_quitCaught; }
 
 private:
+    bool catchesSignal(int signal) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return true;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("SigCgt:"))
+                return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+        }
+        return true;
+    }
+
     bool ended()
     {
         if (m_status)
@@ -247,6 +265,7 @@ private:
     pid_t m_pid = -1;
     double m_started = 0;
     std::optional<int> m_status;
+    bool m_quitCaught = true;
 };
 
 QString describe(int status)
@@ -369,7 +388,7 @@ int main(int argc, char** argv)
     // Quitting at any moment: first starts (each in a fresh home) and second starts in turn.
     const double firstSpan = 8000;
     const double secondSpan = std::max(1000.0, median(loadedTimes) + 1000);
-    int crashes = 0, otherEnds = 0, slow = 0;
+    int crashes = 0, otherEnds = 0, slow = 0, beforeCatching = 0;
     std::vector<double> exits;
     QStringList details;
     for (int i = 0; i < tries; ++i) {
@@ -390,13 +409,19 @@ int main(int argc, char** argv)
         }
         exits.push_back(*exit);
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (isCrash(status))
+        // A quit that comes while the system still loads the program's libraries ends it at once, as it
+        // ends any process that has not run its own code yet: nothing was begun, so nothing is at stake.
+        const bool endedBeforeCatching
+            = !run.quitWasCaught() && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+        if (endedBeforeCatching)
+            ++beforeCatching;
+        else if (isCrash(status))
             ++crashes;
         else if (!clean)
             ++otherEnds;
         if (*exit > 2000)
             ++slow;
-        if (!clean || *exit > 2000)
+        if ((!clean && !endedBeforeCatching) || *exit > 2000)
             details.append(QStringLiteral("%1 start, quit at %2 s: %3 after %4 s (output in %5)")
                                .arg(first ? QStringLiteral("first") : QStringLiteral("second"))
                                .arg(after / 1e3, 0, 'f', 2)
@@ -412,6 +437,10 @@ int main(int argc, char** argv)
                 "slowest exit %.2f s, median %.2f s (target no crash, exit 0 within 2 s: %s), load average %s\n",
         qPrintable(label), tries, crashes, otherEnds, slow, slowest / 1e3, median(exits) / 1e3, verdict(quitMet),
         loadAverage().constData());
+    if (beforeCatching > 0)
+        std::printf("    %d of the tries quit before the program's own code ran (its libraries still loading): "
+                    "ended at once by the signal, as any process is\n",
+            beforeCatching);
     for (const QString& detail : std::as_const(details))
         std::printf("    %s\n", qPrintable(detail));
     std::fflush(stdout);

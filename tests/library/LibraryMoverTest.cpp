@@ -25,12 +25,14 @@ using Phase = LibraryMover::Progress::Phase;
 
 namespace {
 
+// A fixture that could not be written whole (a full disk) fails here, not later as a font the mover lost.
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString() << ": " << file.errorString().toStdString();
+    ASSERT_TRUE(file.flush()) << path.toStdString() << ": " << file.errorString().toStdString();
 }
 
 QByteArray readFile(const QString& path)
@@ -1124,7 +1126,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
             EXPECT_EQ(migrated.moved, kSweepFonts.size());
             activateAfter(migrated, run.active);
             EXPECT_TRUE(settle(world));
-            QFile::copy(world.managed(kAlreadyBack), world.font(kAlreadyBack));
+            EXPECT_TRUE(QFile::copy(world.managed(kAlreadyBack), world.font(kAlreadyBack)));
             writeFile(world.font(kTaken), "another file of the user's");
         }
         return run;
@@ -1190,6 +1192,8 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
             ADD_FAILURE() << "calls: " << ops.log.join(QLatin1Char('\n')).toStdString();
             break;
         }
+        // Each run leaves a few megabytes; the sweep's hundreds of runs would otherwise fill a small disk.
+        QDir(world.root).removeRecursively();
     }
 }
 
