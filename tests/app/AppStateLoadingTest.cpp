@@ -12,6 +12,7 @@
 #include "platform/PostScriptResolver.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
+#include "platform/WorkPools.h"
 
 #include "FakeScheduler.h"
 #include "FaultyFileOps.h"
@@ -27,6 +28,7 @@
 #include <QMap>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -429,7 +431,16 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
         auto state = fixture.make();
         QCoro::waitFor(state->load());
         state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
-        ASSERT_FALSE(state->store()->saveFingerprints(manyFingerprints()));
+    }
+    // The state's own fingerprint build may still be saving: its save landing after the file is spoiled
+    // (or over the large set below) would leave nothing damaged to find.
+    WorkPools::utility().waitForDone();
+    WorkPools::userInitiated().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+    {
+        const std::unique_ptr<FontIndexStore> store = FontIndexStore::open(index);
+        ASSERT_TRUE(store);
+        ASSERT_FALSE(store->saveFingerprints(manyFingerprints()));
     }
     const QByteArray bytes = spoilMiddlePages(index);
     ASSERT_FALSE(bytes.isEmpty());
