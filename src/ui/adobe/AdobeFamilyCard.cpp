@@ -6,9 +6,9 @@
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeFamilyItem.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/adobe/AdobeFamilyRow.h"
+#include "ui/panes/SampleLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/Styles.h"
 
@@ -270,4 +270,3 @@ void AdobeFamilyCard::drawColours()
     Styles::setTextColour(m_count, Styles::secondaryLabel(palette()));
     Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
 }
-

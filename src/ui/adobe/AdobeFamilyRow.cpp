@@ -5,9 +5,9 @@
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "ui/adobe/AdobeFamilyItem.h"
-#include "ui/browser/FaceRow.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/FaceRow.h"
 #include "ui/panes/ItemClick.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -537,7 +537,6 @@ void AdobeFamilyRow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), withOpacity(Styles::accent(palette()), kSelectedOpacity));
 }
-
 
 void AdobeFamilyRow::changeEvent(QEvent* event)
 {

@@ -1,10 +1,10 @@
 #include "ui/panes/PaneFrame.h"
 
 #include "platform/Text.h"
-#include "ui/browser/CompareView.h"
-#include "ui/browser/VirtualItemView.h"
-#include "ui/browser/WaterfallView.h"
+#include "ui/panes/CompareView.h"
 #include "ui/panes/PaneViews.h"
+#include "ui/panes/VirtualItemView.h"
+#include "ui/panes/WaterfallView.h"
 
 PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
     CompareView* compare, std::function<void()> flush, QObject* parent)
