@@ -215,7 +215,7 @@ void BrowserView::refresh()
     m_refreshPosted = false;
     m_pane = paneFor(m_state.sidebarSelection());
     if (m_pane != Pane::library)
-        m_frame->show(PaneFrame::View::other);
+        m_frame->show(std::nullopt);
     switch (m_pane) {
     case Pane::googleFonts:
         m_panes->setCurrentWidget(m_googleSlot);
