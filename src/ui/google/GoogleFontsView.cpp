@@ -8,6 +8,7 @@
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleWaterfall.h"
 #include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
 #include "ui/panes/VirtualItemDelegate.h"
 #include "ui/panes/VirtualItemView.h"
@@ -159,17 +160,7 @@ GoogleFontsView::Content GoogleFontsView::contentFor(
         return hasError && !loading ? Content::unavailable : Content::loading;
     if (shownEmpty)
         return Content::noMatch;
-    switch (mode) {
-    case AppState::ViewMode::compare:
-        return Content::compare;
-    case AppState::ViewMode::waterfall:
-        return Content::waterfall;
-    case AppState::ViewMode::list:
-        return Content::list;
-    case AppState::ViewMode::grid:
-        break;
-    }
-    return Content::grid;
+    return PaneFrame::contentFor<Content>(mode);
 }
 
 int GoogleFontsView::minimumColumnWidth(double previewSize)
