@@ -26,9 +26,9 @@
 #include "platform/Settings.h"
 #include "render/FaceRenderer.h"
 #include "ui/browser/BrowserView.h"
-#include "ui/browser/SampleLabel.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/browser/VisibleFamiliesModel.h"
+#include "ui/panes/SampleLabel.h"
+#include "ui/panes/VirtualItemView.h"
 
 #include <QCoro/QCoroTask>
 

@@ -11,8 +11,8 @@
 #include "core/GlyphMapScan.h"
 #include "platform/FontFace.h"
 #include "render/FaceRenderer.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/inspector/GlyphMapView.h"
+#include "ui/panes/VirtualItemView.h"
 #include "ui/widgets/DoubleSlider.h"
 
 #include <ft2build.h>

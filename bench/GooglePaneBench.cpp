@@ -19,8 +19,8 @@
 #include "platform/HttpClient.h"
 #include "platform/Settings.h"
 #include "render/FaceRenderer.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleFontsView.h"
+#include "ui/panes/VirtualItemView.h"
 
 #include <QCoro/QCoroTask>
 

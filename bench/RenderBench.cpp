@@ -9,9 +9,9 @@
 #include "BenchSupport.h"
 #include "render/FaceRenderer.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/BrowserLayout.h"
-#include "ui/browser/SampleLabel.h"
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/BrowserLayout.h"
+#include "ui/panes/SampleLabel.h"
+#include "ui/panes/VirtualItemView.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

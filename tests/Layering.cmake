@@ -1,16 +1,32 @@
 # Fails when a source file includes a folder to its right in the layering (README, "Layout"), so that a
-# type two layers need goes down to the lower one. Folders of one layer may include each other.
+# type two layers need goes down to the lower one. Folders of one layer may include each other, except the
+# area folders of src/ui/, which include another area only along the edges of UI_AREA_EDGES.
 # ctest runs it as `cmake -DSOURCE_DIR=<the src folder> -P Layering.cmake`.
+cmake_minimum_required(VERSION 3.25)
 set(LAYERS platform render core library,google,adobe,similarity,bridge,export app diagnostics,interaction ui)
 
-set(rank 0)
-foreach(layer IN LISTS LAYERS)
-  string(REPLACE "," ";" folders "${layer}")
-  foreach(folder IN LISTS folders)
-    set(rank_${folder} ${rank})
+# Inside src/ui/. The settings window edits what the shell reads and is opened by it: one layer.
+set(UI_LAYERS widgets panes adobe,browser,diagnostics,export,google,host,identify,inspector,maintenance,sidebar
+  settings,shell)
+set(UI_AREA_LAYER 2)
+# The area-to-area includes, each from a pane to a part it is built on: the inspector's section and field
+# widgets, the browser's pane slots, the duplicates view the browser hosts, the sidebar's classification
+# names.
+set(UI_AREA_EDGES inspector>sidebar host>inspector maintenance>inspector google>inspector browser>maintenance
+  adobe>browser google>browser)
+
+function(rank_folders prefix layers)
+  set(rank 0)
+  foreach(layer IN LISTS layers)
+    string(REPLACE "," ";" folders "${layer}")
+    foreach(folder IN LISTS folders)
+      set(${prefix}${folder} ${rank} PARENT_SCOPE)
+    endforeach()
+    math(EXPR rank "${rank} + 1")
   endforeach()
-  math(EXPR rank "${rank} + 1")
-endforeach()
+endfunction()
+rank_folders(rank_ "${LAYERS}")
+rank_folders(ui_rank_ "${UI_LAYERS}")
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
@@ -24,11 +40,38 @@ foreach(source IN LISTS sources)
   if(NOT DEFINED rank_${own})
     continue()
   endif()
+  set(own_area "")
+  if(own STREQUAL "ui")
+    string(REGEX REPLACE "^ui/([^/]+)/.*$" "\\1" own_area "${source}")
+    if(own_area STREQUAL source OR NOT DEFINED ui_rank_${own_area})
+      message(SEND_ERROR "src/${source} is in no folder of the layering of src/ui/")
+      math(EXPR wrong "${wrong} + 1")
+      continue()
+    endif()
+  endif()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[A-Za-z_]+/")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[^\"]*\"([A-Za-z_]+)/.*$" "\\1" folder "${line}")
     if(DEFINED rank_${folder} AND rank_${folder} GREATER rank_${own})
       message(SEND_ERROR "src/${source} includes ${folder}/, to the right of ${own}/: ${line}")
+      math(EXPR wrong "${wrong} + 1")
+    endif()
+    if(NOT own_area OR NOT folder STREQUAL "ui")
+      continue()
+    endif()
+    string(REGEX REPLACE "^[^\"]*\"ui/([A-Za-z_]+)/.*$" "\\1" area "${line}")
+    if(area STREQUAL line OR area STREQUAL own_area)
+      continue()
+    endif()
+    if(NOT DEFINED ui_rank_${area})
+      message(SEND_ERROR "src/${source} includes ui/${area}/, in no folder of the layering of src/ui/: ${line}")
+      math(EXPR wrong "${wrong} + 1")
+    elseif(ui_rank_${area} GREATER ui_rank_${own_area})
+      message(SEND_ERROR "src/${source} includes ui/${area}/, to the right of ui/${own_area}/: ${line}")
+      math(EXPR wrong "${wrong} + 1")
+    elseif(ui_rank_${area} EQUAL UI_AREA_LAYER AND ui_rank_${own_area} EQUAL UI_AREA_LAYER
+           AND NOT "${own_area}>${area}" IN_LIST UI_AREA_EDGES)
+      message(SEND_ERROR "src/${source} includes ui/${area}/, another area than ui/${own_area}/: ${line}")
       math(EXPR wrong "${wrong} + 1")
     endif()
   endforeach()

@@ -10,7 +10,7 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontRow.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 
 #include "AdobeTestSupport.h"
 

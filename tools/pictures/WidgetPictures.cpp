@@ -7,11 +7,11 @@
 // compare: the compare view beside a tag editor; sidebar: the sidebar over the tests' fixture library.
 #include "app/AppState.h"
 #include "platform/Localization.h"
-#include "ui/browser/CompareView.h"
-#include "ui/browser/FaceRow.h"
 #include "ui/browser/FontRow.h"
-#include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/InspectorTags.h"
+#include "ui/panes/CompareView.h"
+#include "ui/panes/FaceRow.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/sidebar/Sidebar.h"
 
 #include "RowsFixture.h"

@@ -3,7 +3,7 @@
 #include "app/AppState.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
 #include "ui/adobe/AdobeFamilyCard.h"
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/VirtualItemView.h"
 
 AdobeCardDelegate::AdobeCardDelegate(
     AppState& state, const AdobeFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view)

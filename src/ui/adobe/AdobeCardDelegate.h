@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/browser/VirtualItemDelegate.h"
+#include "ui/panes/VirtualItemDelegate.h"
 
 class AdobeFamiliesModel;
 class AppState;

@@ -6,9 +6,9 @@
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeFamilyItem.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/adobe/AdobeFamilyRow.h"
+#include "ui/panes/SampleLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/Styles.h"
 
@@ -80,7 +80,7 @@ int AdobeFamilyCard::heightFor(double previewSize)
 }
 
 AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
-    : ClickableItem(parent)
+    : QWidget(parent)
     , m_state(state)
     , m_sample(new SampleLabel(this))
     , m_cardSample(queue, *m_sample, *this)
@@ -157,7 +157,7 @@ void AdobeFamilyCard::clearFamily()
     m_family.reset();
     m_library.reset();
     m_cardSample.clear();
-    resetClick();
+    m_click.reset();
     m_sample->clearSample();
 }
 
@@ -271,3 +271,18 @@ void AdobeFamilyCard::drawColours()
     Styles::setTextColour(m_plainSample, Styles::tertiaryLabel(palette()));
 }
 
+void AdobeFamilyCard::mousePressEvent(QMouseEvent* event)
+{
+    m_click.press(event, rect());
+}
+
+void AdobeFamilyCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_click.release(event, rect()))
+        select();
+}
+
+void AdobeFamilyCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    ItemClick::openMenu(event, makeContextMenu(this));
+}

@@ -4,7 +4,7 @@
 #include "core/FontFamily.h"
 #include "render/FaceRenderer.h"
 #include "ui/panes/CardSample.h"
-#include "ui/panes/ClickableItem.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QString>
 #include <QWidget>
@@ -25,7 +25,7 @@ class SampleRenderQueue;
 //
 // An item widget of the pane's grid, rebound from family to family as the grid scrolls: everything it
 // shows comes from the family and the state. Every card has the same height, set by the sample size.
-class AdobeFamilyCard : public ClickableItem {
+class AdobeFamilyCard : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString familyName READ familyName)
     Q_PROPERTY(bool selected READ isSelected)
@@ -66,7 +66,7 @@ public:
     bool isSelected() const;
     // Selects the library family and its representative face; nothing without a library family.
     void select();
-    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr) override;
+    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr);
 
     // What the card asks the renderer for; nothing without a library family or a width.
     std::optional<FaceRenderer::Request> sampleRequest() const;
@@ -86,7 +86,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void clicked() override { select(); }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void layoutParts();
@@ -105,4 +107,5 @@ private:
     QLabel* m_count;
     Badge* m_activeBadge;
     Badge* m_inactiveBadge;
+    ItemClick m_click;
 };

@@ -5,9 +5,8 @@
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "ui/adobe/AdobeFamilyItem.h"
-#include "ui/browser/FaceRow.h"
-#include "ui/browser/QueuedSampleLabel.h"
-#include "ui/panes/ItemClick.h"
+#include "ui/panes/FaceRow.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -181,7 +180,7 @@ int AdobeFamilyRow::heightFor(const AdobeFontFamily& family, const std::optional
 }
 
 AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
-    : ClickableItem(parent)
+    : QWidget(parent)
     , m_state(state)
     , m_queue(queue)
 {
@@ -325,7 +324,7 @@ void AdobeFamilyRow::clearFamily()
     m_library.reset();
     m_shadowed.clear();
     m_expanded = false;
-    resetClick();
+    m_click.reset();
     m_sample->clearContent();
     m_dragOverlay->setRecord(std::nullopt);
     refreshExpanded();
@@ -538,7 +537,6 @@ void AdobeFamilyRow::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), withOpacity(Styles::accent(palette()), kSelectedOpacity));
 }
 
-
 void AdobeFamilyRow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -547,4 +545,20 @@ void AdobeFamilyRow::changeEvent(QEvent* event)
         if (m_expanded)
             refreshExpanded();
     }
+}
+
+void AdobeFamilyRow::mousePressEvent(QMouseEvent* event)
+{
+    m_click.press(event, rect());
+}
+
+void AdobeFamilyRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_click.release(event, rect()))
+        activate();
+}
+
+void AdobeFamilyRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    ItemClick::openMenu(event, makeContextMenu(this));
 }

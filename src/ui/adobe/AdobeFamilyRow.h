@@ -2,7 +2,7 @@
 
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
-#include "ui/panes/ClickableItem.h"
+#include "ui/panes/ItemClick.h"
 
 #include <QList>
 #include <QString>
@@ -36,7 +36,7 @@ class SampleRenderQueue;
 // An item widget of the pane's list: setFamily() binds it, everything shown comes from the family and
 // the state; whether it is expanded belongs to the list (setExpanded at binding, expandedChanged on a
 // click) and its height is heightFor(), arithmetic that needs no font.
-class AdobeFamilyRow : public ClickableItem {
+class AdobeFamilyRow : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString familyName READ familyName)
     Q_PROPERTY(bool expanded READ isExpanded)
@@ -102,7 +102,7 @@ public:
     // or closes the expanded part.
     void activate();
     // The secondary click's menu, built for the family as it is now.
-    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr) override;
+    std::unique_ptr<QMenu> makeContextMenu(QWidget* parent = nullptr);
 
     // The render-queue keys of the samples on show: the family's, then its open faces'.
     QStringList sampleKeys() const;
@@ -129,7 +129,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void clicked() override { activate(); }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -170,4 +172,5 @@ private:
     QVBoxLayout* m_expandedLayout = nullptr;
     QList<FaceRow*> m_faceRows;
     QList<QWidget*> m_inactiveRows;
+    ItemClick m_click;
 };

@@ -4,20 +4,20 @@
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/BrowserLayout.h"
-#include "ui/browser/CompareView.h"
 #include "ui/browser/FilterBar.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontCardDelegate.h"
 #include "ui/browser/FontRow.h"
 #include "ui/browser/FontRowDelegate.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/browser/VisibleFamiliesModel.h"
-#include "ui/browser/WaterfallView.h"
 #include "ui/maintenance/DuplicatesView.h"
+#include "ui/panes/BrowserLayout.h"
+#include "ui/panes/CompareView.h"
 #include "ui/panes/PaneDivider.h"
 #include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
+#include "ui/panes/VirtualItemView.h"
+#include "ui/panes/WaterfallView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 
@@ -215,7 +215,7 @@ void BrowserView::refresh()
     m_refreshPosted = false;
     m_pane = paneFor(m_state.sidebarSelection());
     if (m_pane != Pane::library)
-        m_frame->show(PaneFrame::View::other);
+        m_frame->show(std::nullopt);
     switch (m_pane) {
     case Pane::googleFonts:
         m_panes->setCurrentWidget(m_googleSlot);

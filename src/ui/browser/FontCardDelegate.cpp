@@ -3,8 +3,8 @@
 #include "app/AppState.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/FontCard.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/browser/VisibleFamiliesModel.h"
+#include "ui/panes/VirtualItemView.h"
 
 FontCardDelegate::FontCardDelegate(
     AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view)

@@ -3,7 +3,7 @@
 #include "platform/Text.h"
 
 GoogleFamiliesModel::GoogleFamiliesModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : FamilyListModel(parent)
 {
 }
 
@@ -25,30 +25,4 @@ bool GoogleFamiliesModel::setFamilies(const QList<GoogleFontFamily>& families)
     m_keys = std::move(keys);
     endResetModel();
     return true;
-}
-
-int GoogleFamiliesModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_families.size());
-}
-
-QVariant GoogleFamiliesModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.parent().isValid() || index.row() >= m_families.size())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_families.at(index.row()).shownName();
-    case KeyRole:
-        return m_keys.at(index.row());
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> GoogleFamiliesModel::roleNames() const
-{
-    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
-    names.insert(KeyRole, "key");
-    return names;
 }

@@ -3,14 +3,15 @@
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/BrowserView.h"
-#include "ui/browser/VirtualItemDelegate.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFamiliesModel.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleWaterfall.h"
 #include "ui/panes/PaneDivider.h"
+#include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
+#include "ui/panes/VirtualItemDelegate.h"
+#include "ui/panes/VirtualItemView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -159,17 +160,7 @@ GoogleFontsView::Content GoogleFontsView::contentFor(
         return hasError && !loading ? Content::unavailable : Content::loading;
     if (shownEmpty)
         return Content::noMatch;
-    switch (mode) {
-    case AppState::ViewMode::compare:
-        return Content::compare;
-    case AppState::ViewMode::waterfall:
-        return Content::waterfall;
-    case AppState::ViewMode::list:
-        return Content::list;
-    case AppState::ViewMode::grid:
-        break;
-    }
-    return Content::grid;
+    return PaneFrame::contentFor<Content>(mode);
 }
 
 int GoogleFontsView::minimumColumnWidth(double previewSize)

@@ -1,6 +1,6 @@
 #include "ui/google/GooglePreviewLabel.h"
 
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/SampleLabel.h"
 #include "ui/widgets/Styles.h"
 
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "bridge/HostApps.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 

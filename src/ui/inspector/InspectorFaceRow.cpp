@@ -1,8 +1,8 @@
 #include "ui/inspector/InspectorFaceRow.h"
 
 #include "app/AppState.h"
-#include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/InspectorSections.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"

@@ -2,8 +2,8 @@
 
 #include "platform/WorkPools.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/LayoutPause.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/Styles.h"

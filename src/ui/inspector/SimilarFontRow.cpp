@@ -1,7 +1,7 @@
 #include "ui/inspector/SimilarFontRow.h"
 
-#include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/SimilarFontsPanel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Styles.h"
 
 #include <QEvent>

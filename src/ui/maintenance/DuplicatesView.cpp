@@ -3,7 +3,7 @@
 #include "platform/ByteCount.h"
 #include "platform/FileManager.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/FilledBox.h"
 #include "ui/widgets/HoverHelp.h"

@@ -1,7 +1,7 @@
 #include "ui/panes/CardSample.h"
 
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/SampleLabel.h"
 #include "ui/widgets/Styles.h"
 
 #include <QWidget>

@@ -5,6 +5,13 @@
 #include <QAbstractListModel>
 #include <QList>
 
+// The text of a family's row and, unless its model keys rows otherwise, the name its key is made from. A
+// family type that names itself otherwise gives its own overload, declared before its model.
+template <class Family> QString familyRowName(const Family& family)
+{
+    return family.name;
+}
+
 // A pane's families as a list model, one row each, in the pane's order. A row is identified by its
 // family's name in canonical form (KeyRole), which is also what scrolling to a family and keyboard
 // following use. A pane's model decides when a new list only refreshes the rows.
@@ -28,7 +35,7 @@ public:
             return {};
         switch (role) {
         case Qt::DisplayRole:
-            return m_families.at(index.row()).name;
+            return familyRowName(m_families.at(index.row()));
         case KeyRole:
             return rowKey(index.row());
         default:
@@ -50,7 +57,7 @@ protected:
     }
 
     // Computed when asked by default: a filter change would otherwise compute the keys of every row.
-    virtual QString rowKey(int row) const { return Text::nfc(m_families.at(row).name); }
+    virtual QString rowKey(int row) const { return Text::nfc(familyRowName(m_families.at(row))); }
 
     QList<Family> m_families;
 };

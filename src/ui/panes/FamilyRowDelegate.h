@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Text.h"
-#include "ui/browser/VirtualItemDelegate.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/panes/DividedListItem.h"
+#include "ui/panes/VirtualItemDelegate.h"
+#include "ui/panes/VirtualItemView.h"
 
 #include <QSet>
 #include <QString>

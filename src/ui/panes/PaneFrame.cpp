@@ -1,10 +1,10 @@
 #include "ui/panes/PaneFrame.h"
 
 #include "platform/Text.h"
-#include "ui/browser/CompareView.h"
-#include "ui/browser/VirtualItemView.h"
-#include "ui/browser/WaterfallView.h"
+#include "ui/panes/CompareView.h"
 #include "ui/panes/PaneViews.h"
+#include "ui/panes/VirtualItemView.h"
+#include "ui/panes/WaterfallView.h"
 
 PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
     CompareView* compare, std::function<void()> flush, QObject* parent)
@@ -24,20 +24,20 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
     followPreviewSize();
 }
 
-QWidget* PaneFrame::show(View view)
+QWidget* PaneFrame::show(std::optional<AppState::ViewMode> view)
 {
     m_shown = view;
-    switch (view) {
-    case View::other:
+    if (!view)
         return nullptr;
-    case View::grid:
+    switch (*view) {
+    case AppState::ViewMode::grid:
         return m_grid;
-    case View::list:
+    case AppState::ViewMode::list:
         return m_list;
-    case View::waterfall:
+    case AppState::ViewMode::waterfall:
         followActiveFace();
         return m_waterfall;
-    case View::compare:
+    case AppState::ViewMode::compare:
         return m_compare;
     }
     return nullptr;
@@ -50,7 +50,7 @@ void PaneFrame::followPreviewSize()
 
 void PaneFrame::followActiveFace()
 {
-    if (m_shown == View::waterfall)
+    if (m_shown == AppState::ViewMode::waterfall)
         PaneViews::followActiveFace(*m_waterfall, m_state);
 }
 
@@ -60,8 +60,8 @@ void PaneFrame::followKeyboard()
     if (!focus)
         return;
     m_flush();
-    if (m_shown == View::grid)
+    if (m_shown == AppState::ViewMode::grid)
         m_grid->followsKeyboard(Text::nfc(focus->family));
-    else if (m_shown == View::list)
+    else if (m_shown == AppState::ViewMode::list)
         m_list->followsKeyboard(Text::nfc(focus->family));
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class CompareView;
 class QWidget;
@@ -16,8 +17,6 @@ class WaterfallView;
 // model, its placeholders and when it refreshes; it hands the frame the widgets it built.
 class PaneFrame final : public QObject {
 public:
-    enum class View { other, grid, list, waterfall, compare };
-
     // flush brings the pane's pending refresh in before the keyboard is followed, so that the family
     // stepped to is among the items. The views stay the pane's: it deletes them.
     PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
@@ -40,28 +39,28 @@ public:
         return Content::grid;
     }
 
-    // The frame's view for a pane's content; a placeholder is the other view.
+    // The view mode a pane's content shows; a placeholder shows none.
     template <typename Content>
-    static View viewOf(Content content)
+    static std::optional<AppState::ViewMode> viewOf(Content content)
     {
         switch (content) {
         case Content::grid:
-            return View::grid;
+            return AppState::ViewMode::grid;
         case Content::list:
-            return View::list;
+            return AppState::ViewMode::list;
         case Content::waterfall:
-            return View::waterfall;
+            return AppState::ViewMode::waterfall;
         case Content::compare:
-            return View::compare;
+            return AppState::ViewMode::compare;
         default:
-            return View::other;
+            return std::nullopt;
         }
     }
 
-    // Records the view the pane puts on screen and returns its widget (none for the other view); a
+    // Records the view the pane puts on screen and returns its widget (none for a placeholder); a
     // waterfall shown is given the active face.
-    QWidget* show(View view);
-    View shown() const { return m_shown; }
+    QWidget* show(std::optional<AppState::ViewMode> view);
+    std::optional<AppState::ViewMode> shown() const { return m_shown; }
 
 private:
     void followPreviewSize();
@@ -74,5 +73,5 @@ private:
     WaterfallView* m_waterfall;
     CompareView* m_compare;
     std::function<void()> m_flush;
-    View m_shown = View::other;
+    std::optional<AppState::ViewMode> m_shown;
 };

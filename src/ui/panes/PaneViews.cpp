@@ -2,9 +2,9 @@
 
 #include "app/AppState.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/BrowserLayout.h"
-#include "ui/browser/VirtualItemView.h"
-#include "ui/browser/WaterfallView.h"
+#include "ui/panes/BrowserLayout.h"
+#include "ui/panes/VirtualItemView.h"
+#include "ui/panes/WaterfallView.h"
 
 namespace PaneViews {
 

@@ -1,6 +1,6 @@
 #include "ui/adobe/AdobeFamilyCard.h"
 
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/SampleLabel.h"
 #include "ui/widgets/Badge.h"
 
 #include "AdobeUiFixture.h"

@@ -1,7 +1,7 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 
-#include "ui/browser/FaceRow.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/FaceRow.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"

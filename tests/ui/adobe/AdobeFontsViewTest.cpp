@@ -3,7 +3,7 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeRowDelegate.h"
 #include "ui/browser/BrowserView.h"
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/VirtualItemView.h"
 #include "ui/sidebar/SidebarModel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverAnchor.h"

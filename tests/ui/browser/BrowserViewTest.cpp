@@ -1,14 +1,14 @@
 #include "ui/browser/BrowserView.h"
 
 #include "render/FaceRenderer.h"
-#include "ui/browser/BrowserLayout.h"
-#include "ui/browser/CompareView.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontRow.h"
 #include "ui/browser/FontRowDelegate.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/browser/VisibleFamiliesModel.h"
-#include "ui/browser/WaterfallView.h"
+#include "ui/panes/BrowserLayout.h"
+#include "ui/panes/CompareView.h"
+#include "ui/panes/VirtualItemView.h"
+#include "ui/panes/WaterfallView.h"
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/ContentUnavailableView.h"
 

@@ -2,7 +2,7 @@
 
 #include "render/FaceRenderer.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/SampleLabel.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 

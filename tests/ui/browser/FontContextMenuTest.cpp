@@ -6,11 +6,11 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/browser/BrowserView.h"
-#include "ui/browser/FaceRow.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontRow.h"
 #include "ui/browser/FontRowDelegate.h"
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/FaceRow.h"
+#include "ui/panes/VirtualItemView.h"
 #include "ui/widgets/TagMenu.h"
 
 #include "Eventually.h"

@@ -7,13 +7,13 @@
 #include "render/MemoryFont.h"
 #include "similarity/FontSource.h"
 #include "ui/browser/BrowserView.h"
-#include "ui/browser/VirtualItemView.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFamiliesModel.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/google/GoogleWaterfall.h"
 #include "ui/inspector/InspectorView.h"
+#include "ui/panes/VirtualItemView.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/RootView.h"
 #include "ui/widgets/ClampedText.h"
@@ -22,6 +22,7 @@
 
 #include "GooglePaneFixture.h"
 
+#include "ui/widgets/InstallProgressBar.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include "ui/widgets/InstallProgressBar.h"
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>

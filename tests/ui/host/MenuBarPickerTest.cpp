@@ -4,7 +4,7 @@
 #include "HostFixture.h"
 
 #include "core/FontIndexStore.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 
 #include <QAbstractButton>
 #include <QLabel>

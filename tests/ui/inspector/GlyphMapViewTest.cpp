@@ -5,8 +5,8 @@
 
 #include "platform/WorkPools.h"
 #include "render/FaceRenderer.h"
-#include "ui/browser/QueuedSampleLabel.h"
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/QueuedSampleLabel.h"
+#include "ui/panes/VirtualItemView.h"
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/DoubleSlider.h"
 

@@ -2,11 +2,11 @@
 // face rows, the places other parts fill and the glyph-map button.
 #include "ui/inspector/InspectorContent.h"
 
-#include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorTags.h"
 #include "ui/inspector/Section2.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"

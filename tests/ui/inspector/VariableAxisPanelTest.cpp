@@ -4,8 +4,8 @@
 
 #include "render/FaceRenderer.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/QueuedSampleLabel.h"
 #include "ui/inspector/Section2.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/DoubleSlider.h"
 #include "ui/widgets/LinkButton.h"
 

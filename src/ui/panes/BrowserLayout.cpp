@@ -1,4 +1,4 @@
-#include "ui/browser/BrowserLayout.h"
+#include "ui/panes/BrowserLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 
 #include "platform/PostScriptResolver.h"
 #include "ui/widgets/Styles.h"

@@ -1,4 +1,4 @@
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/VirtualItemView.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Scheduler.h"
-#include "ui/browser/VirtualItemDelegate.h"
+#include "ui/panes/VirtualItemDelegate.h"
 
 #include <QAbstractScrollArea>
 #include <QMargins>

@@ -3,8 +3,8 @@
 #include "core/FontRecord.h"
 #include "platform/FaceLocation.h"
 #include "render/FaceRenderer.h"
-#include "ui/browser/SampleLabel.h"
 #include "ui/panes/QueuedSample.h"
+#include "ui/panes/SampleLabel.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "ui/browser/CompareView.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/CompareView.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
+#include "../browser/RowsFixture.h"
 #include "Eventually.h"
-#include "RowsFixture.h"
 
 #include <QLabel>
 #include <QScrollArea>

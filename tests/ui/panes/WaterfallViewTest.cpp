@@ -1,4 +1,4 @@
-#include "ui/browser/WaterfallView.h"
+#include "ui/panes/WaterfallView.h"
 #include "ui/widgets/Styles.h"
 
 #include "Eventually.h"

@@ -1,4 +1,4 @@
-#include "ui/browser/SampleLabel.h"
+#include "ui/panes/SampleLabel.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
-#include "ui/browser/CompareView.h"
+#include "ui/panes/CompareView.h"
 
 #include "app/AppState.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/FaceRow.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/FaceRow.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"

@@ -1,5 +1,5 @@
-#include "ui/browser/BrowserLayout.h"
-#include "ui/browser/VirtualItemView.h"
+#include "ui/panes/VirtualItemView.h"
+#include "ui/panes/BrowserLayout.h"
 
 #include "FakeScheduler.h"
 

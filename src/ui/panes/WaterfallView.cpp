@@ -1,4 +1,4 @@
-#include "ui/browser/WaterfallView.h"
+#include "ui/panes/WaterfallView.h"
 
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/WaterfallBody.h"

@@ -1,7 +1,7 @@
-#include "ui/browser/FaceRow.h"
+#include "ui/panes/FaceRow.h"
 
 #include "app/AppState.h"
-#include "ui/browser/QueuedSampleLabel.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Styles.h"
 
 #include <QEnterEvent>
