@@ -22,6 +22,15 @@ template <typename Keep> QList<FontFamily> keepFamilies(const QList<FontFamily>&
     return kept;
 }
 
+QList<FontFamily> familiesAt(const QList<FontFamily>& families, const std::vector<qsizetype>& positions)
+{
+    QList<FontFamily> kept;
+    kept.reserve(qsizetype(positions.size()));
+    for (const qsizetype position : positions)
+        kept.append(families[position]);
+    return kept;
+}
+
 bool anyFace(const FontFamily& family, const auto& test)
 {
     return std::any_of(family.faces.cbegin(), family.faces.cend(), test);
@@ -68,13 +77,7 @@ QList<FontFamily> AppState::computeVisibleFamilies() const
     QList<FontFamily> base;
     // A search index that does not match the family list cannot say which family an entry is.
     if (!m_filters.search.isEmpty() && m_searchIndex.size() == m_families.size()) {
-        const QByteArray needle = SearchIndex::needle(m_filters.search);
-        // Room for every family at once: growing the list moves each family kept so far again.
-        base.reserve(m_families.size());
-        for (qsizetype i = 0; i < m_families.size(); ++i) {
-            if (m_searchIndex.matches(i, needle))
-                base.append(m_families[i]);
-        }
+        base = familiesAt(m_families, m_searchIndex.matchingEntries(SearchIndex::needle(m_filters.search)));
     } else {
         base = m_families;
     }

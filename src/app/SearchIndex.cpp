@@ -117,3 +117,35 @@ bool SearchIndex::matches(qsizetype index, QByteArrayView needle) const
         return false;
     return contains(entry(index), needle);
 }
+
+std::vector<qsizetype> SearchIndex::matchingEntries(QByteArrayView needle) const
+{
+    std::vector<qsizetype> found;
+    if (needle.isEmpty())
+        return found;
+    // The library's find looks for the first byte with the C library's vector search and compares the
+    // rest only there, which beats a general substring search for the few bytes a search field holds.
+    const std::string_view bytes(m_bytes.constData(), size_t(m_offsets.back()));
+    const std::string_view wanted(needle.data(), size_t(needle.size()));
+    const qsizetype total = qsizetype(bytes.size());
+    qsizetype entry = 0;
+    qsizetype from = 0;
+    while (from < total) {
+        const size_t hit = bytes.find(wanted, size_t(from));
+        if (hit == std::string_view::npos)
+            break;
+        const qsizetype at = qsizetype(hit);
+        // The entries are in buffer order, so the one holding the hit is at or after the last one.
+        while (m_offsets[size_t(entry) + 1] <= at)
+            ++entry;
+        const qsizetype end = m_offsets[size_t(entry) + 1];
+        if (at + needle.size() <= end) {
+            found.push_back(entry);
+            from = end;
+        } else {
+            // The hit runs into the next entry: not a match of this one, and the next may still hold one.
+            from = at + 1;
+        }
+    }
+    return found;
+}

@@ -42,6 +42,9 @@ public:
     static bool contains(QByteArrayView haystack, QByteArrayView needle);
     // False as well for an index outside the entries.
     bool matches(qsizetype index, QByteArrayView needle) const;
+    // The indexes of the entries that contain the needle, in order: what matches() answers for each entry,
+    // found in one walk over the whole buffer that leaves an entry at its first match.
+    std::vector<qsizetype> matchingEntries(QByteArrayView needle) const;
 
 private:
     QByteArray m_bytes;

@@ -602,3 +602,66 @@ TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
     EXPECT_EQ(familySeen, std::nullopt);
     EXPECT_EQ(visibleSeen, QStringList { QStringLiteral("A") });
 }
+
+// The search walks the whole index at once and copies the families it finds; whatever the steps before,
+// the list must be the full pass's over the library as it is now.
+TEST(AppStateSearch, eachStepShowsWhatTheFullPassKeeps)
+{
+    const QList<FontRecord> library = records({
+        { .family = QStringLiteral("Sans Serif"), .classification = FontClass::sans },
+        { .family = QStringLiteral("Serif Text"), .classification = FontClass::serif },
+        { .family = QStringLiteral("Mono Sans"),
+            .postScriptName = QStringLiteral("MonoSans-Regular"),
+            .monospace = true },
+        { .family = QStringLiteral("Script Ana"),
+            .classification = FontClass::script,
+            .designer = QStringLiteral("Ana Sans") },
+        { .family = QStringLiteral("Ana"), .classification = FontClass::serif },
+    });
+    const QList<FontRecord> changed = records({
+        { .family = QStringLiteral("Sanskrit"), .classification = FontClass::serif },
+        { .family = QStringLiteral("Serif Text"), .classification = FontClass::serif },
+    });
+    struct Step {
+        QString search;
+        std::optional<FontClass> fontClass = std::nullopt;
+        const QList<FontRecord>* records = nullptr; // installed before the filters, when set
+    };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+    };
+    const QList<Case> cases = {
+        { "adding letters",
+            { { QStringLiteral("s") }, { QStringLiteral("sa") }, { QStringLiteral("san") }, { QStringLiteral("sans") },
+                { QStringLiteral("sans ") } } },
+        { "deleting letters",
+            { { QStringLiteral("sans") }, { QStringLiteral("san") }, { QStringLiteral("sa") }, { QStringLiteral("s") },
+                { QString() } } },
+        { "a letter replaced", { { QStringLiteral("ser") }, { QStringLiteral("se") }, { QStringLiteral("sa") } } },
+        { "a name that runs into the next family",
+            { { QStringLiteral("regularmono") }, { QStringLiteral("ana-regular") } } },
+        { "filters changing under the search",
+            { { QStringLiteral("s"), FontClass::serif }, { QStringLiteral("s") },
+                { QStringLiteral("sa"), FontClass::script }, { QString(), FontClass::serif } } },
+        { "records changing between keystrokes",
+            { { QStringLiteral("s") }, { QStringLiteral("sa"), std::nullopt, &changed }, { QStringLiteral("san") },
+                { QStringLiteral("sa"), std::nullopt, &library }, { QStringLiteral("ser"), std::nullopt, &changed } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateFixture fixture;
+        auto state = fixture.make();
+        Access::install(*state, library);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(qPrintable(step.search));
+            if (step.records)
+                Access::install(*state, *step.records);
+            Filters filters = searching(step.search);
+            if (step.fontClass)
+                filters.classes = { *step.fontClass };
+            state->setFilters(filters);
+            EXPECT_EQ(names(state->visibleFamilies()), names(state->apply(filters, state->families(), true)));
+        }
+    }
+}

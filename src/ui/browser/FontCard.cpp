@@ -373,17 +373,25 @@ void FontCard::paintEvent(QPaintEvent*)
     const double lineWidth = selected ? 1.5 : 1.0;
     const qreal ratio = devicePixelRatioF();
 
+    // A card on a plain opaque background (the grid's) has its chrome drawn over that colour once: copying
+    // opaque pixels costs a fraction of blending the translucent fill and border over every card at each paint.
+    const QWidget* parent = parentWidget();
+    const QBrush under = parent ? parent->palette().brush(parent->backgroundRole()) : QBrush();
+    const bool overPlain = parent && parent->autoFillBackground() && under.style() == Qt::SolidPattern
+        && under.isOpaque() && !parent->testAttribute(Qt::WA_OpaquePaintEvent);
+    const QColor backdrop = overPlain ? under.color() : QColor(Qt::transparent);
+
     // Every card of a grid has the same size, so the antialiased background and border are drawn once per
     // look and reused: rasterising the rounded shapes for each card would cost more than the rest of a frame.
-    const QString key
-        = QStringLiteral("FontCard:%1x%2@%3:%4:%5:%6")
-              .arg(QString::number(width()), QString::number(height()), QString::number(ratio),
-                  QString::number(fill.rgba(), 16), QString::number(border.rgba(), 16), QString::number(lineWidth));
+    const QString key = QStringLiteral("FontCard:%1x%2@%3:%4:%5:%6:%7")
+                            .arg(QString::number(width()), QString::number(height()), QString::number(ratio),
+                                QString::number(fill.rgba(), 16), QString::number(border.rgba(), 16),
+                                QString::number(lineWidth), QString::number(backdrop.rgba(), 16));
     QPixmap chrome;
     if (!QPixmapCache::find(key, &chrome)) {
         chrome = QPixmap(size() * ratio);
         chrome.setDevicePixelRatio(ratio);
-        chrome.fill(Qt::transparent);
+        chrome.fill(backdrop);
         QPainter painter(&chrome);
         painter.setRenderHint(QPainter::Antialiasing);
         // Stroked inside the card's edge: the border takes no room outside it.
@@ -406,7 +414,7 @@ void FontCard::paintEvent(QPaintEvent*)
     // fill alone, which a solid fill blends to the same pixels for a fraction of the cost of the image.
     const int band = kCornerRadius + static_cast<int>(std::ceil(lineWidth)) + 1;
     const QRect inside = rect().adjusted(band, band, -band, -band);
-    if (inside.isEmpty() || ratio != std::floor(ratio)) {
+    if (overPlain || inside.isEmpty() || ratio != std::floor(ratio)) {
         painter.drawPixmap(0, 0, chrome);
     } else {
         const auto part = [&](const QRect& area) {

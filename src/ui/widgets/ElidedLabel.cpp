@@ -56,11 +56,22 @@ QSize ElidedLabel::minimumSizeHint() const
     return { 0, sizeHint().height() };
 }
 
+const QString& ElidedLabel::shownText(int width)
+{
+    if (m_shownFor != text()) {
+        m_shownFor = text();
+        m_shown.clear();
+    }
+    return m_shown.at(width, [this](int available) { return fontMetrics().elidedText(text(), m_mode, available); });
+}
+
 void ElidedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
         || event->type() == QEvent::ContentsRectChange)
         m_hint.reset();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_shown.clear();
     QLabel::changeEvent(event);
 }
 
@@ -76,6 +87,5 @@ void ElidedLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QString shown = fontMetrics().elidedText(text(), m_mode, contentsRect().width());
-    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText(contentsRect().width()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/MeasuresByWidth.h"
+
 #include <QLabel>
 
 #include <optional>
@@ -9,7 +11,9 @@
 //
 // A card sets another name at each rebind, and QLabel lays the text out three times to size it; the
 // label sizes one line itself instead, from the font's advances and height, once per text, whenever the
-// font alone draws the text on one line (else it asks QLabel, whose answer it matches).
+// font alone draws the text on one line (else it asks QLabel, whose answer it matches). Each paint of the
+// card (a rebind, the pointer passing, the selection) would cut the name again: the cut text is kept per
+// width until the text or the font changes.
 class ElidedLabel final : public QLabel {
 public:
     ElidedLabel(Qt::TextElideMode mode, QWidget* parent);
@@ -24,8 +28,11 @@ protected:
 
 private:
     std::optional<QSize> lineSize() const;
+    const QString& shownText(int width);
 
     Qt::TextElideMode m_mode;
     mutable QString m_hintText; // the text m_hint was measured for
     mutable std::optional<QSize> m_hint;
+    QString m_shownFor; // the text m_shown was cut from
+    MeasuresByWidth<QString> m_shown;
 };

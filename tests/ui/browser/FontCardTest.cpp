@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -305,6 +306,60 @@ TEST_F(FontCardTest, footerTextKeepsItsLabelColoursOnAScrollAreasBackground)
              std::pair { inGrid.countLabel(), Styles::secondaryLabel(inGrid.palette()) } }) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(label->palette().color(label->foregroundRole()), colour);
+    }
+}
+
+// On the grid's plain background the card's chrome is drawn over that colour ahead of time; it must
+// look as the chrome blended over the same colour at each paint does, in each look of the card.
+TEST_F(FontCardTest, chromeOverTheGridsBackgroundLooksAsBlendedOverIt)
+{
+    QAbstractScrollArea area;
+    area.resize(300, 300);
+    QWidget* grid = area.viewport();
+    const QColor base = grid->palette().color(grid->backgroundRole());
+    struct PaintedBackdrop final : QWidget {
+        QColor colour;
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
+    } painted;
+    painted.colour = base;
+    painted.resize(300, 300);
+    ASSERT_TRUE(grid->autoFillBackground());
+    ASSERT_FALSE(painted.autoFillBackground());
+
+    const FontFamily family { QStringLiteral("Autre"), library_test::records({ Face { .family = "Autre" } }) };
+    FontCard inGrid(*state, queue, grid);
+    FontCard blended(*state, queue, &painted);
+    for (FontCard* each : { &inGrid, &blended }) {
+        each->setGeometry(4, 4, 260, FontCard::heightFor(state->previewSize()));
+        each->setFamily(family);
+    }
+    area.show();
+    painted.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return inGrid.sampleLabel()->hasSample() && blended.sampleLabel()->hasSample(); }, kEventuallyMs));
+    const auto differs = [](const QImage& a, const QImage& b) {
+        if (a.size() != b.size())
+            return true;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 1 || std::abs(qGreen(p) - qGreen(q)) > 1
+                    || std::abs(qBlue(p) - qBlue(q)) > 1)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const bool selected : { false, true }) {
+        SCOPED_TRACE(selected ? "selected" : "at rest");
+        state->setSelectedFamily(selected ? std::optional<QString>(QStringLiteral("Autre")) : std::nullopt);
+        const QRect cell(0, 0, 268, FontCard::heightFor(state->previewSize()) + 8);
+        const QImage shown = grid->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage reference = painted.grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_FALSE(differs(shown, reference));
+        // The chrome is there at all: the border differs from the background.
+        EXPECT_NE(shown.pixel(4, 60), QColor(base).rgb());
     }
 }
 

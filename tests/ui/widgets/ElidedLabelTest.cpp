@@ -61,4 +61,37 @@ TEST(ElidedLabel, measuresAgainAfterItsTextFontOrMarginsChange)
     EXPECT_EQ(label.sizeHint(), large + QSize(6, 4));
 }
 
+// The cut text is kept per width: after any run of text, width and font changes the label draws what a
+// label made for the last of them draws.
+TEST(ElidedLabel, drawsWhatAFreshLabelDrawsAfterTextWidthAndFontChanges)
+{
+    struct Step {
+        const char* text;
+        int width;
+        qreal pixelSize;
+    };
+    const Step steps[] = {
+        { "Noto Serif Display Condensed", 200, 10.5 },
+        { "Noto Serif Display Condensed", 60, 10.5 },
+        { "Noto Serif Display Condensed", 200, 10.5 },
+        { "Inter Tight", 60, 10.5 },
+        { "Noto Serif Display Condensed", 60, 10.5 },
+        { "Noto Serif Display Condensed", 60, 17 },
+        { "Noto Serif Display Condensed", 200, 17 },
+    };
+    QWidget parent;
+    ElidedLabel label(Qt::ElideMiddle, &parent);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(qPrintable(
+            QStringLiteral("%1 at %2 px, %3 px").arg(QLatin1String(step.text)).arg(step.width).arg(step.pixelSize)));
+        ElidedLabel fresh(Qt::ElideMiddle, &parent);
+        for (ElidedLabel* each : { &label, &fresh }) {
+            each->setFont(Styles::font(step.pixelSize));
+            each->setText(QLatin1String(step.text));
+            each->resize(step.width, 24);
+        }
+        EXPECT_EQ(label.grab().toImage(), fresh.grab().toImage());
+    }
+}
+
 } // namespace
