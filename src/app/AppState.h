@@ -718,7 +718,8 @@ private:
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(QList<FontRecord> records);
     void install(Installation installation);
-    void startFingerprintsInBackground();
+    // maxWorkers: FingerprintIndex::build's; 0 for all the index's threads.
+    void startFingerprintsInBackground(int maxWorkers = 0);
     void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build over the listed descriptors on the user-initiated pool, its progress
     // reports queued to the main thread; records of an earlier build stand for unchanged files.

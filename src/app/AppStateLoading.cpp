@@ -71,8 +71,16 @@ void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> record
     store->replaceAll(records, descriptorCount, sources);
 }
 
+// The fingerprint workers of a build that follows a build of the index. On a first start every face
+// lacks its vector, and the build begins while the index build's freed memory is still resident and the
+// first samples are drawn: with a worker per core, each holding a face open, that moment was the
+// program's peak (measured over the system fonts of a Debian machine, 8 workers: some 15 MB above idle).
+// Two keep the build in the background at a fraction of that cost; a later start builds only what is
+// new, on every core.
+constexpr int kFingerprintWorkersAfterIndexBuild = 2;
+
 // Nothing waits for it; it stops where the state went away.
-QCoro::Task<> buildFingerprints(QPointer<AppState> state)
+QCoro::Task<> buildFingerprints(QPointer<AppState> state, int maxWorkers)
 {
     if (!state)
         co_return;
@@ -80,7 +88,7 @@ QCoro::Task<> buildFingerprints(QPointer<AppState> state)
     const bool loaded = co_await state->fingerprints().loadStored();
     if (!loaded || !state)
         co_return;
-    co_await state->fingerprints().build(state->allRecords());
+    co_await state->fingerprints().build(state->allRecords(), maxWorkers);
 }
 
 }  // namespace
@@ -362,7 +370,7 @@ void AppState::finishLoad()
 {
     m_checksShownIndex = false;
     setIndexMessage(QString());
-    startFingerprintsInBackground();
+    startFingerprintsInBackground(m_isBuildingIndex ? kFingerprintWorkersAfterIndexBuild : 0);
     setIsBuildingIndex(false);
     setIsIndexing(false);
     postStartupNotice();
@@ -490,10 +498,10 @@ void AppState::install(Installation installation)
     // follows every installation.
 }
 
-void AppState::startFingerprintsInBackground()
+void AppState::startFingerprintsInBackground(int maxWorkers)
 {
     // The vectors are read and computed on utility-priority threads; this task only waits for them.
-    buildFingerprints(QPointer<AppState>(this));
+    buildFingerprints(QPointer<AppState>(this), maxWorkers);
 }
 
 QCoro::Task<> AppState::rebuildIndex()

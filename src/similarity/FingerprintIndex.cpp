@@ -291,7 +291,7 @@ FingerprintIndex::Stored FingerprintIndex::waitForJob(std::shared_ptr<Job> job)
     return std::move(job->results);
 }
 
-QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
+QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
     if (m_isBuilding || !m_store)
@@ -360,7 +360,8 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records)
             },
             Qt::QueuedConnection);
     };
-    job->workers = int(std::min<qsizetype>(m_pool->maxThreadCount(), qsizetype(job->pending.size())));
+    const int threads = maxWorkers > 0 ? std::min(maxWorkers, m_pool->maxThreadCount()) : m_pool->maxThreadCount();
+    job->workers = int(std::min<qsizetype>(threads, qsizetype(job->pending.size())));
     m_job = job;
     // The workers are started here, so that the waiting task never touches the pool, which goes with
     // the index.

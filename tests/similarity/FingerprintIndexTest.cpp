@@ -18,12 +18,14 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cmath>
 
 namespace {
@@ -291,6 +293,41 @@ TEST(FingerprintIndex, aBuildReportsEveryHundredthVectorThenOneAndSavesWhatItMad
     EXPECT_EQ(building, (QList<bool> { true, false }));
     EXPECT_EQ(index.vectors().size(), 250);
     EXPECT_EQ(fixture.store->loadFingerprints(), index.vectors());
+}
+
+// A build right after the index was built from the files runs on fewer workers than the pool has: each
+// holds a face open, and a worker per core made that moment the program's peak of memory. Every face
+// still gets its vector.
+TEST(FingerprintIndex, aBuildWithFewerWorkersRunsOnNoMoreThreadsAndMakesEveryVector)
+{
+    BuildFixture fixture;
+    FingerprintIndex::Dependencies dependencies = fixture.dependencies();
+    dependencies.buildThreads = 4;
+    std::mutex lock;
+    QSet<QThread*> threads;
+    std::atomic<int> waiting = 0;
+    const FingerprintIndex::Compute counted = dependencies.compute;
+    dependencies.compute = [&](const FontRecord& record) {
+        {
+            const std::lock_guard guard(lock);
+            threads.insert(QThread::currentThread());
+        }
+        ++waiting;
+        return counted(record);
+    };
+    fixture.gated = true;
+    FingerprintIndex index(fixture.store, dependencies);
+
+    QCoro::Task<> building = index.build(BuildFixture::faces(64), 2);
+    // Both workers hold a face before any lets go of it; whatever else the pool could run has had its
+    // chance to start by then.
+    const bool held = QTest::qWaitFor([&] { return waiting >= 2; }, kEventuallyMs);
+    fixture.gate.release(64);
+    EXPECT_TRUE(held);
+    QCoro::waitFor(std::move(building));
+    EXPECT_EQ(fixture.computed, 64);
+    EXPECT_EQ(index.vectors().size(), 64);
+    EXPECT_LE(threads.size(), 2);
 }
 
 // Faces that give no vector (no Latin letters to draw) used to be tried again at every build, which on a
