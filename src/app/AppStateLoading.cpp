@@ -150,8 +150,7 @@ AppState::StoredIndex AppState::readStoredIndex(
             replaceDamaged();
         return stored;
     }
-    QList<FontRecord> records = store->loadAll();
-    stored.sources = store->recordSources();
+    QList<FontRecord> records = store->loadAll(&stored.sources);
     // Where each face lies in its file: samples are drawn at once, without reading the files first.
     PostScriptResolver& resolver = PostScriptResolver::shared();
     for (const FontRecord& record : std::as_const(records)) {
@@ -452,16 +451,22 @@ AppState::Installation AppState::prepareInstallation(
         installation.families = FontIndexer::groupIntoFamilies(records);
         installation.searchIndex.build(installation.families);
     }
+    // The lookups are independent of one another: the Adobe Fonts faces are found beside them.
+    QFuture<QSet<QString>> findingAdobe = QtConcurrent::run([&records] {
+        QSet<QString> ids;
+        for (const FontRecord& record : records) {
+            if (const auto id = adobeFontsID(record.filePath))
+                ids.insert(*id);
+        }
+        return ids;
+    });
     installation.familyByName.reserve(installation.families.size());
     installation.representatives.reserve(installation.families.size());
     for (const FontFamily& family : std::as_const(installation.families)) {
         installation.familyByName.insert(Text::nfc(family.name), family);
         installation.representatives.append(representativeFace(family));
     }
-    for (const FontRecord& record : std::as_const(records)) {
-        if (const auto id = adobeFontsID(record.filePath))
-            installation.adobeIDs.insert(*id);
-    }
+    installation.adobeIDs = findingAdobe.result();
     installation.records = std::move(records);
     return installation;
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QHashFunctions>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <unicode/uvernum.h>
 
@@ -135,30 +136,46 @@ std::optional<QList<FontFamily>> familiesAt(const QList<FamilyPositions>& positi
 {
     std::vector<bool> placed(size_t(records.size()), false);
     qsizetype placedCount = 0;
-    QList<FontFamily> families;
-    families.reserve(positions.size());
     for (const FamilyPositions& family : positions) {
         if (family.faces.isEmpty())
             return std::nullopt;
-        FontFamily made { family.name, {} };
-        made.faces.reserve(family.faces.size());
         qint32 previous = -1;
         for (const qint32 position : family.faces) {
             if (position <= previous || position >= records.size() || placed[size_t(position)])
                 return std::nullopt;
-            const FontRecord& face = records[position];
+            const QString& name = records[position].family;
             // The name is the first face's text exactly; the others may carry an equivalent text.
-            if (face.family != family.name && (previous < 0 || !Text::canonicallyEqual(face.family, family.name)))
+            if (name != family.name && (previous < 0 || !Text::canonicallyEqual(name, family.name)))
                 return std::nullopt;
             placed[size_t(position)] = true;
             previous = position;
-            made.faces.append(face);
         }
         placedCount += family.faces.size();
-        families.append(std::move(made));
     }
     if (placedCount != records.size())
         return std::nullopt;
+    // Copying the faces is most of the work, and each family's copy its own: large libraries share it out.
+    QList<FontFamily> families(positions.size());
+    FontFamily* made = families.data();
+    const auto copyFaces = [&](qsizetype first, qsizetype end) {
+        for (qsizetype i = first; i < end; ++i) {
+            made[i].name = positions[i].name;
+            made[i].faces.reserve(positions[i].faces.size());
+            for (const qint32 position : positions[i].faces)
+                made[i].faces.append(records[position]);
+        }
+    };
+    constexpr qsizetype kFamiliesPerPart = 1000;
+    if (families.size() <= kFamiliesPerPart) {
+        copyFaces(0, families.size());
+        return families;
+    }
+    QList<qsizetype> parts;
+    for (qsizetype first = 0; first < families.size(); first += kFamiliesPerPart)
+        parts.append(first);
+    QtConcurrent::blockingMap(parts, [&](qsizetype first) {
+        copyFaces(first, std::min(families.size(), first + kFamiliesPerPart));
+    });
     return families;
 }
 

@@ -11,9 +11,11 @@
 #include <QLocale>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +23,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -38,7 +43,8 @@ constexpr qint64 kMaximumReservedRecords = 1'000'000;
 constexpr int kColumnCount = 25;
 // Below this many rows one connection reads the table faster than several would open.
 constexpr qint64 kParallelReadAbove = 8000;
-constexpr int kReadConnections = 4;
+// The most connections reading ranges of rows at once.
+constexpr int kMostReadConnections = 8;
 
 constexpr auto kKeepReplacedFiles = R"(
 CREATE TEMP TABLE IF NOT EXISTS replaced_files (ps_name TEXT PRIMARY KEY, path TEXT, size INTEGER, mtime REAL);
@@ -256,6 +262,100 @@ FontRecord readRecord(const SqliteStatement& row, TextPool& pool)
     record.copyrightNotice = pool.nonEmpty(23, row.utf8(23));
     record.fsType = quint16(row.integer(24));
     return record;
+}
+
+// Memory fresh from the system arrives a page at a time, each page a fault that costs far more than
+// filling it; a table of every record is better served by the large pages, where the system has them.
+void preferLargePages(const void* data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (std::uintptr_t(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~(kLargePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+// A connection of its own that only reads the store's file, beside the store's connection and other
+// readers; none when the store lies in memory or the file does not open.
+class ReadConnection {
+public:
+    explicit ReadConnection(sqlite3* store)
+    {
+        const char* file = sqlite3_db_filename(store, "main");
+        if (!file || !*file)
+            return;
+        if (sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(std::exchange(m_db, nullptr));
+            return;
+        }
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    }
+    ~ReadConnection() { sqlite3_close_v2(m_db); }
+    ReadConnection(const ReadConnection&) = delete;
+    ReadConnection& operator=(const ReadConnection&) = delete;
+    sqlite3* db() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+std::optional<QString> metaOn(sqlite3* db, const char* key)
+{
+    SqliteStatement select(db, "SELECT value FROM meta WHERE key=?;");
+    if (!select.isValid())
+        return std::nullopt;
+    select.bindText(1, QString::fromLatin1(key));
+    if (select.step() != SQLITE_ROW)
+        return std::nullopt;
+    return select.textOrNull(0);
+}
+
+// The face index of each record, by PostScript name; those that read when the table does not read whole.
+QHash<QString, qint64> faceIndicesOn(sqlite3* db)
+{
+    QHash<QString, qint64> faces;
+    SqliteStatement select(db, "SELECT ps_name, face_index FROM record_faces;");
+    if (!select.isValid())
+        return faces;
+    while (select.step() == SQLITE_ROW) {
+        if (!select.isNull(0))
+            faces.insert(select.text(0), select.integer64(1));
+    }
+    return faces;
+}
+
+// The sources but for the face indices.
+void readSourcesOn(sqlite3* db, FontIndexStore::RecordSources& sources)
+{
+    sources.stamp = metaOn(db, "sources_stamp").value_or(QString()).toLatin1();
+    sources.revision = int(parseDecimal(metaOn(db, "extraction_revision").value_or(QStringLiteral("0"))).value_or(0));
+    sources.familiesForm = metaOn(db, "families_form").value_or(QString());
+    if (sources.familiesForm.isEmpty())
+        return;
+    // Families that do not all read are none: the caller groups the records itself.
+    SqliteStatement families(db, "SELECT name, faces, search FROM record_families ORDER BY position;");
+    int step = families.isValid() ? families.step() : SQLITE_ERROR;
+    for (; step == SQLITE_ROW; step = families.step()) {
+        const QByteArray positions = families.blob(1);
+        if (families.isNull(0) || positions.size() % kPositionBytes != 0)
+            break;
+        FontIndexStore::StoredFamily family;
+        family.family.name = families.text(0);
+        family.family.faces.resize(positions.size() / kPositionBytes);
+        for (qsizetype f = 0; f < family.family.faces.size(); ++f)
+            family.family.faces[f] = qFromLittleEndian<qint32>(positions.constData() + f * kPositionBytes);
+        family.searchText = families.blob(2);
+        sources.families.append(std::move(family));
+    }
+    if (step != SQLITE_DONE) {
+        sources.families.clear();
+        sources.familiesForm.clear();
+    }
 }
 
 } // namespace
@@ -734,13 +834,7 @@ FontIndexStore::Health FontIndexStore::migrate()
 
 std::optional<QString> FontIndexStore::meta(const char* key) const
 {
-    SqliteStatement select(m_db, "SELECT value FROM meta WHERE key=?;");
-    if (!select.isValid())
-        return std::nullopt;
-    select.bindText(1, QString::fromLatin1(key));
-    if (select.step() != SQLITE_ROW)
-        return std::nullopt;
-    return select.textOrNull(0);
+    return metaOn(m_db, key);
 }
 
 void FontIndexStore::setMeta(const char* key, const QString& value)
@@ -862,37 +956,8 @@ FontIndexStore::RecordSources FontIndexStore::recordSources() const
 {
     const std::lock_guard lock(m_mutex);
     RecordSources sources;
-    sources.stamp = meta("sources_stamp").value_or(QString()).toLatin1();
-    sources.revision = int(parseDecimal(meta("extraction_revision").value_or(QStringLiteral("0"))).value_or(0));
-    SqliteStatement select(m_db, "SELECT ps_name, face_index FROM record_faces;");
-    if (!select.isValid())
-        return sources;
-    while (select.step() == SQLITE_ROW) {
-        if (!select.isNull(0))
-            sources.faceIndices.insert(select.text(0), select.integer64(1));
-    }
-    sources.familiesForm = meta("families_form").value_or(QString());
-    if (sources.familiesForm.isEmpty())
-        return sources;
-    // Families that do not all read are none: the caller groups the records itself.
-    SqliteStatement families(m_db, "SELECT name, faces, search FROM record_families ORDER BY position;");
-    int step = families.isValid() ? families.step() : SQLITE_ERROR;
-    for (; step == SQLITE_ROW; step = families.step()) {
-        const QByteArray positions = families.blob(1);
-        if (families.isNull(0) || positions.size() % kPositionBytes != 0)
-            break;
-        StoredFamily family;
-        family.family.name = families.text(0);
-        family.family.faces.resize(positions.size() / kPositionBytes);
-        for (qsizetype f = 0; f < family.family.faces.size(); ++f)
-            family.family.faces[f] = qFromLittleEndian<qint32>(positions.constData() + f * kPositionBytes);
-        family.searchText = families.blob(2);
-        sources.families.append(std::move(family));
-    }
-    if (step != SQLITE_DONE) {
-        sources.families.clear();
-        sources.familiesForm.clear();
-    }
+    readSourcesOn(m_db, sources);
+    sources.faceIndices = faceIndicesOn(m_db);
     return sources;
 }
 
@@ -905,36 +970,34 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::setSourcesStamp(const 
     });
 }
 
-QList<FontRecord> FontIndexStore::loadAll() const
+QList<FontRecord> FontIndexStore::loadAll(RecordSources* sources) const
 {
     const std::lock_guard lock(m_mutex);
-    QList<FontRecord> records;
-    SqliteStatement count(m_db, "SELECT count(*), min(rowid), max(rowid) FROM fonts;");
-    qint64 rows = 0, first = 0, last = 0;
-    if (count.isValid() && count.step() == SQLITE_ROW) {
-        rows = count.integer64(0);
-        first = count.integer64(1);
-        last = count.integer64(2);
-    }
-    // Several connections over ranges of rows: the store's mutex keeps every writer of this process out
-    // meanwhile, so they all read the same rows the one connection would.
-    if (rows > kParallelReadAbove && last >= first) {
-        const qint64 span = (last - first) / kReadConnections + 1;
-        QList<std::pair<qint64, qint64>> ranges;
-        for (qint64 start = first; start <= last; start += span)
-            ranges.append({ start, std::min(last, start + span - 1) });
-        QList<std::optional<QList<FontRecord>>> parts
-            = QtConcurrent::blockingMapped<QList<std::optional<QList<FontRecord>>>>(ranges,
-                [this](const std::pair<qint64, qint64>& range) { return loadRange(range.first, range.second); });
-        if (std::all_of(parts.begin(), parts.end(), [](const auto& part) { return part.has_value(); })) {
-            records.reserve(qsizetype(std::clamp<qint64>(rows, 0, kMaximumReservedRecords)));
-            for (std::optional<QList<FontRecord>>& part : parts)
-                records.append(std::move(*part));
-            return records;
+    qint64 first = 0, last = -1;
+    {
+        // Each bound on its own: together they would walk every row.
+        SqliteStatement bounds(m_db, "SELECT (SELECT min(rowid) FROM fonts), (SELECT max(rowid) FROM fonts);");
+        if (bounds.isValid() && bounds.step() == SQLITE_ROW && !bounds.isNull(0)) {
+            first = bounds.integer64(0);
+            last = bounds.integer64(1);
         }
     }
+    // The rows a save writes are numbered from 1 without gaps: one slot per row number, filled where it
+    // lies, makes the records in their order without merging parts. Numbers spread far apart (rows that
+    // something else wrote) are read on the one connection.
+    const quint64 span = last >= first ? quint64(last) - quint64(first) + 1 : 0;
+    if (span > quint64(kParallelReadAbove) && span <= quint64(kMaximumReservedRecords)) {
+        if (std::optional<QList<FontRecord>> records = loadInParallel(first, qint64(span), sources))
+            return std::move(*records);
+    }
+    QList<FontRecord> records;
     // A guess for the reservation only: the rows read decide the records.
-    records.reserve(qsizetype(std::clamp<qint64>(rows, 0, kMaximumReservedRecords)));
+    records.reserve(qsizetype(std::min<quint64>(span, kMaximumReservedRecords)));
+    if (sources) {
+        *sources = RecordSources();
+        readSourcesOn(m_db, *sources);
+        sources->faceIndices = faceIndicesOn(m_db);
+    }
     SqliteStatement select(m_db, "SELECT * FROM fonts;");
     if (!select.isValid())
         return records;
@@ -949,33 +1012,83 @@ QList<FontRecord> FontIndexStore::loadAll() const
     return records;
 }
 
-std::optional<QList<FontRecord>> FontIndexStore::loadRange(qint64 first, qint64 last) const
+std::optional<QList<FontRecord>> FontIndexStore::loadInParallel(
+    qint64 first, qint64 span, RecordSources* sources) const
 {
-    const char* file = sqlite3_db_filename(m_db, "main");
-    if (!file || !*file)
-        return std::nullopt;
-    sqlite3* reader = nullptr;
-    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(reader);
-        return std::nullopt;
+    // Several read-only connections at once, each over a range of rows, and the sources on others beside
+    // them: the store's mutex keeps every writer of this process out meanwhile, so they all read the rows
+    // the one connection would.
+    QList<FontRecord> records;
+    records.reserve(span);
+    preferLargePages(records.constData(), size_t(span) * sizeof(FontRecord));
+    records.resize(span);
+    FontRecord* places = records.data();
+    std::vector<char> filled(size_t(span), 0);
+    std::atomic<bool> failed = false;
+    QList<std::function<void()>> reads;
+    RecordSources read;
+    if (sources) {
+        reads.append([&] {
+            const ReadConnection reader(m_db);
+            if (!reader.db())
+                failed = true;
+            else
+                readSourcesOn(reader.db(), read);
+        });
+        reads.append([&] {
+            const ReadConnection reader(m_db);
+            if (!reader.db())
+                failed = true;
+            else
+                read.faceIndices = faceIndicesOn(reader.db());
+        });
     }
-    sqlite3_busy_timeout(reader, kBusyTimeoutMs);
-    std::optional<QList<FontRecord>> records;
-    {
-        SqliteStatement select(reader, "SELECT * FROM fonts WHERE rowid BETWEEN ? AND ?;");
-        if (select.isValid()) {
-            select.bindInt64(1, first);
-            select.bindInt64(2, last);
-            records.emplace();
+    const qint64 ranges = std::clamp(QThread::idealThreadCount() - 2, 2, kMostReadConnections);
+    const qint64 length = (span + ranges - 1) / ranges;
+    for (qint64 start = 0; start < span; start += length) {
+        reads.append([&, start, end = std::min(span, start + length)] {
+            const ReadConnection reader(m_db);
+            if (!reader.db()) {
+                failed = true;
+                return;
+            }
+            SqliteStatement select(reader.db(), "SELECT *, rowid FROM fonts WHERE rowid BETWEEN ? AND ?;");
+            if (!select.isValid()) {
+                failed = true;
+                return;
+            }
+            select.bindInt64(1, first + start);
+            select.bindInt64(2, first + end - 1);
             TextPool pool;
             int step = SQLITE_ROW;
-            while ((step = select.step()) == SQLITE_ROW)
-                records->append(readRecord(select, pool));
+            while ((step = select.step()) == SQLITE_ROW) {
+                const qint64 slot = select.integer64(kColumnCount) - first;
+                if (slot < start || slot >= end) {
+                    failed = true;
+                    return;
+                }
+                places[slot] = readRecord(select, pool);
+                filled[size_t(slot)] = 1;
+            }
             if (step != SQLITE_DONE)
-                records.reset();
-        }
+                failed = true;
+        });
     }
-    sqlite3_close_v2(reader);
+    QtConcurrent::blockingMap(reads, [](const std::function<void()>& run) { run(); });
+    if (failed)
+        return std::nullopt;
+    // Rows deleted since the save leave their slots empty.
+    qsizetype kept = 0;
+    for (qsizetype slot = 0; slot < span; ++slot) {
+        if (!filled[size_t(slot)])
+            continue;
+        if (kept != slot)
+            places[kept] = std::move(places[slot]);
+        ++kept;
+    }
+    records.resize(kept);
+    if (sources)
+        *sources = std::move(read);
     return records;
 }
 

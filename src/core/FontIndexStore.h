@@ -178,9 +178,10 @@ public:
     {
         return replaceAll(records, recordedCount, RecordSources());
     }
-    // Every stored record, in the order replaceAll wrote them. A large table is read on several read-only
-    // connections at once, each over a range of rows.
-    QList<FontRecord> loadAll() const;
+    // Every stored record, in the order replaceAll wrote them, and with sources, what recordSources() gives,
+    // read beside them. A large table is read on several read-only connections at once, each over a range
+    // of rows.
+    QList<FontRecord> loadAll(RecordSources* sources = nullptr) const;
     RecordSources recordSources() const;
     // A start that found the stored records current, file by file, vouches for them with a new stamp.
     std::optional<StoreError> setSourcesStamp(const QByteArray& stamp);
@@ -277,9 +278,9 @@ private:
     std::optional<QString> meta(const char* key) const;
     void setMeta(const char* key, const QString& value);
     QStringList simpleList(const char* sql, ReadError* error) const;
-    // The rows of fonts whose rowid lies in [first, last], on a read-only connection of its own; nothing
-    // when that connection cannot read them.
-    std::optional<QList<FontRecord>> loadRange(qint64 first, qint64 last) const;
+    // The rows of fonts numbered first to first + span - 1, in order, on read-only connections of their
+    // own (with the sources when asked); nothing when one of them cannot read its part.
+    std::optional<QList<FontRecord>> loadInParallel(qint64 first, qint64 span, RecordSources* sources) const;
     // The statement run to its end, or the error.
     std::optional<StoreError> bindRun(const char* sql, const QStringList& texts, const QList<double>& reals = {});
     // Runs writes as one immediate transaction: all of them, or none when one fails. A failed COMMIT is

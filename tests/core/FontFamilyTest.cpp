@@ -205,3 +205,25 @@ TEST(FontFamily, familiesAtTakesOnlyPositionsThatDescribeAGroupingOfTheRecords)
         EXPECT_FALSE(FontIndexer::familiesAt(c.positions, records));
     }
 }
+
+// A large library's faces are copied in parts at once: every family still gets its own faces, in order.
+TEST(FontFamily, familiesAtOfALargeLibraryAreTheGroupingsOwn)
+{
+    QList<FontRecord> records;
+    for (int face = 0; face < 3; ++face) {
+        for (int family = 0; family < 2500; ++family)
+            records.append(inFamily(QStringLiteral("Family %1").arg(family), QStringLiteral("F%1-%2").arg(family).arg(face)));
+    }
+    const QList<FontIndexer::FamilyPositions> positions = FontIndexer::groupPositions(records);
+    const std::optional<QList<FontFamily>> families = FontIndexer::familiesAt(positions, records);
+    ASSERT_TRUE(families);
+    ASSERT_EQ(families->size(), 2500);
+    for (qsizetype i = 0; i < families->size(); ++i) {
+        const FontFamily& family = families->at(i);
+        ASSERT_EQ(family.name, positions[i].name);
+        const QString number = family.name.section(QLatin1Char(' '), 1);
+        EXPECT_EQ(names(family.faces),
+            QStringList({ QStringLiteral("F%1-0").arg(number), QStringLiteral("F%1-1").arg(number),
+                QStringLiteral("F%1-2").arg(number) }));
+    }
+}

@@ -842,22 +842,55 @@ TEST_F(IndexStoreTest, recordSourcesChangeWithTheirRecordsOrNotAtAll)
     EXPECT_EQ(store->recordSources().stamp, QByteArray("77aa"));
 }
 
-// Beyond a few thousand rows the records are read on several connections, each over a range of rows:
-// the same records in the same order, gaps in the rows included.
-TEST_F(IndexStoreTest, aLargeTableReadsBackWholeAndInOrder)
+// Beyond a few thousand rows the records are read on several connections, each over a range of row
+// numbers, and the sources beside them: the same records in the same order and the same sources as one
+// connection reads, whatever the numbers of the rows (gaps, numbers far apart, numbers below zero).
+TEST_F(IndexStoreTest, aLargeTableReadsBackWholeAndInOrderWithItsSources)
 {
     QStringList names;
     for (int i = 0; i < 20000; ++i)
         names.append(QStringLiteral("Face-%1").arg(i));
     const QList<FontRecord> written = records(names);
-    ASSERT_FALSE(store->replaceAll(written));
-    exec("DELETE FROM fonts WHERE rowid % 7 = 3;");
-    QList<FontRecord> expected;
+    FontIndexStore::RecordSources sources;
+    sources.stamp = "5a5a";
+    sources.revision = 7;
+    sources.faceIndices = { { QStringLiteral("Face-3"), 2 }, { QStringLiteral("Face-19999"), 1 } };
+    sources.familiesForm = QStringLiteral("en_US fold 1");
+    sources.families = { { { QStringLiteral("Family"), { 0, 5, 19999 } }, QByteArray("family") } };
+    const auto allBut = [&written](std::initializer_list<qsizetype> left) {
+        QList<FontRecord> kept;
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (std::find(left.begin(), left.end(), i) == left.end())
+                kept.append(written.at(i));
+        }
+        return kept;
+    };
+    QList<FontRecord> withGaps;
     for (qsizetype i = 0; i < written.size(); ++i) {
         if ((i + 1) % 7 != 3)
-            expected.append(written.at(i));
+            withGaps.append(written.at(i));
     }
-    EXPECT_EQ(store->loadAll(), expected);
+    const struct {
+        const char* name;
+        const char* change;
+        QList<FontRecord> expected;
+    } cases[] = {
+        { "rows as a save numbers them", "SELECT 1;", written },
+        { "rows deleted here and there", "DELETE FROM fonts WHERE rowid % 7 = 3;", withGaps },
+        { "a row numbered far beyond the others", "UPDATE fonts SET rowid = 5000000000 WHERE rowid = 10;",
+            allBut({ 9 }) + QList<FontRecord> { written.at(9) } },
+        { "every row numbered far below zero", "UPDATE fonts SET rowid = rowid - 9223372036854775000;", written },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(store->replaceAll(written, std::nullopt, sources));
+        exec(c.change);
+        FontIndexStore::RecordSources read;
+        EXPECT_EQ(store->loadAll(&read), c.expected);
+        EXPECT_EQ(read, sources);
+        EXPECT_EQ(read, store->recordSources());
+        EXPECT_EQ(store->loadAll(), c.expected);
+    }
 }
 
 // The families kept beside the records are a cache of them: an index written before they were kept (no
