@@ -74,6 +74,15 @@ struct Recorder {
     }
 };
 
+// Work a state left running on the pools (its fingerprint build saving, for one) holds the store open
+// after the state went; a test that next changes the index's files waits for it, as the program's quit does.
+void waitForBackgroundWork()
+{
+    WorkPools::utility().waitForDone();
+    WorkPools::userInitiated().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 const QString kReadingFolders = QStringLiteral("Lecture des dossiers surveillés…");
 const QString kReadingIndex = QStringLiteral("Lecture de l'index…");
 
@@ -434,9 +443,7 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     }
     // The state's own fingerprint build may still be saving: its save landing after the file is spoiled
     // (or over the large set below) would leave nothing damaged to find.
-    WorkPools::utility().waitForDone();
-    WorkPools::userInitiated().waitForDone();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForBackgroundWork();
     {
         const std::unique_ptr<FontIndexStore> store = FontIndexStore::open(index);
         ASSERT_TRUE(store);
@@ -523,6 +530,9 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
             ASSERT_TRUE(QFile::copy(name, name + QStringLiteral(".unclean")));
         }
     }
+    // A connection the state's background work still holds would fold and remove the journals put back
+    // below when it closes.
+    waitForBackgroundWork();
     for (const char* suffix : { "", "-wal", "-shm" }) {
         const QString name = index + QLatin1String(suffix);
         QFile::remove(name);
