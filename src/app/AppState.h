@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFontsLibrary.h"
 #include "app/FaceCharacterSets.h"
+#include "app/ObservedValue.h"
 #include "app/Filters.h"
 #include "app/SearchIndex.h"
 #include "app/SidebarSelection.h"
@@ -644,17 +645,7 @@ private:
     // Stores the value; tells observers only when it differs from the stored one.
     template <typename T> bool assign(T& member, const T& value, void (AppState::*changed)())
     {
-        const bool differs = !sameValue(member, value);
-        member = value;
-        if (differs)
-            emit(this->*changed)();
-        return differs;
-    }
-    template <typename T> static bool sameValue(const T& a, const T& b) { return a == b; }
-    static bool sameValue(const QString& a, const QString& b) { return Text::canonicallyEqual(a, b); }
-    static bool sameValue(const std::optional<QString>& a, const std::optional<QString>& b)
-    {
-        return a.has_value() == b.has_value() && (!a || Text::canonicallyEqual(*a, *b));
+        return ObservedValue::assign(this, member, value, changed);
     }
 
     void setAllRecords(const QList<FontRecord>& records);

@@ -480,8 +480,8 @@ void AppState::install(Installation installation)
 {
     // The lookups and caches follow the new lists before any observer hears of them: an observer reading
     // a record through the index of the old list would read past the end of a shorter one.
-    const bool recordsDiffer = !sameValue(m_allRecords, installation.records);
-    const bool familiesDiffer = !sameValue(m_families, installation.families);
+    const bool recordsDiffer = !ObservedValue::same(m_allRecords, installation.records);
+    const bool familiesDiffer = !ObservedValue::same(m_families, installation.families);
     m_hasInstalled = true;
     m_allRecords = installation.records;
     m_families = installation.families;
