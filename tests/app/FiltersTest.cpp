@@ -85,6 +85,36 @@ TEST(Filters, encodesEveryKeyCompactlyAndRoundTrips)
     }
 }
 
+// Each Boolean filter on its own: its key is the one the JSON turns true, it survives the JSON, and it
+// makes the filters active and unequal to the defaults.
+TEST(Filters, eachBooleanFilterHasItsKeyAndTakesPartInEquality)
+{
+    const QByteArray defaults = Filters().toJson();
+    const std::pair<bool Filters::*, const char*> flags[] = {
+        { &Filters::onlyVariable, "onlyVariable" },
+        { &Filters::onlyMonospace, "onlyMonospace" },
+        { &Filters::onlyColor, "onlyColor" },
+        { &Filters::onlyItalic, "onlyItalic" },
+        { &Filters::hideItalic, "hideItalic" },
+        { &Filters::riskyLicenseOnly, "riskyLicenseOnly" },
+    };
+    for (const auto& [flag, key] : flags) {
+        SCOPED_TRACE(key);
+        Filters filters;
+        filters.*flag = true;
+        const QByteArray off = '"' + QByteArray(key) + "\":false";
+        const QByteArray on = '"' + QByteArray(key) + "\":true";
+        ASSERT_TRUE(defaults.contains(off));
+        EXPECT_EQ(filters.toJson(), QByteArray(defaults).replace(off, on));
+        EXPECT_TRUE(filters.isActive());
+        EXPECT_FALSE(filters == Filters());
+        const std::optional<Filters> back = Filters::fromJson(filters.toJson());
+        ASSERT_TRUE(back);
+        EXPECT_TRUE(*back == filters);
+        EXPECT_FALSE(Filters::fromJson(QByteArray(defaults).replace(off, '"' + QByteArray(key) + "\":1")));
+    }
+}
+
 TEST(Filters, activityAndEquality)
 {
     EXPECT_FALSE(Filters().isActive());

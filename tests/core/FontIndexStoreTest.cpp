@@ -159,6 +159,81 @@ TEST_F(IndexStoreTest, recordsRoundTripWithEveryField)
     EXPECT_EQ(store->indexedCount(), 3);
 }
 
+// The fonts table as earlier versions made and wrote it, column for column and value for value, so that
+// an index written by one version serves another as it is.
+TEST_F(IndexStoreTest, theFontsTableIsMadeAndWrittenAsEarlierVersionsDid)
+{
+    EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name='fonts';").toStdString(),
+        "CREATE TABLE fonts (\n"
+        "    ps_name TEXT PRIMARY KEY,\n    family TEXT NOT NULL,\n    style TEXT,\n    path TEXT,\n"
+        "    mtime REAL,\n    size INTEGER,\n    weight REAL,\n    width REAL,\n    slant REAL,\n"
+        "    symbolic INTEGER,\n    is_variable INTEGER,\n    is_mono INTEGER,\n    is_color INTEGER,\n"
+        "    is_italic INTEGER,\n    x_height REAL,\n    cap_height REAL,\n    glyph_count INTEGER,\n"
+        "    classification INTEGER,\n    script_mask INTEGER,\n    version TEXT,\n    foundry TEXT,\n"
+        "    designer TEXT,\n    license_url TEXT,\n    copyright TEXT,\n    fs_type INTEGER\n)");
+
+    FontRecord full = record("Full-BoldItalic", "Full Family");
+    full.mtime = 1712345678.125;
+    full.fileSize = 9876543210;
+    full.weight = 0.4;
+    full.width = -0.25;
+    full.slant = -0.1;
+    full.symbolicTraits = 0xFFFFFFFFu;
+    full.isVariable = full.isMonospace = full.isColor = full.isItalic = true;
+    full.xHeightRatio = 0.52;
+    full.capHeightRatio = 0.71;
+    full.glyphCount = 65535;
+    full.classification = FontClass::decorative;
+    full.scriptMask = quint64(1) << 63 | 0x4003;
+    full.version = QStringLiteral("Version 1.002");
+    full.foundry = QStringLiteral("Fonderie");
+    full.designer = QStringLiteral("Zoë");
+    full.licenseURL = QStringLiteral("https://example.org/licence");
+    full.copyrightNotice = QStringLiteral("© 2024");
+    full.fsType = 0xFFFF;
+    FontRecord bare = record("Bare-Regular", QString());
+    bare.style.clear();
+    bare.filePath.clear();
+    ASSERT_FALSE(store->replaceAll({ full, bare }));
+
+    // Each row's columns in order, each value written so that its storage class shows: texts in quotes,
+    // reals with a point.
+    QStringList stored;
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db(), "SELECT * FROM fonts ORDER BY rowid;", -1, &select, nullptr), SQLITE_OK);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        QStringList columns;
+        for (int i = 0; i < sqlite3_column_count(select); ++i) {
+            switch (sqlite3_column_type(select, i)) {
+            case SQLITE_INTEGER:
+                columns.append(QString::number(sqlite3_column_int64(select, i)));
+                break;
+            case SQLITE_FLOAT: {
+                // A real always shows a point, so that 0.0 is told from the integer 0.
+                const QString real = QString::number(sqlite3_column_double(select, i), 'g', 17);
+                columns.append(real.contains(QLatin1Char('.')) || real.contains(QLatin1Char('e')) ? real : real + ".0");
+                break;
+            }
+            case SQLITE_TEXT:
+                columns.append(
+                    QLatin1Char('\'') + QString::fromUtf8(sqlite3_column_text(select, i)) + QLatin1Char('\''));
+                break;
+            default:
+                columns.append(QStringLiteral("NULL"));
+                break;
+            }
+        }
+        stored.append(columns.join(QLatin1Char('|')));
+    }
+    sqlite3_finalize(select);
+    EXPECT_EQ(stored.join(QLatin1Char('\n')).toStdString(),
+        "'Full-BoldItalic'|'Full Family'|'Regular'|'/fonts/Full-BoldItalic.otf'|1712345678.125|9876543210|"
+        "0.40000000000000002|-0.25|-0.10000000000000001|4294967295|1|1|1|1|0.52000000000000002|0.70999999999999996|"
+        "65535|6|-9223372036854759421|'Version 1.002'|'Fonderie'|'Zoë'|'https://example.org/licence'|'© 2024'|65535\n"
+        "'Bare-Regular'|''|''|''|0.0|0|0.0|0.0|0.0|0|0|0|0|0|0.0|0.0|0|7|0|''|''|''|''|''|0");
+    EXPECT_EQ(store->loadAll(), QList<FontRecord>({ full, bare }));
+}
+
 TEST_F(IndexStoreTest, foreignRowValuesReadBackWithinTheirTypes)
 {
     exec("INSERT INTO fonts(ps_name, family, style, path, classification, is_variable, is_mono, fs_type, symbolic,"

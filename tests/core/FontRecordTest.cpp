@@ -203,6 +203,72 @@ TEST(FontRecord, jsonLeavesOutAbsentTextsAndRoundTrips)
     EXPECT_TRUE(decoded.foundry.has_value());
 }
 
+// Records as earlier versions wrote them: the JSON text and the hash of a record are those versions'
+// own, byte for byte and bit for bit, so a record saved by one version reads and compares the same in
+// another.
+TEST(FontRecord, jsonTextAndHashAreThoseOfEarlierVersions)
+{
+    FontRecord present = sampleRecord();
+    present.version = QStringLiteral("Version 2.001");
+    present.foundry = QString();
+    present.designer = QStringLiteral("Ève \"Quote\" Designer");
+    present.licenseURL = QStringLiteral("https://example.org/licence");
+    present.copyrightNotice = QStringLiteral("© 2024");
+    FontRecord extreme = present;
+    extreme.scriptMask = 0x8000000000000001ULL;
+    extreme.symbolicTraits = 0xFFFFFFFFu;
+    extreme.fsType = 0xFFFF;
+    extreme.fileSize = -1;
+    extreme.glyphCount = 9876543210;
+    extreme.weight = -1;
+    extreme.mtime = 0;
+    extreme.classification = FontClass::unknown;
+    struct Case {
+        const char* name;
+        FontRecord record;
+        const char* json;
+        size_t hash;
+        size_t seededHash; // with the seed 0x5eed
+    };
+    const Case cases[] = {
+        { "default", FontRecord(),
+            R"({"capHeightRatio":0,"classification":7,"family":"","filePath":"","fileSize":0,"fsType":0,)"
+            R"("glyphCount":0,"isColor":false,"isItalic":false,"isMonospace":false,"isVariable":false,"mtime":0,)"
+            R"("postScriptName":"","scriptMask":0,"slant":0,"style":"","symbolicTraits":0,"weight":0,"width":0,)"
+            R"("xHeightRatio":0})",
+            16731023096747920393ULL, 5227249073242463507ULL },
+        { "absent texts", sampleRecord(),
+            R"({"capHeightRatio":0.7,"classification":2,"family":"Sample","filePath":"/fonts/Sample-Bold.otf",)"
+            R"("fileSize":123456,"fsType":260,"glyphCount":812,"isColor":true,"isItalic":true,"isMonospace":true,)"
+            R"("isVariable":true,"mtime":1700000000.5,"postScriptName":"Sample-Bold","scriptMask":16387,)"
+            R"("slant":0.1,"style":"Bold","symbolicTraits":2147484674,"weight":0.4,"width":-0.2,"xHeightRatio":0.52})",
+            12031739514318852111ULL, 9678724171880915988ULL },
+        { "present texts", present,
+            R"({"capHeightRatio":0.7,"classification":2,"copyrightNotice":"© 2024",)"
+            R"("designer":"Ève \"Quote\" Designer","family":"Sample","filePath":"/fonts/Sample-Bold.otf",)"
+            R"("fileSize":123456,"foundry":"","fsType":260,"glyphCount":812,"isColor":true,"isItalic":true,)"
+            R"("isMonospace":true,"isVariable":true,"licenseURL":"https://example.org/licence",)"
+            R"("mtime":1700000000.5,"postScriptName":"Sample-Bold","scriptMask":16387,"slant":0.1,"style":"Bold",)"
+            R"("symbolicTraits":2147484674,"version":"Version 2.001","weight":0.4,"width":-0.2,"xHeightRatio":0.52})",
+            15334980518690587772ULL, 6065788935813325747ULL },
+        { "extreme values", extreme,
+            R"({"capHeightRatio":0.7,"classification":7,"copyrightNotice":"© 2024",)"
+            R"("designer":"Ève \"Quote\" Designer","family":"Sample","filePath":"/fonts/Sample-Bold.otf",)"
+            R"("fileSize":-1,"foundry":"","fsType":65535,"glyphCount":9876543210,"isColor":true,"isItalic":true,)"
+            R"("isMonospace":true,"isVariable":true,"licenseURL":"https://example.org/licence","mtime":0,)"
+            R"("postScriptName":"Sample-Bold","scriptMask":-9223372036854775807,"slant":0.1,"style":"Bold",)"
+            R"("symbolicTraits":4294967295,"version":"Version 2.001","weight":-1,"width":-0.2,"xHeightRatio":0.52})",
+            2027041552046293251ULL, 13427215738554671608ULL },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QJsonDocument(c.record.toJson()).toJson(QJsonDocument::Compact).toStdString(), c.json);
+        EXPECT_EQ(qHash(c.record), c.hash);
+        EXPECT_EQ(qHash(c.record, 0x5eed), c.seededHash);
+        EXPECT_EQ(roundTrip(c.record), c.record);
+    }
+}
+
 TEST(FontRecord, jsonKeepsEveryBitOfTheScriptMask)
 {
     for (const quint64 mask : { ~quint64(0), quint64(0x8000000000000001ULL), quint64(1) << 53 | 1, quint64(0) }) {
