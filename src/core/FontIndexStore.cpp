@@ -1,6 +1,7 @@
 #include "core/FontIndexStore.h"
 
 #include "core/FingerprintVector.h"
+#include "core/FontRecordFields.h"
 #include "core/SqliteStatement.h"
 #include "platform/DataFile.h"
 #include "platform/Paths.h"
@@ -35,12 +36,11 @@
 
 namespace {
 
-constexpr auto kSchemaVersion = "3";
 constexpr int kBusyTimeoutMs = 5000;
 // The most records a load reserves room for ahead of reading them.
 constexpr qint64 kMaximumReservedRecords = 1'000'000;
-// Columns of the fonts table.
-constexpr int kColumnCount = 25;
+// Columns of the fonts table, one per field of a record.
+constexpr int kColumnCount = FontRecordFields::count;
 // Below this many rows one connection reads the table faster than several would open.
 constexpr qint64 kParallelReadAbove = 8000;
 // The most connections reading ranges of rows at once.
@@ -59,37 +59,11 @@ DELETE FROM fingerprints WHERE ps_name IN (
 DELETE FROM temp.replaced_files;
 )";
 
-// Run whole at every opening; creating only what is missing keeps every existing row.
-constexpr auto kSchema = R"(
+// The tables before and after that of the face records, whose columns are the records' fields.
+constexpr auto kSchemaBeforeFonts = R"(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);
-CREATE TABLE IF NOT EXISTS fonts (
-    ps_name TEXT PRIMARY KEY,
-    family TEXT NOT NULL,
-    style TEXT,
-    path TEXT,
-    mtime REAL,
-    size INTEGER,
-    weight REAL,
-    width REAL,
-    slant REAL,
-    symbolic INTEGER,
-    is_variable INTEGER,
-    is_mono INTEGER,
-    is_color INTEGER,
-    is_italic INTEGER,
-    x_height REAL,
-    cap_height REAL,
-    glyph_count INTEGER,
-    classification INTEGER,
-    script_mask INTEGER,
-    version TEXT,
-    foundry TEXT,
-    designer TEXT,
-    license_url TEXT,
-    copyright TEXT,
-    fs_type INTEGER
-);
-CREATE INDEX IF NOT EXISTS idx_fonts_family ON fonts(family);
+)";
+constexpr auto kSchemaAfterFonts = R"(CREATE INDEX IF NOT EXISTS idx_fonts_family ON fonts(family);
 CREATE INDEX IF NOT EXISTS idx_fonts_class ON fonts(classification);
 CREATE TABLE IF NOT EXISTS favorites (family TEXT PRIMARY KEY, added REAL);
 CREATE TABLE IF NOT EXISTS collections (id TEXT PRIMARY KEY, name TEXT NOT NULL, created REAL, sort_order INTEGER);
@@ -107,13 +81,40 @@ CREATE TABLE IF NOT EXISTS fingerprint_misses (ps_name TEXT PRIMARY KEY, path TE
 CREATE TABLE IF NOT EXISTS record_families (position INTEGER PRIMARY KEY, name TEXT NOT NULL, faces BLOB NOT NULL,
     search BLOB NOT NULL);
 )";
+
+// Run whole at every opening; creating only what is missing keeps every existing row. SQLite keeps the
+// statement's text as the table's own: the columns are laid out as they always were.
+const char* schemaStatements()
+{
+    static const std::string statements = [] {
+        std::string fonts = "CREATE TABLE IF NOT EXISTS fonts (\n";
+        FontRecordFields::forEach([&](const auto& field, int column) {
+            fonts.append("    ").append(field.column).append(" ").append(FontRecordFields::sqlType(field.kind));
+            if (*field.constraint)
+                fonts.append(" ").append(field.constraint);
+            fonts.append(column + 1 < kColumnCount ? ",\n" : "\n");
+        });
+        fonts.append(");\n");
+        return kSchemaBeforeFonts + fonts + kSchemaAfterFonts;
+    }();
+    return statements.c_str();
+}
+
 constexpr auto kFamiliesProbe = "SELECT position, name, faces, search FROM record_families LIMIT 0;";
 // A family's face positions as stored: 32-bit little-endian integers end to end.
 constexpr qsizetype kPositionBytes = 4;
 
-constexpr auto kInsertFont
-    = "INSERT OR REPLACE INTO fonts VALUES\n"
-      "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,?25);";
+// One row of the fonts table, its values bound by number (?1 for the first field).
+const char* insertFontStatement()
+{
+    static const std::string statement = [] {
+        std::string insert = "INSERT OR REPLACE INTO fonts VALUES\n(";
+        for (int column = 1; column <= kColumnCount; ++column)
+            insert.append(column > 1 ? ",?" : "?").append(std::to_string(column));
+        return insert + ");";
+    }();
+    return statement.c_str();
+}
 
 int exec(sqlite3* db, const char* sql)
 {
@@ -146,41 +147,6 @@ std::optional<qint64> parseDecimal(const QString& text)
     return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
 
-void bindOptionalText(SqliteStatement& statement, int index, const std::optional<QString>& text)
-{
-    statement.bindText(index, text.value_or(QString()));
-}
-
-void bindRecord(SqliteStatement& insert, const FontRecord& record)
-{
-    insert.bindText(1, record.postScriptName);
-    insert.bindText(2, record.family);
-    insert.bindText(3, record.style);
-    insert.bindText(4, record.filePath);
-    insert.bindDouble(5, record.mtime);
-    insert.bindInt64(6, record.fileSize);
-    insert.bindDouble(7, record.weight);
-    insert.bindDouble(8, record.width);
-    insert.bindDouble(9, record.slant);
-    insert.bindInt64(10, qint64(record.symbolicTraits));
-    insert.bindInt(11, record.isVariable ? 1 : 0);
-    insert.bindInt(12, record.isMonospace ? 1 : 0);
-    insert.bindInt(13, record.isColor ? 1 : 0);
-    insert.bindInt(14, record.isItalic ? 1 : 0);
-    insert.bindDouble(15, record.xHeightRatio);
-    insert.bindDouble(16, record.capHeightRatio);
-    insert.bindInt(17, int(record.glyphCount));
-    insert.bindInt(18, FontClasses::raw(record.classification));
-    // The mask's 64 bits as they are: a mask with bit 63 set is negative in SQL.
-    insert.bindInt64(19, qint64(record.scriptMask));
-    bindOptionalText(insert, 20, record.version);
-    bindOptionalText(insert, 21, record.foundry);
-    bindOptionalText(insert, 22, record.designer);
-    bindOptionalText(insert, 23, record.licenseURL);
-    bindOptionalText(insert, 24, record.copyrightNotice);
-    insert.bindInt(25, int(record.fsType));
-}
-
 // The traits are −1…1 and the measures never negative: a row written by something else is brought back
 // inside before any view sizes or sorts by it.
 double trait(double value)
@@ -191,6 +157,37 @@ double trait(double value)
 double measure(double value)
 {
     return std::isfinite(value) && value > 0 ? value : 0;
+}
+
+using FontRecordFields::Kind;
+
+template <typename Field> constexpr Kind kindOf = std::remove_cvref_t<Field>::kind;
+
+// A record's values bound to the insert's numbered places, in the order of the columns.
+void bindRecord(SqliteStatement& insert, const FontRecord& record)
+{
+    FontRecordFields::forEach([&](const auto& field, int column) {
+        constexpr Kind kind = kindOf<decltype(field)>;
+        const auto& value = record.*field.member;
+        const int place = column + 1;
+        if constexpr (kind == Kind::text || kind == Kind::sharedText)
+            insert.bindText(place, value);
+        else if constexpr (kind == Kind::optionalText)
+            insert.bindText(place, value.value_or(QString()));
+        else if constexpr (kind == Kind::real || kind == Kind::trait || kind == Kind::measure)
+            insert.bindDouble(place, value);
+        else if constexpr (kind == Kind::size)
+            insert.bindInt64(place, value);
+        else if constexpr (kind == Kind::count)
+            insert.bindInt(place, int(value));
+        else if constexpr (kind == Kind::bits)
+            // The bits as they are: a set with its top bit on is negative in SQL.
+            insert.bindInt64(place, qint64(value));
+        else if constexpr (kind == Kind::flag)
+            insert.bindInt(place, value ? 1 : 0);
+        else
+            insert.bindInt(place, FontClasses::raw(value));
+    });
 }
 
 // One QString per distinct text while the records are read. Family names, styles, foundries, designers,
@@ -236,31 +233,33 @@ private:
 FontRecord readRecord(const SqliteStatement& row, TextPool& pool)
 {
     FontRecord record;
-    record.postScriptName = row.text(0);
-    record.family = pool.text(1, row.utf8(1));
-    record.style = pool.text(2, row.utf8(2));
-    record.filePath = row.text(3);
-    record.mtime = row.real(4);
-    record.fileSize = std::max<qint64>(0, row.integer64(5));
-    record.weight = trait(row.real(6));
-    record.width = trait(row.real(7));
-    record.slant = trait(row.real(8));
-    record.symbolicTraits = quint32(row.integer64(9));
-    record.isVariable = row.integer64(10) == 1;
-    record.isMonospace = row.integer64(11) == 1;
-    record.isColor = row.integer64(12) == 1;
-    record.isItalic = row.integer64(13) == 1;
-    record.xHeightRatio = measure(row.real(14));
-    record.capHeightRatio = measure(row.real(15));
-    record.glyphCount = std::max(0, row.integer(16));
-    record.classification = FontClasses::fromRaw(row.integer64(17)).value_or(FontClass::unknown);
-    record.scriptMask = quint64(row.integer64(18));
-    record.version = pool.nonEmpty(19, row.utf8(19));
-    record.foundry = pool.nonEmpty(20, row.utf8(20));
-    record.designer = pool.nonEmpty(21, row.utf8(21));
-    record.licenseURL = pool.nonEmpty(22, row.utf8(22));
-    record.copyrightNotice = pool.nonEmpty(23, row.utf8(23));
-    record.fsType = quint16(row.integer(24));
+    FontRecordFields::forEach([&](const auto& field, int column) {
+        constexpr Kind kind = kindOf<decltype(field)>;
+        auto& value = record.*field.member;
+        using Value = std::remove_cvref_t<decltype(value)>;
+        if constexpr (kind == Kind::text)
+            value = row.text(column);
+        else if constexpr (kind == Kind::sharedText)
+            value = pool.text(column, row.utf8(column));
+        else if constexpr (kind == Kind::optionalText)
+            value = pool.nonEmpty(column, row.utf8(column));
+        else if constexpr (kind == Kind::real)
+            value = row.real(column);
+        else if constexpr (kind == Kind::trait)
+            value = trait(row.real(column));
+        else if constexpr (kind == Kind::measure)
+            value = measure(row.real(column));
+        else if constexpr (kind == Kind::size)
+            value = std::max<qint64>(0, row.integer64(column));
+        else if constexpr (kind == Kind::count)
+            value = std::max(0, row.integer(column));
+        else if constexpr (kind == Kind::bits)
+            value = Value(row.integer64(column));
+        else if constexpr (kind == Kind::flag)
+            value = row.integer64(column) == 1;
+        else
+            value = FontClasses::fromRaw(row.integer64(column)).value_or(FontClass::unknown);
+    });
     return record;
 }
 
@@ -802,9 +801,9 @@ FontIndexStore::Health FontIndexStore::migrate()
     // save could ever fill, and which the schema's indexes cannot even be made on) is dropped first and
     // made again. The user's lists and the fingerprints stay.
     const std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
-    const bool recordsFit = SqliteStatement(m_db, kInsertFont).isValid()
+    const bool recordsFit = SqliteStatement(m_db, insertFontStatement()).isValid()
         && SqliteStatement(m_db, "SELECT family, classification FROM fonts LIMIT 0;").isValid();
-    const bool current = version == 3 && recordsFit;
+    const bool current = version == FontRecordFields::schemaVersion && recordsFit;
     // The families go with the records they group; a table of another form (which no version wrote) is
     // a cache too.
     const bool familiesFit = SqliteStatement(m_db, kFamiliesProbe).isValid();
@@ -818,7 +817,7 @@ FontIndexStore::Health FontIndexStore::migrate()
         if (dropped != SQLITE_OK)
             return readFailure(dropped);
     }
-    const int created = exec(m_db, kSchema);
+    const int created = exec(m_db, schemaStatements());
     if (created != SQLITE_OK)
         return readFailure(created);
     for (const auto& [table, probe] : kListProbes) {
@@ -827,7 +826,7 @@ FontIndexStore::Health FontIndexStore::migrate()
     }
     if (!current) {
         setMeta("count", QStringLiteral("0"));
-        setMeta("schema_version", QString::fromLatin1(kSchemaVersion));
+        setMeta("schema_version", QString::number(FontRecordFields::schemaVersion));
     }
     return Health::whole;
 }
@@ -876,7 +875,7 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
 
     // Prepared before the transaction begins, so a file that is no database reports the statement that
     // cannot be prepared rather than a failed BEGIN.
-    SqliteStatement insert(m_db, kInsertFont);
+    SqliteStatement insert(m_db, insertFontStatement());
     if (!insert.isValid())
         return failure(StoreError::Kind::prepare);
     SqliteStatement insertFace(m_db, "INSERT OR REPLACE INTO record_faces VALUES(?,?);");

@@ -1,10 +1,13 @@
 #include "core/FontRecord.h"
 
+#include "core/FontRecordFields.h"
+
 #include <QCoreApplication>
 #include <QHashFunctions>
 #include <QJsonValue>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace FontClasses {
@@ -76,137 +79,124 @@ int FontRecord::cssWeight() const
 
 namespace {
 
-void putOptional(QJsonObject& object, const char* key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(QLatin1String(key), *value);
-}
+// The table of fields holds every member of the record, in the record's order: a member added to the
+// struct stops this binding from compiling until the table has it in its place.
+namespace fieldOrder {
+const FontRecord probe {};
+const auto& [postScriptName, family, style, filePath, mtime, fileSize, weight, width, slant, symbolicTraits, isVariable,
+    isMonospace, isColor, isItalic, xHeightRatio, capHeightRatio, glyphCount, classification, scriptMask, version,
+    foundry, designer, licenseURL, copyrightNotice, fsType]
+    = probe;
+constexpr std::array<const void*, 25> members { &postScriptName, &family, &style, &filePath, &mtime, &fileSize, &weight,
+    &width, &slant, &symbolicTraits, &isVariable, &isMonospace, &isColor, &isItalic, &xHeightRatio, &capHeightRatio,
+    &glyphCount, &classification, &scriptMask, &version, &foundry, &designer, &licenseURL, &copyrightNotice, &fsType };
 
-template <typename T>
-bool readNumber(const QJsonObject& object, const char* key, T& out)
+template <std::size_t... I> constexpr bool tableFollowsMembers(std::index_sequence<I...>)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isDouble())
-        return false;
-    if constexpr (std::is_floating_point_v<T>)
-        out = value.toDouble();
+    return sizeof...(I) == members.size()
+        && ((static_cast<const void*>(&(probe.*std::get<I>(FontRecordFields::all).member)) == members[I]) && ...);
+}
+static_assert(tableFollowsMembers(std::make_index_sequence<FontRecordFields::count>()),
+    "every member of FontRecord has its line in FontRecordFields::all, in the members' order");
+} // namespace fieldOrder
+
+using FontRecordFields::Kind;
+
+template <typename Field> constexpr Kind kindOf = std::remove_cvref_t<Field>::kind;
+
+template <Kind kind, typename T> QJsonValue jsonValue(const T& value)
+{
+    if constexpr (kind == Kind::bits)
+        return static_cast<qint64>(value);
+    else if constexpr (kind == Kind::fontClass)
+        return FontClasses::raw(value);
     else
-        out = static_cast<T>(value.toInteger());
-    return true;
+        return value;
 }
 
-bool readBool(const QJsonObject& object, const char* key, bool& out)
+// False when the value is not of the field's JSON type (or, for a class, not one of the classes).
+template <Kind kind, typename T> bool readJson(const QJsonValue& value, T& out)
 {
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isBool())
-        return false;
-    out = value.toBool();
-    return true;
-}
-
-bool readString(const QJsonObject& object, const char* key, QString& out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
-bool readOptional(const QJsonObject& object, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull()) {
-        out.reset();
-        return true;
+    if constexpr (kind == Kind::text || kind == Kind::sharedText) {
+        if (!value.isString())
+            return false;
+        out = value.toString();
+    } else if constexpr (kind == Kind::optionalText) {
+        if (value.isUndefined() || value.isNull()) {
+            out.reset();
+            return true;
+        }
+        if (!value.isString())
+            return false;
+        out = value.toString();
+    } else if constexpr (kind == Kind::flag) {
+        if (!value.isBool())
+            return false;
+        out = value.toBool();
+    } else {
+        if (!value.isDouble())
+            return false;
+        if constexpr (kind == Kind::real || kind == Kind::trait || kind == Kind::measure) {
+            out = value.toDouble();
+        } else if constexpr (kind == Kind::fontClass) {
+            const std::optional<FontClass> fontClass = FontClasses::fromRaw(value.toInteger());
+            if (!fontClass)
+                return false;
+            out = *fontClass;
+        } else {
+            out = static_cast<T>(value.toInteger());
+        }
     }
-    if (!value.isString())
-        return false;
-    out = value.toString();
     return true;
 }
 
-}  // namespace
+template <Kind kind, typename T> size_t hashValue(size_t seed, const T& value)
+{
+    if constexpr (kind == Kind::optionalText) {
+        // An absent text differs from an empty one.
+        seed = qHashMulti(seed, value.has_value());
+        return value ? qHashMulti(seed, *value) : seed;
+    } else if constexpr (kind == Kind::fontClass) {
+        return qHashMulti(seed, FontClasses::raw(value));
+    } else {
+        return qHashMulti(seed, value);
+    }
+}
+
+} // namespace
 
 QJsonObject FontRecord::toJson() const
 {
-    QJsonObject object{
-        {QStringLiteral("postScriptName"), postScriptName},
-        {QStringLiteral("family"), family},
-        {QStringLiteral("style"), style},
-        {QStringLiteral("filePath"), filePath},
-        {QStringLiteral("mtime"), mtime},
-        {QStringLiteral("fileSize"), fileSize},
-        {QStringLiteral("weight"), weight},
-        {QStringLiteral("width"), width},
-        {QStringLiteral("slant"), slant},
-        {QStringLiteral("symbolicTraits"), static_cast<qint64>(symbolicTraits)},
-        {QStringLiteral("isVariable"), isVariable},
-        {QStringLiteral("isMonospace"), isMonospace},
-        {QStringLiteral("isColor"), isColor},
-        {QStringLiteral("isItalic"), isItalic},
-        {QStringLiteral("xHeightRatio"), xHeightRatio},
-        {QStringLiteral("capHeightRatio"), capHeightRatio},
-        {QStringLiteral("glyphCount"), glyphCount},
-        {QStringLiteral("classification"), FontClasses::raw(classification)},
-        // JSON numbers are doubles: a mask above 2^53 would lose bits, so it is written as its bit pattern
-        // in a signed 64-bit integer, which QJsonValue keeps exactly.
-        {QStringLiteral("scriptMask"), static_cast<qint64>(scriptMask)},
-        {QStringLiteral("fsType"), static_cast<qint64>(fsType)},
-    };
-    putOptional(object, "version", version);
-    putOptional(object, "foundry", foundry);
-    putOptional(object, "designer", designer);
-    putOptional(object, "licenseURL", licenseURL);
-    putOptional(object, "copyrightNotice", copyrightNotice);
+    QJsonObject object;
+    FontRecordFields::forEach([&](const auto& field, int) {
+        constexpr Kind kind = kindOf<decltype(field)>;
+        const auto& value = this->*field.member;
+        if constexpr (kind == Kind::optionalText) {
+            if (value)
+                object.insert(QLatin1String(field.key), *value);
+        } else {
+            object.insert(QLatin1String(field.key), jsonValue<kind>(value));
+        }
+    });
     return object;
 }
 
 std::optional<FontRecord> FontRecord::fromJson(const QJsonObject& object)
 {
-    FontRecord r;
-    qint64 classification = 0;
-    qint64 mask = 0;
-    const bool ok = readString(object, "postScriptName", r.postScriptName) && readString(object, "family", r.family)
-        && readString(object, "style", r.style) && readString(object, "filePath", r.filePath)
-        && readNumber(object, "mtime", r.mtime) && readNumber(object, "fileSize", r.fileSize)
-        && readNumber(object, "weight", r.weight) && readNumber(object, "width", r.width)
-        && readNumber(object, "slant", r.slant) && readNumber(object, "symbolicTraits", r.symbolicTraits)
-        && readBool(object, "isVariable", r.isVariable) && readBool(object, "isMonospace", r.isMonospace)
-        && readBool(object, "isColor", r.isColor) && readBool(object, "isItalic", r.isItalic)
-        && readNumber(object, "xHeightRatio", r.xHeightRatio) && readNumber(object, "capHeightRatio", r.capHeightRatio)
-        && readNumber(object, "glyphCount", r.glyphCount) && readNumber(object, "classification", classification)
-        && readNumber(object, "scriptMask", mask) && readOptional(object, "version", r.version)
-        && readOptional(object, "foundry", r.foundry) && readOptional(object, "designer", r.designer)
-        && readOptional(object, "licenseURL", r.licenseURL)
-        && readOptional(object, "copyrightNotice", r.copyrightNotice) && readNumber(object, "fsType", r.fsType);
+    FontRecord record;
+    const bool ok = FontRecordFields::allOf([&](const auto& field, int) {
+        return readJson<kindOf<decltype(field)>>(object.value(QLatin1String(field.key)), record.*field.member);
+    });
     if (!ok)
         return std::nullopt;
-    const auto fontClass = FontClasses::fromRaw(classification);
-    if (!fontClass)
-        return std::nullopt;
-    r.classification = *fontClass;
-    r.scriptMask = static_cast<quint64>(mask);
-    return r;
+    return record;
 }
 
-namespace {
-size_t hashOptional(size_t seed, const std::optional<QString>& text)
+size_t qHash(const FontRecord& record, size_t seed)
 {
-    seed = qHashMulti(seed, text.has_value());
-    return text ? qHashMulti(seed, *text) : seed;
-}
-}  // namespace
-
-size_t qHash(const FontRecord& r, size_t seed)
-{
-    seed = qHashMulti(seed, r.postScriptName, r.family, r.style, r.filePath, r.mtime, r.fileSize, r.weight, r.width,
-                      r.slant, r.symbolicTraits, r.isVariable, r.isMonospace, r.isColor, r.isItalic);
-    seed = qHashMulti(seed, r.xHeightRatio, r.capHeightRatio, r.glyphCount, FontClasses::raw(r.classification),
-                      r.scriptMask);
-    for (const auto* text : {&r.version, &r.foundry, &r.designer, &r.licenseURL, &r.copyrightNotice})
-        seed = hashOptional(seed, *text);
-    return qHashMulti(seed, r.fsType);
+    FontRecordFields::forEach(
+        [&](const auto& field, int) { seed = hashValue<kindOf<decltype(field)>>(seed, record.*field.member); });
+    return seed;
 }
 
 bool containsFlag(const QList<FontRecord>& records, FontRecordFlag flag)
