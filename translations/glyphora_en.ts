@@ -388,50 +388,6 @@
         <translation>Saving…</translation>
     </message>
     <message>
-        <source>recherche « %1 »</source>
-        <translation>search “%1”</translation>
-    </message>
-    <message>
-        <source>tags : %1</source>
-        <translation>tags: %1</translation>
-    </message>
-    <message>
-        <source>variables</source>
-        <translation>variable</translation>
-    </message>
-    <message>
-        <source>monospace</source>
-        <translation>monospace</translation>
-    </message>
-    <message>
-        <source>couleur</source>
-        <translation>colour</translation>
-    </message>
-    <message>
-        <source>italiques</source>
-        <translation>italics</translation>
-    </message>
-    <message>
-        <source>sans italiques</source>
-        <translation>no italics</translation>
-    </message>
-    <message>
-        <source>graisse %1–%2</source>
-        <translation>weight %1–%2</translation>
-    </message>
-    <message>
-        <source>licence restrictive</source>
-        <translation>restrictive licence</translation>
-    </message>
-    <message>
-        <source>glyphes « %1 »</source>
-        <translation>glyphs “%1”</translation>
-    </message>
-    <message>
-        <source>Aucun critère</source>
-        <translation>No criteria</translation>
-    </message>
-    <message>
         <source>Activation incomplète : %1</source>
         <translation>Activation incomplete: %1</translation>
     </message>
@@ -1010,6 +966,53 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>%n family</numerusform>
             <numerusform>%n families</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>Filters</name>
+    <message>
+        <source>recherche « %1 »</source>
+        <translation>search “%1”</translation>
+    </message>
+    <message>
+        <source>tags : %1</source>
+        <translation>tags: %1</translation>
+    </message>
+    <message>
+        <source>variables</source>
+        <translation>variable</translation>
+    </message>
+    <message>
+        <source>monospace</source>
+        <translation>monospace</translation>
+    </message>
+    <message>
+        <source>couleur</source>
+        <translation>colour</translation>
+    </message>
+    <message>
+        <source>italiques</source>
+        <translation>italics</translation>
+    </message>
+    <message>
+        <source>sans italiques</source>
+        <translation>no italics</translation>
+    </message>
+    <message>
+        <source>graisse %1–%2</source>
+        <translation>weight %1–%2</translation>
+    </message>
+    <message>
+        <source>licence restrictive</source>
+        <translation>restrictive licence</translation>
+    </message>
+    <message>
+        <source>glyphes « %1 »</source>
+        <translation>glyphs “%1”</translation>
+    </message>
+    <message>
+        <source>Aucun critère</source>
+        <translation>No criteria</translation>
     </message>
 </context>
 <context>

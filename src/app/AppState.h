@@ -521,8 +521,6 @@ public:
     bool updateSmartCollection(QString id);
     void renameSmartCollection(QString id, QString name);
     void deleteSmartCollection(QString id);
-    // One readable line for a filter set ("Aucun critère" when nothing is set).
-    static QString summary(const Filters& filters);
 
     // The families the browser shows for the sidebar selection, search text and filters, computed once
     // per change of the filter signature.

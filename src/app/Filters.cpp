@@ -1,16 +1,76 @@
 #include "app/Filters.h"
 
+#include "core/ScriptCoverage.h"
 #include "platform/Text.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace {
+
+// Where a Boolean filter stands among the other filters, in the JSON and in the summary alike.
+enum class FlagPlace { beforeLanguages, afterWeightRange };
+
+// The Boolean filters, each written once: its member, its JSON key and its words in the summary. Equality,
+// the JSON both ways and the summary are made from this table, in its order within each place.
+struct Flag {
+    bool Filters::*member;
+    const char* key;
+    const char* clause; // translated in the "Filters" context
+    FlagPlace place;
+};
+
+constexpr Flag kFlags[] = {
+    { &Filters::onlyVariable, "onlyVariable", QT_TRANSLATE_NOOP("Filters", "variables"), FlagPlace::beforeLanguages },
+    { &Filters::onlyMonospace, "onlyMonospace", QT_TRANSLATE_NOOP("Filters", "monospace"), FlagPlace::beforeLanguages },
+    { &Filters::onlyColor, "onlyColor", QT_TRANSLATE_NOOP("Filters", "couleur"), FlagPlace::beforeLanguages },
+    { &Filters::onlyItalic, "onlyItalic", QT_TRANSLATE_NOOP("Filters", "italiques"), FlagPlace::beforeLanguages },
+    { &Filters::hideItalic, "hideItalic", QT_TRANSLATE_NOOP("Filters", "sans italiques"), FlagPlace::beforeLanguages },
+    { &Filters::riskyLicenseOnly, "riskyLicenseOnly", QT_TRANSLATE_NOOP("Filters", "licence restrictive"),
+        FlagPlace::afterWeightRange },
+};
+
+// Every Boolean member of the filters has its line in the table: a member added to the struct stops this
+// binding from compiling until it is looked at, and a Boolean one fails the count until it has its line.
+template <typename... Members>
+constexpr std::size_t kBooleans = (std::size_t(std::is_same_v<std::remove_cvref_t<Members>, bool>) + ...);
+
+[[maybe_unused]] void everyBooleanFilterIsInTheTable(const Filters& filters)
+{
+    const auto& [search, classes, onlyVariable, onlyMonospace, onlyColor, onlyItalic, hideItalic, languageBits,
+        weightRange, riskyLicenseOnly, requiredGlyphs, tags]
+        = filters;
+    static_assert(kBooleans<decltype(search), decltype(classes), decltype(onlyVariable), decltype(onlyMonospace),
+                      decltype(onlyColor), decltype(onlyItalic), decltype(hideItalic), decltype(languageBits),
+                      decltype(weightRange), decltype(riskyLicenseOnly), decltype(requiredGlyphs),
+                      decltype(tags)> == std::size(kFlags));
+}
+
+constexpr bool flagsAreDistinct()
+{
+    for (std::size_t i = 0; i < std::size(kFlags); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kFlags); ++j) {
+            if (kFlags[i].member == kFlags[j].member)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(flagsAreDistinct());
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("Filters", text);
+}
 
 // A JSON string literal, escaped the way the JSON writer escapes strings.
 QByteArray quoted(const QString& text)
@@ -126,9 +186,9 @@ bool Filters::isActive() const { return !(*this == Filters()); }
 bool Filters::operator==(const Filters& other) const
 {
     return Text::canonicallyEqual(search, other.search) && classes == other.classes
-        && onlyVariable == other.onlyVariable && onlyMonospace == other.onlyMonospace && onlyColor == other.onlyColor
-        && onlyItalic == other.onlyItalic && hideItalic == other.hideItalic && languageBits == other.languageBits
-        && weightRange == other.weightRange && riskyLicenseOnly == other.riskyLicenseOnly
+        && std::all_of(std::begin(kFlags), std::end(kFlags),
+            [&](const Flag& flag) { return this->*flag.member == other.*flag.member; })
+        && languageBits == other.languageBits && weightRange == other.weightRange
         && Text::canonicallyEqual(requiredGlyphs, other.requiredGlyphs)
         && (tags == other.tags || Text::nfcSet(tags) == Text::nfcSet(other.tags));
 }
@@ -148,17 +208,19 @@ QByteArray Filters::toJson() const
         tagList += quoted(tag);
     }
     QByteArray json;
+    const auto appendFlags = [&](FlagPlace place) {
+        for (const Flag& flag : kFlags) {
+            if (flag.place == place)
+                json += ",\"" + QByteArray(flag.key) + "\":" + boolText(this->*flag.member);
+        }
+    };
     json += "{\"search\":" + quoted(search);
     json += ",\"classes\":[" + classList + ']';
-    json += QByteArray(",\"onlyVariable\":") + boolText(onlyVariable);
-    json += QByteArray(",\"onlyMonospace\":") + boolText(onlyMonospace);
-    json += QByteArray(",\"onlyColor\":") + boolText(onlyColor);
-    json += QByteArray(",\"onlyItalic\":") + boolText(onlyItalic);
-    json += QByteArray(",\"hideItalic\":") + boolText(hideItalic);
+    appendFlags(FlagPlace::beforeLanguages);
     json += ",\"languageBits\":" + QByteArray::number(languageBits);
     json += ",\"weightRange\":[" + QByteArray::number(weightRange.lower) + ',' + QByteArray::number(weightRange.upper)
         + ']';
-    json += QByteArray(",\"riskyLicenseOnly\":") + boolText(riskyLicenseOnly);
+    appendFlags(FlagPlace::afterWeightRange);
     json += ",\"requiredGlyphs\":" + quoted(requiredGlyphs);
     json += ",\"tags\":[" + tagList + "]}";
     return json;
@@ -174,17 +236,56 @@ std::optional<Filters> Filters::fromJson(const QByteArray& json)
     Filters filters;
     const bool ok = readKey<QString>(object, "search", filters.search, readString)
         && readKey<std::set<FontClass>>(object, "classes", filters.classes, readClasses)
-        && readKey<bool>(object, "onlyVariable", filters.onlyVariable, readBool)
-        && readKey<bool>(object, "onlyMonospace", filters.onlyMonospace, readBool)
-        && readKey<bool>(object, "onlyColor", filters.onlyColor, readBool)
-        && readKey<bool>(object, "onlyItalic", filters.onlyItalic, readBool)
-        && readKey<bool>(object, "hideItalic", filters.hideItalic, readBool)
+        && std::all_of(std::begin(kFlags), std::end(kFlags),
+            [&](const Flag& flag) { return readKey<bool>(object, flag.key, filters.*flag.member, readBool); })
         && readKey<quint64>(object, "languageBits", filters.languageBits, readLanguageBits)
         && readKey<WeightRange>(object, "weightRange", filters.weightRange, readWeightRange)
-        && readKey<bool>(object, "riskyLicenseOnly", filters.riskyLicenseOnly, readBool)
         && readKey<QString>(object, "requiredGlyphs", filters.requiredGlyphs, readString)
         && readKey<QSet<QString>>(object, "tags", filters.tags, readTags);
     if (!ok)
         return std::nullopt;
     return filters;
+}
+
+QString Filters::summary(const Filters& filters)
+{
+    QStringList clauses;
+    const auto appendFlags = [&](FlagPlace place) {
+        for (const Flag& flag : kFlags) {
+            if (flag.place == place && filters.*flag.member)
+                clauses.append(translated(flag.clause));
+        }
+    };
+    if (!filters.search.isEmpty())
+        clauses.append(QCoreApplication::translate("Filters", "recherche « %1 »").arg(filters.search));
+    if (!filters.classes.empty()) {
+        QStringList labels;
+        for (const FontClass fontClass : filters.classes)
+            labels.append(FontClasses::label(fontClass));
+        std::sort(labels.begin(), labels.end(), Text::plainLess);
+        clauses.append(labels.join(QStringLiteral(", ")));
+    }
+    if (!filters.tags.isEmpty()) {
+        QStringList tags = filters.tags.values();
+        std::sort(tags.begin(), tags.end(), Text::plainLess);
+        clauses.append(QCoreApplication::translate("Filters", "tags : %1").arg(tags.join(QStringLiteral(", "))));
+    }
+    appendFlags(FlagPlace::beforeLanguages);
+    if (filters.languageBits != 0) {
+        QStringList labels;
+        for (const ScriptCoverage::Language& language : ScriptCoverage::languages(filters.languageBits))
+            labels.append(language.label);
+        clauses.append(labels.join(QStringLiteral(", ")));
+    }
+    if (filters.weightRange != WeightRange()) {
+        clauses.append(
+            QCoreApplication::translate("Filters", "graisse %1–%2")
+                .arg(QString::number(filters.weightRange.lower), QString::number(filters.weightRange.upper)));
+    }
+    appendFlags(FlagPlace::afterWeightRange);
+    if (!filters.requiredGlyphs.isEmpty())
+        clauses.append(QCoreApplication::translate("Filters", "glyphes « %1 »").arg(filters.requiredGlyphs));
+    if (clauses.isEmpty())
+        return QCoreApplication::translate("Filters", "Aucun critère");
+    return clauses.join(QStringLiteral(" · "));
 }

@@ -43,4 +43,7 @@ struct Filters {
     // outside 0 to 7, or a weight range whose lower bound exceeds its upper bound. Missing and null keys
     // take their defaults; unknown keys are ignored.
     static std::optional<Filters> fromJson(const QByteArray& json);
+
+    // One readable line for a filter set ("Aucun critère" when nothing is set).
+    static QString summary(const Filters& filters);
 };

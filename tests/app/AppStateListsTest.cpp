@@ -1,6 +1,7 @@
 // Favourites, recents, collections, tags and smart collections of the application state.
 #include "../core/IndexStoreTesting.h"
 #include "LibraryTestSupport.h"
+#include "app/Filters.h"
 
 #include <gtest/gtest.h>
 
@@ -577,6 +578,6 @@ TEST(AppStateSmartCollections, summaryNamesEachCriterionInItsOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AppState::summary(c.filters), c.expected);
+        EXPECT_EQ(Filters::summary(c.filters), c.expected);
     }
 }

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTranslator>
 
 namespace {
 
@@ -85,25 +87,34 @@ TEST(Filters, encodesEveryKeyCompactlyAndRoundTrips)
     }
 }
 
-// Each Boolean filter on its own: its key is the one the JSON turns true, it survives the JSON, and it
-// makes the filters active and unequal to the defaults.
-TEST(Filters, eachBooleanFilterHasItsKeyAndTakesPartInEquality)
+// Each Boolean filter on its own: its key is the one the JSON turns true, it survives the JSON, it makes
+// the filters active and unequal to the defaults, and the summary names it, in French and in English.
+TEST(Filters, eachBooleanFilterHasItsKeyItsClauseAndTakesPartInEquality)
 {
-    const QByteArray defaults = Filters().toJson();
-    const std::pair<bool Filters::*, const char*> flags[] = {
-        { &Filters::onlyVariable, "onlyVariable" },
-        { &Filters::onlyMonospace, "onlyMonospace" },
-        { &Filters::onlyColor, "onlyColor" },
-        { &Filters::onlyItalic, "onlyItalic" },
-        { &Filters::hideItalic, "hideItalic" },
-        { &Filters::riskyLicenseOnly, "riskyLicenseOnly" },
+    struct Case {
+        bool Filters::*flag;
+        const char* key;
+        QString french;
+        QString english;
     };
-    for (const auto& [flag, key] : flags) {
-        SCOPED_TRACE(key);
+    const Case cases[] = {
+        { &Filters::onlyVariable, "onlyVariable", QStringLiteral("variables"), QStringLiteral("variable") },
+        { &Filters::onlyMonospace, "onlyMonospace", QStringLiteral("monospace"), QStringLiteral("monospace") },
+        { &Filters::onlyColor, "onlyColor", QStringLiteral("couleur"), QStringLiteral("colour") },
+        { &Filters::onlyItalic, "onlyItalic", QStringLiteral("italiques"), QStringLiteral("italics") },
+        { &Filters::hideItalic, "hideItalic", QStringLiteral("sans italiques"), QStringLiteral("no italics") },
+        { &Filters::riskyLicenseOnly, "riskyLicenseOnly", QStringLiteral("licence restrictive"),
+            QStringLiteral("restrictive licence") },
+    };
+    const QByteArray defaults = Filters().toJson();
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/glyphora_en.qm")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
         Filters filters;
-        filters.*flag = true;
-        const QByteArray off = '"' + QByteArray(key) + "\":false";
-        const QByteArray on = '"' + QByteArray(key) + "\":true";
+        filters.*c.flag = true;
+        const QByteArray off = '"' + QByteArray(c.key) + "\":false";
+        const QByteArray on = '"' + QByteArray(c.key) + "\":true";
         ASSERT_TRUE(defaults.contains(off));
         EXPECT_EQ(filters.toJson(), QByteArray(defaults).replace(off, on));
         EXPECT_TRUE(filters.isActive());
@@ -111,8 +122,15 @@ TEST(Filters, eachBooleanFilterHasItsKeyAndTakesPartInEquality)
         const std::optional<Filters> back = Filters::fromJson(filters.toJson());
         ASSERT_TRUE(back);
         EXPECT_TRUE(*back == filters);
-        EXPECT_FALSE(Filters::fromJson(QByteArray(defaults).replace(off, '"' + QByteArray(key) + "\":1")));
+        EXPECT_FALSE(Filters::fromJson(QByteArray(defaults).replace(off, '"' + QByteArray(c.key) + "\":1")));
+        EXPECT_EQ(Filters::summary(filters), c.french);
+        QCoreApplication::installTranslator(&english);
+        EXPECT_EQ(Filters::summary(filters), c.english);
+        QCoreApplication::removeTranslator(&english);
     }
+    QCoreApplication::installTranslator(&english);
+    EXPECT_EQ(Filters::summary(Filters()), QStringLiteral("No criteria"));
+    QCoreApplication::removeTranslator(&english);
 }
 
 TEST(Filters, activityAndEquality)

@@ -1,6 +1,7 @@
 #include "ui/sidebar/LibraryPrompts.h"
 
 #include "app/AppState.h"
+#include "app/Filters.h"
 #include "ui/sidebar/NamePromptDialog.h"
 
 LibraryPrompts::LibraryPrompts(AppState& state, QWidget* window)
@@ -84,5 +85,5 @@ void LibraryPrompts::followSmartPromptVisible()
 void LibraryPrompts::updateSmartMessage()
 {
     if (m_smartPrompt)
-        m_smartPrompt->setMessage(smartMessage(AppState::summary(m_state.filters())));
+        m_smartPrompt->setMessage(smartMessage(Filters::summary(m_state.filters())));
 }

@@ -1,6 +1,7 @@
 #include "ui/sidebar/SidebarModel.h"
 
 #include "app/AppState.h"
+#include "app/Filters.h"
 #include "core/FontClass.h"
 #include "library/FolderLibrary.h"
 
@@ -130,7 +131,7 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
             row.title = collection.name;
             row.symbol = QStringLiteral("gearshape.2");
             row.helpTitle = collection.name;
-            row.helpDetail = AppState::summary(collection.filters);
+            row.helpDetail = Filters::summary(collection.filters);
             smart.rows.append(row);
         }
         result.append(smart);
