@@ -105,8 +105,11 @@ inline constexpr int count = int(std::tuple_size_v<decltype(all)>);
 // its table of records made again.
 inline constexpr int schemaVersion = 3;
 
+// Inlined whole, so that a row's read is the one function it would be written by hand, without a call per
+// record into the walk.
 namespace detail {
-template <typename F, std::size_t... I> constexpr void forEach(F& f, std::index_sequence<I...>)
+template <typename F, std::size_t... I>
+[[gnu::always_inline]] constexpr inline void forEach(F& f, std::index_sequence<I...>)
 {
     (f(std::get<I>(all), int(I)), ...);
 }
@@ -118,7 +121,7 @@ template <typename F, std::size_t... I> constexpr bool allOf(F& f, std::index_se
 } // namespace detail
 
 // Calls f(field, index) for every field in order.
-template <typename F> constexpr void forEach(F&& f)
+template <typename F> [[gnu::always_inline]] constexpr inline void forEach(F&& f)
 {
     detail::forEach(f, std::make_index_sequence<count>());
 }
