@@ -83,7 +83,7 @@ IdentifySession::IdentifySession(AppState& state, Settings& settings, Services s
     , m_settings(settings)
     , m_recognizer(services.recognizer)
     , m_workPool(services.workPool ? services.workPool : &WorkPools::userInitiated())
-    , m_matchPool(services.matchPool ? services.matchPool : &ImageIdentify::pool())
+    , m_matchPool(services.matchPool ? services.matchPool : &WorkPools::identification())
     , m_scheduler(services.scheduler ? services.scheduler : &realScheduler())
     , m_searchGoogle(settings.boolean(QLatin1String(kSearchGoogleKey)).value_or(false))
 {
