@@ -12,6 +12,7 @@
 #include "core/ScriptCoverage.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/TesseractRecognizer.h"
+#include "platform/WorkPools.h"
 #include "render/FaceRenderer.h"
 #include "similarity/ImageIdentify.h"
 
@@ -160,7 +161,7 @@ int main(int argc, char** argv)
     };
     const double coresUsed = (cpu(after) - cpu(before)) / wall;
     std::printf("  match        one thread %.3f s, pool (%d threads) median of 3 %.3f s: %.1fx\n", oneThread,
-        ImageIdentify::pool().maxThreadCount(), pool, oneThread / pool);
+        WorkPools::identification().maxThreadCount(), pool, oneThread / pool);
     std::printf("               cores the machine gave the pool: %.1f of %d\n", coresUsed, QThread::idealThreadCount());
     std::printf("               target under 5 s: %s; at least 5x: %s\n", pool < 5.0 ? "met" : "missed",
         oneThread / pool >= 5.0 ? "met" : "missed");

@@ -7,6 +7,7 @@
 // Per-frame time is given as the main thread's own CPU time (what the target is about) and as wall time,
 // which also counts waiting for a core when the machine is busy.
 #include "BenchSupport.h"
+#include "platform/WorkPools.h"
 #include "render/FaceRenderer.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/BrowserLayout.h"
@@ -73,7 +74,7 @@ void renderThroughput(const QList<FaceLocation>& faces)
     const double singleMs = clock.nsecsElapsed() / 1e6;
 
     FaceRenderer pooled;
-    QThreadPool* pool = SampleRenderQueue::defaultPool();
+    QThreadPool* pool = &WorkPools::samples();
     clock.restart();
     QtConcurrent::blockingMap(pool, requests, [&](const FaceRenderer::Request& request) { pooled.render(request); });
     const double pooledMs = clock.nsecsElapsed() / 1e6;

@@ -1,12 +1,10 @@
 #include "app/DuplicatesPaneModel.h"
 
+#include "platform/Guarded.h"
 #include "platform/WorkPools.h"
-
-#include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -54,14 +52,13 @@ QCoro::Task<> DuplicatesPaneModel::performScan()
             },
             Qt::QueuedConnection);
     };
-    QFuture<Report> work
-        = QtConcurrent::run(&WorkPools::userInitiated(), [scan = m_scan, relay] { return scan(relay); });
-    Report report = co_await work;
-    if (!self)
-        co_return;
-    m_report = std::move(report);
-    emit reportChanged();
-    setScanning(false);
+    return Guarded::run(
+        this, &WorkPools::userInitiated(), [scan = m_scan, relay] { return scan(relay); },
+        [this](Report report) {
+            m_report = std::move(report);
+            emit reportChanged();
+            setScanning(false);
+        });
 }
 
 void DuplicatesPaneModel::toggle(const QUuid& group)

@@ -1,6 +1,7 @@
 #include "app/IdentifySession.h"
 
 #include "app/AppState.h"
+#include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"
@@ -9,12 +10,10 @@
 #include "platform/WorkPools.h"
 #include "similarity/GoogleIdentifyIndex.h"
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -83,7 +82,7 @@ IdentifySession::IdentifySession(AppState& state, Settings& settings, Services s
     , m_settings(settings)
     , m_recognizer(services.recognizer)
     , m_workPool(services.workPool ? services.workPool : &WorkPools::userInitiated())
-    , m_matchPool(services.matchPool ? services.matchPool : &ImageIdentify::pool())
+    , m_matchPool(services.matchPool ? services.matchPool : &WorkPools::identification())
     , m_scheduler(services.scheduler ? services.scheduler : &realScheduler())
     , m_searchGoogle(settings.boolean(QLatin1String(kSearchGoogleKey)).value_or(false))
 {
@@ -169,23 +168,23 @@ void IdentifySession::analyzeFile(const QString& path)
 {
     // Whatever is asked after this file, a paste or another file, is what shows.
     const quint64 generation = ++m_generation;
-    QFuture<ImageFiles::Loaded> loading = QtConcurrent::run(m_workPool, &ImageFiles::load, path);
-    [](QPointer<IdentifySession> self, quint64 generation, QFuture<ImageFiles::Loaded> loading) -> QCoro::Task<> {
-        const ImageFiles::Loaded loaded = co_await loading;
-        if (!self || generation != self->m_generation)
-            co_return;
-        switch (loaded.refusal) {
-        case ImageFiles::Refusal::none:
-            self->analyze(*loaded.image);
-            break;
-        case ImageFiles::Refusal::notAnImage:
-            self->setError(tr("Image illisible."));
-            break;
-        case ImageFiles::Refusal::tooLarge:
-            self->setError(tr("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
-            break;
-        }
-    }(QPointer<IdentifySession>(this), generation, std::move(loading));
+    Guarded::run(
+        this, m_workPool, [path] { return ImageFiles::load(path); },
+        [this, generation](const ImageFiles::Loaded& loaded) {
+            if (generation != m_generation)
+                return;
+            switch (loaded.refusal) {
+            case ImageFiles::Refusal::none:
+                analyze(*loaded.image);
+                break;
+            case ImageFiles::Refusal::notAnImage:
+                setError(tr("Image illisible."));
+                break;
+            case ImageFiles::Refusal::tooLarge:
+                setError(tr("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
+                break;
+            }
+        });
 }
 
 void IdentifySession::rematch()
@@ -210,33 +209,32 @@ void IdentifySession::start(std::optional<QImage> image, std::optional<ImageIden
         });
     std::shared_ptr<TextRecognizer> recognizer = m_recognizer;
     QThreadPool* matchPool = m_matchPool;
-    QFuture<Outcome> work = QtConcurrent::run(m_workPool, [=]() mutable {
-        Outcome outcome;
-        outcome.fromImage = image.has_value();
-        if (image) {
-            ImageIdentify::ReadResult read = ImageIdentify::read(*image, *recognizer);
-            if (!read.reading) {
-                outcome.error = read.errorText;
-                return outcome;
+    // Work that ended before it is awaited resumes inside this call; the scheduler takes the outcome to a
+    // later turn, so what the caller sees right after starting does not depend on the machine.
+    Guarded::run(
+        this, m_workPool,
+        [=]() mutable {
+            Outcome outcome;
+            outcome.fromImage = image.has_value();
+            if (image) {
+                ImageIdentify::ReadResult read = ImageIdentify::read(*image, *recognizer);
+                if (!read.reading) {
+                    outcome.error = read.errorText;
+                    return outcome;
+                }
+                reading = std::move(read.reading);
             }
-            reading = std::move(read.reading);
-        }
-        outcome.matches = ImageIdentify::match(*reading, candidates, kMatchLimit, onProgress, matchPool);
-        outcome.reading = std::move(reading);
-        return outcome;
-    });
-    // Work that ended before it is awaited resumes the coroutine inside this call; the scheduler takes the
-    // outcome to a later turn, so what the caller sees right after starting does not depend on the machine.
-    [](QPointer<IdentifySession> self, quint64 generation, QFuture<Outcome> work) -> QCoro::Task<> {
-        Outcome outcome = co_await work;
-        if (!self)
-            co_return;
-        self->m_scheduler->schedule(std::chrono::milliseconds(0),
-            [self, generation, outcome = std::move(outcome)]() mutable {
-                if (self)
-                    self->finish(generation, std::move(outcome));
-            });
-    }(QPointer<IdentifySession>(this), generation, std::move(work));
+            outcome.matches = ImageIdentify::match(*reading, candidates, kMatchLimit, onProgress, matchPool);
+            outcome.reading = std::move(reading);
+            return outcome;
+        },
+        [this, generation](Outcome outcome) {
+            m_scheduler->schedule(std::chrono::milliseconds(0),
+                [self = QPointer<IdentifySession>(this), generation, outcome = std::move(outcome)]() mutable {
+                    if (self)
+                        self->finish(generation, std::move(outcome));
+                });
+        });
 }
 
 void IdentifySession::finish(quint64 generation, Outcome outcome)

@@ -4,6 +4,7 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/FontConfig.h"
+#include "platform/Guarded.h"
 #include "platform/Paths.h"
 #include "platform/WorkPools.h"
 
@@ -127,18 +128,18 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     QPointer<LibraryManager> self(this);
     const Services services = m_services;
     const LibraryMover::ProgressCallback onProgress = progressRelay(false);
-    QFuture<LibraryMover::MigrationResult> work = QtConcurrent::run(&WorkPools::userInitiated(),
+    auto work = Guarded::result(this, &WorkPools::userInitiated(),
         [migrate = services.migrate, backup, onProgress] { return migrate(backup, onProgress); });
-    const LibraryMover::MigrationResult result = co_await work;
-    if (!self || stopsOn(result.error))
+    const std::optional<LibraryMover::MigrationResult> migrated = co_await work;
+    if (!migrated || stopsOn(migrated->error))
         co_return;
+    const LibraryMover::MigrationResult& result = *migrated;
     setManifest(result.manifest);
     if (result.moved > 0)
         co_await services.activate(result.toActivate());
-    // A named future: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<void> settling = QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
-    co_await settling;
-    if (!self)
+    auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle);
+    const bool settled = co_await settling;
+    if (!settled)
         co_return;
     setOutcome(migrationReport(result), isPartial(result));
     if (result.moved == 0) {
@@ -160,21 +161,21 @@ QCoro::Task<> LibraryManager::restoration()
     QPointer<LibraryManager> self(this);
     const Services services = m_services;
     const LibraryMover::ProgressCallback onProgress = progressRelay(true);
-    QFuture<LibraryMover::RestoreResult> work = QtConcurrent::run(
-        &WorkPools::userInitiated(), [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); });
-    const LibraryMover::RestoreResult result = co_await work;
-    if (!self || stopsOn(result.error))
+    auto work = Guarded::result(this, &WorkPools::userInitiated(),
+        [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); });
+    const std::optional<LibraryMover::RestoreResult> restored = co_await work;
+    if (!restored || stopsOn(restored->error))
         co_return;
+    const LibraryMover::RestoreResult& result = *restored;
     // Only what came back loses its activation, after it moved: a file that stays in the library stays
     // active, also when the restore stops half way.
     co_await services.deactivate(result.toDeactivate);
     if (!self)
         co_return;
     co_await services.activate(result.toActivate);
-    // A named future: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<void> settling = QtConcurrent::run(&WorkPools::userInitiated(), services.settle);
-    co_await settling;
-    if (!self)
+    auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle);
+    const bool settled = co_await settling;
+    if (!settled)
         co_return;
     setManifest(services.loadManifest());
     setOutcome(restoreReport(result.report), isPartial(result.report));

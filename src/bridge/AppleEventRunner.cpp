@@ -21,7 +21,7 @@ AppleEventRunner::~AppleEventRunner()
 QCoro::Task<AppleEventRunner::Outcome> AppleEventRunner::run(QString source, bool list)
 {
     HostScriptRunner* runner = &m_runner;
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<Outcome> running
         = QtConcurrent::run(&m_queue, [runner, source, list] { return runner->run(source, list); });
     co_return co_await running;

@@ -4,6 +4,7 @@
 #include "diagnostics/CaptureOptions.h"
 #include "diagnostics/SideFiles.h"
 #include "platform/DesktopEntries.h"
+#include "platform/Guarded.h"
 #include "platform/Scheduler.h"
 #include "platform/WorkPools.h"
 
@@ -65,16 +66,12 @@ QCoro::Task<> run(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, 
 QCoro::Task<> start(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, QString ownName)
 {
     const QString language = QLocale().name();
-    // Every awaited value is a named local: GCC 12 destroys the temporaries of a co_await expression
-    // twice, and the future awaited in place here was released once too often, so the heap was corrupted
-    // while the journal ran and the program died soon after it ended, painting whatever the freed memory
-    // had become.
-    QFuture<DesktopEntries> reading = QtConcurrent::run(&WorkPools::utility(),
+    auto reading = Guarded::result(hosts, &WorkPools::utility(),
         [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); });
-    DesktopEntries read = co_await reading;
-    auto entries = std::make_shared<const DesktopEntries>(std::move(read));
-    if (!hosts)
+    std::optional<DesktopEntries> read = co_await reading;
+    if (!read)
         co_return;
+    auto entries = std::make_shared<const DesktopEntries>(std::move(*read));
     // The journal follows the hosts as they come forward from now on (tracking twice changes nothing).
     hosts->startTrackingActivity();
     ApplicationName nameOf = applicationName(std::move(entries), hosts->workspace().ownPid(), std::move(ownName));

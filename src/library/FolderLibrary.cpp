@@ -263,7 +263,7 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     if (!self)
         co_return AddResult { static_cast<int>(found.size()), 0, std::nullopt };
     startMonitoring();
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<int> reading = QtConcurrent::run(&WorkPools::utility(), [found] { return unreadableCount(found); });
     const int unreadable = co_await reading;
     co_return AddResult { static_cast<int>(found.size()), unreadable, std::nullopt };

@@ -79,7 +79,7 @@ FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
 
 QCoro::Task<FolderLibrary::Scan> FolderLibrary::scan(QString path)
 {
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<Scan> walk = QtConcurrent::run(&WorkPools::utility(), [path] { return scanSync(path); });
     co_return co_await walk;
 }

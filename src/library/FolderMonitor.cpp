@@ -1,15 +1,13 @@
 #include "library/FolderMonitor.h"
 
+#include "platform/Guarded.h"
 #include "platform/WorkPools.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QPointer>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 using namespace std::chrono_literals;
 
@@ -98,13 +96,15 @@ void FolderMonitor::deliver()
 QCoro::Task<> FolderMonitor::refreshSubfolders()
 {
     const quint64 generation = m_generation;
-    const QStringList roots = m_roots;
-    QPointer<FolderMonitor> self(this);
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<QStringList> walk = QtConcurrent::run(&WorkPools::utility(), [roots] { return subfoldersOf(roots); });
-    const QStringList subfolders = co_await walk;
-    if (!self || generation != m_generation || !m_watcher)
-        co_return;
+    return Guarded::run(
+        this, &WorkPools::utility(), [roots = m_roots] { return subfoldersOf(roots); },
+        [this, generation](const QStringList& subfolders) { watchSubfolders(generation, subfolders); });
+}
+
+void FolderMonitor::watchSubfolders(quint64 generation, const QStringList& subfolders)
+{
+    if (generation != m_generation || !m_watcher)
+        return;
     const QSet<QString> wanted
         = QSet<QString>(subfolders.begin(), subfolders.end()) + QSet<QString>(m_roots.begin(), m_roots.end());
     const QStringList watched = m_watcher->directories();

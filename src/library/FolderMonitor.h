@@ -34,6 +34,7 @@ private:
     void onEvent();
     void deliver();
     QCoro::Task<> refreshSubfolders();
+    void watchSubfolders(quint64 generation, const QStringList& subfolders);
 
     Scheduler& m_scheduler;
     QFileSystemWatcher* m_watcher = nullptr;

@@ -260,7 +260,7 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
         QList<Error> errors;
         std::vector<State::Entry> entries;
     };
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<Batch> reading = QtConcurrent::run(&WorkPools::utility(), [toRead] {
         Batch batch;
         const std::vector<Read> reads = readFiles(toRead);

@@ -286,7 +286,7 @@ BatchResult unregisterSync(const QStringList& paths)
 QCoro::Task<QList<FontRegistry::Error>> runBatch(RegisteredFontsNotifier* notifier, QThreadPool& pool,
     BatchResult (*batch)(const QStringList& paths), QStringList paths)
 {
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
+    // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<BatchResult> work = QtConcurrent::run(&pool, [batch, paths] { return batch(paths); });
     const BatchResult result = co_await work;
     if (result.changed)

@@ -2,6 +2,7 @@
 
 #include "platform/FontConfig.h"
 #include "platform/MainThread.h"
+#include "platform/MemoryRelease.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -54,6 +55,34 @@ QThreadPool& utility()
         created->setObjectName(QStringLiteral("utility"));
         created->setThreadPriority(QThread::LowPriority);
         watchApplicationEnd();
+        return created;
+    }();
+    return *pool;
+}
+
+QThreadPool& identification()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        created->setObjectName(QStringLiteral("com.sablewick.glyphora.identify"));
+        return created;
+    }();
+    return *pool;
+}
+
+static_assert(kSampleThreadExpiryMs < MemoryRelease::kIdleDelayMs);
+
+QThreadPool& samples()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("samples"));
+        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        created->setThreadPriority(QThread::LowPriority);
+        // Idle threads end once the user has left the browser alone for a while; the heap is released
+        // after that, and the renderer's idle faces are closed with it.
+        created->setExpiryTimeout(kSampleThreadExpiryMs);
         return created;
     }();
     return *pool;

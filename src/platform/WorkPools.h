@@ -5,7 +5,8 @@
 class QThreadPool;
 
 // The two pools that background work runs on: user-initiated work the user is waiting for, and utility
-// work (folder scans, saves, fingerprints) at a lower thread priority.
+// work (folder scans, saves, fingerprints) at a lower thread priority. Two more serve one kind of work
+// each: the image identification's comparisons and the rendering of samples.
 //
 // Quitting: main() calls stopForQuit() once its event loop ends, before anything is torn down (and the
 // application's own destruction calls it again in case it did not). Long work asks isStopping() between
@@ -17,6 +18,16 @@ namespace WorkPools {
 
 QThreadPool& userInitiated();
 QThreadPool& utility();
+
+// The pool the image identification's comparisons run on by default: every core.
+QThreadPool& identification();
+
+// The pool samples render on by default (SampleRenderQueue): low priority, all cores but one.
+QThreadPool& samples();
+
+// How long an idle sample thread waits for work before it ends; shorter than the idle wait before the
+// heap is released, so that the release finds what the ended threads held freed.
+inline constexpr int kSampleThreadExpiryMs = 20000;
 
 // True once the program quits. Readable from any thread.
 bool isStopping();

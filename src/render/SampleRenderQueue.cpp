@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/MemoryRelease.h"
+#include "platform/WorkPools.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -23,10 +24,6 @@ namespace {
 
 constexpr qint64 kDrainBudgetNs = 4'000'000;
 constexpr int kWorkerNiceness = 10;
-// How long an idle sample thread waits for work before it ends; shorter than the idle wait before the
-// heap is released, so that the release finds what the ended threads held freed.
-constexpr int kWorkerExpiryMs = 20000;
-static_assert(kWorkerExpiryMs < MemoryRelease::kIdleDelayMs);
 
 // Qt's thread priorities map to nothing for ordinary Linux threads (SCHED_OTHER has a single static
 // priority); what does lower a thread under Linux is its own nice value, which setpriority sets per
@@ -114,7 +111,7 @@ void SampleRenderQueue::Worker::run()
 SampleRenderQueue::SampleRenderQueue(FaceRenderer& renderer, QThreadPool* pool, QObject* parent)
     : QObject(parent)
     , m_renderer(renderer)
-    , m_pool(pool ? pool : defaultPool())
+    , m_pool(pool ? pool : &WorkPools::samples())
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->receiver = this;
@@ -228,21 +225,6 @@ void SampleRenderQueue::setMaxInFlight(int count)
     dispatch();
 }
 
-QThreadPool* SampleRenderQueue::defaultPool()
-{
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setObjectName(QStringLiteral("samples"));
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        created->setThreadPriority(QThread::LowPriority);
-        // Idle threads end once the user has left the browser alone for a while; the heap is released
-        // after that, and the renderer's idle faces are closed with it.
-        created->setExpiryTimeout(kWorkerExpiryMs);
-        return created;
-    }();
-    return pool;
-}
-
 std::optional<QString> SampleRenderQueue::takeNext()
 {
     for (const QString& key : std::as_const(m_visible)) {
@@ -293,7 +275,7 @@ void SampleRenderQueue::dispatch()
         m_shared->workers += std::max(0, start);
     }
     for (int i = 0; i < start; ++i) {
-        auto* worker = new Worker(m_shared, m_renderer, m_pool == defaultPool());
+        auto* worker = new Worker(m_shared, m_renderer, m_pool == &WorkPools::samples());
         {
             std::lock_guard lock(m_shared->mutex);
             m_shared->queued.insert(worker);

@@ -54,9 +54,6 @@ public:
     int maxInFlight() const { return m_maxInFlight; }
     void setMaxInFlight(int count);
 
-    // A process-wide pool for samples: low priority, all cores but one.
-    static QThreadPool* defaultPool();
-
 signals:
     void sampleReady(const QString& itemKey, const FaceRenderer::Sample& sample);
 

@@ -3,6 +3,7 @@
 #include "core/FingerprintVector.h"
 #include "core/FontIndexStore.h"
 #include "core/ScriptCoverage.h"
+#include "platform/Guarded.h"
 #include "platform/MainThread.h"
 #include "platform/MemoryRelease.h"
 #include "platform/PostScriptResolver.h"
@@ -220,19 +221,18 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
     if (m_storeRead == StoreRead::done || !m_store)
         co_return true;
     m_storeRead = StoreRead::reading;
-    QPointer<FingerprintIndex> self(this);
-    QFuture<Stored> reading = QtConcurrent::run(m_utilityPool, &FingerprintIndex::readStored, m_store);
-    Stored stored = co_await reading;
-    if (!self)
+    auto reading = Guarded::result(this, m_utilityPool, [store = m_store] { return readStored(store); });
+    std::optional<Stored> stored = co_await reading;
+    if (!stored)
         co_return false;
     m_storeRead = StoreRead::done;
     // The store's rows are of the same engine as whatever a build made meanwhile: those stay.
-    stored.vectors.insert(m_vectors);
-    stored.files.insert(m_files);
-    stored.misses.insert(m_misses);
-    m_misses = std::move(stored.misses);
-    setVectors(std::move(stored.vectors));
-    m_files = std::move(stored.files);
+    stored->vectors.insert(m_vectors);
+    stored->files.insert(m_files);
+    stored->misses.insert(m_misses);
+    m_misses = std::move(stored->misses);
+    setVectors(std::move(stored->vectors));
+    m_files = std::move(stored->files);
     co_return true;
 }
 
@@ -308,8 +308,8 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
         std::vector<qsizetype> pending;
         QStringList stale; // names whose vector was made from another file
     };
-    QFuture<Picked> picking
-        = QtConcurrent::run(m_utilityPool, [records, vectors = m_vectors, files = m_files, misses = m_misses] {
+    auto picking
+        = Guarded::result(this, m_utilityPool, [records, vectors = m_vectors, files = m_files, misses = m_misses] {
               Picked picked;
               for (qsizetype i = 0; i < records.size(); ++i) {
                   const FontRecord& record = records.at(i);
@@ -328,18 +328,18 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
               }
               return picked;
           });
-    Picked picked = co_await picking;
-    if (!self)
+    std::optional<Picked> picked = co_await picking;
+    if (!picked)
         co_return;
     // A stale vector would go on finding the old design's neighbours until its face is drawn again.
-    if (!picked.stale.isEmpty()) {
-        for (const QString& name : std::as_const(picked.stale)) {
+    if (!picked->stale.isEmpty()) {
+        for (const QString& name : std::as_const(picked->stale)) {
             m_vectors.remove(name);
             m_files.remove(name);
         }
         emit vectorsChanged();
     }
-    std::vector<qsizetype> pending = std::move(picked.pending);
+    std::vector<qsizetype> pending = std::move(picked->pending);
     if (pending.empty()) {
         setProgress(1);
         setIsBuilding(false);
@@ -368,26 +368,27 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
     for (int i = 0; i < job->workers; ++i)
         m_pool->start([job] { job->work(); });
 
-    QFuture<Stored> computing = QtConcurrent::run(m_utilityPool, &FingerprintIndex::waitForJob, job);
-    Stored fresh = co_await computing;
-    if (!self)
+    auto computing = Guarded::result(this, m_utilityPool, [job] { return waitForJob(job); });
+    std::optional<Stored> fresh = co_await computing;
+    if (!fresh)
         co_return;
     m_job.reset();
 
-    if (!fresh.vectors.isEmpty()) {
-        m_vectors.insert(fresh.vectors);
-        m_files.insert(fresh.files);
-        for (auto it = fresh.vectors.cbegin(); it != fresh.vectors.cend(); ++it)
+    if (!fresh->vectors.isEmpty()) {
+        m_vectors.insert(fresh->vectors);
+        m_files.insert(fresh->files);
+        for (auto it = fresh->vectors.cbegin(); it != fresh->vectors.cend(); ++it)
             m_misses.remove(it.key());
         emit vectorsChanged();
     }
-    m_misses.insert(fresh.misses);
+    m_misses.insert(fresh->misses);
     setProgress(1);
 
-    if (!fresh.vectors.isEmpty() || !fresh.misses.isEmpty()) {
-        QFuture<void> saving = QtConcurrent::run(m_utilityPool, saveFresh, m_store, std::move(fresh));
-        co_await saving;
-        if (!self)
+    if (!fresh->vectors.isEmpty() || !fresh->misses.isEmpty()) {
+        auto saving = Guarded::result(this, m_utilityPool,
+            [store = m_store, fresh = std::move(*fresh)]() mutable { saveFresh(store, std::move(fresh)); });
+        const bool stillThere = co_await saving;
+        if (!stillThere)
             co_return;
     }
     // Every worker opened faces and drew glyphs: what they freed stays resident until released.

@@ -1,6 +1,7 @@
 #include "similarity/GoogleIdentifyIndex.h"
 
 #include "google/GoogleSubsets.h"
+#include "platform/Guarded.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Text.h"
 #include "platform/WorkPools.h"
@@ -131,7 +132,6 @@ QCoro::Task<> GoogleIdentifyIndex::build(QList<GoogleFontFamily> families)
 
 QCoro::Task<> GoogleIdentifyIndex::loadFromCache(QList<GoogleFontFamily> families)
 {
-    QPointer<GoogleIdentifyIndex> self(this);
     QStringList missing;
     for (const GoogleFontFamily& family : families) {
         if (!isReady(family.family))
@@ -139,11 +139,11 @@ QCoro::Task<> GoogleIdentifyIndex::loadFromCache(QList<GoogleFontFamily> familie
     }
     if (missing.isEmpty())
         co_return;
-    QFuture<QList<Fetched>> reading = QtConcurrent::run(m_pool, &readCache, missing);
-    const QList<Fetched> found = co_await reading;
-    if (!self)
+    auto reading = Guarded::result(this, m_pool, [missing] { return readCache(missing); });
+    const std::optional<QList<Fetched>> found = co_await reading;
+    if (!found)
         co_return;
-    for (const Fetched& fetched : found)
+    for (const Fetched& fetched : *found)
         store(fetched.family, *fetched.font);
     updateReadyCount();
 }

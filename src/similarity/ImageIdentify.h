@@ -105,7 +105,4 @@ public:
         qsizetype characters = 0;
     };
     static QList<Word> words(const QString& line);
-
-    // The pool comparisons run on by default: every core.
-    static QThreadPool& pool();
 };

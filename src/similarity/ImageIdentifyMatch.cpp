@@ -1,6 +1,8 @@
 // Comparing a reading with candidate fonts: the word drawn in each, scored against the image's grids.
 #include "similarity/ImageIdentify.h"
 
+#include "platform/WorkPools.h"
+
 #include <QHash>
 #include <QSemaphore>
 #include <QThread>
@@ -241,17 +243,6 @@ float bestShift(const std::vector<float>& x, const std::vector<float>& y, int co
 
 } // namespace
 
-QThreadPool& ImageIdentify::pool()
-{
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        created->setObjectName(QStringLiteral("com.sablewick.glyphora.identify"));
-        return created;
-    }();
-    return *pool;
-}
-
 std::optional<ImageIdentify::Shape> ImageIdentify::reference(
     const QString& word, const FontSource& source, int targetInk)
 {
@@ -320,7 +311,7 @@ QList<ImageIdentify::Match> ImageIdentify::match(const Reading& reading,
             onProgress(double(now) / double(count));
     };
 
-    QThreadPool& workers = pool ? *pool : ImageIdentify::pool();
+    QThreadPool& workers = pool ? *pool : WorkPools::identification();
     const int threads = int(std::min<qsizetype>(std::max(1, workers.maxThreadCount()), count));
     QSemaphore finished;
     for (int t = 0; t < threads; ++t) {

@@ -1,5 +1,6 @@
 #include "ui/inspector/GlyphMapView.h"
 
+#include "platform/Guarded.h"
 #include "platform/UnicodeNames.h"
 #include "platform/WorkPools.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -9,9 +10,6 @@
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/DoubleSlider.h"
 #include "ui/widgets/Styles.h"
-
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTask>
 
 #include <QAbstractListModel>
 #include <QClipboard>
@@ -24,13 +22,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
@@ -55,19 +51,6 @@ QFrame* divider(QWidget* parent)
     palette.setColor(QPalette::WindowText, Styles::separator(parent->palette()));
     line->setPalette(palette);
     return line;
-}
-
-// Reads the list away from the main thread and hands it to the sheet if the sheet is still open.
-QCoro::Task<> scanAndShow(QPointer<GlyphMapView> view, GlyphMapView::Scanner scanner, FontRecord record,
-    std::function<void(GlyphMapScan::Result)> show)
-{
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<GlyphMapScan::Result> scanning = QtConcurrent::run(&WorkPools::userInitiated(),
-        [scanner = std::move(scanner), record = std::move(record)] { return scanner(record); });
-    GlyphMapScan::Result result = co_await scanning;
-    if (!view)
-        co_return;
-    show(std::move(result));
 }
 
 } // namespace
@@ -389,7 +372,9 @@ void GlyphMapView::showEvent(QShowEvent* event)
     if (m_started)
         return;
     m_started = true;
-    scanAndShow(QPointer<GlyphMapView>(this), m_scanner, m_record,
+    // The list is read away from the main thread and shown if the sheet is still open.
+    Guarded::run(
+        this, &WorkPools::userInitiated(), [scanner = m_scanner, record = m_record] { return scanner(record); },
         [this](GlyphMapScan::Result result) { showScan(std::move(result)); });
 }
 

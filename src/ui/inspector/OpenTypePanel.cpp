@@ -1,5 +1,6 @@
 #include "ui/inspector/OpenTypePanel.h"
 
+#include "platform/Guarded.h"
 #include "platform/WorkPools.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/inspector/Section2.h"
@@ -9,18 +10,13 @@
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTask>
-
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <optional>
 #include <utility>
@@ -36,20 +32,6 @@ QLabel* label(const QString& text, const QFont& font, QWidget* parent)
     result->setFont(font);
     result->setText(text);
     return result;
-}
-
-// Reads the features away from the main thread; the panel takes them if it still exists and still
-// shows the face they were read for.
-QCoro::Task<> readFeatures(QPointer<OpenTypePanel> panel, OpenTypePanel::Loader loader, FontRecord record,
-    std::function<void(OpenTypeFeatures::Loaded)> show)
-{
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<OpenTypeFeatures::Loaded> reading = QtConcurrent::run(&WorkPools::userInitiated(),
-        [loader = std::move(loader), record = std::move(record)] { return loader(record); });
-    OpenTypeFeatures::Loaded loaded = co_await reading;
-    if (!panel)
-        co_return;
-    show(std::move(loaded));
 }
 
 } // namespace
@@ -275,9 +257,11 @@ void OpenTypePanel::setRecord(const FontRecord& record)
 void OpenTypePanel::load()
 {
     const quint64 generation = ++m_generation;
-    readFeatures(
-        QPointer<OpenTypePanel>(this), m_loader, m_record, [this, generation](OpenTypeFeatures::Loaded loaded) {
-            // A reading for a face shown before the current one changes nothing.
+    // The features are read away from the main thread; the panel takes them if it still exists and still
+    // shows the face they were read for.
+    Guarded::run(
+        this, &WorkPools::userInitiated(), [loader = m_loader, record = m_record] { return loader(record); },
+        [this, generation](OpenTypeFeatures::Loaded loaded) {
             if (generation == m_generation)
                 showFeatures(std::move(loaded));
         });

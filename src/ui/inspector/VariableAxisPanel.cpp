@@ -1,5 +1,6 @@
 #include "ui/inspector/VariableAxisPanel.h"
 
+#include "platform/Guarded.h"
 #include "platform/WorkPools.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/inspector/Section2.h"
@@ -8,15 +9,10 @@
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/Styles.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTask>
-
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <utility>
 
@@ -30,20 +26,6 @@ QLabel* label(const QFont& font, QWidget* parent)
     result->setTextFormat(Qt::PlainText);
     result->setFont(font);
     return result;
-}
-
-// Reads the axes away from the main thread; the panel takes them if it still exists and still shows
-// the face they were read for.
-QCoro::Task<> readAxes(QPointer<VariableAxisPanel> panel, VariableAxisPanel::Loader loader, FontRecord record,
-    std::function<void(VariationAxes::Loaded)> show)
-{
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<VariationAxes::Loaded> reading = QtConcurrent::run(&WorkPools::userInitiated(),
-        [loader = std::move(loader), record = std::move(record)] { return loader(record); });
-    VariationAxes::Loaded loaded = co_await reading;
-    if (!panel)
-        co_return;
-    show(std::move(loaded));
 }
 
 } // namespace
@@ -105,11 +87,14 @@ void VariableAxisPanel::setRecord(const FontRecord& record)
 void VariableAxisPanel::load()
 {
     const quint64 generation = ++m_generation;
-    readAxes(QPointer<VariableAxisPanel>(this), m_loader, m_record, [this, generation](VariationAxes::Loaded loaded) {
-        // A reading for a face shown before the current one changes nothing.
-        if (generation == m_generation)
-            showAxes(std::move(loaded));
-    });
+    // The axes are read away from the main thread; the panel takes them if it still exists and still shows
+    // the face they were read for.
+    Guarded::run(
+        this, &WorkPools::userInitiated(), [loader = m_loader, record = m_record] { return loader(record); },
+        [this, generation](VariationAxes::Loaded loaded) {
+            if (generation == m_generation)
+                showAxes(std::move(loaded));
+        });
 }
 
 void VariableAxisPanel::showAxes(VariationAxes::Loaded loaded)

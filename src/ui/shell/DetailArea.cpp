@@ -1,6 +1,7 @@
 #include "ui/shell/DetailArea.h"
 
 #include "app/AppState.h"
+#include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/WorkPools.h"
 #include "ui/shell/ApplyToast.h"
@@ -8,19 +9,14 @@
 #include "ui/shell/IndexingView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCoro/QCoroTask>
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -33,20 +29,6 @@ bool isImageFile(const QString& path)
     if (QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().startsWith(QLatin1String("image/")))
         return true;
     return !QImageReader::imageFormat(path).isEmpty();
-}
-
-// Decoding may take a while for a large photograph, so it runs off the main thread; the two writes
-// happen back on it, the image first, so the sheet opens on it.
-QCoro::Task<> identifyFile(QPointer<AppState> state, QString path)
-{
-    // The future is a named local: GCC 12 destroys temporaries of a co_await expression twice.
-    QFuture<std::optional<QImage>> reading = QtConcurrent::run(&WorkPools::userInitiated(), &ImageFiles::read, path);
-    const std::optional<QImage> image = co_await reading;
-    if (!state)
-        co_return;
-    // A file that gives no picture opens the sheet all the same, on its unreadable-image text.
-    state->setPendingIdentifyImage(image.value_or(QImage()));
-    state->setShowIdentify(true);
 }
 
 } // namespace
@@ -243,5 +225,14 @@ void DetailArea::identify(const DroppedImage& dropped)
         m_state.setShowIdentify(true);
         return;
     }
-    identifyFile(QPointer<AppState>(&m_state), dropped.filePath);
+    // Decoding may take a while for a large photograph, so it runs off the main thread; the two writes
+    // happen back on it, the image first, so the sheet opens on it. A file that gives no picture opens the
+    // sheet all the same, on its unreadable-image text.
+    AppState* state = &m_state;
+    Guarded::run(
+        state, &WorkPools::userInitiated(), [path = dropped.filePath] { return ImageFiles::read(path); },
+        [state](std::optional<QImage> image) {
+            state->setPendingIdentifyImage(image.value_or(QImage()));
+            state->setShowIdentify(true);
+        });
 }
