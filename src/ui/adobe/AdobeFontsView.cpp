@@ -4,7 +4,6 @@
 #include "app/AppState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/adobe/AdobeCardDelegate.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
 #include "ui/adobe/AdobeFamilyCard.h"
 #include "ui/adobe/AdobeFamilyRow.h"
@@ -12,6 +11,7 @@
 #include "ui/browser/BrowserView.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
+#include "ui/panes/FamilyCardDelegate.h"
 #include "ui/panes/PaneDivider.h"
 #include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
@@ -221,7 +221,8 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
              &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
         connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
-    m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
+    m_frame = new PaneFrame(
+        m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
 
     refresh();
 }
@@ -360,7 +361,8 @@ QWidget* AdobeFontsView::buildContent()
     scrolled->addWidget(views, 1);
 
     m_grid = PaneViews::makeGrid(views, QStringLiteral("AdobeGrid"), AdobeFamiliesModel::KeyRole);
-    m_grid->setDelegate(std::make_unique<AdobeCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid));
+    m_grid->setDelegate(std::make_unique<FamilyCardDelegate<AdobeFamilyCard, AdobeFamiliesModel>>(
+        m_state, *m_model, *m_gridQueue, *m_grid));
     m_grid->setModel(m_model);
 
     m_list = PaneViews::makeList(views, QStringLiteral("AdobeList"), AdobeFamiliesModel::KeyRole);

@@ -260,7 +260,7 @@ void GoogleFontCard::buildCard()
 void GoogleFontCard::buildRow()
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kRowPaddingH, kRowPaddingV, kRowPaddingH, kRowPaddingV + 1);
+    row->setContentsMargins(kRowPaddingH, kRowPaddingV, kRowPaddingH, kRowPaddingV);
     row->setSpacing(kRowSpacing);
 
     auto* left = new QVBoxLayout;
@@ -531,11 +531,9 @@ void GoogleFontCard::paintEvent(QPaintEvent*)
     const bool selected = isSelected();
     if (m_compact) {
         if (selected)
-            painter.fillRect(rect().adjusted(0, 0, 0, -1), withAlpha(accent, kSelectedFill));
+            painter.fillRect(rect(), withAlpha(accent, kSelectedFill));
         else if (m_hovering)
-            painter.fillRect(rect().adjusted(0, 0, 0, -1), withAlpha(text, kHoverFill));
-        painter.fillRect(
-            QRect(kDividerIndent, height() - 1, width() - kDividerIndent, 1), Styles::separator(palette()));
+            painter.fillRect(rect(), withAlpha(text, kHoverFill));
         return;
     }
 

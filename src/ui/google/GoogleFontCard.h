@@ -22,7 +22,8 @@ class QSpacerItem;
 class QToolButton;
 class SampleRenderQueue;
 
-// One Google Fonts family in the Google Fonts pane: a card of its grid, or (compact) a row of its list.
+// One Google Fonts family in the Google Fonts pane: a card of its grid, or (compact) a row of its list,
+// which the list puts above its divider.
 // Both show the family in its preview font, its category, style count and badges, and an action area:
 // the install's progress, the installed state, a warning that the library already holds the family, or
 // "Installer" with the last install error. A click selects the family; the context menu offers the
@@ -53,7 +54,6 @@ public:
     static constexpr int kRowSpacing = 14;
     static constexpr int kRowColumnSpacing = 4;
     static constexpr int kRowActionWidth = 230;
-    static constexpr int kDividerIndent = 20;
     static constexpr int kProgressWidth = 120;
     static constexpr int kMaximumLines = 3;
     static constexpr double kMinimumScale = 0.4;
@@ -78,7 +78,9 @@ public:
     static double sampleSize(double previewSize);
     // The preview area's frame: at least 70 and 1.9 × S in a card; 1.9 × S in a row.
     static int previewFrameHeight(double previewSize, bool compact);
+    // A card's height, or a row's with the list's divider under it.
     static int heightFor(double previewSize, bool compact);
+    static int heightFor(double previewSize) { return heightFor(previewSize, false); }
 
     static Action action(const AppState& state, const GoogleFontFamily& family);
     // The library family of the same name, unless the family is installed through the catalogue.
@@ -90,6 +92,11 @@ public:
     static QString rowInfo(const GoogleFontFamily& family);
 
     GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool compact, QWidget* parent = nullptr);
+    // A card of the grid.
+    GoogleFontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr)
+        : GoogleFontCard(state, queue, false, parent)
+    {
+    }
     ~GoogleFontCard() override;
 
     bool isCompact() const { return m_compact; }

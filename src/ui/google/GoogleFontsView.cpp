@@ -6,11 +6,12 @@
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFamiliesModel.h"
 #include "ui/google/GoogleFontCard.h"
+#include "ui/google/GoogleRowDelegate.h"
 #include "ui/google/GoogleWaterfall.h"
+#include "ui/panes/FamilyCardDelegate.h"
 #include "ui/panes/PaneDivider.h"
 #include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
-#include "ui/panes/VirtualItemDelegate.h"
 #include "ui/panes/VirtualItemView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
@@ -66,48 +67,6 @@ protected:
         shape.addRoundedRect(QRectF(rect()), kSearchRadius, kSearchRadius);
         painter.fillPath(shape, fill);
     }
-};
-
-// Cards or rows of the shown families; every item of one kind has the same height, which depends only
-// on the sample size.
-class CardDelegate final : public VirtualItemDelegate {
-public:
-    CardDelegate(AppState& state, const GoogleFamiliesModel& model, SampleRenderQueue& queue,
-        const VirtualItemView& view, bool compact)
-        : m_state(state)
-        , m_model(model)
-        , m_queue(queue)
-        , m_view(view)
-        , m_compact(compact)
-    {
-    }
-
-    QWidget* createItemWidget(QWidget* parent) override
-    {
-        return new GoogleFontCard(m_state, m_queue, m_compact, parent);
-    }
-
-    void bindItemWidget(QWidget* widget, const QModelIndex& index) override
-    {
-        auto* card = static_cast<GoogleFontCard*>(widget);
-        // The cell's size first, so the card asks for its sample once, at the right width.
-        card->resize(m_view.itemRect(index.row()).size());
-        card->setFamily(m_model.family(index.row()));
-    }
-
-    void unbindItemWidget(QWidget* widget) override { static_cast<GoogleFontCard*>(widget)->clearFamily(); }
-
-    int itemHeight(const QModelIndex&, int) const override
-    {
-        return GoogleFontCard::heightFor(m_state.previewSize(), m_compact);
-    }
-
-private:
-    AppState& m_state;
-    const GoogleFamiliesModel& m_model;
-    SampleRenderQueue& m_queue;
-    const VirtualItemView& m_view;
-    const bool m_compact;
 };
 
 // Keeps a pane in the browser's slot while the sidebar selects Google Fonts.
@@ -190,7 +149,8 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     : QWidget(parent)
     , m_state(state)
     , m_renderer(renderer)
-    , m_queue(std::make_unique<SampleRenderQueue>(renderer))
+    , m_gridQueue(std::make_unique<SampleRenderQueue>(renderer))
+    , m_listQueue(std::make_unique<SampleRenderQueue>(renderer))
 {
     setObjectName(QStringLiteral("GoogleFontsView"));
     auto* column = new QVBoxLayout(this);
@@ -207,20 +167,23 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
              &AppState::googleInstalledFamiliesChanged, &AppState::effectiveViewModeChanged })
         connect(&m_state, changed, this, &GoogleFontsView::refresh);
     connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
-    connect(&m_state, &AppState::previewSizeChanged, this, &GoogleFontsView::followPreviewSize);
-    connect(&m_state, &AppState::keyboardFocusChanged, this, &GoogleFontsView::followKeyboard);
+    // The pane refreshes as the state changes: the keyboard has nothing pending to wait for.
+    m_frame = new PaneFrame(
+        m_state, m_grid, m_list, m_waterfall, m_compare, &GoogleFontsView::minimumColumnWidth, [] {}, this);
     connect(&m_state, &AppState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
-    followPreviewSize();
     refresh();
 }
 
 GoogleFontsView::~GoogleFontsView()
 {
-    // The item widgets use the queue, a member: they go first.
+    // The item widgets use the queues, which are members: they go first. Hidden first, so that removing
+    // the shown view does not bring another one on screen on the way out.
     hide();
-    delete m_items;
-    m_items = nullptr;
+    delete m_grid;
+    m_grid = nullptr;
+    delete m_list;
+    m_list = nullptr;
 }
 
 QWidget* GoogleFontsView::buildHeader()
@@ -352,28 +315,66 @@ void GoogleFontsView::buildContent(QWidget* parent)
     m_noMatch->setDescription(tr("Aucune famille ne correspond à ces critères."));
 
     m_model = new GoogleFamiliesModel(this);
-    m_items = new VirtualItemView(parent);
-    m_items->setObjectName(QStringLiteral("GoogleFamilies"));
-    m_items->setKeyRole(GoogleFamiliesModel::KeyRole);
-    m_note = new QLabel(tr("Polices open source (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
-                           "commercial autorisé. La licence est copiée avec chaque famille installée."));
-    m_note->setObjectName(QStringLiteral("licenseNote"));
-    m_note->setWordWrap(true);
-    m_note->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
-    m_note->setContentsMargins(kNotePadding, 0, kNotePadding, kNotePadding);
-    // It sits on the scroll area's base background, whose foreground role would otherwise be Text.
-    m_note->setForegroundRole(QPalette::WindowText);
-    m_items->setFooter(m_note);
-    m_items->setModel(m_model);
-    connect(m_items, &VirtualItemView::realisedItemsChanged, this, &GoogleFontsView::reportVisibleItems);
+    m_grid = PaneViews::makeGrid(parent, QStringLiteral("GoogleGrid"), GoogleFamiliesModel::KeyRole);
+    m_grid->setDelegate(std::make_unique<FamilyCardDelegate<GoogleFontCard, GoogleFamiliesModel>>(
+        m_state, *m_model, *m_gridQueue, *m_grid));
+    m_gridNote = makeLicenseNote();
+    m_grid->setFooter(m_gridNote);
+    m_grid->setModel(m_model);
+
+    m_list = PaneViews::makeList(parent, QStringLiteral("GoogleList"), GoogleFamiliesModel::KeyRole);
+    m_list->setDelegate(std::make_unique<GoogleRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
+    m_listNote = makeLicenseNote();
+    m_list->setFooter(m_listNote);
+    m_list->setModel(m_model);
 
     m_waterfall = new GoogleWaterfall(m_state, m_renderer, parent);
     m_compare = new GoogleCompare(m_state, m_renderer, parent);
 
     for (QWidget* widget : { static_cast<QWidget*>(m_unavailable), m_loading, static_cast<QWidget*>(m_noMatch),
-             static_cast<QWidget*>(m_items), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
+             static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall),
+             static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
     m_contents->setCurrentWidget(m_loading);
+
+    PaneViews::feedQueue(
+        *m_grid, *m_gridQueue, [](QWidget* item) { return QStringList { static_cast<GoogleFontCard*>(item)->key() }; });
+    PaneViews::feedQueue(
+        *m_list, *m_listQueue, [](QWidget* item) { return QStringList { GoogleRowDelegate::rowOf(item)->key() }; });
+}
+
+// Under the families of the grid and of the list, scrolled with them: each view has its own.
+QLabel* GoogleFontsView::makeLicenseNote()
+{
+    auto* note = new QLabel(tr("Polices open source (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
+                               "commercial autorisé. La licence est copiée avec chaque famille installée."));
+    note->setObjectName(QStringLiteral("licenseNote"));
+    note->setWordWrap(true);
+    note->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
+    note->setContentsMargins(kNotePadding, 0, kNotePadding, kNotePadding);
+    // It sits on the scroll area's base background, whose foreground role would otherwise be Text.
+    note->setForegroundRole(QPalette::WindowText);
+    return note;
+}
+
+VirtualItemView* GoogleFontsView::itemView() const
+{
+    return m_content == Content::list ? m_list : m_grid;
+}
+
+GoogleFontCard* GoogleFontsView::itemCard(const QString& family) const
+{
+    const QString key = Text::nfc(family);
+    if (m_content == Content::list) {
+        QWidget* item = m_list->itemWidget(key);
+        return item ? GoogleRowDelegate::rowOf(item) : nullptr;
+    }
+    return static_cast<GoogleFontCard*>(m_grid->itemWidget(key));
+}
+
+QLabel* GoogleFontsView::licenseNote() const
+{
+    return m_content == Content::list ? m_listNote : m_gridNote;
 }
 
 QString GoogleFontsView::query() const
@@ -442,47 +443,28 @@ void GoogleFontsView::refreshHeader()
 void GoogleFontsView::showContent(Content content)
 {
     m_content = content;
+    QWidget* view = m_frame->show(PaneFrame::viewOf(content));
     switch (content) {
     case Content::unavailable:
-        m_contents->setCurrentWidget(m_unavailable);
+        view = m_unavailable;
         break;
     case Content::loading:
-        m_contents->setCurrentWidget(m_loading);
+        view = m_loading;
         break;
     case Content::noMatch:
-        m_contents->setCurrentWidget(m_noMatch);
+        view = m_noMatch;
         break;
     case Content::compare:
         m_compare->setFamilies(m_shown);
-        m_contents->setCurrentWidget(m_compare);
         break;
     case Content::waterfall:
         m_waterfall->setFamilies(m_shown);
-        m_contents->setCurrentWidget(m_waterfall);
         break;
     case Content::grid:
     case Content::list:
-        useItemMode(content == Content::list);
-        m_contents->setCurrentWidget(m_items);
         break;
     }
-}
-
-void GoogleFontsView::useItemMode(bool compact)
-{
-    if (m_compactItems == compact)
-        return;
-    m_compactItems = compact;
-    m_queue->clear();
-    m_items->setMode(compact ? VirtualItemView::Mode::list : VirtualItemView::Mode::grid);
-    if (compact) {
-        m_items->setSpacing(0, 0);
-        m_items->setContentMargins(QMargins(0, kListPadding, 0, kListPadding));
-    } else {
-        m_items->setSpacing(kGridSpacing, kGridSpacing);
-        m_items->setContentMargins(QMargins(kGridPadding, kGridPadding, kGridPadding, kGridPadding));
-    }
-    m_items->setDelegate(std::make_unique<CardDelegate>(m_state, *m_model, *m_queue, *m_items, compact));
+    m_contents->setCurrentWidget(view);
 }
 
 void GoogleFontsView::publish(bool force)
@@ -494,25 +476,6 @@ void GoogleFontsView::publish(bool force)
         return;
     m_published = names;
     m_state.setGoogleArrowFamilies(m_shown);
-}
-
-void GoogleFontsView::followPreviewSize()
-{
-    m_items->setMinimumColumnWidth(minimumColumnWidth(m_state.previewSize()));
-    m_items->relayout();
-}
-
-void GoogleFontsView::followKeyboard()
-{
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
-    if (focus && (m_content == Content::grid || m_content == Content::list))
-        m_items->followsKeyboard(Text::nfc(focus->family));
-}
-
-void GoogleFontsView::reportVisibleItems()
-{
-    m_queue->setVisibleItems(
-        PaneViews::visibleKeys(*m_items, [this](int row) { return QStringList { m_items->keyForRow(row) }; }));
 }
 
 void GoogleFontsView::showEvent(QShowEvent* event)
@@ -584,10 +547,11 @@ void GoogleFontsView::changeEvent(QEvent* event)
 
 void GoogleFontsView::drawColours()
 {
-    if (!m_note)
+    if (!m_listNote)
         return; // a palette change while the view is being built
     Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
-    Styles::setTextColour(m_note, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_gridNote, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_listNote, Styles::secondaryLabel(palette()));
     Styles::setTextColour(m_loadingText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(
         m_refresh, QStringLiteral("arrow.clockwise"), kRefreshSymbolSize, Styles::secondaryLabel(palette()));

@@ -18,7 +18,9 @@ class ContentUnavailableView;
 class FaceRenderer;
 class GoogleCompare;
 class GoogleFamiliesModel;
+class GoogleFontCard;
 class GoogleWaterfall;
+class PaneFrame;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -41,9 +43,11 @@ class VirtualItemView;
 // than a week is kept), publishes the families it shows for the arrow keys (and again whenever their
 // names or order change), and takes a pending focus request into its search field.
 //
-// Grid and list are one virtualised view over the shown families keyed by name, following the keyboard
-// focus; only the items near the viewport exist, and each asks for its family's preview font when it is
-// bound. The filter runs over the whole catalogue at each change of what it depends on.
+// Grid and list are the pane kit's virtualised views over the shown families keyed by name, in the kit's
+// pane frame (which switches them with the waterfall and the comparison and has them follow the sample
+// size and the keyboard focus); only the items near the viewport exist, and each asks for its family's
+// preview font when it is bound. The filter runs over the whole catalogue at each change of what it
+// depends on.
 class GoogleFontsView : public QWidget {
     Q_OBJECT
 
@@ -54,9 +58,6 @@ public:
     static constexpr int kHeaderPadding = 16;
     static constexpr int kHeaderSpacing = 10;
     static constexpr int kSearchMaximumWidth = 320;
-    static constexpr int kGridSpacing = 11;
-    static constexpr int kGridPadding = 14;
-    static constexpr int kListPadding = 4;
     static constexpr int kNotePadding = 16;
 
     // The first that holds: no catalogue with an error, no catalogue, nothing shown, then the view mode.
@@ -98,12 +99,17 @@ public:
     QPushButton* retryButton() const { return m_retry; }
     QWidget* loadingView() const { return m_loading; }
     ContentUnavailableView* noMatchView() const { return m_noMatch; }
-    VirtualItemView* itemView() const { return m_items; }
+    VirtualItemView* gridView() const { return m_grid; }
+    VirtualItemView* listView() const { return m_list; }
+    // The list in the list mode, else the grid.
+    VirtualItemView* itemView() const;
+    // The card or row of the family in the grid or list of itemView(), if it is realised.
+    GoogleFontCard* itemCard(const QString& family) const;
     GoogleFamiliesModel* model() const { return m_model; }
     GoogleWaterfall* waterfall() const { return m_waterfall; }
     GoogleCompare* compare() const { return m_compare; }
-    QLabel* licenseNote() const { return m_note; }
-    SampleRenderQueue* renderQueue() const { return m_queue.get(); }
+    // The licence note under the families of itemView().
+    QLabel* licenseNote() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -113,14 +119,11 @@ protected:
 private:
     QWidget* buildHeader();
     void buildContent(QWidget* parent);
+    QLabel* makeLicenseNote();
     void refresh();
     void refreshHeader();
     void showContent(Content content);
-    void useItemMode(bool compact);
     void publish(bool force);
-    void followPreviewSize();
-    void followKeyboard();
-    void reportVisibleItems();
     void takeFocusRequest();
     void dropHiddenSelection();
     void drawColours();
@@ -128,14 +131,14 @@ private:
 
     AppState& m_state;
     FaceRenderer& m_renderer;
-    std::unique_ptr<SampleRenderQueue> m_queue;
+    std::unique_ptr<SampleRenderQueue> m_gridQueue;
+    std::unique_ptr<SampleRenderQueue> m_listQueue;
     GoogleFilter::Criteria m_criteria;
     QList<GoogleFontFamily> m_shown;
     std::optional<QStringList> m_published; // the names last published for the arrow keys
     bool m_onScreen = false;
     quint64 m_loadGeneration = 0;
     Content m_content = Content::loading;
-    std::optional<bool> m_compactItems;
 
     QLabel* m_title = nullptr;
     QLabel* m_counts = nullptr;
@@ -155,8 +158,11 @@ private:
     QLabel* m_loadingText = nullptr;
     ContentUnavailableView* m_noMatch = nullptr;
     GoogleFamiliesModel* m_model = nullptr;
-    VirtualItemView* m_items = nullptr;
-    QLabel* m_note = nullptr;
+    VirtualItemView* m_grid = nullptr;
+    VirtualItemView* m_list = nullptr;
+    QLabel* m_gridNote = nullptr;
+    QLabel* m_listNote = nullptr;
     GoogleWaterfall* m_waterfall = nullptr;
     GoogleCompare* m_compare = nullptr;
+    PaneFrame* m_frame = nullptr;
 };

@@ -18,7 +18,8 @@ class SampleRenderQueue;
 // family as the list scrolls, so the open state lives here, keyed by family name, and survives scrolling
 // and new filter results. The view is the list the rows live in: a row is sized to its place before it
 // asks for samples, and opening or closing its faces tells the list that the row's height changed.
-// A pane's delegate adds the row's height and what it connects to each new row.
+// A pane's delegate adds the row's height and what it connects to each new row. A row type that cannot
+// open (no expandedChanged signal) is bound without an open state.
 template <class Row, class Model> class FamilyRowDelegate : public VirtualItemDelegate {
 public:
     static constexpr int kDividerInset = DividedListItem::kDividerInset;
@@ -34,10 +35,12 @@ public:
 
     QWidget* createItemWidget(QWidget* parent) override
     {
-        auto* row = new Row(m_state, m_queue);
-        // The view owns both its item widgets and this delegate.
-        QObject::connect(row, &Row::expandedChanged, &m_view,
-            [this](const QString& family, bool expanded) { setExpanded(family, expanded); });
+        Row* row = createRow();
+        if constexpr (kExpands) {
+            // The view owns both its item widgets and this delegate.
+            QObject::connect(row, &Row::expandedChanged, &m_view,
+                [this](const QString& family, bool expanded) { setExpanded(family, expanded); });
+        }
         rowCreated(row);
         return new DividedListItem(row, m_itemName, parent);
     }
@@ -51,7 +54,8 @@ public:
         widget->resize(size);
         row->resize(size.width(), std::max(0, size.height() - 1));
         row->setFamily(family);
-        row->setExpanded(isExpanded(family.name));
+        if constexpr (kExpands)
+            row->setExpanded(isExpanded(family.name));
     }
 
     void unbindItemWidget(QWidget* widget) override { rowOf(widget)->clearFamily(); }
@@ -67,6 +71,9 @@ protected:
     {
     }
 
+    // A new row, before the delegate connects it: a pane whose row type is built otherwise makes its
+    // rows itself.
+    virtual Row* createRow() { return new Row(m_state, m_queue); }
     virtual void rowCreated(Row*) { }
 
     AppState& m_state;
@@ -75,6 +82,8 @@ protected:
     VirtualItemView& m_view;
 
 private:
+    static constexpr bool kExpands = requires { &Row::expandedChanged; };
+
     void setExpanded(const QString& family, bool expanded)
     {
         const QString key = Text::nfc(family);

@@ -1,6 +1,7 @@
 #include "ui/panes/PaneFrame.h"
 
 #include "platform/Text.h"
+#include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
 #include "ui/panes/PaneViews.h"
 #include "ui/panes/VirtualItemView.h"
@@ -8,18 +9,28 @@
 
 PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
     CompareView* compare, std::function<void()> flush, QObject* parent)
+    : PaneFrame(state, grid, list, static_cast<QWidget*>(waterfall), static_cast<QWidget*>(compare),
+        &BrowserLayout::gridMinimumColumnWidth, std::move(flush), parent)
+{
+    m_faceWaterfall = waterfall;
+    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
+             &AppState::previewTextChanged, &AppState::allRecordsChanged })
+        connect(&m_state, signal, this, &PaneFrame::followActiveFace);
+}
+
+PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall,
+    QWidget* compare, ColumnWidthRule columnWidth, std::function<void()> flush, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_grid(grid)
     , m_list(list)
     , m_waterfall(waterfall)
     , m_compare(compare)
+    , m_faceWaterfall(nullptr)
+    , m_columnWidth(columnWidth)
     , m_flush(std::move(flush))
 {
     connect(&m_state, &AppState::previewSizeChanged, this, &PaneFrame::followPreviewSize);
-    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
-             &AppState::previewTextChanged, &AppState::allRecordsChanged })
-        connect(&m_state, signal, this, &PaneFrame::followActiveFace);
     connect(&m_state, &AppState::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
     followPreviewSize();
 }
@@ -45,13 +56,13 @@ QWidget* PaneFrame::show(std::optional<AppState::ViewMode> view)
 
 void PaneFrame::followPreviewSize()
 {
-    PaneViews::followPreviewSize(*m_grid, *m_list, m_state.previewSize());
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_columnWidth(m_state.previewSize()));
 }
 
 void PaneFrame::followActiveFace()
 {
-    if (m_shown == AppState::ViewMode::waterfall)
-        PaneViews::followActiveFace(*m_waterfall, m_state);
+    if (m_faceWaterfall && m_shown == AppState::ViewMode::waterfall)
+        PaneViews::followActiveFace(*m_faceWaterfall, m_state);
 }
 
 void PaneFrame::followKeyboard()

@@ -17,14 +17,21 @@ class WaterfallView;
 // model, its placeholders and when it refreshes; it hands the frame the widgets it built.
 class PaneFrame final : public QObject {
 public:
+    // The grid's minimum column width for a sample size.
+    using ColumnWidthRule = int (*)(double previewSize);
+
     // flush brings the pane's pending refresh in before the keyboard is followed, so that the family
-    // stepped to is among the items. The views stay the pane's: it deletes them.
+    // stepped to is among the items. The views stay the pane's: it deletes them. The library's waterfall
+    // shows the active face.
     PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
         CompareView* compare, std::function<void()> flush, QObject* parent);
+    // A pane with a waterfall and a compare of its own, which follow what they show themselves; its grid's
+    // columns are at least columnWidth's width for the sample size.
+    PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall, QWidget* compare,
+        ColumnWidthRule columnWidth, std::function<void()> flush, QObject* parent);
 
     // A pane's own content for the view mode, from its grid, list, waterfall and compare contents.
-    template <typename Content>
-    static Content contentFor(AppState::ViewMode mode)
+    template <typename Content> static Content contentFor(AppState::ViewMode mode)
     {
         switch (mode) {
         case AppState::ViewMode::list:
@@ -40,8 +47,7 @@ public:
     }
 
     // The view mode a pane's content shows; a placeholder shows none.
-    template <typename Content>
-    static std::optional<AppState::ViewMode> viewOf(Content content)
+    template <typename Content> static std::optional<AppState::ViewMode> viewOf(Content content)
     {
         switch (content) {
         case Content::grid:
@@ -70,8 +76,10 @@ private:
     AppState& m_state;
     VirtualItemView* m_grid;
     VirtualItemView* m_list;
-    WaterfallView* m_waterfall;
-    CompareView* m_compare;
+    QWidget* m_waterfall;
+    QWidget* m_compare;
+    WaterfallView* m_faceWaterfall; // the waterfall that shows the active face, if the pane's does
+    ColumnWidthRule m_columnWidth;
     std::function<void()> m_flush;
     std::optional<AppState::ViewMode> m_shown;
 };

@@ -47,9 +47,9 @@ QStringList visibleKeys(const VirtualItemView& view, const std::function<QString
     return onScreen + ahead;
 }
 
-void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, double previewSize)
+void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimumColumnWidth)
 {
-    grid.setMinimumColumnWidth(BrowserLayout::gridMinimumColumnWidth(previewSize));
+    grid.setMinimumColumnWidth(minimumColumnWidth);
     grid.relayout();
     list.relayout();
 }

@@ -27,9 +27,10 @@ void feedQueue(VirtualItemView& view, SampleRenderQueue& queue, SampleKeys keysO
 // those realised ahead of the scroll, above and below.
 QStringList visibleKeys(const VirtualItemView& view, const std::function<QStringList(int row)>& keysOf);
 
-// Card and row heights, and the grid's columns, follow the sample size; the items on screen are resized
-// in place and ask for their new samples.
-void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, double previewSize);
+// Card and row heights, and the grid's columns (at least minimumColumnWidth wide, which the pane derives
+// from the sample size), follow the sample size; the items on screen are resized in place and ask for
+// their new samples.
+void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimumColumnWidth);
 
 // The waterfall shows the active face in the preview text. Only a waterfall on screen is given it: it
 // measures the face on this thread.

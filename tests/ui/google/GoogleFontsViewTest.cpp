@@ -275,8 +275,7 @@ TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome
     auto view = makeView();
     view->show();
     QApplication::processEvents();
-    auto cardOf
-        = [&](const QString& family) { return qobject_cast<GoogleFontCard*>(view->itemView()->itemWidget(family)); };
+    auto cardOf = [&](const QString& family) { return view->itemCard(family); };
     GoogleFontCard* card = cardOf(slashed.family);
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->installButton()->isVisible());
@@ -387,7 +386,7 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     EXPECT_TRUE(onScreen(QStringLiteral("Family 0")));
     QTest::keyClick(window.windowHandle(), Qt::Key_Down);
     EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Family 1"));
-    auto* row = qobject_cast<GoogleFontCard*>(list->itemWidget(QStringLiteral("Family 1")));
+    GoogleFontCard* row = pane->itemCard(QStringLiteral("Family 1"));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->isSelected());
 
@@ -430,7 +429,7 @@ TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCl
             return QStringLiteral("empty");
         auto* google = qobject_cast<GoogleInspector*>(inspector->googleInspector());
         return google && inspector->currentWidget()->isAncestorOf(google) ? google->family().family
-                                                                           : QStringLiteral("other");
+                                                                          : QStringLiteral("other");
     };
     state->setGoogleSelectedFamily(QStringLiteral("Alpha"));
     EXPECT_EQ(inspected(), QStringLiteral("Alpha"));
