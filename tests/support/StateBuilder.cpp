@@ -76,9 +76,9 @@ StateBuilder& StateBuilder::withPools(QThreadPool* userInitiated, QThreadPool* u
     return *this;
 }
 
-StateBuilder& StateBuilder::withUserRegistry(FontRegistry* registry)
+StateBuilder& StateBuilder::withProcessRegistry(FontRegistry* registry)
 {
-    m_dependencies.userRegistry = registry;
+    m_dependencies.processRegistry = registry;
     return *this;
 }
 

@@ -39,7 +39,7 @@ public:
     StateBuilder& withIndexWriteAccess(FontIndexStore::WriteAccess mayWrite);
     StateBuilder& withUtilityPool(QThreadPool* pool);
     StateBuilder& withPools(QThreadPool* userInitiated, QThreadPool* utility);
-    StateBuilder& withUserRegistry(FontRegistry* registry);
+    StateBuilder& withProcessRegistry(FontRegistry* registry);
     StateBuilder& withRegistries(FontRegistry* user, FontRegistry* process);
     StateBuilder& withHttpClient(std::shared_ptr<HttpClient> client);
     StateBuilder& withWorkspace(Workspace* workspace);
