@@ -13,6 +13,7 @@
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +48,19 @@ struct ActionsFixture {
         QStringLiteral("system"), { QStringLiteral("mono.ttf"), QStringLiteral("measure-sans.ttf") });
     QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
         QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
+    StateBuilder builder;
 
     ActionsFixture() { sandbox.setFontFolders({ systemFonts }); }
 
-    // Without a registry, the state activates through the real one (symbolic links in the sandbox).
+    // Without a registry, the state activates through the real one (symbolic links in the sandbox). The
+    // watched folders' files reach the re-sync through the program's own process registry.
     std::unique_ptr<AppState> make(FontRegistry* userRegistry = nullptr)
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.utilityPool = &utilityPool;
-        dependencies.userRegistry = userRegistry;
-        return std::make_unique<AppState>(dependencies);
+        return builder.withScheduler(&scheduler)
+            .withSettings(&settings)
+            .withUtilityPool(&utilityPool)
+            .withRegistries(userRegistry, nullptr)
+            .build();
     }
 
     std::unique_ptr<AppState> loaded(FontRegistry* userRegistry = nullptr)
@@ -423,10 +425,10 @@ TEST(AppStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfIt
 TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
 {
     ActionsFixture fixture;
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &fixture.scheduler;
-    dependencies.settings = &fixture.settings;
-    AppState state(dependencies);
+    StateBuilder builder;
+    const std::unique_ptr<AppState> built
+        = builder.withScheduler(&fixture.scheduler).withSettings(&fixture.settings).build();
+    AppState& state = *built;
     QCoro::Task<> loading = state.load();
     ASSERT_TRUE(state.isIndexing());
     EXPECT_TRUE(state.refreshRegisteredFonts().isReady());

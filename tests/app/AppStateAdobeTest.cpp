@@ -30,14 +30,12 @@ struct AdobeStateFixture : StateFixture {
 
     AdobeStateFixture()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.utilityPool = &utilityPool;
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withRegistries(&userRegistry, &processRegistry)
+                    .withUtilityPool(&utilityPool)
+                    .build();
     }
 
     ~AdobeStateFixture()

@@ -7,6 +7,7 @@
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,14 @@ TEST(AppStateDesktop, itemsNoProgramTakesAreToldInAnErrorNotice)
     FakeWorkspace workspace;
     FakeDesktopOpener desktop;
     Settings settings(sandbox.path(QStringLiteral("defaults.json")));
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &scheduler;
-    dependencies.settings = &settings;
-    dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-    dependencies.workspace = &workspace;
-    dependencies.desktop = &desktop;
-    AppState state(dependencies);
+    StateBuilder builder;
+    const std::unique_ptr<AppState> built = builder.withScheduler(&scheduler)
+                                                .withSettings(&settings)
+                                                .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                                                .withWorkspace(&workspace)
+                                                .withDesktop(&desktop)
+                                                .build();
+    AppState& state = *built;
     const QString file = QStringLiteral("/fonts/Glyphora Plain-Bold.ttf");
     const QUrl page(QStringLiteral("https://fonts.google.com/specimen/Inter"));
 

@@ -8,6 +8,7 @@
 #include "Eventually.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@ struct FingerprintFixture {
     FakeScheduler scheduler;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     QString fonts = sandbox.path(QStringLiteral("fonts"));
+    StateBuilder builder;
 
     FingerprintFixture()
     {
@@ -42,10 +44,10 @@ struct FingerprintFixture {
 
     std::unique_ptr<AppState> make()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        return std::make_unique<AppState>(dependencies);
+        return builder.withScheduler(&scheduler)
+            .withSettings(&settings)
+            .withStorePath(FontIndexStore::defaultURL())
+            .build();
     }
 
     // Waits for the background build that loading starts.

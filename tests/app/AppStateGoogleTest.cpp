@@ -18,6 +18,7 @@
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -109,20 +110,19 @@ struct GoogleFixture {
     // Shuffle looks for a running host: never the machine's own processes.
     FakeWorkspace workspace;
     std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
+    StateBuilder builder;
 
     // With the fake client, or the one given.
     std::unique_ptr<AppState> make(std::shared_ptr<HttpClient> httpClient = nullptr)
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.userInitiatedPool = &userInitiatedPool;
-        dependencies.utilityPool = &utilityPool;
-        dependencies.userRegistry = &registry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.workspace = &workspace;
-        dependencies.httpClient = httpClient ? std::move(httpClient) : client;
-        return std::make_unique<AppState>(dependencies);
+        return builder.withScheduler(&scheduler)
+            .withSettings(&settings)
+            .withStorePath(FontIndexStore::defaultURL())
+            .withPools(&userInitiatedPool, &utilityPool)
+            .withRegistries(&registry, &processRegistry)
+            .withWorkspace(&workspace)
+            .withHttpClient(httpClient ? std::move(httpClient) : client)
+            .build();
     }
 
     void writeCache(const QStringList& names, qint64 secondsAgo)
@@ -560,13 +560,15 @@ TEST(AppStateGoogle, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
     ASSERT_FALSE(FontListing::fcListFamilies().contains(kFamily));
 
     // Without a client of its own the state makes the real one; without a registry, it links the files.
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &fixture.scheduler;
-    dependencies.settings = &fixture.settings;
-    dependencies.userInitiatedPool = &fixture.userInitiatedPool;
-    dependencies.utilityPool = &fixture.utilityPool;
-    dependencies.processRegistry = &fixture.processRegistry;
-    AppState network(dependencies);
+    StateBuilder builder;
+    const std::unique_ptr<AppState> built = builder.withScheduler(&fixture.scheduler)
+                                                .withSettings(&fixture.settings)
+                                                .withStorePath(FontIndexStore::defaultURL())
+                                                .withPools(&fixture.userInitiatedPool, &fixture.utilityPool)
+                                                .withRegistries(nullptr, &fixture.processRegistry)
+                                                .withHttpClient(nullptr)
+                                                .build();
+    AppState& network = *built;
     QCoro::waitFor(network.installGoogleFamily(googleFamily(kFamily)));
     ASSERT_TRUE(network.notice());
     EXPECT_FALSE(network.notice()->isError) << network.notice()->text.toStdString();

@@ -39,19 +39,17 @@ struct HostsFixture {
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     QString watched = FolderLibrary::normalizedPath(
         sandbox.copyFixtures(QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf") }));
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
 
     HostsFixture()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.workspace = &workspace;
-        dependencies.hostScriptRunner = &runner;
-        dependencies.bridgeResourcesFolder = QStringLiteral(GLYPHORA_RESOURCES_DIR);
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withRegistries(&userRegistry, &processRegistry)
+                    .withWorkspace(&workspace)
+                    .withHostScriptRunner(&runner)
+                    .build();
     }
 
     QString inWatched(const QString& name) const { return watched + QLatin1Char('/') + name; }

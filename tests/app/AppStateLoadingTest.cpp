@@ -17,6 +17,7 @@
 #include "FakeScheduler.h"
 #include "FaultyFileOps.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,16 @@ struct LoadFixture {
     FakeScheduler scheduler;
     Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
     QString fonts = sandbox.copyFixtures(QStringLiteral("fonts"), kFixtures);
+    StateBuilder builder;
 
     LoadFixture() { sandbox.setFontFolders({fonts}); }
 
     std::unique_ptr<AppState> make(std::optional<QString> storePath = std::nullopt)
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = std::move(storePath);
-        return std::make_unique<AppState>(dependencies);
+        return builder.withScheduler(&scheduler)
+            .withSettings(&settings)
+            .withStorePath(storePath.value_or(FontIndexStore::defaultURL()))
+            .build();
     }
 
     static qint64 descriptorCount() { return FontIndexer::availableDescriptors(true).size(); }
@@ -582,10 +583,11 @@ TEST(AppStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
         ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0) << file.toStdString();
     }
     Settings settings;
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &fixture.scheduler;
-    dependencies.settings = &settings;
-    auto state = std::make_unique<AppState>(dependencies);
+    StateBuilder builder;
+    auto state = builder.withScheduler(&fixture.scheduler)
+                     .withSettings(&settings)
+                     .withStorePath(FontIndexStore::defaultURL())
+                     .build();
     QCoro::waitFor(state->load());
     EXPECT_FALSE(state->loadError());
     EXPECT_FALSE(state->allRecords().isEmpty());
@@ -664,13 +666,14 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
     const QByteArray before = bytesOf();
     ASSERT_FALSE(before.isEmpty());
 
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &fixture.scheduler;
-    dependencies.settings = &fixture.settings;
-    dependencies.indexWriteAccess = [data](const QString& path) {
-        return path != data && !path.startsWith(data + QLatin1Char('/'));
-    };
-    auto state = std::make_unique<AppState>(dependencies);
+    StateBuilder builder;
+    auto state = builder.withScheduler(&fixture.scheduler)
+                     .withSettings(&fixture.settings)
+                     .withStorePath(FontIndexStore::defaultURL())
+                     .withIndexWriteAccess([data](const QString& path) {
+                         return path != data && !path.startsWith(data + QLatin1Char('/'));
+                     })
+                     .build();
     EXPECT_FALSE(state->loadError());
     ASSERT_NE(state->store(), nullptr);
     QCoro::waitFor(state->load());

@@ -3,6 +3,7 @@
 
 #include "FakeScheduler.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,9 @@ struct StateFixture {
     Sandbox sandbox;
     FakeScheduler scheduler;
     Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
+    StateBuilder builder;
 
-    std::unique_ptr<AppState> make()
-    {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        return std::make_unique<AppState>(dependencies);
-    }
+    std::unique_ptr<AppState> make() { return builder.withScheduler(&scheduler).withSettings(&settings).build(); }
 };
 
 FontRecord face(const QString& family, const QString& postScriptName)

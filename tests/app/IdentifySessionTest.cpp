@@ -14,6 +14,7 @@
 #include "FakeTextRecognizer.h"
 #include "LibraryTestSupport.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -58,15 +59,13 @@ class IdentifySessionTest : public ::testing::Test {
 protected:
     IdentifySessionTest()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.httpClient = client;
         client->setOffline(true);
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withRegistries(&userRegistry, &processRegistry)
+                    .withHttpClient(client)
+                    .build();
         AppStateLibraryTestAccess::install(*state, { fixtureRecord() });
         recognizer->setResult(read(QStringLiteral("Bonjour")));
         session = makeSession();
@@ -119,6 +118,7 @@ protected:
     std::shared_ptr<FakeTextRecognizer> recognizer = std::make_shared<FakeTextRecognizer>();
     QThreadPool workPool;
     QThreadPool matchPool;
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
     std::unique_ptr<IdentifySession> session;
 };

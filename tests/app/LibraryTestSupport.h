@@ -9,6 +9,7 @@
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <QFile>
 #include <QList>
@@ -50,18 +51,17 @@ struct StateFixture {
     FakeFontRegistry userRegistry;
     FakeFontRegistry processRegistry;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    StateBuilder builder;
 
     // With a store in the sandbox's data folder, or none when storePath names a place where no file can
     // be made.
     std::unique_ptr<AppState> make(std::optional<QString> storePath = std::nullopt)
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = std::move(storePath);
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        return std::make_unique<AppState>(dependencies);
+        return builder.withScheduler(&scheduler)
+            .withSettings(&settings)
+            .withStorePath(storePath.value_or(FontIndexStore::defaultURL()))
+            .withRegistries(&userRegistry, &processRegistry)
+            .build();
     }
     std::unique_ptr<AppState> makeWithoutStore()
     {

@@ -61,17 +61,18 @@ struct MenuWorld {
         QStringLiteral("system"), { QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf") });
     QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
         QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
 
     MenuWorld()
     {
         sandbox.setFontFolders({ systemFonts });
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.utilityPool = &utilityPool;
-        dependencies.userRegistry = &registry;
-        state = std::make_unique<AppState>(dependencies);
+        // The watched folder's files reach the records through the program's own process registry.
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withUtilityPool(&utilityPool)
+                    .withRegistries(&registry, nullptr)
+                    .build();
         QCoro::waitFor(state->load());
         QCoro::waitFor(state->addWatchedFolder({ watched }));
         state->setNotice(std::nullopt);

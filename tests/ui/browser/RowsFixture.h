@@ -68,13 +68,13 @@ class RowsFixture : public ::testing::Test {
 protected:
     RowsFixture()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        state = std::make_unique<AppState>(dependencies);
+        // Web pages go through the program's own desktop, where a test can catch them before a browser opens.
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withRegistries(&userRegistry, &processRegistry)
+                    .withDesktop(nullptr)
+                    .build();
     }
 
     void install(const QList<FontRecord>& records) { AppStateLibraryTestAccess::install(*state, records); }
@@ -84,6 +84,7 @@ protected:
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     FakeFontRegistry userRegistry;
     FakeFontRegistry processRegistry;
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
     FaceRenderer renderer;
     SampleRenderQueue queue { renderer };

@@ -17,6 +17,7 @@
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +113,15 @@ class GooglePaneFixture : public ::testing::Test {
 protected:
     GooglePaneFixture()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userInitiatedPool = &userInitiatedPool;
-        dependencies.utilityPool = &utilityPool;
-        dependencies.userRegistry = &registry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.httpClient = client;
-        state = std::make_unique<AppState>(dependencies);
+        // Web pages go through the program's own desktop, where a test can catch them before a browser opens.
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withPools(&userInitiatedPool, &utilityPool)
+                    .withRegistries(&registry, &processRegistry)
+                    .withHttpClient(client)
+                    .withDesktop(nullptr)
+                    .build();
     }
 
     ~GooglePaneFixture() override
@@ -210,6 +210,7 @@ protected:
     FakeFontRegistry registry;
     FakeFontRegistry processRegistry;
     std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
     FaceRenderer renderer;
 };

@@ -24,16 +24,13 @@ class HostFixture : public ::testing::Test {
 protected:
     HostFixture()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        dependencies.workspace = &workspace;
-        dependencies.hostScriptRunner = &runner;
-        dependencies.bridgeResourcesFolder = QStringLiteral(GLYPHORA_RESOURCES_DIR);
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withRegistries(&userRegistry, &processRegistry)
+                    .withWorkspace(&workspace)
+                    .withHostScriptRunner(&runner)
+                    .build();
     }
 
     void install(const QList<library_test::Face>& faces)
@@ -52,6 +49,7 @@ protected:
     FakeFontRegistry processRegistry;
     FakeWorkspace workspace;
     FakeHostScriptRunner runner;
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
     FaceRenderer renderer;
 };

@@ -63,13 +63,11 @@ protected:
         QDir().mkpath(QFileInfo(FolderLibrary::stateFilePath()).path());
         GlyphoraJson::writeAtomically(FolderLibrary::stateFilePath(), GlyphoraJson::encode(folders));
 
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.userRegistry = &userRegistry;
-        dependencies.processRegistry = &processRegistry;
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withRegistries(&userRegistry, &processRegistry)
+                    .build();
     }
 
     void install(const QList<Face>& faces) { AppStateLibraryTestAccess::install(*state, library_test::records(faces)); }
@@ -112,6 +110,7 @@ protected:
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     FakeFontRegistry userRegistry;
     FakeFontRegistry processRegistry;
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
     FaceRenderer renderer;
     SampleRenderQueue queue { renderer };

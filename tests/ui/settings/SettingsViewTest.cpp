@@ -14,6 +14,7 @@
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,11 @@ class SettingsViewTest : public ::testing::Test {
 protected:
     SettingsViewTest()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-        dependencies.workspace = &workspace;
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withWorkspace(&workspace)
+                    .build();
     }
 
     enum class Feed { none, withController, withoutController };
@@ -84,6 +84,7 @@ protected:
     FakeScheduler scheduler;
     FakeWorkspace workspace;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
 };
 

@@ -301,13 +301,9 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
     window.reset();
     state.reset();
     sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &scheduler;
-    dependencies.settings = &settings;
-    dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-    QCoro::waitFor(AppState(dependencies).load());
+    QCoro::waitFor(builder.build()->load());
 
-    state = std::make_unique<AppState>(dependencies);
+    state = builder.build();
     window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
     DetailArea* detail = window->rootView()->detailArea();
     QList<DetailArea::Content> shown { detail->content() };
@@ -336,19 +332,20 @@ protected:
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     SystemColorScheme systemScheme;
     FaceRenderer renderer;
+    StateBuilder builder;
 };
 
 TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
 {
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &scheduler;
-    dependencies.settings = &settings;
     // A file where the database's folder should be: no database can be made there.
     const QString notAFolder = sandbox.path(QStringLiteral("not-a-folder"));
     if (QFile file(notAFolder); file.open(QIODevice::WriteOnly))
         file.close();
-    dependencies.storePath = notAFolder + QStringLiteral("/index.sqlite");
-    AppState state(dependencies);
+    const std::unique_ptr<AppState> built = builder.withScheduler(&scheduler)
+                                                .withSettings(&settings)
+                                                .withStorePath(notAFolder + QStringLiteral("/index.sqlite"))
+                                                .build();
+    AppState& state = *built;
     ASSERT_TRUE(state.loadError());
     MainWindow window(state, settings, systemScheme, renderer);
     window.show();

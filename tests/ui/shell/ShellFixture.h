@@ -6,6 +6,7 @@
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "Sandbox.h"
+#include "StateBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,19 @@ class ShellFixture : public ::testing::Test {
 protected:
     ShellFixture()
     {
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
         // The identify sheet loads the Google catalogue when it opens: never from the network here.
         client->setOffline(true);
-        dependencies.httpClient = client;
-        state = std::make_unique<AppState>(dependencies);
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withStorePath(sandbox.path(QStringLiteral("index.sqlite")))
+                    .withHttpClient(client)
+                    .build();
     }
 
     Sandbox sandbox;
     FakeScheduler scheduler;
     Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     std::shared_ptr<FakeHttpClient> client = std::make_shared<FakeHttpClient>();
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
 };

@@ -420,16 +420,18 @@ protected:
     QString systemFonts = sandbox.copyFixtures(QStringLiteral("system"), { QStringLiteral("mono.ttf") });
     QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
         QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
+    StateBuilder builder;
     std::unique_ptr<AppState> state;
 
     void SetUp() override
     {
         sandbox.setFontFolders({ systemFonts });
-        AppState::Dependencies dependencies;
-        dependencies.scheduler = &scheduler;
-        dependencies.settings = &settings;
-        dependencies.utilityPool = &utilityPool;
-        state = std::make_unique<AppState>(dependencies);
+        // The watched folder's files reach the records through the program's own process registry.
+        state = builder.withScheduler(&scheduler)
+                    .withSettings(&settings)
+                    .withUtilityPool(&utilityPool)
+                    .withProcessRegistry(nullptr)
+                    .build();
         QCoro::waitFor(state->load());
         QCoro::waitFor(state->addWatchedFolder({ watched }));
     }
@@ -543,11 +545,7 @@ TEST_F(SidebarStopWatchingTest, theFooterShowsNoZeroBeforeTheIndexAndSaysWhileTh
     ASSERT_FALSE(state->store()->setSourcesStamp("stale"));
     const QString counts = CountTexts::familiesAndFaces(state->families().size(), state->allRecords().size());
     state.reset();
-    AppState::Dependencies dependencies;
-    dependencies.scheduler = &scheduler;
-    dependencies.settings = &settings;
-    dependencies.utilityPool = &utilityPool;
-    state = std::make_unique<AppState>(dependencies);
+    state = builder.build();
     Sidebar sidebar(*state);
     sidebar.show();
     const auto allCount = [&] { return sidebar.model()->indexOf(SidebarSelection::all()).data(SidebarModel::CountRole); };
