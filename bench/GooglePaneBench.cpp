@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 #include "app/AppState.h"
 #include "app/GoogleFilter.h"
+#include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSubsets.h"
@@ -194,7 +195,7 @@ void scroll(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, in
         *std::max_element(frames.cpu.begin(), frames.cpu.end()), percentile(frames.wall, 0.5),
         percentile(frames.wall, 0.99));
     std::printf("%s: preview fonts held %lld; resident memory %.0f MB\n", name,
-        static_cast<long long>(state.googlePreviews().descriptors().size()), residentMegabytes());
+        static_cast<long long>(state.google().googlePreviews().descriptors().size()), residentMegabytes());
 }
 
 } // namespace
@@ -255,15 +256,15 @@ int main(int argc, char** argv)
     dependencies.storePath = scratch.filePath(QStringLiteral("index.sqlite"));
     dependencies.httpClient = std::make_shared<OfflineClient>();
     AppState state(dependencies);
-    QCoro::waitFor(state.loadGoogleCatalog(false));
-    if (state.googleCatalog().size() != kFamilies) {
+    QCoro::waitFor(state.google().loadGoogleCatalog(false));
+    if (state.google().googleCatalog().size() != kFamilies) {
         std::printf("GooglePaneBench: the catalogue did not load (%lld families), nothing measured\n",
-            static_cast<long long>(state.googleCatalog().size()));
+            static_cast<long long>(state.google().googleCatalog().size()));
         return 1;
     }
     state.setPreviewText(QString());
 
-    keystrokes(state.googleCatalog(), state.googleInstalledFamilies());
+    keystrokes(state.google().googleCatalog(), state.google().googleInstalledFamilies());
     FaceRenderer renderer;
     scroll(state, renderer, AppState::ViewMode::grid, 600);
     scroll(state, renderer, AppState::ViewMode::list, 1400);

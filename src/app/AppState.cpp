@@ -1,5 +1,9 @@
 #include "app/AppState.h"
 
+#include "app/HostActions.h"
+#include "app/AdobeFontsState.h"
+#include "app/GoogleFontsState.h"
+#include "app/Notices.h"
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
@@ -47,6 +51,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_settings(dependencies.settings ? dependencies.settings : m_ownedSettings.get())
     , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
+    , m_notices(std::make_unique<Notices>(*this))
     , m_ownedWorkspace(dependencies.workspace
               ? nullptr
               : std::make_unique<X11Workspace>(QByteArray(), Workspace::programBundleTable(), m_scheduler))
@@ -70,11 +75,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_previewSize
         = boundedPreviewSize(m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
-    m_googlePreviews = std::make_unique<GooglePreviewStore>(dependencies.httpClient, m_userInitiatedPool);
-    m_missingFonts
-        = std::make_unique<MissingFontsWatcher>(*m_workspace, *m_appleEvents, *m_hostBridge, *m_scheduler, *m_settings);
-    m_adobeLibrary = AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…"));
-    m_googleIdentify = std::make_unique<GoogleIdentifyIndex>(dependencies.httpClient, m_userInitiatedPool);
+    m_google = std::make_unique<GoogleFontsState>(*this, dependencies.httpClient);
+    m_hostActions = std::make_unique<HostActions>(*this);
+    m_adobe = std::make_unique<AdobeFontsState>(*this);
     // What downloads of an earlier run left when it ended during one (a crash, a kill).
     m_utilityPool->start([temporary = QDir::tempPath()] { GoogleFontsCatalog::removeLeftoverWorkFolders(temporary); });
 
@@ -92,13 +95,15 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         if (report.damagedCopy)
             noteDamagedIndex(*report.damagedCopy);
         if (report.unwritableCopy)
-            addStartupNotice(tr("L'index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris "
-                                "dans un nouvel index, et il a été mis de côté sous « %1 ».")
-                                 .arg(*report.unwritableCopy));
+            notices().addStartupNotice(
+                tr("L'index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris "
+                   "dans un nouvel index, et il a été mis de côté sous « %1 ».")
+                    .arg(*report.unwritableCopy));
         if (report.readOnly)
-            addStartupNotice(tr("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne "
-                                "sera enregistré.")
-                                 .arg(*report.readOnly));
+            notices().addStartupNotice(
+                tr("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne "
+                   "sera enregistré.")
+                    .arg(*report.readOnly));
     }
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;
@@ -122,19 +127,20 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_activation->setActivePaths(ActivationManager::loadSavedPaths(&unreadableActivations));
     m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
     if (unreadableActivations)
-        addStartupNotice(keptAsideText(*unreadableActivations));
+        notices().addStartupNotice(Notices::keptAsideText(*unreadableActivations));
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
-        addStartupNotice(keptAsideText(*folders) + QLatin1Char(' ')
+        notices().addStartupNotice(Notices::keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
     startWatchingFontRegistry();
-    connectHostBridge();
+    hostActions().connectHostBridge();
 }
 
 void AppState::noteDamagedIndex(const QString& damagedCopy)
 {
-    addStartupNotice(tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel "
-                        "index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
-                         .arg(damagedCopy));
+    notices().addStartupNotice(
+        tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel "
+           "index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
+            .arg(damagedCopy));
 }
 
 void AppState::setStoreError(const FontIndexStore::StoreError& error)
@@ -144,26 +150,11 @@ void AppState::setStoreError(const FontIndexStore::StoreError& error)
                      .arg(error.description()));
 }
 
-void AppState::addStartupNotice(const QString& text)
-{
-    if (m_startupNotice)
-        m_startupNotice->text += QLatin1Char('\n') + text;
-    else
-        m_startupNotice = Notice { text, true };
-}
-
-QString AppState::keptAsideText(const DataFile::KeptAside& kept)
-{
-    if (kept.aside)
-        return tr("Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».").arg(kept.path, *kept.aside);
-    return tr("Le fichier « %1 » est illisible et n'a pas pu être mis de côté.").arg(kept.path);
-}
-
 AppState::~AppState()
 {
     // A quit during a download never reaches the end that removes its working folder.
     GoogleFontsCatalog::removeOwnWorkFolders();
-    m_googleIdentify->cancel();
+    m_google->googleIdentify().cancel();
     stopWatchingFontRegistry();
 }
 
@@ -395,62 +386,3 @@ void AppState::setSmartPromptVisible(bool visible)
     assign(m_smartPromptVisible, visible, &AppState::smartPromptVisibleChanged);
 }
 
-void AppState::setShuffleActive(bool active)
-{
-    assign(m_shuffleActive, active, &AppState::shuffleActiveChanged);
-}
-
-void AppState::setShuffleTarget(const std::optional<HostApp>& target)
-{
-    assign(m_shuffleTarget, target, &AppState::shuffleTargetChanged);
-}
-
-void AppState::setGoogleCatalog(const QList<GoogleFontFamily>& catalog)
-{
-    if (catalog == m_googleCatalog)
-        return;
-    m_googleCatalog = catalog;
-    // The installed set first: views told of the new catalogue read it at once.
-    nameGoogleInstalledFamilies();
-    emit googleCatalogChanged();
-}
-
-void AppState::setGoogleCatalogLoading(bool loading)
-{
-    assign(m_googleCatalogLoading, loading, &AppState::googleCatalogLoadingChanged);
-}
-
-void AppState::setGoogleCatalogError(const std::optional<QString>& error)
-{
-    assign(m_googleCatalogError, error, &AppState::googleCatalogErrorChanged);
-}
-
-void AppState::setGoogleInstalledFamilies(const QSet<QString>& families)
-{
-    assign(m_googleInstalledFamilies, families, &AppState::googleInstalledFamiliesChanged);
-}
-
-void AppState::setGoogleInstallProgress(const ProgressMap& progress)
-{
-    assign(m_googleInstallProgress, progress, &AppState::googleInstallProgressChanged);
-}
-
-void AppState::setGoogleInstallErrors(const ErrorMap& errors)
-{
-    assign(m_googleInstallErrors, errors, &AppState::googleInstallErrorsChanged);
-}
-
-void AppState::setGoogleSelectedFamily(const std::optional<QString>& family)
-{
-    assign(m_googleSelectedFamily, family, &AppState::googleSelectedFamilyChanged);
-}
-
-void AppState::setGoogleCompare(const QStringList& families)
-{
-    assign(m_googleCompare, families, &AppState::googleCompareChanged);
-}
-
-void AppState::setGoogleFocusFamily(const std::optional<QString>& family)
-{
-    assign(m_googleFocusFamily, family, &AppState::googleFocusFamilyChanged);
-}

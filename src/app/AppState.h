@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFontsLibrary.h"
 #include "app/FaceCharacterSets.h"
+#include "app/Notices.h"
 #include "app/ObservedValue.h"
 #include "app/Filters.h"
 #include "app/SearchIndex.h"
@@ -38,15 +39,18 @@
 #include <utility>
 
 class ActivationManager;
+class AdobeFontsState;
 class AppleEventRunner;
+class Cancellation;
 class DesktopOpener;
 class FingerprintIndex;
 class FolderLibrary;
 class FontIndexStore;
 class FontRegistry;
-class Cancellation;
+class GoogleFontsState;
 class GoogleIdentifyIndex;
 class GooglePreviewStore;
+class HostActions;
 class HostApps;
 class HostBridge;
 class HostScriptRunner;
@@ -76,8 +80,6 @@ class AppState : public QObject {
     Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
     Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
     Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
-    Q_PROPERTY(std::optional<HostBridge::ApplyResult> applyFeedback READ applyFeedback WRITE setApplyFeedback NOTIFY
-            applyFeedbackChanged)
     Q_PROPERTY(Filters filters READ filters WRITE setFilters NOTIFY filtersChanged)
     Q_PROPERTY(SidebarSelection sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY
             sidebarSelectionChanged)
@@ -102,25 +104,8 @@ class AppState : public QObject {
             tagPromptFamiliesChanged)
     Q_PROPERTY(
         bool smartPromptVisible READ smartPromptVisible WRITE setSmartPromptVisible NOTIFY smartPromptVisibleChanged)
-    Q_PROPERTY(bool shuffleActive READ shuffleActive NOTIFY shuffleActiveChanged)
-    Q_PROPERTY(std::optional<HostApp> shuffleTarget READ shuffleTarget NOTIFY shuffleTargetChanged)
-    Q_PROPERTY(std::optional<AppState::Notice> notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(std::optional<QString> scrollTarget READ scrollTarget WRITE setScrollTarget NOTIFY scrollTargetChanged)
     Q_PROPERTY(std::optional<AppState::KeyboardFocus> keyboardFocus READ keyboardFocus NOTIFY keyboardFocusChanged)
-    Q_PROPERTY(QList<GoogleFontFamily> googleCatalog READ googleCatalog NOTIFY googleCatalogChanged)
-    Q_PROPERTY(bool googleCatalogLoading READ googleCatalogLoading NOTIFY googleCatalogLoadingChanged)
-    Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
-    Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
-    Q_PROPERTY(AppState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE setGoogleInstallProgress
-            NOTIFY googleInstallProgressChanged)
-    Q_PROPERTY(AppState::ErrorMap googleInstallErrors READ googleInstallErrors WRITE setGoogleInstallErrors NOTIFY
-            googleInstallErrorsChanged)
-    Q_PROPERTY(std::optional<QString> googleSelectedFamily READ googleSelectedFamily WRITE setGoogleSelectedFamily
-            NOTIFY googleSelectedFamilyChanged)
-    Q_PROPERTY(QStringList googleCompare READ googleCompare WRITE setGoogleCompare NOTIFY googleCompareChanged)
-    Q_PROPERTY(std::optional<QString> googleFocusFamily READ googleFocusFamily WRITE setGoogleFocusFamily NOTIFY
-            googleFocusFamilyChanged)
-    Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
 
 public:
     // The browser's view mode, in case order.
@@ -153,16 +138,6 @@ public:
         bool operator==(const LibraryCounts& other) const = default;
     };
 
-    // A transient message for the main window's toast; an error stays longer.
-    struct Notice {
-        QString text; // already localised
-        bool isError = false;
-        bool operator==(const Notice& other) const
-        {
-            return isError == other.isError && Text::canonicallyEqual(text, other.text);
-        }
-    };
-
     // A user collection as the sidebar lists it. Deliberately without equality: every assignment of
     // `collections` notifies.
     struct Collection {
@@ -172,8 +147,6 @@ public:
 
     using CollectionMembers = QHash<QString, QSet<QString>>; // collection id (NFC) → family names
     using TagMap = QHash<QString, QSet<QString>>; // family name → tags
-    using ProgressMap = QHash<QString, double>; // Google family → 0…1
-    using ErrorMap = QHash<QString, QString>; // Google family → error text
 
     // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
@@ -217,6 +190,28 @@ public:
     HostApps& hostApps() const { return *m_hostApps; }
     AppleEventRunner& appleEvents() const { return *m_appleEvents; }
     HostBridge& hostBridge() const { return *m_hostBridge; }
+    // The services the state's parts share.
+    Scheduler& scheduler() const { return *m_scheduler; }
+    Settings& settings() const { return *m_settings; }
+    QThreadPool* userInitiatedPool() const { return m_userInitiatedPool; }
+    QThreadPool* utilityPool() const { return m_utilityPool; }
+    const std::shared_ptr<HttpClient>& httpClient() const { return m_httpClient; }
+    // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
+    FontIndexStore* writableStore();
+
+    // For the state's other parts.
+    void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
+    // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
+    static bool toggle(QStringList& list, const QString& text);
+    // The position after `after` moved by `by`, wrapping around; no position starts just before the first
+    // (forwards) or just after the last (backwards). `count` is never 0.
+    static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
+
+    // The state's parts.
+    Notices& notices() const { return *m_notices; }
+    HostActions& hostActions() const { return *m_hostActions; }
+    GoogleFontsState& google() const { return *m_google; }
+    AdobeFontsState& adobe() const { return *m_adobe; }
 
     // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
     // be read is said in a notice, the others are read all the same), the stored records shown at once,
@@ -315,105 +310,6 @@ public:
     bool smartPromptVisible() const { return m_smartPromptVisible; }
     void setSmartPromptVisible(bool visible);
 
-    // Notices and apply feedback: a present value replaces the shown one at once and clears itself after
-    // its delay, counted from its last posting (4 s, 6 s for an error; 2.2 s for an applied result, 5 s
-    // otherwise). Assigning absent hides it at once without cancelling the pending dismissal.
-    const std::optional<Notice>& notice() const { return m_notice; }
-    void setNotice(std::optional<Notice> notice);
-    const std::optional<HostBridge::ApplyResult>& applyFeedback() const { return m_applyFeedback; }
-    // Results are compared by their message alone.
-    void setApplyFeedback(std::optional<HostBridge::ApplyResult> result);
-
-    // Font shuffle: while it is on, every family that stepping reaches is applied at once to a host.
-    bool shuffleActive() const { return m_shuffleActive; }
-    const std::optional<HostApp>& shuffleTarget() const { return m_shuffleTarget; }
-    // Turns shuffle on with the best running host; without one the apply feedback says which hosts to
-    // launch and shuffle stays off. Nothing is applied until the next step.
-    void startShuffle();
-    // Turns shuffle off and forgets the host; applies already started finish and report.
-    void stopShuffle();
-    // The global hot key: applies the active record, when there is one, to the host in front.
-    void applyCurrentToFrontmost();
-
-    // ---- Host applications ----
-
-    // The host bridge's pre-apply hook: makes sure the family of a face lying in a watched folder is
-    // active before it is applied, with a notice when it had to activate it.
-    QCoro::Task<HostBridge::Preflight> preflight(FontRecord record, HostApp host);
-    // The missing-font watcher's handler: activates the used fonts that the library holds in watched
-    // folders and reports the ones it does not know.
-    QCoro::Task<> activateMissingFonts(
-        QList<MissingFontsWatcher::UsedFont> fonts, QStringList documents, HostApp host);
-    // Started by every load; lives as long as the state.
-    MissingFontsWatcher& missingFonts() const { return *m_missingFonts; }
-
-    // Google Fonts. Maps and sets are keyed by `GoogleFontFamily::family` (NFC).
-    // The catalogue as last read from its cache or downloaded, in the order of the metadata.
-    const QList<GoogleFontFamily>& googleCatalog() const { return m_googleCatalog; }
-    bool googleCatalogLoading() const { return m_googleCatalogLoading; }
-    const std::optional<QString>& googleCatalogError() const { return m_googleCatalogError; }
-    const QSet<QString>& googleInstalledFamilies() const { return m_googleInstalledFamilies; }
-    const ProgressMap& googleInstallProgress() const { return m_googleInstallProgress; }
-    void setGoogleInstallProgress(const ProgressMap& progress);
-    const ErrorMap& googleInstallErrors() const { return m_googleInstallErrors; }
-    void setGoogleInstallErrors(const ErrorMap& errors);
-    const std::optional<QString>& googleSelectedFamily() const { return m_googleSelectedFamily; }
-    void setGoogleSelectedFamily(const std::optional<QString>& family);
-    const QStringList& googleCompare() const { return m_googleCompare; }
-    void setGoogleCompare(const QStringList& families);
-    const std::optional<QString>& googleFocusFamily() const { return m_googleFocusFamily; }
-    void setGoogleFocusFamily(const std::optional<QString>& family);
-    // The families the Google Fonts pane shows, in display order, for keyboard stepping; not observed.
-    const QList<GoogleFontFamily>& googleArrowFamilies() const { return m_googleArrowFamilies; }
-    void setGoogleArrowFamilies(const QList<GoogleFontFamily>& families) { m_googleArrowFamilies = families; }
-    // The one store of preview fonts of uninstalled Google families, for the life of the state.
-    GooglePreviewStore& googlePreviews() const { return *m_googlePreviews; }
-    // The one index of Google families prepared for identification, for the life of the state.
-    GoogleIdentifyIndex& googleIdentify() const { return *m_googleIdentify; }
-
-    // Fills the catalogue: from the cache file when the catalogue is empty; then, unless the cache is at
-    // most seven days old, the call is not forced and a catalogue is at hand, downloads it (one download
-    // at a time). A failed download shows its error only when no catalogue is at hand.
-    QCoro::Task<> loadGoogleCatalog(bool force);
-    // Recomputes the installed set from the install folder: the folders holding a .ttf or .otf file, each
-    // under the name of the catalogue families installed there (a "/" of a name is a "-" in its folder's),
-    // or under its own name when no family of the catalogue claims it.
-    void refreshGoogleInstalled();
-    // Starts an install unless one of the family runs: download with progress, activation of the
-    // installed files for every application, re-sync, notice. Returns at once; the task is there for
-    // callers that want to wait.
-    QCoro::Task<> installGoogleFamily(GoogleFontFamily family);
-    // Stops the family's install under way, if any, before it replaces anything: a previous install stays
-    // as it was, the progress goes, no error is recorded and a notice says so. Too late once the new
-    // files are in place (the install then completes).
-    void cancelGoogleInstall(const QString& family);
-    // Deactivates the family's installed files and moves its folder to the Trash, with a notice.
-    QCoro::Task<> removeGoogleFamily(GoogleFontFamily family);
-
-    // Adobe Fonts. The library is what was last read of Creative Cloud's font list: unavailable with
-    // "Lecture de la bibliothèque Creative Cloud…" until the first read ends; every assignment notifies.
-    const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
-    // Reads the list again on the utility pool; the previous state stays until the result replaces it.
-    // Overlapping reloads are not merged: each assigns its own result when it ends.
-    QCoro::Task<> reloadAdobeLibrary();
-    // The Creative Cloud font folder that reloads read: the one the user default "adobeFontsFolder"
-    // names, else the usual place.
-    QString adobeFontFolder() const;
-    // Families with at least one font active on this computer; 0 while the library is unavailable.
-    qint64 adobeActiveFamilyCount() const;
-    // The family's entries, in order, that Creative Cloud installed with a local copy while no indexed
-    // face was read from that copy: another installed file with the same PostScript name hides it.
-    QList<AdobeFontEntry> adobeShadowedEntries(const AdobeFontFamily& family) const;
-    // The file names of the indexed faces outside Creative Cloud's folder whose family and style
-    // ("Regular" for none) are those of an entry; plain order, one name per matching face.
-    QStringList adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const;
-    // The library family of an Adobe family: the one of the same name, else the family of the first
-    // indexed face read from the cached copy of one of its active fonts.
-    std::optional<FontFamily> glyphoraFamily(const AdobeFontFamily& family) const;
-    // The families the Adobe Fonts pane shows, in display order, for keyboard stepping.
-    const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
-    void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
-
     // ---- Activation, folder actions, stepping, re-sync ----
 
     // Activates or deactivates, for every application, the faces of the families that lie in watched
@@ -445,7 +341,6 @@ public:
 
     // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
     void toggleComparison(QString postScriptName);
-    void toggleGoogleCompare(QString family);
     // Shows the face's family in the whole library, on that face: filters back to their defaults, the
     // whole library selected, the browser asked to scroll to the family.
     void reveal(FontRecord face);
@@ -554,7 +449,6 @@ signals:
     void indexProgressChanged();
     void indexMessageChanged();
     void loadErrorChanged();
-    void applyFeedbackChanged();
     void filtersChanged();
     void sidebarSelectionChanged();
     void selectedFamilyChanged();
@@ -574,21 +468,8 @@ signals:
     void pendingIdentifyImageChanged();
     void tagPromptFamiliesChanged();
     void smartPromptVisibleChanged();
-    void shuffleActiveChanged();
-    void shuffleTargetChanged();
-    void noticeChanged();
     void scrollTargetChanged();
     void keyboardFocusChanged();
-    void googleCatalogChanged();
-    void googleCatalogLoadingChanged();
-    void googleCatalogErrorChanged();
-    void googleInstalledFamiliesChanged();
-    void googleInstallProgressChanged();
-    void googleInstallErrorsChanged();
-    void googleSelectedFamilyChanged();
-    void googleCompareChanged();
-    void googleFocusFamilyChanged();
-    void adobeLibraryChanged();
 
 private:
     // ---- Library half, private: what loading calls (AppStateTags.cpp, AppStateSearch.cpp,
@@ -619,18 +500,6 @@ private:
     void dropVisibleCache() { m_visibleCache.reset(); }
     std::optional<FontIndexStore::StoreError> refreshCollections();
     std::optional<FontIndexStore::StoreError> refreshRecents();
-    // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
-    // store first and changes the state only after the write succeeded.
-    bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
-    // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
-    FontIndexStore* writableStore();
-    void postStartupNotice();
-    // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
-    // out of fontconfig's reading); said again only when what was found changes.
-    void noticeNonRegularFontFiles();
-    // Start-up may find several things to tell: they are shown together once the library is on screen.
-    void addStartupNotice(const QString& text);
-    static QString keptAsideText(const DataFile::KeptAside& kept);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;
@@ -653,7 +522,6 @@ private:
     void setIsBuildingIndex(bool building);
     void setIndexProgress(double progress);
     void setIndexMessage(const QString& message);
-    void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
     void setFavorites(const QSet<QString>& favorites);
     // Notifies at every assignment: collections have no equality.
     void setCollections(const QList<Collection>& collections);
@@ -661,14 +529,6 @@ private:
     void setRecents(const QStringList& recents);
     void setTagsByFamily(const TagMap& tags);
     void setSmartCollections(const QList<SmartCollection>& collections);
-    void setShuffleActive(bool active);
-    void setShuffleTarget(const std::optional<HostApp>& target);
-    void setGoogleCatalog(const QList<GoogleFontFamily>& catalog);
-    void setGoogleCatalogLoading(bool loading);
-    void setGoogleCatalogError(const std::optional<QString>& error);
-    void setGoogleInstalledFamilies(const QSet<QString>& families);
-    // The installed set from the installed folders and the catalogue.
-    void nameGoogleInstalledFamilies();
 
     // What installing a record list derives from it; pure, so a load prepares it off the main thread.
     struct Installation {
@@ -714,12 +574,8 @@ private:
     // reports queued to the main thread; records of an earlier build stand for unchanged files.
     QFuture<FontIndexer::BuildResult> startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
 
-    void scheduleNoticeDismiss();
-    void scheduleFeedbackDismiss();
     // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
     template <typename Change> void keepingEffectiveViewMode(Change change);
-    // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
-    static bool toggle(QStringList& list, const QString& text);
     void revealOn(const QString& family, const QString& postScriptName);
 
     Scheduler* m_scheduler;
@@ -731,8 +587,10 @@ private:
     std::unique_ptr<FontRegistry> m_ownedProcessRegistry;
     // Shared with the downloads in flight, which keep it alive until they end.
     std::shared_ptr<HttpClient> m_httpClient;
-    std::unique_ptr<GooglePreviewStore> m_googlePreviews;
-    std::unique_ptr<GoogleIdentifyIndex> m_googleIdentify;
+    // The state's parts that use no owned service, so they outlive them all.
+    std::unique_ptr<Notices> m_notices;
+    // Holds the preview fonts and the identify index, which use none of the services below either.
+    std::unique_ptr<GoogleFontsState> m_google;
 
     // Owned services (declared after the registries they use, so they go first). The store is shared
     // with the background tasks that read and save it, which may outlive the state.
@@ -749,8 +607,9 @@ private:
     std::unique_ptr<HostApps> m_hostApps;
     std::unique_ptr<AppleEventRunner> m_appleEvents;
     std::unique_ptr<HostBridge> m_hostBridge;
-    // Uses the host bridge and its queue, so it goes before them.
-    std::unique_ptr<MissingFontsWatcher> m_missingFonts;
+    // Its missing-font watcher uses the host bridge and its queue, so it goes before them.
+    std::unique_ptr<HostActions> m_hostActions;
+    std::unique_ptr<AdobeFontsState> m_adobe;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
@@ -767,8 +626,6 @@ private:
     double m_indexProgress = 0;
     QString m_indexMessage;
     std::optional<QString> m_loadError;
-    std::optional<HostBridge::ApplyResult> m_applyFeedback;
-    Scheduler::TimerId m_feedbackTask = 0; // the pending feedback dismissal; 0 for none
     Filters m_filters;
     SidebarSelection m_sidebarSelection;
     std::optional<QString> m_selectedFamily;
@@ -791,31 +648,12 @@ private:
     qint64 m_tagsRevision = 0;
     qint64 m_smartRevision = 0;
     qint64 m_collectionsRevision = 0;
-    bool m_shuffleActive = false;
-    std::optional<HostApp> m_shuffleTarget;
-    std::optional<Notice> m_notice;
-    // What opening found (a damaged index set aside), posted when the first load ends.
-    std::optional<Notice> m_startupNotice;
     // What the last load said of the user lists it could not read, taken back by a load that reads them.
-    std::optional<Notice> m_listsNotice;
-    Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
-    QStringList m_noticedNonRegularFiles;
+    std::optional<Notices::Notice> m_listsNotice;
     QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;
     std::optional<QString> m_scrollTarget;
     std::optional<KeyboardFocus> m_keyboardFocus;
-    QList<GoogleFontFamily> m_googleCatalog;
-    QList<GoogleFontFamily> m_googleArrowFamilies;
-    bool m_googleCatalogLoading = false;
-    std::optional<QString> m_googleCatalogError;
-    QSet<QString> m_googleInstalledFamilies;
-    QSet<QString> m_googleInstalledFolders; // names of the install folder's entries holding fonts (NFC)
-    ProgressMap m_googleInstallProgress;
-    ErrorMap m_googleInstallErrors;
-    QHash<QString, std::shared_ptr<Cancellation>> m_googleInstallCancellations; // installs under way
-    std::optional<QString> m_googleSelectedFamily;
-    QStringList m_googleCompare;
-    std::optional<QString> m_googleFocusFamily;
     // ---- Activation, folder actions, stepping, re-sync ----
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).
@@ -830,35 +668,9 @@ private:
     // A burst of notifications gives one re-sync, 1.5 s after the last of them.
     void scheduleRegistryRefresh();
     void stepLibrary(int delta);
-    void stepGoogle(int delta);
-    // With shuffle on, applies the face to the best running host (else to the last shuffle host) and
-    // shows the result; the panes' stepping calls it for every family they reach.
-    void applyShuffled(FontRecord face);
-    // Installs the pre-apply hook and starts following the hosts brought to the front.
-    void connectHostBridge();
-    void startMissingFontsWatcher();
-    // The position after `after` moved by `by`, wrapping around; no position starts just before the first
-    // (forwards) or just after the last (backwards). `count` is never 0.
-    static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
 
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
     bool m_registryWatchAsked = false;
     bool m_checkedStorePages = false; // by the first load
-
-    // ---- Adobe Fonts ----
-    friend struct AppStateAdobeTestAccess;
-    void setAdobeLibrary(const AdobeFontsLibrary::State& state);
-    void stepAdobe(int delta);
-    // Per record list: each Creative Cloud id a file path names after "/.r/." (up to the next ".") →
-    // the index of the first record whose path names it.
-    const QHash<QString, qsizetype>& adobeCachedRecords() const;
-    // Per record list: "family|style" (NFC, "Regular" for no style) → the file names of the records
-    // outside Creative Cloud's folder, in record order, one per record.
-    const QHash<QString, QStringList>& adobeStyleFiles() const;
-
-    AdobeFontsLibrary::State m_adobeLibrary;
-    QList<AdobeFontFamily> m_adobeArrowFamilies;
-    mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
-    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
 };

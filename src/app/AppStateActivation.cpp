@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/Notices.h"
 #include "library/ActivationManager.h"
 
 #include <QPointer>
@@ -22,5 +23,6 @@ QCoro::Task<> AppState::setActive(QList<FontFamily> families, bool active)
     const bool activated = co_await m_activation->activate(paths);
     if (!self || activated)
         co_return;
-    setNotice(Notice { tr("Activation incomplète : %1").arg(m_activation->lastError().value_or(QString())), true });
+    notices().setNotice(
+        Notices::Notice { tr("Activation incomplète : %1").arg(m_activation->lastError().value_or(QString())), true });
 }

@@ -35,12 +35,6 @@ void AppState::toggleComparison(QString postScriptName)
         emit comparisonSetChanged();
 }
 
-void AppState::toggleGoogleCompare(QString family)
-{
-    if (toggle(m_googleCompare, family))
-        emit googleCompareChanged();
-}
-
 void AppState::reveal(FontRecord face)
 {
     revealOn(face.family, face.postScriptName);

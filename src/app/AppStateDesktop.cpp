@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/Notices.h"
 #include "platform/DesktopOpener.h"
 #include "platform/WebPages.h"
 
@@ -17,7 +18,7 @@ void AppState::revealInFileManager(const QString& path)
         if (!self || taken)
             co_return;
         const QString name = QFileInfo(path).fileName();
-        self->setNotice(Notice {
+        self->notices().setNotice(Notices::Notice {
             tr("Aucun gestionnaire de fichiers n'a pu afficher « %1 ».").arg(name.isEmpty() ? path : name), true });
     }(QPointer<AppState>(this), m_desktop, path);
 }
@@ -31,7 +32,7 @@ void AppState::openWebPage(const QUrl& url)
         const bool taken = co_await desktop->openWebPage(url);
         if (!self || taken)
             co_return;
-        self->setNotice(
-            Notice { tr("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString(QUrl::RemoveUserInfo)), true });
+        self->notices().setNotice(Notices::Notice {
+            tr("Aucun navigateur n'a pu ouvrir %1.").arg(url.toDisplayString(QUrl::RemoveUserInfo)), true });
     }(QPointer<AppState>(this), m_desktop, url);
 }

@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include "app/Notices.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-AppState::Notice watchedFolderNotice(const QString& name, const FolderLibrary::AddResult& added)
+Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::AddResult& added)
 {
     // Only the files that hold a readable face count as fonts; the others are counted apart, so a broken
     // file is never taken for a font the user can use. The name goes in after the count, alone, so a
@@ -38,9 +39,9 @@ QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
             co_return;
         // One notice slot: with several folders, the last one's outcome is what stays visible.
         if (result.ok()) {
-            setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
+            notices().setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
         } else {
-            setNotice(Notice { result.error->description(), true });
+            notices().setNotice(Notices::Notice { result.error->description(), true });
         }
     }
     co_await refreshRegisteredFonts();

@@ -3,6 +3,7 @@
 // visible-family computation that its input changed.
 #include "app/AppState.h"
 
+#include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
 
@@ -22,18 +23,11 @@ std::optional<QString> findText(const QSet<QString>& set, const QString& text)
 
 } // namespace
 
-bool AppState::reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error)
-{
-    if (!error)
-        return false;
-    setNotice(Notice { tr("Modification non enregistrée : %1").arg(error->description()), true });
-    return true;
-}
-
 FontIndexStore* AppState::writableStore()
 {
     if (!m_store)
-        setNotice(Notice { tr("Modification non enregistrée : l'index n'a pas pu être ouvert."), true });
+        notices().setNotice(
+            Notices::Notice { tr("Modification non enregistrée : l'index n'a pas pu être ouvert."), true });
     return m_store.get();
 }
 
@@ -43,7 +37,7 @@ void AppState::toggleFavorite(QString family)
     if (!indexStore)
         return;
     const std::optional<QString> present = findText(m_favorites, family);
-    if (reportFailedWrite(indexStore->setFavorite(present.value_or(family), !present)))
+    if (notices().reportFailedWrite(indexStore->setFavorite(present.value_or(family), !present)))
         return;
     if (present)
         m_favorites.remove(*present);
@@ -58,9 +52,9 @@ void AppState::toggleFavorite(QString family)
 void AppState::noteUsed(QString family)
 {
     FontIndexStore* indexStore = store();
-    if (!indexStore || reportFailedWrite(indexStore->noteRecent(family)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->noteRecent(family)))
         return;
-    reportFailedWrite(refreshRecents());
+    notices().reportFailedWrite(refreshRecents());
     dropVisibleCache();
 }
 
@@ -97,9 +91,9 @@ void AppState::createCollection(QString name)
         return;
     FontIndexStore::ReadError error;
     const QString id = indexStore->createCollection(name, &error);
-    if (reportFailedWrite(error))
+    if (notices().reportFailedWrite(error))
         return;
-    reportFailedWrite(refreshCollections());
+    notices().reportFailedWrite(refreshCollections());
     m_collectionCache.insert(Text::nfc(id), {});
     emit collectionCacheChanged();
 }
@@ -107,9 +101,9 @@ void AppState::createCollection(QString name)
 void AppState::deleteCollection(QString id)
 {
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->deleteCollection(id)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->deleteCollection(id)))
         return;
-    reportFailedWrite(refreshCollections());
+    notices().reportFailedWrite(refreshCollections());
     if (m_collectionCache.remove(Text::nfc(id)))
         emit collectionCacheChanged();
     // A shown collection that goes changes the selection, and so the cache key.
@@ -119,15 +113,15 @@ void AppState::deleteCollection(QString id)
 void AppState::renameCollection(QString id, QString name)
 {
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->renameCollection(id, name)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->renameCollection(id, name)))
         return;
-    reportFailedWrite(refreshCollections());
+    notices().reportFailedWrite(refreshCollections());
 }
 
 void AppState::addToCollection(QString id, QStringList families)
 {
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->addToCollection(id, families)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->addToCollection(id, families)))
         return;
     const QString key = Text::nfc(id);
     bool changed = !m_collectionCache.contains(key);

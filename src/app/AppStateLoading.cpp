@@ -1,5 +1,9 @@
 #include "app/AppState.h"
 
+#include "app/AdobeFontsState.h"
+#include "app/GoogleFontsState.h"
+#include "app/HostActions.h"
+#include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
@@ -219,9 +223,9 @@ QCoro::Task<> AppState::load()
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
     setIsBuildingIndex(storedCount == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
-    reloadAdobeLibrary();
-    refreshGoogleInstalled();
-    startMissingFontsWatcher();
+    adobe().reloadAdobeLibrary();
+    google().refreshGoogleInstalled();
+    hostActions().startMissingFontsWatcher();
 
     // The stored index is shown first, before the watched folders are read and before anything says
     // whether it is still current: on a library of tens of thousands of fonts those take seconds, and the
@@ -266,11 +270,12 @@ QCoro::Task<> AppState::load()
     // A list that cannot be read is said in a notice; the load goes on with the others. A later load
     // that reads them all takes back what the failed one said.
     if (const std::optional<FontIndexStore::StoreError> failure = readUserLists()) {
-        m_listsNotice = Notice { tr("Lecture des listes de l'index impossible : %1").arg(failure->description()), true };
-        setNotice(m_listsNotice);
+        m_listsNotice
+            = Notices::Notice { tr("Lecture des listes de l'index impossible : %1").arg(failure->description()), true };
+        notices().setNotice(m_listsNotice);
     } else {
-        if (m_listsNotice && m_notice == m_listsNotice)
-            setNotice(std::nullopt);
+        if (m_listsNotice && notices().notice() == m_listsNotice)
+            notices().setNotice(std::nullopt);
         m_listsNotice.reset();
     }
     co_await startRegistryWatch();
@@ -372,16 +377,8 @@ void AppState::finishLoad()
     startFingerprintsInBackground(m_isBuildingIndex ? kFingerprintWorkersAfterIndexBuild : 0);
     setIsBuildingIndex(false);
     setIsIndexing(false);
-    postStartupNotice();
-    noticeNonRegularFontFiles();
-}
-
-void AppState::postStartupNotice()
-{
-    if (!m_startupNotice)
-        return;
-    setNotice(m_startupNotice);
-    m_startupNotice.reset();
+    notices().postStartupNotice();
+    notices().noticeNonRegularFontFiles();
 }
 
 QFuture<FontIndexer::BuildResult> AppState::startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable)

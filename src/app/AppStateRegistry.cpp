@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include "app/AdobeFontsState.h"
+#include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/FontSystem.h"
@@ -164,7 +166,7 @@ void AppState::scheduleRegistryRefresh()
         [](QPointer<AppState> state) -> QCoro::Task<> {
             co_await state->refreshRegisteredFonts();
             if (state)
-                state->reloadAdobeLibrary();
+                state->adobe().reloadAdobeLibrary();
         }(self);
     });
 }
@@ -180,7 +182,7 @@ QCoro::Task<> AppState::refreshRegisteredFonts()
     const RegistryScan scan = co_await scanning;
     if (!self)
         co_return;
-    noticeNonRegularFontFiles();
+    notices().noticeNonRegularFontFiles();
 
     QSet<QString> changedNames;
     for (const FontRecord& record : scan.changed)

@@ -1,6 +1,7 @@
 // The search index and the visible families: one cached result per filter signature.
 #include "app/AppState.h"
 
+#include "app/AdobeFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
@@ -51,8 +52,7 @@ void AppState::dropRecordCaches()
     m_languageCountsCache.reset();
     m_duplicateNames.reset();
     m_recordIndex.reset();
-    m_adobeCachedRecords.reset();
-    m_adobeStyleFiles.reset();
+    adobe().dropRecordCaches();
 }
 
 AppState::FilterSignature AppState::filterSignature() const

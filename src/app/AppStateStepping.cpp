@@ -1,13 +1,16 @@
+#include "app/AdobeFontsState.h"
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
+#include "app/HostActions.h"
 
 void AppState::step(int delta)
 {
     switch (m_sidebarSelection.kind()) {
     case SidebarSelection::Kind::googleFonts:
-        stepGoogle(delta);
+        google().stepGoogle(delta);
         return;
     case SidebarSelection::Kind::adobeFonts:
-        stepAdobe(delta);
+        adobe().stepAdobe(delta);
         return;
     case SidebarSelection::Kind::duplicates:
         return;
@@ -42,5 +45,5 @@ void AppState::stepLibrary(int delta)
     setSelectedFace(family.representative().postScriptName);
     // The raised step makes reaching the same family again a change the lists still follow.
     setKeyboardFocus(KeyboardFocus { family.name, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    applyShuffled(family.representative());
+    hostActions().applyShuffled(family.representative());
 }

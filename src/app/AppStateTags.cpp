@@ -1,6 +1,7 @@
 // Tags and smart collections.
 #include "app/AppState.h"
 
+#include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
 
@@ -107,7 +108,7 @@ void AppState::setTag(QString tag, QStringList families, bool add)
     if (normalized.isEmpty() || families.isEmpty())
         return;
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->setTag(normalized, families, add)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->setTag(normalized, families, add)))
         return;
     const QString key = Text::nfc(normalized);
     bool changed = false;
@@ -140,9 +141,9 @@ void AppState::renameTag(QString oldTag, QString newTag)
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
         return;
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
         return;
-    reportFailedWrite(reloadTags());
+    notices().reportFailedWrite(reloadTags());
     if (m_sidebarSelection.kind() == SidebarSelection::Kind::tag
         && Text::canonicallyEqual(m_sidebarSelection.key(), oldTag))
         setSidebarSelection(SidebarSelection::tag(normalized));
@@ -156,9 +157,9 @@ void AppState::renameTag(QString oldTag, QString newTag)
 void AppState::deleteTag(QString tag)
 {
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->deleteTag(tag)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->deleteTag(tag)))
         return;
-    reportFailedWrite(reloadTags());
+    notices().reportFailedWrite(reloadTags());
     leaveSelection(SidebarSelection::Kind::tag, tag);
     Filters filters = m_filters;
     if (removeText(filters.tags, tag))
@@ -196,9 +197,9 @@ void AppState::saveCurrentFiltersAsSmartCollection(QString name)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The filters are the user's work: they are cleared only once a collection holds them.
-    if (reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, m_filters.toJson())))
+    if (notices().reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, m_filters.toJson())))
         return;
-    reportFailedWrite(reloadSmartCollections());
+    notices().reportFailedWrite(reloadSmartCollections());
     setFilters(Filters());
     setSidebarSelection(SidebarSelection::smart(id));
 }
@@ -209,13 +210,13 @@ bool AppState::updateSmartCollection(QString id)
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     FontIndexStore* indexStore = store();
     if (it == m_smartCollections.cend() || !indexStore) {
-        setNotice(Notice { tr("La collection n'a pas pu être mise à jour."), true });
+        notices().setNotice(Notices::Notice { tr("La collection n'a pas pu être mise à jour."), true });
         return false;
     }
     // The store replaces the row in place, so the collection keeps its position.
-    if (reportFailedWrite(indexStore->saveSmartCollection(it->id, it->name, m_filters.toJson())))
+    if (notices().reportFailedWrite(indexStore->saveSmartCollection(it->id, it->name, m_filters.toJson())))
         return false;
-    reportFailedWrite(reloadSmartCollections());
+    notices().reportFailedWrite(reloadSmartCollections());
     return true;
 }
 
@@ -231,16 +232,16 @@ void AppState::renameSmartCollection(QString id, QString name)
     FontIndexStore* indexStore = writableStore();
     if (!indexStore)
         return;
-    if (reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
+    if (notices().reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
         return;
-    reportFailedWrite(reloadSmartCollections());
+    notices().reportFailedWrite(reloadSmartCollections());
 }
 
 void AppState::deleteSmartCollection(QString id)
 {
     FontIndexStore* indexStore = writableStore();
-    if (!indexStore || reportFailedWrite(indexStore->deleteSmartCollection(id)))
+    if (!indexStore || notices().reportFailedWrite(indexStore->deleteSmartCollection(id)))
         return;
-    reportFailedWrite(reloadSmartCollections());
+    notices().reportFailedWrite(reloadSmartCollections());
     leaveSelection(SidebarSelection::Kind::smart, id);
 }

@@ -1,6 +1,7 @@
 #include "app/IdentifySession.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/Scheduler.h"
@@ -48,23 +49,23 @@ QCoro::Task<> prepareGoogle(QPointer<AppState> state, QPointer<IdentifySession> 
 {
     if (!state)
         co_return;
-    if (state->googleCatalog().isEmpty())
-        co_await state->loadGoogleCatalog(false);
+    if (state->google().googleCatalog().isEmpty())
+        co_await state->google().loadGoogleCatalog(false);
     // Closing the sheet ends this preparation.
     if (!state || !session)
         co_return;
-    co_await state->googleIdentify().loadFromCache(state->googleCatalog());
+    co_await state->google().googleIdentify().loadFromCache(state->google().googleCatalog());
 }
 
 QCoro::Task<> buildIndex(QPointer<AppState> state, QPointer<IdentifySession> session)
 {
     if (!state)
         co_return;
-    if (state->googleCatalog().isEmpty())
-        co_await state->loadGoogleCatalog(false);
+    if (state->google().googleCatalog().isEmpty())
+        co_await state->google().loadGoogleCatalog(false);
     if (!state)
         co_return;
-    co_await state->googleIdentify().build(state->googleCatalog());
+    co_await state->google().googleIdentify().build(state->google().googleCatalog());
     if (session && session->image())
         session->analyze(*session->image());
 }
@@ -122,7 +123,7 @@ IdentifySession::Content IdentifySession::content() const
 
 qint64 IdentifySession::comparisonCount() const
 {
-    return m_state.allRecords().size() + (m_searchGoogle ? m_state.googleIdentify().readyCount() : 0);
+    return m_state.allRecords().size() + (m_searchGoogle ? m_state.google().googleIdentify().readyCount() : 0);
 }
 
 Candidates IdentifySession::candidates() const
@@ -133,7 +134,7 @@ Candidates IdentifySession::candidates() const
     for (const FontRecord& record : records)
         result.append(std::make_shared<const FontSource>(record));
     if (m_searchGoogle)
-        result.append(m_state.googleIdentify().sources());
+        result.append(m_state.google().googleIdentify().sources());
     return result;
 }
 
@@ -287,7 +288,7 @@ void IdentifySession::buildGoogleIndex()
 void IdentifySession::searchGoogleToo()
 {
     setSearchGoogle(true);
-    if (m_state.googleIdentify().readyCount() > 0) {
+    if (m_state.google().googleIdentify().readyCount() > 0) {
         // The whole image is read again: the corrected word gives way to the newly read one.
         if (m_image)
             analyze(*m_image);
@@ -303,9 +304,9 @@ void IdentifySession::open(const ImageIdentify::Match& match)
         m_state.reveal(*record);
     } else {
         m_state.setSidebarSelection(SidebarSelection::googleFonts());
-        m_state.setGoogleFocusFamily(source.family());
+        m_state.google().setGoogleFocusFamily(source.family());
         // The inspector shows the match, not the family inspected before.
-        m_state.setGoogleSelectedFamily(source.family());
+        m_state.google().setGoogleSelectedFamily(source.family());
     }
     emit dismissRequested();
 }

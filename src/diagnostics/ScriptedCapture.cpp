@@ -1,6 +1,7 @@
 #include "diagnostics/ScriptedCapture.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
 #include "platform/Scheduler.h"
@@ -127,7 +128,8 @@ QCoro::Task<> run(
     if (!state)
         co_return;
     SideFiles::writeSideText(output, QStringLiteral("etat.txt"),
-        DiagnosticText::stateReport(state->sidebarSelection(), state->selectedFamily(), state->googleSelectedFamily()));
+        DiagnosticText::stateReport(
+            state->sidebarSelection(), state->selectedFamily(), state->google().googleSelectedFamily()));
 }
 
 } // namespace ScriptedCapture

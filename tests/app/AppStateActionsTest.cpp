@@ -1,6 +1,7 @@
 // Family activation, the watched-folder actions, keyboard stepping and the registered-fonts re-sync, over a
 // sandbox whose system fonts are a few fixtures and whose watched folders are sandbox folders.
 #include "app/AppState.h"
+#include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -118,12 +119,12 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
     auto state = fixture.loaded();
     ASSERT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
 
-    QSignalSpy notices(state.get(), &AppState::noticeChanged);
+    QSignalSpy notices(&state->notices(), &Notices::noticeChanged);
     QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
-    ASSERT_TRUE(state->notice());
-    EXPECT_EQ(state->notice()->text,
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« Watched » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés."));
-    EXPECT_FALSE(state->notice()->isError);
+    EXPECT_FALSE(state->notices().notice()->isError);
     // No restart: the awaited re-sync brought the records in step.
     const std::optional<FontFamily> added = family(*state, kFixture);
     ASSERT_TRUE(added);
@@ -170,13 +171,13 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBro
     const QString mixed = withBroken(QStringLiteral("Mixte"), { QStringLiteral("fstype-restricted.ttf") }, 4);
     const QString broken = withBroken(QStringLiteral("Cassé"), {}, 1);
 
-    QList<AppState::Notice> shown;
-    QObject::connect(state.get(), &AppState::noticeChanged, state.get(), [&] {
-        if (state->notice())
-            shown.append(*state->notice());
+    QList<Notices::Notice> shown;
+    QObject::connect(&state->notices(), &Notices::noticeChanged, state.get(), [&] {
+        if (state->notices().notice())
+            shown.append(*state->notices().notice());
     });
     QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty, mixed, broken }));
-    const QList<AppState::Notice> expected {
+    const QList<Notices::Notice> expected {
         { QStringLiteral("« Polices %1 » surveillé : 1 fichier de police, visible dans Glyphora sans être installé."),
             false },
         { QStringLiteral("Ce dossier est déjà surveillé."), true },
@@ -203,14 +204,14 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
     const std::optional<FontFamily> system = family(*state, kFixed);
     ASSERT_TRUE(watched && system);
     EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::inactive);
-    state->setNotice(std::nullopt);
+    state->notices().setNotice(std::nullopt);
 
     // A family outside every watched folder: nothing registered, nothing posted.
     QCoro::waitFor(state->setActive({ *system }, true));
     QCoro::waitFor(state->setActive({ *system }, false));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(system->faces.first().filePath)).isSymLink());
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
 
     QCoro::waitFor(state->setActive({ *watched, *system }, true));
     EXPECT_EQ(state->activation().activePaths(), filesOf(*watched));
@@ -218,7 +219,7 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
     for (const QString& file : filesOf(*watched))
         EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
     EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::active);
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
 
     QCoro::waitFor(state->setActive({ *watched }, false));
     EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
@@ -238,15 +239,15 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     registry.refuse(watched->faces.first().filePath, QStringLiteral("Refus de « %1 »"));
 
     QCoro::waitFor(state->setActive({ *watched }, true));
-    ASSERT_TRUE(state->notice());
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichier)"));
-    EXPECT_TRUE(state->notice()->isError);
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichier)"));
+    EXPECT_TRUE(state->notices().notice()->isError);
 
     // A failed deactivation is not reported.
     registry.refuse(watched->faces.last().filePath, QStringLiteral("Refus"));
-    state->setNotice(std::nullopt);
+    state->notices().setNotice(std::nullopt);
     QCoro::waitFor(state->setActive({ *watched }, false));
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
 }
 
 TEST(AppStateActions, folderActivationOfAnUnknownFolderDoesNothing)

@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 
+#include "app/AdobeFontsState.h"
 #include "platform/RegisteredFontsNotifier.h"
 
 #include "AdobeTestSupport.h"
@@ -68,16 +69,17 @@ QStringList ids(const QList<AdobeFontEntry>& entries)
 TEST(AppStateAdobe, readsTheListInTheBackgroundAndTellsAtEveryRead)
 {
     AdobeStateFixture f;
-    EXPECT_FALSE(f.state->adobeLibrary().isLoaded());
-    EXPECT_EQ(f.state->adobeLibrary().message(), QStringLiteral("Lecture de la bibliothèque Creative Cloud…"));
-    EXPECT_EQ(f.state->adobeActiveFamilyCount(), 0);
+    EXPECT_FALSE(f.state->adobe().adobeLibrary().isLoaded());
+    EXPECT_EQ(f.state->adobe().adobeLibrary().message(), QStringLiteral("Lecture de la bibliothèque Creative Cloud…"));
+    EXPECT_EQ(f.state->adobe().adobeActiveFamilyCount(), 0);
 
     // Nothing under the usual folder yet.
-    QSignalSpy changes(f.state.get(), &AppState::adobeLibraryChanged);
-    QCoro::waitFor(f.state->reloadAdobeLibrary());
+    QSignalSpy changes(&f.state->adobe(), &AdobeFontsState::adobeLibraryChanged);
+    QCoro::waitFor(f.state->adobe().reloadAdobeLibrary());
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_TRUE(f.state->adobeLibrary().message().startsWith(QStringLiteral("Aucune bibliothèque Adobe Fonts")));
-    EXPECT_EQ(f.state->adobeLibrary().listPath(),
+    EXPECT_TRUE(
+        f.state->adobe().adobeLibrary().message().startsWith(QStringLiteral("Aucune bibliothèque Adobe Fonts")));
+    EXPECT_EQ(f.state->adobe().adobeLibrary().listPath(),
         f.sandbox.dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype/.c/entitlements.xml"));
 
     // A folder named by the user default; the same read again still tells.
@@ -87,12 +89,12 @@ TEST(AppStateAdobe, readsTheListInTheBackgroundAndTellsAtEveryRead)
         "<font><id>2</id><familyName>Beta</familyName></font>"
         "<font><id>3</id><familyName>Gamma</familyName></font></fonts>");
     f.settings.setValue(QStringLiteral("adobeFontsFolder"), copied);
-    QCoro::waitFor(f.state->reloadAdobeLibrary());
-    QCoro::waitFor(f.state->reloadAdobeLibrary());
+    QCoro::waitFor(f.state->adobe().reloadAdobeLibrary());
+    QCoro::waitFor(f.state->adobe().reloadAdobeLibrary());
     EXPECT_EQ(changes.size(), 3);
-    ASSERT_TRUE(f.state->adobeLibrary().isLoaded());
-    EXPECT_EQ(f.state->adobeLibrary().families().size(), 3);
-    EXPECT_EQ(f.state->adobeActiveFamilyCount(), 1);
+    ASSERT_TRUE(f.state->adobe().adobeLibrary().isLoaded());
+    EXPECT_EQ(f.state->adobe().adobeLibrary().families().size(), 3);
+    EXPECT_EQ(f.state->adobe().adobeActiveFamilyCount(), 1);
 }
 
 TEST(AppStateAdobe, startUpLoadReadsTheList)
@@ -100,12 +102,12 @@ TEST(AppStateAdobe, startUpLoadReadsTheList)
     AdobeStateFixture f;
     f.writeList(f.sandbox.dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype"),
         "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font></fonts>");
-    QSignalSpy changes(f.state.get(), &AppState::adobeLibraryChanged);
+    QSignalSpy changes(&f.state->adobe(), &AdobeFontsState::adobeLibraryChanged);
     QCoro::waitFor(f.state->load());
     if (changes.isEmpty()) {
         ASSERT_TRUE(changes.wait(kEventuallyMs));
     }
-    EXPECT_TRUE(f.state->adobeLibrary().isLoaded()) << f.state->adobeLibrary().message().toStdString();
+    EXPECT_TRUE(f.state->adobe().adobeLibrary().isLoaded()) << f.state->adobe().adobeLibrary().message().toStdString();
 }
 
 TEST(AppStateAdobe, aResyncReadsTheListAgain)
@@ -115,7 +117,7 @@ TEST(AppStateAdobe, aResyncReadsTheListAgain)
     QCoro::waitFor(f.state->load());
     f.utilityPool.waitForDone();
     QCoreApplication::processEvents();
-    QSignalSpy changes(f.state.get(), &AppState::adobeLibraryChanged);
+    QSignalSpy changes(&f.state->adobe(), &AdobeFontsState::adobeLibraryChanged);
 
     RegisteredFontsNotifier::instance().notifyChanged();
     f.scheduler.advance(1499ms);
@@ -136,7 +138,8 @@ TEST(AppStateAdobe, shadowedEntriesAreActiveLocalAndNotIndexed)
             { QStringLiteral("13"), QStringLiteral("Light"), true, false } });
 
     // Before any record list, every active entry with a local copy counts.
-    EXPECT_EQ(ids(f.state->adobeShadowedEntries(minion)), (QStringList { QStringLiteral("10"), QStringLiteral("11") }));
+    EXPECT_EQ(ids(f.state->adobe().adobeShadowedEntries(minion)),
+        (QStringList { QStringLiteral("10"), QStringLiteral("11") }));
 
     // Id 10 was indexed from its cached copy: not shadowed. Id 11's copy is not among the records.
     f.install(records({ { QStringLiteral("Minion"), {}, QStringLiteral("Regular"), 400, false, FontClass::serif, false,
@@ -144,8 +147,8 @@ TEST(AppStateAdobe, shadowedEntriesAreActiveLocalAndNotIndexed)
         { QStringLiteral("Minion"), QStringLiteral("Minion-Bold"), QStringLiteral("Bold"), 700, false, FontClass::serif,
             false, false, false, 1, QStringLiteral("/home/u/fonts/Minion-Bold.otf") } }));
     EXPECT_EQ(f.state->adobeIndexedIDs(), QSet<QString> { QStringLiteral("10") });
-    EXPECT_EQ(ids(f.state->adobeShadowedEntries(minion)), QStringList { QStringLiteral("11") });
-    EXPECT_TRUE(f.state->adobeShadowedEntries(AdobeFontFamily { QStringLiteral("Empty"), {} }).isEmpty());
+    EXPECT_EQ(ids(f.state->adobe().adobeShadowedEntries(minion)), QStringList { QStringLiteral("11") });
+    EXPECT_TRUE(f.state->adobe().adobeShadowedEntries(AdobeFontFamily { QStringLiteral("Empty"), {} }).isEmpty());
 }
 
 TEST(AppStateAdobe, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
@@ -178,18 +181,18 @@ TEST(AppStateAdobe, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
         { { QStringLiteral("10"), QStringLiteral("Regular") }, { QStringLiteral("11"), QStringLiteral("Bold") } });
     // An empty style stands for "Regular"; two faces of one collection give its name twice; Creative
     // Cloud's own copy never counts; letter case and spacing must match; plain order (upper case first).
-    EXPECT_EQ(f.state->adobeShadowingFiles(minion.entries),
+    EXPECT_EQ(f.state->adobe().adobeShadowingFiles(minion.entries),
         (QStringList { QStringLiteral("minion.otf"), QStringLiteral("pack.ttc"), QStringLiteral("pack.ttc") }));
     // Canonically equivalent names match.
     const AdobeFontFamily cafe
         = family(QStringLiteral("Caf\u00e9"), { { QStringLiteral("20"), QStringLiteral("Regular") } });
-    EXPECT_EQ(f.state->adobeShadowingFiles(cafe.entries), QStringList { QStringLiteral("cafe.otf") });
-    EXPECT_TRUE(f.state->adobeShadowingFiles({}).isEmpty());
+    EXPECT_EQ(f.state->adobe().adobeShadowingFiles(cafe.entries), QStringList { QStringLiteral("cafe.otf") });
+    EXPECT_TRUE(f.state->adobe().adobeShadowingFiles({}).isEmpty());
 
     // A new record list is read afresh.
     f.install(records({ face(
         QStringLiteral("Minion"), QStringLiteral("Bold"), QStringLiteral("/fonts/new.otf"), QStringLiteral("M-7")) }));
-    EXPECT_EQ(f.state->adobeShadowingFiles(minion.entries), QStringList { QStringLiteral("new.otf") });
+    EXPECT_EQ(f.state->adobe().adobeShadowingFiles(minion.entries), QStringList { QStringLiteral("new.otf") });
 }
 
 TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
@@ -226,7 +229,7 @@ TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
         { family(QStringLiteral("Renamed"), { { QStringLiteral("5"), {}, true } }), std::nullopt },
     };
     for (const Case& c : cases) {
-        const std::optional<FontFamily> found = f.state->glyphoraFamily(c.adobe);
+        const std::optional<FontFamily> found = f.state->adobe().glyphoraFamily(c.adobe);
         EXPECT_EQ(found ? std::optional<QString>(found->name) : std::nullopt, c.library)
             << c.adobe.entries.first().id.toStdString();
     }
@@ -234,7 +237,7 @@ TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
     // A new record list is read afresh.
     f.install(records({ face(QStringLiteral("Moved"), kCache + QStringLiteral(".999.otf")) }));
     const std::optional<FontFamily> moved
-        = f.state->glyphoraFamily(family(QStringLiteral("Renamed"), { { QStringLiteral("999"), {}, true } }));
+        = f.state->adobe().glyphoraFamily(family(QStringLiteral("Renamed"), { { QStringLiteral("999"), {}, true } }));
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(moved->name, QStringLiteral("Moved"));
 }
@@ -250,7 +253,7 @@ TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
     f.state->step(1);
     EXPECT_FALSE(f.state->selectedFamily().has_value());
 
-    f.state->setAdobeArrowFamilies({ family(QStringLiteral("Alpha"), { { QStringLiteral("1"), {}, true } }),
+    f.state->adobe().setAdobeArrowFamilies({ family(QStringLiteral("Alpha"), { { QStringLiteral("1"), {}, true } }),
         family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
         family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
     struct Step {
@@ -275,7 +278,8 @@ TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
     }
 
     // The focus carries the Adobe name while the library family becomes the selection.
-    f.state->setAdobeArrowFamilies({ family(QStringLiteral("Gamma Pro"), { { QStringLiteral("9"), {}, true } }) });
+    f.state->adobe().setAdobeArrowFamilies(
+        { family(QStringLiteral("Gamma Pro"), { { QStringLiteral("9"), {}, true } }) });
     f.install(records({ { QStringLiteral("Gamma"), {}, QStringLiteral("Regular"), 400, false, FontClass::sans, false,
         false, false, 1, kCache + QStringLiteral(".9.otf") } }));
     f.state->step(-1);
@@ -283,7 +287,7 @@ TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
     EXPECT_EQ(f.state->keyboardFocus()->family, QStringLiteral("Gamma Pro"));
 
     // Only families outside the library: nothing moves.
-    f.state->setAdobeArrowFamilies({ family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }) });
+    f.state->adobe().setAdobeArrowFamilies({ family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }) });
     const qint64 before = f.state->keyboardFocus()->step;
     f.state->step(1);
     EXPECT_EQ(f.state->keyboardFocus()->step, before);

@@ -1,6 +1,7 @@
 // Files shown in the file manager and pages opened in the browser: when no program takes them, an error
 // notice says what could not be shown, instead of a click that does nothing.
 #include "app/AppState.h"
+#include "app/Notices.h"
 #include "platform/Settings.h"
 
 #include "FakeDesktopOpener.h"
@@ -34,7 +35,7 @@ TEST(AppStateDesktop, itemsNoProgramTakesAreToldInAnErrorNotice)
     state.openWebPage(page);
     EXPECT_EQ(desktop.revealed, QStringList { file });
     EXPECT_EQ(desktop.opened, QList<QUrl> { page });
-    EXPECT_FALSE(state.notice());
+    EXPECT_FALSE(state.notices().notice());
 
     desktop.takes = false;
     struct Case {
@@ -52,17 +53,17 @@ TEST(AppStateDesktop, itemsNoProgramTakesAreToldInAnErrorNotice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        state.setNotice(std::nullopt);
+        state.notices().setNotice(std::nullopt);
         c.ask();
-        ASSERT_TRUE(state.notice());
-        EXPECT_TRUE(state.notice()->isError);
-        EXPECT_EQ(state.notice()->text, QString::fromUtf8(c.notice));
+        ASSERT_TRUE(state.notices().notice());
+        EXPECT_TRUE(state.notices().notice()->isError);
+        EXPECT_EQ(state.notices().notice()->text, QString::fromUtf8(c.notice));
     }
 
     // An address that is not a web page is never handed on, and nothing claims it was.
-    state.setNotice(std::nullopt);
+    state.notices().setNotice(std::nullopt);
     desktop.opened.clear();
     state.openWebPage(QUrl(QStringLiteral("file:///etc/passwd")));
     EXPECT_TRUE(desktop.opened.isEmpty());
-    EXPECT_FALSE(state.notice());
+    EXPECT_FALSE(state.notices().notice());
 }

@@ -1,3 +1,4 @@
+#include "app/Notices.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -69,8 +70,10 @@ TEST(AppStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLo
     QCoro::waitFor(state->load());
 
     EXPECT_EQ(namesWithFaces(state->families()), QStringList { QStringLiteral("Glyphora Fixture: GlyphoraFixture-Regular") });
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text,
-        QStringLiteral("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.").arg(fifo));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral(
+            "« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.")
+            .arg(fifo));
 }

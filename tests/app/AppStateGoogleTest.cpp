@@ -1,6 +1,8 @@
 // The Google Fonts state: the catalogue from its cache or the network, installs with progress and
 // activation, removals to the Trash, the installed set and keyboard stepping through the Google list.
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
+#include "app/Notices.h"
 #include "bridge/HostApp.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
@@ -190,13 +192,13 @@ TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
         fixture.client->answer(kMetadata, 200, metadataOf(fetched));
         fixture.client->setOffline(!c.online);
         auto state = fixture.make();
-        QSignalSpy loading(state.get(), &AppState::googleCatalogLoadingChanged);
+        QSignalSpy loading(&state->google(), &GoogleFontsState::googleCatalogLoadingChanged);
 
-        QCoro::waitFor(state->loadGoogleCatalog(c.force));
+        QCoro::waitFor(state->google().loadGoogleCatalog(c.force));
         EXPECT_EQ(fixture.client->requests.size(), c.downloads ? 1 : 0);
-        EXPECT_EQ(namesOf(state->googleCatalog()), c.shown);
-        EXPECT_EQ(state->googleCatalogError(), c.error);
-        EXPECT_FALSE(state->googleCatalogLoading());
+        EXPECT_EQ(namesOf(state->google().googleCatalog()), c.shown);
+        EXPECT_EQ(state->google().googleCatalogError(), c.error);
+        EXPECT_FALSE(state->google().googleCatalogLoading());
         EXPECT_EQ(loading.count(), c.downloads ? 2 : 0);
     }
 }
@@ -206,21 +208,21 @@ TEST(AppStateGoogle, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)
     GoogleFixture fixture;
     fixture.client->answer(kMetadata, 404, "absent");
     auto state = fixture.make();
-    QCoro::waitFor(state->loadGoogleCatalog(false));
-    EXPECT_EQ(state->googleCatalogError(), QStringLiteral("Google Fonts a répondu par une erreur (404)."));
+    QCoro::waitFor(state->google().loadGoogleCatalog(false));
+    EXPECT_EQ(state->google().googleCatalogError(), QStringLiteral("Google Fonts a répondu par une erreur (404)."));
 
     fixture.client->answer(kMetadata, 200, metadataOf({ QStringLiteral("Roboto") }));
     fixture.client->hold();
-    QCoro::Task<> first = state->loadGoogleCatalog(true);
+    QCoro::Task<> first = state->google().loadGoogleCatalog(true);
     // The empty catalogue is first looked for in the cache, off the main thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleCatalogLoading(); }, kEventuallyMs));
-    QCoro::waitFor(state->loadGoogleCatalog(true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleCatalogLoading(); }, kEventuallyMs));
+    QCoro::waitFor(state->google().loadGoogleCatalog(true));
     EXPECT_EQ(fixture.client->requests.size(), 2);
     fixture.client->release();
     QCoro::waitFor(std::move(first));
-    EXPECT_FALSE(state->googleCatalogLoading());
-    EXPECT_EQ(namesOf(state->googleCatalog()), QStringList { QStringLiteral("Roboto") });
-    EXPECT_FALSE(state->googleCatalogError());
+    EXPECT_FALSE(state->google().googleCatalogLoading());
+    EXPECT_EQ(namesOf(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
+    EXPECT_FALSE(state->google().googleCatalogError());
 }
 
 TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInTheNotice)
@@ -228,24 +230,24 @@ TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInThe
     GoogleFixture fixture;
     fixture.serveFamily();
     auto state = fixture.make();
-    state->setGoogleInstallErrors({ { kFamily, QStringLiteral("ancienne erreur") } });
+    state->google().setGoogleInstallErrors({ { kFamily, QStringLiteral("ancienne erreur") } });
     QList<double> progress;
-    QObject::connect(state.get(), &AppState::googleInstallProgressChanged, [&] {
-        if (state->googleInstallProgress().contains(kFamily))
-            progress.append(state->googleInstallProgress().value(kFamily));
+    QObject::connect(&state->google(), &GoogleFontsState::googleInstallProgressChanged, [&] {
+        if (state->google().googleInstallProgress().contains(kFamily))
+            progress.append(state->google().googleInstallProgress().value(kFamily));
     });
 
     fixture.client->hold();
-    QCoro::Task<> install = state->installGoogleFamily(googleFamily(kFamily, QString()));
-    EXPECT_EQ(state->googleInstallProgress(), (AppState::ProgressMap { { kFamily, 0.0 } }));
-    EXPECT_TRUE(state->googleInstallErrors().isEmpty());
+    QCoro::Task<> install = state->google().installGoogleFamily(googleFamily(kFamily, QString()));
+    EXPECT_EQ(state->google().googleInstallProgress(), (GoogleFontsState::ProgressMap { { kFamily, 0.0 } }));
+    EXPECT_TRUE(state->google().googleInstallErrors().isEmpty());
     // A second install of the family while one runs does nothing.
-    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
     EXPECT_EQ(fixture.client->requests.size(), 1);
     fixture.client->release();
     QCoro::waitFor(std::move(install));
 
-    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    EXPECT_TRUE(state->google().googleInstallProgress().isEmpty());
     // The manifest and each font file, with the catalogue's conventions and their size caps.
     ASSERT_EQ(fixture.client->requests.size(), 3);
     for (qsizetype i = 0; i < 3; ++i) {
@@ -261,10 +263,10 @@ TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInThe
     EXPECT_EQ(fixture.registry.registerCalls.first(),
         QStringList({ folder + QStringLiteral("/GlyphoraFixture-Regular.ttf"),
             folder + QStringLiteral("/GlyphoraFixture-Bold.ttf") }));
-    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
-    ASSERT_TRUE(state->notice());
-    EXPECT_FALSE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text,
+    EXPECT_EQ(state->google().googleInstalledFamilies(), QSet<QString> { kFamily });
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_FALSE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« Glyphora Fixture » installée (2 fichiers) : disponible dans Glyphora et dans vos autres "
                        "applications."));
 }
@@ -291,9 +293,9 @@ TEST(AppStateGoogle, theInstallNoticeAsksToRestartResolveOnlyWhereItIsInstalled)
                 HostApp(HostApp::davinciResolve).bundleIDs().first(), QStringLiteral("/opt/resolve/bin/resolve"));
         }
         auto state = fixture.make();
-        QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily, QString())));
-        ASSERT_TRUE(state->notice());
-        EXPECT_EQ(state->notice()->text, QString::fromUtf8(c.notice));
+        QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily, QString())));
+        ASSERT_TRUE(state->notices().notice());
+        EXPECT_EQ(state->notices().notice()->text, QString::fromUtf8(c.notice));
     }
 }
 
@@ -304,25 +306,26 @@ TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
     const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
     fixture.registry.refuse(folder + QStringLiteral("/GlyphoraFixture-Bold.ttf"), QStringLiteral("refusé"));
     auto state = fixture.make();
-    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily, QStringLiteral("Fixture affichée"))));
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text,
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily, QStringLiteral("Fixture affichée"))));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« Fixture affichée » téléchargée, mais le système a refusé une partie de l'enregistrement : "
                        "refusé (1 fichier)."));
     // The files stay and the family counts as installed.
-    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
-    EXPECT_TRUE(state->googleInstallErrors().isEmpty());
+    EXPECT_EQ(state->google().googleInstalledFamilies(), QSet<QString> { kFamily });
+    EXPECT_TRUE(state->google().googleInstallErrors().isEmpty());
 
     fixture.client->setOffline(true);
-    QCoro::waitFor(state->installGoogleFamily(googleFamily(QStringLiteral("Absent"))));
-    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(QStringLiteral("Absent"))));
+    EXPECT_TRUE(state->google().googleInstallProgress().isEmpty());
     const QString offline = QStringLiteral("Google Fonts est introuvable : vérifiez la connexion à Internet.");
-    EXPECT_EQ(state->googleInstallErrors(), (AppState::ErrorMap { { QStringLiteral("Absent"), offline } }));
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Absent » impossible : ") + offline);
-    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { kFamily });
+    EXPECT_EQ(
+        state->google().googleInstallErrors(), (GoogleFontsState::ErrorMap { { QStringLiteral("Absent"), offline } }));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text, QStringLiteral("Installation de « Absent » impossible : ") + offline);
+    EXPECT_EQ(state->google().googleInstalledFamilies(), QSet<QString> { kFamily });
 }
 
 // An install could only run to its end: a trickling server held it on "Installation…" for ever.
@@ -331,7 +334,7 @@ TEST(AppStateGoogle, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsN
     GoogleFixture fixture;
     fixture.serveFamily();
     auto state = fixture.make();
-    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
     const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
     QMap<QString, QByteArray> before;
     for (const QString& name : QDir(folder).entryList(QDir::Files))
@@ -343,19 +346,19 @@ TEST(AppStateGoogle, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsN
         bytesOf(Sandbox::fixture(QStringLiteral("plain-italic.ttf"))));
     fixture.client->requests.clear();
     fixture.client->hold();
-    QCoro::Task<> install = state->installGoogleFamily(googleFamily(kFamily));
-    EXPECT_TRUE(state->googleInstallProgress().contains(kFamily));
+    QCoro::Task<> install = state->google().installGoogleFamily(googleFamily(kFamily));
+    EXPECT_TRUE(state->google().googleInstallProgress().contains(kFamily));
     // Nothing happens for a family that is not installing.
-    state->cancelGoogleInstall(QStringLiteral("Autre"));
+    state->google().cancelGoogleInstall(QStringLiteral("Autre"));
     EXPECT_EQ(fixture.client->inFlight, 1);
-    state->cancelGoogleInstall(kFamily);
+    state->google().cancelGoogleInstall(kFamily);
     QCoro::waitFor(std::move(install));
 
-    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
-    EXPECT_TRUE(state->googleInstallErrors().isEmpty());
-    ASSERT_TRUE(state->notice());
-    EXPECT_FALSE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Glyphora Fixture » annulée."));
+    EXPECT_TRUE(state->google().googleInstallProgress().isEmpty());
+    EXPECT_TRUE(state->google().googleInstallErrors().isEmpty());
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_FALSE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text, QStringLiteral("Installation de « Glyphora Fixture » annulée."));
     QMap<QString, QByteArray> after;
     for (const QString& name : QDir(folder).entryList(QDir::Files))
         after.insert(name, bytesOf(folder + QLatin1Char('/') + name));
@@ -364,8 +367,8 @@ TEST(AppStateGoogle, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsN
     fixture.client->release();
 
     // The family can be installed again at once.
-    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
-    EXPECT_TRUE(state->googleInstallProgress().isEmpty());
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
+    EXPECT_TRUE(state->google().googleInstallProgress().isEmpty());
     EXPECT_NE(bytesOf(folder + QStringLiteral("/GlyphoraFixture-Regular.ttf")), before.value("GlyphoraFixture-Regular.ttf"));
 }
 
@@ -381,15 +384,15 @@ TEST(AppStateGoogle, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWorks
     auto state
         = fixture.make(std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, std::chrono::milliseconds(300) }));
 
-    QCoro::waitFor(state->loadGoogleCatalog(false));
-    EXPECT_FALSE(state->googleCatalogLoading());
-    EXPECT_TRUE(state->googleCatalog().isEmpty());
-    EXPECT_EQ(state->googleCatalogError(), QStringLiteral("Google Fonts n'a pas répondu à temps."));
+    QCoro::waitFor(state->google().loadGoogleCatalog(false));
+    EXPECT_FALSE(state->google().googleCatalogLoading());
+    EXPECT_TRUE(state->google().googleCatalog().isEmpty());
+    EXPECT_EQ(state->google().googleCatalogError(), QStringLiteral("Google Fonts n'a pas répondu à temps."));
 
     server.route(QStringLiteral("/metadata/fonts"), { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 });
-    QCoro::waitFor(state->loadGoogleCatalog(true));
-    EXPECT_EQ(namesOf(state->googleCatalog()), QStringList { QStringLiteral("Roboto") });
-    EXPECT_FALSE(state->googleCatalogError());
+    QCoro::waitFor(state->google().loadGoogleCatalog(true));
+    EXPECT_EQ(namesOf(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
+    EXPECT_FALSE(state->google().googleCatalogError());
 }
 
 TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
@@ -397,31 +400,32 @@ TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
     GoogleFixture fixture;
     fixture.serveFamily();
     auto state = fixture.make();
-    QCoro::waitFor(state->installGoogleFamily(googleFamily(kFamily)));
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
     const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
     const QStringList fonts = GoogleFontsCatalog::installedFontFiles(kFamily);
     ASSERT_EQ(fonts.size(), 2);
 
-    QCoro::waitFor(state->removeGoogleFamily(googleFamily(kFamily)));
+    QCoro::waitFor(state->google().removeGoogleFamily(googleFamily(kFamily)));
     ASSERT_EQ(fixture.registry.unregisterCalls.size(), 1);
     EXPECT_EQ(fixture.registry.unregisterCalls.first(), fonts);
     EXPECT_FALSE(QFileInfo::exists(folder));
     const QString trashed = Paths::dataHome() + QStringLiteral("/Trash/files/") + kFamily;
     EXPECT_TRUE(QFileInfo::exists(trashed + QStringLiteral("/GlyphoraFixture-Bold.ttf")));
     EXPECT_TRUE(QFileInfo::exists(trashed + QStringLiteral("/OFL.txt")));
-    EXPECT_TRUE(state->googleInstalledFamilies().isEmpty());
-    ASSERT_TRUE(state->notice());
-    EXPECT_FALSE(state->notice()->isError);
-    EXPECT_EQ(
-        state->notice()->text, QStringLiteral("« Glyphora Fixture » retirée. Les fichiers sont dans la Corbeille."));
+    EXPECT_TRUE(state->google().googleInstalledFamilies().isEmpty());
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_FALSE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("« Glyphora Fixture » retirée. Les fichiers sont dans la Corbeille."));
 
     // A family without a folder: nothing to move, the error notice says so.
-    QCoro::waitFor(state->removeGoogleFamily(googleFamily(QStringLiteral("Absent"))));
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
+    QCoro::waitFor(state->google().removeGoogleFamily(googleFamily(QStringLiteral("Absent"))));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
     const QString prefix = QStringLiteral("« Absent » désactivée, mais le dossier n'a pas pu aller à la Corbeille : ");
-    EXPECT_TRUE(state->notice()->text.startsWith(prefix));
-    EXPECT_FALSE(state->notice()->text.mid(prefix.size()).trimmed().isEmpty()) << state->notice()->text.toStdString();
+    EXPECT_TRUE(state->notices().notice()->text.startsWith(prefix));
+    EXPECT_FALSE(state->notices().notice()->text.mid(prefix.size()).trimmed().isEmpty())
+        << state->notices().notice()->text.toStdString();
 }
 
 TEST(AppStateGoogle, removingAFamilyNamedDotDotDeletesNothing)
@@ -431,10 +435,10 @@ TEST(AppStateGoogle, removingAFamilyNamedDotDotDeletesNothing)
     ASSERT_TRUE(write(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto/Roboto.ttf"), "roboto"));
     for (const QString& name : { QStringLiteral(".."), QStringLiteral("."), QString() }) {
         SCOPED_TRACE(name.toStdString());
-        QCoro::waitFor(state->removeGoogleFamily(googleFamily(name)));
-        ASSERT_TRUE(state->notice());
-        EXPECT_TRUE(state->notice()->isError);
-        EXPECT_TRUE(state->notice()->text.endsWith(QStringLiteral("ne peut pas servir de nom de dossier.")));
+        QCoro::waitFor(state->google().removeGoogleFamily(googleFamily(name)));
+        ASSERT_TRUE(state->notices().notice());
+        EXPECT_TRUE(state->notices().notice()->isError);
+        EXPECT_TRUE(state->notices().notice()->text.endsWith(QStringLiteral("ne peut pas servir de nom de dossier.")));
     }
     EXPECT_TRUE(QFileInfo::exists(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto/Roboto.ttf")));
     EXPECT_TRUE(QFileInfo::exists(Paths::dataFolder() + QStringLiteral("/index.sqlite")));
@@ -453,37 +457,37 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
     write(root + QStringLiteral("/stray.ttf"), "x");
     write(root + QStringLiteral("/.Hidden/Hidden.ttf"), "x");
     auto state = fixture.make();
-    QSignalSpy changed(state.get(), &AppState::googleInstalledFamiliesChanged);
-    state->refreshGoogleInstalled();
-    EXPECT_EQ(state->googleInstalledFamilies(),
+    QSignalSpy changed(&state->google(), &GoogleFontsState::googleInstalledFamiliesChanged);
+    state->google().refreshGoogleInstalled();
+    EXPECT_EQ(state->google().googleInstalledFamilies(),
         (QSet<QString> { QStringLiteral("Upper"), QStringLiteral("Open"), QStringLiteral(".Hidden") }));
-    state->refreshGoogleInstalled();
+    state->google().refreshGoogleInstalled();
     EXPECT_EQ(changed.count(), 1);
     // The start-up load computes the set too.
     auto loaded = fixture.make();
     QCoro::waitFor(loaded->load());
-    EXPECT_EQ(loaded->googleInstalledFamilies(), state->googleInstalledFamilies());
+    EXPECT_EQ(loaded->google().googleInstalledFamilies(), state->google().googleInstalledFamilies());
 
     // A family whose name holds "/" is installed in a folder with "-" in its place: the set names it as the
     // catalogue does once the catalogue is there, whichever comes first.
     write(root + QStringLiteral("/Slash-Sans/SlashSans-Regular.ttf"), "x");
-    state->refreshGoogleInstalled();
-    EXPECT_TRUE(state->googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
+    state->google().refreshGoogleInstalled();
+    EXPECT_TRUE(state->google().googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
     fixture.client->answer(GoogleFontsCatalog::metadataURL(), 200,
         metadataOf({ QStringLiteral("Slash/Sans"), QStringLiteral("Upper"), QStringLiteral("Elsewhere") }));
-    QCoro::waitFor(state->loadGoogleCatalog(true));
-    EXPECT_EQ(state->googleInstalledFamilies(),
+    QCoro::waitFor(state->google().loadGoogleCatalog(true));
+    EXPECT_EQ(state->google().googleInstalledFamilies(),
         (QSet<QString> { QStringLiteral("Upper"), QStringLiteral("Open"), QStringLiteral(".Hidden"),
             QStringLiteral("Slash/Sans") }));
-    state->refreshGoogleInstalled();
-    EXPECT_TRUE(state->googleInstalledFamilies().contains(QStringLiteral("Slash/Sans")));
-    EXPECT_FALSE(state->googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
+    state->google().refreshGoogleInstalled();
+    EXPECT_TRUE(state->google().googleInstalledFamilies().contains(QStringLiteral("Slash/Sans")));
+    EXPECT_FALSE(state->google().googleInstalledFamilies().contains(QStringLiteral("Slash-Sans")));
 
     // An install folder that cannot be listed is an empty set.
     QDir(root).removeRecursively();
     write(root, "not a folder");
-    state->refreshGoogleInstalled();
-    EXPECT_TRUE(state->googleInstalledFamilies().isEmpty());
+    state->google().refreshGoogleInstalled();
+    EXPECT_TRUE(state->google().googleInstalledFamilies().isEmpty());
 }
 
 TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
@@ -492,14 +496,14 @@ TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
     auto state = fixture.make();
     state->setSidebarSelection(SidebarSelection::googleFonts());
     state->step(1);
-    EXPECT_FALSE(state->googleSelectedFamily());
-    state->setGoogleArrowFamilies({ googleFamily("A"), googleFamily("B"), googleFamily("C") });
+    EXPECT_FALSE(state->google().googleSelectedFamily());
+    state->google().setGoogleArrowFamilies({ googleFamily("A"), googleFamily("B"), googleFamily("C") });
     const std::pair<int, const char*> steps[]
         = { { -1, "C" }, { 1, "A" }, { 1, "B" }, { 1, "C" }, { 1, "A" }, { -1, "C" } };
     qint64 step = 0;
     for (const auto& [delta, expected] : steps) {
         state->step(delta);
-        EXPECT_EQ(state->googleSelectedFamily(), QString::fromLatin1(expected));
+        EXPECT_EQ(state->google().googleSelectedFamily(), QString::fromLatin1(expected));
         ASSERT_TRUE(state->keyboardFocus());
         EXPECT_EQ(state->keyboardFocus()->family, QString::fromLatin1(expected));
         EXPECT_EQ(state->keyboardFocus()->step, ++step);
@@ -508,19 +512,19 @@ TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
 
     // Font shuffle on: a family the library does not hold says so, by its shown name; one it holds does not.
     AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("B") } }));
-    state->setGoogleArrowFamilies({ googleFamily("A", QStringLiteral("Alpha Shown")), googleFamily("B") });
-    state->setGoogleSelectedFamily(std::nullopt);
+    state->google().setGoogleArrowFamilies({ googleFamily("A", QStringLiteral("Alpha Shown")), googleFamily("B") });
+    state->google().setGoogleSelectedFamily(std::nullopt);
     state->step(1);
-    EXPECT_FALSE(state->applyFeedback());
+    EXPECT_FALSE(state->notices().applyFeedback());
     AppStateLibraryTestAccess::setShuffleActive(*state, true);
     state->step(1);
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("B"));
-    EXPECT_FALSE(state->applyFeedback());
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("B"));
+    EXPECT_FALSE(state->notices().applyFeedback());
     state->step(1);
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("A"));
-    ASSERT_TRUE(state->applyFeedback());
-    EXPECT_FALSE(state->applyFeedback()->isApplied());
-    EXPECT_EQ(state->applyFeedback()->message(),
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("A"));
+    ASSERT_TRUE(state->notices().applyFeedback());
+    EXPECT_FALSE(state->notices().applyFeedback()->isApplied());
+    EXPECT_EQ(state->notices().applyFeedback()->message(),
         QStringLiteral("« Alpha Shown » n'est pas installée : installez-la pour l'appliquer."));
 }
 
@@ -529,10 +533,10 @@ TEST(AppStateGoogle, previewStoreBelongsToTheStateAndUsesItsClient)
     GoogleFixture fixture;
     auto state = fixture.make();
     fixture.client->setOffline(true);
-    state->googlePreviews().request(googleFamily(QStringLiteral("Probe")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !state->googlePreviews().isPending(QStringLiteral("Probe")); }, kEventuallyMs));
-    EXPECT_TRUE(state->googlePreviews().hasFailed(QStringLiteral("Probe")));
+    state->google().googlePreviews().request(googleFamily(QStringLiteral("Probe")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !state->google().googlePreviews().isPending(QStringLiteral("Probe")); }, kEventuallyMs));
+    EXPECT_TRUE(state->google().googlePreviews().hasFailed(QStringLiteral("Probe")));
     EXPECT_EQ(fixture.client->requests.size(), 1);
 }
 
@@ -569,14 +573,14 @@ TEST(AppStateGoogle, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
                                                 .withHttpClient(nullptr)
                                                 .build();
     AppState& network = *built;
-    QCoro::waitFor(network.installGoogleFamily(googleFamily(kFamily)));
-    ASSERT_TRUE(network.notice());
-    EXPECT_FALSE(network.notice()->isError) << network.notice()->text.toStdString();
+    QCoro::waitFor(network.google().installGoogleFamily(googleFamily(kFamily)));
+    ASSERT_TRUE(network.notices().notice());
+    EXPECT_FALSE(network.notices().notice()->isError) << network.notices().notice()->text.toStdString();
     EXPECT_TRUE(FontListing::fcListFamilies().contains(kFamily));
     EXPECT_TRUE(QDir(temp).entryList({ QStringLiteral("Glyphora-*") }, QDir::AllEntries | QDir::Hidden).isEmpty());
-    EXPECT_EQ(network.googleInstalledFamilies(), QSet<QString> { kFamily });
+    EXPECT_EQ(network.google().googleInstalledFamilies(), QSet<QString> { kFamily });
 
-    QCoro::waitFor(network.removeGoogleFamily(googleFamily(kFamily)));
+    QCoro::waitFor(network.google().removeGoogleFamily(googleFamily(kFamily)));
     EXPECT_FALSE(FontListing::fcListFamilies().contains(kFamily));
     EXPECT_TRUE(QFileInfo::exists(Paths::dataHome() + QStringLiteral("/Trash/files/") + kFamily));
 }
@@ -600,7 +604,7 @@ TEST(AppStateGoogle, aQuitDuringAnInstallLeavesNoWorkingFolderAndAStartClearsOld
     };
     {
         auto state = fixture.make();
-        QCoro::Task<> install = state->installGoogleFamily(googleFamily(kFamily));
+        QCoro::Task<> install = state->google().installGoogleFamily(googleFamily(kFamily));
         ASSERT_TRUE(QTest::qWaitFor([&] { return client->inFlight == 1 && working().size() == 1; }, kEventuallyMs));
         // What an interrupted download leaves: a file written whole, beside which more were coming.
         write(temp + QLatin1Char('/') + working().first() + QStringLiteral("/GlyphoraFixture-Regular.ttf"), "x");

@@ -2,6 +2,10 @@
 // shuffle and the hot key's apply, over fake hosts, fake registries and virtual time.
 #include "LibraryTestSupport.h"
 
+#include "app/AdobeFontsState.h"
+#include "app/GoogleFontsState.h"
+#include "app/HostActions.h"
+#include "app/Notices.h"
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -74,13 +78,13 @@ struct HostsFixture {
 
     bool feedbackArrived()
     {
-        return QTest::qWaitFor([this] { return state->applyFeedback().has_value(); }, kEventuallyMs);
+        return QTest::qWaitFor([this] { return state->notices().applyFeedback().has_value(); }, kEventuallyMs);
     }
 };
 
 std::optional<QString> noticeText(const AppState& state)
 {
-    return state.notice() ? std::optional(state.notice()->text) : std::nullopt;
+    return state.notices().notice() ? std::optional(state.notices().notice()->text) : std::nullopt;
 }
 
 } // namespace
@@ -91,9 +95,9 @@ TEST(AppStateHosts, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
     EXPECT_TRUE(fixture.state->hostBridge().hasPreflight());
     fixture.workspace.activate(FakeWorkspace::app(10, kIllustratorID));
     EXPECT_EQ(fixture.state->hostApps().recentlyActive(), QList<HostApp> { HostApp::illustrator });
-    EXPECT_FALSE(fixture.state->missingFonts().isStarted());
+    EXPECT_FALSE(fixture.state->hostActions().missingFonts().isStarted());
     QCoro::waitFor(fixture.state->load());
-    EXPECT_TRUE(fixture.state->missingFonts().isStarted());
+    EXPECT_TRUE(fixture.state->hostActions().missingFonts().isStarted());
 }
 
 TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
@@ -130,11 +134,11 @@ TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fixture.userRegistry.registerCalls.clear();
-        fixture.state->setNotice(std::nullopt);
+        fixture.state->notices().setNotice(std::nullopt);
         AppState& state = *fixture.state;
         const FontRecord record = c.record;
         const Preflight::Kind answer = QCoro::waitFor([&]() -> QCoro::Task<Preflight::Kind> {
-            co_return (co_await state.preflight(record, HostApp::photoshop)).kind();
+            co_return (co_await state.hostActions().preflight(record, HostApp::photoshop)).kind();
         }());
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(fixture.registered(), c.activated);
@@ -215,14 +219,14 @@ TEST(AppStateHosts, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)
         QCoro::waitFor(fixture.state->activation().activate({ fixture.inWatched(QStringLiteral("Active.otf")) }));
         fixture.userRegistry.registerCalls.clear();
 
-        QCoro::waitFor(fixture.state->activateMissingFonts(c.fonts, c.documents, HostApp::photoshop));
+        QCoro::waitFor(fixture.state->hostActions().activateMissingFonts(c.fonts, c.documents, HostApp::photoshop));
         QStringList expected;
         for (const QString& file : c.activated)
             expected.append(fixture.inWatched(file));
         EXPECT_EQ(fixture.registered(), expected);
         EXPECT_EQ(noticeText(*fixture.state), c.notice);
         if (c.notice) {
-            EXPECT_EQ(fixture.state->notice()->isError, c.isError);
+            EXPECT_EQ(fixture.state->notices().notice()->isError, c.isError);
         }
     }
 }
@@ -233,57 +237,57 @@ TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront
     fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } });
 
     // No host: the feedback names the one that runs here and shuffle stays off.
-    fixture.state->startShuffle();
-    EXPECT_FALSE(fixture.state->shuffleActive());
-    ASSERT_TRUE(fixture.state->applyFeedback());
-    EXPECT_EQ(fixture.state->applyFeedback()->message(),
+    fixture.state->hostActions().startShuffle();
+    EXPECT_FALSE(fixture.state->hostActions().shuffleActive());
+    ASSERT_TRUE(fixture.state->notices().applyFeedback());
+    EXPECT_EQ(fixture.state->notices().applyFeedback()->message(),
         QStringLiteral("Lancez DaVinci Resolve, puis sélectionnez du texte."));
-    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.state->notices().setApplyFeedback(std::nullopt);
 
     // Off, stepping applies nothing.
     fixture.state->step(+1);
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
 
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
-    QSignalSpy active(fixture.state.get(), &AppState::shuffleActiveChanged);
-    fixture.state->startShuffle();
-    EXPECT_TRUE(fixture.state->shuffleActive());
-    EXPECT_EQ(fixture.state->shuffleTarget(), HostApp(HostApp::photoshop));
+    QSignalSpy active(&fixture.state->hostActions(), &HostActions::shuffleActiveChanged);
+    fixture.state->hostActions().startShuffle();
+    EXPECT_TRUE(fixture.state->hostActions().shuffleActive());
+    EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), HostApp(HostApp::photoshop));
     EXPECT_TRUE(fixture.runner.sources().isEmpty()); // nothing until the next step
 
     fixture.state->step(+1);
     EXPECT_EQ(fixture.state->selectedFamily(), QStringLiteral("Beta"));
     ASSERT_TRUE(fixture.feedbackArrived());
-    EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+    EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
     ASSERT_EQ(fixture.runner.sources().size(), 1);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("com.adobe.Photoshop")));
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Beta-Regular")));
     EXPECT_EQ(fixture.state->recents(), QStringList { "Beta" });
 
     // Illustrator comes to the front: the next step goes there, and it becomes the shuffle host.
-    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.workspace.activate(FakeWorkspace::app(11, kIllustratorID));
     fixture.state->step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
-    EXPECT_EQ(fixture.state->shuffleTarget(), HostApp(HostApp::illustrator));
+    EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), HostApp(HostApp::illustrator));
     EXPECT_TRUE(fixture.runner.sources().last().contains(QLatin1String("com.adobe.illustrator")));
     EXPECT_TRUE(fixture.runner.sources().last().contains(QLatin1String("Alpha-Regular")));
 
     // Every host quit: the stored host serves and reports that it is not running.
-    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.workspace.running.clear();
     fixture.workspace.frontmost.reset();
     fixture.state->step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
-    EXPECT_EQ(fixture.state->applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notRunning);
-    EXPECT_EQ(fixture.state->applyFeedback()->target(), HostApp(HostApp::illustrator));
-    EXPECT_TRUE(fixture.state->shuffleActive());
+    EXPECT_EQ(fixture.state->notices().applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notRunning);
+    EXPECT_EQ(fixture.state->notices().applyFeedback()->target(), HostApp(HostApp::illustrator));
+    EXPECT_TRUE(fixture.state->hostActions().shuffleActive());
 
-    fixture.state->stopShuffle();
-    EXPECT_FALSE(fixture.state->shuffleActive());
-    EXPECT_EQ(fixture.state->shuffleTarget(), std::nullopt);
+    fixture.state->hostActions().stopShuffle();
+    EXPECT_FALSE(fixture.state->hostActions().shuffleActive());
+    EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), std::nullopt);
     const int changes = static_cast<int>(active.size());
-    fixture.state->stopShuffle();
+    fixture.state->hostActions().stopShuffle();
     EXPECT_EQ(active.size(), changes);
 }
 
@@ -295,25 +299,25 @@ TEST(AppStateHosts, theHotKeyAppliesTheActiveFaceToTheHostInFront)
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
 
     // Nothing selected: nothing happens.
-    fixture.state->applyCurrentToFrontmost();
+    fixture.state->hostActions().applyCurrentToFrontmost();
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
-    EXPECT_FALSE(fixture.state->applyFeedback());
+    EXPECT_FALSE(fixture.state->notices().applyFeedback());
 
     fixture.state->setSelectedFamily(QStringLiteral("Alpha"));
     fixture.state->setSelectedFace(QStringLiteral("Alpha-Bold"));
     fixture.runner.setDefault(HostScriptOutcome::failure(-1743, QStringLiteral("Not authorized")));
-    fixture.state->applyCurrentToFrontmost();
+    fixture.state->hostActions().applyCurrentToFrontmost();
     ASSERT_TRUE(fixture.feedbackArrived());
-    EXPECT_EQ(fixture.state->applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notAuthorized);
+    EXPECT_EQ(fixture.state->notices().applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notAuthorized);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Bold")));
     EXPECT_TRUE(fixture.state->recents().isEmpty());
 
-    fixture.state->setApplyFeedback(std::nullopt);
+    fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.runner.setDefault(HostScriptOutcome::success(QStringLiteral("OK|1")));
-    fixture.state->applyCurrentToFrontmost();
+    fixture.state->hostActions().applyCurrentToFrontmost();
     ASSERT_TRUE(fixture.feedbackArrived());
-    EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+    EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
     EXPECT_EQ(fixture.state->recents(), QStringList { "Alpha" });
 }
 
@@ -322,11 +326,11 @@ TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Gamma") } });
     fixture.state->setSidebarSelection(SidebarSelection::adobeFonts());
-    fixture.state->setAdobeArrowFamilies(
+    fixture.state->adobe().setAdobeArrowFamilies(
         { adobe_test::family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
             adobe_test::family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
-    fixture.state->startShuffle();
+    fixture.state->hostActions().startShuffle();
     fixture.state->step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     ASSERT_EQ(fixture.runner.sources().size(), 1);
@@ -345,18 +349,18 @@ TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOth
         family.displayName = std::move(displayName);
         return family;
     };
-    fixture.state->setGoogleArrowFamilies({ google(QStringLiteral("Alpha"), std::nullopt),
+    fixture.state->google().setGoogleArrowFamilies({ google(QStringLiteral("Alpha"), std::nullopt),
         google(QStringLiteral("Beta"), QString()), google(QStringLiteral("Gamma"), QStringLiteral("Gamma Display")) });
 
     // Shuffle off: the selection moves and nothing is applied or reported.
     fixture.state->step(+1);
-    EXPECT_EQ(fixture.state->googleSelectedFamily(), QStringLiteral("Alpha"));
+    EXPECT_EQ(fixture.state->google().googleSelectedFamily(), QStringLiteral("Alpha"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
-    EXPECT_FALSE(fixture.state->applyFeedback());
+    EXPECT_FALSE(fixture.state->notices().applyFeedback());
 
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
-    fixture.state->startShuffle();
+    fixture.state->hostActions().startShuffle();
     const struct {
         const char* reached;
         const char* message; // nullptr: the installed family is applied
@@ -367,20 +371,20 @@ TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOth
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.reached);
-        fixture.state->setApplyFeedback(std::nullopt);
+        fixture.state->notices().setApplyFeedback(std::nullopt);
         fixture.state->step(+1);
-        EXPECT_EQ(fixture.state->googleSelectedFamily(), QString::fromUtf8(step.reached));
+        EXPECT_EQ(fixture.state->google().googleSelectedFamily(), QString::fromUtf8(step.reached));
         if (step.message) {
-            ASSERT_TRUE(fixture.state->applyFeedback());
-            EXPECT_EQ(fixture.state->applyFeedback()->message(), QString::fromUtf8(step.message));
-            EXPECT_FALSE(fixture.state->applyFeedback()->isApplied());
+            ASSERT_TRUE(fixture.state->notices().applyFeedback());
+            EXPECT_EQ(fixture.state->notices().applyFeedback()->message(), QString::fromUtf8(step.message));
+            EXPECT_FALSE(fixture.state->notices().applyFeedback()->isApplied());
             EXPECT_TRUE(fixture.runner.sources().isEmpty());
         } else {
             ASSERT_TRUE(fixture.feedbackArrived());
-            EXPECT_TRUE(fixture.state->applyFeedback()->isApplied());
+            EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
             ASSERT_EQ(fixture.runner.sources().size(), 1);
             EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Regular")));
         }
     }
-    EXPECT_TRUE(fixture.state->shuffleActive());
+    EXPECT_TRUE(fixture.state->hostActions().shuffleActive());
 }

@@ -2,6 +2,7 @@
 #include "../core/IndexStoreTesting.h"
 #include "LibraryTestSupport.h"
 #include "app/Filters.h"
+#include "app/Notices.h"
 
 #include <gtest/gtest.h>
 
@@ -474,7 +475,7 @@ TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
     current.onlyMonospace = true;
     state->setFilters(current);
     state->setSidebarSelection(SidebarSelection::smart(smart));
-    state->setNotice(std::nullopt);
+    state->notices().setNotice(std::nullopt);
 
     const auto lists = [&state] {
         QStringList out;
@@ -517,15 +518,15 @@ TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only=1;", nullptr, nullptr, nullptr), SQLITE_OK);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        state->setNotice(std::nullopt);
+        state->notices().setNotice(std::nullopt);
         c.edit();
         EXPECT_EQ(lists(), before);
         EXPECT_EQ(state->filters(), current);
         EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(smart));
-        ASSERT_TRUE(state->notice());
-        EXPECT_TRUE(state->notice()->isError);
-        EXPECT_TRUE(state->notice()->text.contains(QStringLiteral("attempt to write a readonly database")))
-            << state->notice()->text.toStdString();
+        ASSERT_TRUE(state->notices().notice());
+        EXPECT_TRUE(state->notices().notice()->isError);
+        EXPECT_TRUE(state->notices().notice()->text.contains(QStringLiteral("attempt to write a readonly database")))
+            << state->notices().notice()->text.toStdString();
     }
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only=0;", nullptr, nullptr, nullptr), SQLITE_OK);
     state->toggleFavorite(QStringLiteral("Didot"));

@@ -1,5 +1,6 @@
 #include "../core/IndexStoreTesting.h"
 #include "app/AppState.h"
+#include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
@@ -205,9 +206,10 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
         << state->loadError()->toStdString();
     EXPECT_EQ(state->store(), nullptr);
     state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Modification non enregistrée : l'index n'a pas pu être ouvert."));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("Modification non enregistrée : l'index n'a pas pu être ouvert."));
     EXPECT_TRUE(state->favorites().isEmpty());
 
     Recorder recorder(*state);
@@ -240,10 +242,11 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
     ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tags RENAME TO tags_aside;", nullptr, nullptr, nullptr), SQLITE_OK);
     QCoro::waitFor(state->load());
     EXPECT_FALSE(state->loadError());
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_TRUE(state->notice()->text.startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
-        << state->notice()->text.toStdString();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_TRUE(
+        state->notices().notice()->text.startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
+        << state->notices().notice()->text.toStdString();
     EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
     EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
     EXPECT_TRUE(state->folderLibrary().isMonitoring() || state->folderLibrary().folders().isEmpty());
@@ -251,7 +254,7 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
 
     ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tags_aside RENAME TO tags;", nullptr, nullptr, nullptr), SQLITE_OK);
     QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
     EXPECT_FALSE(state->loadError());
 }
 
@@ -421,12 +424,12 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
     const QStringList aside = QDir(QFileInfo(kept).path()).entryList({ QStringLiteral("index.sqlite.damaged-*") });
     EXPECT_EQ(aside.size(), 1);
     // Said once the library is shown, when the window is there to show it.
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
     QCoro::waitFor(state->load());
     EXPECT_FALSE(state->allRecords().isEmpty());
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_TRUE(state->notices().notice()->text.contains(kept)) << state->notices().notice()->text.toStdString();
 }
 
 // The pages of the index are read beside the first reading of its records, not before the window: a page
@@ -468,9 +471,10 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     EXPECT_EQ(records.count(), 1) << "only the records built from the fonts are shown";
     EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Regular")));
     EXPECT_TRUE(state->favorites().isEmpty());
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_TRUE(state->notice()->text.contains(data.filePath(aside.first()))) << state->notice()->text.toStdString();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_TRUE(state->notices().notice()->text.contains(data.filePath(aside.first())))
+        << state->notices().notice()->text.toStdString();
     state->toggleFavorite(QStringLiteral("Glyphora Fixed"));
     state.reset();
     state = fixture.make();
@@ -560,9 +564,9 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("-shm")));
 
     QCoro::waitFor(state->load());
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_TRUE(state->notice()->text.contains(kept)) << state->notice()->text.toStdString();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_TRUE(state->notices().notice()->text.contains(kept)) << state->notices().notice()->text.toStdString();
     EXPECT_TRUE(state->favorites().isEmpty());
     state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
     state.reset();
@@ -631,12 +635,12 @@ TEST(AppStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNamesIt)
             const QStringList aside = info.dir().entryList(
                 { info.fileName() + QStringLiteral(".unreadable-*") }, QDir::AllEntries | QDir::System | QDir::Hidden);
             ASSERT_EQ(aside.size(), 1);
-            ASSERT_TRUE(state->notice());
-            EXPECT_TRUE(state->notice()->isError);
-            EXPECT_TRUE(state->notice()->text.contains(QStringLiteral("« %1 » était illisible").arg(file)))
-                << state->notice()->text.toStdString();
-            EXPECT_TRUE(state->notice()->text.contains(info.dir().filePath(aside.first())))
-                << state->notice()->text.toStdString();
+            ASSERT_TRUE(state->notices().notice());
+            EXPECT_TRUE(state->notices().notice()->isError);
+            EXPECT_TRUE(state->notices().notice()->text.contains(QStringLiteral("« %1 » était illisible").arg(file)))
+                << state->notices().notice()->text.toStdString();
+            EXPECT_TRUE(state->notices().notice()->text.contains(info.dir().filePath(aside.first())))
+                << state->notices().notice()->text.toStdString();
         }
     }
 }
@@ -682,8 +686,8 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
     EXPECT_TRUE(state->activation().activePaths().contains(italic));
     ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
     EXPECT_TRUE(state->folderLibrary().files().value(state->folderLibrary().folders().first().id).contains(italic));
-    ASSERT_TRUE(state->notice());
-    EXPECT_EQ(state->notice()->text,
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne sera "
                        "enregistré.")
             .arg(data));

@@ -1,4 +1,6 @@
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
+#include "app/Notices.h"
 #include "platform/Settings.h"
 
 #include "FakeScheduler.h"
@@ -110,49 +112,49 @@ TEST(AppState, aNoticeReplacesTheShownOneAndClearsAfterItsLastPost)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    QSignalSpy spy(state.get(), &AppState::noticeChanged);
-    const AppState::Notice plain{QStringLiteral("Famille activée"), false};
+    QSignalSpy spy(&state->notices(), &Notices::noticeChanged);
+    const Notices::Notice plain { QStringLiteral("Famille activée"), false };
 
     // The same notice twice, 3 s apart: one change, cleared 4 s after the second post.
-    state->setNotice(plain);
+    state->notices().setNotice(plain);
     fixture.scheduler.advance(3s);
-    state->setNotice(plain);
+    state->notices().setNotice(plain);
     EXPECT_EQ(spy.count(), 1);
     fixture.scheduler.advance(3999ms);
-    EXPECT_EQ(state->notice(), plain);
+    EXPECT_EQ(state->notices().notice(), plain);
     fixture.scheduler.advance(1ms);
-    EXPECT_EQ(state->notice(), std::nullopt);
+    EXPECT_EQ(state->notices().notice(), std::nullopt);
     EXPECT_EQ(spy.count(), 2);
 
     // The same text as an error is a change and stays 6 s.
-    state->setNotice(plain);
-    state->setNotice(AppState::Notice{plain.text, true});
+    state->notices().setNotice(plain);
+    state->notices().setNotice(Notices::Notice { plain.text, true });
     EXPECT_EQ(spy.count(), 4);
     fixture.scheduler.advance(5999ms);
-    EXPECT_TRUE(state->notice());
+    EXPECT_TRUE(state->notices().notice());
     fixture.scheduler.advance(1ms);
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
 
     // An error replaced 1 s later by a plain notice: cleared 4 s after that; the error's timer is gone.
     spy.clear();
-    state->setNotice(AppState::Notice{QStringLiteral("Échec"), true});
+    state->notices().setNotice(Notices::Notice { QStringLiteral("Échec"), true });
     fixture.scheduler.advance(1s);
-    state->setNotice(plain);
+    state->notices().setNotice(plain);
     fixture.scheduler.advance(4s);
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
     EXPECT_EQ(spy.count(), 3);
     EXPECT_EQ(fixture.scheduler.pendingCount(), 0);
 
     // Hiding at once leaves the old dismissal to end silently.
     spy.clear();
-    state->setNotice(plain);
-    state->setNotice(std::nullopt);
+    state->notices().setNotice(plain);
+    state->notices().setNotice(std::nullopt);
     EXPECT_EQ(spy.count(), 2);
     fixture.scheduler.runAll();
     EXPECT_EQ(spy.count(), 2);
 
     // A dismissal pending when the state goes away does nothing.
-    state->setNotice(plain);
+    state->notices().setNotice(plain);
     state.reset();
     fixture.scheduler.runAll();
 }
@@ -174,24 +176,24 @@ TEST(AppState, applyFeedbackClearsAfterTheDelayOfItsCase)
         SCOPED_TRACE(c.name);
         StateFixture fixture;
         auto state = fixture.make();
-        state->setApplyFeedback(c.result);
+        state->notices().setApplyFeedback(c.result);
         fixture.scheduler.advance(c.delay - 1ms);
-        EXPECT_TRUE(state->applyFeedback());
+        EXPECT_TRUE(state->notices().applyFeedback());
         fixture.scheduler.advance(1ms);
-        EXPECT_FALSE(state->applyFeedback());
+        EXPECT_FALSE(state->notices().applyFeedback());
     }
 
     // A second result with the same message is no change, but its own case sets the new delay.
     StateFixture fixture;
     auto state = fixture.make();
-    QSignalSpy spy(state.get(), &AppState::applyFeedbackChanged);
+    QSignalSpy spy(&state->notices(), &Notices::applyFeedbackChanged);
     const auto applied = HostBridge::ApplyResult::applied(3, HostApp::photoshop);
-    state->setApplyFeedback(HostBridge::ApplyResult::failed(applied.message()));
+    state->notices().setApplyFeedback(HostBridge::ApplyResult::failed(applied.message()));
     fixture.scheduler.advance(1s);
-    state->setApplyFeedback(applied);
+    state->notices().setApplyFeedback(applied);
     EXPECT_EQ(spy.count(), 1);
     fixture.scheduler.advance(2200ms);
-    EXPECT_FALSE(state->applyFeedback());
+    EXPECT_FALSE(state->notices().applyFeedback());
     EXPECT_EQ(spy.count(), 2);
 }
 
@@ -208,7 +210,7 @@ TEST(AppState, comparisonSetsHoldFourAndRefuseTheFifthSilently)
     state->toggleComparison(QStringLiteral("E-Regular"));
     EXPECT_EQ(state->comparisonSet(), four);
     EXPECT_EQ(spy.count(), 4);
-    EXPECT_FALSE(state->notice());
+    EXPECT_FALSE(state->notices().notice());
 
     state->toggleComparison(QStringLiteral("B-Regular"));
     state->toggleComparison(QStringLiteral("E-Regular"));
@@ -220,9 +222,10 @@ TEST(AppState, comparisonSetsHoldFourAndRefuseTheFifthSilently)
     EXPECT_EQ(state->comparisonSet().last(), QStringLiteral("A-Regular"));
 
     for (const char* family : {"Inter", "Lora", "Roboto", "Rubik", "Zilla Slab"})
-        state->toggleGoogleCompare(QString::fromUtf8(family));
-    EXPECT_EQ(state->googleCompare(), (QStringList{QStringLiteral("Inter"), QStringLiteral("Lora"),
-                                                   QStringLiteral("Roboto"), QStringLiteral("Rubik")}));
+        state->google().toggleGoogleCompare(QString::fromUtf8(family));
+    EXPECT_EQ(state->google().googleCompare(),
+        (QStringList {
+            QStringLiteral("Inter"), QStringLiteral("Lora"), QStringLiteral("Roboto"), QStringLiteral("Rubik") }));
 }
 
 TEST(AppState, revealResetsFiltersAndSelectionAndSetsTheScrollTarget)

@@ -3,6 +3,7 @@
 #include "app/IdentifySession.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "google/GoogleSubsets.h"
 #include "platform/Settings.h"
 #include "similarity/GoogleIdentifyIndex.h"
@@ -302,7 +303,7 @@ TEST_F(IdentifySessionTest, openingAMatchShowsItWhereItLivesThenAsksToClose)
     };
     session->open(google);
     EXPECT_EQ(state->sidebarSelection(), SidebarSelection::googleFonts());
-    EXPECT_EQ(state->googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->google().googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
     EXPECT_EQ(dismissed.count(), 1);
 
     const ImageIdentify::Match library { std::make_shared<const FontSource>(fixtureRecord()), 0.5f };
@@ -343,8 +344,8 @@ TEST_F(IdentifySessionTest, theSheetLoadsTheCatalogueAndItsCachedSubsetsAndTakes
     session->appear();
     EXPECT_FALSE(state->pendingIdentifyImage());
     EXPECT_TRUE(session->working());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleIdentify().readyCount() == 1; }, kEventuallyMs));
-    EXPECT_EQ(state->googleCatalog().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleIdentify().readyCount() == 1; }, kEventuallyMs));
+    EXPECT_EQ(state->google().googleCatalog().size(), 2);
     EXPECT_EQ(client->requests.size(), 1);
 
     // Searching Google is off: the ready family is no candidate and is not counted.
@@ -377,6 +378,6 @@ TEST_F(IdentifySessionTest, buildingTheGoogleFamiliesAnalysesTheImageAgain)
     session->buildGoogleIndex();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recognizer->calls() == reads + 1; }, kEventuallyMs));
     ASSERT_TRUE(settle());
-    EXPECT_TRUE(state->googleIdentify().lastError());
+    EXPECT_TRUE(state->google().googleIdentify().lastError());
     EXPECT_EQ(session->correctedWord(), QStringLiteral("Bonjour"));
 }

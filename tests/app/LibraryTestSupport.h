@@ -3,6 +3,7 @@
 // Shared by the tests of the application state's library operations: a state over a sandbox, fake
 // registries and virtual time, and a compact way to write face records.
 #include "app/AppState.h"
+#include "app/HostActions.h"
 #include "core/FontIndexStore.h"
 #include "platform/Settings.h"
 
@@ -36,7 +37,7 @@ struct AppStateLibraryTestAccess {
     static qint64 visibleComputations(const AppState& state) { return state.m_visibleComputations; }
     static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
     static void reloadTags(AppState& state) { state.reloadTags(); }
-    static void setShuffleActive(AppState& state, bool active) { state.setShuffleActive(active); }
+    static void setShuffleActive(AppState& state, bool active) { state.hostActions().setShuffleActive(active); }
     static const FontRecord& representativeFace(const FontFamily& family)
     {
         return AppState::representativeFace(family);

@@ -4,6 +4,7 @@
 #include "interaction/FontDragOverlay.h"
 
 #include "../ui/host/HostFixture.h"
+#include "app/Notices.h"
 
 #include "interaction/FontDragData.h"
 #include "render/SampleRenderQueue.h"
@@ -233,8 +234,8 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), rowOverlay->mapTo(rowOverlay->window(), QPointF(40, 5)),
         rowOverlay->mapToGlobal(QPointF(40, 5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(rowOverlay, &move);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->applyFeedback().has_value(); }, kEventuallyMs));
-    EXPECT_TRUE(state->applyFeedback()->isApplied());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->notices().applyFeedback().has_value(); }, kEventuallyMs));
+    EXPECT_TRUE(state->notices().applyFeedback()->isApplied());
 }
 
 TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
@@ -266,8 +267,8 @@ TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), overlay->mapTo(overlay->window(), QPointF(40, 5)),
         overlay->mapToGlobal(QPointF(40, 5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(overlay, &move);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->applyFeedback().has_value(); }, kEventuallyMs));
-    EXPECT_TRUE(state->applyFeedback()->isApplied());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->notices().applyFeedback().has_value(); }, kEventuallyMs));
+    EXPECT_TRUE(state->notices().applyFeedback()->isApplied());
     QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(40, 5));
 
     // A family the library does not hold has a plain sample and nothing to drag.

@@ -3,6 +3,7 @@
 // Shared by the tests of the Adobe Fonts state, pane, rows and cards: a way to put a read of Creative
 // Cloud's list into the state without files, and a compact way to write entries and families.
 #include "adobe/AdobeFontsLibrary.h"
+#include "app/AdobeFontsState.h"
 #include "app/AppState.h"
 
 #include <QList>
@@ -12,7 +13,10 @@
 #include <optional>
 
 struct AppStateAdobeTestAccess {
-    static void setLibrary(AppState& state, const AdobeFontsLibrary::State& library) { state.setAdobeLibrary(library); }
+    static void setLibrary(AppState& state, const AdobeFontsLibrary::State& library)
+    {
+        state.adobe().setAdobeLibrary(library);
+    }
 };
 
 namespace adobe_test {

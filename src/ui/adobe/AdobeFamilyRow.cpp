@@ -1,6 +1,8 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 
+#include "app/AdobeFontsState.h"
 #include "app/AppState.h"
+#include "app/Notices.h"
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
@@ -159,7 +161,7 @@ std::optional<FontFamily> AdobeFamilyRow::libraryFamily(const AppState& state, c
 {
     if (family.activeCount() <= 0)
         return std::nullopt;
-    std::optional<FontFamily> library = state.glyphoraFamily(family);
+    std::optional<FontFamily> library = state.adobe().glyphoraFamily(family);
     // A family always has a face, but a representative is only asked of one that has.
     if (library && library->faces.isEmpty())
         return std::nullopt;
@@ -248,7 +250,8 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
     // face (onto a host application's window, to apply it there).
     m_dragOverlay = new FontDragOverlay(state, m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
-    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
+    m_dragOverlay->setOnApplied(
+        [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
     m_plainSample = plainLabel("plainSample", kPlainSampleSize, m_column);
     m_plainSample->setMinimumWidth(1);
     m_plainSample->hide();
@@ -306,7 +309,7 @@ void AdobeFamilyRow::setFamily(const AdobeFontFamily& family)
     const bool sameFamily = m_family && Text::canonicallyEqual(m_family->name, family.name);
     m_family = family;
     m_library = libraryFamily(m_state, family);
-    m_shadowed = m_state.adobeShadowedEntries(family);
+    m_shadowed = m_state.adobe().adobeShadowedEntries(family);
     if (!sameFamily)
         m_expanded = false;
     refreshTitle();
@@ -410,8 +413,8 @@ void AdobeFamilyRow::refreshWarning()
     if (m_shadowed.isEmpty())
         return;
     m_warningText->setText(tr("%n remplacées par une copie locale", nullptr, static_cast<int>(m_shadowed.size())));
-    HoverHelp::attachVerbatim(
-        m_warning, tr("Copie locale"), shadowHelp(m_state.adobeShadowingFiles(QList<AdobeFontEntry>(m_shadowed))));
+    HoverHelp::attachVerbatim(m_warning, tr("Copie locale"),
+        shadowHelp(m_state.adobe().adobeShadowingFiles(QList<AdobeFontEntry>(m_shadowed))));
 }
 
 void AdobeFamilyRow::refreshSample()

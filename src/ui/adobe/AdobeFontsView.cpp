@@ -1,6 +1,7 @@
 #include "ui/adobe/AdobeFontsView.h"
 
 #include "adobe/AdobeFontsLibrary.h"
+#include "app/AdobeFontsState.h"
 #include "app/AppState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -218,9 +219,10 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
-    for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
-             &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
+    for (auto signal : { &AppState::effectiveViewModeChanged, &AppState::familiesChanged, &AppState::allRecordsChanged,
+             &AppState::adobeIndexedIDsChanged })
         connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
+    connect(&m_state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, &AdobeFontsView::scheduleRefresh);
     m_frame = new PaneFrame(
         m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
 
@@ -346,7 +348,7 @@ QWidget* AdobeFontsView::buildContent()
     m_unavailable->setObjectName(QStringLiteral("unavailable"));
     m_retry = m_unavailable->addAction(tr("Réessayer"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.reloadAdobeLibrary(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.adobe().reloadAdobeLibrary(); });
 
     m_noFamily = new ContentUnavailableView(QStringLiteral("textformat"), tr("Aucune famille"), content);
     m_noFamily->setObjectName(QStringLiteral("noFamily"));
@@ -461,14 +463,14 @@ void AdobeFontsView::refresh()
 
 void AdobeFontsView::refreshHeader()
 {
-    const AdobeFontsLibrary::State& library = m_state.adobeLibrary();
+    const AdobeFontsLibrary::State& library = m_state.adobe().adobeLibrary();
     if (!library.isLoaded()) {
         m_counts->hide();
         m_shadowed->hide();
         return;
     }
     const AdobeFilter::Counts counts = AdobeFilter::counts(library.families(),
-        [this](const AdobeFontFamily& family) { return m_state.adobeShadowedEntries(family).size(); });
+        [this](const AdobeFontFamily& family) { return m_state.adobe().adobeShadowedEntries(family).size(); });
     m_counts->setText(countsText(counts));
     m_counts->show();
     m_shadowed->setText(shadowedText(counts.shadowedFonts));
@@ -477,7 +479,7 @@ void AdobeFontsView::refreshHeader()
 
 void AdobeFontsView::refreshContent()
 {
-    const AdobeFontsLibrary::State& library = m_state.adobeLibrary();
+    const AdobeFontsLibrary::State& library = m_state.adobe().adobeLibrary();
     if (!library.isLoaded()) {
         QString description = library.message();
         // Where the list was looked for, so a user can tell which folder is meant.
@@ -507,7 +509,7 @@ void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)
     if (m_published && *m_published == names)
         return;
     m_published = std::move(names);
-    m_state.setAdobeArrowFamilies(shown);
+    m_state.adobe().setAdobeArrowFamilies(shown);
 }
 
 void AdobeFontsView::showContent(Content content)

@@ -1,5 +1,6 @@
 #include "ui/adobe/AdobeRowDelegate.h"
 
+#include "app/AdobeFontsState.h"
 #include "app/AppState.h"
 
 AdobeRowDelegate::AdobeRowDelegate(
@@ -11,7 +12,7 @@ AdobeRowDelegate::AdobeRowDelegate(
 int AdobeRowDelegate::itemHeight(const QModelIndex& index, int) const
 {
     const AdobeFontFamily& family = m_model.family(index.row());
-    const bool warning = !m_state.adobeShadowedEntries(family).isEmpty();
+    const bool warning = !m_state.adobe().adobeShadowedEntries(family).isEmpty();
     return AdobeFamilyRow::heightFor(family, AdobeFamilyRow::libraryFamily(m_state, family), warning,
                isExpanded(family.name), m_state.previewSize())
         + 1;

@@ -2,6 +2,7 @@
 #include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
+#include "app/Notices.h"
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -135,7 +136,8 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_sample->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dragOverlay->setFollowsParent(false);
     m_dragOverlay->setOnClick([this] { select(); });
-    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
+    m_dragOverlay->setOnApplied(
+        [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
     buildFooter();
 
     // Only the cards that gain or lose the selection are drawn again: stepping through the grid would

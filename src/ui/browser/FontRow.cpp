@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/FamilyBadges.h"
+#include "app/Notices.h"
 #include "interaction/FontDragOverlay.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/ItemClick.h"
@@ -180,7 +181,8 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     mainLayout->addWidget(m_sample);
     m_dragOverlay = new FontDragOverlay(state, m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
-    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { m_state.setApplyFeedback(result); });
+    m_dragOverlay->setOnApplied(
+        [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
     layout->addWidget(mainRow);
 
     m_faces = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "ui/google/GoogleCompare.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
@@ -78,7 +79,7 @@ public:
         m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(m_sample);
 
-        connect(m_install, &QToolButton::clicked, this, [this] { m_state.installGoogleFamily(m_family); });
+        connect(m_install, &QToolButton::clicked, this, [this] { m_state.google().installGoogleFamily(m_family); });
         drawColours();
     }
 
@@ -88,10 +89,10 @@ public:
         const QString key = Text::nfc(family.family);
         m_name->setText(family.shownName());
         m_category->setText(family.categoryLabel());
-        m_install->setVisible(!m_state.googleInstalledFamilies().contains(key));
+        m_install->setVisible(!m_state.google().googleInstalledFamilies().contains(key));
         GooglePreviewLabel::Content content;
         content.key = key;
-        content.font = m_state.googlePreviews().descriptor(key).value_or(MemoryFont {});
+        content.font = m_state.google().googlePreviews().descriptor(key).value_or(MemoryFont {});
         content.text = GoogleSample::text(m_state.previewText(), family);
         content.pixelSize = sampleSize(m_state.previewSize());
         content.maxLines = kSampleLines;
@@ -103,7 +104,7 @@ protected:
     {
         QWidget::showEvent(event);
         if (!event->spontaneous())
-            m_state.googlePreviews().request(m_family);
+            m_state.google().googlePreviews().request(m_family);
     }
 
     void paintEvent(QPaintEvent*) override
@@ -196,10 +197,11 @@ GoogleCompare::GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* p
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    for (auto changed : { &AppState::googleCompareChanged, &AppState::googleInstalledFamiliesChanged,
-             &AppState::previewTextChanged, &AppState::previewSizeChanged })
+    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged })
         connect(&m_state, changed, this, &GoogleCompare::refresh);
-    connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, &GoogleCompare::refresh);
+    for (auto changed : { &GoogleFontsState::googleCompareChanged, &GoogleFontsState::googleInstalledFamiliesChanged })
+        connect(&m_state.google(), changed, this, &GoogleCompare::refresh);
+    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, &GoogleCompare::refresh);
     refresh();
 }
 
@@ -230,8 +232,8 @@ QList<QWidget*> GoogleCompare::blocks() const
 
 void GoogleCompare::refresh()
 {
-    m_header->setText(headerText(m_state.googleCompare().size()));
-    const QList<GoogleFontFamily> shown = chosen(m_state.googleCompare(), m_families);
+    m_header->setText(headerText(m_state.google().googleCompare().size()));
+    const QList<GoogleFontFamily> shown = chosen(m_state.google().googleCompare(), m_families);
 
     // Blocks are kept per family, so a family that stays keeps its sample while another leaves.
     QHash<QString, Block*> kept;

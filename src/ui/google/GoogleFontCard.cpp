@@ -1,6 +1,7 @@
 #include "ui/google/GoogleFontCard.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -114,7 +115,7 @@ int GoogleFontCard::heightFor(double previewSize, bool compact)
 
 std::optional<FontFamily> GoogleFontCard::existingElsewhere(const AppState& state, const GoogleFontFamily& family)
 {
-    if (state.googleInstalledFamilies().contains(Text::nfc(family.family)))
+    if (state.google().googleInstalledFamilies().contains(Text::nfc(family.family)))
         return std::nullopt;
     return state.familyNamed(family.family);
 }
@@ -122,9 +123,9 @@ std::optional<FontFamily> GoogleFontCard::existingElsewhere(const AppState& stat
 GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const GoogleFontFamily& family)
 {
     const QString key = Text::nfc(family.family);
-    if (state.googleInstallProgress().contains(key))
+    if (state.google().googleInstallProgress().contains(key))
         return Action::installing;
-    if (state.googleInstalledFamilies().contains(key))
+    if (state.google().googleInstalledFamilies().contains(key))
         return Action::installed;
     if (state.familyNamed(family.family))
         return Action::inLibrary;
@@ -134,7 +135,7 @@ GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const Googl
 QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state, const GoogleFontFamily& family)
 {
     const QString key = Text::nfc(family.family);
-    const QStringList& compared = state.googleCompare();
+    const QStringList& compared = state.google().googleCompare();
     const bool inComparison = std::any_of(
         compared.cbegin(), compared.cend(), [&](const QString& name) { return Text::canonicallyEqual(name, key); });
     QList<MenuItem> items;
@@ -146,11 +147,11 @@ QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state,
     items.append({ MenuCommand::separator, {}, true });
     if (GoogleFontsCatalog::specimenURL(family.family))
         items.append({ MenuCommand::openPage, tr("Ouvrir la page Google Fonts"), true });
-    if (state.googleInstalledFamilies().contains(key)) {
+    if (state.google().googleInstalledFamilies().contains(key)) {
         items.append({ MenuCommand::revealFolder, tr("Afficher le dossier dans le gestionnaire de fichiers"), true });
         items.append({ MenuCommand::separator, {}, true });
         // A removal racing the install's swap of the family folder would trash a half-built folder.
-        items.append({ MenuCommand::remove, tr("Retirer"), !state.googleInstallProgress().contains(key) });
+        items.append({ MenuCommand::remove, tr("Retirer"), !state.google().googleInstallProgress().contains(key) });
     }
     return items;
 }
@@ -184,15 +185,17 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
         buildCard();
     applyPalette();
 
-    connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
-    for (auto changed : { &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
-             &AppState::googleInstallErrorsChanged, &AppState::familiesChanged, &AppState::previewTextChanged,
-             &AppState::previewSizeChanged })
+    connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
+    for (auto changed : { &AppState::familiesChanged, &AppState::previewTextChanged, &AppState::previewSizeChanged })
         connect(&m_state, changed, this, &GoogleFontCard::redraw);
-    connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
-        if (m_family && family == m_key)
-            updatePreview();
-    });
+    for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
+             &GoogleFontsState::googleInstallProgressChanged, &GoogleFontsState::googleInstallErrorsChanged })
+        connect(&m_state.google(), changed, this, &GoogleFontCard::redraw);
+    connect(
+        &m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
+            if (m_family && family == m_key)
+                updatePreview();
+        });
 }
 // The preview in the middle of its area, with the note that stands in for it when it cannot come.
 void GoogleFontCard::buildPreview(const QMargins& padding)
@@ -316,7 +319,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
     connect(m_cancel, &QToolButton::clicked, this, [this] {
         if (m_family)
-            m_state.cancelGoogleInstall(m_family->family);
+            m_state.google().cancelGoogleInstall(m_family->family);
     });
 
     // A symbol and a text in one place, so the hover help covers both.
@@ -356,7 +359,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_install->setObjectName(QStringLiteral("installButton"));
     connect(m_install, &QAbstractButton::clicked, this, [this] {
         if (m_family)
-            m_state.installGoogleFamily(*m_family);
+            m_state.google().installGoogleFamily(*m_family);
     });
     m_error = toned(new ClampedText(QString(), 2, area), Tone::orange);
     m_error->setObjectName(QStringLiteral("installError"));
@@ -388,7 +391,7 @@ void GoogleFontCard::setFamily(const GoogleFontFamily& family)
     m_family = family;
     m_name->setText(family.shownName());
     m_info->setText(m_compact ? rowInfo(family) : cardInfo(family));
-    m_state.googlePreviews().request(family);
+    m_state.google().googlePreviews().request(family);
     redraw();
 }
 
@@ -403,13 +406,13 @@ void GoogleFontCard::clearFamily()
 
 bool GoogleFontCard::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.googleSelectedFamily();
+    const std::optional<QString>& selected = m_state.google().googleSelectedFamily();
     return m_family && selected && Text::canonicallyEqual(*selected, m_key);
 }
 
 bool GoogleFontCard::isInstalled() const
 {
-    return m_family && m_state.googleInstalledFamilies().contains(m_key);
+    return m_family && m_state.google().googleInstalledFamilies().contains(m_key);
 }
 
 bool GoogleFontCard::showsPreviewFailure() const
@@ -448,14 +451,14 @@ void GoogleFontCard::updateActions()
     m_progressText->setVisible(installing);
     m_cancel->setVisible(installing);
     if (installing) {
-        m_progress->setFraction(m_state.googleInstallProgress().value(m_key));
+        m_progress->setFraction(m_state.google().googleInstallProgress().value(m_key));
     }
     m_installed->setVisible(m_action == Action::installed);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
     m_reveal->setVisible(
         (m_action == Action::installed && m_state.familyNamed(m_family->family)) || m_action == Action::inLibrary);
     m_install->setVisible(m_action == Action::install);
-    const QString error = m_action == Action::install ? m_state.googleInstallErrors().value(m_key) : QString();
+    const QString error = m_action == Action::install ? m_state.google().googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
 
@@ -478,7 +481,7 @@ void GoogleFontCard::updatePreview()
     GooglePreviewLabel::Content content;
     content.key = m_key;
     bool failed = false;
-    if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
+    if (const std::optional<MemoryFont> font = m_state.google().googlePreviews().descriptor(m_key)) {
         // At most three lines in the frame, measured in the preview font; the text shrinks down to 0.4 of
         // its size, words whole, before it is cut.
         content.font = *font;
@@ -488,7 +491,7 @@ void GoogleFontCard::updatePreview()
         content.maxHeight = previewFrameHeight(previewSize, m_compact);
         content.minScale = kMinimumScale;
     } else {
-        failed = m_state.googlePreviews().hasFailed(m_key);
+        failed = m_state.google().googlePreviews().hasFailed(m_key);
         content.text = m_family->shownName();
         content.pixelSize = 0.75 * size;
         content.maxLines = 1;
@@ -620,7 +623,7 @@ void GoogleFontCard::mousePressEvent(QMouseEvent* event)
 void GoogleFontCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_click.release(event, rect()) && m_family)
-        m_state.setGoogleSelectedFamily(m_family->family);
+        m_state.google().setGoogleSelectedFamily(m_family->family);
 }
 
 void GoogleFontCard::contextMenuEvent(QContextMenuEvent* event)
@@ -655,10 +658,10 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
         connect(action, &QAction::triggered, menu, [state, family, command] {
             switch (command) {
             case MenuCommand::toggleCompare:
-                state->toggleGoogleCompare(family.family);
+                state->google().toggleGoogleCompare(family.family);
                 break;
             case MenuCommand::showWaterfall:
-                state->setGoogleSelectedFamily(family.family);
+                state->google().setGoogleSelectedFamily(family.family);
                 if (state->viewMode() != AppState::ViewMode::waterfall)
                     state->setViewMode(AppState::ViewMode::waterfall);
                 break;
@@ -672,8 +675,8 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
                 break;
             case MenuCommand::remove:
                 // Checked again: the install may have started while the menu was open.
-                if (!state->googleInstallProgress().contains(Text::nfc(family.family)))
-                    state->removeGoogleFamily(family);
+                if (!state->google().googleInstallProgress().contains(Text::nfc(family.family)))
+                    state->google().removeGoogleFamily(family);
                 break;
             case MenuCommand::separator:
                 break;

@@ -1,5 +1,6 @@
 #include "ui/google/GoogleFontsView.h"
 
+#include "app/GoogleFontsState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/BrowserView.h"
@@ -163,15 +164,17 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     column->addWidget(contents, 1);
     drawColours();
 
-    for (auto changed : { &AppState::googleCatalogChanged, &AppState::googleCatalogErrorChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::effectiveViewModeChanged })
-        connect(&m_state, changed, this, &GoogleFontsView::refresh);
-    connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
+    connect(&m_state, &AppState::effectiveViewModeChanged, this, &GoogleFontsView::refresh);
+    for (auto changed : { &GoogleFontsState::googleCatalogChanged, &GoogleFontsState::googleCatalogErrorChanged,
+             &GoogleFontsState::googleInstalledFamiliesChanged })
+        connect(&m_state.google(), changed, this, &GoogleFontsView::refresh);
+    connect(&m_state.google(), &GoogleFontsState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
     // The pane refreshes as the state changes: the keyboard has nothing pending to wait for.
     m_frame = new PaneFrame(
         m_state, m_grid, m_list, m_waterfall, m_compare, &GoogleFontsView::minimumColumnWidth, [] {}, this);
-    connect(&m_state, &AppState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
-    connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
+    connect(&m_state.google(), &GoogleFontsState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
+    connect(
+        &m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
     refresh();
 }
 
@@ -214,7 +217,7 @@ QWidget* GoogleFontsView::buildHeader()
     HoverHelp::attach(m_refresh, { "GoogleFontsView", QT_TRANSLATE_NOOP("GoogleFontsView", "Rafraîchir le catalogue") },
         { "GoogleFontsView",
             QT_TRANSLATE_NOOP("GoogleFontsView", "Recharge la liste des familles depuis Google Fonts.") });
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_state.loadGoogleCatalog(true); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_state.google().loadGoogleCatalog(true); });
     first->addWidget(m_title, 0, Qt::AlignBaseline);
     first->addWidget(m_counts, 0, Qt::AlignBaseline);
     first->addStretch(1);
@@ -293,7 +296,7 @@ void GoogleFontsView::buildContent(QWidget* parent)
     m_unavailable->setObjectName(QStringLiteral("CatalogUnavailable"));
     m_retry = m_unavailable->addAction(tr("Réessayer"));
     m_retry->setObjectName(QStringLiteral("RetryButton"));
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.loadGoogleCatalog(true); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.google().loadGoogleCatalog(true); });
 
     m_loading = new QWidget(parent);
     m_loading->setObjectName(QStringLiteral("CatalogLoading"));
@@ -418,23 +421,25 @@ void GoogleFontsView::setOnlyInstalled(bool only)
 
 void GoogleFontsView::refresh()
 {
-    m_shown = GoogleFilter::shown(m_state.googleCatalog(), m_criteria, m_state.googleInstalledFamilies());
+    m_shown
+        = GoogleFilter::shown(m_state.google().googleCatalog(), m_criteria, m_state.google().googleInstalledFamilies());
     m_model->setFamilies(m_shown);
     publish(false);
     dropHiddenSelection();
     refreshHeader();
-    m_unavailable->setDescription(m_state.googleCatalogError().value_or(QString()));
-    showContent(contentFor(m_state.googleCatalog().isEmpty(), m_state.googleCatalogError().has_value(),
-        m_state.googleCatalogLoading(), m_shown.isEmpty(), m_state.effectiveViewMode()));
+    m_unavailable->setDescription(m_state.google().googleCatalogError().value_or(QString()));
+    showContent(
+        contentFor(m_state.google().googleCatalog().isEmpty(), m_state.google().googleCatalogError().has_value(),
+            m_state.google().googleCatalogLoading(), m_shown.isEmpty(), m_state.effectiveViewMode()));
 }
 
 void GoogleFontsView::refreshHeader()
 {
-    const QList<GoogleFontFamily>& catalog = m_state.googleCatalog();
+    const QList<GoogleFontFamily>& catalog = m_state.google().googleCatalog();
     m_counts->setVisible(!catalog.isEmpty());
     m_counts->setText(tr("%1 · %2").arg(tr("%n familles", nullptr, static_cast<int>(catalog.size())),
-        tr("%n installées", nullptr, static_cast<int>(m_state.googleInstalledFamilies().size()))));
-    const bool loading = m_state.googleCatalogLoading();
+        tr("%n installées", nullptr, static_cast<int>(m_state.google().googleInstalledFamilies().size()))));
+    const bool loading = m_state.google().googleCatalogLoading();
     m_loadingIndicator->setVisible(loading);
     m_refresh->setEnabled(!loading);
     m_retry->setEnabled(!loading);
@@ -475,7 +480,7 @@ void GoogleFontsView::publish(bool force)
     if (!force && m_published == names)
         return;
     m_published = names;
-    m_state.setGoogleArrowFamilies(m_shown);
+    m_state.google().setGoogleArrowFamilies(m_shown);
 }
 
 void GoogleFontsView::showEvent(QShowEvent* event)
@@ -493,10 +498,10 @@ void GoogleFontsView::showEvent(QShowEvent* event)
 void GoogleFontsView::takeFocusRequest()
 {
     // Taken at once while on screen too: the identify sheet opens its match over a pane already showing.
-    const std::optional<QString> focus = m_state.googleFocusFamily();
+    const std::optional<QString> focus = m_state.google().googleFocusFamily();
     if (!m_onScreen || !focus)
         return;
-    m_state.setGoogleFocusFamily(std::nullopt);
+    m_state.google().setGoogleFocusFamily(std::nullopt);
     // The family asked for shows whatever the pane's menus said.
     setCategory(GoogleFilter::allCategories());
     setOnlyInstalled(false);
@@ -508,13 +513,13 @@ void GoogleFontsView::dropHiddenSelection()
     // As in the library, the inspector speaks only of a family the list shows: a search or a filter that
     // hides the selected family clears the selection. A pane off screen or without a catalogue yet shows
     // nothing to compare with.
-    const std::optional<QString>& selected = m_state.googleSelectedFamily();
-    if (!m_onScreen || !selected || m_state.googleCatalog().isEmpty())
+    const std::optional<QString>& selected = m_state.google().googleSelectedFamily();
+    if (!m_onScreen || !selected || m_state.google().googleCatalog().isEmpty())
         return;
     const bool shown = std::any_of(m_shown.cbegin(), m_shown.cend(),
         [&](const GoogleFontFamily& family) { return Text::canonicallyEqual(family.family, *selected); });
     if (!shown)
-        m_state.setGoogleSelectedFamily(std::nullopt);
+        m_state.google().setGoogleSelectedFamily(std::nullopt);
 }
 
 void GoogleFontsView::hideEvent(QHideEvent* event)
@@ -532,7 +537,7 @@ QCoro::Task<> GoogleFontsView::loadWhileShown()
     QPointer<GoogleFontsView> self(this);
     const quint64 generation = ++m_loadGeneration;
     AppState* state = &m_state;
-    co_await state->loadGoogleCatalog(false);
+    co_await state->google().loadGoogleCatalog(false);
     if (!self || self->m_loadGeneration != generation)
         co_return;
     // Whatever the load brought reaches the pane through the state's signals; nothing more to do here.

@@ -1,6 +1,7 @@
 #include "ui/google/GoogleInspector.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -108,13 +109,13 @@ InspectorView::GoogleSource GoogleInspector::source(AppState& state, FaceRendere
     InspectorView::GoogleSource google;
     google.familyNames = [&state] {
         QStringList names;
-        names.reserve(state.googleCatalog().size());
-        for (const GoogleFontFamily& family : state.googleCatalog())
+        names.reserve(state.google().googleCatalog().size());
+        for (const GoogleFontFamily& family : state.google().googleCatalog())
             names.append(family.family);
         return names;
     };
     google.inspector = [&state, &renderer](qsizetype index, QWidget* parent) -> QWidget* {
-        const QList<GoogleFontFamily>& catalog = state.googleCatalog();
+        const QList<GoogleFontFamily>& catalog = state.google().googleCatalog();
         if (index < 0 || index >= catalog.size())
             return nullptr;
         return new GoogleInspector(state, renderer, catalog.at(index), parent);
@@ -149,11 +150,12 @@ GoogleInspector::GoogleInspector(
     setWidget(m_column);
     drawColours();
 
-    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
-             &AppState::familiesChanged })
+    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged, &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
-    connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
+    for (auto changed :
+        { &GoogleFontsState::googleInstalledFamiliesChanged, &GoogleFontsState::googleInstallProgressChanged })
+        connect(&m_state.google(), changed, this, &GoogleInspector::refresh);
+    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
             refresh();
     });
@@ -255,11 +257,11 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
 
     m_install = new ProminentButton(tr("Installer"), section);
     m_install->setObjectName(QStringLiteral("installButton"));
-    connect(m_install, &QAbstractButton::clicked, this, [this] { m_state.installGoogleFamily(m_family); });
+    connect(m_install, &QAbstractButton::clicked, this, [this] { m_state.google().installGoogleFamily(m_family); });
     section->addWidget(m_install);
     m_cancel = smallButton(tr("Annuler l'installation"), section);
     m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.cancelGoogleInstall(m_family.family); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.google().cancelGoogleInstall(m_family.family); });
     section->addWidget(m_cancel);
     m_installNote = ScrollingColumn::wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
         Styles::font(Styles::kCaption2, QFont::Medium), section);
@@ -301,7 +303,7 @@ void GoogleInspector::showEvent(QShowEvent* event)
     // Asked once, when the specimen first shows; the cards ask for the families they show.
     if (!m_requested && !event->spontaneous()) {
         m_requested = true;
-        m_state.googlePreviews().request(m_family);
+        m_state.google().googlePreviews().request(m_family);
     }
 }
 
@@ -338,7 +340,7 @@ void GoogleInspector::refresh()
     content.text = GoogleSample::text(m_state.previewText(), m_family);
     content.pixelSize = size;
     content.maxLines = kSampleLines;
-    if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {
+    if (const std::optional<MemoryFont> font = m_state.google().googlePreviews().descriptor(m_key)) {
         // Shrinks down to 0.4 of the size, words whole, rather than losing lines or cutting a word.
         content.minScale = kMinimumScale;
         content.font = *font;
@@ -351,7 +353,7 @@ void GoogleInspector::refresh()
     const Action action = GoogleFontCard::action(m_state, m_family);
     m_installing->setVisible(action == Action::installing);
     if (action == Action::installing)
-        m_progress->setFraction(m_state.googleInstallProgress().value(m_key));
+        m_progress->setFraction(m_state.google().googleInstallProgress().value(m_key));
     m_installed->setVisible(action == Action::installed);
     m_inLibrary->setVisible(action == Action::inLibrary);
     m_reveal->setVisible((action == Action::installed && m_state.familyNamed(m_family.family).has_value())

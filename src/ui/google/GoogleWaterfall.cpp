@@ -1,6 +1,7 @@
 #include "ui/google/GoogleWaterfall.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
@@ -124,12 +125,13 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
     m_stack->addWidget(m_body);
     drawColours();
 
-    connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
+    connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
     connect(&m_state, &AppState::previewTextChanged, this, &GoogleWaterfall::refresh);
-    connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
-        if (m_family && Text::nfc(m_family->family) == family)
-            refresh();
-    });
+    connect(
+        &m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
+            if (m_family && Text::nfc(m_family->family) == family)
+                refresh();
+        });
     refresh();
 }
 
@@ -192,7 +194,7 @@ void GoogleWaterfall::showEvent(QShowEvent* event)
     // The family shown now asks for its preview font; a family stepped to later while the waterfall stays
     // on screen waits for its card or the inspector to ask.
     if (!event->spontaneous() && m_family)
-        m_state.googlePreviews().request(*m_family);
+        m_state.google().googlePreviews().request(*m_family);
     refresh();
 }
 
@@ -223,7 +225,7 @@ FaceRenderer::Request GoogleWaterfall::requestFor(const WaterfallLine& line) con
 
 void GoogleWaterfall::refresh()
 {
-    m_family = familyShown(m_families, m_state.googleSelectedFamily());
+    m_family = familyShown(m_families, m_state.google().googleSelectedFamily());
     if (!m_family) {
         m_queue->clear();
         m_font = {};
@@ -234,7 +236,7 @@ void GoogleWaterfall::refresh()
     m_name->setText(m_family->shownName());
     m_detail->setText(detail(*m_family));
     m_sample = GoogleSample::text(m_state.previewText(), *m_family);
-    m_font = m_state.googlePreviews().descriptor(m_family->family).value_or(MemoryFont {});
+    m_font = m_state.google().googlePreviews().descriptor(m_family->family).value_or(MemoryFont {});
 
     const bool inPreviewFont = !m_font.isNull();
     if (inPreviewFont && !(m_measured && m_measured->first == m_font && m_measured->second == m_sample)) {

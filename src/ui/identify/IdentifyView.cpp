@@ -1,6 +1,7 @@
 #include "ui/identify/IdentifyView.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "platform/ImageFiles.h"
 #include "platform/Paths.h"
 #include "similarity/GoogleIdentifyIndex.h"
@@ -105,12 +106,12 @@ IdentifyView::IdentifyView(
     connect(m_session, &IdentifySession::progressChanged, this, &IdentifyView::updateWorking);
     connect(m_session, &IdentifySession::searchGoogleChanged, this, &IdentifyView::updateScopeBox);
     connect(m_session, &IdentifySession::dismissRequested, this, &QDialog::accept);
-    GoogleIdentifyIndex& index = m_state.googleIdentify();
+    GoogleIdentifyIndex& index = m_state.google().googleIdentify();
     connect(&index, &GoogleIdentifyIndex::isBuildingChanged, this, &IdentifyView::updateScopeBox);
     connect(&index, &GoogleIdentifyIndex::progressChanged, this, &IdentifyView::updateScopeBox);
     connect(&index, &GoogleIdentifyIndex::readyCountChanged, this, &IdentifyView::updateScopeBox);
     connect(&index, &GoogleIdentifyIndex::lastErrorChanged, this, &IdentifyView::updateScopeBox);
-    connect(&m_state, &AppState::googleCatalogChanged, this, &IdentifyView::updateScopeBox);
+    connect(&m_state.google(), &GoogleFontsState::googleCatalogChanged, this, &IdentifyView::updateScopeBox);
     updateContent();
     updateDropZone();
     updateScopeBox();
@@ -290,14 +291,14 @@ void IdentifyView::updateScopeBox()
         const QSignalBlocker blocker(m_googleSwitch);
         m_googleSwitch->setChecked(on);
     }
-    const qsizetype catalogue = m_state.googleCatalog().size();
+    const qsizetype catalogue = m_state.google().googleCatalog().size();
     m_catalogueCount->setText(tr("%n familles que vous n'avez pas forcément.", nullptr, int(catalogue)));
 
     delete m_scopeDetail;
     m_scopeDetail = nullptr;
     if (!on)
         return;
-    const GoogleIdentifyIndex& index = m_state.googleIdentify();
+    const GoogleIdentifyIndex& index = m_state.google().googleIdentify();
     auto* detail = new QWidget(m_scopeBox);
     detail->setObjectName(QStringLiteral("scopeDetail"));
     auto* layout = new QVBoxLayout(detail);

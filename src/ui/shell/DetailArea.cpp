@@ -1,6 +1,7 @@
 #include "ui/shell/DetailArea.h"
 
 #include "app/AppState.h"
+#include "app/Notices.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/WorkPools.h"
@@ -99,8 +100,8 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::loadErrorChanged, this, &DetailArea::chooseContent);
     connect(&m_state, &AppState::indexProgressChanged, this, &DetailArea::followIndexing);
     connect(&m_state, &AppState::indexMessageChanged, this, &DetailArea::followIndexing);
-    connect(&m_state, &AppState::applyFeedbackChanged, this, &DetailArea::followToast);
-    connect(&m_state, &AppState::noticeChanged, this, &DetailArea::followToast);
+    connect(&m_state.notices(), &Notices::applyFeedbackChanged, this, &DetailArea::followToast);
+    connect(&m_state.notices(), &Notices::noticeChanged, this, &DetailArea::followToast);
     chooseContent();
     followIndexing();
     followToast();
@@ -143,10 +144,10 @@ void DetailArea::followIndexing()
 void DetailArea::followToast()
 {
     std::optional<ApplyToast::Feedback> feedback;
-    if (const auto& result = m_state.applyFeedback())
+    if (const auto& result = m_state.notices().applyFeedback())
         feedback = ApplyToast::Feedback { result->message(), result->isApplied() };
     std::optional<ApplyToast::Notice> notice;
-    if (const auto& current = m_state.notice())
+    if (const auto& current = m_state.notices().notice())
         notice = ApplyToast::Notice { current->text, current->isError };
     m_toast->setFeedback(feedback);
     m_toast->setNotice(notice);

@@ -1,6 +1,7 @@
 #include "ui/shell/MainToolbar.h"
 
 #include "app/AppState.h"
+#include "app/HostActions.h"
 #include "bridge/HostApp.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/LibrarySearchField.h"
@@ -93,12 +94,12 @@ void MainToolbar::addCentreGroup(Settings& settings)
     m_shuffleButton->setObjectName(QStringLiteral("ShuffleButton"));
     m_shuffleButton->setAutoRaise(true);
     m_shuffleButton->setAccessibleName(QStringLiteral("Font Shuffle"));
-    connect(&m_state, &AppState::shuffleActiveChanged, this, &MainToolbar::followShuffle);
+    connect(&m_state.hostActions(), &HostActions::shuffleActiveChanged, this, &MainToolbar::followShuffle);
     connect(m_shuffleButton, &QToolButton::clicked, this, [this] {
-        if (m_state.shuffleActive())
-            m_state.stopShuffle();
+        if (m_state.hostActions().shuffleActive())
+            m_state.hostActions().stopShuffle();
         else
-            m_state.startShuffle();
+            m_state.hostActions().startShuffle();
     });
     followShuffle();
     addWidget(m_shuffleButton);
@@ -171,7 +172,7 @@ void MainToolbar::followSidebarSelection()
 
 void MainToolbar::followShuffle()
 {
-    const bool active = m_state.shuffleActive();
+    const bool active = m_state.hostActions().shuffleActive();
     QString detail;
     if (active) {
         detail = tr("Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.");
@@ -209,7 +210,7 @@ void MainToolbar::drawSymbols()
         Symbols::setSymbol(m_identifyButton, QStringLiteral("text.viewfinder"), kSymbolSize,
             Styles::primaryLabel(colours));
     if (m_shuffleButton) {
-        if (m_state.shuffleActive())
+        if (m_state.hostActions().shuffleActive())
             Symbols::setSymbol(m_shuffleButton, QStringLiteral("shuffle.circle.fill"), kSymbolSize,
                 Styles::accent(colours));
         else

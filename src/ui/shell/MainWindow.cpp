@@ -1,6 +1,8 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppState.h"
+#include "app/HostActions.h"
+#include "app/Notices.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
 #include "interaction/HotKeyCenter.h"
@@ -194,7 +196,7 @@ void MainWindow::buildExportCommands()
         QPointer<AppState> state(&m_state);
         hooks.notify = [state](const QString& text, bool isError) {
             if (state)
-                state->setNotice(AppState::Notice { text, isError });
+                state->notices().setNotice(Notices::Notice { text, isError });
         };
         SpecimenSavePanel::presentWithProgress(this, m_state.visibleFamilies(), m_state.previewText(), hooks);
     });
@@ -267,14 +269,15 @@ void MainWindow::followHotKeySetting()
     hotKeys.registerHotKey(HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey,
         [state = QPointer<AppState>(&m_state)] {
             if (state)
-                state->applyCurrentToFrontmost();
+                state->hostActions().applyCurrentToFrontmost();
         });
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_state.shuffleActive()) {
-        m_state.stopShuffle();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && m_state.hostActions().shuffleActive()) {
+        m_state.hostActions().stopShuffle();
         event->accept();
         return;
     }

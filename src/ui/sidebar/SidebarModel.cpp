@@ -1,7 +1,9 @@
 #include "ui/sidebar/SidebarModel.h"
 
+#include "app/AdobeFontsState.h"
 #include "app/AppState.h"
 #include "app/Filters.h"
+#include "app/GoogleFontsState.h"
 #include "core/FontClass.h"
 #include "library/FolderLibrary.h"
 
@@ -53,8 +55,8 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     connect(&state, &AppState::isIndexingChanged, this, follow);
     connect(&state, &AppState::favoritesChanged, this, follow);
     connect(&state, &AppState::recentsChanged, this, follow);
-    connect(&state, &AppState::googleInstalledFamiliesChanged, this, follow);
-    connect(&state, &AppState::adobeLibraryChanged, this, follow);
+    connect(&state.google(), &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
+    connect(&state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, follow);
     connect(&state, &AppState::collectionsChanged, this, follow);
     connect(&state, &AppState::collectionCacheChanged, this, follow);
     connect(&state, &AppState::smartCollectionsChanged, this, follow);
@@ -80,9 +82,10 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
     // The two sources are proper names, the same in every language.
     Section sources { SectionId::sources, tr("Sources"), {}, {} };
     sources.rows = {
-        fixedRow(SidebarSelection::adobeFonts(), QStringLiteral("Adobe Fonts"), "a.square", state.adobeActiveFamilyCount()),
+        fixedRow(SidebarSelection::adobeFonts(), QStringLiteral("Adobe Fonts"), "a.square",
+            state.adobe().adobeActiveFamilyCount()),
         fixedRow(SidebarSelection::googleFonts(), QStringLiteral("Google Fonts"), "g.square",
-            state.googleInstalledFamilies().size()),
+            state.google().googleInstalledFamilies().size()),
     };
     result.append(sources);
 

@@ -1,5 +1,6 @@
 #include "ui/adobe/AdobeFontsView.h"
 
+#include "app/AdobeFontsState.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeRowDelegate.h"
 #include "ui/browser/BrowserView.h"
@@ -214,21 +215,21 @@ TEST_F(AdobeFontsViewTest, filterIgnoresCaseAndAccentsButNotSpaces)
 TEST_F(AdobeFontsViewTest, publishesTheShownFamiliesWhenTheirNamesChange)
 {
     auto view = makeView();
-    EXPECT_EQ(
-        names(state->adobeArrowFamilies()), (QStringList { QStringLiteral("Éclat"), QStringLiteral("Garamond") }));
+    EXPECT_EQ(names(state->adobe().adobeArrowFamilies()),
+        (QStringList { QStringLiteral("Éclat"), QStringLiteral("Garamond") }));
 
     view->setScope(AdobeFontsView::Scope::all);
-    EXPECT_EQ(state->adobeArrowFamilies().size(), 3);
+    EXPECT_EQ(state->adobe().adobeArrowFamilies().size(), 3);
     view->filterField()->setText(QStringLiteral("m"));
-    EXPECT_EQ(
-        names(state->adobeArrowFamilies()), (QStringList { QStringLiteral("Garamond"), QStringLiteral("Minion") }));
+    EXPECT_EQ(names(state->adobe().adobeArrowFamilies()),
+        (QStringList { QStringLiteral("Garamond"), QStringLiteral("Minion") }));
 
     // A change that keeps the names keeps the published list.
     QList<AdobeFontFamily> families = threeFamilies();
     families[2].entries[0].isActiveOnMac = true;
     adobe_test::setLoaded(*state, families);
     view->flush();
-    EXPECT_EQ(state->adobeArrowFamilies().last().activeCount(), 0);
+    EXPECT_EQ(state->adobe().adobeArrowFamilies().last().activeCount(), 0);
     EXPECT_EQ(view->shownFamilies().last().activeCount(), 1);
 }
 
@@ -352,7 +353,7 @@ TEST_F(AdobeFontsViewTest, retryReadsTheListAgain)
 {
     AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("Illisible.")));
     auto view = makeView();
-    QSignalSpy reads(state.get(), &AppState::adobeLibraryChanged);
+    QSignalSpy reads(&state->adobe(), &AdobeFontsState::adobeLibraryChanged);
     view->retryButton()->click();
     // The list may be read before the click returns.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reads.isEmpty(); }, kEventuallyMs));

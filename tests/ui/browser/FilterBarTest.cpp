@@ -1,5 +1,6 @@
 #include "ui/browser/FilterBar.h"
 
+#include "app/Notices.h"
 #include "core/ScriptCoverage.h"
 #include "render/FaceRenderer.h"
 #include "ui/browser/AdvancedFilters.h"
@@ -209,18 +210,19 @@ TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
     QTest::mouseClick(bar()->updateButton(), Qt::LeftButton);
     EXPECT_EQ(state->filters(), chosen);
     EXPECT_EQ(state->smartCollections().first().filters, Filters());
-    ASSERT_TRUE(state->notice().has_value());
+    ASSERT_TRUE(state->notices().notice().has_value());
     // The store's own words say why.
-    EXPECT_EQ(state->notice()->text, QStringLiteral("Modification non enregistrée : Écriture impossible : non"));
-    EXPECT_TRUE(state->notice()->isError);
+    EXPECT_EQ(
+        state->notices().notice()->text, QStringLiteral("Modification non enregistrée : Écriture impossible : non"));
+    EXPECT_TRUE(state->notices().notice()->isError);
 
     // A collection deleted meanwhile (another window, the sidebar) is no better.
-    state->setNotice(std::nullopt);
+    state->notices().setNotice(std::nullopt);
     state->deleteSmartCollection(id);
     state->setSidebarSelection(SidebarSelection::smart(id));
     QTest::mouseClick(bar()->updateButton(), Qt::LeftButton);
     EXPECT_EQ(state->filters(), chosen);
-    EXPECT_TRUE(state->notice().has_value());
+    EXPECT_TRUE(state->notices().notice().has_value());
 }
 
 TEST_F(FilterBarTest, tagMenuListsTheLibrarysTagsCountsStaleOnesAndClearsThem)

@@ -3,6 +3,7 @@
 #include "ui/browser/FontContextMenu.h"
 
 #include "app/CodeSnippets.h"
+#include "app/Notices.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/browser/BrowserView.h"
@@ -75,7 +76,7 @@ struct MenuWorld {
                     .build();
         QCoro::waitFor(state->load());
         QCoro::waitFor(state->addWatchedFolder({ watched }));
-        state->setNotice(std::nullopt);
+        state->notices().setNotice(std::nullopt);
     }
     ~MenuWorld()
     {

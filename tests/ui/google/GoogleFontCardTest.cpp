@@ -2,6 +2,8 @@
 // the preview in the family's own font or its stand-in, and the click that selects the family.
 #include "ui/google/GoogleFontCard.h"
 
+#include "app/GoogleFontsState.h"
+#include "app/Notices.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/google/GooglePreviewLabel.h"
@@ -65,12 +67,13 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
         QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
         if (c.installed)
             markInstalled(family.family);
-        state->refreshGoogleInstalled();
+        state->google().refreshGoogleInstalled();
         installLibrary(c.inLibrary ? QStringList { family.family } : QStringList { QStringLiteral("Other") });
-        state->setGoogleInstallProgress(
-            c.installing ? AppState::ProgressMap { { family.family, 0.5 } } : AppState::ProgressMap {});
-        state->setGoogleInstallErrors(
-            c.error ? AppState::ErrorMap { { family.family, QStringLiteral("Hors ligne.") } } : AppState::ErrorMap {});
+        state->google().setGoogleInstallProgress(
+            c.installing ? GoogleFontsState::ProgressMap { { family.family, 0.5 } } : GoogleFontsState::ProgressMap {});
+        state->google().setGoogleInstallErrors(c.error
+                ? GoogleFontsState::ErrorMap { { family.family, QStringLiteral("Hors ligne.") } }
+                : GoogleFontsState::ErrorMap {});
         EXPECT_EQ(GoogleFontCard::action(*state, family), c.action);
 
         for (const bool compact : { false, true }) {
@@ -92,17 +95,17 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
     }
 
     // The area follows the state: an install ending with an error brings Installer back with its text.
-    state->setGoogleInstallProgress({});
+    state->google().setGoogleInstallProgress({});
     installLibrary({});
     QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
-    state->refreshGoogleInstalled();
-    state->setGoogleInstallErrors({});
+    state->google().refreshGoogleInstalled();
+    state->google().setGoogleInstallErrors({});
     auto widget = card(family);
-    state->setGoogleInstallProgress({ { family.family, 0.25 } });
+    state->google().setGoogleInstallProgress({ { family.family, 0.25 } });
     EXPECT_TRUE(widget->progressBar()->isVisible());
     EXPECT_EQ(widget->progressBar()->value(), 250);
-    state->setGoogleInstallProgress({});
-    state->setGoogleInstallErrors({ { family.family, QStringLiteral("Refusé.") } });
+    state->google().setGoogleInstallProgress({});
+    state->google().setGoogleInstallErrors({ { family.family, QStringLiteral("Refusé.") } });
     EXPECT_TRUE(widget->installButton()->isVisible());
     EXPECT_EQ(widget->errorText()->text(), QStringLiteral("Refusé."));
 }
@@ -141,13 +144,13 @@ TEST_F(GoogleFontCardTest, menuOffersItsItemsInOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state->setGoogleCompare(c.compared);
+        state->google().setGoogleCompare(c.compared);
         QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
         if (c.installed)
             markInstalled(family.family);
-        state->refreshGoogleInstalled();
-        state->setGoogleInstallProgress(
-            c.installing ? AppState::ProgressMap { { family.family, 0.1 } } : AppState::ProgressMap {});
+        state->google().refreshGoogleInstalled();
+        state->google().setGoogleInstallProgress(
+            c.installing ? GoogleFontsState::ProgressMap { { family.family, 0.1 } } : GoogleFontsState::ProgressMap {});
         EXPECT_EQ(GoogleFontCard::menuItems(*state, family), c.items);
     }
 }
@@ -171,10 +174,10 @@ TEST_F(GoogleFontCardTest, menuItemsActOnTheFamilyTheyWereOpenedFor)
     };
 
     trigger(Command::toggleCompare);
-    EXPECT_EQ(state->googleCompare(), QStringList { family.family });
+    EXPECT_EQ(state->google().googleCompare(), QStringList { family.family });
     state->setViewMode(AppState::ViewMode::list);
     trigger(Command::showWaterfall);
-    EXPECT_EQ(state->googleSelectedFamily(), family.family);
+    EXPECT_EQ(state->google().googleSelectedFamily(), family.family);
     EXPECT_EQ(state->viewMode(), AppState::ViewMode::waterfall);
     trigger(Command::openPage);
     EXPECT_EQ(pages.urls, QList<QUrl> { QUrl(QStringLiteral("https://fonts.google.com/specimen/Open+Sans")) });
@@ -209,7 +212,7 @@ TEST_F(GoogleFontCardTest, clickSelectsTheFamilyAndTheInfoLinesDescribeIt)
 
     EXPECT_FALSE(widget->isSelected());
     QTest::mouseClick(widget.get(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(state->googleSelectedFamily(), family.family);
+    EXPECT_EQ(state->google().googleSelectedFamily(), family.family);
     EXPECT_TRUE(widget->isSelected());
     EXPECT_TRUE(row->isSelected());
 }
@@ -231,13 +234,14 @@ TEST_F(GoogleFontCardTest, previewUsesThePreviewFontOrNamesTheFamilyAndSaysWhenI
 
     // Nothing announces the failure: the card says so from its next redraw on.
     auto failingCard = card(failing);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googlePreviews().hasFailed(failing.family); }, kEventuallyMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->google().googlePreviews().hasFailed(failing.family); }, kEventuallyMs));
     EXPECT_FALSE(failingCard->preview()->inPreviewFont());
     EXPECT_EQ(failingCard->preview()->text(), failing.family);
     EXPECT_DOUBLE_EQ(failingCard->preview()->pixelSize(), 30);
     // A redraw for another reason: a change of selection. (Not the hover: the card may have been under the
     // pointer since it came on screen.)
-    state->setGoogleSelectedFamily(failing.family);
+    state->google().setGoogleSelectedFamily(failing.family);
     EXPECT_TRUE(failingCard->showsPreviewFailure());
     EXPECT_EQ(failingCard->preview()->text(), failing.family);
 }
@@ -270,7 +274,7 @@ TEST_F(GoogleFontCardTest, annulerBesideTheProgressAndInTheInspectorStopsTheInst
         EXPECT_FALSE(inspector.cancelButton()->isVisible());
 
         client->hold();
-        QCoro::Task<> install = state->installGoogleFamily(family);
+        QCoro::Task<> install = state->google().installGoogleFamily(family);
         EXPECT_TRUE(widget->cancelButton()->isVisible());
         EXPECT_EQ(widget->cancelButton()->text(), QStringLiteral("Annuler"));
         EXPECT_TRUE(inspector.cancelButton()->isVisible());
@@ -283,14 +287,14 @@ TEST_F(GoogleFontCardTest, annulerBesideTheProgressAndInTheInspectorStopsTheInst
         client->release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return client->inFlight == 0; }, kEventuallyMs));
 
-        EXPECT_FALSE(state->googleInstalledFamilies().contains(family.family));
+        EXPECT_FALSE(state->google().googleInstalledFamilies().contains(family.family));
         EXPECT_TRUE(widget->installButton()->isVisible());
         EXPECT_FALSE(widget->errorText()->isVisible());
         EXPECT_FALSE(widget->cancelButton()->isVisible());
         EXPECT_TRUE(inspector.installButton()->isVisible());
         EXPECT_FALSE(inspector.cancelButton()->isVisible());
-        ASSERT_TRUE(state->notice());
-        EXPECT_EQ(state->notice()->text, QStringLiteral("Installation de « Inter » annulée."));
+        ASSERT_TRUE(state->notices().notice());
+        EXPECT_EQ(state->notices().notice()->text, QStringLiteral("Installation de « Inter » annulée."));
     }
 }
 

@@ -2,7 +2,9 @@
 // arrow keys, the focus request, and the arrow keys walking the pane in the main window.
 #include "ui/google/GoogleFontsView.h"
 
+#include "app/GoogleFontsState.h"
 #include "app/IdentifySession.h"
+#include "app/Notices.h"
 #include "platform/SystemColorScheme.h"
 #include "render/MemoryFont.h"
 #include "similarity/FontSource.h"
@@ -97,18 +99,18 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
 
     // Coming on screen loads; with no answer from the site the error shows with a retry.
     view->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleCatalogError().has_value(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleCatalogError().has_value(); }, kEventuallyMs));
     EXPECT_EQ(view->content(), Content::unavailable);
     EXPECT_TRUE(view->unavailableView()->isVisible());
     EXPECT_EQ(view->unavailableView()->title(), QStringLiteral("Catalogue indisponible"));
-    EXPECT_EQ(view->unavailableView()->description(), *state->googleCatalogError());
+    EXPECT_EQ(view->unavailableView()->description(), *state->google().googleCatalogError());
     EXPECT_TRUE(view->retryButton()->isEnabled());
 
     // The retry loads again, forced; the families then show in the view mode.
     client->answer(GoogleFontsCatalog::metadataURL(), 200, metadataOf(threeFamilies()));
     client->hold();
     QTest::mouseClick(view->retryButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleCatalogLoading(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleCatalogLoading(); }, kEventuallyMs));
     // While the retry waits, the pane says that it loads, not the previous error.
     EXPECT_EQ(view->content(), Content::loading);
     EXPECT_TRUE(view->loadingView()->isVisible());
@@ -116,7 +118,7 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
     EXPECT_FALSE(view->refreshButton()->isEnabled());
     EXPECT_TRUE(view->loadingIndicator()->isVisible());
     client->release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->googleCatalogLoading(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->google().googleCatalogLoading(); }, kEventuallyMs));
     EXPECT_EQ(view->content(), Content::grid);
     EXPECT_TRUE(view->refreshButton()->isEnabled());
     EXPECT_FALSE(view->loadingIndicator()->isVisible());
@@ -147,9 +149,9 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
     // A failed refresh leaves the families on screen.
     client->answer(GoogleFontsCatalog::metadataURL(), 500, QByteArray());
     QTest::mouseClick(view->refreshButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->googleCatalogLoading(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->google().googleCatalogLoading(); }, kEventuallyMs));
     EXPECT_EQ(view->content(), Content::grid);
-    EXPECT_FALSE(state->googleCatalogError());
+    EXPECT_FALSE(state->google().googleCatalogError());
 }
 
 TEST_F(GoogleFontsViewTest, headerControlsNarrowAndOrderTheFamilies)
@@ -189,65 +191,65 @@ TEST_F(GoogleFontsViewTest, publishesTheShownFamiliesWhenItComesOnScreenAndWhenT
     setCatalog(threeFamilies());
     auto view = makeView();
     // Not on screen: nothing published.
-    EXPECT_TRUE(state->googleArrowFamilies().isEmpty());
+    EXPECT_TRUE(state->google().googleArrowFamilies().isEmpty());
     view->show();
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), (QStringList { "Alpha", "Beta", "Gamma" }));
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), (QStringList { "Alpha", "Beta", "Gamma" }));
 
     // A stand-in list shows whether the pane published again.
     const QList<GoogleFontFamily> marker { make({ .family = QStringLiteral("Marker") }) };
-    state->setGoogleArrowFamilies(marker);
+    state->google().setGoogleArrowFamilies(marker);
     markInstalled(QStringLiteral("Gamma"));
     state->setViewMode(ViewMode::list);
     QList<GoogleFontFamily> reranked = threeFamilies();
     reranked[1].trending = 4; // same names, same order
     setCatalog(reranked);
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Marker" });
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Marker" });
 
     view->setQuery(QStringLiteral("a"));
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Marker" });
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Marker" });
     view->setSort(GoogleFilter::Sort::trending);
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), (QStringList { "Beta", "Alpha", "Gamma" }));
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), (QStringList { "Beta", "Alpha", "Gamma" }));
     view->setOnlyInstalled(true);
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Gamma" });
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Gamma" });
 
     // Showing it again publishes again; gone, the pane leaves the last list.
     view->hide();
-    state->setGoogleArrowFamilies(marker);
+    state->google().setGoogleArrowFamilies(marker);
     view->show();
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Gamma" });
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Gamma" });
     view.reset();
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Gamma" });
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Gamma" });
 }
 
 TEST_F(GoogleFontsViewTest, takesAFocusRequestWhenOnScreen)
 {
     setCatalog(threeFamilies());
-    state->setGoogleFocusFamily(QStringLiteral("Beta"));
+    state->google().setGoogleFocusFamily(QStringLiteral("Beta"));
     auto view = makeView();
     EXPECT_TRUE(view->query().isEmpty());
     view->show();
     EXPECT_EQ(view->query(), QStringLiteral("Beta"));
     EXPECT_EQ(view->searchField()->text(), QStringLiteral("Beta"));
-    EXPECT_FALSE(state->googleFocusFamily());
-    EXPECT_EQ(namesOf(state->googleArrowFamilies()), QStringList { "Beta" });
+    EXPECT_FALSE(state->google().googleFocusFamily());
+    EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Beta" });
 
     // Set while the pane is on screen, it is taken at once, and the menus that would hide it let it show.
     view->setCategory(QStringLiteral("Serif"));
     view->setOnlyInstalled(true);
-    state->setGoogleFocusFamily(QStringLiteral("Gamma"));
+    state->google().setGoogleFocusFamily(QStringLiteral("Gamma"));
     EXPECT_EQ(view->query(), QStringLiteral("Gamma"));
     EXPECT_EQ(view->category(), GoogleFilter::allCategories());
     EXPECT_FALSE(view->onlyInstalled());
     EXPECT_EQ(namesOf(view->shown()), QStringList { "Gamma" });
-    EXPECT_FALSE(state->googleFocusFamily());
+    EXPECT_FALSE(state->google().googleFocusFamily());
 
     // Off screen, it waits for the pane's next coming.
     view->hide();
-    state->setGoogleFocusFamily(QStringLiteral("Alpha"));
+    state->google().setGoogleFocusFamily(QStringLiteral("Alpha"));
     EXPECT_EQ(view->query(), QStringLiteral("Gamma"));
     view->show();
     EXPECT_EQ(view->query(), QStringLiteral("Alpha"));
-    EXPECT_FALSE(state->googleFocusFamily());
+    EXPECT_FALSE(state->google().googleFocusFamily());
 }
 
 TEST_F(GoogleFontsViewTest, gridColumnsAndCardsFollowTheSampleSize)
@@ -285,18 +287,19 @@ TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome
     EXPECT_TRUE(card->progressBar()->isVisible());
     EXPECT_FALSE(card->installButton()->isVisible());
     // Nothing counts as installed before the files are in place and registered.
-    EXPECT_TRUE(state->googleInstalledFamilies().isEmpty());
+    EXPECT_TRUE(state->google().googleInstalledFamilies().isEmpty());
     EXPECT_TRUE(registry.registerCalls.isEmpty());
     client->release();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return state->googleInstallProgress().isEmpty() && state->notice().has_value(); }, kEventuallyMs));
+        [&] { return state->google().googleInstallProgress().isEmpty() && state->notices().notice().has_value(); },
+        kEventuallyMs));
 
     // The "/" of the name is a "-" in the folder's, which holds the font under its own name and the licence.
     const QString folder = GoogleFontsCatalog::installRoot() + QStringLiteral("/Slash-Sans");
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/SlashSans-Regular.ttf")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/OFL.txt")));
     EXPECT_EQ(registry.registerCalls, QList<QStringList> { { folder + QStringLiteral("/SlashSans-Regular.ttf") } });
-    EXPECT_FALSE(state->notice()->isError);
+    EXPECT_FALSE(state->notices().notice()->isError);
     card = cardOf(slashed.family);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->shownAction(), GoogleFontCard::Action::installed);
@@ -308,15 +311,16 @@ TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome
     GoogleFontCard* failing = cardOf(absent.family);
     ASSERT_NE(failing, nullptr);
     QTest::mouseClick(failing->installButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleInstallErrors().contains(absent.family); }, kEventuallyMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->google().googleInstallErrors().contains(absent.family); }, kEventuallyMs));
     failing = cardOf(absent.family);
     EXPECT_TRUE(failing->installButton()->isVisible());
     EXPECT_TRUE(failing->errorText()->isVisible());
-    EXPECT_EQ(failing->errorText()->text(), state->googleInstallErrors().value(absent.family));
+    EXPECT_EQ(failing->errorText()->text(), state->google().googleInstallErrors().value(absent.family));
     EXPECT_FALSE(failing->errorText()->text().isEmpty());
-    ASSERT_TRUE(state->notice());
-    EXPECT_TRUE(state->notice()->isError);
-    EXPECT_EQ(state->googleInstalledFamilies(), QSet<QString> { slashed.family });
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->google().googleInstalledFamilies(), QSet<QString> { slashed.family });
     EXPECT_FALSE(QFileInfo::exists(GoogleFontsCatalog::installRoot() + QStringLiteral("/Absent")));
 
     // "Retirer" from the installed card's menu sends the folder away and brings "Installer" back.
@@ -331,7 +335,7 @@ TEST_F(GoogleFontsViewTest, aCardInstallsItsFamilyAndShowsProgressThenTheOutcome
     ASSERT_NE(remove, nullptr);
     remove->trigger();
     menu->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->googleInstalledFamilies().isEmpty(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleInstalledFamilies().isEmpty(); }, kEventuallyMs));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(registry.unregisterCalls, QList<QStringList> { { folder + QStringLiteral("/SlashSans-Regular.ttf") } });
     EXPECT_TRUE(cardOf(slashed.family)->installButton()->isVisible());
@@ -366,7 +370,7 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->isVisible());
     EXPECT_EQ(pane->content(), Content::list);
-    EXPECT_EQ(state->googleArrowFamilies().size(), 40);
+    EXPECT_EQ(state->google().googleArrowFamilies().size(), 40);
     VirtualItemView* list = pane->itemView();
     const auto onScreen = [&](const QString& family) {
         const int row = list->rowForKey(family);
@@ -378,14 +382,14 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     ASSERT_NE(sidebarList, nullptr);
     sidebarList->setFocus();
     QTest::keyClick(window.windowHandle(), Qt::Key_Up);
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Family 39"));
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("Family 39"));
     EXPECT_TRUE(onScreen(QStringLiteral("Family 39")));
     EXPECT_FALSE(onScreen(QStringLiteral("Family 0")));
     QTest::keyClick(window.windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Family 0"));
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("Family 0"));
     EXPECT_TRUE(onScreen(QStringLiteral("Family 0")));
     QTest::keyClick(window.windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Family 1"));
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("Family 1"));
     GoogleFontCard* row = pane->itemCard(QStringLiteral("Family 1"));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->isSelected());
@@ -405,7 +409,7 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     GoogleFontsView* again = GoogleFontsView::in(*window.browser());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->query().isEmpty());
-    EXPECT_EQ(state->googleArrowFamilies().size(), 40);
+    EXPECT_EQ(state->google().googleArrowFamilies().size(), 40);
 }
 
 // Opening a Google match from the identify sheet once left the inspector on the family inspected before,
@@ -431,32 +435,32 @@ TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCl
         return google && inspector->currentWidget()->isAncestorOf(google) ? google->family().family
                                                                           : QStringLiteral("other");
     };
-    state->setGoogleSelectedFamily(QStringLiteral("Alpha"));
+    state->google().setGoogleSelectedFamily(QStringLiteral("Alpha"));
     EXPECT_EQ(inspected(), QStringLiteral("Alpha"));
 
     // The pane on screen with Alpha inspected: a Google match of Beta opens beside Beta, alone.
     IdentifySession session(*state, settings);
     session.open({ std::make_shared<const FontSource>(QStringLiteral("Beta"), MemoryFont()), 0.9f });
     EXPECT_EQ(namesOf(pane->shown()), QStringList { "Beta" });
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Beta"));
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("Beta"));
     EXPECT_EQ(inspected(), QStringLiteral("Beta"));
 
     // A search that hides the inspected family clears it; the inspector shows its empty state.
     pane->setQuery(QStringLiteral("Gamma"));
-    EXPECT_EQ(state->googleSelectedFamily(), std::nullopt);
+    EXPECT_EQ(state->google().googleSelectedFamily(), std::nullopt);
     EXPECT_EQ(inspected(), QStringLiteral("empty"));
     // So does a filter, and a family kept in view stays selected.
     pane->setQuery(QString());
-    state->setGoogleSelectedFamily(QStringLiteral("Alpha"));
+    state->google().setGoogleSelectedFamily(QStringLiteral("Alpha"));
     pane->setCategory(QStringLiteral("Serif"));
-    EXPECT_EQ(state->googleSelectedFamily(), QStringLiteral("Alpha"));
+    EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("Alpha"));
     EXPECT_EQ(inspected(), QStringLiteral("Alpha"));
     pane->setCategory(QStringLiteral("Handwriting"));
-    EXPECT_EQ(state->googleSelectedFamily(), std::nullopt);
+    EXPECT_EQ(state->google().googleSelectedFamily(), std::nullopt);
     EXPECT_EQ(inspected(), QStringLiteral("empty"));
     // Selecting a family the list does not show selects nothing.
-    state->setGoogleSelectedFamily(QStringLiteral("Gamma"));
-    EXPECT_EQ(state->googleSelectedFamily(), std::nullopt);
+    state->google().setGoogleSelectedFamily(QStringLiteral("Gamma"));
+    EXPECT_EQ(state->google().googleSelectedFamily(), std::nullopt);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "../../app/LibraryTestSupport.h"
 
 #include "app/AppState.h"
+#include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSubsets.h"
@@ -136,8 +137,8 @@ protected:
     void setCatalog(const QList<GoogleFontFamily>& families)
     {
         client->answer(GoogleFontsCatalog::metadataURL(), 200, metadataOf(families));
-        QCoro::waitFor(state->loadGoogleCatalog(true));
-        ASSERT_EQ(namesOf(state->googleCatalog()), namesOf(families));
+        QCoro::waitFor(state->google().loadGoogleCatalog(true));
+        ASSERT_EQ(namesOf(state->google().googleCatalog()), namesOf(families));
     }
 
     // A preview subset in the cache: the family's preview font comes from it without a request.
@@ -152,8 +153,9 @@ protected:
     // Asks for the family's preview font and waits until the store has it, or gave up on it.
     void awaitPreview(const GoogleFontFamily& family)
     {
-        state->googlePreviews().request(family);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->googlePreviews().isPending(family.family); }, kEventuallyMs));
+        state->google().googlePreviews().request(family);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !state->google().googlePreviews().isPending(family.family); }, kEventuallyMs));
     }
 
     // The family's folder with a font file in the install folder.
@@ -164,7 +166,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(*folder));
         ASSERT_TRUE(QFile::copy(
             Sandbox::fixture(QStringLiteral("plain-regular.ttf")), *folder + QStringLiteral("/Family-Regular.ttf")));
-        state->refreshGoogleInstalled();
+        state->google().refreshGoogleInstalled();
     }
 
     // The site's download manifest for the family, naming one font file behind an https address, and that

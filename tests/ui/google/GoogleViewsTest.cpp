@@ -1,4 +1,5 @@
 // The Google waterfall, comparison and family inspector.
+#include "app/GoogleFontsState.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleInspector.h"
@@ -54,16 +55,16 @@ TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
     cacheSubset(QStringLiteral("Second"));
     waterfall.setFamilies(shown);
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("First"));
-    state->setGoogleSelectedFamily(QStringLiteral("Elsewhere"));
+    state->google().setGoogleSelectedFamily(QStringLiteral("Elsewhere"));
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("First"));
 
     // Stepping to a family while the waterfall is on screen shows it without asking for its font.
     state->setPreviewText(QStringLiteral(" Bonjour "));
-    state->setGoogleSelectedFamily(QStringLiteral("Second"));
+    state->google().setGoogleSelectedFamily(QStringLiteral("Second"));
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("Second"));
     EXPECT_EQ(waterfall.nameLabel()->text(), QStringLiteral("Second"));
     EXPECT_EQ(waterfall.detailLabel()->text(), QStringLiteral("Manuscrite · 18 styles"));
-    EXPECT_FALSE(state->googlePreviews().isPending(QStringLiteral("Second")));
+    EXPECT_FALSE(state->google().googlePreviews().isPending(QStringLiteral("Second")));
     for (QWidget* line : waterfall.lineWidgets()) {
         EXPECT_EQ(line->property("text").toString(), QStringLiteral("Bonjour"));
         EXPECT_FALSE(line->property("inPreviewFont").toBool());
@@ -109,7 +110,7 @@ TEST_F(GoogleViewsTest, comparisonShowsTheChosenFamiliesInTheirOrder)
     EXPECT_EQ(compare.headerLabel()->text(),
         QStringLiteral("Les quatre premières familles de la liste. Clic droit sur une famille : « Comparer » pour "
                        "choisir vous-même."));
-    state->setGoogleCompare({ QStringLiteral("C"), QStringLiteral("Z"), QStringLiteral("B") });
+    state->google().setGoogleCompare({ QStringLiteral("C"), QStringLiteral("Z"), QStringLiteral("B") });
     EXPECT_EQ(compare.headerLabel()->text(),
         QStringLiteral("3 familles comparées. Clic droit : « Comparer » pour en retirer une."));
     QStringList shown;
@@ -119,8 +120,8 @@ TEST_F(GoogleViewsTest, comparisonShowsTheChosenFamiliesInTheirOrder)
     // Only the family not installed offers "Installer"; a block asks for its preview font on screen.
     EXPECT_TRUE(compare.blocks().at(0)->findChild<QToolButton*>(QStringLiteral("installButton"))->isVisible());
     EXPECT_FALSE(compare.blocks().at(1)->findChild<QToolButton*>(QStringLiteral("installButton"))->isVisible());
-    EXPECT_TRUE(state->googlePreviews().isPending(QStringLiteral("C"))
-        || state->googlePreviews().hasFailed(QStringLiteral("C")));
+    EXPECT_TRUE(state->google().googlePreviews().isPending(QStringLiteral("C"))
+        || state->google().googlePreviews().hasFailed(QStringLiteral("C")));
     state->setPreviewSize(12);
     auto* sample = compare.blocks().at(0)->findChild<GooglePreviewLabel*>();
     ASSERT_NE(sample, nullptr);
@@ -215,11 +216,11 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
     EXPECT_EQ(state->selectedFamily(), lora.family);
 
-    state->setGoogleInstallProgress(AppState::ProgressMap { { lora.family, 0.5 } });
+    state->google().setGoogleInstallProgress(GoogleFontsState::ProgressMap { { lora.family, 0.5 } });
     EXPECT_EQ(shown(), QStringLiteral("installing"));
     // Just started, the bar is the card's thin track, not the style's empty white box that read as a text
     // field.
-    state->setGoogleInstallProgress(AppState::ProgressMap { { lora.family, 0.0 } });
+    state->google().setGoogleInstallProgress(GoogleFontsState::ProgressMap { { lora.family, 0.0 } });
     auto* bar = inspector.installingProgress()->findChild<QProgressBar*>();
     ASSERT_NE(bar, nullptr);
     QApplication::processEvents();
@@ -228,7 +229,7 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     const QColor middle = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
     EXPECT_NE(middle.rgb(), bar->palette().color(QPalette::Base).rgb()) << middle.name().toStdString();
     EXPECT_LT(middle.lightness(), bar->palette().color(QPalette::Window).lightness());
-    state->setGoogleInstallProgress({});
+    state->google().setGoogleInstallProgress({});
     markInstalled(lora.family);
     EXPECT_EQ(shown(), QStringLiteral("installed reveal"));
 }

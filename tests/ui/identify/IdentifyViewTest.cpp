@@ -1,6 +1,7 @@
 // The identify sheet: how it opens from the main window, what each state shows and where a result leads.
 #include "ui/identify/IdentifyView.h"
 
+#include "app/GoogleFontsState.h"
 #include "google/GoogleSubsets.h"
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
@@ -105,8 +106,8 @@ protected:
         cached.close();
         GoogleFontFamily family;
         family.family = QStringLiteral("Glyphora Fixture");
-        QCoro::waitFor(state->googleIdentify().loadFromCache({ family }));
-        ASSERT_EQ(state->googleIdentify().readyCount(), 1);
+        QCoro::waitFor(state->google().googleIdentify().loadFromCache({ family }));
+        ASSERT_EQ(state->google().googleIdentify().readyCount(), 1);
     }
 
     bool showResults()
@@ -197,7 +198,7 @@ TEST_F(IdentifyViewTest, anImageDroppedOnTheWindowOpensTheSheetOnThatImage)
 
 TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
 {
-    state->setGoogleFocusFamily(std::nullopt);
+    state->google().setGoogleFocusFamily(std::nullopt);
     settings.setValue(QString::fromLatin1(IdentifySession::kSearchGoogleKey), true);
     cacheGoogleFamily();
     open();
@@ -255,7 +256,7 @@ TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
     ASSERT_TRUE(googleRow);
     QTest::mouseClick(googleRow, Qt::LeftButton, {}, QPoint(40, googleRow->height() / 2));
     EXPECT_EQ(state->sidebarSelection(), SidebarSelection::googleFonts());
-    EXPECT_EQ(state->googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->google().googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
     EXPECT_FALSE(view->isVisible());
 }
 

@@ -2,6 +2,7 @@
 // face rows, the places other parts fill and the glyph-map button.
 #include "ui/inspector/InspectorContent.h"
 
+#include "app/Notices.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorTags.h"
@@ -253,8 +254,8 @@ TEST_F(InspectorContentTest, switchIsDisabledWhileItsChangeRunsSoFlipsCannotOver
     click(flip);
     ASSERT_TRUE(QTest::qWaitFor([&] { return flip->isEnabled(); }, kEventuallyMs));
     EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular }));
-    ASSERT_TRUE(state->notice().has_value());
-    EXPECT_TRUE(state->notice()->isError);
+    ASSERT_TRUE(state->notices().notice().has_value());
+    EXPECT_TRUE(state->notices().notice()->isError);
 }
 
 TEST_F(InspectorContentTest, suppliedPanelsAreKeptAcrossFacesAndTheAxisPanelLeavesForAStaticFace)

@@ -2,6 +2,7 @@
 // selection, and the Google Fonts family inspector through its source.
 #include "ui/inspector/InspectorView.h"
 
+#include "app/GoogleFontsState.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/shell/MainToolbar.h"
@@ -88,7 +89,7 @@ TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
     };
     state->setSelectedFamily(QStringLiteral("Probe Sans"));
     state->setSidebarSelection(SidebarSelection::googleFonts());
-    state->setGoogleSelectedFamily(QStringLiteral("Inter"));
+    state->google().setGoogleSelectedFamily(QStringLiteral("Inter"));
     // Without a source, step 1 never matches.
     EXPECT_EQ(view().currentWidget(), view().content());
 
@@ -113,7 +114,7 @@ TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
     EXPECT_EQ(view().googleInspector(), nullptr);
     state->setSidebarSelection(SidebarSelection::googleFonts());
     EXPECT_EQ(view().currentWidget(), view().googlePage());
-    state->setGoogleSelectedFamily(QStringLiteral("Nowhere Sans"));
+    state->google().setGoogleSelectedFamily(QStringLiteral("Nowhere Sans"));
     EXPECT_EQ(view().currentWidget(), view().content());
     state->setSelectedFamily(std::nullopt);
     EXPECT_EQ(view().currentWidget(), view().emptyState());

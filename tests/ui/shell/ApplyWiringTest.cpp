@@ -3,6 +3,8 @@
 #include "ui/shell/MainWindow.h"
 
 #include "../host/HostFixture.h"
+#include "app/HostActions.h"
+#include "app/Notices.h"
 
 #include "bridge/HostBridge.h"
 #include "interaction/HotKeyCenter.h"
@@ -48,30 +50,31 @@ TEST_F(ApplyWiringTest, theShuffleButtonStartsAndStopsShuffleAndEscapeStopsIt)
 {
     QToolButton* button = window->toolbar()->shuffleButton();
     button->click();
-    EXPECT_FALSE(state->shuffleActive());
-    ASSERT_TRUE(state->applyFeedback());
-    EXPECT_TRUE(state->applyFeedback()->message().startsWith(QLatin1String("Lancez ")));
+    EXPECT_FALSE(state->hostActions().shuffleActive());
+    ASSERT_TRUE(state->notices().applyFeedback());
+    EXPECT_TRUE(state->notices().applyFeedback()->message().startsWith(QLatin1String("Lancez ")));
 
     workspace.activate(FakeWorkspace::app(41, kPhotoshopID));
     button->click();
-    EXPECT_TRUE(state->shuffleActive());
+    EXPECT_TRUE(state->hostActions().shuffleActive());
     EXPECT_EQ(button->property(Symbols::kProperty).toString(), QStringLiteral("shuffle.circle.fill"));
     button->click();
-    EXPECT_FALSE(state->shuffleActive());
+    EXPECT_FALSE(state->hostActions().shuffleActive());
 
     button->click();
-    ASSERT_TRUE(state->shuffleActive());
+    ASSERT_TRUE(state->hostActions().shuffleActive());
     // Down applies the next family to the host; Escape stops.
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(state->selectedFamily(), QStringLiteral("Alpha"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return state->applyFeedback() && state->applyFeedback()->isApplied(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return state->notices().applyFeedback() && state->notices().applyFeedback()->isApplied(); },
+        kEventuallyMs));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-    EXPECT_FALSE(state->shuffleActive());
+    EXPECT_FALSE(state->hostActions().shuffleActive());
     EXPECT_EQ(button->property(Symbols::kProperty).toString(), QStringLiteral("shuffle"));
     // Escape with shuffle off changes nothing.
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-    EXPECT_FALSE(state->shuffleActive());
+    EXPECT_FALSE(state->hostActions().shuffleActive());
 }
 
 TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
@@ -93,7 +96,7 @@ TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
 TEST_F(ApplyWiringTest, textsThatSendTheUserToAnApplicationNameDaVinciResolveAlone)
 {
     window->toolbar()->shuffleButton()->click();
-    ASSERT_TRUE(state->applyFeedback());
+    ASSERT_TRUE(state->notices().applyFeedback());
     const struct {
         const char* where;
         QString shown;
@@ -102,7 +105,7 @@ TEST_F(ApplyWiringTest, textsThatSendTheUserToAnApplicationNameDaVinciResolveAlo
         { "the shortcut with no application running",
             QCoro::waitFor(state->hostBridge().applyToFrontmost(state->allRecords().first())).message(),
             "Aucune application compatible n'est lancée (DaVinci Resolve)." },
-        { "Font Shuffle with no application running", state->applyFeedback()->message(),
+        { "Font Shuffle with no application running", state->notices().applyFeedback()->message(),
             "Lancez DaVinci Resolve, puis sélectionnez du texte." },
         { "Font Shuffle's hover help", HoverHelp::anchorOf(window->toolbar()->shuffleButton())->detail(),
             "Sélectionnez du texte dans DaVinci Resolve, cliquez ici, puis faites défiler les polices avec ↑ ↓ : "

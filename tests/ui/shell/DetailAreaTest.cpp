@@ -1,5 +1,6 @@
 #include "ui/shell/DetailArea.h"
 
+#include "app/Notices.h"
 #include "platform/WorkPools.h"
 #include "ui/shell/ApplyToast.h"
 #include "ui/shell/ImageDropHighlight.h"
@@ -231,7 +232,7 @@ TEST_F(DetailAreaTest, highlightShowsWhileAnImageHovers)
 TEST_F(DetailAreaTest, toastShowsTheApplyResultBeforeTheNotice)
 {
     EXPECT_FALSE(area->toast()->message());
-    state->setNotice(AppState::Notice { QStringLiteral("Dossier ajouté"), false });
+    state->notices().setNotice(Notices::Notice { QStringLiteral("Dossier ajouté"), false });
     ASSERT_TRUE(area->toast()->message());
     EXPECT_EQ(area->toast()->text(), QStringLiteral("Dossier ajouté"));
     EXPECT_TRUE(area->toast()->isOk());
@@ -241,13 +242,13 @@ TEST_F(DetailAreaTest, toastShowsTheApplyResultBeforeTheNotice)
     EXPECT_NEAR(toast.center().x(), area->rect().center().x(), 1);
 
     const auto failure = HostBridge::ApplyResult::failed(QStringLiteral("Aucun texte sélectionné"));
-    state->setApplyFeedback(failure);
+    state->notices().setApplyFeedback(failure);
     EXPECT_EQ(area->toast()->text(), failure.message());
     EXPECT_FALSE(area->toast()->isOk());
 
-    state->setApplyFeedback(std::nullopt);
+    state->notices().setApplyFeedback(std::nullopt);
     EXPECT_EQ(area->toast()->text(), QStringLiteral("Dossier ajouté"));
-    state->setNotice(std::nullopt);
+    state->notices().setNotice(std::nullopt);
     EXPECT_FALSE(area->toast()->message());
 }
 

@@ -9,6 +9,7 @@
 #include "../host/HostFixture.h"
 
 #include "app/AppState.h"
+#include "app/HostActions.h"
 #include "bridge/HostApps.h"
 #include "diagnostics/TargetJournal.h"
 #include "interaction/FontDragOverlay.h"
@@ -161,7 +162,7 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
 
     // The host brought forward, the hot key.
     workspace.activate(resolve);
-    state->applyCurrentToFrontmost();
+    state->hostActions().applyCurrentToFrontmost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return appliesSoFar() == 1; }, kEventuallyMs));
     workspace.activate(own);
 
@@ -178,7 +179,7 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
     ASSERT_GT(state->visibleFamilies().size(), 1);
     paint();
     window->toolbar()->shuffleButton()->click();
-    ASSERT_TRUE(state->shuffleActive());
+    ASSERT_TRUE(state->hostActions().shuffleActive());
     window->activateWindow();
     for (int i = 0; i < 2; ++i)
         QTest::keyClick(window->windowHandle(), Qt::Key_Right);

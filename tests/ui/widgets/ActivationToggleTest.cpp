@@ -1,6 +1,7 @@
 // The activation pill over a sandbox whose system fonts hold the italic of "Glyphora Fixture" and
 // "Glyphora Fixed", and whose watched folder holds the regular and bold of "Glyphora Fixture".
 #include "ui/widgets/ActivationToggle.h"
+#include "app/Notices.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -45,7 +46,7 @@ struct PillWorld {
                     .build();
         QCoro::waitFor(state->load());
         QCoro::waitFor(state->addWatchedFolder({ watched }));
-        state->setNotice(std::nullopt);
+        state->notices().setNotice(std::nullopt);
     }
     ~PillWorld()
     {

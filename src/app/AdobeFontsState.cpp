@@ -1,5 +1,8 @@
-#include "app/AppState.h"
+#include "app/AdobeFontsState.h"
 
+#include "app/AppState.h"
+#include "app/HostActions.h"
+#include "platform/Settings.h"
 #include "platform/Text.h"
 
 #include <QCoro/QCoroFuture>
@@ -11,9 +14,11 @@
 
 namespace {
 
-// Creative Cloud's own font folder; a face read from a file below it never counts as another copy.
+// Creative Cloud's own font folder; a face read from a file below it never
+// counts as another copy.
 const QString kCreativeCloudFolderMarker = QStringLiteral("/CoreSync/plugins/livetype/");
-// Creative Cloud keeps the copy of font <id> in its cache folder as "." + id + "." + extension.
+// Creative Cloud keeps the copy of font <id> in its cache folder as "." + id +
+// "." + extension.
 const QString kCachedCopyMarker = QStringLiteral("/.r/.");
 
 QString fileName(const QString& path)
@@ -29,56 +34,71 @@ QString styleKey(const QString& family, const QString& style)
 
 } // namespace
 
-void AppState::setAdobeLibrary(const AdobeFontsLibrary::State& state)
+// The texts keep the state's translation context, where their translations are filed.
+AdobeFontsState::AdobeFontsState(AppState& state)
+    : m_state(state)
+    , m_adobeLibrary(AdobeFontsLibrary::State::unavailable(AppState::tr("Lecture de la bibliothèque Creative Cloud…")))
+{
+}
+
+void AdobeFontsState::dropRecordCaches()
+{
+    m_adobeCachedRecords.reset();
+    m_adobeStyleFiles.reset();
+}
+
+void AdobeFontsState::setAdobeLibrary(const AdobeFontsLibrary::State& state)
 {
     // The state has no equality: every read is news to the pane.
     m_adobeLibrary = state;
     emit adobeLibraryChanged();
 }
 
-QString AppState::adobeFontFolder() const
+QString AdobeFontsState::adobeFontFolder() const
 {
-    return AdobeFontsLibrary::fontFolder(*m_settings);
+    return AdobeFontsLibrary::fontFolder(m_state.settings());
 }
 
-QCoro::Task<> AppState::reloadAdobeLibrary()
+QCoro::Task<> AdobeFontsState::reloadAdobeLibrary()
 {
     const QString folder = adobeFontFolder();
-    QPointer<AppState> self(this);
+    QPointer<AdobeFontsState> self(this);
     QFuture<AdobeFontsLibrary::State> loading
-        = QtConcurrent::run(m_utilityPool, [folder] { return AdobeFontsLibrary::load(folder); });
+        = QtConcurrent::run(m_state.utilityPool(), [folder] { return AdobeFontsLibrary::load(folder); });
     const AdobeFontsLibrary::State state = co_await loading;
     if (!self)
         co_return;
     setAdobeLibrary(state);
 }
 
-qint64 AppState::adobeActiveFamilyCount() const
+qint64 AdobeFontsState::adobeActiveFamilyCount() const
 {
     const QList<AdobeFontFamily>& families = m_adobeLibrary.families();
     return std::count_if(
         families.cbegin(), families.cend(), [](const AdobeFontFamily& family) { return family.activeCount() > 0; });
 }
 
-QList<AdobeFontEntry> AppState::adobeShadowedEntries(const AdobeFontFamily& family) const
+QList<AdobeFontEntry> AdobeFontsState::adobeShadowedEntries(const AdobeFontFamily& family) const
 {
+    const QSet<QString>& indexed = m_state.adobeIndexedIDs();
     QList<AdobeFontEntry> shadowed;
     for (const AdobeFontEntry& entry : family.entries) {
-        if (entry.isActiveOnMac && entry.hasLocalFile && !m_adobeIndexedIDs.contains(entry.id)
-            && !m_adobeIndexedIDs.contains(Text::nfc(entry.id)))
+        if (entry.isActiveOnMac && entry.hasLocalFile && !indexed.contains(entry.id)
+            && !indexed.contains(Text::nfc(entry.id)))
             shadowed.append(entry);
     }
     return shadowed;
 }
 
-const QHash<QString, QStringList>& AppState::adobeStyleFiles() const
+const QHash<QString, QStringList>& AdobeFontsState::adobeStyleFiles() const
 {
     if (m_adobeStyleFiles)
         return *m_adobeStyleFiles;
-    // Built once per record list: the rows ask again each time one scrolls into view.
+    // Built once per record list: the rows ask again each time one scrolls into
+    // view.
     QHash<QString, QStringList> files;
     const QString regular = QStringLiteral("Regular");
-    for (const FontRecord& record : m_allRecords) {
+    for (const FontRecord& record : m_state.allRecords()) {
         if (!record.filePath.contains(kCreativeCloudFolderMarker))
             files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
                 fileName(record.filePath));
@@ -87,7 +107,7 @@ const QHash<QString, QStringList>& AppState::adobeStyleFiles() const
     return *m_adobeStyleFiles;
 }
 
-QStringList AppState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const
+QStringList AdobeFontsState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const
 {
     QSet<QString> keys;
     for (const AdobeFontEntry& entry : entries)
@@ -100,13 +120,14 @@ QStringList AppState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) 
     return names;
 }
 
-const QHash<QString, qsizetype>& AppState::adobeCachedRecords() const
+const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
 {
     if (m_adobeCachedRecords)
         return *m_adobeCachedRecords;
+    const QList<FontRecord>& records = m_state.allRecords();
     QHash<QString, qsizetype> firstRecord;
-    for (qsizetype i = 0; i < m_allRecords.size(); ++i) {
-        const QString& path = m_allRecords.at(i).filePath;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const QString& path = records.at(i).filePath;
         for (qsizetype at = path.indexOf(kCachedCopyMarker); at >= 0; at = path.indexOf(kCachedCopyMarker, at + 1)) {
             const qsizetype start = at + kCachedCopyMarker.size();
             const qsizetype dot = path.indexOf(QLatin1Char('.'), start);
@@ -123,24 +144,26 @@ const QHash<QString, qsizetype>& AppState::adobeCachedRecords() const
     return *m_adobeCachedRecords;
 }
 
-std::optional<FontFamily> AppState::glyphoraFamily(const AdobeFontFamily& family) const
+std::optional<FontFamily> AdobeFontsState::glyphoraFamily(const AdobeFontFamily& family) const
 {
-    const auto named = m_familyByName.constFind(Text::nfc(family.name));
-    if (named != m_familyByName.constEnd())
-        return *named;
+    if (std::optional<FontFamily> named = m_state.familyNamed(family.name))
+        return named;
+    const QList<FontRecord>& records = m_state.allRecords();
 
-    // The first record, in index order, read from the cached copy of any active font of the family.
+    // The first record, in index order, read from the cached copy of any active
+    // font of the family.
     std::optional<qsizetype> first;
     const QHash<QString, qsizetype>& cached = adobeCachedRecords();
     for (const AdobeFontEntry& entry : family.entries) {
         if (!entry.isActiveOnMac)
             continue;
         if (entry.id.contains(QLatin1Char('.'))) {
-            // The table keys ids by the text up to the first dot; an id holding one is searched for.
+            // The table keys ids by the text up to the first dot; an id holding one
+            // is searched for.
             const QString marker = kCachedCopyMarker + entry.id + QLatin1Char('.');
-            const qsizetype end = first.value_or(m_allRecords.size());
+            const qsizetype end = first.value_or(records.size());
             for (qsizetype i = 0; i < end; ++i) {
-                if (m_allRecords.at(i).filePath.contains(marker)) {
+                if (records.at(i).filePath.contains(marker)) {
                     first = i;
                     break;
                 }
@@ -153,13 +176,10 @@ std::optional<FontFamily> AppState::glyphoraFamily(const AdobeFontFamily& family
     }
     if (!first)
         return std::nullopt;
-    const auto library = m_familyByName.constFind(Text::nfc(m_allRecords.at(*first).family));
-    if (library == m_familyByName.constEnd())
-        return std::nullopt;
-    return *library;
+    return m_state.familyNamed(records.at(*first).family);
 }
 
-void AppState::stepAdobe(int delta)
+void AdobeFontsState::stepAdobe(int delta)
 {
     struct Pair {
         QString adobeName;
@@ -173,20 +193,21 @@ void AppState::stepAdobe(int delta)
     if (pairs.isEmpty())
         return;
     std::optional<qsizetype> current;
-    if (m_selectedFamily) {
+    if (const std::optional<QString>& selected = m_state.selectedFamily()) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
-            if (Text::canonicallyEqual(pairs.at(i).library.name, *m_selectedFamily)) {
+            if (Text::canonicallyEqual(pairs.at(i).library.name, *selected)) {
                 current = i;
                 break;
             }
         }
     }
     // A copy: the setters below tell the views, which may publish a new list.
-    const Pair pair = pairs.at(index(current, delta, pairs.size()));
-    setSelectedFamily(pair.library.name);
-    setSelectedFace(pair.library.representative().postScriptName);
-    // The Adobe list knows its rows by their Adobe names; the raised step makes reaching the same row
-    // again a change the list still follows.
-    setKeyboardFocus(KeyboardFocus { pair.adobeName, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    applyShuffled(pair.library.representative());
+    const Pair pair = pairs.at(AppState::index(current, delta, pairs.size()));
+    m_state.setSelectedFamily(pair.library.name);
+    m_state.setSelectedFace(pair.library.representative().postScriptName);
+    // The Adobe list knows its rows by their Adobe names; the raised step makes
+    // reaching the same row again a change the list still follows.
+    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    m_state.setKeyboardFocus(AppState::KeyboardFocus { pair.adobeName, (focus ? focus->step : 0) + 1 });
+    m_state.hostActions().applyShuffled(pair.library.representative());
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "adobe/AdobeFontsLibrary.h"
+#include "core/FontFamily.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppState;
+
+// The Adobe Fonts side of the state. The library is what was last read of
+// Creative Cloud's font list: unavailable with "Lecture de la bibliothèque
+// Creative Cloud…" until the first read ends; every assignment notifies.
+class AdobeFontsState : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
+
+public:
+    explicit AdobeFontsState(AppState& state);
+
+    const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
+    // Reads the list again on the utility pool; the previous state stays until
+    // the result replaces it. Overlapping reloads are not merged: each assigns
+    // its own result when it ends.
+    QCoro::Task<> reloadAdobeLibrary();
+    // The Creative Cloud font folder that reloads read: the one the user default
+    // "adobeFontsFolder" names, else the usual place.
+    QString adobeFontFolder() const;
+    // Families with at least one font active on this computer; 0 while the
+    // library is unavailable.
+    qint64 adobeActiveFamilyCount() const;
+    // The family's entries, in order, that Creative Cloud installed with a local
+    // copy while no indexed face was read from that copy: another installed file
+    // with the same PostScript name hides it.
+    QList<AdobeFontEntry> adobeShadowedEntries(const AdobeFontFamily& family) const;
+    // The file names of the indexed faces outside Creative Cloud's folder whose
+    // family and style
+    // ("Regular" for none) are those of an entry; plain order, one name per
+    // matching face.
+    QStringList adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const;
+    // The library family of an Adobe family: the one of the same name, else the
+    // family of the first indexed face read from the cached copy of one of its
+    // active fonts.
+    std::optional<FontFamily> glyphoraFamily(const AdobeFontFamily& family) const;
+    // The families the Adobe Fonts pane shows, in display order, for keyboard
+    // stepping.
+    const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
+    void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
+
+    // For the state's other parts.
+    // The main window's arrows over the Adobe Fonts pane.
+    void stepAdobe(int delta);
+    // Forgets what was worked out from the record list, when the records are
+    // replaced.
+    void dropRecordCaches();
+
+signals:
+    void adobeLibraryChanged();
+
+private:
+    friend struct AppStateAdobeTestAccess;
+    void setAdobeLibrary(const AdobeFontsLibrary::State& state);
+    // Per record list: each Creative Cloud id a file path names after "/.r/." (up
+    // to the next ".") → the index of the first record whose path names it.
+    const QHash<QString, qsizetype>& adobeCachedRecords() const;
+    // Per record list: "family|style" (NFC, "Regular" for no style) → the file
+    // names of the records outside Creative Cloud's folder, in record order, one
+    // per record.
+    const QHash<QString, QStringList>& adobeStyleFiles() const;
+
+    AppState& m_state;
+    AdobeFontsLibrary::State m_adobeLibrary;
+    QList<AdobeFontFamily> m_adobeArrowFamilies;
+    mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
+    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
+};

@@ -1,0 +1,335 @@
+#include "app/GoogleFontsState.h"
+
+#include "app/AppState.h"
+#include "app/HostActions.h"
+#include "app/Notices.h"
+#include "app/ObservedValue.h"
+#include "bridge/HostApps.h"
+#include "google/GoogleFontsCatalog.h"
+#include "google/GooglePreviewStore.h"
+#include "library/ActivationManager.h"
+#include "platform/Cancellation.h"
+#include "platform/Text.h"
+#include "similarity/GoogleIdentifyIndex.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+// The texts keep the state's translation context, where their translations are
+// filed.
+
+namespace {
+
+// Runs on a worker: a rename into the freedesktop Trash. Nothing on success,
+// the reason otherwise.
+std::optional<QString> moveToTrash(const QString& folder)
+{
+    QFile file(folder);
+    if (file.moveToTrash())
+        return std::nullopt;
+    const QString reason = file.errorString();
+    return reason.isEmpty() ? AppState::tr("raison inconnue") : reason;
+}
+
+} // namespace
+
+GoogleFontsState::GoogleFontsState(AppState& state, const std::shared_ptr<HttpClient>& givenClient)
+    : m_state(state)
+    , m_googlePreviews(std::make_unique<GooglePreviewStore>(givenClient, state.userInitiatedPool()))
+    , m_googleIdentify(std::make_unique<GoogleIdentifyIndex>(givenClient, state.userInitiatedPool()))
+{
+}
+
+GoogleFontsState::~GoogleFontsState() = default;
+
+void GoogleFontsState::setGoogleCatalog(const QList<GoogleFontFamily>& catalog)
+{
+    if (catalog == m_googleCatalog)
+        return;
+    m_googleCatalog = catalog;
+    // The installed set first: views told of the new catalogue read it at once.
+    nameGoogleInstalledFamilies();
+    emit googleCatalogChanged();
+}
+
+void GoogleFontsState::setGoogleCatalogLoading(bool loading)
+{
+    ObservedValue::assign(this, m_googleCatalogLoading, loading, &GoogleFontsState::googleCatalogLoadingChanged);
+}
+
+void GoogleFontsState::setGoogleCatalogError(const std::optional<QString>& error)
+{
+    ObservedValue::assign(this, m_googleCatalogError, error, &GoogleFontsState::googleCatalogErrorChanged);
+}
+
+void GoogleFontsState::setGoogleInstalledFamilies(const QSet<QString>& families)
+{
+    ObservedValue::assign(this, m_googleInstalledFamilies, families, &GoogleFontsState::googleInstalledFamiliesChanged);
+}
+
+void GoogleFontsState::setGoogleInstallProgress(const ProgressMap& progress)
+{
+    ObservedValue::assign(this, m_googleInstallProgress, progress, &GoogleFontsState::googleInstallProgressChanged);
+}
+
+void GoogleFontsState::setGoogleInstallErrors(const ErrorMap& errors)
+{
+    ObservedValue::assign(this, m_googleInstallErrors, errors, &GoogleFontsState::googleInstallErrorsChanged);
+}
+
+void GoogleFontsState::setGoogleSelectedFamily(const std::optional<QString>& family)
+{
+    ObservedValue::assign(this, m_googleSelectedFamily, family, &GoogleFontsState::googleSelectedFamilyChanged);
+}
+
+void GoogleFontsState::setGoogleCompare(const QStringList& families)
+{
+    ObservedValue::assign(this, m_googleCompare, families, &GoogleFontsState::googleCompareChanged);
+}
+
+void GoogleFontsState::setGoogleFocusFamily(const std::optional<QString>& family)
+{
+    ObservedValue::assign(this, m_googleFocusFamily, family, &GoogleFontsState::googleFocusFamilyChanged);
+}
+
+void GoogleFontsState::toggleGoogleCompare(QString family)
+{
+    if (AppState::toggle(m_googleCompare, family))
+        emit googleCompareChanged();
+}
+
+QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
+{
+    QPointer<GoogleFontsState> self(this);
+    if (m_googleCatalog.isEmpty()) {
+        QFuture<std::optional<QList<GoogleFontFamily>>> reading
+            = QtConcurrent::run(m_state.userInitiatedPool(), &GoogleFontsCatalog::readCache);
+        std::optional<QList<GoogleFontFamily>> cached = co_await reading;
+        if (!self)
+            co_return;
+        // Even an empty list is taken; it does not count as a catalogue at hand
+        // below.
+        if (cached)
+            setGoogleCatalog(*cached);
+    }
+    const std::optional<double> age = GoogleFontsCatalog::cachedCatalogAge();
+    if (age && !force && GoogleFontsCatalog::isFresh(*age) && !m_googleCatalog.isEmpty())
+        co_return;
+    if (m_googleCatalogLoading)
+        co_return;
+
+    setGoogleCatalogLoading(true);
+    GoogleFontsCatalog::CatalogResult result
+        = co_await GoogleFontsCatalog::fetchCatalog(m_state.httpClient(), m_state.utilityPool());
+    if (!self)
+        co_return;
+    if (!result.error) {
+        setGoogleCatalog(result.families);
+        setGoogleCatalogError(std::nullopt);
+    } else if (m_googleCatalog.isEmpty()) {
+        // A stale catalogue on screen stays there without an error.
+        setGoogleCatalogError(result.error->description());
+    }
+    setGoogleCatalogLoading(false);
+}
+
+void GoogleFontsState::refreshGoogleInstalled()
+{
+    QSet<QString> installed;
+    const QStringList entries = QDir(GoogleFontsCatalog::installRoot())
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        if (!GoogleFontsCatalog::installedFontFiles(name).isEmpty())
+            installed.insert(Text::nfc(name));
+    }
+    m_googleInstalledFolders = installed;
+    nameGoogleInstalledFamilies();
+}
+
+void GoogleFontsState::nameGoogleInstalledFamilies()
+{
+    // A family is looked up by its name everywhere; its folder's name differs
+    // when the name holds "/".
+    QSet<QString> families;
+    QSet<QString> claimed;
+    for (const GoogleFontFamily& family : std::as_const(m_googleCatalog)) {
+        const QString key = Text::nfc(family.family);
+        QString folder = key;
+        folder.replace(QLatin1Char('/'), QLatin1Char('-'));
+        if (m_googleInstalledFolders.contains(folder)) {
+            families.insert(key);
+            claimed.insert(folder);
+        }
+    }
+    for (const QString& folder : std::as_const(m_googleInstalledFolders)) {
+        if (!claimed.contains(folder))
+            families.insert(folder);
+    }
+    setGoogleInstalledFamilies(families);
+}
+
+QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
+{
+    const QString key = Text::nfc(family.family);
+    if (m_googleInstallProgress.contains(key))
+        co_return;
+    ProgressMap progress = m_googleInstallProgress;
+    progress.insert(key, 0);
+    setGoogleInstallProgress(progress);
+    ErrorMap errors = m_googleInstallErrors;
+    if (errors.remove(key) > 0)
+        setGoogleInstallErrors(errors);
+
+    QPointer<GoogleFontsState> self(this);
+    // May be called from any thread: each report is carried to the main thread on
+    // its own, and one that arrives after the install ended brings no entry back.
+    const GoogleFontsCatalog::ProgressHandler onProgress = [self, key](double fraction) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, key, fraction] {
+                if (!self || !self->m_googleInstallProgress.contains(key))
+                    return;
+                ProgressMap progress = self->m_googleInstallProgress;
+                progress.insert(key, std::clamp(fraction, 0.0, 1.0));
+                self->setGoogleInstallProgress(progress);
+            },
+            Qt::QueuedConnection);
+    };
+    const auto cancellation = std::make_shared<Cancellation>();
+    m_googleInstallCancellations.insert(key, cancellation);
+    const GoogleFontsCatalog::DownloadResult download = co_await GoogleFontsCatalog::download(
+        m_state.httpClient(), family.family, onProgress, m_state.userInitiatedPool(), cancellation);
+    if (!self)
+        co_return;
+    m_googleInstallCancellations.remove(key);
+    const QString name = family.shownName();
+
+    if (download.error && download.error->kind == GoogleFontsCatalog::CatalogError::Kind::cancelled) {
+        progress = m_googleInstallProgress;
+        progress.remove(key);
+        setGoogleInstallProgress(progress);
+        m_state.notices().setNotice(
+            Notices::Notice { AppState::tr("Installation de « %1 » annulée.").arg(name), false });
+        co_return;
+    }
+    if (download.error) {
+        progress = m_googleInstallProgress;
+        progress.remove(key);
+        setGoogleInstallProgress(progress);
+        const QString description = download.error->description();
+        errors = m_googleInstallErrors;
+        errors.insert(key, description);
+        setGoogleInstallErrors(errors);
+        m_state.notices().setNotice(
+            Notices::Notice { AppState::tr("Installation de « %1 » impossible : %2").arg(name, description), true });
+        co_return;
+    }
+
+    const bool activated = co_await m_state.activation().activate(download.files);
+    if (!self)
+        co_return;
+    progress = m_googleInstallProgress;
+    progress.remove(key);
+    setGoogleInstallProgress(progress);
+    refreshGoogleInstalled();
+    co_await m_state.refreshRegisteredFonts();
+    if (!self)
+        co_return;
+    if (activated) {
+        const int count = static_cast<int>(download.files.size());
+        // Resolve reads its fonts once, at launch; nothing else here needs telling.
+        const QString text = m_state.hostApps().isInstalled(HostApp::davinciResolve)
+            ? AppState::tr("« %1 » installée (%n fichiers) : disponible dans Glyphora "
+                           "et dans vos autres "
+                           "applications. Relancez DaVinci Resolve pour l'y voir.",
+                nullptr, count)
+            : AppState::tr("« %1 » installée (%n fichiers) : disponible dans "
+                           "Glyphora et dans vos autres applications.",
+                nullptr, count);
+        m_state.notices().setNotice(Notices::Notice { text.arg(name), false });
+    } else {
+        const QString reason = m_state.activation().lastError().value_or(AppState::tr("raison inconnue"));
+        m_state.notices().setNotice(
+            Notices::Notice { AppState::tr("« %1 » téléchargée, mais le système a refusé une partie "
+                                           "de l'enregistrement : %2.")
+                                  .arg(name, reason),
+                true });
+    }
+}
+
+void GoogleFontsState::cancelGoogleInstall(const QString& family)
+{
+    if (const std::shared_ptr<Cancellation> cancellation = m_googleInstallCancellations.value(Text::nfc(family)))
+        cancellation->cancel();
+}
+
+QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
+{
+    // Both taken now, before any wait. A name that cannot be a folder of the
+    // install folder ("", "..") names nothing to remove.
+    const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family);
+    const QStringList paths = GoogleFontsCatalog::installedFontFiles(family.family);
+    const QString name = family.shownName();
+
+    QPointer<GoogleFontsState> self(this);
+    co_await m_state.activation().deactivate(paths);
+    if (!self)
+        co_return;
+    std::optional<QString> failure;
+    if (!folder) {
+        failure = GoogleFontsCatalog::CatalogError::unusableName(family.family).description();
+    } else {
+        QFuture<std::optional<QString>> moving = QtConcurrent::run(m_state.utilityPool(), &moveToTrash, *folder);
+        failure = co_await moving;
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_state.notices().setNotice(Notices::Notice { AppState::tr("« %1 » désactivée, mais le dossier n'a "
+                                                                   "pas pu aller à la Corbeille : %2")
+                                                          .arg(name, *failure),
+            true });
+    } else {
+        m_state.notices().setNotice(
+            Notices::Notice { AppState::tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
+    }
+    refreshGoogleInstalled();
+    co_await m_state.refreshRegisteredFonts();
+}
+
+void GoogleFontsState::stepGoogle(int delta)
+{
+    const QList<GoogleFontFamily> families = m_googleArrowFamilies;
+    if (families.isEmpty())
+        return;
+    std::optional<qsizetype> current;
+    if (m_googleSelectedFamily) {
+        for (qsizetype i = 0; i < families.size(); ++i) {
+            if (Text::canonicallyEqual(families.at(i).family, *m_googleSelectedFamily)) {
+                current = i;
+                break;
+            }
+        }
+    }
+    const GoogleFontFamily reached = families.at(AppState::index(current, delta, families.size()));
+    setGoogleSelectedFamily(reached.family);
+    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    m_state.setKeyboardFocus(AppState::KeyboardFocus { reached.family, (focus ? focus->step : 0) + 1 });
+    if (!m_state.hostActions().shuffleActive())
+        return;
+    // Only a family installed in the library can be applied; otherwise the
+    // feedback says to install it.
+    if (const std::optional<FontFamily> installed = m_state.familyNamed(reached.family)) {
+        m_state.hostActions().applyShuffled(installed->representative());
+        return;
+    }
+    m_state.notices().setApplyFeedback(HostBridge::ApplyResult::failed(
+        AppState::tr("« %1 » n'est pas installée : installez-la pour l'appliquer.").arg(reached.shownName())));
+}

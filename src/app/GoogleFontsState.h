@@ -1,0 +1,144 @@
+#pragma once
+
+#include "google/GoogleFontFamily.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class AppState;
+class Cancellation;
+class GoogleIdentifyIndex;
+class GooglePreviewStore;
+class HttpClient;
+
+// The Google Fonts side of the state: the catalogue from its cache or the
+// network, the installed families, installs and removals, and the pane's
+// selection and comparison. Maps and sets are keyed by
+// `GoogleFontFamily::family` (NFC).
+class GoogleFontsState : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(QList<GoogleFontFamily> googleCatalog READ googleCatalog NOTIFY googleCatalogChanged)
+    Q_PROPERTY(bool googleCatalogLoading READ googleCatalogLoading NOTIFY googleCatalogLoadingChanged)
+    Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
+    Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
+    Q_PROPERTY(GoogleFontsState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE
+            setGoogleInstallProgress NOTIFY googleInstallProgressChanged)
+    Q_PROPERTY(GoogleFontsState::ErrorMap googleInstallErrors READ googleInstallErrors WRITE setGoogleInstallErrors
+            NOTIFY googleInstallErrorsChanged)
+    Q_PROPERTY(std::optional<QString> googleSelectedFamily READ googleSelectedFamily WRITE setGoogleSelectedFamily
+            NOTIFY googleSelectedFamilyChanged)
+    Q_PROPERTY(QStringList googleCompare READ googleCompare WRITE setGoogleCompare NOTIFY googleCompareChanged)
+    Q_PROPERTY(std::optional<QString> googleFocusFamily READ googleFocusFamily WRITE setGoogleFocusFamily NOTIFY
+            googleFocusFamilyChanged)
+
+public:
+    using ProgressMap = QHash<QString, double>; // Google family → 0…1
+    using ErrorMap = QHash<QString, QString>; // Google family → error text
+
+    // The preview fonts and the identify index use the web client the state was
+    // given, or make their own.
+    GoogleFontsState(AppState& state, const std::shared_ptr<HttpClient>& givenClient);
+    ~GoogleFontsState() override;
+
+    // The catalogue as last read from its cache or downloaded, in the order of
+    // the metadata.
+    const QList<GoogleFontFamily>& googleCatalog() const { return m_googleCatalog; }
+    bool googleCatalogLoading() const { return m_googleCatalogLoading; }
+    const std::optional<QString>& googleCatalogError() const { return m_googleCatalogError; }
+    const QSet<QString>& googleInstalledFamilies() const { return m_googleInstalledFamilies; }
+    const ProgressMap& googleInstallProgress() const { return m_googleInstallProgress; }
+    void setGoogleInstallProgress(const ProgressMap& progress);
+    const ErrorMap& googleInstallErrors() const { return m_googleInstallErrors; }
+    void setGoogleInstallErrors(const ErrorMap& errors);
+    const std::optional<QString>& googleSelectedFamily() const { return m_googleSelectedFamily; }
+    void setGoogleSelectedFamily(const std::optional<QString>& family);
+    const QStringList& googleCompare() const { return m_googleCompare; }
+    void setGoogleCompare(const QStringList& families);
+    const std::optional<QString>& googleFocusFamily() const { return m_googleFocusFamily; }
+    void setGoogleFocusFamily(const std::optional<QString>& family);
+    // The families the Google Fonts pane shows, in display order, for keyboard
+    // stepping; not observed.
+    const QList<GoogleFontFamily>& googleArrowFamilies() const { return m_googleArrowFamilies; }
+    void setGoogleArrowFamilies(const QList<GoogleFontFamily>& families) { m_googleArrowFamilies = families; }
+    // The one store of preview fonts of uninstalled Google families, for the life
+    // of the state.
+    GooglePreviewStore& googlePreviews() const { return *m_googlePreviews; }
+    // The one index of Google families prepared for identification, for the life
+    // of the state.
+    GoogleIdentifyIndex& googleIdentify() const { return *m_googleIdentify; }
+
+    // Fills the catalogue: from the cache file when the catalogue is empty; then,
+    // unless the cache is at most seven days old, the call is not forced and a
+    // catalogue is at hand, downloads it (one download at a time). A failed
+    // download shows its error only when no catalogue is at hand.
+    QCoro::Task<> loadGoogleCatalog(bool force);
+    // Recomputes the installed set from the install folder: the folders holding a
+    // .ttf or .otf file, each under the name of the catalogue families installed
+    // there (a "/" of a name is a "-" in its folder's), or under its own name
+    // when no family of the catalogue claims it.
+    void refreshGoogleInstalled();
+    // Starts an install unless one of the family runs: download with progress,
+    // activation of the installed files for every application, re-sync, notice.
+    // Returns at once; the task is there for callers that want to wait.
+    QCoro::Task<> installGoogleFamily(GoogleFontFamily family);
+    // Stops the family's install under way, if any, before it replaces anything:
+    // a previous install stays as it was, the progress goes, no error is recorded
+    // and a notice says so. Too late once the new files are in place (the install
+    // then completes).
+    void cancelGoogleInstall(const QString& family);
+    // Deactivates the family's installed files and moves its folder to the Trash,
+    // with a notice.
+    QCoro::Task<> removeGoogleFamily(GoogleFontFamily family);
+    // The comparison set (at most four entries; a fifth is refused silently).
+    void toggleGoogleCompare(QString family);
+
+    // For the state's other parts.
+    // The main window's arrows over the Google Fonts pane.
+    void stepGoogle(int delta);
+
+signals:
+    void googleCatalogChanged();
+    void googleCatalogLoadingChanged();
+    void googleCatalogErrorChanged();
+    void googleInstalledFamiliesChanged();
+    void googleInstallProgressChanged();
+    void googleInstallErrorsChanged();
+    void googleSelectedFamilyChanged();
+    void googleCompareChanged();
+    void googleFocusFamilyChanged();
+
+private:
+    void setGoogleCatalog(const QList<GoogleFontFamily>& catalog);
+    void setGoogleCatalogLoading(bool loading);
+    void setGoogleCatalogError(const std::optional<QString>& error);
+    void setGoogleInstalledFamilies(const QSet<QString>& families);
+    // The installed set from the installed folders and the catalogue.
+    void nameGoogleInstalledFamilies();
+
+    AppState& m_state;
+    std::unique_ptr<GooglePreviewStore> m_googlePreviews;
+    std::unique_ptr<GoogleIdentifyIndex> m_googleIdentify;
+    QList<GoogleFontFamily> m_googleCatalog;
+    QList<GoogleFontFamily> m_googleArrowFamilies;
+    bool m_googleCatalogLoading = false;
+    std::optional<QString> m_googleCatalogError;
+    QSet<QString> m_googleInstalledFamilies;
+    QSet<QString> m_googleInstalledFolders; // names of the install folder's
+                                            // entries holding fonts (NFC)
+    ProgressMap m_googleInstallProgress;
+    ErrorMap m_googleInstallErrors;
+    QHash<QString, std::shared_ptr<Cancellation>> m_googleInstallCancellations; // installs under way
+    std::optional<QString> m_googleSelectedFamily;
+    QStringList m_googleCompare;
+    std::optional<QString> m_googleFocusFamily;
+};

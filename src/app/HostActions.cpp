@@ -1,0 +1,233 @@
+#include "app/HostActions.h"
+
+#include "app/AppState.h"
+#include "app/Notices.h"
+#include "app/ObservedValue.h"
+#include "bridge/HostApps.h"
+#include "library/ActivationManager.h"
+#include "library/FolderLibrary.h"
+#include "platform/Text.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+// The texts keep the state's translation context, where their translations are filed.
+
+namespace {
+
+using Preflight = HostBridge::Preflight;
+using UsedFont = MissingFontsWatcher::UsedFont;
+
+constexpr qsizetype kListedMissingNames = 6;
+
+// The hook and the handler hold the actions weakly: the bridge and the watcher never keep them alive,
+// and once they are gone an apply goes ahead untouched and a report is dropped.
+QCoro::Task<Preflight> preflightWeakly(QPointer<HostActions> actions, FontRecord record, HostApp host)
+{
+    if (!actions)
+        co_return Preflight::proceed();
+    co_return co_await actions->preflight(std::move(record), host);
+}
+
+QCoro::Task<> activateWeakly(QPointer<HostActions> actions, QList<UsedFont> fonts, QStringList documents, HostApp host)
+{
+    if (actions)
+        co_await actions->activateMissingFonts(std::move(fonts), std::move(documents), host);
+}
+
+// One apply started by the actions: its result becomes the apply feedback, and an applied face's family
+// counts as recently used. Nothing waits for it or cancels it. The state outlives the actions, so it is
+// there whenever they still are.
+QCoro::Task<> applyAndReport(
+    QPointer<HostActions> actions, AppState& state, FontRecord face, std::optional<HostApp> host)
+{
+    if (!actions)
+        co_return;
+    HostBridge& bridge = state.hostBridge();
+    std::optional<HostBridge::ApplyResult> result;
+    try {
+        if (host)
+            result = co_await bridge.apply(face, *host);
+        else
+            result = co_await bridge.applyToFrontmost(face);
+    } catch (const std::exception& error) {
+        qWarning("Applying a face failed: %s", error.what());
+    }
+    if (!actions || !result)
+        co_return;
+    state.notices().setApplyFeedback(*result);
+    if (result->isApplied())
+        state.noteUsed(face.family);
+}
+
+// The name a used font is reported by when the library has no face for it.
+QString displayName(const UsedFont& font)
+{
+    if (!font.family)
+        return font.postScriptName;
+    return font.style ? *font.family + QLatin1Char(' ') + *font.style : *font.family;
+}
+
+} // namespace
+
+HostActions::HostActions(AppState& state)
+    : m_state(state)
+    , m_missingFonts(std::make_unique<MissingFontsWatcher>(
+          state.workspace(), state.appleEvents(), state.hostBridge(), state.scheduler(), state.settings()))
+{
+}
+
+HostActions::~HostActions() = default;
+
+void HostActions::setShuffleActive(bool active)
+{
+    ObservedValue::assign(this, m_shuffleActive, active, &HostActions::shuffleActiveChanged);
+}
+
+void HostActions::setShuffleTarget(const std::optional<HostApp>& target)
+{
+    ObservedValue::assign(this, m_shuffleTarget, target, &HostActions::shuffleTargetChanged);
+}
+
+void HostActions::connectHostBridge()
+{
+    m_state.hostApps().startTrackingActivity();
+    m_state.hostBridge().setPreflight([actions = QPointer<HostActions>(this)](FontRecord record, HostApp host) {
+        return preflightWeakly(actions, std::move(record), host);
+    });
+}
+
+void HostActions::startMissingFontsWatcher()
+{
+    m_missingFonts->start(
+        [actions = QPointer<HostActions>(this)](QList<UsedFont> fonts, QStringList documents, HostApp host) {
+            return activateWeakly(actions, std::move(fonts), std::move(documents), host);
+        });
+}
+
+QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, HostApp)
+{
+    // Faces outside the watched folders are the system's, and a face already active needs nothing.
+    if (!m_state.folderLibrary().folderContaining(record.filePath))
+        co_return Preflight::proceed();
+    if (m_state.activation().activePaths().contains(record.filePath))
+        co_return Preflight::proceed();
+
+    QStringList paths;
+    if (const std::optional<FontFamily> family = m_state.familyNamed(record.family))
+        paths = m_state.managedPaths(*family);
+    if (paths.isEmpty())
+        paths = QStringList { record.filePath };
+
+    QPointer<HostActions> self(this);
+    // What the activation answers is not examined: a face the host still cannot use fails at the host.
+    co_await m_state.activation().activate(paths);
+    if (self)
+        m_state.notices().setNotice(
+            Notices::Notice { AppState::tr("« %1 » activée pour toutes les apps.").arg(record.family), false });
+    co_return Preflight::activated();
+}
+
+QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringList documents, HostApp host)
+{
+    QList<FontRecord> toActivate;
+    QStringList notFound;
+    for (const UsedFont& font : std::as_const(fonts)) {
+        std::optional<FontRecord> found;
+        if (!font.postScriptName.isEmpty())
+            found = m_state.record(font.postScriptName);
+        if (!found && font.family) {
+            for (const FontRecord& candidate : m_state.allRecords()) {
+                if (!Text::canonicallyEqual(candidate.family, *font.family))
+                    continue;
+                // A face without a style name is the family's Regular.
+                const QString style = candidate.style.isEmpty() ? QStringLiteral("Regular") : candidate.style;
+                if (font.style && !Text::canonicallyEqual(style, *font.style))
+                    continue;
+                found = candidate;
+                break;
+            }
+        }
+        if (!found) {
+            notFound.append(displayName(font));
+            continue;
+        }
+        // A face outside the watched folders is the system's; an active one needs nothing.
+        if (m_state.folderLibrary().folderContaining(found->filePath)
+            && !m_state.activation().activePaths().contains(found->filePath))
+            toActivate.append(*found);
+    }
+
+    const QString document = documents.join(QStringLiteral(", "));
+    if (toActivate.isEmpty()) {
+        if (notFound.isEmpty())
+            co_return;
+        QString names = notFound.mid(0, kListedMissingNames).join(QStringLiteral(", "));
+        if (notFound.size() > kListedMissingNames)
+            names += QStringLiteral("…");
+        m_state.notices().setNotice(Notices::Notice {
+            AppState::tr("« %1 » utilise des polices introuvables sur cet ordinateur : %2.").arg(document, names),
+            true });
+        co_return;
+    }
+
+    QStringList paths;
+    QStringList families;
+    for (const FontRecord& face : std::as_const(toActivate)) {
+        paths.append(face.filePath);
+        if (!families.contains(face.family))
+            families.append(face.family);
+    }
+    std::sort(families.begin(), families.end(), Text::plainLess);
+    QPointer<HostActions> self(this);
+    co_await m_state.activation().activate(paths);
+    if (!self)
+        co_return;
+    m_state.notices().setNotice(Notices::Notice {
+        AppState::tr("%n polices activées pour « %1 » (%2) : %3.", nullptr, static_cast<int>(toActivate.size()))
+            .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
+        false });
+}
+
+void HostActions::startShuffle()
+{
+    const std::optional<HostApp> host = m_state.hostApps().bestRunning();
+    if (!host) {
+        m_state.notices().setApplyFeedback(HostBridge::ApplyResult::failed(
+            AppState::tr("Lancez %1, puis sélectionnez du texte.").arg(HostApp::runningHere().displayName())));
+        return;
+    }
+    setShuffleTarget(host);
+    setShuffleActive(true);
+}
+
+void HostActions::stopShuffle()
+{
+    setShuffleActive(false);
+    setShuffleTarget(std::nullopt);
+}
+
+void HostActions::applyShuffled(FontRecord face)
+{
+    if (!m_shuffleActive)
+        return;
+    // The host in front now, so switching hosts between two steps sends the next family to the new one;
+    // the stored host serves only while none runs, and then reports that it is not running.
+    std::optional<HostApp> host = m_state.hostApps().bestRunning();
+    if (!host)
+        host = m_shuffleTarget;
+    if (!host)
+        return;
+    setShuffleTarget(host);
+    applyAndReport(QPointer<HostActions>(this), m_state, std::move(face), host);
+}
+
+void HostActions::applyCurrentToFrontmost()
+{
+    const std::optional<FontRecord> face = m_state.activeRecord();
+    if (!face)
+        return;
+    applyAndReport(QPointer<HostActions>(this), m_state, *face, std::nullopt);
+}

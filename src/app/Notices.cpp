@@ -1,0 +1,113 @@
+#include "app/Notices.h"
+
+#include "app/AppState.h"
+#include "app/ObservedValue.h"
+#include "platform/FontConfig.h"
+
+#include <QPointer>
+
+using namespace std::chrono_literals;
+
+// The texts keep the state's translation context, where their translations are filed.
+
+Notices::Notices(AppState& state)
+    : m_state(state)
+{
+}
+
+void Notices::setNotice(std::optional<Notice> notice)
+{
+    ObservedValue::assign(this, m_notice, notice, &Notices::noticeChanged);
+    // An equal notice posted again restarts its delay without a visible change. Hiding it leaves the
+    // pending dismissal alone: when it fires it clears nothing that is still shown.
+    if (notice)
+        scheduleNoticeDismiss();
+}
+
+void Notices::scheduleNoticeDismiss()
+{
+    Scheduler& scheduler = m_state.scheduler();
+    if (m_noticeTask != 0)
+        scheduler.cancel(m_noticeTask);
+    const auto delay = m_notice && m_notice->isError ? 6000ms : 4000ms;
+    QPointer<Notices> self(this);
+    m_noticeTask = scheduler.schedule(delay, [self] {
+        if (!self)
+            return;
+        self->m_noticeTask = 0;
+        self->setNotice(std::nullopt);
+    });
+}
+
+void Notices::setApplyFeedback(std::optional<HostBridge::ApplyResult> result)
+{
+    // What the user sees is the sentence, so two results with the same message are the same feedback.
+    const bool differs = m_applyFeedback.has_value() != result.has_value()
+        || (result && m_applyFeedback->message() != result->message());
+    m_applyFeedback = result;
+    if (differs)
+        emit applyFeedbackChanged();
+    if (result)
+        scheduleFeedbackDismiss();
+}
+
+void Notices::scheduleFeedbackDismiss()
+{
+    Scheduler& scheduler = m_state.scheduler();
+    if (m_feedbackTask != 0)
+        scheduler.cancel(m_feedbackTask);
+    const auto delay = m_applyFeedback && m_applyFeedback->isApplied() ? 2200ms : 5000ms;
+    QPointer<Notices> self(this);
+    m_feedbackTask = scheduler.schedule(delay, [self] {
+        if (!self)
+            return;
+        self->m_feedbackTask = 0;
+        self->setApplyFeedback(std::nullopt);
+    });
+}
+
+bool Notices::reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error)
+{
+    if (!error)
+        return false;
+    setNotice(Notice { AppState::tr("Modification non enregistrée : %1").arg(error->description()), true });
+    return true;
+}
+
+void Notices::addStartupNotice(const QString& text)
+{
+    if (m_startupNotice)
+        m_startupNotice->text += QLatin1Char('\n') + text;
+    else
+        m_startupNotice = Notice { text, true };
+}
+
+void Notices::postStartupNotice()
+{
+    if (!m_startupNotice)
+        return;
+    setNotice(m_startupNotice);
+    m_startupNotice.reset();
+}
+
+QString Notices::keptAsideText(const DataFile::KeptAside& kept)
+{
+    if (kept.aside)
+        return AppState::tr("Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».")
+            .arg(kept.path, *kept.aside);
+    return AppState::tr("Le fichier « %1 » est illisible et n'a pas pu être mis de côté.").arg(kept.path);
+}
+
+void Notices::noticeNonRegularFontFiles()
+{
+    const QStringList found = FontConfig::nonRegularFiles();
+    if (found == m_noticedNonRegularFiles)
+        return;
+    m_noticedNonRegularFiles = found;
+    if (found.isEmpty())
+        return;
+    setNotice(Notice { AppState::tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que "
+                                    "les polices se chargent.")
+                           .arg(found.first()),
+        true });
+}

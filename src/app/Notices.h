@@ -1,0 +1,75 @@
+#pragma once
+
+#include "bridge/HostBridge.h"
+#include "core/FontIndexStore.h"
+#include "platform/DataFile.h"
+#include "platform/Scheduler.h"
+#include "platform/Text.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppState;
+
+// The main window's transient messages: the notice and the result of the last apply. A present value
+// replaces the shown one at once and clears itself after its delay, counted from its last posting (4 s,
+// 6 s for an error; 2.2 s for an applied result, 5 s otherwise). Assigning absent hides it at once
+// without cancelling the pending dismissal.
+class Notices : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(std::optional<HostBridge::ApplyResult> applyFeedback READ applyFeedback WRITE setApplyFeedback NOTIFY
+            applyFeedbackChanged)
+    Q_PROPERTY(std::optional<Notices::Notice> notice READ notice WRITE setNotice NOTIFY noticeChanged)
+
+public:
+    // A transient message for the main window's toast; an error stays longer.
+    struct Notice {
+        QString text; // already localised
+        bool isError = false;
+        bool operator==(const Notice& other) const
+        {
+            return isError == other.isError && Text::canonicallyEqual(text, other.text);
+        }
+    };
+
+    explicit Notices(AppState& state);
+
+    const std::optional<Notice>& notice() const { return m_notice; }
+    void setNotice(std::optional<Notice> notice);
+    const std::optional<HostBridge::ApplyResult>& applyFeedback() const { return m_applyFeedback; }
+    // Results are compared by their message alone.
+    void setApplyFeedback(std::optional<HostBridge::ApplyResult> result);
+
+    // For the state's other parts.
+    // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
+    // store first and changes the state only after the write succeeded.
+    bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
+    // Start-up may find several things to tell: they are shown together once the library is on screen.
+    void addStartupNotice(const QString& text);
+    void postStartupNotice();
+    // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
+    // out of fontconfig's reading); said again only when what was found changes.
+    void noticeNonRegularFontFiles();
+    static QString keptAsideText(const DataFile::KeptAside& kept);
+
+signals:
+    void applyFeedbackChanged();
+    void noticeChanged();
+
+private:
+    void scheduleNoticeDismiss();
+    void scheduleFeedbackDismiss();
+
+    AppState& m_state;
+    std::optional<HostBridge::ApplyResult> m_applyFeedback;
+    Scheduler::TimerId m_feedbackTask = 0; // the pending feedback dismissal; 0 for none
+    std::optional<Notice> m_notice;
+    // What opening found (a damaged index set aside), posted when the first load ends.
+    std::optional<Notice> m_startupNotice;
+    Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
+    QStringList m_noticedNonRegularFiles;
+};
