@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include "platform/Text.h"
 
@@ -173,9 +174,10 @@ void AppState::stepAdobe(int delta)
     if (pairs.isEmpty())
         return;
     std::optional<qsizetype> current;
-    if (m_selectedFamily) {
+    const Browsing& browsing = *m_browsing;
+    if (browsing.selectedFamily()) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
-            if (Text::canonicallyEqual(pairs.at(i).library.name, *m_selectedFamily)) {
+            if (Text::canonicallyEqual(pairs.at(i).library.name, *browsing.selectedFamily())) {
                 current = i;
                 break;
             }
@@ -183,10 +185,11 @@ void AppState::stepAdobe(int delta)
     }
     // A copy: the setters below tell the views, which may publish a new list.
     const Pair pair = pairs.at(index(current, delta, pairs.size()));
-    setSelectedFamily(pair.library.name);
-    setSelectedFace(pair.library.representative().postScriptName);
+    m_browsing->setSelectedFamily(pair.library.name);
+    m_browsing->setSelectedFace(pair.library.representative().postScriptName);
     // The Adobe list knows its rows by their Adobe names; the raised step makes reaching the same row
     // again a change the list still follows.
-    setKeyboardFocus(KeyboardFocus { pair.adobeName, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
+    m_browsing->setKeyboardFocus(Browsing::KeyboardFocus {
+        pair.adobeName, (browsing.keyboardFocus() ? browsing.keyboardFocus()->step : 0) + 1 });
     applyShuffled(pair.library.representative());
 }

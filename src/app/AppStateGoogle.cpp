@@ -1,6 +1,7 @@
 // The Google Fonts state: the catalogue from its cache or the network, the installed families, installs
 // and removals.
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include "bridge/HostApps.h"
 #include "google/GoogleFontsCatalog.h"
@@ -235,7 +236,8 @@ void AppState::stepGoogle(int delta)
     }
     const GoogleFontFamily reached = families.at(index(current, delta, families.size()));
     setGoogleSelectedFamily(reached.family);
-    setKeyboardFocus(KeyboardFocus { reached.family, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
+    m_browsing->setKeyboardFocus(Browsing::KeyboardFocus {
+        reached.family, (m_browsing->keyboardFocus() ? m_browsing->keyboardFocus()->step : 0) + 1 });
     if (!m_shuffleActive)
         return;
     // Only a family installed in the library can be applied; otherwise the feedback says to install it.

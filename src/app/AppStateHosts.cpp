@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/UserLists.h"
 
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
@@ -51,7 +52,7 @@ QCoro::Task<> applyAndReport(QPointer<AppState> state, FontRecord face, std::opt
         co_return;
     state->setApplyFeedback(*result);
     if (result->isApplied())
-        state->noteUsed(face.family);
+        state->userLists().noteUsed(face.family);
 }
 
 // The name a used font is reported by when the library has no face for it.

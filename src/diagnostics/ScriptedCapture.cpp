@@ -1,6 +1,7 @@
 #include "diagnostics/ScriptedCapture.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
 #include "platform/Scheduler.h"
@@ -14,11 +15,11 @@ const QString kErrorFile = QStringLiteral("erreur.txt");
 void selectSection(AppState& state, const QString& section)
 {
     if (section == QLatin1String("adobe"))
-        state.setSidebarSelection(SidebarSelection::adobeFonts());
+        state.browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     else if (section == QLatin1String("google"))
-        state.setSidebarSelection(SidebarSelection::googleFonts());
+        state.browsing().setSidebarSelection(SidebarSelection::googleFonts());
     else if (section == QLatin1String("toutes"))
-        state.setSidebarSelection(SidebarSelection::all());
+        state.browsing().setSidebarSelection(SidebarSelection::all());
 }
 
 } // namespace
@@ -38,7 +39,7 @@ QCoro::Task<> run(
         if (!state)
             co_return;
         // The Google Fonts section shows while the library may still be loading.
-        state->setSidebarSelection(SidebarSelection::googleFonts());
+        state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
         for (int attempt = 0; attempt < kRevealAttempts; ++attempt) {
             if (!state)
                 co_return;
@@ -54,7 +55,7 @@ QCoro::Task<> run(
                 output, kErrorFile, QStringLiteral("Famille introuvable dans la bibliotheque : ") + name);
             co_return;
         }
-        state->reveal(*family);
+        state->browsing().reveal(*family);
         co_await scheduler.sleep(kAfterReveal);
     } else {
         co_await scheduler.sleep(kOpeningWait);
@@ -66,7 +67,7 @@ QCoro::Task<> run(
         if (options.section)
             selectSection(*state, *options.section);
         if (options.viewMode)
-            state->setViewMode(*options.viewMode);
+            state->browsing().setViewMode(*options.viewMode);
         co_await scheduler.sleep(kSectionWait);
     }
 
@@ -104,7 +105,7 @@ QCoro::Task<> run(
             if (!state)
                 co_return;
             // The list the sidebar shows now: a step may follow a section change.
-            state->step(+1);
+            state->browsing().step(+1);
             co_await scheduler.sleep(kAfterStep);
         }
         co_await scheduler.sleep(kAfterKeys);
@@ -127,7 +128,8 @@ QCoro::Task<> run(
     if (!state)
         co_return;
     SideFiles::writeSideText(output, QStringLiteral("etat.txt"),
-        DiagnosticText::stateReport(state->sidebarSelection(), state->selectedFamily(), state->googleSelectedFamily()));
+        DiagnosticText::stateReport(
+            state->browsing().sidebarSelection(), state->browsing().selectedFamily(), state->googleSelectedFamily()));
 }
 
 } // namespace ScriptedCapture

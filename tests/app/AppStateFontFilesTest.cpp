@@ -1,3 +1,4 @@
+#include "app/Browsing.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -46,8 +47,8 @@ TEST(AppStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOth
     // "Italiques seules": the family with its italic instance alone.
     Filters italics;
     italics.onlyItalic = true;
-    state->setFilters(italics);
-    EXPECT_EQ(namesWithFaces(state->visibleFamilies()),
+    state->browsing().setFilters(italics);
+    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()),
         QStringList { QStringLiteral("Glyphora Slanted: GlyphoraSlanted-Italic") });
 }
 

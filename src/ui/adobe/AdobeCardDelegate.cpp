@@ -1,6 +1,7 @@
 #include "ui/adobe/AdobeCardDelegate.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
 #include "ui/adobe/AdobeFamilyCard.h"
 #include "ui/panes/VirtualItemView.h"
@@ -34,5 +35,5 @@ void AdobeCardDelegate::unbindItemWidget(QWidget* widget)
 
 int AdobeCardDelegate::itemHeight(const QModelIndex&, int) const
 {
-    return AdobeFamilyCard::heightFor(m_state.previewSize());
+    return AdobeFamilyCard::heightFor(m_state.browsing().previewSize());
 }

@@ -1,6 +1,7 @@
 #include "ui/adobe/AdobeRowDelegate.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 AdobeRowDelegate::AdobeRowDelegate(
     AppState& state, const AdobeFamiliesModel& model, SampleRenderQueue& queue, VirtualItemView& view)
@@ -13,6 +14,6 @@ int AdobeRowDelegate::itemHeight(const QModelIndex& index, int) const
     const AdobeFontFamily& family = m_model.family(index.row());
     const bool warning = !m_state.adobeShadowedEntries(family).isEmpty();
     return AdobeFamilyRow::heightFor(family, AdobeFamilyRow::libraryFamily(m_state, family), warning,
-               isExpanded(family.name), m_state.previewSize())
+               isExpanded(family.name), m_state.browsing().previewSize())
         + 1;
 }

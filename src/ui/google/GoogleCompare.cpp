@@ -1,6 +1,7 @@
 #include "ui/google/GoogleCompare.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
@@ -92,8 +93,8 @@ public:
         GooglePreviewLabel::Content content;
         content.key = key;
         content.font = m_state.googlePreviews().descriptor(key).value_or(MemoryFont {});
-        content.text = GoogleSample::text(m_state.previewText(), family);
-        content.pixelSize = sampleSize(m_state.previewSize());
+        content.text = GoogleSample::text(m_state.browsing().previewText(), family);
+        content.pixelSize = sampleSize(m_state.browsing().previewSize());
         content.maxLines = kSampleLines;
         m_sample->setContent(content);
     }
@@ -196,9 +197,10 @@ GoogleCompare::GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* p
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    for (auto changed : { &AppState::googleCompareChanged, &AppState::googleInstalledFamiliesChanged,
-             &AppState::previewTextChanged, &AppState::previewSizeChanged })
+    for (auto changed : { &AppState::googleCompareChanged, &AppState::googleInstalledFamiliesChanged })
         connect(&m_state, changed, this, &GoogleCompare::refresh);
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &GoogleCompare::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, &GoogleCompare::refresh);
     refresh();
 }

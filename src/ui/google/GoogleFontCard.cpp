@@ -1,6 +1,7 @@
 #include "ui/google/GoogleFontCard.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -186,9 +187,10 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
 
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
     for (auto changed : { &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
-             &AppState::googleInstallErrorsChanged, &AppState::familiesChanged, &AppState::previewTextChanged,
-             &AppState::previewSizeChanged })
+             &AppState::googleInstallErrorsChanged, &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleFontCard::redraw);
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &GoogleFontCard::redraw);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
         if (m_family && family == m_key)
             updatePreview();
@@ -349,7 +351,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
         if (!m_family)
             return;
         if (std::optional<FontFamily> library = m_state.familyNamed(m_family->family))
-            m_state.reveal(*library);
+            m_state.browsing().reveal(*library);
     });
 
     m_install = new ProminentButton(tr("Installer"), area);
@@ -473,7 +475,7 @@ void GoogleFontCard::updatePreview()
 {
     if (!m_family)
         return;
-    const double previewSize = m_state.previewSize();
+    const double previewSize = m_state.browsing().previewSize();
     const double size = sampleSize(previewSize);
     GooglePreviewLabel::Content content;
     content.key = m_key;
@@ -482,7 +484,7 @@ void GoogleFontCard::updatePreview()
         // At most three lines in the frame, measured in the preview font; the text shrinks down to 0.4 of
         // its size, words whole, before it is cut.
         content.font = *font;
-        content.text = GoogleSample::text(m_state.previewText(), *m_family);
+        content.text = GoogleSample::text(m_state.browsing().previewText(), *m_family);
         content.pixelSize = size;
         content.maxLines = kMaximumLines;
         content.maxHeight = previewFrameHeight(previewSize, m_compact);
@@ -592,7 +594,7 @@ void GoogleFontCard::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_compact)
         m_previewArea->setFixedHeight(
-            kPreviewPaddingTop + previewFrameHeight(m_state.previewSize(), false) + kPreviewPaddingBottom);
+            kPreviewPaddingTop + previewFrameHeight(m_state.browsing().previewSize(), false) + kPreviewPaddingBottom);
 }
 
 void GoogleFontCard::changeEvent(QEvent* event)
@@ -661,8 +663,8 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
                 break;
             case MenuCommand::showWaterfall:
                 state->setGoogleSelectedFamily(family.family);
-                if (state->viewMode() != AppState::ViewMode::waterfall)
-                    state->setViewMode(AppState::ViewMode::waterfall);
+                if (state->browsing().viewMode() != Browsing::ViewMode::waterfall)
+                    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
                 break;
             case MenuCommand::openPage:
                 if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))

@@ -1,4 +1,5 @@
 #include "ui/google/GoogleFontsView.h"
+#include "app/Browsing.h"
 
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -99,7 +100,7 @@ public:
 
     int itemHeight(const QModelIndex&, int) const override
     {
-        return GoogleFontCard::heightFor(m_state.previewSize(), m_compact);
+        return GoogleFontCard::heightFor(m_state.browsing().previewSize(), m_compact);
     }
 
 private:
@@ -120,14 +121,14 @@ public:
         , m_renderer(renderer)
     {
         setObjectName(QStringLiteral("GooglePaneKeeper"));
-        connect(&state, &AppState::sidebarSelectionChanged, this, &PaneKeeper::follow);
+        connect(&state.browsing(), &Browsing::sidebarSelectionChanged, this, &PaneKeeper::follow);
         follow();
     }
 
 private:
     void follow()
     {
-        const bool wanted = m_state.sidebarSelection().kind() == SidebarSelection::Kind::googleFonts;
+        const bool wanted = m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::googleFonts;
         if (wanted && !m_pane) {
             m_pane = new GoogleFontsView(m_state, m_renderer, &m_slot);
             if (m_slot.layout())
@@ -153,7 +154,7 @@ private:
 } // namespace
 
 GoogleFontsView::Content GoogleFontsView::contentFor(
-    bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, AppState::ViewMode mode)
+    bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, Browsing::ViewMode mode)
 {
     // A retry keeps the last error until it ends: while it runs, the pane says that it loads.
     if (catalogEmpty)
@@ -204,11 +205,12 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     drawColours();
 
     for (auto changed : { &AppState::googleCatalogChanged, &AppState::googleCatalogErrorChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::effectiveViewModeChanged })
+             &AppState::googleInstalledFamiliesChanged })
         connect(&m_state, changed, this, &GoogleFontsView::refresh);
+    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &GoogleFontsView::refresh);
     connect(&m_state, &AppState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
-    connect(&m_state, &AppState::previewSizeChanged, this, &GoogleFontsView::followPreviewSize);
-    connect(&m_state, &AppState::keyboardFocusChanged, this, &GoogleFontsView::followKeyboard);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &GoogleFontsView::followPreviewSize);
+    connect(&m_state.browsing(), &Browsing::keyboardFocusChanged, this, &GoogleFontsView::followKeyboard);
     connect(&m_state, &AppState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
     followPreviewSize();
@@ -424,7 +426,7 @@ void GoogleFontsView::refresh()
     refreshHeader();
     m_unavailable->setDescription(m_state.googleCatalogError().value_or(QString()));
     showContent(contentFor(m_state.googleCatalog().isEmpty(), m_state.googleCatalogError().has_value(),
-        m_state.googleCatalogLoading(), m_shown.isEmpty(), m_state.effectiveViewMode()));
+        m_state.googleCatalogLoading(), m_shown.isEmpty(), m_state.browsing().effectiveViewMode()));
 }
 
 void GoogleFontsView::refreshHeader()
@@ -498,13 +500,13 @@ void GoogleFontsView::publish(bool force)
 
 void GoogleFontsView::followPreviewSize()
 {
-    m_items->setMinimumColumnWidth(minimumColumnWidth(m_state.previewSize()));
+    m_items->setMinimumColumnWidth(minimumColumnWidth(m_state.browsing().previewSize()));
     m_items->relayout();
 }
 
 void GoogleFontsView::followKeyboard()
 {
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
     if (focus && (m_content == Content::grid || m_content == Content::list))
         m_items->followsKeyboard(Text::nfc(focus->family));
 }

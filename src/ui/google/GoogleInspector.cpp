@@ -1,6 +1,7 @@
 #include "ui/google/GoogleInspector.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -149,10 +150,11 @@ GoogleInspector::GoogleInspector(
     setWidget(m_column);
     drawColours();
 
-    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
+    for (auto changed : { &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
              &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &GoogleInspector::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
             refresh();
@@ -249,7 +251,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (std::optional<FontFamily> library = m_state.familyNamed(m_family.family))
-            m_state.reveal(*library);
+            m_state.browsing().reveal(*library);
     });
     section->addWidget(m_reveal);
 
@@ -332,10 +334,10 @@ void GoogleInspector::drawColours()
 
 void GoogleInspector::refresh()
 {
-    const double size = sampleSize(m_state.previewSize());
+    const double size = sampleSize(m_state.browsing().previewSize());
     GooglePreviewLabel::Content content;
     content.key = m_key;
-    content.text = GoogleSample::text(m_state.previewText(), m_family);
+    content.text = GoogleSample::text(m_state.browsing().previewText(), m_family);
     content.pixelSize = size;
     content.maxLines = kSampleLines;
     if (const std::optional<MemoryFont> font = m_state.googlePreviews().descriptor(m_key)) {

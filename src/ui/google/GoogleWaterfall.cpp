@@ -1,6 +1,7 @@
 #include "ui/google/GoogleWaterfall.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
 #include "platform/Text.h"
@@ -125,7 +126,7 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
     drawColours();
 
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
-    connect(&m_state, &AppState::previewTextChanged, this, &GoogleWaterfall::refresh);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &GoogleWaterfall::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
         if (m_family && Text::nfc(m_family->family) == family)
             refresh();
@@ -233,7 +234,7 @@ void GoogleWaterfall::refresh()
     m_stack->setCurrentWidget(m_body);
     m_name->setText(m_family->shownName());
     m_detail->setText(detail(*m_family));
-    m_sample = GoogleSample::text(m_state.previewText(), *m_family);
+    m_sample = GoogleSample::text(m_state.browsing().previewText(), *m_family);
     m_font = m_state.googlePreviews().descriptor(m_family->family).value_or(MemoryFont {});
 
     const bool inPreviewFont = !m_font.isNull();

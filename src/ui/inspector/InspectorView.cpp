@@ -1,6 +1,7 @@
 #include "ui/inspector/InspectorView.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "platform/Text.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/widgets/ContentUnavailableView.h"
@@ -41,10 +42,12 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
     addWidget(m_googlePage);
     setCurrentWidget(m_empty);
 
-    for (auto changed : { &AppState::sidebarSelectionChanged, &AppState::googleSelectedFamilyChanged,
-             &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged, &AppState::allRecordsChanged,
+    for (auto changed : { &AppState::googleSelectedFamilyChanged, &AppState::allRecordsChanged,
              &AppState::familiesChanged, &AppState::googleCatalogChanged })
         connect(&m_state, changed, this, &InspectorView::refresh);
+    for (auto changed :
+        { &Browsing::sidebarSelectionChanged, &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged })
+        connect(&m_state.browsing(), changed, this, &InspectorView::refresh);
     refresh();
 }
 
@@ -84,7 +87,7 @@ void InspectorView::refresh()
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
     const Choice choice
-        = choose(m_state.sidebarSelection(), m_state.googleSelectedFamily(), names, m_state.activeRecord());
+        = choose(m_state.browsing().sidebarSelection(), m_state.googleSelectedFamily(), names, m_state.activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include <QObject>
 
@@ -24,16 +25,16 @@ public:
 
     // A pane's own content for the view mode, from its grid, list, waterfall and compare contents.
     template <typename Content>
-    static Content contentFor(AppState::ViewMode mode)
+    static Content contentFor(Browsing::ViewMode mode)
     {
         switch (mode) {
-        case AppState::ViewMode::list:
+        case Browsing::ViewMode::list:
             return Content::list;
-        case AppState::ViewMode::waterfall:
+        case Browsing::ViewMode::waterfall:
             return Content::waterfall;
-        case AppState::ViewMode::compare:
+        case Browsing::ViewMode::compare:
             return Content::compare;
-        case AppState::ViewMode::grid:
+        case Browsing::ViewMode::grid:
             break;
         }
         return Content::grid;
@@ -41,17 +42,17 @@ public:
 
     // The view mode a pane's content shows; a placeholder shows none.
     template <typename Content>
-    static std::optional<AppState::ViewMode> viewOf(Content content)
+    static std::optional<Browsing::ViewMode> viewOf(Content content)
     {
         switch (content) {
         case Content::grid:
-            return AppState::ViewMode::grid;
+            return Browsing::ViewMode::grid;
         case Content::list:
-            return AppState::ViewMode::list;
+            return Browsing::ViewMode::list;
         case Content::waterfall:
-            return AppState::ViewMode::waterfall;
+            return Browsing::ViewMode::waterfall;
         case Content::compare:
-            return AppState::ViewMode::compare;
+            return Browsing::ViewMode::compare;
         default:
             return std::nullopt;
         }
@@ -59,8 +60,8 @@ public:
 
     // Records the view the pane puts on screen and returns its widget (none for a placeholder); a
     // waterfall shown is given the active face.
-    QWidget* show(std::optional<AppState::ViewMode> view);
-    std::optional<AppState::ViewMode> shown() const { return m_shown; }
+    QWidget* show(std::optional<Browsing::ViewMode> view);
+    std::optional<Browsing::ViewMode> shown() const { return m_shown; }
 
 private:
     void followPreviewSize();
@@ -73,5 +74,5 @@ private:
     WaterfallView* m_waterfall;
     CompareView* m_compare;
     std::function<void()> m_flush;
-    std::optional<AppState::ViewMode> m_shown;
+    std::optional<Browsing::ViewMode> m_shown;
 };

@@ -1,6 +1,7 @@
 #include "ui/shell/DetailArea.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "platform/ImageFiles.h"
 #include "platform/WorkPools.h"
 #include "ui/shell/ApplyToast.h"
@@ -45,8 +46,8 @@ QCoro::Task<> identifyFile(QPointer<AppState> state, QString path)
     if (!state)
         co_return;
     // A file that gives no picture opens the sheet all the same, on its unreadable-image text.
-    state->setPendingIdentifyImage(image.value_or(QImage()));
-    state->setShowIdentify(true);
+    state->browsing().setPendingIdentifyImage(image.value_or(QImage()));
+    state->browsing().setShowIdentify(true);
 }
 
 } // namespace
@@ -239,8 +240,8 @@ void DetailArea::dropEvent(QDropEvent* event)
 void DetailArea::identify(const DroppedImage& dropped)
 {
     if (dropped.filePath.isEmpty()) {
-        m_state.setPendingIdentifyImage(dropped.image);
-        m_state.setShowIdentify(true);
+        m_state.browsing().setPendingIdentifyImage(dropped.image);
+        m_state.browsing().setShowIdentify(true);
         return;
     }
     identifyFile(QPointer<AppState>(&m_state), dropped.filePath);

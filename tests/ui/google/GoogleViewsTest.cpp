@@ -1,4 +1,5 @@
 // The Google waterfall, comparison and family inspector.
+#include "app/Browsing.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleInspector.h"
@@ -58,7 +59,7 @@ TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("First"));
 
     // Stepping to a family while the waterfall is on screen shows it without asking for its font.
-    state->setPreviewText(QStringLiteral(" Bonjour "));
+    state->browsing().setPreviewText(QStringLiteral(" Bonjour "));
     state->setGoogleSelectedFamily(QStringLiteral("Second"));
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("Second"));
     EXPECT_EQ(waterfall.nameLabel()->text(), QStringLiteral("Second"));
@@ -73,7 +74,7 @@ TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
     waterfall.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return waterfall.lineWidgets().last()->property("inPreviewFont").toBool(); }, kEventuallyMs));
-    state->setPreviewText(QStringLiteral("Grüße"));
+    state->browsing().setPreviewText(QStringLiteral("Grüße"));
     EXPECT_EQ(waterfall.lineWidgets().first()->property("text").toString(), QStringLiteral("Second"));
 }
 
@@ -121,7 +122,7 @@ TEST_F(GoogleViewsTest, comparisonShowsTheChosenFamiliesInTheirOrder)
     EXPECT_FALSE(compare.blocks().at(1)->findChild<QToolButton*>(QStringLiteral("installButton"))->isVisible());
     EXPECT_TRUE(state->googlePreviews().isPending(QStringLiteral("C"))
         || state->googlePreviews().hasFailed(QStringLiteral("C")));
-    state->setPreviewSize(12);
+    state->browsing().setPreviewSize(12);
     auto* sample = compare.blocks().at(0)->findChild<GooglePreviewLabel*>();
     ASSERT_NE(sample, nullptr);
     EXPECT_DOUBLE_EQ(sample->pixelSize(), 16);
@@ -152,7 +153,7 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
 
     OpenedPages pages;
     cacheSubset(lora.family);
-    state->setPreviewText(QStringLiteral("  Été  "));
+    state->browsing().setPreviewText(QStringLiteral("  Été  "));
     GoogleInspector inspector(*state, renderer, lora);
     inspector.resize(300, 800);
     EXPECT_EQ(inspector.sectionTitles(),
@@ -177,7 +178,7 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
     installLibrary({ lora.family });
     EXPECT_TRUE(inspector.revealButton()->isVisible());
     QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
-    EXPECT_EQ(state->selectedFamily(), lora.family);
+    EXPECT_EQ(state->browsing().selectedFamily(), lora.family);
 
     ASSERT_NE(inspector.pageButton(), nullptr);
     QTest::mouseClick(inspector.pageButton(), Qt::LeftButton);
@@ -213,7 +214,7 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     EXPECT_EQ(
         inspector.inLibraryLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Déjà sur cet ordinateur"));
     QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
-    EXPECT_EQ(state->selectedFamily(), lora.family);
+    EXPECT_EQ(state->browsing().selectedFamily(), lora.family);
 
     state->setGoogleInstallProgress(AppState::ProgressMap { { lora.family, 0.5 } });
     EXPECT_EQ(shown(), QStringLiteral("installing"));

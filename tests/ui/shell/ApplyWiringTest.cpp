@@ -1,5 +1,6 @@
 // Where the main window and the application reach the host applications: the shuffle button and Escape,
 // the inspector's apply panel, and the tray icon that follows its setting.
+#include "app/Browsing.h"
 #include "ui/shell/MainWindow.h"
 
 #include "../host/HostFixture.h"
@@ -63,7 +64,7 @@ TEST_F(ApplyWiringTest, theShuffleButtonStartsAndStopsShuffleAndEscapeStopsIt)
     ASSERT_TRUE(state->shuffleActive());
     // Down applies the next family to the host; Escape stops.
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Alpha"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Alpha"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return state->applyFeedback() && state->applyFeedback()->isApplied(); }, kEventuallyMs));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
@@ -76,14 +77,14 @@ TEST_F(ApplyWiringTest, theShuffleButtonStartsAndStopsShuffleAndEscapeStopsIt)
 
 TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
 {
-    state->setSelectedFamily(QStringLiteral("Beta"));
-    state->setSelectedFace(QStringLiteral("Beta-Regular"));
+    state->browsing().setSelectedFamily(QStringLiteral("Beta"));
+    state->browsing().setSelectedFace(QStringLiteral("Beta-Regular"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return window->inspector()->findChild<ApplyPanel*>() != nullptr; }, kEventuallyMs));
     ApplyPanel* panel = window->inspector()->findChild<ApplyPanel*>();
     EXPECT_EQ(panel->record().postScriptName, QStringLiteral("Beta-Regular"));
-    state->setSelectedFamily(QStringLiteral("Alpha"));
-    state->setSelectedFace(QStringLiteral("Alpha-Regular"));
+    state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
+    state->browsing().setSelectedFace(QStringLiteral("Alpha-Regular"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return panel->record().postScriptName == QStringLiteral("Alpha-Regular"); }, kEventuallyMs));
     EXPECT_EQ(window->inspector()->findChildren<ApplyPanel*>().size(), 1);
