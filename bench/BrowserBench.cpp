@@ -19,6 +19,7 @@
 // and activations are never read or written.
 #include "BenchSupport.h"
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/MemoryRelease.h"
@@ -132,14 +133,14 @@ void measureChanges(AppState& state, BrowserView& browser, PaintWatch& watch, co
     std::vector<double> cpu;
     qsizetype shown = 0;
     for (const Filters& filters : changes) {
-        state.setFilters(Filters());
+        state.browsing().setFilters(Filters());
         settle();
-        const qsizetype expected = state.apply(filters, state.families(), true).size();
+        const qsizetype expected = state.browsing().apply(filters, state.families(), true).size();
         watch.painted = false;
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = threadCpuMs();
-        state.setFilters(filters);
+        state.browsing().setFilters(filters);
         // The browser takes the change on the next turn of the event loop, and paints on the one after.
         while (browser.model()->rowCount() != expected && clock.elapsed() < 5000)
             QCoreApplication::processEvents();
@@ -150,7 +151,7 @@ void measureChanges(AppState& state, BrowserView& browser, PaintWatch& watch, co
         wall.push_back(clock.nsecsElapsed() / 1e6);
         shown += browser.model()->rowCount();
     }
-    state.setFilters(Filters());
+    state.browsing().setFilters(Filters());
     settle();
     const double median = percentile(wall, 0.5);
     std::printf("%s: %s shown in %.1f ms median (target < %.0f: %s), max %.1f ms; main thread CPU median %.1f ms; "
@@ -160,11 +161,11 @@ void measureChanges(AppState& state, BrowserView& browser, PaintWatch& watch, co
         static_cast<long long>(shown / std::max<qsizetype>(1, changes.size())));
 }
 
-void measure(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, int step)
+void measure(AppState& state, FaceRenderer& renderer, Browsing::ViewMode mode, int step)
 {
-    const bool grid = mode == AppState::ViewMode::grid;
+    const bool grid = mode == Browsing::ViewMode::grid;
     const char* name = grid ? "grid" : "list";
-    state.setViewMode(mode);
+    state.browsing().setViewMode(mode);
     // The settings write the choice to disk on the next turn of the event loop; in the program that
     // happens long before a browser is built, so it stays out of the first paint.
     settle();
@@ -293,7 +294,7 @@ int main(int argc, char** argv)
         return scaleNotReached(
             "BrowserBench", "the load did not read the stored index back (" + reached + " families)");
     }
-    state.setPreviewText(QString());
+    state.browsing().setPreviewText(QString());
 
     FaceRenderer renderer;
     renderer.setResolver(
@@ -304,8 +305,8 @@ int main(int argc, char** argv)
         static_cast<long long>(realFaces), QThread::idealThreadCount(), loadAverage().constData());
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QStringLiteral("grid"))
-        measure(state, renderer, AppState::ViewMode::grid, 600);
+        measure(state, renderer, Browsing::ViewMode::grid, 600);
     if (only.isEmpty() || only == QStringLiteral("list"))
-        measure(state, renderer, AppState::ViewMode::list, 1400);
+        measure(state, renderer, Browsing::ViewMode::list, 1400);
     return 0;
 }

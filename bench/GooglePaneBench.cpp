@@ -12,6 +12,7 @@
 // the whole run.
 #include "BenchSupport.h"
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFilter.h"
 #include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
@@ -153,11 +154,11 @@ void keystrokes(const QList<GoogleFontFamily>& catalog, const QSet<QString>& ins
     }
 }
 
-void scroll(AppState& state, FaceRenderer& renderer, AppState::ViewMode mode, int step)
+void scroll(AppState& state, FaceRenderer& renderer, Browsing::ViewMode mode, int step)
 {
-    const bool grid = mode == AppState::ViewMode::grid;
+    const bool grid = mode == Browsing::ViewMode::grid;
     const char* name = grid ? "grid" : "list";
-    state.setViewMode(mode);
+    state.browsing().setViewMode(mode);
 
     QElapsedTimer clock;
     clock.start();
@@ -262,11 +263,11 @@ int main(int argc, char** argv)
             static_cast<long long>(state.google().googleCatalog().size()));
         return 1;
     }
-    state.setPreviewText(QString());
+    state.browsing().setPreviewText(QString());
 
     keystrokes(state.google().googleCatalog(), state.google().googleInstalledFamilies());
     FaceRenderer renderer;
-    scroll(state, renderer, AppState::ViewMode::grid, 600);
-    scroll(state, renderer, AppState::ViewMode::list, 1400);
+    scroll(state, renderer, Browsing::ViewMode::grid, 600);
+    scroll(state, renderer, Browsing::ViewMode::list, 1400);
     return 0;
 }

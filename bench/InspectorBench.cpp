@@ -1,6 +1,6 @@
 // The inspector column while the selection steps through the library, measured the way the program runs
 // it: the main window offscreen over a stored index of the machine's fonts (the Debian set that
-// `make bench` installs), the arrow-key stepping of AppState::step moving the selection one family at a
+// `make bench` installs), the arrow-key stepping of Browsing::step moving the selection one family at a
 // time, samples rendered off the main thread.
 //
 // Prints, for 300 steps at the pace of a held arrow key (one step every 33 ms): the main thread's time
@@ -10,6 +10,7 @@
 // user's own index, settings and activations are never read or written.
 #include "BenchSupport.h"
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/PostScriptResolver.h"
@@ -76,7 +77,7 @@ Figures step(AppState& state, const QWidget& inspector, WidgetWatch& watch)
     for (int i = 0; i < kSteps; ++i) {
         watch.seen.clear();
         const qint64 spent = timeFrame(figures, [&] {
-            state.step(1);
+            state.browsing().step(1);
             QCoreApplication::processEvents();
             // What the event loop would delete on its way round (the benchmark runs none of its own).
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -5,6 +5,7 @@
 // 10 ms each). HOME and the XDG folders point into a temporary folder for the whole run, so the user's
 // own index, settings and activations are never read or written.
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "core/ScriptCoverage.h"
@@ -230,10 +231,10 @@ double medianAfterChanges(AppState& state, const QList<Filters>& changes)
 {
     std::vector<double> times;
     for (const Filters& filters : changes) {
-        state.setFilters(filters);
+        state.browsing().setFilters(filters);
         QElapsedTimer timer;
         timer.start();
-        const qsizetype shown = state.visibleFamilies().size();
+        const qsizetype shown = state.browsing().visibleFamilies().size();
         times.push_back(milliseconds(timer));
         Q_UNUSED(shown);
     }
@@ -314,7 +315,7 @@ int main(int argc, char** argv)
             if (current.indexProgress() != 1 || steps.installed != 0)
                 return;
             steps.installed = milliseconds(startup);
-            steps.firstVisible = current.visibleFamilies().size();
+            steps.firstVisible = current.browsing().visibleFamilies().size();
             steps.visible = milliseconds(startup);
         });
         QCoro::waitFor(current.load());
@@ -349,10 +350,10 @@ int main(int argc, char** argv)
     {
         Filters filters;
         filters.requiredGlyphs = QStringLiteral("Ab");
-        stateRef.setFilters(filters);
+        stateRef.browsing().setFilters(filters);
         QElapsedTimer timer;
         timer.start();
-        const qsizetype shown = stateRef.visibleFamilies().size();
+        const qsizetype shown = stateRef.browsing().visibleFamilies().size();
         std::printf("  required characters, first use right after start-up %.1f ms (%lld families)\n",
             milliseconds(timer), static_cast<long long>(shown));
     }

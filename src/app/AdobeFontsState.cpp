@@ -1,6 +1,7 @@
 #include "app/AdobeFontsState.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -193,7 +194,7 @@ void AdobeFontsState::stepAdobe(int delta)
     if (pairs.isEmpty())
         return;
     std::optional<qsizetype> current;
-    if (const std::optional<QString>& selected = m_state.selectedFamily()) {
+    if (const std::optional<QString>& selected = m_state.browsing().selectedFamily()) {
         for (qsizetype i = 0; i < pairs.size(); ++i) {
             if (Text::canonicallyEqual(pairs.at(i).library.name, *selected)) {
                 current = i;
@@ -203,11 +204,11 @@ void AdobeFontsState::stepAdobe(int delta)
     }
     // A copy: the setters below tell the views, which may publish a new list.
     const Pair pair = pairs.at(AppState::index(current, delta, pairs.size()));
-    m_state.setSelectedFamily(pair.library.name);
-    m_state.setSelectedFace(pair.library.representative().postScriptName);
+    m_state.browsing().setSelectedFamily(pair.library.name);
+    m_state.browsing().setSelectedFace(pair.library.representative().postScriptName);
     // The Adobe list knows its rows by their Adobe names; the raised step makes
     // reaching the same row again a change the list still follows.
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
-    m_state.setKeyboardFocus(AppState::KeyboardFocus { pair.adobeName, (focus ? focus->step : 0) + 1 });
+    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
+    m_state.browsing().setKeyboardFocus(Browsing::KeyboardFocus { pair.adobeName, (focus ? focus->step : 0) + 1 });
     m_state.hostActions().applyShuffled(pair.library.representative());
 }

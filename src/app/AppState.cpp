@@ -4,6 +4,8 @@
 #include "app/AdobeFontsState.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
@@ -30,14 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-const QString kPreviewTextKey = QStringLiteral("previewText");
-const QString kPreviewSizeKey = QStringLiteral("previewSize");
-constexpr double kDefaultPreviewSize = 34;
-
-} // namespace
+#include <tuple>
 
 AppState::AppState(QObject* parent)
     : AppState(Dependencies(), parent)
@@ -70,10 +65,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_ownedDesktop = std::make_unique<LinuxDesktopOpener>();
         m_desktop = m_ownedDesktop.get();
     }
-    // A stored empty text is kept: only a missing or non-text value falls back to the product name.
-    m_previewText = m_settings->string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
-    m_previewSize
-        = boundedPreviewSize(m_settings->number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
+    m_userLists = std::make_unique<UserLists>(*this);
+    m_browsing = std::make_unique<Browsing>(*this);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
     m_google = std::make_unique<GoogleFontsState>(*this, dependencies.httpClient);
     m_hostActions = std::make_unique<HostActions>(*this);
@@ -131,6 +124,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
         notices().addStartupNotice(Notices::keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
+    m_browsing->watchVisibleFamiliesInputs();
     startWatchingFontRegistry();
     hostActions().connectHostBridge();
 }
@@ -156,81 +150,6 @@ AppState::~AppState()
     GoogleFontsCatalog::removeOwnWorkFolders();
     m_google->googleIdentify().cancel();
     stopWatchingFontRegistry();
-}
-
-QList<AppState::ViewMode> AppState::allViewModes()
-{
-    return { ViewMode::grid, ViewMode::list, ViewMode::waterfall, ViewMode::compare };
-}
-
-QString AppState::rawValue(ViewMode mode)
-{
-    switch (mode) {
-    case ViewMode::grid:
-        return QStringLiteral("grid");
-    case ViewMode::list:
-        return QStringLiteral("list");
-    case ViewMode::waterfall:
-        return QStringLiteral("waterfall");
-    case ViewMode::compare:
-        break;
-    }
-    return QStringLiteral("compare");
-}
-
-std::optional<AppState::ViewMode> AppState::viewModeFromRawValue(const QString& rawValue)
-{
-    for (const ViewMode mode : allViewModes()) {
-        if (AppState::rawValue(mode) == rawValue)
-            return mode;
-    }
-    return std::nullopt;
-}
-
-QString AppState::label(ViewMode mode)
-{
-    switch (mode) {
-    case ViewMode::grid:
-        return tr("Grille");
-    case ViewMode::list:
-        return tr("Liste");
-    case ViewMode::waterfall:
-        return tr("Cascade");
-    case ViewMode::compare:
-        break;
-    }
-    return tr("Comparer");
-}
-
-QString AppState::helpText(ViewMode mode)
-{
-    switch (mode) {
-    case ViewMode::grid:
-        return tr("Les polices en vignettes.");
-    case ViewMode::list:
-        return tr("Une ligne par famille, avec ses graisses.");
-    case ViewMode::waterfall:
-        return tr("La police sélectionnée à toutes les tailles.");
-    case ViewMode::compare:
-        break;
-    }
-    return tr("Jusqu'à quatre polices côte à côte, sur le même texte.");
-}
-
-AppState::ViewMode AppState::effectiveViewMode() const
-{
-    // The duplicates view offers no mode at all; every other selection offers all four.
-    if (m_sidebarSelection.kind() == SidebarSelection::Kind::duplicates)
-        return ViewMode::grid;
-    return m_viewMode;
-}
-
-template <typename Change> void AppState::keepingEffectiveViewMode(Change change)
-{
-    const ViewMode before = effectiveViewMode();
-    change();
-    if (effectiveViewMode() != before)
-        emit effectiveViewModeChanged();
 }
 
 void AppState::setAllRecords(const QList<FontRecord>& records)
@@ -273,116 +192,37 @@ void AppState::setLoadError(const std::optional<QString>& error)
     assign(m_loadError, error, &AppState::loadErrorChanged);
 }
 
-void AppState::setFilters(const Filters& filters)
+void AppState::dropRecordCaches()
 {
-    assign(m_filters, filters, &AppState::filtersChanged);
+    m_browsing->dropRecordCaches();
+    m_countsCache.reset();
+    m_languageCountsCache.reset();
+    m_recordIndex.reset();
+    adobe().dropRecordCaches();
 }
 
-void AppState::setSidebarSelection(const SidebarSelection& selection)
+QString AppState::googleFontsInstallRoot()
 {
-    keepingEffectiveViewMode([&] { assign(m_sidebarSelection, selection, &AppState::sidebarSelectionChanged); });
+    return GoogleFontsCatalog::installRoot();
 }
 
-void AppState::setSelectedFamily(const std::optional<QString>& family)
+const FontRecord& AppState::representativeFace(const FontFamily& family)
 {
-    assign(m_selectedFamily, family, &AppState::selectedFamilyChanged);
+    static const FontRecord none;
+    if (family.faces.isEmpty())
+        return none;
+    // Smallest |weight|, then upright before italic, then smallest |width|; the earlier face wins ties.
+    const auto key = [](const FontRecord& face) {
+        return std::make_tuple(std::abs(face.weight), face.isItalic ? 1 : 0, std::abs(face.width));
+    };
+    const FontRecord* best = &family.faces.first();
+    auto bestKey = key(*best);
+    for (const FontRecord& face : family.faces) {
+        const auto faceKey = key(face);
+        if (faceKey < bestKey) {
+            best = &face;
+            bestKey = faceKey;
+        }
+    }
+    return *best;
 }
-
-void AppState::setSelectedFace(const std::optional<QString>& postScriptName)
-{
-    assign(m_selectedFace, postScriptName, &AppState::selectedFaceChanged);
-}
-
-void AppState::setComparisonSet(const QStringList& postScriptNames)
-{
-    assign(m_comparisonSet, postScriptNames, &AppState::comparisonSetChanged);
-}
-
-void AppState::setPreviewText(const QString& text)
-{
-    assign(m_previewText, text, &AppState::previewTextChanged);
-    m_settings->setValue(kPreviewTextKey, m_previewText);
-}
-
-double AppState::boundedPreviewSize(double points, double otherwise)
-{
-    return std::isfinite(points) ? std::clamp(points, kMinimumPreviewSize, kMaximumPreviewSize) : otherwise;
-}
-
-void AppState::setPreviewSize(double points)
-{
-    assign(m_previewSize, boundedPreviewSize(points, m_previewSize), &AppState::previewSizeChanged);
-    m_settings->setValue(kPreviewSizeKey, m_previewSize);
-}
-
-void AppState::setViewMode(ViewMode mode)
-{
-    keepingEffectiveViewMode([&] { assign(m_viewMode, mode, &AppState::viewModeChanged); });
-}
-
-void AppState::setScrollTarget(const std::optional<QString>& family)
-{
-    assign(m_scrollTarget, family, &AppState::scrollTargetChanged);
-}
-
-void AppState::setKeyboardFocus(const std::optional<KeyboardFocus>& focus)
-{
-    assign(m_keyboardFocus, focus, &AppState::keyboardFocusChanged);
-}
-
-void AppState::setFavorites(const QSet<QString>& favorites)
-{
-    m_favoriteKeys = Text::nfcSet(favorites);
-    assign(m_favorites, favorites, &AppState::favoritesChanged);
-}
-
-void AppState::setCollections(const QList<Collection>& collections)
-{
-    m_collections = collections;
-    emit collectionsChanged();
-}
-
-void AppState::setCollectionCache(const CollectionMembers& members)
-{
-    assign(m_collectionCache, members, &AppState::collectionCacheChanged);
-}
-
-void AppState::setRecents(const QStringList& recents)
-{
-    assign(m_recents, recents, &AppState::recentsChanged);
-}
-
-void AppState::setTagsByFamily(const TagMap& tags)
-{
-    assign(m_tagsByFamily, tags, &AppState::tagsByFamilyChanged);
-}
-
-void AppState::setSmartCollections(const QList<SmartCollection>& collections)
-{
-    assign(m_smartCollections, collections, &AppState::smartCollectionsChanged);
-}
-
-void AppState::setShowIdentify(bool show)
-{
-    assign(m_showIdentify, show, &AppState::showIdentifyChanged);
-}
-
-void AppState::setPendingIdentifyImage(const std::optional<QImage>& image)
-{
-    const bool same = m_pendingIdentifyImage.has_value() == image.has_value()
-        && (!image || m_pendingIdentifyImage->cacheKey() == image->cacheKey());
-    m_pendingIdentifyImage = image;
-    if (!same)
-        emit pendingIdentifyImageChanged();
-}
-
-void AppState::setTagPromptFamilies(const std::optional<QStringList>& families)
-{
-    assign(m_tagPromptFamilies, families, &AppState::tagPromptFamiliesChanged);
-}
-
-void AppState::setSmartPromptVisible(bool visible)
-{
-    assign(m_smartPromptVisible, visible, &AppState::smartPromptVisibleChanged);
-}
-

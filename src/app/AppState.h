@@ -42,6 +42,7 @@ class ActivationManager;
 class AdobeFontsState;
 class AppleEventRunner;
 class Cancellation;
+class Browsing;
 class DesktopOpener;
 class FingerprintIndex;
 class FolderLibrary;
@@ -57,15 +58,16 @@ class HostScriptRunner;
 class HttpClient;
 class QThreadPool;
 class Settings;
+class UserLists;
 class Workspace;
 
 // The one observable object through which every view reaches the library and the services around it.
 // Confined to the main thread: background work hands its results back here before any property changes.
 //
 // Observation: each observed property has a NOTIFY signal that fires only when an assignment changes
-// the value (texts by canonical equivalence); an equal assignment is stored silently. `collections` has
-// no equality and notifies at every assignment. Editing an observed container in place emits its signal
-// once per edit. Caches, counters and task handles that no view reads are plain members.
+// the value (texts by canonical equivalence); an equal assignment is stored silently. Editing an observed
+// container in place emits its signal once per edit. Caches, counters and task handles that no view reads
+// are plain members.
 //
 // Operations that change or reload a list take their arguments by value: a caller may well hand in an
 // element of the very list the operation replaces.
@@ -80,56 +82,8 @@ class AppState : public QObject {
     Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
     Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
     Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
-    Q_PROPERTY(Filters filters READ filters WRITE setFilters NOTIFY filtersChanged)
-    Q_PROPERTY(SidebarSelection sidebarSelection READ sidebarSelection WRITE setSidebarSelection NOTIFY
-            sidebarSelectionChanged)
-    Q_PROPERTY(
-        std::optional<QString> selectedFamily READ selectedFamily WRITE setSelectedFamily NOTIFY selectedFamilyChanged)
-    Q_PROPERTY(std::optional<QString> selectedFace READ selectedFace WRITE setSelectedFace NOTIFY selectedFaceChanged)
-    Q_PROPERTY(QStringList comparisonSet READ comparisonSet WRITE setComparisonSet NOTIFY comparisonSetChanged)
-    Q_PROPERTY(QString previewText READ previewText WRITE setPreviewText NOTIFY previewTextChanged)
-    Q_PROPERTY(double previewSize READ previewSize WRITE setPreviewSize NOTIFY previewSizeChanged)
-    Q_PROPERTY(AppState::ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
-    Q_PROPERTY(AppState::ViewMode effectiveViewMode READ effectiveViewMode NOTIFY effectiveViewModeChanged)
-    Q_PROPERTY(QSet<QString> favorites READ favorites NOTIFY favoritesChanged)
-    Q_PROPERTY(QList<AppState::Collection> collections READ collections NOTIFY collectionsChanged)
-    Q_PROPERTY(AppState::CollectionMembers collectionCache READ collectionCache NOTIFY collectionCacheChanged)
-    Q_PROPERTY(QStringList recents READ recents NOTIFY recentsChanged)
-    Q_PROPERTY(AppState::TagMap tagsByFamily READ tagsByFamily NOTIFY tagsByFamilyChanged)
-    Q_PROPERTY(QList<SmartCollection> smartCollections READ smartCollections NOTIFY smartCollectionsChanged)
-    Q_PROPERTY(bool showIdentify READ showIdentify WRITE setShowIdentify NOTIFY showIdentifyChanged)
-    Q_PROPERTY(std::optional<QImage> pendingIdentifyImage READ pendingIdentifyImage WRITE setPendingIdentifyImage NOTIFY
-            pendingIdentifyImageChanged)
-    Q_PROPERTY(std::optional<QStringList> tagPromptFamilies READ tagPromptFamilies WRITE setTagPromptFamilies NOTIFY
-            tagPromptFamiliesChanged)
-    Q_PROPERTY(
-        bool smartPromptVisible READ smartPromptVisible WRITE setSmartPromptVisible NOTIFY smartPromptVisibleChanged)
-    Q_PROPERTY(std::optional<QString> scrollTarget READ scrollTarget WRITE setScrollTarget NOTIFY scrollTargetChanged)
-    Q_PROPERTY(std::optional<AppState::KeyboardFocus> keyboardFocus READ keyboardFocus NOTIFY keyboardFocusChanged)
 
 public:
-    // The browser's view mode, in case order.
-    enum class ViewMode { grid, list, waterfall, compare };
-    Q_ENUM(ViewMode)
-
-    static QList<ViewMode> allViewModes();
-    static QString rawValue(ViewMode mode);
-    // Exactly one of the raw texts (case and accents count); nothing otherwise.
-    static std::optional<ViewMode> viewModeFromRawValue(const QString& rawValue);
-    static QString label(ViewMode mode);
-    static QString helpText(ViewMode mode);
-
-    // The keyboard stepping position; the step is raised at every move, so focusing the same family
-    // again is still a new value.
-    struct KeyboardFocus {
-        QString family;
-        qint64 step = 0;
-        bool operator==(const KeyboardFocus& other) const
-        {
-            return step == other.step && Text::canonicallyEqual(family, other.family);
-        }
-    };
-
     // The sidebar's family counts.
     struct LibraryCounts {
         std::map<FontClass, qint64> byClass;
@@ -137,16 +91,6 @@ public:
         qint64 color = 0;
         bool operator==(const LibraryCounts& other) const = default;
     };
-
-    // A user collection as the sidebar lists it. Deliberately without equality: every assignment of
-    // `collections` notifies.
-    struct Collection {
-        QString id;
-        QString name;
-    };
-
-    using CollectionMembers = QHash<QString, QSet<QString>>; // collection id (NFC) → family names
-    using TagMap = QHash<QString, QSet<QString>>; // family name → tags
 
     // What the state is built over. Each absent entry takes the program's own: the real scheduler, the
     // user defaults at their usual place, "index.sqlite" in the data folder, the two work pools, the
@@ -199,19 +143,13 @@ public:
     // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
     FontIndexStore* writableStore();
 
-    // For the state's other parts.
-    void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
-    // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
-    static bool toggle(QStringList& list, const QString& text);
-    // The position after `after` moved by `by`, wrapping around; no position starts just before the first
-    // (forwards) or just after the last (backwards). `count` is never 0.
-    static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
-
     // The state's parts.
     Notices& notices() const { return *m_notices; }
     HostActions& hostActions() const { return *m_hostActions; }
     GoogleFontsState& google() const { return *m_google; }
     AdobeFontsState& adobe() const { return *m_adobe; }
+    UserLists& userLists() const { return *m_userLists; }
+    Browsing& browsing() const { return *m_browsing; }
 
     // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
     // be read is said in a notice, the others are read all the same), the stored records shown at once,
@@ -257,59 +195,6 @@ public:
     const std::optional<QString>& loadError() const { return m_loadError; }
     void setLoadError(const std::optional<QString>& error);
 
-    // Filters, selection and display.
-    const Filters& filters() const { return m_filters; }
-    void setFilters(const Filters& filters);
-    const SidebarSelection& sidebarSelection() const { return m_sidebarSelection; }
-    void setSidebarSelection(const SidebarSelection& selection);
-    const std::optional<QString>& selectedFamily() const { return m_selectedFamily; }
-    void setSelectedFamily(const std::optional<QString>& family);
-    const std::optional<QString>& selectedFace() const { return m_selectedFace; }
-    void setSelectedFace(const std::optional<QString>& postScriptName);
-    const QStringList& comparisonSet() const { return m_comparisonSet; }
-    void setComparisonSet(const QStringList& postScriptNames);
-    const QString& previewText() const { return m_previewText; }
-    // Written to the user defaults at every assignment, changed or not.
-    void setPreviewText(const QString& text);
-    // The size slider's range. A stored or assigned size outside it is brought to its nearest end (a
-    // size that is not a number leaves the size as it is): samples, rows and cards grow with the size.
-    static constexpr double kMinimumPreviewSize = 12;
-    static constexpr double kMaximumPreviewSize = 110;
-    static double boundedPreviewSize(double points, double otherwise);
-    double previewSize() const { return m_previewSize; }
-    // Written to the user defaults at every assignment, changed or not.
-    void setPreviewSize(double points);
-    ViewMode viewMode() const { return m_viewMode; }
-    void setViewMode(ViewMode mode);
-    // The mode the panes actually show: the duplicates view offers no mode and shows the grid, while
-    // `viewMode` itself stays as chosen.
-    ViewMode effectiveViewMode() const;
-    const std::optional<QString>& scrollTarget() const { return m_scrollTarget; }
-    void setScrollTarget(const std::optional<QString>& family);
-    const std::optional<KeyboardFocus>& keyboardFocus() const { return m_keyboardFocus; }
-
-    // User lists, as last read from the index store.
-    const QSet<QString>& favorites() const { return m_favorites; }
-    // Membership by canonical equivalence: the lists keep names as they were given, in any form.
-    bool isFavorite(const QString& family) const { return m_favoriteKeys.contains(Text::nfc(family)); }
-    bool isCompared(const QString& postScriptName) const;
-    const QList<Collection>& collections() const { return m_collections; }
-    const CollectionMembers& collectionCache() const { return m_collectionCache; }
-    const QStringList& recents() const { return m_recents; }
-    const TagMap& tagsByFamily() const { return m_tagsByFamily; }
-    const QList<SmartCollection>& smartCollections() const { return m_smartCollections; }
-
-    // Prompts and sheets.
-    bool showIdentify() const { return m_showIdentify; }
-    void setShowIdentify(bool show);
-    const std::optional<QImage>& pendingIdentifyImage() const { return m_pendingIdentifyImage; }
-    // Compared by identity (the image's cache key), not by pixels.
-    void setPendingIdentifyImage(const std::optional<QImage>& image);
-    const std::optional<QStringList>& tagPromptFamilies() const { return m_tagPromptFamilies; }
-    void setTagPromptFamilies(const std::optional<QStringList>& families);
-    bool smartPromptVisible() const { return m_smartPromptVisible; }
-    void setSmartPromptVisible(bool visible);
-
     // ---- Activation, folder actions, stepping, re-sync ----
 
     // Activates or deactivates, for every application, the faces of the families that lie in watched
@@ -330,103 +215,23 @@ public:
     // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
     qint64 familyCount(const QString& folderId) const;
 
-    // The main window's up (−1) and down (+1) arrows: moves the selection and the keyboard focus one
-    // family along the list the sidebar shows, wrapping around at both ends.
-    void step(int delta);
-
     // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
     // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed
     // list is installed and saved. Skipped while the index is being built or without a store; never fails.
     QCoro::Task<> refreshRegisteredFonts();
-
-    // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
-    void toggleComparison(QString postScriptName);
-    // Shows the face's family in the whole library, on that face: filters back to their defaults, the
-    // whole library selected, the browser asked to scroll to the family.
-    void reveal(FontRecord face);
-    // Likewise, on the family's representative face.
-    void reveal(FontFamily family);
 
     // Hands a file or folder to the file manager, a web page (http or https) to the browser. When no
     // program takes it, an error notice says what could not be shown.
     void revealInFileManager(const QString& path);
     void openWebPage(const QUrl& url);
 
-    // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
-    // visible families, filter pipeline, counts and lookups) ----
+    // ---- Library half, public (counts and lookups) ----
 
     // A family's activation as the pill shows it, from the faces that lie in watched folders.
     enum class ActivationState { system, active, inactive, partial };
     Q_ENUM(ActivationState)
 
-    struct TagCount {
-        QString name;
-        qint64 count = 0; // families carrying the tag
-        bool operator==(const TagCount& other) const = default;
-    };
-
     using LanguageCounts = QHash<QString, qint64>; // coverage row id → families covering it
-
-    // Everything the visible families are computed from. Sets and lists stand in by their sizes and the
-    // user lists by revision counters, so comparing two keys costs next to nothing; the operations that
-    // change membership without changing a size drop the cached result themselves.
-    struct FilterSignature {
-        Filters filters;
-        SidebarSelection selection;
-        qint64 familyCount = 0;
-        qint64 favoritesCount = 0;
-        qint64 recentsCount = 0;
-        qint64 collectionsRevision = 0;
-        qint64 tagsRevision = 0;
-        qint64 smartRevision = 0;
-        qint64 folderRevision = 0;
-        bool operator==(const FilterSignature& other) const = default;
-    };
-
-    // Favourites and recents. The recent list keeps the 40 most recent families.
-    static constexpr int kRecentsLimit = 40;
-    void toggleFavorite(QString family);
-    // Called after a successful apply; re-reads the recent list from the store.
-    void noteUsed(QString family);
-
-    // Collections. Names are stored as given (the sidebar trims them); two collections may share a name.
-    void createCollection(QString name);
-    void deleteCollection(QString id);
-    void renameCollection(QString id, QString name);
-    void addToCollection(QString id, QStringList families);
-    // The file of every face of the member families, in record order; a collection file appears once
-    // per face it holds.
-    QStringList collectionFontPaths(const QString& id) const;
-
-    // Tags. A written tag is trimmed and composed (NFC), each pair of spaces becomes one (one pass) and it
-    // keeps at most 40 characters; a tag that trims to nothing changes nothing.
-    static QString normalizedTag(const QString& tag);
-    // Sorted by name in the localized standard order.
-    QList<TagCount> allTags() const;
-    QStringList tags(const QString& family) const;
-    void setTag(QString tag, QStringList families, bool add);
-    // Renaming onto an existing tag merges the two. The sidebar selection and the tag filter follow.
-    void renameTag(QString oldTag, QString newTag);
-    void deleteTag(QString tag);
-
-    // Smart collections.
-    void saveCurrentFiltersAsSmartCollection(QString name);
-    // Stores the current filters as the collection's own; true only when they were written. A stale id,
-    // no store or a refused write change nothing, answer false and say so in the notice.
-    bool updateSmartCollection(QString id);
-    void renameSmartCollection(QString id, QString name);
-    void deleteSmartCollection(QString id);
-
-    // The families the browser shows for the sidebar selection, search text and filters, computed once
-    // per change of the filter signature.
-    QList<FontFamily> visibleFamilies() const;
-    QList<FontFamily> computeVisibleFamilies() const;
-    FilterSignature filterSignature() const;
-    // Families holding two faces with one PostScript name, or two faces with the same style and file size.
-    QList<FontFamily> duplicateFamilies() const;
-    // Narrows the families by one filter set, pass by pass; whole-family passes first, then the passes
-    // that keep only some faces, then the character test on what is left. Input order is kept.
-    QList<FontFamily> apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const;
 
     // Counts and lookups, cached per family list.
     LibraryCounts counts() const;
@@ -440,6 +245,19 @@ public:
     // The files of the family's faces that lie in a watched folder, in face order.
     QStringList managedPaths(const FontFamily& family) const;
 
+    // For the state's other parts.
+    // What the search and the character filter read of the installed records.
+    const SearchIndex& searchIndex() const { return m_searchIndex; }
+    FaceCharacterSets& characterSets() const { return *m_characterSets; }
+    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
+    // family on every change.
+    static const FontRecord& representativeFace(const FontFamily& family);
+    // The position after `after` moved by `by`, wrapping around; no position starts just before the first
+    // (forwards) or just after the last (backwards). `count` is never 0.
+    static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
+    // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
+    static bool toggle(QStringList& list, const QString& text);
+
 signals:
     void allRecordsChanged();
     void familiesChanged();
@@ -449,65 +267,23 @@ signals:
     void indexProgressChanged();
     void indexMessageChanged();
     void loadErrorChanged();
-    void filtersChanged();
-    void sidebarSelectionChanged();
-    void selectedFamilyChanged();
-    void selectedFaceChanged();
-    void comparisonSetChanged();
-    void previewTextChanged();
-    void previewSizeChanged();
-    void viewModeChanged();
-    void effectiveViewModeChanged();
-    void favoritesChanged();
-    void collectionsChanged();
-    void collectionCacheChanged();
-    void recentsChanged();
-    void tagsByFamilyChanged();
-    void smartCollectionsChanged();
-    void showIdentifyChanged();
-    void pendingIdentifyImageChanged();
-    void tagPromptFamiliesChanged();
-    void smartPromptVisibleChanged();
-    void scrollTargetChanged();
-    void keyboardFocusChanged();
 
 private:
-    // ---- Library half, private: what loading calls (AppStateTags.cpp, AppStateSearch.cpp,
-    // AppStateLoading.cpp). ----
-    // A read that fails keeps what is shown and answers the store's error.
-    std::optional<FontIndexStore::StoreError> reloadTags();
-    std::optional<FontIndexStore::StoreError> reloadSmartCollections();
+    // ---- Library half, private: what loading calls (AppState.cpp, AppStateLoading.cpp). ----
     // Drops the visible-family, counts and language-counts caches when the records are replaced.
     void dropRecordCaches();
     // Start-up: the activation step of a library move or restore that stopped before it.
     QCoro::Task<> finishInterruptedMove();
-    // Tests install records and read the revision counters through it.
+    // Tests install records through it.
     friend struct AppStateLibraryTestAccess;
 
     // Library half's data.
-    mutable std::optional<std::pair<FilterSignature, QList<FontFamily>>> m_visibleCache;
-    // How many times the filter pass ran; tests hold the views to one pass per change through it.
-    mutable qint64 m_visibleComputations = 0;
     mutable std::optional<std::pair<qint64, LibraryCounts>> m_countsCache;
     mutable std::optional<std::pair<qint64, LanguageCounts>> m_languageCountsCache;
-    // Family names that take part in a duplicate, per record list.
-    mutable std::optional<QSet<QString>> m_duplicateNames;
     // PostScript name (NFC) → index of its first record, per record list.
     mutable std::optional<QHash<QString, qsizetype>> m_recordIndex;
     SearchIndex m_searchIndex;
     std::shared_ptr<FaceCharacterSets> m_characterSets = std::make_shared<FaceCharacterSets>();
-
-    void dropVisibleCache() { m_visibleCache.reset(); }
-    std::optional<FontIndexStore::StoreError> refreshCollections();
-    std::optional<FontIndexStore::StoreError> refreshRecents();
-    // Selects `all` when the selection is of that kind with that key.
-    void leaveSelection(SidebarSelection::Kind kind, const QString& key);
-    const QSet<QString>& duplicateNames() const;
-    QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
-    QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
-    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
-    // family on every change.
-    static const FontRecord& representativeFace(const FontFamily& family);
 
     // Stores the value; tells observers only when it differs from the stored one.
     template <typename T> bool assign(T& member, const T& value, void (AppState::*changed)())
@@ -522,13 +298,6 @@ private:
     void setIsBuildingIndex(bool building);
     void setIndexProgress(double progress);
     void setIndexMessage(const QString& message);
-    void setFavorites(const QSet<QString>& favorites);
-    // Notifies at every assignment: collections have no equality.
-    void setCollections(const QList<Collection>& collections);
-    void setCollectionCache(const CollectionMembers& members);
-    void setRecents(const QStringList& recents);
-    void setTagsByFamily(const TagMap& tags);
-    void setSmartCollections(const QList<SmartCollection>& collections);
 
     // What installing a record list derives from it; pure, so a load prepares it off the main thread.
     struct Installation {
@@ -560,8 +329,6 @@ private:
     void noteDamagedIndex(const QString& damagedCopy);
     // The error shown in place of the library when the store cannot serve.
     void setStoreError(const FontIndexStore::StoreError& error);
-    // Reads every user list that reads; the first error of those that do not.
-    std::optional<FontIndexStore::StoreError> readUserLists();
     // The end of every load that found or made records: message, fingerprints, flags, startup notice.
     void finishLoad();
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
@@ -573,10 +340,6 @@ private:
     // Starts the index build over the listed descriptors on the user-initiated pool, its progress
     // reports queued to the main thread; records of an earlier build stand for unchanged files.
     QFuture<FontIndexer::BuildResult> startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
-
-    // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
-    template <typename Change> void keepingEffectiveViewMode(Change change);
-    void revealOn(const QString& family, const QString& postScriptName);
 
     Scheduler* m_scheduler;
     std::unique_ptr<Settings> m_ownedSettings;
@@ -610,6 +373,9 @@ private:
     // Its missing-font watcher uses the host bridge and its queue, so it goes before them.
     std::unique_ptr<HostActions> m_hostActions;
     std::unique_ptr<AdobeFontsState> m_adobe;
+    // The state's parts, which reach the services through the state: they go before them.
+    std::unique_ptr<UserLists> m_userLists;
+    std::unique_ptr<Browsing> m_browsing;
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
     bool m_acceptingProgress = false;
@@ -626,34 +392,10 @@ private:
     double m_indexProgress = 0;
     QString m_indexMessage;
     std::optional<QString> m_loadError;
-    Filters m_filters;
-    SidebarSelection m_sidebarSelection;
-    std::optional<QString> m_selectedFamily;
-    std::optional<QString> m_selectedFace;
-    QStringList m_comparisonSet;
-    QString m_previewText;
-    double m_previewSize = 34;
-    ViewMode m_viewMode = ViewMode::grid;
-    QSet<QString> m_favorites;
-    QSet<QString> m_favoriteKeys; // the favourites' NFC forms
-    QList<Collection> m_collections;
-    CollectionMembers m_collectionCache;
-    QStringList m_recents;
-    bool m_showIdentify = false;
-    std::optional<QImage> m_pendingIdentifyImage;
-    std::optional<QStringList> m_tagPromptFamilies;
-    bool m_smartPromptVisible = false;
-    TagMap m_tagsByFamily;
-    QList<SmartCollection> m_smartCollections;
-    qint64 m_tagsRevision = 0;
-    qint64 m_smartRevision = 0;
-    qint64 m_collectionsRevision = 0;
     // What the last load said of the user lists it could not read, taken back by a load that reads them.
     std::optional<Notices::Notice> m_listsNotice;
     QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;
-    std::optional<QString> m_scrollTarget;
-    std::optional<KeyboardFocus> m_keyboardFocus;
     // ---- Activation, folder actions, stepping, re-sync ----
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).
@@ -667,7 +409,6 @@ private:
     void stopWatchingFontRegistry();
     // A burst of notifications gives one re-sync, 1.5 s after the last of them.
     void scheduleRegistryRefresh();
-    void stepLibrary(int delta);
 
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;

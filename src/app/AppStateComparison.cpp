@@ -22,36 +22,3 @@ bool AppState::toggle(QStringList& list, const QString& text)
     list.append(text);
     return true;
 }
-
-bool AppState::isCompared(const QString& postScriptName) const
-{
-    return std::any_of(m_comparisonSet.cbegin(), m_comparisonSet.cend(),
-        [&](const QString& name) { return Text::canonicallyEqual(name, postScriptName); });
-}
-
-void AppState::toggleComparison(QString postScriptName)
-{
-    if (toggle(m_comparisonSet, postScriptName))
-        emit comparisonSetChanged();
-}
-
-void AppState::reveal(FontRecord face)
-{
-    revealOn(face.family, face.postScriptName);
-}
-
-void AppState::reveal(FontFamily family)
-{
-    revealOn(family.name, family.representative().postScriptName);
-}
-
-void AppState::revealOn(const QString& family, const QString& postScriptName)
-{
-    // A whole new filter set: observers hear of it even when the filters already were the defaults.
-    m_filters = Filters();
-    emit filtersChanged();
-    setSidebarSelection(SidebarSelection::all());
-    setSelectedFamily(family);
-    setSelectedFace(postScriptName);
-    setScrollTarget(family);
-}

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include "app/Notices.h"
 #include "library/ActivationManager.h"
@@ -50,7 +51,7 @@ QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
 QCoro::Task<> AppState::removeWatchedFolder(QString id)
 {
     // Before anything goes, so the browser never shows a folder that is being removed.
-    leaveSelection(SidebarSelection::Kind::folder, id);
+    m_browsing->leaveSelection(SidebarSelection::Kind::folder, id);
     QPointer<AppState> self(this);
     co_await m_folderLibrary->remove(id);
     if (!self)

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/UserLists.h"
 
 #include "app/AdobeFontsState.h"
 #include "app/GoogleFontsState.h"
@@ -173,42 +174,6 @@ AppState::StoredIndex AppState::readStoredIndex(
     return stored;
 }
 
-std::optional<FontIndexStore::StoreError> AppState::readUserLists()
-{
-    // Each list that cannot be read keeps what is shown: shown empty, the edits made over it would look
-    // saved. The others are read all the same.
-    std::optional<FontIndexStore::StoreError> failure;
-    const auto keep = [&failure](const FontIndexStore::ReadError& error) {
-        if (error && !failure)
-            failure = error;
-        return !error;
-    };
-    FontIndexStore::ReadError error;
-    const QSet<QString> favorites = m_store->favorites(&error);
-    if (keep(std::exchange(error, std::nullopt)))
-        setFavorites(favorites);
-    const QList<FontIndexStore::CollectionRow> collectionRows = m_store->collections(&error);
-    if (keep(std::exchange(error, std::nullopt))) {
-        CollectionMembers members;
-        for (const FontIndexStore::CollectionRow& row : collectionRows)
-            members.insert(Text::nfc(row.id), m_store->collectionMembers(row.id, &error));
-        if (keep(std::exchange(error, std::nullopt))) {
-            QList<Collection> collections;
-            for (const FontIndexStore::CollectionRow& row : collectionRows)
-                collections.append({ row.id, row.name });
-            setCollections(collections);
-            for (auto it = members.cbegin(); it != members.cend(); ++it)
-                m_collectionCache.insert(it.key(), it.value());
-            if (!members.isEmpty())
-                emit collectionCacheChanged();
-        }
-    }
-    keep(refreshRecents());
-    keep(reloadTags());
-    keep(reloadSmartCollections());
-    return failure;
-}
-
 QCoro::Task<> AppState::load()
 {
     if (m_isIndexing)
@@ -269,7 +234,7 @@ QCoro::Task<> AppState::load()
 
     // A list that cannot be read is said in a notice; the load goes on with the others. A later load
     // that reads them all takes back what the failed one said.
-    if (const std::optional<FontIndexStore::StoreError> failure = readUserLists()) {
+    if (const std::optional<FontIndexStore::StoreError> failure = userLists().readUserLists()) {
         m_listsNotice
             = Notices::Notice { tr("Lecture des listes de l'index impossible : %1").arg(failure->description()), true };
         notices().setNotice(m_listsNotice);

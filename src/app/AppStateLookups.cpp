@@ -1,5 +1,6 @@
 // Sidebar counts, language counts, record lookups and the activation state of a family.
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
@@ -81,12 +82,13 @@ std::optional<FontFamily> AppState::familyNamed(const QString& name) const
 
 std::optional<FontRecord> AppState::activeRecord() const
 {
-    if (m_selectedFace) {
-        if (std::optional<FontRecord> face = record(*m_selectedFace))
+    const Browsing& browsing = *m_browsing;
+    if (browsing.selectedFace()) {
+        if (std::optional<FontRecord> face = record(*browsing.selectedFace()))
             return face;
     }
-    if (m_selectedFamily) {
-        const auto it = m_familyByName.constFind(Text::nfc(*m_selectedFamily));
+    if (browsing.selectedFamily()) {
+        const auto it = m_familyByName.constFind(Text::nfc(*browsing.selectedFamily()));
         if (it != m_familyByName.constEnd())
             return representativeFace(*it);
     }

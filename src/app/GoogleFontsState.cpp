@@ -1,6 +1,7 @@
 #include "app/GoogleFontsState.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
@@ -320,8 +321,8 @@ void GoogleFontsState::stepGoogle(int delta)
     }
     const GoogleFontFamily reached = families.at(AppState::index(current, delta, families.size()));
     setGoogleSelectedFamily(reached.family);
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
-    m_state.setKeyboardFocus(AppState::KeyboardFocus { reached.family, (focus ? focus->step : 0) + 1 });
+    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
+    m_state.browsing().setKeyboardFocus(Browsing::KeyboardFocus { reached.family, (focus ? focus->step : 0) + 1 });
     if (!m_state.hostActions().shuffleActive())
         return;
     // Only a family installed in the library can be applied; otherwise the

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
+#include "app/UserLists.h"
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -59,7 +60,7 @@ QCoro::Task<> applyAndReport(
         co_return;
     state.notices().setApplyFeedback(*result);
     if (result->isApplied())
-        state.noteUsed(face.family);
+        state.userLists().noteUsed(face.family);
 }
 
 // The name a used font is reported by when the library has no face for it.

@@ -1,6 +1,7 @@
 #include "app/IdentifySession.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
@@ -90,7 +91,7 @@ IdentifySession::IdentifySession(AppState& state, Settings& settings, Services s
     if (!m_recognizer)
         m_recognizer = std::shared_ptr<TextRecognizer>(&TesseractRecognizer::shared(), [](TextRecognizer*) {});
     // An image dropped on the main window while the sheet is open reaches it too.
-    connect(&m_state, &AppState::pendingIdentifyImageChanged, this, &IdentifySession::takePendingImage);
+    connect(&m_state.browsing(), &Browsing::pendingIdentifyImageChanged, this, &IdentifySession::takePendingImage);
 }
 
 IdentifySession::~IdentifySession() = default;
@@ -146,10 +147,10 @@ void IdentifySession::appear()
 
 void IdentifySession::takePendingImage()
 {
-    const std::optional<QImage> pending = m_state.pendingIdentifyImage();
+    const std::optional<QImage> pending = m_state.browsing().pendingIdentifyImage();
     if (!pending)
         return;
-    m_state.setPendingIdentifyImage(std::nullopt);
+    m_state.browsing().setPendingIdentifyImage(std::nullopt);
     analyze(*pending);
 }
 
@@ -301,9 +302,9 @@ void IdentifySession::open(const ImageIdentify::Match& match)
 {
     const FontSource& source = *match.source;
     if (const std::optional<FontRecord>& record = source.record()) {
-        m_state.reveal(*record);
+        m_state.browsing().reveal(*record);
     } else {
-        m_state.setSidebarSelection(SidebarSelection::googleFonts());
+        m_state.browsing().setSidebarSelection(SidebarSelection::googleFonts());
         m_state.google().setGoogleFocusFamily(source.family());
         // The inspector shows the match, not the family inspected before.
         m_state.google().setGoogleSelectedFamily(source.family());

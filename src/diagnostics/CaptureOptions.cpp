@@ -1,4 +1,5 @@
 #include "diagnostics/CaptureOptions.h"
+#include "app/Browsing.h"
 
 #include <QDir>
 
@@ -114,7 +115,7 @@ std::optional<CaptureOptions> CaptureOptions::parse(const QStringList& arguments
     options.revealFamily = value(arguments, kReveal);
     options.section = value(arguments, kSection);
     if (const std::optional<QString> text = value(arguments, kViewMode))
-        options.viewMode = AppState::viewModeFromRawValue(*text);
+        options.viewMode = Browsing::viewModeFromRawValue(*text);
     options.placeholder = value(arguments, kPlaceholder);
     // A negative count presses or steps nothing, as 0 does.
     if (const std::optional<QString> text = value(arguments, kKeyPresses)) {

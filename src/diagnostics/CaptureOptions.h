@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +25,7 @@ struct CaptureOptions {
     // "--section": any text; only "adobe", "google" and "toutes" select something.
     std::optional<QString> section;
     // "--affichage": a view mode's raw value.
-    std::optional<AppState::ViewMode> viewMode;
+    std::optional<Browsing::ViewMode> viewMode;
     // "--focaliser": the placeholder text of the field to focus, as given.
     std::optional<QString> placeholder;
     // "--touches-bas": down-arrow presses; a negative count counts as 0.

@@ -1,6 +1,7 @@
 #include "diagnostics/ScriptedCapture.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
@@ -15,11 +16,11 @@ const QString kErrorFile = QStringLiteral("erreur.txt");
 void selectSection(AppState& state, const QString& section)
 {
     if (section == QLatin1String("adobe"))
-        state.setSidebarSelection(SidebarSelection::adobeFonts());
+        state.browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     else if (section == QLatin1String("google"))
-        state.setSidebarSelection(SidebarSelection::googleFonts());
+        state.browsing().setSidebarSelection(SidebarSelection::googleFonts());
     else if (section == QLatin1String("toutes"))
-        state.setSidebarSelection(SidebarSelection::all());
+        state.browsing().setSidebarSelection(SidebarSelection::all());
 }
 
 } // namespace
@@ -39,7 +40,7 @@ QCoro::Task<> run(
         if (!state)
             co_return;
         // The Google Fonts section shows while the library may still be loading.
-        state->setSidebarSelection(SidebarSelection::googleFonts());
+        state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
         for (int attempt = 0; attempt < kRevealAttempts; ++attempt) {
             if (!state)
                 co_return;
@@ -55,7 +56,7 @@ QCoro::Task<> run(
                 output, kErrorFile, QStringLiteral("Famille introuvable dans la bibliotheque : ") + name);
             co_return;
         }
-        state->reveal(*family);
+        state->browsing().reveal(*family);
         co_await scheduler.sleep(kAfterReveal);
     } else {
         co_await scheduler.sleep(kOpeningWait);
@@ -67,7 +68,7 @@ QCoro::Task<> run(
         if (options.section)
             selectSection(*state, *options.section);
         if (options.viewMode)
-            state->setViewMode(*options.viewMode);
+            state->browsing().setViewMode(*options.viewMode);
         co_await scheduler.sleep(kSectionWait);
     }
 
@@ -105,7 +106,7 @@ QCoro::Task<> run(
             if (!state)
                 co_return;
             // The list the sidebar shows now: a step may follow a section change.
-            state->step(+1);
+            state->browsing().step(+1);
             co_await scheduler.sleep(kAfterStep);
         }
         co_await scheduler.sleep(kAfterKeys);
@@ -129,7 +130,7 @@ QCoro::Task<> run(
         co_return;
     SideFiles::writeSideText(output, QStringLiteral("etat.txt"),
         DiagnosticText::stateReport(
-            state->sidebarSelection(), state->selectedFamily(), state->google().googleSelectedFamily()));
+            state->browsing().sidebarSelection(), state->browsing().selectedFamily(), state->google().googleSelectedFamily()));
 }
 
 } // namespace ScriptedCapture

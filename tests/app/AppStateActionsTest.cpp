@@ -1,6 +1,7 @@
 // Family activation, the watched-folder actions, keyboard stepping and the registered-fonts re-sync, over a
 // sandbox whose system fonts are a few fixtures and whose watched folders are sandbox folders.
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
@@ -137,9 +138,9 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
     QCoro::waitFor(state->setFolderActive(id, true));
     ASSERT_EQ(state->activation().activePaths(), filesOf(*added));
 
-    state->setSidebarSelection(SidebarSelection::folder(id));
+    state->browsing().setSidebarSelection(SidebarSelection::folder(id));
     QCoro::Task<> removal = state->removeWatchedFolder(id);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all()); // before the folder goes
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all()); // before the folder goes
     QCoro::waitFor(std::move(removal));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
@@ -477,33 +478,33 @@ TEST(AppStateActions, steppingWalksTheVisibleFamiliesAndWrapsAround)
         { QString(), -1, kGamma }, // no selection: up goes to the last
         { QStringLiteral("Absent"), +1, kFixed }, // a family not in the list counts as no selection
     };
-    QSignalSpy focusSpy(state.get(), &AppState::keyboardFocusChanged);
+    QSignalSpy focusSpy(&state->browsing(), &Browsing::keyboardFocusChanged);
     qint64 step = 0;
     for (const Case& c : cases) {
         if (c.selectedBefore)
-            state->setSelectedFamily(c.selectedBefore->isEmpty() ? std::nullopt : c.selectedBefore);
-        state->step(c.delta);
+            state->browsing().setSelectedFamily(c.selectedBefore->isEmpty() ? std::nullopt : c.selectedBefore);
+        state->browsing().step(c.delta);
         ++step;
         SCOPED_TRACE(c.expected.toStdString() + " at step " + std::to_string(step));
-        EXPECT_EQ(state->selectedFamily(), c.expected);
-        EXPECT_EQ(state->selectedFace(), family(*state, c.expected)->representative().postScriptName);
-        EXPECT_EQ(state->keyboardFocus(), (AppState::KeyboardFocus { c.expected, step }));
+        EXPECT_EQ(state->browsing().selectedFamily(), c.expected);
+        EXPECT_EQ(state->browsing().selectedFace(), family(*state, c.expected)->representative().postScriptName);
+        EXPECT_EQ(state->browsing().keyboardFocus(), (Browsing::KeyboardFocus { c.expected, step }));
     }
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixed-Regular"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixed-Regular"));
     EXPECT_EQ(focusSpy.count(), step);
 
     // One family left: each step reaches it again and is still a new focus.
     Filters filters;
     filters.search = QStringLiteral("Probe");
-    state->setFilters(filters);
-    state->step(+1);
-    state->step(+1);
-    EXPECT_EQ(state->selectedFamily(), kGamma);
+    state->browsing().setFilters(filters);
+    state->browsing().step(+1);
+    state->browsing().step(+1);
+    EXPECT_EQ(state->browsing().selectedFamily(), kGamma);
     EXPECT_EQ(focusSpy.count(), step + 2);
 
     // The duplicates view has no list to step.
-    state->setSidebarSelection(SidebarSelection::duplicates());
-    state->step(+1);
-    EXPECT_EQ(state->selectedFamily(), kGamma);
+    state->browsing().setSidebarSelection(SidebarSelection::duplicates());
+    state->browsing().step(+1);
+    EXPECT_EQ(state->browsing().selectedFamily(), kGamma);
     EXPECT_EQ(focusSpy.count(), step + 2);
 }

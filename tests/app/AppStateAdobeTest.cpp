@@ -1,6 +1,7 @@
 #include "LibraryTestSupport.h"
 
 #include "app/AdobeFontsState.h"
+#include "app/Browsing.h"
 #include "platform/RegisteredFontsNotifier.h"
 
 #include "AdobeTestSupport.h"
@@ -247,11 +248,11 @@ TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
     AdobeStateFixture f;
     f.install(records({ { QStringLiteral("Alpha") }, { QStringLiteral("Gamma") },
         { QStringLiteral("Gamma"), QStringLiteral("Gamma-Bold"), QStringLiteral("Bold"), 700 } }));
-    f.state->setSidebarSelection(SidebarSelection::adobeFonts());
+    f.state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
 
     // Nothing published: nothing moves.
-    f.state->step(1);
-    EXPECT_FALSE(f.state->selectedFamily().has_value());
+    f.state->browsing().step(1);
+    EXPECT_FALSE(f.state->browsing().selectedFamily().has_value());
 
     f.state->adobe().setAdobeArrowFamilies({ family(QStringLiteral("Alpha"), { { QStringLiteral("1"), {}, true } }),
         family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
@@ -269,12 +270,12 @@ TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
         { -1, QStringLiteral("Gamma"), QStringLiteral("Gamma-Regular"), 4 },
     };
     for (const Step& s : steps) {
-        f.state->step(s.delta);
-        EXPECT_EQ(f.state->selectedFamily(), s.family);
-        EXPECT_EQ(f.state->selectedFace(), s.face);
-        ASSERT_TRUE(f.state->keyboardFocus().has_value());
-        EXPECT_EQ(f.state->keyboardFocus()->family, s.family);
-        EXPECT_EQ(f.state->keyboardFocus()->step, s.focusStep);
+        f.state->browsing().step(s.delta);
+        EXPECT_EQ(f.state->browsing().selectedFamily(), s.family);
+        EXPECT_EQ(f.state->browsing().selectedFace(), s.face);
+        ASSERT_TRUE(f.state->browsing().keyboardFocus().has_value());
+        EXPECT_EQ(f.state->browsing().keyboardFocus()->family, s.family);
+        EXPECT_EQ(f.state->browsing().keyboardFocus()->step, s.focusStep);
     }
 
     // The focus carries the Adobe name while the library family becomes the selection.
@@ -282,13 +283,13 @@ TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
         { family(QStringLiteral("Gamma Pro"), { { QStringLiteral("9"), {}, true } }) });
     f.install(records({ { QStringLiteral("Gamma"), {}, QStringLiteral("Regular"), 400, false, FontClass::sans, false,
         false, false, 1, kCache + QStringLiteral(".9.otf") } }));
-    f.state->step(-1);
-    EXPECT_EQ(f.state->selectedFamily(), QStringLiteral("Gamma"));
-    EXPECT_EQ(f.state->keyboardFocus()->family, QStringLiteral("Gamma Pro"));
+    f.state->browsing().step(-1);
+    EXPECT_EQ(f.state->browsing().selectedFamily(), QStringLiteral("Gamma"));
+    EXPECT_EQ(f.state->browsing().keyboardFocus()->family, QStringLiteral("Gamma Pro"));
 
     // Only families outside the library: nothing moves.
     f.state->adobe().setAdobeArrowFamilies({ family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }) });
-    const qint64 before = f.state->keyboardFocus()->step;
-    f.state->step(1);
-    EXPECT_EQ(f.state->keyboardFocus()->step, before);
+    const qint64 before = f.state->browsing().keyboardFocus()->step;
+    f.state->browsing().step(1);
+    EXPECT_EQ(f.state->browsing().keyboardFocus()->step, before);
 }

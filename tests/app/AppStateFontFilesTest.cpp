@@ -1,4 +1,5 @@
 #include "app/Notices.h"
+#include "app/Browsing.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -47,8 +48,8 @@ TEST(AppStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOth
     // "Italiques seules": the family with its italic instance alone.
     Filters italics;
     italics.onlyItalic = true;
-    state->setFilters(italics);
-    EXPECT_EQ(namesWithFaces(state->visibleFamilies()),
+    state->browsing().setFilters(italics);
+    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()),
         QStringList { QStringLiteral("Glyphora Slanted: GlyphoraSlanted-Italic") });
 }
 

@@ -1,6 +1,7 @@
 // The Google Fonts state: the catalogue from its cache or the network, installs with progress and
 // activation, removals to the Trash, the installed set and keyboard stepping through the Google list.
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
 #include "bridge/HostApp.h"
@@ -494,33 +495,33 @@ TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
 {
     GoogleFixture fixture;
     auto state = fixture.make();
-    state->setSidebarSelection(SidebarSelection::googleFonts());
-    state->step(1);
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().step(1);
     EXPECT_FALSE(state->google().googleSelectedFamily());
     state->google().setGoogleArrowFamilies({ googleFamily("A"), googleFamily("B"), googleFamily("C") });
     const std::pair<int, const char*> steps[]
         = { { -1, "C" }, { 1, "A" }, { 1, "B" }, { 1, "C" }, { 1, "A" }, { -1, "C" } };
     qint64 step = 0;
     for (const auto& [delta, expected] : steps) {
-        state->step(delta);
+        state->browsing().step(delta);
         EXPECT_EQ(state->google().googleSelectedFamily(), QString::fromLatin1(expected));
-        ASSERT_TRUE(state->keyboardFocus());
-        EXPECT_EQ(state->keyboardFocus()->family, QString::fromLatin1(expected));
-        EXPECT_EQ(state->keyboardFocus()->step, ++step);
+        ASSERT_TRUE(state->browsing().keyboardFocus());
+        EXPECT_EQ(state->browsing().keyboardFocus()->family, QString::fromLatin1(expected));
+        EXPECT_EQ(state->browsing().keyboardFocus()->step, ++step);
     }
-    EXPECT_FALSE(state->selectedFamily());
+    EXPECT_FALSE(state->browsing().selectedFamily());
 
     // Font shuffle on: a family the library does not hold says so, by its shown name; one it holds does not.
     AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("B") } }));
     state->google().setGoogleArrowFamilies({ googleFamily("A", QStringLiteral("Alpha Shown")), googleFamily("B") });
     state->google().setGoogleSelectedFamily(std::nullopt);
-    state->step(1);
+    state->browsing().step(1);
     EXPECT_FALSE(state->notices().applyFeedback());
     AppStateLibraryTestAccess::setShuffleActive(*state, true);
-    state->step(1);
+    state->browsing().step(1);
     EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("B"));
     EXPECT_FALSE(state->notices().applyFeedback());
-    state->step(1);
+    state->browsing().step(1);
     EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("A"));
     ASSERT_TRUE(state->notices().applyFeedback());
     EXPECT_FALSE(state->notices().applyFeedback()->isApplied());

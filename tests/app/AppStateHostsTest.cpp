@@ -3,9 +3,11 @@
 #include "LibraryTestSupport.h"
 
 #include "app/AdobeFontsState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/HostActions.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -245,7 +247,7 @@ TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront
     fixture.state->notices().setApplyFeedback(std::nullopt);
 
     // Off, stepping applies nothing.
-    fixture.state->step(+1);
+    fixture.state->browsing().step(+1);
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
 
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
@@ -255,19 +257,19 @@ TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront
     EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), HostApp(HostApp::photoshop));
     EXPECT_TRUE(fixture.runner.sources().isEmpty()); // nothing until the next step
 
-    fixture.state->step(+1);
-    EXPECT_EQ(fixture.state->selectedFamily(), QStringLiteral("Beta"));
+    fixture.state->browsing().step(+1);
+    EXPECT_EQ(fixture.state->browsing().selectedFamily(), QStringLiteral("Beta"));
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
     ASSERT_EQ(fixture.runner.sources().size(), 1);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("com.adobe.Photoshop")));
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Beta-Regular")));
-    EXPECT_EQ(fixture.state->recents(), QStringList { "Beta" });
+    EXPECT_EQ(fixture.state->userLists().recents(), QStringList { "Beta" });
 
     // Illustrator comes to the front: the next step goes there, and it becomes the shuffle host.
     fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.workspace.activate(FakeWorkspace::app(11, kIllustratorID));
-    fixture.state->step(+1);
+    fixture.state->browsing().step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), HostApp(HostApp::illustrator));
     EXPECT_TRUE(fixture.runner.sources().last().contains(QLatin1String("com.adobe.illustrator")));
@@ -277,7 +279,7 @@ TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront
     fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.workspace.running.clear();
     fixture.workspace.frontmost.reset();
-    fixture.state->step(+1);
+    fixture.state->browsing().step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_EQ(fixture.state->notices().applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notRunning);
     EXPECT_EQ(fixture.state->notices().applyFeedback()->target(), HostApp(HostApp::illustrator));
@@ -304,45 +306,45 @@ TEST(AppStateHosts, theHotKeyAppliesTheActiveFaceToTheHostInFront)
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
     EXPECT_FALSE(fixture.state->notices().applyFeedback());
 
-    fixture.state->setSelectedFamily(QStringLiteral("Alpha"));
-    fixture.state->setSelectedFace(QStringLiteral("Alpha-Bold"));
+    fixture.state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
+    fixture.state->browsing().setSelectedFace(QStringLiteral("Alpha-Bold"));
     fixture.runner.setDefault(HostScriptOutcome::failure(-1743, QStringLiteral("Not authorized")));
     fixture.state->hostActions().applyCurrentToFrontmost();
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_EQ(fixture.state->notices().applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notAuthorized);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Bold")));
-    EXPECT_TRUE(fixture.state->recents().isEmpty());
+    EXPECT_TRUE(fixture.state->userLists().recents().isEmpty());
 
     fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.runner.setDefault(HostScriptOutcome::success(QStringLiteral("OK|1")));
     fixture.state->hostActions().applyCurrentToFrontmost();
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
-    EXPECT_EQ(fixture.state->recents(), QStringList { "Alpha" });
+    EXPECT_EQ(fixture.state->userLists().recents(), QStringList { "Alpha" });
 }
 
 TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
 {
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Gamma") } });
-    fixture.state->setSidebarSelection(SidebarSelection::adobeFonts());
+    fixture.state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     fixture.state->adobe().setAdobeArrowFamilies(
         { adobe_test::family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }),
             adobe_test::family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
     fixture.state->hostActions().startShuffle();
-    fixture.state->step(+1);
+    fixture.state->browsing().step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     ASSERT_EQ(fixture.runner.sources().size(), 1);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Gamma-Regular")));
-    EXPECT_EQ(fixture.state->recents(), QStringList { "Gamma" });
+    EXPECT_EQ(fixture.state->userLists().recents(), QStringList { "Gamma" });
 }
 
 TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOthers)
 {
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") } });
-    fixture.state->setSidebarSelection(SidebarSelection::googleFonts());
+    fixture.state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     const auto google = [](const QString& name, std::optional<QString> displayName) {
         GoogleFontFamily family;
         family.family = name;
@@ -353,7 +355,7 @@ TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOth
         google(QStringLiteral("Beta"), QString()), google(QStringLiteral("Gamma"), QStringLiteral("Gamma Display")) });
 
     // Shuffle off: the selection moves and nothing is applied or reported.
-    fixture.state->step(+1);
+    fixture.state->browsing().step(+1);
     EXPECT_EQ(fixture.state->google().googleSelectedFamily(), QStringLiteral("Alpha"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
@@ -372,7 +374,7 @@ TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOth
     for (const auto& step : steps) {
         SCOPED_TRACE(step.reached);
         fixture.state->notices().setApplyFeedback(std::nullopt);
-        fixture.state->step(+1);
+        fixture.state->browsing().step(+1);
         EXPECT_EQ(fixture.state->google().googleSelectedFamily(), QString::fromUtf8(step.reached));
         if (step.message) {
             ASSERT_TRUE(fixture.state->notices().applyFeedback());

@@ -1,8 +1,10 @@
 // Favourites, recents, collections, tags and smart collections of the application state.
 #include "../core/IndexStoreTesting.h"
 #include "LibraryTestSupport.h"
+#include "app/Browsing.h"
 #include "app/Filters.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +33,11 @@ TEST(AppStateLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
     StateFixture fixture;
     auto state = fixture.make();
     ASSERT_NE(state->store(), nullptr);
-    state->toggleFavorite(QStringLiteral("Garamond"));
-    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Garamond") });
+    state->userLists().toggleFavorite(QStringLiteral("Garamond"));
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Garamond") });
     EXPECT_EQ(state->store()->favorites(), QSet<QString> { QStringLiteral("Garamond") });
-    state->toggleFavorite(QStringLiteral("Garamond"));
-    EXPECT_TRUE(state->favorites().isEmpty());
+    state->userLists().toggleFavorite(QStringLiteral("Garamond"));
+    EXPECT_TRUE(state->userLists().favorites().isEmpty());
     EXPECT_TRUE(state->store()->favorites().isEmpty());
 }
 
@@ -44,58 +46,58 @@ TEST(AppStateLists, recentsMoveAFamilyUsedAgainToTheFrontAndKeepForty)
     StateFixture fixture;
     auto state = fixture.make();
     for (int i = 0; i < 41; ++i)
-        state->noteUsed(QStringLiteral("F%1").arg(i));
-    ASSERT_EQ(state->recents().size(), 40);
-    EXPECT_EQ(state->recents().first(), QStringLiteral("F40"));
-    EXPECT_FALSE(state->recents().contains(QStringLiteral("F0")));
-    state->noteUsed(QStringLiteral("F20"));
-    EXPECT_EQ(state->recents().size(), 40);
-    EXPECT_EQ(state->recents().first(), QStringLiteral("F20"));
-    EXPECT_EQ(state->recents().count(QStringLiteral("F20")), 1);
+        state->userLists().noteUsed(QStringLiteral("F%1").arg(i));
+    ASSERT_EQ(state->userLists().recents().size(), 40);
+    EXPECT_EQ(state->userLists().recents().first(), QStringLiteral("F40"));
+    EXPECT_FALSE(state->userLists().recents().contains(QStringLiteral("F0")));
+    state->userLists().noteUsed(QStringLiteral("F20"));
+    EXPECT_EQ(state->userLists().recents().size(), 40);
+    EXPECT_EQ(state->userLists().recents().first(), QStringLiteral("F20"));
+    EXPECT_EQ(state->userLists().recents().count(QStringLiteral("F20")), 1);
 
     // Without a store nothing is remembered.
     auto storeless = fixture.makeWithoutStore();
     ASSERT_EQ(storeless->store(), nullptr);
-    storeless->noteUsed(QStringLiteral("F1"));
-    EXPECT_TRUE(storeless->recents().isEmpty());
+    storeless->userLists().noteUsed(QStringLiteral("F1"));
+    EXPECT_TRUE(storeless->userLists().recents().isEmpty());
 }
 
 TEST(AppStateLists, collectionsKeepTheirPlaceAndTheirMembers)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->createCollection(QStringLiteral("Titrage"));
-    state->createCollection(QStringLiteral("Titrage")); // the same name twice: two collections
-    ASSERT_EQ(state->collections().size(), 2);
-    const QString first = state->collections()[0].id;
-    const QString second = state->collections()[1].id;
+    state->userLists().createCollection(QStringLiteral("Titrage"));
+    state->userLists().createCollection(QStringLiteral("Titrage")); // the same name twice: two collections
+    ASSERT_EQ(state->userLists().collections().size(), 2);
+    const QString first = state->userLists().collections()[0].id;
+    const QString second = state->userLists().collections()[1].id;
     EXPECT_NE(first, second);
-    EXPECT_EQ(state->collectionCache().value(second), QSet<QString>());
+    EXPECT_EQ(state->userLists().collectionCache().value(second), QSet<QString>());
 
-    state->renameCollection(first, QStringLiteral("Labeur"));
-    ASSERT_EQ(state->collections().size(), 2);
-    EXPECT_EQ(state->collections()[0].id, first);
-    EXPECT_EQ(state->collections()[0].name, QStringLiteral("Labeur"));
+    state->userLists().renameCollection(first, QStringLiteral("Labeur"));
+    ASSERT_EQ(state->userLists().collections().size(), 2);
+    EXPECT_EQ(state->userLists().collections()[0].id, first);
+    EXPECT_EQ(state->userLists().collections()[0].name, QStringLiteral("Labeur"));
 
     // Adding nothing, or members already there, still advances the revision.
     const qint64 revision = Access::collectionsRevision(*state);
-    state->addToCollection(first, {});
+    state->userLists().addToCollection(first, {});
     EXPECT_EQ(Access::collectionsRevision(*state), revision + 1);
-    EXPECT_TRUE(state->collectionCache().contains(first));
-    state->addToCollection(first, { QStringLiteral("A"), QStringLiteral("B") });
-    state->addToCollection(first, { QStringLiteral("A") });
+    EXPECT_TRUE(state->userLists().collectionCache().contains(first));
+    state->userLists().addToCollection(first, { QStringLiteral("A"), QStringLiteral("B") });
+    state->userLists().addToCollection(first, { QStringLiteral("A") });
     EXPECT_EQ(Access::collectionsRevision(*state), revision + 3);
-    EXPECT_EQ(state->collectionCache().value(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(state->userLists().collectionCache().value(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(state->store()->collectionMembers(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
 
     // Deleting the shown collection selects the whole library; deleting another leaves the selection.
-    state->setSidebarSelection(SidebarSelection::collection(first));
-    state->deleteCollection(second);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::collection(first));
-    state->deleteCollection(first);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
-    EXPECT_TRUE(state->collections().isEmpty());
-    EXPECT_TRUE(state->collectionCache().isEmpty());
+    state->browsing().setSidebarSelection(SidebarSelection::collection(first));
+    state->userLists().deleteCollection(second);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::collection(first));
+    state->userLists().deleteCollection(first);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_TRUE(state->userLists().collections().isEmpty());
+    EXPECT_TRUE(state->userLists().collectionCache().isEmpty());
 }
 
 TEST(AppStateLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
@@ -112,13 +114,13 @@ TEST(AppStateLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
                 .style = QStringLiteral("Bold"),
                 .filePath = QStringLiteral("/f/pair.ttc") },
         }));
-    state->createCollection(QStringLiteral("C"));
-    const QString id = state->collections().first().id;
-    EXPECT_TRUE(state->collectionFontPaths(id).isEmpty());
-    state->addToCollection(id, { QStringLiteral("A"), QStringLiteral("Absent") });
+    state->userLists().createCollection(QStringLiteral("C"));
+    const QString id = state->userLists().collections().first().id;
+    EXPECT_TRUE(state->userLists().collectionFontPaths(id).isEmpty());
+    state->userLists().addToCollection(id, { QStringLiteral("A"), QStringLiteral("Absent") });
     EXPECT_EQ(
-        state->collectionFontPaths(id), (QStringList { QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc") }));
-    EXPECT_TRUE(state->collectionFontPaths(QStringLiteral("unknown")).isEmpty());
+        state->userLists().collectionFontPaths(id), (QStringList { QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc") }));
+    EXPECT_TRUE(state->userLists().collectionFontPaths(QStringLiteral("unknown")).isEmpty());
 }
 
 TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharacters)
@@ -142,14 +144,14 @@ TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharact
         StateFixture fixture;
         auto state = fixture.make();
         const qint64 revision = Access::tagsRevision(*state);
-        state->setTag(c.tag, { QStringLiteral("Garamond") }, true);
+        state->userLists().setTag(c.tag, { QStringLiteral("Garamond") }, true);
         if (!c.stored) {
-            EXPECT_TRUE(state->tagsByFamily().isEmpty());
+            EXPECT_TRUE(state->userLists().tagsByFamily().isEmpty());
             EXPECT_EQ(Access::tagsRevision(*state), revision);
             continue;
         }
         // Kept in composed form, in memory and in the store alike.
-        EXPECT_EQ(state->tags(QStringLiteral("Garamond")), QStringList { Text::nfc(*c.stored) });
+        EXPECT_EQ(state->userLists().tags(QStringLiteral("Garamond")), QStringList { Text::nfc(*c.stored) });
         EXPECT_EQ(state->store()->tags().value(QStringLiteral("Garamond")), QSet<QString> { Text::nfc(*c.stored) });
         EXPECT_EQ(Access::tagsRevision(*state), revision + 1);
     }
@@ -157,7 +159,7 @@ TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharact
     StateFixture fixture;
     auto state = fixture.make();
     const qint64 revision = Access::tagsRevision(*state);
-    state->setTag(QStringLiteral("titrage"), {}, true);
+    state->userLists().setTag(QStringLiteral("titrage"), {}, true);
     EXPECT_EQ(Access::tagsRevision(*state), revision);
 }
 
@@ -165,13 +167,13 @@ TEST(AppStateTags, removingTheOnlyTagOfAFamilyRemovesTheFamily)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B") }, true);
-    state->setTag(QStringLiteral("labeur"), { QStringLiteral("B") }, true);
-    state->setTag(
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B") }, true);
+    state->userLists().setTag(QStringLiteral("labeur"), { QStringLiteral("B") }, true);
+    state->userLists().setTag(
         QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Untagged") }, false);
-    EXPECT_EQ(state->tagsByFamily().keys(), QList<QString> { QStringLiteral("B") });
-    EXPECT_TRUE(state->tags(QStringLiteral("A")).isEmpty());
-    EXPECT_EQ(state->tags(QStringLiteral("B")), QStringList { QStringLiteral("labeur") });
+    EXPECT_EQ(state->userLists().tagsByFamily().keys(), QList<QString> { QStringLiteral("B") });
+    EXPECT_TRUE(state->userLists().tags(QStringLiteral("A")).isEmpty());
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("B")), QStringList { QStringLiteral("labeur") });
 }
 
 TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
@@ -179,16 +181,16 @@ TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
     StateFixture fixture;
     auto state = fixture.make();
     installFamilies(*state, { "F1", "F2", "F3", "F4", "F5" });
-    state->setTag(QStringLiteral("b2"), { QStringLiteral("F1") }, true);
-    state->setTag(QStringLiteral("B10"),
+    state->userLists().setTag(QStringLiteral("b2"), { QStringLiteral("F1") }, true);
+    state->userLists().setTag(QStringLiteral("B10"),
         { QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4"),
             QStringLiteral("F5") },
         true);
-    state->setTag(QStringLiteral("a"), { QStringLiteral("F2"), QStringLiteral("F3") }, true);
-    const QList<AppState::TagCount> expected { { QStringLiteral("a"), 2 }, { QStringLiteral("b2"), 1 },
+    state->userLists().setTag(QStringLiteral("a"), { QStringLiteral("F2"), QStringLiteral("F3") }, true);
+    const QList<UserLists::TagCount> expected { { QStringLiteral("a"), 2 }, { QStringLiteral("b2"), 1 },
         { QStringLiteral("B10"), 5 } };
-    EXPECT_EQ(state->allTags(), expected);
-    EXPECT_EQ(state->tags(QStringLiteral("F1")), (QStringList { QStringLiteral("b2"), QStringLiteral("B10") }));
+    EXPECT_EQ(state->userLists().allTags(), expected);
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("F1")), (QStringList { QStringLiteral("b2"), QStringLiteral("B10") }));
 }
 
 // A family that leaves (its folder no longer watched) keeps its tags in the store, to find them again
@@ -198,12 +200,12 @@ TEST(AppStateTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThatL
     StateFixture fixture;
     auto state = fixture.make();
     installFamilies(*state, { "A", "B" });
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B") }, true);
-    state->setTag(QStringLiteral("labeur"), { QStringLiteral("B") }, true);
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("A"), QStringLiteral("B") }, true);
+    state->userLists().setTag(QStringLiteral("labeur"), { QStringLiteral("B") }, true);
     struct Case {
         const char* name;
         QStringList families;
-        QList<AppState::TagCount> tags;
+        QList<UserLists::TagCount> tags;
     };
     const Case cases[] = {
         { "both there", { "A", "B" }, { { "labeur", 1 }, { "titrage", 2 } } },
@@ -214,11 +216,11 @@ TEST(AppStateTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThatL
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         installFamilies(*state, c.families);
-        EXPECT_EQ(state->allTags(), c.tags);
+        EXPECT_EQ(state->userLists().allTags(), c.tags);
         EXPECT_EQ(state->store()->tags().value(QStringLiteral("B")),
             (QSet<QString> { QStringLiteral("labeur"), QStringLiteral("titrage") }));
         EXPECT_EQ(
-            state->tags(QStringLiteral("B")), (QStringList { QStringLiteral("labeur"), QStringLiteral("titrage") }));
+            state->userLists().tags(QStringLiteral("B")), (QStringList { QStringLiteral("labeur"), QStringLiteral("titrage") }));
     }
 }
 
@@ -227,23 +229,23 @@ TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow
     StateFixture fixture;
     auto state = fixture.make();
     installFamilies(*state, { "A", "B", "C" });
-    state->setTag(QStringLiteral("ancien"), { QStringLiteral("A"), QStringLiteral("B") }, true);
-    state->setTag(QStringLiteral("neuf"), { QStringLiteral("B"), QStringLiteral("C") }, true);
-    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("ancien")));
+    state->userLists().setTag(QStringLiteral("ancien"), { QStringLiteral("A"), QStringLiteral("B") }, true);
+    state->userLists().setTag(QStringLiteral("neuf"), { QStringLiteral("B"), QStringLiteral("C") }, true);
+    state->browsing().setSidebarSelection(SidebarSelection::tag(QStringLiteral("ancien")));
     Filters filters;
     filters.tags = { QStringLiteral("ancien"), QStringLiteral("autre") };
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
 
     // The same text, once normalised, is no rename.
     const qint64 revision = Access::tagsRevision(*state);
-    state->renameTag(QStringLiteral("ancien"), QStringLiteral("  ancien "));
+    state->userLists().renameTag(QStringLiteral("ancien"), QStringLiteral("  ancien "));
     EXPECT_EQ(Access::tagsRevision(*state), revision);
 
-    state->renameTag(QStringLiteral("ancien"), QStringLiteral(" neuf\n"));
-    EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { QStringLiteral("neuf"), 3 } }));
+    state->userLists().renameTag(QStringLiteral("ancien"), QStringLiteral(" neuf\n"));
+    EXPECT_EQ(state->userLists().allTags(), (QList<UserLists::TagCount> { { QStringLiteral("neuf"), 3 } }));
     EXPECT_GT(Access::tagsRevision(*state), revision);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("neuf")));
-    EXPECT_EQ(state->filters().tags, (QSet<QString> { QStringLiteral("neuf"), QStringLiteral("autre") }));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::tag(QStringLiteral("neuf")));
+    EXPECT_EQ(state->browsing().filters().tags, (QSet<QString> { QStringLiteral("neuf"), QStringLiteral("autre") }));
 }
 
 // A tag typed decomposed ("Cafe" and U+0301) was stored as typed while the lists keyed it composed:
@@ -262,39 +264,39 @@ TEST(AppStateTags, aTagTypedDecomposedIsRemovedRenamedAndDeletedForGood)
     {
         auto state = fixture.make();
         installFamilies(*state, { "A", "B", "C", "D" });
-        state->setTag(typed, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }, true);
-        EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { shown, 3 } }));
-        state->setTag(typed, { QStringLiteral("A") }, false);
+        state->userLists().setTag(typed, { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") }, true);
+        EXPECT_EQ(state->userLists().allTags(), (QList<UserLists::TagCount> { { shown, 3 } }));
+        state->userLists().setTag(typed, { QStringLiteral("A") }, false);
         // The sidebar and the menus hand back the tag as they show it.
-        state->setSidebarSelection(SidebarSelection::tag(shown));
-        state->renameTag(shown, QStringLiteral("The\u0301 vert"));
-        EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("Th\u00e9 vert")));
-        state->setTag(typed, { QStringLiteral("D") }, true);
-        state->deleteTag(typed);
+        state->browsing().setSidebarSelection(SidebarSelection::tag(shown));
+        state->userLists().renameTag(shown, QStringLiteral("The\u0301 vert"));
+        EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::tag(QStringLiteral("Th\u00e9 vert")));
+        state->userLists().setTag(typed, { QStringLiteral("D") }, true);
+        state->userLists().deleteTag(typed);
     }
     auto state = relaunch();
-    EXPECT_EQ(state->allTags(), (QList<AppState::TagCount> { { QStringLiteral("Th\u00e9 vert"), 2 } }));
+    EXPECT_EQ(state->userLists().allTags(), (QList<UserLists::TagCount> { { QStringLiteral("Th\u00e9 vert"), 2 } }));
     EXPECT_EQ(state->store()->tags(),
         (QHash<QString, QSet<QString>> { { QStringLiteral("B"), { QStringLiteral("Th\u00e9 vert") } },
             { QStringLiteral("C"), { QStringLiteral("Th\u00e9 vert") } } }));
-    state->deleteTag(QStringLiteral("The\u0301 vert"));
-    EXPECT_TRUE(relaunch()->allTags().isEmpty());
+    state->userLists().deleteTag(QStringLiteral("The\u0301 vert"));
+    EXPECT_TRUE(relaunch()->userLists().allTags().isEmpty());
 }
 
 TEST(AppStateTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("A") }, true);
-    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("A") }, true);
+    state->browsing().setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
     Filters filters;
     filters.tags = { QStringLiteral("titrage") };
-    state->setFilters(filters);
-    state->deleteTag(QStringLiteral("titrage"));
-    EXPECT_TRUE(state->tagsByFamily().isEmpty());
+    state->browsing().setFilters(filters);
+    state->userLists().deleteTag(QStringLiteral("titrage"));
+    EXPECT_TRUE(state->userLists().tagsByFamily().isEmpty());
     EXPECT_TRUE(state->store()->tags().isEmpty());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
-    EXPECT_TRUE(state->filters().tags.isEmpty());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_TRUE(state->browsing().filters().tags.isEmpty());
 }
 
 TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewCollection)
@@ -303,47 +305,47 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     auto state = fixture.make();
     Filters first;
     first.onlyColor = true;
-    state->setFilters(first);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    state->browsing().setFilters(first);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
 
     Filters filters;
     filters.classes = { FontClass::serif };
     filters.onlyItalic = true;
     filters.weightRange = { 300, 700 };
-    state->setFilters(filters);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
+    state->browsing().setFilters(filters);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
 
-    ASSERT_EQ(state->smartCollections().size(), 2);
+    ASSERT_EQ(state->userLists().smartCollections().size(), 2);
     // A copy: the list is replaced by every later reload.
-    const SmartCollection saved = state->smartCollections().last();
+    const SmartCollection saved = state->userLists().smartCollections().last();
     EXPECT_EQ(saved.name, QStringLiteral("Mes italiques"));
     EXPECT_EQ(saved.filters, filters);
     EXPECT_EQ(saved.id, saved.id.toUpper());
-    EXPECT_EQ(state->filters(), Filters());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(saved.id));
+    EXPECT_EQ(state->browsing().filters(), Filters());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(saved.id));
     const QList<FontIndexStore::SmartCollectionRow> rows = state->store()->smartCollections();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.last().name, QStringLiteral("Mes italiques"));
     EXPECT_EQ(Filters::fromJson(rows.last().filters), filters);
 
     // A blank name saves nothing.
-    state->setFilters(filters);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral(" \n "));
-    EXPECT_EQ(state->smartCollections().size(), 2);
-    EXPECT_EQ(state->filters(), filters);
+    state->browsing().setFilters(filters);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral(" \n "));
+    EXPECT_EQ(state->userLists().smartCollections().size(), 2);
+    EXPECT_EQ(state->browsing().filters(), filters);
 
     // Updating keeps the name and the place; renaming keeps the filters.
-    const QString firstId = state->smartCollections().first().id;
-    state->updateSmartCollection(firstId);
-    state->renameSmartCollection(firstId, QStringLiteral(" Vives "));
-    ASSERT_EQ(state->smartCollections().size(), 2);
-    EXPECT_EQ(state->smartCollections().first().id, firstId);
-    EXPECT_EQ(state->smartCollections().first().name, QStringLiteral("Vives"));
-    EXPECT_EQ(state->smartCollections().first().filters, filters);
+    const QString firstId = state->userLists().smartCollections().first().id;
+    state->userLists().updateSmartCollection(firstId);
+    state->userLists().renameSmartCollection(firstId, QStringLiteral(" Vives "));
+    ASSERT_EQ(state->userLists().smartCollections().size(), 2);
+    EXPECT_EQ(state->userLists().smartCollections().first().id, firstId);
+    EXPECT_EQ(state->userLists().smartCollections().first().name, QStringLiteral("Vives"));
+    EXPECT_EQ(state->userLists().smartCollections().first().filters, filters);
 
-    state->deleteSmartCollection(saved.id);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
-    EXPECT_EQ(state->smartCollections().size(), 1);
+    state->userLists().deleteSmartCollection(saved.id);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->userLists().smartCollections().size(), 1);
 }
 
 TEST(AppStateLists, operationsTakeArgumentsFromTheListsTheyReplace)
@@ -352,39 +354,39 @@ TEST(AppStateLists, operationsTakeArgumentsFromTheListsTheyReplace)
     // (the sanitizer build reports such a read).
     StateFixture fixture;
     auto state = fixture.make();
-    state->createCollection(QStringLiteral("Titrage"));
-    state->createCollection(QStringLiteral("Labeur"));
-    state->setTag(QStringLiteral("Rond"), { QStringLiteral("Garamond") }, true);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Vives"));
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Calmes"));
-    state->toggleFavorite(QStringLiteral("Garamond"));
+    state->userLists().createCollection(QStringLiteral("Titrage"));
+    state->userLists().createCollection(QStringLiteral("Labeur"));
+    state->userLists().setTag(QStringLiteral("Rond"), { QStringLiteral("Garamond") }, true);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Vives"));
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Calmes"));
+    state->userLists().toggleFavorite(QStringLiteral("Garamond"));
 
-    state->renameCollection(state->collections().first().id, state->collections().last().name);
-    EXPECT_EQ(state->collections().first().name, QStringLiteral("Labeur"));
-    state->setSidebarSelection(SidebarSelection::collection(state->collections().first().id));
-    state->deleteCollection(state->collections().first().id);
-    EXPECT_EQ(state->collections().size(), 1);
-    EXPECT_EQ(state->collectionCache().size(), 1);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    state->userLists().renameCollection(state->userLists().collections().first().id, state->userLists().collections().last().name);
+    EXPECT_EQ(state->userLists().collections().first().name, QStringLiteral("Labeur"));
+    state->browsing().setSidebarSelection(SidebarSelection::collection(state->userLists().collections().first().id));
+    state->userLists().deleteCollection(state->userLists().collections().first().id);
+    EXPECT_EQ(state->userLists().collections().size(), 1);
+    EXPECT_EQ(state->userLists().collectionCache().size(), 1);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 
-    state->renameSmartCollection(state->smartCollections().first().id, state->smartCollections().last().name);
-    state->updateSmartCollection(state->smartCollections().first().id);
-    EXPECT_EQ(state->smartCollections().first().name, QStringLiteral("Calmes"));
-    state->setSidebarSelection(SidebarSelection::smart(state->smartCollections().first().id));
-    state->deleteSmartCollection(state->smartCollections().first().id);
-    EXPECT_EQ(state->smartCollections().size(), 1);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    state->userLists().renameSmartCollection(state->userLists().smartCollections().first().id, state->userLists().smartCollections().last().name);
+    state->userLists().updateSmartCollection(state->userLists().smartCollections().first().id);
+    EXPECT_EQ(state->userLists().smartCollections().first().name, QStringLiteral("Calmes"));
+    state->browsing().setSidebarSelection(SidebarSelection::smart(state->userLists().smartCollections().first().id));
+    state->userLists().deleteSmartCollection(state->userLists().smartCollections().first().id);
+    EXPECT_EQ(state->userLists().smartCollections().size(), 1);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 
-    const QString& tag = *state->tagsByFamily().constBegin()->constBegin();
-    state->setSidebarSelection(SidebarSelection::tag(tag));
-    state->renameTag(tag, QStringLiteral("Arrondi"));
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::tag(QStringLiteral("Arrondi")));
-    state->deleteTag(*state->tagsByFamily().constBegin()->constBegin());
-    EXPECT_TRUE(state->tagsByFamily().isEmpty());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    const QString& tag = *state->userLists().tagsByFamily().constBegin()->constBegin();
+    state->browsing().setSidebarSelection(SidebarSelection::tag(tag));
+    state->userLists().renameTag(tag, QStringLiteral("Arrondi"));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::tag(QStringLiteral("Arrondi")));
+    state->userLists().deleteTag(*state->userLists().tagsByFamily().constBegin()->constBegin());
+    EXPECT_TRUE(state->userLists().tagsByFamily().isEmpty());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 
-    state->toggleFavorite(*state->favorites().constBegin());
-    EXPECT_TRUE(state->favorites().isEmpty());
+    state->userLists().toggleFavorite(*state->userLists().favorites().constBegin());
+    EXPECT_TRUE(state->userLists().favorites().isEmpty());
     EXPECT_TRUE(state->store()->favorites().isEmpty());
 }
 
@@ -394,9 +396,9 @@ TEST(AppStateSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenI
     auto state = fixture.make();
     Filters saved;
     saved.onlyColor = true;
-    state->setFilters(saved);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
-    const QString id = state->smartCollections().first().id;
+    state->browsing().setFilters(saved);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    const QString id = state->userLists().smartCollections().first().id;
     Filters current;
     current.search = QStringLiteral("gar");
 
@@ -406,21 +408,21 @@ TEST(AppStateSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenI
                   "CREATE TRIGGER refuse BEFORE UPDATE ON smart_collections BEGIN SELECT RAISE(ABORT, 'non'); END;",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
-    state->setFilters(current);
-    EXPECT_FALSE(state->updateSmartCollection(id));
-    EXPECT_EQ(state->smartCollections().first().filters, saved);
-    EXPECT_EQ(state->filters(), current);
+    state->browsing().setFilters(current);
+    EXPECT_FALSE(state->userLists().updateSmartCollection(id));
+    EXPECT_EQ(state->userLists().smartCollections().first().filters, saved);
+    EXPECT_EQ(state->browsing().filters(), current);
 
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse;", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(state->updateSmartCollection(QStringLiteral("no-such-id")));
-    EXPECT_TRUE(state->updateSmartCollection(id));
-    EXPECT_EQ(state->smartCollections().first().filters, current);
-    EXPECT_EQ(state->filters(), current);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(id));
+    EXPECT_FALSE(state->userLists().updateSmartCollection(QStringLiteral("no-such-id")));
+    EXPECT_TRUE(state->userLists().updateSmartCollection(id));
+    EXPECT_EQ(state->userLists().smartCollections().first().filters, current);
+    EXPECT_EQ(state->browsing().filters(), current);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(id));
 
     // Without a store nothing is ever written.
     auto withoutStore = fixture.makeWithoutStore();
-    EXPECT_FALSE(withoutStore->updateSmartCollection(id));
+    EXPECT_FALSE(withoutStore->userLists().updateSmartCollection(id));
 }
 
 TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
@@ -436,7 +438,7 @@ TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
     Access::reloadSmartCollections(*state);
     EXPECT_EQ(Access::smartRevision(*state), revision + 1);
     QStringList names;
-    for (const SmartCollection& collection : state->smartCollections())
+    for (const SmartCollection& collection : state->userLists().smartCollections())
         names.append(collection.name);
     EXPECT_EQ(names, (QStringList { QStringLiteral("Bonne"), QStringLiteral("Autre") }));
     EXPECT_EQ(state->store()->smartCollections().size(), 3);
@@ -449,11 +451,11 @@ TEST(AppStateSmartCollections, withoutAStoreSavingKeepsTheFiltersAndTheSelection
     auto state = fixture.makeWithoutStore();
     Filters filters;
     filters.onlyVariable = true;
-    state->setFilters(filters);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
-    EXPECT_TRUE(state->smartCollections().isEmpty());
-    EXPECT_EQ(state->filters(), filters);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    state->browsing().setFilters(filters);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
+    EXPECT_TRUE(state->userLists().smartCollections().isEmpty());
+    EXPECT_EQ(state->browsing().filters(), filters);
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 }
 
 // Every edit of a user list used to change the state whatever the store answered: a favourite shown and
@@ -462,32 +464,32 @@ TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    state->toggleFavorite(QStringLiteral("Garamond"));
-    state->createCollection(QStringLiteral("Titrage"));
-    const QString collection = state->collections().first().id;
-    state->setTag(QStringLiteral("serif"), { QStringLiteral("Garamond") }, true);
+    state->userLists().toggleFavorite(QStringLiteral("Garamond"));
+    state->userLists().createCollection(QStringLiteral("Titrage"));
+    const QString collection = state->userLists().collections().first().id;
+    state->userLists().setTag(QStringLiteral("serif"), { QStringLiteral("Garamond") }, true);
     Filters saved;
     saved.onlyColor = true;
-    state->setFilters(saved);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
-    const QString smart = state->smartCollections().first().id;
+    state->browsing().setFilters(saved);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    const QString smart = state->userLists().smartCollections().first().id;
     Filters current;
     current.onlyMonospace = true;
-    state->setFilters(current);
-    state->setSidebarSelection(SidebarSelection::smart(smart));
+    state->browsing().setFilters(current);
+    state->browsing().setSidebarSelection(SidebarSelection::smart(smart));
     state->notices().setNotice(std::nullopt);
 
     const auto lists = [&state] {
         QStringList out;
-        out << QStringList(state->favorites().begin(), state->favorites().end()) << state->recents();
-        for (const AppState::Collection& c : state->collections())
+        out << QStringList(state->userLists().favorites().begin(), state->userLists().favorites().end()) << state->userLists().recents();
+        for (const UserLists::Collection& c : state->userLists().collections())
             out << c.id + c.name
                     + QStringList(
-                        state->collectionCache().value(c.id).begin(), state->collectionCache().value(c.id).end())
+                        state->userLists().collectionCache().value(c.id).begin(), state->userLists().collectionCache().value(c.id).end())
                           .join(u',');
-        for (auto it = state->tagsByFamily().cbegin(); it != state->tagsByFamily().cend(); ++it)
+        for (auto it = state->userLists().tagsByFamily().cbegin(); it != state->userLists().tagsByFamily().cend(); ++it)
             out << it.key() + QStringList(it->begin(), it->end()).join(u',');
-        for (const SmartCollection& c : state->smartCollections())
+        for (const SmartCollection& c : state->userLists().smartCollections())
             out << c.id + c.name + QString::fromUtf8(c.filters.toJson());
         return out;
     };
@@ -496,21 +498,21 @@ TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
         std::function<void()> edit;
     };
     const Case cases[] = {
-        { "favourite on", [&] { state->toggleFavorite(QStringLiteral("Didot")); } },
-        { "favourite off", [&] { state->toggleFavorite(QStringLiteral("Garamond")); } },
-        { "recent", [&] { state->noteUsed(QStringLiteral("Didot")); } },
-        { "new collection", [&] { state->createCollection(QStringLiteral("Corps")); } },
-        { "collection renamed", [&] { state->renameCollection(collection, QStringLiteral("Titres")); } },
-        { "collection deleted", [&] { state->deleteCollection(collection); } },
-        { "added to a collection", [&] { state->addToCollection(collection, { QStringLiteral("Didot") }); } },
-        { "tag set", [&] { state->setTag(QStringLiteral("didone"), { QStringLiteral("Didot") }, true); } },
-        { "tag renamed", [&] { state->renameTag(QStringLiteral("serif"), QStringLiteral("empattements")); } },
-        { "tag deleted", [&] { state->deleteTag(QStringLiteral("serif")); } },
-        { "smart collection saved", [&] { state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Mono")); } },
+        { "favourite on", [&] { state->userLists().toggleFavorite(QStringLiteral("Didot")); } },
+        { "favourite off", [&] { state->userLists().toggleFavorite(QStringLiteral("Garamond")); } },
+        { "recent", [&] { state->userLists().noteUsed(QStringLiteral("Didot")); } },
+        { "new collection", [&] { state->userLists().createCollection(QStringLiteral("Corps")); } },
+        { "collection renamed", [&] { state->userLists().renameCollection(collection, QStringLiteral("Titres")); } },
+        { "collection deleted", [&] { state->userLists().deleteCollection(collection); } },
+        { "added to a collection", [&] { state->userLists().addToCollection(collection, { QStringLiteral("Didot") }); } },
+        { "tag set", [&] { state->userLists().setTag(QStringLiteral("didone"), { QStringLiteral("Didot") }, true); } },
+        { "tag renamed", [&] { state->userLists().renameTag(QStringLiteral("serif"), QStringLiteral("empattements")); } },
+        { "tag deleted", [&] { state->userLists().deleteTag(QStringLiteral("serif")); } },
+        { "smart collection saved", [&] { state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Mono")); } },
         { "smart collection replaced by the current filters",
-            [&] { EXPECT_FALSE(state->updateSmartCollection(smart)); } },
-        { "smart collection renamed", [&] { state->renameSmartCollection(smart, QStringLiteral("Couleur")); } },
-        { "smart collection deleted", [&] { state->deleteSmartCollection(smart); } },
+            [&] { EXPECT_FALSE(state->userLists().updateSmartCollection(smart)); } },
+        { "smart collection renamed", [&] { state->userLists().renameSmartCollection(smart, QStringLiteral("Couleur")); } },
+        { "smart collection deleted", [&] { state->userLists().deleteSmartCollection(smart); } },
     };
     const QStringList before = lists();
     // A store that refuses every write, as a read-only file does for a user without the right to write it.
@@ -521,16 +523,16 @@ TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
         state->notices().setNotice(std::nullopt);
         c.edit();
         EXPECT_EQ(lists(), before);
-        EXPECT_EQ(state->filters(), current);
-        EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(smart));
+        EXPECT_EQ(state->browsing().filters(), current);
+        EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(smart));
         ASSERT_TRUE(state->notices().notice());
         EXPECT_TRUE(state->notices().notice()->isError);
         EXPECT_TRUE(state->notices().notice()->text.contains(QStringLiteral("attempt to write a readonly database")))
             << state->notices().notice()->text.toStdString();
     }
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA query_only=0;", nullptr, nullptr, nullptr), SQLITE_OK);
-    state->toggleFavorite(QStringLiteral("Didot"));
-    EXPECT_TRUE(state->favorites().contains(QStringLiteral("Didot")));
+    state->userLists().toggleFavorite(QStringLiteral("Didot"));
+    EXPECT_TRUE(state->userLists().favorites().contains(QStringLiteral("Didot")));
     EXPECT_TRUE(state->store()->favorites().contains(QStringLiteral("Didot")));
 }
 

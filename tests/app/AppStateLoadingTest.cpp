@@ -1,6 +1,8 @@
 #include "../core/IndexStoreTesting.h"
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
@@ -205,12 +207,12 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
         "Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.")))
         << state->loadError()->toStdString();
     EXPECT_EQ(state->store(), nullptr);
-    state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+    state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("Modification non enregistrée : l'index n'a pas pu être ouvert."));
-    EXPECT_TRUE(state->favorites().isEmpty());
+    EXPECT_TRUE(state->userLists().favorites().isEmpty());
 
     Recorder recorder(*state);
     QCoro::waitFor(state->load());
@@ -247,7 +249,7 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
     EXPECT_TRUE(
         state->notices().notice()->text.startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
         << state->notices().notice()->text.toStdString();
-    EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
     EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
     EXPECT_TRUE(state->folderLibrary().isMonitoring() || state->folderLibrary().folders().isEmpty());
     EXPECT_FALSE(state->isIndexing());
@@ -443,7 +445,7 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     {
         auto state = fixture.make();
         QCoro::waitFor(state->load());
-        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
     }
     // The state's own fingerprint build may still be saving: its save landing after the file is spoiled
     // (or over the large set below) would leave nothing damaged to find.
@@ -470,16 +472,16 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     EXPECT_EQ(kept.readAll(), bytes);
     EXPECT_EQ(records.count(), 1) << "only the records built from the fonts are shown";
     EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Regular")));
-    EXPECT_TRUE(state->favorites().isEmpty());
+    EXPECT_TRUE(state->userLists().favorites().isEmpty());
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(state->notices().notice()->text.contains(data.filePath(aside.first())))
         << state->notices().notice()->text.toStdString();
-    state->toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixed"));
     state.reset();
     state = fixture.make();
     QCoro::waitFor(state->load());
-    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixed") });
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixed") });
 }
 
 // Listing every font folder for the watch held the window before the stored index was read. The watch
@@ -526,8 +528,8 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
     {
         auto state = fixture.make();
         QCoro::waitFor(state->load());
-        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
-        state->setTag(QStringLiteral("titre"), { QStringLiteral("Glyphora Fixture") }, true);
+        state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        state->userLists().setTag(QStringLiteral("titre"), { QStringLiteral("Glyphora Fixture") }, true);
         // The files as a killed program leaves them: the journals beside the index, nothing folded back.
         for (const char* suffix : { "", "-wal", "-shm" }) {
             const QString name = index + QLatin1String(suffix);
@@ -567,12 +569,12 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(state->notices().notice()->text.contains(kept)) << state->notices().notice()->text.toStdString();
-    EXPECT_TRUE(state->favorites().isEmpty());
-    state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+    EXPECT_TRUE(state->userLists().favorites().isEmpty());
+    state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
     state.reset();
     state = fixture.make();
     QCoro::waitFor(state->load());
-    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
 }
 
 // A FIFO (or anything but a regular file) in place of one of the program's files used to hang the start
@@ -656,7 +658,7 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
     {
         auto state = fixture.make();
         QCoro::waitFor(state->load());
-        state->toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
         QCoro::waitFor(state->addWatchedFolder({ watched }));
         QCoro::waitFor(state->activation().activate({ italic }));
         ASSERT_TRUE(state->activation().activePaths().contains(italic));
@@ -682,7 +684,7 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
     ASSERT_NE(state->store(), nullptr);
     QCoro::waitFor(state->load());
     EXPECT_FALSE(state->allRecords().isEmpty());
-    EXPECT_EQ(state->favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
     EXPECT_TRUE(state->activation().activePaths().contains(italic));
     ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
     EXPECT_TRUE(state->folderLibrary().files().value(state->folderLibrary().folders().first().id).contains(italic));
@@ -691,7 +693,7 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
         QStringLiteral("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne sera "
                        "enregistré.")
             .arg(data));
-    state->toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixed"));
     state.reset();
     EXPECT_EQ(bytesOf(), before);
     EXPECT_TRUE(QDir(data).entryList({ QStringLiteral("index.sqlite.*") }).isEmpty());
@@ -712,16 +714,16 @@ TEST(AppStateLoading, everyLoadRereadsTheUserLists)
     }
     auto state = fixture.make();
     QCoro::waitFor(state->load());
-    EXPECT_EQ(state->favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
-    ASSERT_EQ(state->collections().size(), 1);
-    EXPECT_EQ(state->collections().first().name, QStringLiteral("Titres"));
-    EXPECT_EQ(state->collectionCache().value(collectionId), QSet<QString>{QStringLiteral("Glyphora Fixed")});
-    EXPECT_EQ(state->recents().size(), 40);
-    EXPECT_EQ(state->recents().first(), QStringLiteral("Famille 44"));
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
+    ASSERT_EQ(state->userLists().collections().size(), 1);
+    EXPECT_EQ(state->userLists().collections().first().name, QStringLiteral("Titres"));
+    EXPECT_EQ(state->userLists().collectionCache().value(collectionId), QSet<QString>{QStringLiteral("Glyphora Fixed")});
+    EXPECT_EQ(state->userLists().recents().size(), 40);
+    EXPECT_EQ(state->userLists().recents().first(), QStringLiteral("Famille 44"));
 
     // Equal favourites are stored silently; collections have no equality and always notify.
-    QSignalSpy favorites(state.get(), &AppState::favoritesChanged);
-    QSignalSpy collections(state.get(), &AppState::collectionsChanged);
+    QSignalSpy favorites(&state->userLists(), &UserLists::favoritesChanged);
+    QSignalSpy collections(&state->userLists(), &UserLists::collectionsChanged);
     QCoro::waitFor(state->load());
     EXPECT_EQ(favorites.count(), 0);
     EXPECT_EQ(collections.count(), 1);
@@ -832,10 +834,10 @@ TEST(AppStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribeTheR
         EXPECT_EQ(state->families(), FontIndexer::groupIntoFamilies(state->allRecords()));
         Filters filters;
         filters.search = QStringLiteral("planted");
-        state->setFilters(filters);
-        EXPECT_EQ(state->visibleFamilies().size(), c.taken ? 1 : 0);
+        state->browsing().setFilters(filters);
+        EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 1 : 0);
         filters.search = QStringLiteral("fixed");
-        state->setFilters(filters);
-        EXPECT_EQ(state->visibleFamilies().size(), c.taken ? 0 : 1) << "the family planted over is Glyphora Fixed";
+        state->browsing().setFilters(filters);
+        EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 0 : 1) << "the family planted over is Glyphora Fixed";
     }
 }

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
 #include "platform/Settings.h"
@@ -60,52 +61,52 @@ TEST(AppState, previewSettingsReadOnlyNumbersAndAreWrittenAtEveryAssignment)
         StateFixture fixture;
         if (c.stored)
             fixture.settings.setValue(QStringLiteral("previewSize"), *c.stored);
-        EXPECT_EQ(fixture.make()->previewSize(), c.expected);
+        EXPECT_EQ(fixture.make()->browsing().previewSize(), c.expected);
     }
 
     StateFixture fixture;
     fixture.settings.setValue(QStringLiteral("previewText"), QString());
     auto state = fixture.make();
-    EXPECT_EQ(state->previewText(), QString());  // a stored empty text is kept
+    EXPECT_EQ(state->browsing().previewText(), QString());  // a stored empty text is kept
 
     // An equal assignment redraws nothing but is written all the same.
-    QSignalSpy textSpy(state.get(), &AppState::previewTextChanged);
-    QSignalSpy sizeSpy(state.get(), &AppState::previewSizeChanged);
+    QSignalSpy textSpy(&state->browsing(), &Browsing::previewTextChanged);
+    QSignalSpy sizeSpy(&state->browsing(), &Browsing::previewSizeChanged);
     fixture.settings.remove(QStringLiteral("previewText"));
     fixture.settings.remove(QStringLiteral("previewSize"));
-    state->setPreviewText(QString());
-    state->setPreviewSize(34);
+    state->browsing().setPreviewText(QString());
+    state->browsing().setPreviewSize(34);
     EXPECT_EQ(textSpy.count(), 0);
     EXPECT_EQ(sizeSpy.count(), 0);
     EXPECT_EQ(fixture.settings.string(QStringLiteral("previewText")), QString());
     EXPECT_EQ(fixture.settings.number(QStringLiteral("previewSize")), 34.0);
-    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    state->browsing().setPreviewText(QStringLiteral("Hamburgefonstiv"));
     EXPECT_EQ(textSpy.count(), 1);
-    state->setPreviewSize(1e6);
-    EXPECT_EQ(state->previewSize(), 110);
+    state->browsing().setPreviewSize(1e6);
+    EXPECT_EQ(state->browsing().previewSize(), 110);
     EXPECT_EQ(fixture.settings.number(QStringLiteral("previewSize")), 110.0);
-    state->setPreviewSize(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_EQ(state->previewSize(), 110);
-    EXPECT_EQ(StateFixture().make()->previewText(), QStringLiteral("Glyphora"));
+    state->browsing().setPreviewSize(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(state->browsing().previewSize(), 110);
+    EXPECT_EQ(StateFixture().make()->browsing().previewText(), QStringLiteral("Glyphora"));
 }
 
 TEST(AppState, effectiveViewModeShowsTheGridForDuplicatesOnly)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    QSignalSpy effective(state.get(), &AppState::effectiveViewModeChanged);
-    state->setViewMode(AppState::ViewMode::compare);
-    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::compare);
-    state->setSidebarSelection(SidebarSelection::duplicates());
-    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::grid);
-    EXPECT_EQ(state->viewMode(), AppState::ViewMode::compare);
-    state->setSidebarSelection(SidebarSelection::all());
-    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::compare);
+    QSignalSpy effective(&state->browsing(), &Browsing::effectiveViewModeChanged);
+    state->browsing().setViewMode(Browsing::ViewMode::compare);
+    EXPECT_EQ(state->browsing().effectiveViewMode(), Browsing::ViewMode::compare);
+    state->browsing().setSidebarSelection(SidebarSelection::duplicates());
+    EXPECT_EQ(state->browsing().effectiveViewMode(), Browsing::ViewMode::grid);
+    EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::compare);
+    state->browsing().setSidebarSelection(SidebarSelection::all());
+    EXPECT_EQ(state->browsing().effectiveViewMode(), Browsing::ViewMode::compare);
     EXPECT_EQ(effective.count(), 3);
 
-    EXPECT_EQ(AppState::viewModeFromRawValue(QStringLiteral("grid")), AppState::ViewMode::grid);
-    EXPECT_EQ(AppState::viewModeFromRawValue(QStringLiteral("Grid")), std::nullopt);
-    EXPECT_EQ(AppState::viewModeFromRawValue(QStringLiteral("waterfall")), AppState::ViewMode::waterfall);
+    EXPECT_EQ(Browsing::viewModeFromRawValue(QStringLiteral("grid")), Browsing::ViewMode::grid);
+    EXPECT_EQ(Browsing::viewModeFromRawValue(QStringLiteral("Grid")), std::nullopt);
+    EXPECT_EQ(Browsing::viewModeFromRawValue(QStringLiteral("waterfall")), Browsing::ViewMode::waterfall);
 }
 
 TEST(AppState, aNoticeReplacesTheShownOneAndClearsAfterItsLastPost)
@@ -201,25 +202,25 @@ TEST(AppState, comparisonSetsHoldFourAndRefuseTheFifthSilently)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    QSignalSpy spy(state.get(), &AppState::comparisonSetChanged);
+    QSignalSpy spy(&state->browsing(), &Browsing::comparisonSetChanged);
     const QStringList four{QStringLiteral("A-Regular"), QStringLiteral("B-Regular"), QStringLiteral("C-Regular"),
                            QStringLiteral("a-regular")};  // letter case makes a different entry
     for (const QString& name : four)
-        state->toggleComparison(name);
-    EXPECT_EQ(state->comparisonSet(), four);
-    state->toggleComparison(QStringLiteral("E-Regular"));
-    EXPECT_EQ(state->comparisonSet(), four);
+        state->browsing().toggleComparison(name);
+    EXPECT_EQ(state->browsing().comparisonSet(), four);
+    state->browsing().toggleComparison(QStringLiteral("E-Regular"));
+    EXPECT_EQ(state->browsing().comparisonSet(), four);
     EXPECT_EQ(spy.count(), 4);
     EXPECT_FALSE(state->notices().notice());
 
-    state->toggleComparison(QStringLiteral("B-Regular"));
-    state->toggleComparison(QStringLiteral("E-Regular"));
-    EXPECT_EQ(state->comparisonSet(), (QStringList{QStringLiteral("A-Regular"), QStringLiteral("C-Regular"),
+    state->browsing().toggleComparison(QStringLiteral("B-Regular"));
+    state->browsing().toggleComparison(QStringLiteral("E-Regular"));
+    EXPECT_EQ(state->browsing().comparisonSet(), (QStringList{QStringLiteral("A-Regular"), QStringLiteral("C-Regular"),
                                                    QStringLiteral("a-regular"), QStringLiteral("E-Regular")}));
     // Toggling a present name twice moves it to the end.
-    state->toggleComparison(QStringLiteral("A-Regular"));
-    state->toggleComparison(QStringLiteral("A-Regular"));
-    EXPECT_EQ(state->comparisonSet().last(), QStringLiteral("A-Regular"));
+    state->browsing().toggleComparison(QStringLiteral("A-Regular"));
+    state->browsing().toggleComparison(QStringLiteral("A-Regular"));
+    EXPECT_EQ(state->browsing().comparisonSet().last(), QStringLiteral("A-Regular"));
 
     for (const char* family : {"Inter", "Lora", "Roboto", "Rubik", "Zilla Slab"})
         state->google().toggleGoogleCompare(QString::fromUtf8(family));
@@ -235,22 +236,22 @@ TEST(AppState, revealResetsFiltersAndSelectionAndSetsTheScrollTarget)
     Filters narrowed;
     narrowed.search = QStringLiteral("mono");
     narrowed.onlyItalic = true;
-    state->setFilters(narrowed);
-    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
-    state->setViewMode(AppState::ViewMode::list);
+    state->browsing().setFilters(narrowed);
+    state->browsing().setSidebarSelection(SidebarSelection::tag(QStringLiteral("titrage")));
+    state->browsing().setViewMode(Browsing::ViewMode::list);
 
-    state->reveal(face(QStringLiteral("Glyphora Fixture"), QStringLiteral("GlyphoraFixture-Bold")));
-    EXPECT_FALSE(state->filters().isActive());
-    EXPECT_TRUE(state->sidebarSelection() == SidebarSelection::all());
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixture"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Bold"));
-    EXPECT_EQ(state->scrollTarget(), QStringLiteral("Glyphora Fixture"));
-    EXPECT_EQ(state->viewMode(), AppState::ViewMode::list);
+    state->browsing().reveal(face(QStringLiteral("Glyphora Fixture"), QStringLiteral("GlyphoraFixture-Bold")));
+    EXPECT_FALSE(state->browsing().filters().isActive());
+    EXPECT_TRUE(state->browsing().sidebarSelection() == SidebarSelection::all());
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixture-Bold"));
+    EXPECT_EQ(state->browsing().scrollTarget(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::list);
 
     // Observers of the filters hear of a reveal even when the filters already were the defaults.
-    QSignalSpy filtersSpy(state.get(), &AppState::filtersChanged);
-    QSignalSpy selectionSpy(state.get(), &AppState::selectedFamilyChanged);
-    state->reveal(face(QStringLiteral("Glyphora Fixture"), QStringLiteral("GlyphoraFixture-Bold")));
+    QSignalSpy filtersSpy(&state->browsing(), &Browsing::filtersChanged);
+    QSignalSpy selectionSpy(&state->browsing(), &Browsing::selectedFamilyChanged);
+    state->browsing().reveal(face(QStringLiteral("Glyphora Fixture"), QStringLiteral("GlyphoraFixture-Bold")));
     EXPECT_EQ(filtersSpy.count(), 1);
     EXPECT_EQ(selectionSpy.count(), 0);
 
@@ -259,7 +260,7 @@ TEST(AppState, revealResetsFiltersAndSelectionAndSetsTheScrollTarget)
     bold.weight = 0.6;
     const FontFamily family{QStringLiteral("Probe Alpha"),
                             {bold, face(QStringLiteral("Probe Alpha"), QStringLiteral("ProbeAlpha-Regular"))}};
-    state->reveal(family);
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("ProbeAlpha-Regular"));
-    EXPECT_EQ(state->scrollTarget(), QStringLiteral("Probe Alpha"));
+    state->browsing().reveal(family);
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("ProbeAlpha-Regular"));
+    EXPECT_EQ(state->browsing().scrollTarget(), QStringLiteral("Probe Alpha"));
 }

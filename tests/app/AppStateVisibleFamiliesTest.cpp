@@ -1,5 +1,7 @@
 // Search, the sidebar selection, the filter pipeline, the visible-family cache, counts and activation.
 #include "LibraryTestSupport.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
@@ -11,6 +13,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 using namespace library_test;
 using Access = AppStateLibraryTestAccess;
@@ -20,9 +27,9 @@ namespace {
 QStringList visibleWith(
     AppState& state, const Filters& filters, const SidebarSelection& selection = SidebarSelection::all())
 {
-    state.setSidebarSelection(selection);
-    state.setFilters(filters);
-    return names(state.visibleFamilies());
+    state.browsing().setSidebarSelection(selection);
+    state.browsing().setFilters(filters);
+    return names(state.browsing().visibleFamilies());
 }
 
 Filters searching(const QString& text)
@@ -121,8 +128,8 @@ TEST(AppStateFilters, eachPassKeepsWhatItShould)
                 .italic = true,
                 .fsType = 0x0002 },
         }));
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("Alpha"), QStringLiteral("Beta") }, true);
-    state->setTag(QStringLiteral("labeur"), { QStringLiteral("Beta") }, true);
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("Alpha"), QStringLiteral("Beta") }, true);
+    state->userLists().setTag(QStringLiteral("labeur"), { QStringLiteral("Beta") }, true);
 
     const auto with = [](auto change) {
         Filters filters;
@@ -173,8 +180,8 @@ TEST(AppStateFilters, eachPassKeepsWhatItShould)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state->setFilters(c.filters);
-        EXPECT_EQ(namesWithFaces(state->visibleFamilies()), c.expected);
+        state->browsing().setFilters(c.filters);
+        EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()), c.expected);
     }
 }
 
@@ -283,8 +290,9 @@ TEST(AppStateFilters, hiddenItalicsLeaveTheUprightRepresentativeForTheCharacterT
     filters.requiredGlyphs = QStringLiteral("I");
     EXPECT_EQ(visibleWith(*state, filters), QStringList());
     filters.hideItalic = true;
-    state->setFilters(filters);
-    EXPECT_EQ(namesWithFaces(state->visibleFamilies()), QStringList { QStringLiteral("Mixed: GlyphoraFixture-Bold") });
+    state->browsing().setFilters(filters);
+    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()),
+        QStringList { QStringLiteral("Mixed: GlyphoraFixture-Bold") });
 }
 
 TEST(AppStateSidebar, eachSelectionNarrowsTheLibrary)
@@ -313,10 +321,10 @@ TEST(AppStateSidebar, eachSelectionNarrowsTheLibrary)
             { .family = QStringLiteral("Shared A"), .postScriptName = QStringLiteral("Shared-Regular") },
             { .family = QStringLiteral("Shared B"), .postScriptName = QStringLiteral("Shared-Regular") },
         }));
-    state->noteUsed(QStringLiteral("Serif"));
-    state->noteUsed(QStringLiteral("Colour"));
-    state->toggleFavorite(QStringLiteral("Roboto"));
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("Adobe") }, true);
+    state->userLists().noteUsed(QStringLiteral("Serif"));
+    state->userLists().noteUsed(QStringLiteral("Colour"));
+    state->userLists().toggleFavorite(QStringLiteral("Roboto"));
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("Adobe") }, true);
 
     struct Case {
         const char* name;
@@ -365,9 +373,10 @@ TEST(AppStateSidebar, aWatchedFolderShowsOnlyTheFacesInsideIt)
                 .filePath = folder.path + QStringLiteral("Old/y.otf") },
             { .family = QStringLiteral("Outside"), .filePath = folder.path + QStringLiteral("Old/z.otf") },
         }));
-    EXPECT_EQ(namesWithFaces(state->visibleFamilies()).size(), 2);
-    state->setSidebarSelection(SidebarSelection::folder(folder.id));
-    EXPECT_EQ(namesWithFaces(state->visibleFamilies()), QStringList { QStringLiteral("Split: Split-Regular") });
+    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()).size(), 2);
+    state->browsing().setSidebarSelection(SidebarSelection::folder(folder.id));
+    EXPECT_EQ(
+        namesWithFaces(state->browsing().visibleFamilies()), QStringList { QStringLiteral("Split: Split-Regular") });
 }
 
 TEST(AppStateSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFiltersApplyOnTop)
@@ -391,13 +400,13 @@ TEST(AppStateSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFilter
     saved.classes = { FontClass::serif };
     const QStringList byFilters = visibleWith(*state, saved);
     EXPECT_EQ(byFilters, (QStringList { QStringLiteral("Garamond"), QStringLiteral("Georgia") }));
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
-    EXPECT_EQ(names(state->visibleFamilies()), byFilters);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), byFilters);
 
     Filters onTop;
     onTop.onlyColor = true;
-    state->setFilters(onTop);
-    EXPECT_EQ(names(state->visibleFamilies()), QStringList { QStringLiteral("Georgia") });
+    state->browsing().setFilters(onTop);
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("Georgia") });
 }
 
 TEST(AppStateVisibleCache, isReusedUntilSomethingItDependsOnChanges)
@@ -409,57 +418,118 @@ TEST(AppStateVisibleCache, isReusedUntilSomethingItDependsOnChanges)
             { .family = QStringLiteral("C") } }));
 
     // Nothing changed: the same list comes back, computed once.
-    const QList<FontFamily> first = state->visibleFamilies();
-    const QList<FontFamily> second = state->visibleFamilies();
+    const QList<FontFamily> first = state->browsing().visibleFamilies();
+    const QList<FontFamily> second = state->browsing().visibleFamilies();
     EXPECT_EQ(first.constData(), second.constData());
 
     // Favourites swapped: the count is unchanged, the members are not.
-    state->toggleFavorite(QStringLiteral("A"));
-    state->setSidebarSelection(SidebarSelection::favorites());
-    EXPECT_EQ(names(state->visibleFamilies()), QStringList { QStringLiteral("A") });
-    state->toggleFavorite(QStringLiteral("A"));
-    state->toggleFavorite(QStringLiteral("B"));
-    EXPECT_EQ(names(state->visibleFamilies()), QStringList { QStringLiteral("B") });
+    state->userLists().toggleFavorite(QStringLiteral("A"));
+    state->browsing().setSidebarSelection(SidebarSelection::favorites());
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("A") });
+    state->userLists().toggleFavorite(QStringLiteral("A"));
+    state->userLists().toggleFavorite(QStringLiteral("B"));
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("B") });
 
     // A family used again reorders the recents without changing their number.
-    state->noteUsed(QStringLiteral("A"));
-    state->noteUsed(QStringLiteral("B"));
-    state->setSidebarSelection(SidebarSelection::recents());
-    EXPECT_EQ(names(state->visibleFamilies()), (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
-    state->noteUsed(QStringLiteral("A"));
-    EXPECT_EQ(names(state->visibleFamilies()), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+    state->userLists().noteUsed(QStringLiteral("A"));
+    state->userLists().noteUsed(QStringLiteral("B"));
+    state->browsing().setSidebarSelection(SidebarSelection::recents());
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
+    state->userLists().noteUsed(QStringLiteral("A"));
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
 
     // A collection's members change.
-    state->createCollection(QStringLiteral("C"));
-    const QString id = state->collections().first().id;
-    state->addToCollection(id, { QStringLiteral("A") });
-    state->setSidebarSelection(SidebarSelection::collection(id));
-    EXPECT_EQ(names(state->visibleFamilies()), QStringList { QStringLiteral("A") });
+    state->userLists().createCollection(QStringLiteral("C"));
+    const QString id = state->userLists().collections().first().id;
+    state->userLists().addToCollection(id, { QStringLiteral("A") });
+    state->browsing().setSidebarSelection(SidebarSelection::collection(id));
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("A") });
     EXPECT_TRUE(Access::hasVisibleCache(*state));
-    state->addToCollection(id, { QStringLiteral("C") });
+    state->userLists().addToCollection(id, { QStringLiteral("C") });
     EXPECT_FALSE(Access::hasVisibleCache(*state));
-    EXPECT_EQ(names(state->visibleFamilies()), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
 
     // Renaming a collection or reading the counts keeps the cached list.
-    state->renameCollection(id, QStringLiteral("D"));
+    state->userLists().renameCollection(id, QStringLiteral("D"));
     state->counts();
     EXPECT_TRUE(Access::hasVisibleCache(*state));
 
     // A tag added.
-    state->setTag(QStringLiteral("t"), { QStringLiteral("B") }, true);
-    state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("t")));
-    EXPECT_EQ(names(state->visibleFamilies()), QStringList { QStringLiteral("B") });
-    state->setTag(QStringLiteral("t"), { QStringLiteral("C") }, true);
-    EXPECT_EQ(names(state->visibleFamilies()), (QStringList { QStringLiteral("B"), QStringLiteral("C") }));
+    state->userLists().setTag(QStringLiteral("t"), { QStringLiteral("B") }, true);
+    state->browsing().setSidebarSelection(SidebarSelection::tag(QStringLiteral("t")));
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("B") });
+    state->userLists().setTag(QStringLiteral("t"), { QStringLiteral("C") }, true);
+    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("B"), QStringLiteral("C") }));
 
     // New records, even as many as before.
-    state->setSidebarSelection(SidebarSelection::all());
-    EXPECT_EQ(names(state->visibleFamilies()).size(), 3);
+    state->browsing().setSidebarSelection(SidebarSelection::all());
+    EXPECT_EQ(names(state->browsing().visibleFamilies()).size(), 3);
     Access::install(*state,
         records({ { .family = QStringLiteral("X") }, { .family = QStringLiteral("Y") },
             { .family = QStringLiteral("Z") } }));
-    EXPECT_EQ(names(state->visibleFamilies()),
+    EXPECT_EQ(names(state->browsing().visibleFamilies()),
         (QStringList { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") }));
+}
+
+// The views follow the visible families through one signal: it tells once for each change that an input
+// of the signature tells of, and nothing else.
+TEST(AppStateVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
+{
+    StateFixture fixture;
+    const QString folder
+        = fixture.sandbox.copyFixtures(QStringLiteral("Fonts"), { QStringLiteral("plain-regular.ttf") });
+    auto state = fixture.make();
+    Access::install(*state, records({ { .family = QStringLiteral("A") }, { .family = QStringLiteral("B") } }));
+    Browsing& browsing = state->browsing();
+    UserLists& lists = state->userLists();
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool tells; // an input of the signature changed
+        bool changesSignature;
+    } cases[] = {
+        { "filters", [&] { browsing.setFilters(searching(QStringLiteral("a"))); }, true, true },
+        { "sidebar selection", [&] { browsing.setSidebarSelection(SidebarSelection::favorites()); }, true, true },
+        { "families", [&] { Access::install(*state, records({ { .family = QStringLiteral("C") } })); }, true, true },
+        { "favourites", [&] { lists.toggleFavorite(QStringLiteral("C")); }, true, true },
+        { "recents", [&] { lists.noteUsed(QStringLiteral("C")); }, true, true },
+        // A new collection has no member yet: the views follow it, the families are the same.
+        { "collections", [&] { lists.createCollection(QStringLiteral("Titres")); }, true, false },
+        { "collection members", [&] { lists.addToCollection(lists.collections().first().id, { QStringLiteral("C") }); },
+            true, true },
+        { "tags", [&] { lists.setTag(QStringLiteral("t"), { QStringLiteral("C") }, true); }, true, true },
+        { "smart collections", [&] { lists.saveCurrentFiltersAsSmartCollection(QStringLiteral("Toutes")); }, true,
+            true },
+        { "watched folders", [&] { ASSERT_TRUE(QCoro::waitFor(state->folderLibrary().add(folder)).ok()); }, true,
+            true },
+        { "preview text", [&] { browsing.setPreviewText(QStringLiteral("Hamburgefonstiv")); }, false, false },
+        { "view mode", [&] { browsing.setViewMode(Browsing::ViewMode::list); }, false, false },
+        { "selected family", [&] { browsing.setSelectedFamily(QStringLiteral("C")); }, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        QSignalSpy told(&browsing, &Browsing::visibleFamiliesInputsChanged);
+        std::vector<std::unique_ptr<QSignalSpy>> inputs;
+        inputs.push_back(std::make_unique<QSignalSpy>(&browsing, &Browsing::filtersChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&browsing, &Browsing::sidebarSelectionChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(state.get(), &AppState::familiesChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::favoritesChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::recentsChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::collectionsChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::collectionCacheChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::tagsByFamilyChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::smartCollectionsChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&state->folderLibrary(), &FolderLibrary::revisionChanged));
+        const Browsing::FilterSignature before = browsing.filterSignature();
+        c.make();
+        qsizetype changes = 0;
+        for (const std::unique_ptr<QSignalSpy>& input : inputs)
+            changes += input->count();
+        EXPECT_EQ(told.count(), changes);
+        EXPECT_EQ(told.count() > 0, c.tells);
+        EXPECT_EQ(browsing.filterSignature() != before, c.changesSignature);
+    }
 }
 
 TEST(AppStateCounts, countFamiliesByTheirRepresentativeAndByAnyFace)
@@ -503,10 +573,10 @@ TEST(AppStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
             { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular") },
         }));
     EXPECT_FALSE(state->activeRecord());
-    state->setSelectedFamily(QStringLiteral("Alpha"));
-    state->setSelectedFace(QStringLiteral("Alpha-Bold"));
+    state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
+    state->browsing().setSelectedFace(QStringLiteral("Alpha-Bold"));
     EXPECT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
-    state->setSelectedFace(QStringLiteral("Alpha-Gone"));
+    state->browsing().setSelectedFace(QStringLiteral("Alpha-Gone"));
     EXPECT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
     EXPECT_FALSE(state->record(QStringLiteral("Alpha-Gone")));
 }
@@ -516,8 +586,8 @@ TEST(AppStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
     StateFixture fixture;
     auto state = fixture.make();
     Access::install(*state, records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } }));
-    state->setSelectedFamily(QStringLiteral("Beta"));
-    state->setSelectedFace(QStringLiteral("Beta-Regular"));
+    state->browsing().setSelectedFamily(QStringLiteral("Beta"));
+    state->browsing().setSelectedFace(QStringLiteral("Beta-Regular"));
     ASSERT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
 
     // The inspector reads the active face as soon as the records change; the lookups were built for the
@@ -584,7 +654,7 @@ TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
             { .family = QStringLiteral("C") } }));
     // Reading a record and the visible families fills the index and the cache of the long list.
     ASSERT_TRUE(state->record(QStringLiteral("C-Regular")));
-    ASSERT_EQ(state->visibleFamilies().size(), 3);
+    ASSERT_EQ(state->browsing().visibleFamilies().size(), 3);
 
     // What the views read when they hear of the change, as the inspector and the browser do.
     std::optional<FontRecord> recordSeen = FontRecord {};
@@ -595,7 +665,7 @@ TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
         familySeen = state->familyNamed(QStringLiteral("C"));
     });
     QObject::connect(state.get(), &AppState::familiesChanged, state.get(),
-        [&] { visibleSeen = names(state->visibleFamilies()); });
+        [&] { visibleSeen = names(state->browsing().visibleFamilies()); });
     Access::install(*state, records({ { .family = QStringLiteral("A") } }));
 
     EXPECT_EQ(recordSeen, std::nullopt);
@@ -660,8 +730,9 @@ TEST(AppStateSearch, eachStepShowsWhatTheFullPassKeeps)
             Filters filters = searching(step.search);
             if (step.fontClass)
                 filters.classes = { *step.fontClass };
-            state->setFilters(filters);
-            EXPECT_EQ(names(state->visibleFamilies()), names(state->apply(filters, state->families(), true)));
+            state->browsing().setFilters(filters);
+            EXPECT_EQ(names(state->browsing().visibleFamilies()),
+                names(state->browsing().apply(filters, state->families(), true)));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "app/IdentifySession.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GoogleSubsets.h"
 #include "platform/Settings.h"
@@ -302,16 +303,16 @@ TEST_F(IdentifySessionTest, openingAMatchShowsItWhereItLivesThenAsksToClose)
         std::make_shared<const FontSource>(QStringLiteral("Glyphora Fixture"), *MemoryFont::open(font.readAll())), 0.5f
     };
     session->open(google);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::googleFonts());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::googleFonts());
     EXPECT_EQ(state->google().googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
     EXPECT_EQ(dismissed.count(), 1);
 
     const ImageIdentify::Match library { std::make_shared<const FontSource>(fixtureRecord()), 0.5f };
     session->open(library);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixture"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
-    EXPECT_EQ(state->scrollTarget(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_EQ(state->browsing().scrollTarget(), QStringLiteral("Glyphora Fixture"));
     EXPECT_EQ(dismissed.count(), 2);
 }
 
@@ -340,9 +341,9 @@ TEST_F(IdentifySessionTest, theSheetLoadsTheCatalogueAndItsCachedSubsetsAndTakes
     cached.write(font.readAll());
     cached.close();
 
-    state->setPendingIdentifyImage(bars(300));
+    state->browsing().setPendingIdentifyImage(bars(300));
     session->appear();
-    EXPECT_FALSE(state->pendingIdentifyImage());
+    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
     EXPECT_TRUE(session->working());
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleIdentify().readyCount() == 1; }, kEventuallyMs));
     EXPECT_EQ(state->google().googleCatalog().size(), 2);

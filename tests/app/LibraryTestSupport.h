@@ -4,6 +4,8 @@
 // registries and virtual time, and a compact way to write face records.
 #include "app/AppState.h"
 #include "app/HostActions.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 #include "core/FontIndexStore.h"
 #include "platform/Settings.h"
 
@@ -30,13 +32,13 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 struct AppStateLibraryTestAccess {
     static void install(AppState& state, const QList<FontRecord>& records) { state.apply(records); }
-    static qint64 tagsRevision(const AppState& state) { return state.m_tagsRevision; }
-    static qint64 smartRevision(const AppState& state) { return state.m_smartRevision; }
-    static qint64 collectionsRevision(const AppState& state) { return state.m_collectionsRevision; }
-    static bool hasVisibleCache(const AppState& state) { return state.m_visibleCache.has_value(); }
-    static qint64 visibleComputations(const AppState& state) { return state.m_visibleComputations; }
-    static void reloadSmartCollections(AppState& state) { state.reloadSmartCollections(); }
-    static void reloadTags(AppState& state) { state.reloadTags(); }
+    static qint64 tagsRevision(const AppState& state) { return state.userLists().m_tagsRevision; }
+    static qint64 smartRevision(const AppState& state) { return state.userLists().m_smartRevision; }
+    static qint64 collectionsRevision(const AppState& state) { return state.userLists().m_collectionsRevision; }
+    static bool hasVisibleCache(const AppState& state) { return state.browsing().m_visibleCache.has_value(); }
+    static qint64 visibleComputations(const AppState& state) { return state.browsing().m_visibleComputations; }
+    static void reloadSmartCollections(AppState& state) { state.userLists().reloadSmartCollections(); }
+    static void reloadTags(AppState& state) { state.userLists().reloadTags(); }
     static void setShuffleActive(AppState& state, bool active) { state.hostActions().setShuffleActive(active); }
     static const FontRecord& representativeFace(const FontFamily& family)
     {

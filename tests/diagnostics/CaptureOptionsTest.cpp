@@ -1,4 +1,5 @@
 #include "diagnostics/CaptureOptions.h"
+#include "app/Browsing.h"
 #include "diagnostics/TargetJournal.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ QString describe(const std::optional<CaptureOptions>& options)
     if (options->section)
         parts << QStringLiteral("section=") + *options->section;
     if (options->viewMode)
-        parts << QStringLiteral("view=") + AppState::rawValue(*options->viewMode);
+        parts << QStringLiteral("view=") + Browsing::rawValue(*options->viewMode);
     if (options->placeholder)
         parts << QStringLiteral("placeholder=") + *options->placeholder;
     if (options->keyPresses)

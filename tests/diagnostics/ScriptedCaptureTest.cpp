@@ -3,6 +3,7 @@
 #include "diagnostics/ScriptedCapture.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "diagnostics/SideFiles.h"
 
 #include "../app/LibraryTestSupport.h"
@@ -132,17 +133,17 @@ TEST_F(ScriptedCaptureTest, revealShowsGoogleFontsWhileItWaitsForTheFamily)
     const std::optional<CaptureOptions> options = CaptureOptions::parse(
         { "glyphora", "--capture-fenetre", output, "--reveler-depuis-google", "Probe Late" }, QString());
     ScriptedCapture::run(*options, QPointer<AppState>(state.get()), fixture.scheduler, driver);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::googleFonts());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::googleFonts());
 
     // The family reaches the library before the attempt at 3 s: the attempts left stop waiting, and 2 s
     // later it is revealed.
     fixture.scheduler.advance(2900ms);
     AppStateLibraryTestAccess::install(*state, records({ { .family = QStringLiteral("Probe Late") } }));
     fixture.scheduler.advance(2099ms);
-    EXPECT_EQ(state->selectedFamily(), std::nullopt);
+    EXPECT_EQ(state->browsing().selectedFamily(), std::nullopt);
     fixture.scheduler.advance(1ms);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Probe Late"));
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Probe Late"));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
     fixture.scheduler.advance(60s);
     EXPECT_EQ(driver->calls, QStringList { "8000 capture" });
 }
@@ -159,7 +160,7 @@ TEST_F(ScriptedCaptureTest, familyNeverInTheLibraryEndsAfterTwelveSecondsWithThe
     EXPECT_EQ(side("erreur.txt"), "Famille introuvable dans la bibliotheque : Probe \"Zeta\"");
     EXPECT_TRUE(driver->calls.isEmpty());
     EXPECT_EQ(side("etat.txt"), "<absent>");
-    EXPECT_EQ(state->selectedFamily(), std::nullopt);
+    EXPECT_EQ(state->browsing().selectedFamily(), std::nullopt);
 }
 
 struct PlanCase {
@@ -218,15 +219,15 @@ INSTANTIATE_TEST_SUITE_P(Stages, ScriptedCapturePlanTest,
 TEST_F(ScriptedCaptureTest, keyboardStepsFollowTheListTheSidebarShows)
 {
     run({ "--descendre", "2" });
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Probe Beta"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Probe Beta"));
 
     // On the duplicates list a step moves nothing, but the waits stay.
     driver->calls.clear();
-    state->setSelectedFamily(std::nullopt);
-    state->setSidebarSelection(SidebarSelection::duplicates());
+    state->browsing().setSelectedFamily(std::nullopt);
+    state->browsing().setSidebarSelection(SidebarSelection::duplicates());
     const qint64 start = fixture.scheduler.nowMs();
     run({ "--descendre", "2" });
-    EXPECT_EQ(state->selectedFamily(), std::nullopt);
+    EXPECT_EQ(state->browsing().selectedFamily(), std::nullopt);
     EXPECT_EQ(driver->calls, QStringList { QString::number(start + 7120) + " capture" });
     EXPECT_EQ(side("etat.txt"), "section=duplicates\nbibliotheque=-\ngoogle=-\n");
 }
@@ -242,14 +243,14 @@ TEST_F(ScriptedCaptureTest, sectionNamesSelectTheirSection)
         { "toutes", SidebarSelection::all() },
     };
     for (const auto& row : cases) {
-        state->setSidebarSelection(SidebarSelection::favorites());
+        state->browsing().setSidebarSelection(SidebarSelection::favorites());
         run({ "--section", row.section, "--affichage", "waterfall" });
-        EXPECT_EQ(state->sidebarSelection(), row.expected) << row.section;
-        EXPECT_EQ(state->viewMode(), AppState::ViewMode::waterfall);
+        EXPECT_EQ(state->browsing().sidebarSelection(), row.expected) << row.section;
+        EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::waterfall);
     }
-    state->setSidebarSelection(SidebarSelection::favorites());
+    state->browsing().setSidebarSelection(SidebarSelection::favorites());
     run({ "--section", "Google" });
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::favorites());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::favorites());
 }
 
 TEST_F(ScriptedCaptureTest, failuresThatEndTheCaptureLeaveOnlyTheirErrorText)

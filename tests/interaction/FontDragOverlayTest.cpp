@@ -2,6 +2,8 @@
 // a host application's window, where a drop applies it, the image that follows the pointer; and the
 // family card and row that carry it.
 #include "interaction/FontDragOverlay.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 
 #include "../ui/host/HostFixture.h"
 #include "app/Notices.h"
@@ -175,7 +177,7 @@ TEST_F(FontDragOverlayTest, whereTheDragEndsDecidesWhatIsApplied)
         EXPECT_TRUE(runner.sources().last().contains(QLatin1String("GlyphoraPlain-Regular")));
     }
     // A drop applies; it records nothing as used.
-    EXPECT_TRUE(state->recents().isEmpty());
+    EXPECT_TRUE(state->userLists().recents().isEmpty());
 }
 
 TEST_F(FontDragOverlayTest, theDragImageIsAtMost356PixelsWide)
@@ -193,12 +195,12 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
 {
     install({ { .family = QStringLiteral("Glyphora Plain") },
         { .family = QStringLiteral("Glyphora Plain"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
-    state->setPreviewText(QStringLiteral("  Sample  "));
+    state->browsing().setPreviewText(QStringLiteral("  Sample  "));
     const FontFamily family = *state->familyNamed(QStringLiteral("Glyphora Plain"));
     SampleRenderQueue queue(renderer);
 
     FontCard card(*state, queue);
-    card.resize(240, FontCard::heightFor(state->previewSize()));
+    card.resize(240, FontCard::heightFor(state->browsing().previewSize()));
     card.setFamily(family);
     card.show();
     FontDragOverlay* cardOverlay = card.dragOverlay();
@@ -206,12 +208,12 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     EXPECT_EQ(cardOverlay->record()->postScriptName, QStringLiteral("GlyphoraPlain-Regular"));
     EXPECT_EQ(cardOverlay->previewText(), QStringLiteral("  Sample  "));
     QTest::mouseClick(cardOverlay, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Plain"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraPlain-Regular"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Plain"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraPlain-Regular"));
     card.clearFamily();
     EXPECT_FALSE(cardOverlay->record());
 
-    state->setSelectedFamily(std::nullopt);
+    state->browsing().setSelectedFamily(std::nullopt);
     FontRow row(*state, queue);
     row.setFamily(family);
     row.resize(400, row.sizeHint().height());
@@ -220,11 +222,11 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     EXPECT_EQ(rowOverlay->parentWidget(), row.sampleLabel());
     EXPECT_EQ(rowOverlay->geometry(), row.sampleLabel()->rect());
     EXPECT_EQ(rowOverlay->record()->postScriptName, QStringLiteral("GlyphoraPlain-Regular"));
-    state->setPreviewText(QString());
+    state->browsing().setPreviewText(QString());
     EXPECT_EQ(rowOverlay->previewText(), QString());
     EXPECT_EQ(cardOverlay->previewText(), QString());
     QTest::mouseClick(rowOverlay, Qt::LeftButton, {}, QPoint(20, 5));
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Plain"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Plain"));
     EXPECT_TRUE(row.isExpanded());
 
     // Both hand the result of a drop to the toast.
@@ -240,7 +242,7 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
 
 TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
 {
-    state->setPreviewText(QStringLiteral("  Sample  "));
+    state->browsing().setPreviewText(QStringLiteral("  Sample  "));
     SampleRenderQueue queue(renderer);
     AdobeFamilyRow row(*state, queue);
     row.resize(600, 200);
@@ -252,12 +254,12 @@ TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
     ASSERT_TRUE(overlay->record());
     EXPECT_EQ(overlay->record()->postScriptName, QStringLiteral("GlyphoraPlain-Regular"));
     EXPECT_EQ(overlay->previewText(), QStringLiteral("  Sample  "));
-    state->setPreviewText(QString());
+    state->browsing().setPreviewText(QString());
     EXPECT_EQ(overlay->previewText(), QString());
 
     // A click on the sample is a click on the row.
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(20, 5));
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Plain"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Plain"));
     EXPECT_TRUE(row.isExpanded());
 
     // A drop on a host's window applies there and hands the result to the toast.

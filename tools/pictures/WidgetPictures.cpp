@@ -6,6 +6,8 @@
 // rows: ten family rows over Debian's fonts (the DejaVu, Liberation, Carlito, URW and FreeFont packages);
 // compare: the compare view beside a tag editor; sidebar: the sidebar over the tests' fixture library.
 #include "app/AppState.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 #include "platform/Localization.h"
 #include "ui/browser/FontRow.h"
 #include "ui/inspector/InspectorTags.h"
@@ -121,9 +123,9 @@ int drawRows(const QString& path)
             activated.append(face.filePath);
     }
     QCoro::waitFor(state->activation().activate(activated));
-    state->setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
-    state->setPreviewSize(28);
-    state->toggleFavorite(QStringLiteral("DejaVu Serif"));
+    state->browsing().setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
+    state->browsing().setPreviewSize(28);
+    state->userLists().toggleFavorite(QStringLiteral("DejaVu Serif"));
 
     useDebianInterfaceFont();
 
@@ -144,7 +146,7 @@ int drawRows(const QString& path)
     for (FontRow* row : rows) {
         if (row->familyName() == QStringLiteral("DejaVu Sans")) {
             row->activate();
-            state->setSelectedFace(row->family()->sortedFaces().at(1).postScriptName);
+            state->browsing().setSelectedFace(row->family()->sortedFaces().at(1).postScriptName);
         }
     }
     const bool ready = QTest::qWaitFor(
@@ -183,13 +185,13 @@ int drawCompare(const QString& path)
     install(records);
     useDebianInterfaceFont();
     for (const FontRecord& record : records)
-        state->toggleComparison(record.postScriptName);
-    state->setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
-    state->setPreviewSize(40);
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("DejaVu Serif") }, true);
-    state->setTag(QStringLiteral("été"), { QStringLiteral("DejaVu Serif") }, true);
+        state->browsing().toggleComparison(record.postScriptName);
+    state->browsing().setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume"));
+    state->browsing().setPreviewSize(40);
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("DejaVu Serif") }, true);
+    state->userLists().setTag(QStringLiteral("été"), { QStringLiteral("DejaVu Serif") }, true);
     for (const char* tag : { "affiche", "manuscrite", "grotesque", "humaniste", "labeur" })
-        state->setTag(QString::fromUtf8(tag), { QStringLiteral("Carlito") }, true);
+        state->userLists().setTag(QString::fromUtf8(tag), { QStringLiteral("Carlito") }, true);
 
     QWidget window;
     window.setGeometry(200, 200, 1300, 700);
@@ -225,7 +227,7 @@ int drawSidebar(const QString& path)
     for (const char* file : { "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" })
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/") + QLatin1String(file));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    library->state->setSidebarSelection(SidebarSelection::tag(QStringLiteral("client")));
+    library->state->browsing().setSidebarSelection(SidebarSelection::tag(QStringLiteral("client")));
     QApplication::processEvents();
     return sidebar.grab().save(path) ? 0 : fail("the picture could not be written");
 }

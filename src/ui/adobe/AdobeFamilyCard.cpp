@@ -3,6 +3,7 @@
 #include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 #include "render/SampleRenderQueue.h"
@@ -130,9 +131,9 @@ AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWid
         label->setForegroundRole(QPalette::WindowText);
     drawColours();
 
-    connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state, &AppState::previewTextChanged, this, &AdobeFamilyCard::refreshSample);
-    connect(&m_state, &AppState::previewSizeChanged, this, &AdobeFamilyCard::refreshPlainSample);
+    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &AdobeFamilyCard::refreshSample);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &AdobeFamilyCard::refreshPlainSample);
 }
 
 void AdobeFamilyCard::setFamily(const AdobeFontFamily& family)
@@ -180,10 +181,10 @@ std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
 {
     if (!m_family || !m_library)
         return std::nullopt;
-    const double previewSize = m_state.previewSize();
+    const double previewSize = m_state.browsing().previewSize();
     const double fontSize = sampleFontSize(previewSize);
     const double area = sampleAreaHeight(previewSize);
-    const QString text = sampleText(m_state.previewText(), m_family->name);
+    const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
     return CardSample::request(
         m_library->representative().postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
 }
@@ -199,7 +200,7 @@ void AdobeFamilyCard::refreshPlainSample()
 {
     if (!m_family)
         return;
-    m_plainSample->setFont(Styles::font(sampleFontSize(m_state.previewSize()) * kPlainScale));
+    m_plainSample->setFont(Styles::font(sampleFontSize(m_state.browsing().previewSize()) * kPlainScale));
     m_plainSample->setText(m_family->name);
 }
 

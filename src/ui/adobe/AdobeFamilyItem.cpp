@@ -1,6 +1,7 @@
 #include "ui/adobe/AdobeFamilyItem.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
 
@@ -11,7 +12,7 @@ namespace AdobeFamilyItem {
 
 bool isSelected(const AppState& state, const std::optional<FontFamily>& library)
 {
-    const std::optional<QString>& selected = state.selectedFamily();
+    const std::optional<QString>& selected = state.browsing().selectedFamily();
     return library && selected && Text::canonicallyEqual(*selected, library->name);
 }
 
@@ -21,8 +22,8 @@ void select(AppState& state, const std::optional<FontFamily>& library)
         return;
     // A copy: the setters tell every view, which may rebind the item that holds the family.
     const FontFamily family = *library;
-    state.setSelectedFamily(family.name);
-    state.setSelectedFace(family.representative().postScriptName);
+    state.browsing().setSelectedFamily(family.name);
+    state.browsing().setSelectedFace(family.representative().postScriptName);
 }
 
 std::unique_ptr<QMenu> makeMenu(AppState& state, const std::optional<AdobeFontFamily>& family,
@@ -37,7 +38,7 @@ std::unique_ptr<QMenu> makeMenu(AppState& state, const std::optional<AdobeFontFa
             [state = &state, url] { state->openWebPage(*url); });
     if (library) {
         menu->addAction(QCoreApplication::translate("AdobeFamilyCard", "Voir dans Glyphora"), menu.get(),
-            [state = &state, copy = *library] { state->reveal(copy); });
+            [state = &state, copy = *library] { state->browsing().reveal(copy); });
     }
     return menu;
 }

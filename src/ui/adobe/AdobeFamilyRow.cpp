@@ -2,6 +2,7 @@
 
 #include "app/AdobeFontsState.h"
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Notices.h"
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
@@ -278,7 +279,7 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
     }
     connect(m_revealButton, &QPushButton::clicked, this, [this] {
         if (m_library)
-            m_state.reveal(FontFamily(*m_library));
+            m_state.browsing().reveal(FontFamily(*m_library));
     });
     connect(m_adobeButton, &QPushButton::clicked, this, &AdobeFamilyRow::openFamilyPage);
     layout->addWidget(m_main);
@@ -292,9 +293,9 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
     layout->addWidget(m_expandedPart);
     layout->addStretch(1);
 
-    connect(&m_state, &AppState::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state, &AppState::previewTextChanged, this, &AdobeFamilyRow::refreshSample);
-    connect(&m_state, &AppState::previewSizeChanged, this, [this] {
+    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &AdobeFamilyRow::refreshSample);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, [this] {
         refreshHeights();
         refreshSample();
     });
@@ -368,7 +369,7 @@ std::unique_ptr<QMenu> AdobeFamilyRow::makeContextMenu(QWidget* parent)
     AppState* state = &m_state;
     if (!m_shadowed.isEmpty()) {
         menu->addAction(tr("Voir les doublons"), menu.get(),
-            [state] { state->setSidebarSelection(SidebarSelection::duplicates()); });
+            [state] { state->browsing().setSidebarSelection(SidebarSelection::duplicates()); });
     }
     return menu;
 }
@@ -390,8 +391,8 @@ QStringList AdobeFamilyRow::sampleKeys() const
 QSize AdobeFamilyRow::sizeHint() const
 {
     const int height = m_family
-        ? heightFor(*m_family, m_library, !m_shadowed.isEmpty(), m_expanded, m_state.previewSize())
-        : mainHeight(false, false, m_state.previewSize());
+        ? heightFor(*m_family, m_library, !m_shadowed.isEmpty(), m_expanded, m_state.browsing().previewSize())
+        : mainHeight(false, false, m_state.browsing().previewSize());
     return { 2 * kPaddingH, height };
 }
 
@@ -432,13 +433,13 @@ void AdobeFamilyRow::refreshSample()
     const FontRecord representative = m_library->representative();
     // The drag carries the preview text as the user wrote it, even empty.
     m_dragOverlay->setRecord(representative);
-    m_dragOverlay->setPreviewText(m_state.previewText());
+    m_dragOverlay->setPreviewText(m_state.browsing().previewText());
     QueuedSampleLabel::Content content;
     content.key = Text::nfc(m_family->name);
     content.face = QueuedSampleLabel::locate(representative);
     content.postScriptName = representative.postScriptName;
-    content.text = sampleText(m_state.previewText(), m_family->name);
-    content.pixelSize = sampleSize(m_state.previewSize());
+    content.text = sampleText(m_state.browsing().previewText(), m_family->name);
+    content.pixelSize = sampleSize(m_state.browsing().previewSize());
     m_plainSample->hide();
     m_sample->show();
     m_sample->setContent(content);
@@ -505,7 +506,7 @@ void AdobeFamilyRow::refreshExpanded()
 
 void AdobeFamilyRow::refreshHeights()
 {
-    const double previewSize = m_state.previewSize();
+    const double previewSize = m_state.browsing().previewSize();
     const bool library = m_library.has_value();
     m_main->setFixedHeight(mainHeight(library, !m_shadowed.isEmpty(), previewSize));
     m_sample->setFixedHeight(sampleHeight(true, previewSize));

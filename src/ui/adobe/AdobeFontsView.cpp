@@ -3,6 +3,7 @@
 #include "adobe/AdobeFontsLibrary.h"
 #include "app/AdobeFontsState.h"
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
@@ -150,14 +151,14 @@ public:
         , m_state(state)
         , m_renderer(renderer)
     {
-        connect(&m_state, &AppState::sidebarSelectionChanged, this, &PaneHost::follow);
+        connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &PaneHost::follow);
         follow();
     }
 
 private:
     void follow()
     {
-        const bool adobe = m_state.sidebarSelection().kind() == SidebarSelection::Kind::adobeFonts;
+        const bool adobe = m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::adobeFonts;
         QWidget* slot = m_browser.adobeFontsSlot();
         if (adobe && !m_pane) {
             m_pane = new AdobeFontsView(m_state, m_renderer, slot);
@@ -219,9 +220,9 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
-    for (auto signal : { &AppState::effectiveViewModeChanged, &AppState::familiesChanged, &AppState::allRecordsChanged,
-             &AppState::adobeIndexedIDsChanged })
+    for (auto signal : { &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
         connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
+    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &AdobeFontsView::scheduleRefresh);
     connect(&m_state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, &AdobeFontsView::scheduleRefresh);
     m_frame = new PaneFrame(
         m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
@@ -499,7 +500,7 @@ void AdobeFontsView::refreshContent()
         showContent(Content::noFamily);
         return;
     }
-    showContent(PaneFrame::contentFor<Content>(m_state.effectiveViewMode()));
+    showContent(PaneFrame::contentFor<Content>(m_state.browsing().effectiveViewMode()));
 }
 
 void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)

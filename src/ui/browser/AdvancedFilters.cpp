@@ -1,6 +1,7 @@
 #include "ui/browser/AdvancedFilters.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/widgets/Styles.h"
 
 #include <QButtonGroup>
@@ -139,12 +140,12 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
         auto* chip = new Chip(shown.at(i), this);
         connect(chip, &QAbstractButton::clicked, this, [this, chip] {
             // The selection the chip showed when clicked decides.
-            Filters filters = m_state.filters();
+            Filters filters = m_state.browsing().filters();
             if (chip->isSelected())
                 filters.classes.erase(chip->fontClass());
             else
                 filters.classes.insert(chip->fontClass());
-            m_state.setFilters(filters);
+            m_state.browsing().setFilters(filters);
         });
         m_chips.append(chip);
         grid->addWidget(chip, i / columns, i % columns);
@@ -181,9 +182,9 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     m_required->setPlaceholderText(tr("ex. : ∂ ß æ ①"));
     // Only the user's edits are written: a text shown because the filters changed is not written back.
     connect(m_required, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Filters filters = m_state.filters();
+        Filters filters = m_state.browsing().filters();
         filters.requiredGlyphs = text;
-        m_state.setFilters(filters);
+        m_state.browsing().setFilters(filters);
     });
     required->addWidget(m_required);
     required->addWidget(label(tr("Ne garde que les polices où chacun de ces caractères existe vraiment."),
@@ -196,9 +197,9 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     m_risky->setObjectName(QStringLiteral("RiskyLicenses"));
     m_risky->setFont(Styles::font(Styles::kCaption));
     connect(m_risky, &QCheckBox::clicked, this, [this](bool on) {
-        Filters filters = m_state.filters();
+        Filters filters = m_state.browsing().filters();
         filters.riskyLicenseOnly = on;
-        m_state.setFilters(filters);
+        m_state.browsing().setFilters(filters);
     });
     risky->addWidget(m_risky);
     QLabel* note = label(tr("Intégration interdite (fsType)"), kCaption2Size, Styles::secondaryLabel(colours), this);
@@ -208,7 +209,7 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     risky->addWidget(note);
     column->addLayout(risky);
 
-    connect(&m_state, &AppState::filtersChanged, this, &AdvancedFilters::follow);
+    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &AdvancedFilters::follow);
     follow();
 }
 
@@ -223,17 +224,17 @@ AdvancedFilters::Chip* AdvancedFilters::chip(FontClass fontClass) const
 
 void AdvancedFilters::setItalicChoice(int choice)
 {
-    Filters filters = m_state.filters();
+    Filters filters = m_state.browsing().filters();
     filters.onlyItalic = choice == 1;
-    m_state.setFilters(filters);
-    filters = m_state.filters();
+    m_state.browsing().setFilters(filters);
+    filters = m_state.browsing().filters();
     filters.hideItalic = choice == 2;
-    m_state.setFilters(filters);
+    m_state.browsing().setFilters(filters);
 }
 
 void AdvancedFilters::follow()
 {
-    const Filters& filters = m_state.filters();
+    const Filters& filters = m_state.browsing().filters();
     for (Chip* chip : m_chips)
         chip->setSelected(filters.classes.contains(chip->fontClass()));
     const int choice = italicChoice(filters);

@@ -1,7 +1,7 @@
 #include "ui/browser/BrowserView.h"
 
 #include "app/AppState.h"
-#include "library/FolderLibrary.h"
+#include "app/Browsing.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/FilterBar.h"
@@ -85,15 +85,12 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     m_panes->addWidget(m_adobeSlot);
     m_panes->addWidget(m_duplicatesSlot);
 
-    // Everything the visible families depend on; the pass itself waits for the next turn.
-    for (auto signal : { &AppState::familiesChanged, &AppState::filtersChanged, &AppState::sidebarSelectionChanged,
-             &AppState::favoritesChanged, &AppState::recentsChanged, &AppState::collectionsChanged,
-             &AppState::collectionCacheChanged, &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged,
-             &AppState::effectiveViewModeChanged })
-        connect(&m_state, signal, this, &BrowserView::scheduleRefresh);
-    connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &BrowserView::scheduleRefresh);
+    // Everything the visible families depend on, and the mode the panes show; the pass itself waits for
+    // the next turn.
+    connect(&m_state.browsing(), &Browsing::visibleFamiliesInputsChanged, this, &BrowserView::scheduleRefresh);
+    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
     m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
-    connect(&m_state, &AppState::scrollTargetChanged, this, &BrowserView::followScrollTarget);
+    connect(&m_state.browsing(), &Browsing::scrollTargetChanged, this, &BrowserView::followScrollTarget);
 
     followScrollTarget();
     refresh();
@@ -176,8 +173,8 @@ void BrowserView::setScheduler(Scheduler& scheduler)
 
 void BrowserView::resetFilters()
 {
-    m_state.setFilters(Filters());
-    m_state.setSidebarSelection(SidebarSelection::all());
+    m_state.browsing().setFilters(Filters());
+    m_state.browsing().setSidebarSelection(SidebarSelection::all());
 }
 
 void BrowserView::showFamilyMenu(const QString& family, const QPoint& globalPosition)
@@ -213,7 +210,7 @@ void BrowserView::flushRefresh()
 void BrowserView::refresh()
 {
     m_refreshPosted = false;
-    m_pane = paneFor(m_state.sidebarSelection());
+    m_pane = paneFor(m_state.browsing().sidebarSelection());
     if (m_pane != Pane::library)
         m_frame->show(std::nullopt);
     switch (m_pane) {
@@ -231,12 +228,12 @@ void BrowserView::refresh()
     }
 
     // The state answers from its cache while nothing the families depend on changed.
-    m_model->setFamilies(m_state.visibleFamilies());
+    m_model->setFamilies(m_state.browsing().visibleFamilies());
     if (m_model->rowCount() == 0) {
-        m_placeholder = placeholderFor(m_state.filters(), m_state.sidebarSelection());
+        m_placeholder = placeholderFor(m_state.browsing().filters(), m_state.browsing().sidebarSelection());
         showContent(Content::placeholder);
     } else {
-        showContent(PaneFrame::contentFor<Content>(m_state.effectiveViewMode()));
+        showContent(PaneFrame::contentFor<Content>(m_state.browsing().effectiveViewMode()));
     }
     m_panes->setCurrentWidget(m_libraryPane);
 }
@@ -254,7 +251,7 @@ void BrowserView::followScrollTarget()
 {
     // Both views hold the target; only the one on screen runs it, and a view shown later honours it.
     std::optional<QString> key;
-    if (const std::optional<QString>& target = m_state.scrollTarget())
+    if (const std::optional<QString>& target = m_state.browsing().scrollTarget())
         key = Text::nfc(*target);
     m_grid->scrollToTarget(key);
     m_list->scrollToTarget(key);
@@ -262,7 +259,7 @@ void BrowserView::followScrollTarget()
 
 void BrowserView::consumeScrollTarget(const QString& key)
 {
-    const std::optional<QString>& target = m_state.scrollTarget();
+    const std::optional<QString>& target = m_state.browsing().scrollTarget();
     if (target && Text::canonicallyEqual(*target, key))
-        m_state.setScrollTarget(std::nullopt);
+        m_state.browsing().setScrollTarget(std::nullopt);
 }

@@ -1,8 +1,9 @@
 #include "ui/browser/FilterBar.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 #include "core/ScriptCoverage.h"
-#include "library/FolderLibrary.h"
 #include "ui/browser/AdvancedFilters.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/FilterChip.h"
@@ -140,25 +141,21 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
         { "FilterBar",
             QT_TRANSLATE_NOOP(
                 "FilterBar", "Enregistre ces filtres comme collection intelligente, dans la barre latérale.") });
-    connect(m_save, &QToolButton::clicked, this, [this] { m_state.setSmartPromptVisible(true); });
+    connect(m_save, &QToolButton::clicked, this, [this] { m_state.browsing().setSmartPromptVisible(true); });
     row->addWidget(m_save);
 
     m_reset = textButton(tr("Réinitialiser"), this);
     m_reset->setObjectName(QStringLiteral("ResetButton"));
     HoverHelp::attach(m_reset, { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Réinitialiser") },
         { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Retire tous les filtres.") });
-    connect(m_reset, &QToolButton::clicked, this, [this] { m_state.setFilters(Filters()); });
+    connect(m_reset, &QToolButton::clicked, this, [this] { m_state.browsing().setFilters(Filters()); });
     row->addWidget(m_reset);
 
-    connect(&m_state, &AppState::filtersChanged, this, &FilterBar::followFilters);
-    connect(&m_state, &AppState::sidebarSelectionChanged, this, &FilterBar::followFilters);
-    connect(&m_state, &AppState::tagsByFamilyChanged, this, &FilterBar::followTags);
+    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &FilterBar::followFilters);
+    connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &FilterBar::followFilters);
+    connect(&m_state.userLists(), &UserLists::tagsByFamilyChanged, this, &FilterBar::followTags);
     // Everything the visible families depend on, as the browser follows it.
-    for (auto signal : { &AppState::familiesChanged, &AppState::filtersChanged, &AppState::sidebarSelectionChanged,
-             &AppState::favoritesChanged, &AppState::recentsChanged, &AppState::collectionsChanged,
-             &AppState::collectionCacheChanged, &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged })
-        connect(&m_state, signal, this, &FilterBar::scheduleCount);
-    connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &FilterBar::scheduleCount);
+    connect(&m_state.browsing(), &Browsing::visibleFamiliesInputsChanged, this, &FilterBar::scheduleCount);
 
     applyColours();
     followFilters();
@@ -187,16 +184,16 @@ FilterChip* FilterBar::addChip(const char* title, const char* symbol, bool Filte
     chip->setLabel(tr(title));
     HoverHelp::attach(chip, { "FilterBar", title }, { "FilterBar", help });
     connect(chip, &QToolButton::clicked, this, [this, flag] {
-        Filters filters = m_state.filters();
+        Filters filters = m_state.browsing().filters();
         filters.*flag = !(filters.*flag);
-        m_state.setFilters(filters);
+        m_state.browsing().setFilters(filters);
     });
     return chip;
 }
 
 void FilterBar::followFilters()
 {
-    const Filters& filters = m_state.filters();
+    const Filters& filters = m_state.browsing().filters();
     m_variable->setLit(filters.onlyVariable);
     m_monospace->setLit(filters.onlyMonospace);
     m_color->setLit(filters.onlyColor);
@@ -208,25 +205,25 @@ void FilterBar::followFilters()
     m_tagButton->setLabel(filters.tags.isEmpty() ? QString() : QString::number(filters.tags.size()));
 
     const bool active = filters.isActive();
-    m_update->setVisible(active && m_state.sidebarSelection().kind() == SidebarSelection::Kind::smart);
+    m_update->setVisible(active && m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::smart);
     m_save->setVisible(active);
     m_reset->setVisible(active);
 }
 
 void FilterBar::followTags()
 {
-    m_tagButton->setVisible(!m_state.allTags().isEmpty());
+    m_tagButton->setVisible(!m_state.userLists().allTags().isEmpty());
 }
 
 void FilterBar::rebuildTagMenu()
 {
     m_tagMenu->clear();
-    const QSet<QString>& checked = m_state.filters().tags;
+    const QSet<QString>& checked = m_state.browsing().filters().tags;
     const auto isChecked = [&](const QString& name) {
         return std::any_of(
             checked.cbegin(), checked.cend(), [&](const QString& tag) { return Text::canonicallyEqual(tag, name); });
     };
-    for (const AppState::TagCount& tag : m_state.allTags()) {
+    for (const UserLists::TagCount& tag : m_state.userLists().allTags()) {
         QAction* item = m_tagMenu->addAction(
             verbatim(tag.name + QStringLiteral(" (") + QString::number(tag.count) + QLatin1Char(')')));
         item->setCheckable(true);
@@ -234,7 +231,7 @@ void FilterBar::rebuildTagMenu()
         item->setData(tag.name);
         const QString name = tag.name;
         connect(item, &QAction::triggered, this, [this, name](bool on) {
-            Filters filters = m_state.filters();
+            Filters filters = m_state.browsing().filters();
             if (on) {
                 filters.tags.insert(name);
             } else {
@@ -242,7 +239,7 @@ void FilterBar::rebuildTagMenu()
                     it = Text::canonicallyEqual(*it, name) ? filters.tags.erase(it) : std::next(it);
                 }
             }
-            m_state.setFilters(filters);
+            m_state.browsing().setFilters(filters);
         });
     }
     if (!checked.isEmpty()) {
@@ -250,22 +247,22 @@ void FilterBar::rebuildTagMenu()
         QAction* none = m_tagMenu->addAction(tr("Aucun tag"));
         none->setObjectName(QStringLiteral("NoTagAction"));
         connect(none, &QAction::triggered, this, [this] {
-            Filters filters = m_state.filters();
+            Filters filters = m_state.browsing().filters();
             filters.tags.clear();
-            m_state.setFilters(filters);
+            m_state.browsing().setFilters(filters);
         });
     }
 }
 
 void FilterBar::updateSmartCollection()
 {
-    const SidebarSelection selection = m_state.sidebarSelection();
+    const SidebarSelection selection = m_state.browsing().sidebarSelection();
     if (selection.kind() != SidebarSelection::Kind::smart)
         return;
     // The filters are the user's work: they are cleared only once the collection holds them. A failure
     // is in the notice already.
-    if (m_state.updateSmartCollection(selection.key()))
-        m_state.setFilters(Filters());
+    if (m_state.userLists().updateSmartCollection(selection.key()))
+        m_state.browsing().setFilters(Filters());
 }
 
 void FilterBar::setShowLanguages(bool show)
@@ -310,11 +307,12 @@ void FilterBar::refreshCount()
     m_countPosted = false;
     // A bar off screen runs no filter pass; it counts when it comes back. The pane may not have
     // followed the selection yet: the selection decides.
-    const bool onScreen = isVisible() && BrowserView::paneFor(m_state.sidebarSelection()) == BrowserView::Pane::library;
+    const bool onScreen
+        = isVisible() && BrowserView::paneFor(m_state.browsing().sidebarSelection()) == BrowserView::Pane::library;
     if (!m_countStale || !onScreen)
         return;
     m_countStale = false;
-    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_state.visibleFamilies().size())));
+    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_state.browsing().visibleFamilies().size())));
 }
 
 void FilterBar::showEvent(QShowEvent* event)

@@ -2,7 +2,9 @@
 #include "ui/panes/CardSample.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -142,15 +144,15 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
 
     // Only the cards that gain or lose the selection are drawn again: stepping through the grid would
     // otherwise repaint every card on screen at each step.
-    connect(&m_state, &AppState::selectedFamilyChanged, this, [this] {
+    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, [this] {
         if (isSelected() != m_paintedSelected)
             update();
     });
-    connect(&m_state, &AppState::favoritesChanged, this, &FontCard::updateFooter);
-    connect(&m_state, &AppState::comparisonSetChanged, this, &FontCard::updateFooter);
-    connect(&m_state, &AppState::previewTextChanged, this, &FontCard::refreshSample);
-    connect(&m_state, &AppState::previewTextChanged, this,
-        [this] { m_dragOverlay->setPreviewText(m_state.previewText()); });
+    connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &FontCard::updateFooter);
+    connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &FontCard::updateFooter);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &FontCard::refreshSample);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this,
+        [this] { m_dragOverlay->setPreviewText(m_state.browsing().previewText()); });
 }
 
 void FontCard::buildFooter()
@@ -188,11 +190,11 @@ void FontCard::buildFooter()
             QT_TRANSLATE_NOOP("FontCard", "Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).") });
     connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
         if (m_family)
-            m_state.toggleFavorite(m_family->name);
+            m_state.userLists().toggleFavorite(m_family->name);
     });
     connect(m_compareButton, &QAbstractButton::clicked, this, [this] {
         if (m_family)
-            m_state.toggleComparison(m_face.postScriptName);
+            m_state.browsing().toggleComparison(m_face.postScriptName);
     });
 
     m_favoriteMarker = new QLabel(m_footer);
@@ -227,7 +229,7 @@ void FontCard::setFamily(const FontFamily& family)
     m_face = face(family);
     // The drag carries the preview text as the user wrote it, even empty.
     m_dragOverlay->setRecord(m_face);
-    m_dragOverlay->setPreviewText(m_state.previewText());
+    m_dragOverlay->setPreviewText(m_state.browsing().previewText());
     m_name->setText(family.name);
     m_activation->setFamily(family);
     if (family.faces.size() >= 2) {
@@ -255,28 +257,28 @@ void FontCard::clearFamily()
 
 bool FontCard::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.selectedFamily();
+    const std::optional<QString>& selected = m_state.browsing().selectedFamily();
     return m_family && selected && Text::canonicallyEqual(*selected, m_family->name);
 }
 
 bool FontCard::isFavorite() const
 {
-    return m_family && m_state.isFavorite(m_family->name);
+    return m_family && m_state.userLists().isFavorite(m_family->name);
 }
 
 bool FontCard::isInComparison() const
 {
-    return m_family && m_state.isCompared(m_face.postScriptName);
+    return m_family && m_state.browsing().isCompared(m_face.postScriptName);
 }
 
 std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
 {
     if (!m_family)
         return std::nullopt;
-    const double previewSize = m_state.previewSize();
+    const double previewSize = m_state.browsing().previewSize();
     const double fontSize = sampleFontSize(previewSize);
     const double frame = sampleFrameHeight(previewSize);
-    const QString text = sampleText(m_state.previewText(), m_family->name);
+    const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
     return CardSample::request(m_face.postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, frame, *this);
 }
 
@@ -359,8 +361,8 @@ void FontCard::select()
 {
     if (!m_family)
         return;
-    m_state.setSelectedFamily(m_family->name);
-    m_state.setSelectedFace(m_face.postScriptName);
+    m_state.browsing().setSelectedFamily(m_family->name);
+    m_state.browsing().setSelectedFace(m_face.postScriptName);
 }
 
 void FontCard::paintEvent(QPaintEvent*)

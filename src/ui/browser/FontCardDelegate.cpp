@@ -1,6 +1,7 @@
 #include "ui/browser/FontCardDelegate.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/VisibleFamiliesModel.h"
@@ -45,10 +46,10 @@ void FontCardDelegate::unbindItemWidget(QWidget* widget)
 
 int FontCardDelegate::itemHeight(const QModelIndex&, int) const
 {
-    return FontCard::heightFor(m_state.previewSize());
+    return FontCard::heightFor(m_state.browsing().previewSize());
 }
 
 std::optional<int> FontCardDelegate::uniformItemHeight(int) const
 {
-    return FontCard::heightFor(m_state.previewSize());
+    return FontCard::heightFor(m_state.browsing().previewSize());
 }

@@ -1,7 +1,9 @@
 #include "ui/browser/FontContextMenu.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/CodeSnippets.h"
+#include "app/UserLists.h"
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/TagMenu.h"
 
@@ -41,7 +43,7 @@ FontContextMenu::FontContextMenu(AppState& state, FontFamily family, SpecimenExp
 QList<FontFamily> FontContextMenu::comparisonFamilies(const AppState& state)
 {
     QList<FontFamily> families;
-    for (const QString& postScriptName : state.comparisonSet()) {
+    for (const QString& postScriptName : state.browsing().comparisonSet()) {
         const std::optional<FontRecord> face = state.record(postScriptName);
         if (!face)
             continue;
@@ -74,20 +76,22 @@ void FontContextMenu::rebuild()
     const FontRecord face = m_family.representative();
     AppState& state = m_state;
 
-    m_favorite = addAction(state.isFavorite(name) ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
-    connect(m_favorite, &QAction::triggered, this, [&state, name] { state.toggleFavorite(name); });
+    m_favorite = addAction(state.userLists().isFavorite(name) ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
+    connect(m_favorite, &QAction::triggered, this, [&state, name] { state.userLists().toggleFavorite(name); });
 
     // A toggle under one title: a face already compared leaves, a fifth face is refused by the state.
     m_compare = addAction(tr("Ajouter à la comparaison"));
     const QString postScriptName = face.postScriptName;
-    connect(m_compare, &QAction::triggered, this, [&state, postScriptName] { state.toggleComparison(postScriptName); });
+    connect(m_compare, &QAction::triggered, this,
+        [&state, postScriptName] { state.browsing().toggleComparison(postScriptName); });
 
-    if (!state.collections().isEmpty()) {
+    if (!state.userLists().collections().isEmpty()) {
         m_collections = addMenu(tr("Ajouter à la collection"));
-        for (const AppState::Collection& collection : state.collections()) {
+        for (const UserLists::Collection& collection : state.userLists().collections()) {
             QAction* item = m_collections->addAction(verbatim(collection.name));
             const QString id = collection.id;
-            connect(item, &QAction::triggered, this, [&state, id, name] { state.addToCollection(id, { name }); });
+            connect(item, &QAction::triggered, this,
+                [&state, id, name] { state.userLists().addToCollection(id, { name }); });
         }
     }
 
@@ -122,14 +126,14 @@ void FontContextMenu::rebuild()
         QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
         m_export = addAction(tr("Exporter une planche de spécimen…"));
         connect(m_export, &QAction::triggered, this, [&state, exporter = m_exporter, window, family = m_family] {
-            exporter(window, { family }, state.previewText());
+            exporter(window, { family }, state.browsing().previewText());
         });
-        const qsizetype compared = state.comparisonSet().size();
+        const qsizetype compared = state.browsing().comparisonSet().size();
         if (compared >= 2) {
             m_exportComparison
                 = addAction(tr("Exporter la comparaison (%n polices)…", nullptr, static_cast<int>(compared)));
             connect(m_exportComparison, &QAction::triggered, this, [&state, exporter = m_exporter, window] {
-                exporter(window, comparisonFamilies(state), state.previewText());
+                exporter(window, comparisonFamilies(state), state.browsing().previewText());
             });
         }
         addSeparator();

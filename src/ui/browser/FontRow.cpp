@@ -1,8 +1,10 @@
 #include "ui/browser/FontRow.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/FamilyBadges.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "interaction/FontDragOverlay.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/ItemClick.h"
@@ -194,14 +196,14 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     layout->addWidget(m_faces);
     layout->addStretch(1);
 
-    connect(&m_state, &AppState::selectedFamilyChanged, this, [this] {
+    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, [this] {
         refreshActions();
         update();
     });
-    connect(&m_state, &AppState::favoritesChanged, this, &FontRow::refreshActions);
-    connect(&m_state, &AppState::comparisonSetChanged, this, &FontRow::refreshActions);
-    connect(&m_state, &AppState::previewTextChanged, this, &FontRow::refreshSample);
-    connect(&m_state, &AppState::previewSizeChanged, this, [this] {
+    connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &FontRow::refreshActions);
+    connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &FontRow::refreshActions);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &FontRow::refreshSample);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, [this] {
         refreshHeight();
         refreshSample();
     });
@@ -263,11 +265,11 @@ void FontRow::buildHeader(QWidget* header)
     }
     connect(m_favoriteButton, &QToolButton::clicked, this, [this] {
         if (m_family)
-            m_state.toggleFavorite(m_family->name);
+            m_state.userLists().toggleFavorite(m_family->name);
     });
     connect(m_compareButton, &QToolButton::clicked, this, [this] {
         if (m_family)
-            m_state.toggleComparison(m_representative);
+            m_state.browsing().toggleComparison(m_representative);
     });
     HoverHelp::attach(m_compareButton, { "FontRow", QT_TRANSLATE_NOOP("FontRow", "Comparer") },
         { "FontRow",
@@ -324,7 +326,7 @@ void FontRow::setExpanded(bool expanded)
 
 bool FontRow::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.selectedFamily();
+    const std::optional<QString>& selected = m_state.browsing().selectedFamily();
     return m_family && selected && Text::canonicallyEqual(*selected, m_family->name);
 }
 
@@ -332,8 +334,8 @@ void FontRow::activate()
 {
     if (!m_family)
         return;
-    m_state.setSelectedFamily(m_family->name);
-    m_state.setSelectedFace(m_representative);
+    m_state.browsing().setSelectedFamily(m_family->name);
+    m_state.browsing().setSelectedFace(m_representative);
     if (m_family->faces.size() >= 2)
         toggleExpanded();
 }
@@ -376,8 +378,8 @@ QList<Badge*> FontRow::badges() const
 
 QSize FontRow::sizeHint() const
 {
-    const int height = m_family ? heightFor(*m_family, m_expanded, m_state.previewSize())
-                                : heightFor(FontFamily {}, false, m_state.previewSize());
+    const int height = m_family ? heightFor(*m_family, m_expanded, m_state.browsing().previewSize())
+                                : heightFor(FontFamily {}, false, m_state.browsing().previewSize());
     return { 2 * kPaddingH, height };
 }
 
@@ -412,8 +414,8 @@ void FontRow::refreshBadges()
 
 void FontRow::refreshActions()
 {
-    const bool favorite = m_family && m_state.isFavorite(m_family->name);
-    const bool inComparison = m_family && !m_representative.isEmpty() && m_state.isCompared(m_representative);
+    const bool favorite = m_family && m_state.userLists().isFavorite(m_family->name);
+    const bool inComparison = m_family && !m_representative.isEmpty() && m_state.browsing().isCompared(m_representative);
     const QColor tint = Styles::secondaryLabel(palette());
     Symbols::setSymbol(
         m_favoriteButton, QLatin1String(favorite ? kFavoriteOnSymbol : kFavoriteSymbol), kActionSymbolSize, tint);
@@ -439,13 +441,13 @@ void FontRow::refreshSample()
     const FontRecord representative = m_family->representative();
     // The drag carries the preview text as the user wrote it, even empty.
     m_dragOverlay->setRecord(representative);
-    m_dragOverlay->setPreviewText(m_state.previewText());
+    m_dragOverlay->setPreviewText(m_state.browsing().previewText());
     QueuedSampleLabel::Content content;
     content.key = m_family->name;
     content.face = QueuedSampleLabel::locate(representative);
     content.postScriptName = representative.postScriptName;
-    content.text = sampleText(m_state.previewText(), m_family->name);
-    content.pixelSize = m_state.previewSize();
+    content.text = sampleText(m_state.browsing().previewText(), m_family->name);
+    content.pixelSize = m_state.browsing().previewSize();
     m_sample->setContent(content);
 }
 
@@ -473,7 +475,7 @@ void FontRow::refreshFaces()
 
 void FontRow::refreshHeight()
 {
-    m_sample->setFixedHeight(sampleHeight(m_state.previewSize()));
+    m_sample->setFixedHeight(sampleHeight(m_state.browsing().previewSize()));
     updateGeometry();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/browser/FontRowDelegate.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 FontRowDelegate::FontRowDelegate(
     AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, VirtualItemView& view)
@@ -19,7 +20,7 @@ void FontRowDelegate::rowCreated(FontRow* row)
 int FontRowDelegate::itemHeight(const QModelIndex& index, int) const
 {
     const FontFamily& family = m_model.family(index.row());
-    return FontRow::heightFor(family, isExpanded(family.name), m_state.previewSize()) + 1;
+    return FontRow::heightFor(family, isExpanded(family.name), m_state.browsing().previewSize()) + 1;
 }
 
 void FontRowDelegate::setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler)

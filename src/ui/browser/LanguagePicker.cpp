@@ -1,6 +1,7 @@
 #include "ui/browser/LanguagePicker.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -122,9 +123,9 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     tint.setColor(QPalette::ButtonText, Styles::accent(palette()));
     clear->setPalette(tint);
     connect(clear, &QToolButton::clicked, this, [this] {
-        Filters filters = m_state.filters();
+        Filters filters = m_state.browsing().filters();
         filters.languageBits = 0;
-        m_state.setFilters(filters);
+        m_state.browsing().setFilters(filters);
     });
     m_clear = clear;
     header->addWidget(clear);
@@ -162,9 +163,9 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
                 const quint64 bit = bitOf(line->id());
                 if (bit == 0)
                     return;
-                Filters filters = m_state.filters();
+                Filters filters = m_state.browsing().filters();
                 filters.languageBits = line->isOn() ? (filters.languageBits & ~bit) : (filters.languageBits | bit);
-                m_state.setFilters(filters);
+                m_state.browsing().setFilters(filters);
             });
             m_lines.append(line);
             lines->addWidget(line);
@@ -175,7 +176,7 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    connect(&m_state, &AppState::filtersChanged, this, &LanguagePicker::follow);
+    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &LanguagePicker::follow);
     connect(&m_state, &AppState::familiesChanged, this, &LanguagePicker::follow);
     follow();
 }
@@ -199,7 +200,7 @@ QStringList LanguagePicker::headings() const
 
 void LanguagePicker::follow()
 {
-    const quint64 mask = m_state.filters().languageBits;
+    const quint64 mask = m_state.browsing().filters().languageBits;
     const AppState::LanguageCounts counts = m_state.languageCounts();
     for (Line* line : m_lines) {
         const quint64 bit = bitOf(line->id());

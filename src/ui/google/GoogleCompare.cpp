@@ -1,6 +1,7 @@
 #include "ui/google/GoogleCompare.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -93,8 +94,8 @@ public:
         GooglePreviewLabel::Content content;
         content.key = key;
         content.font = m_state.google().googlePreviews().descriptor(key).value_or(MemoryFont {});
-        content.text = GoogleSample::text(m_state.previewText(), family);
-        content.pixelSize = sampleSize(m_state.previewSize());
+        content.text = GoogleSample::text(m_state.browsing().previewText(), family);
+        content.pixelSize = sampleSize(m_state.browsing().previewSize());
         content.maxLines = kSampleLines;
         m_sample->setContent(content);
     }
@@ -197,8 +198,8 @@ GoogleCompare::GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* p
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged })
-        connect(&m_state, changed, this, &GoogleCompare::refresh);
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &GoogleCompare::refresh);
     for (auto changed : { &GoogleFontsState::googleCompareChanged, &GoogleFontsState::googleInstalledFamiliesChanged })
         connect(&m_state.google(), changed, this, &GoogleCompare::refresh);
     connect(&m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, &GoogleCompare::refresh);

@@ -1,6 +1,7 @@
 #include "ui/google/GoogleFontCard.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
@@ -186,8 +187,10 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
     applyPalette();
 
     connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
-    for (auto changed : { &AppState::familiesChanged, &AppState::previewTextChanged, &AppState::previewSizeChanged })
+    for (auto changed : { &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleFontCard::redraw);
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &GoogleFontCard::redraw);
     for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
              &GoogleFontsState::googleInstallProgressChanged, &GoogleFontsState::googleInstallErrorsChanged })
         connect(&m_state.google(), changed, this, &GoogleFontCard::redraw);
@@ -352,7 +355,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
         if (!m_family)
             return;
         if (std::optional<FontFamily> library = m_state.familyNamed(m_family->family))
-            m_state.reveal(*library);
+            m_state.browsing().reveal(*library);
     });
 
     m_install = new ProminentButton(tr("Installer"), area);
@@ -476,7 +479,7 @@ void GoogleFontCard::updatePreview()
 {
     if (!m_family)
         return;
-    const double previewSize = m_state.previewSize();
+    const double previewSize = m_state.browsing().previewSize();
     const double size = sampleSize(previewSize);
     GooglePreviewLabel::Content content;
     content.key = m_key;
@@ -485,7 +488,7 @@ void GoogleFontCard::updatePreview()
         // At most three lines in the frame, measured in the preview font; the text shrinks down to 0.4 of
         // its size, words whole, before it is cut.
         content.font = *font;
-        content.text = GoogleSample::text(m_state.previewText(), *m_family);
+        content.text = GoogleSample::text(m_state.browsing().previewText(), *m_family);
         content.pixelSize = size;
         content.maxLines = kMaximumLines;
         content.maxHeight = previewFrameHeight(previewSize, m_compact);
@@ -593,7 +596,7 @@ void GoogleFontCard::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_compact)
         m_previewArea->setFixedHeight(
-            kPreviewPaddingTop + previewFrameHeight(m_state.previewSize(), false) + kPreviewPaddingBottom);
+            kPreviewPaddingTop + previewFrameHeight(m_state.browsing().previewSize(), false) + kPreviewPaddingBottom);
 }
 
 void GoogleFontCard::changeEvent(QEvent* event)
@@ -662,8 +665,8 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
                 break;
             case MenuCommand::showWaterfall:
                 state->google().setGoogleSelectedFamily(family.family);
-                if (state->viewMode() != AppState::ViewMode::waterfall)
-                    state->setViewMode(AppState::ViewMode::waterfall);
+                if (state->browsing().viewMode() != Browsing::ViewMode::waterfall)
+                    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
                 break;
             case MenuCommand::openPage:
                 if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))

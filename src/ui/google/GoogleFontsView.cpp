@@ -1,5 +1,6 @@
 #include "ui/google/GoogleFontsView.h"
 
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -80,14 +81,14 @@ public:
         , m_renderer(renderer)
     {
         setObjectName(QStringLiteral("GooglePaneKeeper"));
-        connect(&state, &AppState::sidebarSelectionChanged, this, &PaneKeeper::follow);
+        connect(&state.browsing(), &Browsing::sidebarSelectionChanged, this, &PaneKeeper::follow);
         follow();
     }
 
 private:
     void follow()
     {
-        const bool wanted = m_state.sidebarSelection().kind() == SidebarSelection::Kind::googleFonts;
+        const bool wanted = m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::googleFonts;
         if (wanted && !m_pane) {
             m_pane = new GoogleFontsView(m_state, m_renderer, &m_slot);
             if (m_slot.layout())
@@ -113,7 +114,7 @@ private:
 } // namespace
 
 GoogleFontsView::Content GoogleFontsView::contentFor(
-    bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, AppState::ViewMode mode)
+    bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, Browsing::ViewMode mode)
 {
     // A retry keeps the last error until it ends: while it runs, the pane says that it loads.
     if (catalogEmpty)
@@ -164,7 +165,7 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     column->addWidget(contents, 1);
     drawColours();
 
-    connect(&m_state, &AppState::effectiveViewModeChanged, this, &GoogleFontsView::refresh);
+    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &GoogleFontsView::refresh);
     for (auto changed : { &GoogleFontsState::googleCatalogChanged, &GoogleFontsState::googleCatalogErrorChanged,
              &GoogleFontsState::googleInstalledFamiliesChanged })
         connect(&m_state.google(), changed, this, &GoogleFontsView::refresh);
@@ -430,7 +431,7 @@ void GoogleFontsView::refresh()
     m_unavailable->setDescription(m_state.google().googleCatalogError().value_or(QString()));
     showContent(
         contentFor(m_state.google().googleCatalog().isEmpty(), m_state.google().googleCatalogError().has_value(),
-            m_state.google().googleCatalogLoading(), m_shown.isEmpty(), m_state.effectiveViewMode()));
+            m_state.google().googleCatalogLoading(), m_shown.isEmpty(), m_state.browsing().effectiveViewMode()));
 }
 
 void GoogleFontsView::refreshHeader()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFilter.h"
 
 #include <QCoro/QCoroTask>
@@ -61,7 +62,7 @@ public:
     static constexpr int kNotePadding = 16;
 
     // The first that holds: no catalogue with an error, no catalogue, nothing shown, then the view mode.
-    static Content contentFor(bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, AppState::ViewMode mode);
+    static Content contentFor(bool catalogEmpty, bool hasError, bool loading, bool shownEmpty, Browsing::ViewMode mode);
     // The grid's columns are at least six times the sample size wide, and never under 250.
     static int minimumColumnWidth(double previewSize);
 

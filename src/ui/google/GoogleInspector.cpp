@@ -1,6 +1,7 @@
 #include "ui/google/GoogleInspector.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
@@ -150,8 +151,10 @@ GoogleInspector::GoogleInspector(
     setWidget(m_column);
     drawColours();
 
-    for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged, &AppState::familiesChanged })
+    for (auto changed : { &AppState::familiesChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &GoogleInspector::refresh);
     for (auto changed :
         { &GoogleFontsState::googleInstalledFamiliesChanged, &GoogleFontsState::googleInstallProgressChanged })
         connect(&m_state.google(), changed, this, &GoogleInspector::refresh);
@@ -251,7 +254,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (std::optional<FontFamily> library = m_state.familyNamed(m_family.family))
-            m_state.reveal(*library);
+            m_state.browsing().reveal(*library);
     });
     section->addWidget(m_reveal);
 
@@ -334,10 +337,10 @@ void GoogleInspector::drawColours()
 
 void GoogleInspector::refresh()
 {
-    const double size = sampleSize(m_state.previewSize());
+    const double size = sampleSize(m_state.browsing().previewSize());
     GooglePreviewLabel::Content content;
     content.key = m_key;
-    content.text = GoogleSample::text(m_state.previewText(), m_family);
+    content.text = GoogleSample::text(m_state.browsing().previewText(), m_family);
     content.pixelSize = size;
     content.maxLines = kSampleLines;
     if (const std::optional<MemoryFont> font = m_state.google().googlePreviews().descriptor(m_key)) {

@@ -1,6 +1,7 @@
 #include "ui/google/GoogleRowDelegate.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 GoogleRowDelegate::GoogleRowDelegate(
     AppState& state, const GoogleFamiliesModel& model, SampleRenderQueue& queue, VirtualItemView& view)
@@ -10,7 +11,7 @@ GoogleRowDelegate::GoogleRowDelegate(
 
 int GoogleRowDelegate::itemHeight(const QModelIndex&, int) const
 {
-    return GoogleFontCard::heightFor(m_state.previewSize(), true);
+    return GoogleFontCard::heightFor(m_state.browsing().previewSize(), true);
 }
 
 GoogleFontCard* GoogleRowDelegate::createRow()

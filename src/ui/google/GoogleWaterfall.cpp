@@ -1,6 +1,7 @@
 #include "ui/google/GoogleWaterfall.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -126,7 +127,7 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
     drawColours();
 
     connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
-    connect(&m_state, &AppState::previewTextChanged, this, &GoogleWaterfall::refresh);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &GoogleWaterfall::refresh);
     connect(
         &m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
             if (m_family && Text::nfc(m_family->family) == family)
@@ -235,7 +236,7 @@ void GoogleWaterfall::refresh()
     m_stack->setCurrentWidget(m_body);
     m_name->setText(m_family->shownName());
     m_detail->setText(detail(*m_family));
-    m_sample = GoogleSample::text(m_state.previewText(), *m_family);
+    m_sample = GoogleSample::text(m_state.browsing().previewText(), *m_family);
     m_font = m_state.google().googlePreviews().descriptor(m_family->family).value_or(MemoryFont {});
 
     const bool inPreviewFont = !m_font.isNull();

@@ -1,6 +1,7 @@
 #include "ui/host/ApplyPanel.h"
 
 #include "app/AppState.h"
+#include "app/UserLists.h"
 #include "bridge/HostApps.h"
 #include "ui/host/HostAppIcon.h"
 #include "ui/inspector/Section2.h"
@@ -227,7 +228,7 @@ void ApplyPanel::finish(const HostBridgeApplyResult& result, const FontRecord& r
     showResult();
     showRows();
     if (result.isApplied())
-        m_state.noteUsed(record.family);
+        m_state.userLists().noteUsed(record.family);
 }
 
 QPushButton* ApplyPanel::row(HostApp host) const

@@ -1,6 +1,7 @@
 #include "ui/host/MenuBarPicker.h"
 
 #include "app/AppState.h"
+#include "app/UserLists.h"
 #include "bridge/HostApps.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -78,7 +79,7 @@ QCoro::Task<> applyToFront(QPointer<AppState> state, QPointer<MenuBarPicker> pic
     if (picker)
         show(result->message());
     if (result->isApplied())
-        state->noteUsed(family);
+        state->userLists().noteUsed(family);
 }
 
 } // namespace
@@ -256,8 +257,8 @@ MenuBarPicker::MenuBarPicker(AppState& state, FaceRenderer& renderer, QWidget* p
     // Return does nothing: the list follows the typing.
     connect(m_search, &QLineEdit::textChanged, this, &MenuBarPicker::rebuild);
     connect(&m_state, &AppState::familiesChanged, this, &MenuBarPicker::rebuild);
-    connect(&m_state, &AppState::favoritesChanged, this, &MenuBarPicker::rebuild);
-    connect(&m_state, &AppState::recentsChanged, this, &MenuBarPicker::rebuild);
+    connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &MenuBarPicker::rebuild);
+    connect(&m_state.userLists(), &UserLists::recentsChanged, this, &MenuBarPicker::rebuild);
     drawColours();
     rebuild();
 }
@@ -279,7 +280,7 @@ QList<QAbstractButton*> MenuBarPicker::rows() const
 
 void MenuBarPicker::rebuild()
 {
-    m_shown = shownFamilies(query(), m_state.families(), m_state.favorites(), m_state.recents(),
+    m_shown = shownFamilies(query(), m_state.families(), m_state.userLists().favorites(), m_state.userLists().recents(),
         [this](const QString& name) { return m_state.familyNamed(name); });
     rebuildRows();
     showStatus();
@@ -291,7 +292,7 @@ void MenuBarPicker::rebuildRows()
         delete row;
     m_rows.clear();
     QStringList keys;
-    const QSet<QString> favorites = Text::nfcSet(m_state.favorites());
+    const QSet<QString> favorites = Text::nfcSet(m_state.userLists().favorites());
     for (const FontFamily& family : std::as_const(m_shown)) {
         auto* row = new Row(*m_queue, family, favorites.contains(Text::nfc(family.name)), m_rowsHost);
         connect(row, &QAbstractButton::clicked, this, [this, row] { apply(row->family()); });

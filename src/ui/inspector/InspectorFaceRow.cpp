@@ -1,6 +1,7 @@
 #include "ui/inspector/InspectorFaceRow.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/HoverHelp.h"
@@ -79,8 +80,8 @@ void InspectorFaceRow::select()
     // Copies: the selection change rebuilds what the inspector shows, this row's face included.
     const QString family = m_face->family;
     const QString postScriptName = m_face->postScriptName;
-    m_state.setSelectedFamily(family);
-    m_state.setSelectedFace(postScriptName);
+    m_state.browsing().setSelectedFamily(family);
+    m_state.browsing().setSelectedFace(postScriptName);
 }
 
 void InspectorFaceRow::drawColours()

@@ -1,4 +1,5 @@
 #include "ui/inspector/InspectorTags.h"
+#include "app/UserLists.h"
 
 #include "ui/inspector/FlowLayout.h"
 #include "ui/widgets/HoverHelp.h"
@@ -125,10 +126,10 @@ protected:
     }
 };
 
-QStringList InspectorTags::suggestions(const QList<AppState::TagCount>& allTags, const QStringList& familyTags)
+QStringList InspectorTags::suggestions(const QList<UserLists::TagCount>& allTags, const QStringList& familyTags)
 {
     QStringList result;
-    for (const AppState::TagCount& tag : allTags) {
+    for (const UserLists::TagCount& tag : allTags) {
         const bool owned = std::any_of(familyTags.cbegin(), familyTags.cend(),
             [&](const QString& own) { return Text::canonicallyEqual(own, tag.name); });
         if (!owned)
@@ -173,7 +174,7 @@ InspectorTags::InspectorTags(AppState& state, const QString& family, QWidget* pa
 
     connect(m_field, &QLineEdit::returnPressed, this, &InspectorTags::submit);
     connect(m_field, &QLineEdit::textChanged, this, &InspectorTags::refreshSuggestions);
-    connect(&m_state, &AppState::tagsByFamilyChanged, this, [this] {
+    connect(&m_state.userLists(), &UserLists::tagsByFamilyChanged, this, [this] {
         refreshChips();
         refreshSuggestions();
     });
@@ -235,22 +236,23 @@ void InspectorTags::submit()
     // Emptied in every case, also when the state ignores the name.
     const QString draft = m_field->text();
     m_field->clear();
-    m_state.setTag(draft, { m_family }, true);
+    m_state.userLists().setTag(draft, { m_family }, true);
 }
 
 void InspectorTags::add(const QString& tag)
 {
     m_field->clear();
-    m_state.setTag(tag, { m_family }, true);
+    m_state.userLists().setTag(tag, { m_family }, true);
 }
 
 void InspectorTags::refreshChips()
 {
     emptyFlow(m_chips);
-    const QStringList tags = m_state.tags(m_family);
+    const QStringList tags = m_state.userLists().tags(m_family);
     for (const QString& tag : tags) {
         auto* chip = new Chip(tag, m_chips);
-        connect(chip->remove, &QToolButton::clicked, this, [this, tag] { m_state.setTag(tag, { m_family }, false); });
+        connect(chip->remove, &QToolButton::clicked, this,
+            [this, tag] { m_state.userLists().setTag(tag, { m_family }, false); });
         m_chips->layout()->addWidget(chip);
     }
     m_chips->setVisible(!tags.isEmpty());
@@ -259,7 +261,8 @@ void InspectorTags::refreshChips()
 void InspectorTags::refreshSuggestions()
 {
     emptyFlow(m_suggestions);
-    const QStringList shown = shownSuggestions(suggestions(m_state.allTags(), m_state.tags(m_family)), m_field->text());
+    const QStringList shown = shownSuggestions(
+        suggestions(m_state.userLists().allTags(), m_state.userLists().tags(m_family)), m_field->text());
     for (const QString& tag : shown) {
         auto* button = new Suggestion(tag, m_suggestions);
         connect(button, &QAbstractButton::clicked, this, [this, tag] { add(tag); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/UserLists.h"
 #include "ui/inspector/Section2.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ public:
     static constexpr int kFlowSpacing = 4;
 
     // The library's tags in their order, without those the family has.
-    static QStringList suggestions(const QList<AppState::TagCount>& allTags, const QStringList& familyTags);
+    static QStringList suggestions(const QList<UserLists::TagCount>& allTags, const QStringList& familyTags);
     // All of them for an empty draft, else those whose name contains the draft as typed (folded
     // case and diacritics on both sides); the first kMaxSuggestions.
     static QStringList shownSuggestions(const QStringList& suggestions, const QString& draft);

@@ -1,6 +1,7 @@
 #include "ui/inspector/InspectorView.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "platform/Text.h"
 #include "ui/inspector/InspectorContent.h"
@@ -42,9 +43,11 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
     addWidget(m_googlePage);
     setCurrentWidget(m_empty);
 
-    for (auto changed : { &AppState::sidebarSelectionChanged, &AppState::selectedFamilyChanged,
-             &AppState::selectedFaceChanged, &AppState::allRecordsChanged, &AppState::familiesChanged })
+    for (auto changed : { &AppState::allRecordsChanged, &AppState::familiesChanged })
         connect(&m_state, changed, this, &InspectorView::refresh);
+    for (auto changed : { &Browsing::sidebarSelectionChanged, &Browsing::selectedFamilyChanged,
+             &Browsing::selectedFaceChanged })
+        connect(&m_state.browsing(), changed, this, &InspectorView::refresh);
     for (auto changed : { &GoogleFontsState::googleSelectedFamilyChanged, &GoogleFontsState::googleCatalogChanged })
         connect(&m_state.google(), changed, this, &InspectorView::refresh);
     refresh();
@@ -86,7 +89,7 @@ void InspectorView::refresh()
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
     const Choice choice
-        = choose(m_state.sidebarSelection(), m_state.google().googleSelectedFamily(), names, m_state.activeRecord());
+        = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names, m_state.activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:

@@ -1,6 +1,7 @@
 #include "ui/inspector/SimilarFontsPanel.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/inspector/Section2.h"
 #include "ui/inspector/SimilarFontRow.h"
@@ -143,7 +144,7 @@ SimilarFontsPanel::SimilarFontsPanel(
     connect(&index, &FingerprintIndex::progressChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&index, &FingerprintIndex::vectorsChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&m_state, &AppState::allRecordsChanged, this, &SimilarFontsPanel::scheduleRefresh);
-    connect(&m_state, &AppState::previewTextChanged, this, &SimilarFontsPanel::scheduleRefresh);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &SimilarFontsPanel::scheduleRefresh);
     refresh();
 }
 
@@ -227,7 +228,7 @@ void SimilarFontsPanel::fillRows()
         showMode(Mode::noMatch);
         return;
     }
-    const QString sample = m_state.previewText().isEmpty() ? QString() : sampleWord();
+    const QString sample = m_state.browsing().previewText().isEmpty() ? QString() : sampleWord();
     auto* layout = static_cast<QVBoxLayout*>(m_results->layout());
     while (m_rows.size() < matches.size()) {
         auto* row = new SimilarFontRow(m_queue, QStringLiteral("similarRow.%1").arg(m_rows.size()));
@@ -264,8 +265,8 @@ void SimilarFontsPanel::select(const FontRecord& face)
     // Copies: the selection change may replace what the row holds.
     const QString family = face.family;
     const QString postScriptName = face.postScriptName;
-    m_state.setSelectedFamily(family);
-    m_state.setSelectedFace(postScriptName);
+    m_state.browsing().setSelectedFamily(family);
+    m_state.browsing().setSelectedFace(postScriptName);
 }
 
 void SimilarFontsPanel::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/panes/CompareView.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -72,7 +73,7 @@ public:
         layout->addWidget(m_small);
 
         connect(m_remove, &QToolButton::clicked, this,
-            [this] { m_state.toggleComparison(property("postScriptName").toString()); });
+            [this] { m_state.browsing().toggleComparison(property("postScriptName").toString()); });
         drawColours();
     }
 
@@ -80,7 +81,7 @@ public:
     {
         m_family->setText(record.family);
         m_style->setText(FaceRow::styleText(record));
-        const QString text = sampleText(m_state.previewText(), record);
+        const QString text = sampleText(m_state.browsing().previewText(), record);
         const FaceLocation face = QueuedSampleLabel::locate(record);
 
         QueuedSampleLabel::Content large;
@@ -88,7 +89,7 @@ public:
         large.face = face;
         large.postScriptName = record.postScriptName;
         large.text = text;
-        large.pixelSize = m_state.previewSize();
+        large.pixelSize = m_state.browsing().previewSize();
         large.maxLines = kMaxSampleLines;
         m_large->setContent(large);
 
@@ -137,7 +138,7 @@ private:
 QList<FontRecord> CompareView::records(const AppState& state)
 {
     QList<FontRecord> result;
-    for (const QString& name : state.comparisonSet()) {
+    for (const QString& name : state.browsing().comparisonSet()) {
         if (std::optional<FontRecord> record = state.record(name))
             result.append(*record);
     }
@@ -179,9 +180,9 @@ CompareView::CompareView(AppState& state, FaceRenderer& renderer, QWidget* paren
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_scroll);
 
-    connect(&m_state, &AppState::comparisonSetChanged, this, &CompareView::refresh);
-    connect(&m_state, &AppState::previewTextChanged, this, &CompareView::refresh);
-    connect(&m_state, &AppState::previewSizeChanged, this, &CompareView::refresh);
+    connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &CompareView::refresh);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &CompareView::refresh);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &CompareView::refresh);
     connect(&m_state, &AppState::allRecordsChanged, this, &CompareView::refresh);
     refresh();
 }

@@ -1,6 +1,7 @@
 #include "ui/panes/FaceRow.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Styles.h"
 
@@ -80,13 +81,13 @@ FaceRow::FaceRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     layout->addWidget(m_name, 0, Qt::AlignVCenter);
     drawColours();
 
-    connect(&m_state, &AppState::selectedFaceChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state, &AppState::previewTextChanged, this, &FaceRow::refreshSample);
-    connect(&m_state, &AppState::previewSizeChanged, this, [this] {
-        setFixedHeight(heightFor(m_state.previewSize()));
+    connect(&m_state.browsing(), &Browsing::selectedFaceChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &FaceRow::refreshSample);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, [this] {
+        setFixedHeight(heightFor(m_state.browsing().previewSize()));
         refreshSample();
     });
-    setFixedHeight(heightFor(m_state.previewSize()));
+    setFixedHeight(heightFor(m_state.browsing().previewSize()));
 }
 
 void FaceRow::setFace(const FontRecord& face)
@@ -110,7 +111,7 @@ void FaceRow::clearFace()
 
 bool FaceRow::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.selectedFace();
+    const std::optional<QString>& selected = m_state.browsing().selectedFace();
     return m_face && selected && Text::canonicallyEqual(*selected, m_face->postScriptName);
 }
 
@@ -118,13 +119,13 @@ void FaceRow::select()
 {
     if (!m_face)
         return;
-    m_state.setSelectedFamily(m_face->family);
-    m_state.setSelectedFace(m_face->postScriptName);
+    m_state.browsing().setSelectedFamily(m_face->family);
+    m_state.browsing().setSelectedFace(m_face->postScriptName);
 }
 
 QSize FaceRow::sizeHint() const
 {
-    return { kStyleWidth + 2 * kPaddingH, heightFor(m_state.previewSize()) };
+    return { kStyleWidth + 2 * kPaddingH, heightFor(m_state.browsing().previewSize()) };
 }
 
 void FaceRow::refreshSample()
@@ -135,8 +136,8 @@ void FaceRow::refreshSample()
     content.key = sampleKey(*m_face);
     content.face = QueuedSampleLabel::locate(*m_face);
     content.postScriptName = m_face->postScriptName;
-    content.text = sampleText(m_state.previewText(), *m_face);
-    content.pixelSize = sampleSize(m_state.previewSize());
+    content.text = sampleText(m_state.browsing().previewText(), *m_face);
+    content.pixelSize = sampleSize(m_state.browsing().previewSize());
     m_sample->setContent(content);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/panes/VirtualItemDelegate.h"
 #include "ui/panes/VirtualItemView.h"
 
@@ -31,7 +32,7 @@ public:
 
     void unbindItemWidget(QWidget* widget) override { static_cast<Card*>(widget)->clearFamily(); }
 
-    int itemHeight(const QModelIndex&, int) const override { return Card::heightFor(m_state.previewSize()); }
+    int itemHeight(const QModelIndex&, int) const override { return Card::heightFor(m_state.browsing().previewSize()); }
 
 private:
     AppState& m_state;

@@ -1,4 +1,5 @@
 #include "ui/panes/PaneFrame.h"
+#include "app/Browsing.h"
 
 #include "platform/Text.h"
 #include "ui/panes/BrowserLayout.h"
@@ -13,9 +14,10 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
         &BrowserLayout::gridMinimumColumnWidth, std::move(flush), parent)
 {
     m_faceWaterfall = waterfall;
-    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
-             &AppState::previewTextChanged, &AppState::allRecordsChanged })
+    for (auto signal : { &AppState::allRecordsChanged })
         connect(&m_state, signal, this, &PaneFrame::followActiveFace);
+    for (auto signal : { &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged, &Browsing::previewTextChanged })
+        connect(&m_state.browsing(), signal, this, &PaneFrame::followActiveFace);
 }
 
 PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall,
@@ -30,25 +32,25 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
     , m_columnWidth(columnWidth)
     , m_flush(std::move(flush))
 {
-    connect(&m_state, &AppState::previewSizeChanged, this, &PaneFrame::followPreviewSize);
-    connect(&m_state, &AppState::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &PaneFrame::followPreviewSize);
+    connect(&m_state.browsing(), &Browsing::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
     followPreviewSize();
 }
 
-QWidget* PaneFrame::show(std::optional<AppState::ViewMode> view)
+QWidget* PaneFrame::show(std::optional<Browsing::ViewMode> view)
 {
     m_shown = view;
     if (!view)
         return nullptr;
     switch (*view) {
-    case AppState::ViewMode::grid:
+    case Browsing::ViewMode::grid:
         return m_grid;
-    case AppState::ViewMode::list:
+    case Browsing::ViewMode::list:
         return m_list;
-    case AppState::ViewMode::waterfall:
+    case Browsing::ViewMode::waterfall:
         followActiveFace();
         return m_waterfall;
-    case AppState::ViewMode::compare:
+    case Browsing::ViewMode::compare:
         return m_compare;
     }
     return nullptr;
@@ -56,23 +58,23 @@ QWidget* PaneFrame::show(std::optional<AppState::ViewMode> view)
 
 void PaneFrame::followPreviewSize()
 {
-    PaneViews::followPreviewSize(*m_grid, *m_list, m_columnWidth(m_state.previewSize()));
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_columnWidth(m_state.browsing().previewSize()));
 }
 
 void PaneFrame::followActiveFace()
 {
-    if (m_faceWaterfall && m_shown == AppState::ViewMode::waterfall)
+    if (m_faceWaterfall && m_shown == Browsing::ViewMode::waterfall)
         PaneViews::followActiveFace(*m_faceWaterfall, m_state);
 }
 
 void PaneFrame::followKeyboard()
 {
-    const std::optional<AppState::KeyboardFocus>& focus = m_state.keyboardFocus();
+    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
     if (!focus)
         return;
     m_flush();
-    if (m_shown == AppState::ViewMode::grid)
+    if (m_shown == Browsing::ViewMode::grid)
         m_grid->followsKeyboard(Text::nfc(focus->family));
-    else if (m_shown == AppState::ViewMode::list)
+    else if (m_shown == Browsing::ViewMode::list)
         m_list->followsKeyboard(Text::nfc(focus->family));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include <QObject>
 
@@ -31,33 +32,33 @@ public:
         ColumnWidthRule columnWidth, std::function<void()> flush, QObject* parent);
 
     // A pane's own content for the view mode, from its grid, list, waterfall and compare contents.
-    template <typename Content> static Content contentFor(AppState::ViewMode mode)
+    template <typename Content> static Content contentFor(Browsing::ViewMode mode)
     {
         switch (mode) {
-        case AppState::ViewMode::list:
+        case Browsing::ViewMode::list:
             return Content::list;
-        case AppState::ViewMode::waterfall:
+        case Browsing::ViewMode::waterfall:
             return Content::waterfall;
-        case AppState::ViewMode::compare:
+        case Browsing::ViewMode::compare:
             return Content::compare;
-        case AppState::ViewMode::grid:
+        case Browsing::ViewMode::grid:
             break;
         }
         return Content::grid;
     }
 
     // The view mode a pane's content shows; a placeholder shows none.
-    template <typename Content> static std::optional<AppState::ViewMode> viewOf(Content content)
+    template <typename Content> static std::optional<Browsing::ViewMode> viewOf(Content content)
     {
         switch (content) {
         case Content::grid:
-            return AppState::ViewMode::grid;
+            return Browsing::ViewMode::grid;
         case Content::list:
-            return AppState::ViewMode::list;
+            return Browsing::ViewMode::list;
         case Content::waterfall:
-            return AppState::ViewMode::waterfall;
+            return Browsing::ViewMode::waterfall;
         case Content::compare:
-            return AppState::ViewMode::compare;
+            return Browsing::ViewMode::compare;
         default:
             return std::nullopt;
         }
@@ -65,8 +66,8 @@ public:
 
     // Records the view the pane puts on screen and returns its widget (none for a placeholder); a
     // waterfall shown is given the active face.
-    QWidget* show(std::optional<AppState::ViewMode> view);
-    std::optional<AppState::ViewMode> shown() const { return m_shown; }
+    QWidget* show(std::optional<Browsing::ViewMode> view);
+    std::optional<Browsing::ViewMode> shown() const { return m_shown; }
 
 private:
     void followPreviewSize();
@@ -81,5 +82,5 @@ private:
     WaterfallView* m_faceWaterfall; // the waterfall that shows the active face, if the pane's does
     ColumnWidthRule m_columnWidth;
     std::function<void()> m_flush;
-    std::optional<AppState::ViewMode> m_shown;
+    std::optional<Browsing::ViewMode> m_shown;
 };

@@ -1,6 +1,7 @@
 #include "ui/panes/PaneViews.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/VirtualItemView.h"
@@ -56,7 +57,7 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
 
 void followActiveFace(WaterfallView& waterfall, const AppState& state)
 {
-    waterfall.setPreviewText(state.previewText());
+    waterfall.setPreviewText(state.browsing().previewText());
     if (const std::optional<FontRecord> face = state.activeRecord())
         waterfall.setFace({}, face->postScriptName, face->family);
     else

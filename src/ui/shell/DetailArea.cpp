@@ -1,6 +1,7 @@
 #include "ui/shell/DetailArea.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Notices.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
@@ -222,8 +223,8 @@ void DetailArea::dropEvent(QDropEvent* event)
 void DetailArea::identify(const DroppedImage& dropped)
 {
     if (dropped.filePath.isEmpty()) {
-        m_state.setPendingIdentifyImage(dropped.image);
-        m_state.setShowIdentify(true);
+        m_state.browsing().setPendingIdentifyImage(dropped.image);
+        m_state.browsing().setShowIdentify(true);
         return;
     }
     // Decoding may take a while for a large photograph, so it runs off the main thread; the two writes
@@ -233,7 +234,7 @@ void DetailArea::identify(const DroppedImage& dropped)
     Guarded::run(
         state, &WorkPools::userInitiated(), [path = dropped.filePath] { return ImageFiles::read(path); },
         [state](std::optional<QImage> image) {
-            state->setPendingIdentifyImage(image.value_or(QImage()));
-            state->setShowIdentify(true);
+            state->browsing().setPendingIdentifyImage(image.value_or(QImage()));
+            state->browsing().setShowIdentify(true);
         });
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/LibrarySearchField.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
@@ -35,7 +36,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     m_lineEdit->setObjectName(QStringLiteral("LibrarySearchText"));
     m_lineEdit->setPlaceholderText(tr("Rechercher une police"));
     m_lineEdit->setFrame(false);
-    m_lineEdit->setText(m_state.filters().search);
+    m_lineEdit->setText(m_state.browsing().filters().search);
     connect(m_lineEdit, &QLineEdit::textEdited, this, &LibrarySearchField::writeSearch);
 
     m_clearButton->setObjectName(QStringLiteral("LibrarySearchClear"));
@@ -64,7 +65,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     layout->addWidget(m_lineEdit, 1, Qt::AlignVCenter);
     layout->addWidget(m_clearButton, 0, Qt::AlignVCenter);
 
-    connect(&m_state, &AppState::filtersChanged, this, &LibrarySearchField::followFilters);
+    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &LibrarySearchField::followFilters);
     followFilters();
 }
 
@@ -75,16 +76,16 @@ QSize LibrarySearchField::sizeHint() const
 
 void LibrarySearchField::writeSearch(const QString& text)
 {
-    Filters filters = m_state.filters();
+    Filters filters = m_state.browsing().filters();
     filters.search = text;
-    m_state.setFilters(filters);
+    m_state.browsing().setFilters(filters);
     // An equal text (by canonical equivalence) notifies nobody, yet the field must still show it.
     followFilters();
 }
 
 void LibrarySearchField::followFilters()
 {
-    const QString& search = m_state.filters().search;
+    const QString& search = m_state.browsing().filters().search;
     // Rewriting the same text would move the cursor to the end while the user types in the middle.
     if (m_lineEdit->text() != search)
         m_lineEdit->setText(search);

@@ -1,6 +1,7 @@
 #include "ui/shell/MainToolbar.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "bridge/HostApp.h"
 #include "ui/shell/DarkModeSwitch.h"
@@ -59,7 +60,7 @@ void MainToolbar::addLeadingGroup(Settings& settings, const SystemColorScheme& s
 {
     m_viewModePicker = new ViewModePicker(m_state, this);
     m_viewModePickerAction = addWidget(m_viewModePicker);
-    connect(&m_state, &AppState::sidebarSelectionChanged, this, &MainToolbar::followSidebarSelection);
+    connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &MainToolbar::followSidebarSelection);
     followSidebarSelection();
 
     m_identifyButton = new QToolButton(this);
@@ -71,7 +72,7 @@ void MainToolbar::addLeadingGroup(Settings& settings, const SystemColorScheme& s
         { "MainToolbar",
             QT_TRANSLATE_NOOP("MainToolbar",
                 "À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.") });
-    connect(m_identifyButton, &QToolButton::clicked, this, [this] { m_state.setShowIdentify(true); });
+    connect(m_identifyButton, &QToolButton::clicked, this, [this] { m_state.browsing().setShowIdentify(true); });
     addWidget(m_identifyButton);
 
     m_darkModeSwitch = new DarkModeSwitch(settings, system, this);
@@ -84,10 +85,10 @@ void MainToolbar::addCentreGroup(Settings& settings)
     m_previewTextField->setMinimumWidth(kPreviewMinimumWidth);
     m_previewTextField->setMaximumWidth(kPreviewIdealWidth);
     m_previewTextField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_previewTextField->setPreviewText(m_state.previewText());
-    connect(m_previewTextField, &PreviewTextField::previewTextChanged, &m_state, &AppState::setPreviewText);
-    connect(&m_state, &AppState::previewTextChanged, m_previewTextField,
-        [this] { m_previewTextField->setPreviewText(m_state.previewText()); });
+    m_previewTextField->setPreviewText(m_state.browsing().previewText());
+    connect(m_previewTextField, &PreviewTextField::previewTextChanged, &m_state.browsing(), &Browsing::setPreviewText);
+    connect(&m_state.browsing(), &Browsing::previewTextChanged, m_previewTextField,
+        [this] { m_previewTextField->setPreviewText(m_state.browsing().previewText()); });
     addWidget(m_previewTextField);
 
     m_shuffleButton = new QToolButton(this);
@@ -142,8 +143,8 @@ QWidget* MainToolbar::buildSizeControl()
 
     m_sizeSlider = new QSlider(Qt::Horizontal, control);
     m_sizeSlider->setObjectName(QStringLiteral("PreviewSizeSlider"));
-    m_sizeSlider->setRange(static_cast<int>(AppState::kMinimumPreviewSize * kSliderScale),
-        static_cast<int>(AppState::kMaximumPreviewSize * kSliderScale));
+    m_sizeSlider->setRange(static_cast<int>(Browsing::kMinimumPreviewSize * kSliderScale),
+        static_cast<int>(Browsing::kMaximumPreviewSize * kSliderScale));
     m_sizeSlider->setSingleStep(kSliderScale);
     m_sizeSlider->setPageStep(10 * kSliderScale);
     m_sizeSlider->setMinimumWidth(kSliderMinimumWidth);
@@ -151,7 +152,7 @@ QWidget* MainToolbar::buildSizeControl()
     m_sizeSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_sizeSlider->setAccessibleName(tr("Taille d'aperçu"));
     connect(m_sizeSlider, &QSlider::valueChanged, this,
-        [this](int value) { m_state.setPreviewSize(static_cast<double>(value) / kSliderScale); });
+        [this](int value) { m_state.browsing().setPreviewSize(static_cast<double>(value) / kSliderScale); });
 
     auto* layout = new QHBoxLayout(control);
     layout->setContentsMargins(kSizePadding, 0, kSizePadding, 0);
@@ -160,14 +161,14 @@ QWidget* MainToolbar::buildSizeControl()
     layout->addWidget(m_sizeSlider, 0, Qt::AlignVCenter);
     layout->addWidget(larger, 0, Qt::AlignVCenter);
 
-    connect(&m_state, &AppState::previewSizeChanged, this, &MainToolbar::followPreviewSize);
+    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &MainToolbar::followPreviewSize);
     followPreviewSize();
     return control;
 }
 
 void MainToolbar::followSidebarSelection()
 {
-    m_viewModePickerAction->setVisible(ViewModePicker::modesFor(m_state.sidebarSelection()).size() >= 2);
+    m_viewModePickerAction->setVisible(ViewModePicker::modesFor(m_state.browsing().sidebarSelection()).size() >= 2);
 }
 
 void MainToolbar::followShuffle()
@@ -187,7 +188,7 @@ void MainToolbar::followShuffle()
 
 void MainToolbar::followPreviewSize()
 {
-    const double size = m_state.previewSize();
+    const double size = m_state.browsing().previewSize();
     {
         // The slider shows the state's size; only the user's moves write it back.
         const QSignalBlocker blocker(m_sizeSlider);

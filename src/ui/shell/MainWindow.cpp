@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "app/Notices.h"
 #include "interaction/ArrowKeyRouter.h"
@@ -102,7 +103,7 @@ MainWindow::MainWindow(
         if (key == QLatin1String(kApplyHotKeyKey))
             followHotKeySetting();
     });
-    connect(&m_state, &AppState::showIdentifyChanged, this, &MainWindow::followShowIdentify);
+    connect(&m_state.browsing(), &Browsing::showIdentifyChanged, this, &MainWindow::followShowIdentify);
 }
 
 MainWindow::~MainWindow()
@@ -145,20 +146,20 @@ void MainWindow::buildMenus()
     m_viewModeMenu = m_viewMenu->addMenu(tr("Affichage"));
     m_viewModeGroup = new QActionGroup(this);
     m_viewModeGroup->setExclusive(true);
-    for (const AppState::ViewMode mode : AppState::allViewModes()) {
-        QAction* item = m_viewModeMenu->addAction(AppState::label(mode));
+    for (const Browsing::ViewMode mode : Browsing::allViewModes()) {
+        QAction* item = m_viewModeMenu->addAction(Browsing::label(mode));
         item->setCheckable(true);
         item->setData(QVariant::fromValue(mode));
         m_viewModeGroup->addAction(item);
         // Sets the chosen mode only; the browser may still show another (the duplicates list).
-        connect(item, &QAction::triggered, this, [this, mode] { m_state.setViewMode(mode); });
+        connect(item, &QAction::triggered, this, [this, mode] { m_state.browsing().setViewMode(mode); });
     }
-    connect(&m_state, &AppState::viewModeChanged, this, &MainWindow::followViewMode);
+    connect(&m_state.browsing(), &Browsing::viewModeChanged, this, &MainWindow::followViewMode);
     followViewMode();
     m_viewMenu->addSeparator();
 
     QAction* identify = m_viewMenu->addAction(
-        tr("Identifier une police depuis une image…"), this, [this] { m_state.setShowIdentify(true); });
+        tr("Identifier une police depuis une image…"), this, [this] { m_state.browsing().setShowIdentify(true); });
     identify->setObjectName(QStringLiteral("IdentifyAction"));
     identify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
@@ -177,17 +178,17 @@ void MainWindow::buildExportCommands()
 {
     QAction* exportSelected = m_fileMenu->addAction(tr("Exporter une planche de spécimen…"), this, [this] {
         QList<FontFamily> families;
-        if (const std::optional<QString>& name = m_state.selectedFamily()) {
+        if (const std::optional<QString>& name = m_state.browsing().selectedFamily()) {
             if (std::optional<FontFamily> family = m_state.familyNamed(*name))
                 families.append(std::move(*family));
         }
-        SpecimenExporter::presentSavePanel(this, families, m_state.previewText());
+        SpecimenExporter::presentSavePanel(this, families, m_state.browsing().previewText());
     });
     exportSelected->setObjectName(QStringLiteral("ExportSpecimenAction"));
     exportSelected->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     const auto followSelection
-        = [this, exportSelected] { exportSelected->setEnabled(m_state.selectedFamily().has_value()); };
-    connect(&m_state, &AppState::selectedFamilyChanged, exportSelected, followSelection);
+        = [this, exportSelected] { exportSelected->setEnabled(m_state.browsing().selectedFamily().has_value()); };
+    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, exportSelected, followSelection);
     followSelection();
 
     // Every visible family can be thousands of pages: written off the main thread, with its progress.
@@ -198,7 +199,7 @@ void MainWindow::buildExportCommands()
             if (state)
                 state->notices().setNotice(Notices::Notice { text, isError });
         };
-        SpecimenSavePanel::presentWithProgress(this, m_state.visibleFamilies(), m_state.previewText(), hooks);
+        SpecimenSavePanel::presentWithProgress(this, m_state.browsing().visibleFamilies(), m_state.browsing().previewText(), hooks);
     });
     exportVisible->setObjectName(QStringLiteral("ExportVisibleAction"));
     exportVisible->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
@@ -207,7 +208,7 @@ void MainWindow::buildExportCommands()
 void MainWindow::followViewMode()
 {
     for (QAction* item : m_viewModeGroup->actions())
-        item->setChecked(item->data().value<AppState::ViewMode>() == m_state.viewMode());
+        item->setChecked(item->data().value<Browsing::ViewMode>() == m_state.browsing().viewMode());
 }
 
 IdentifyView* MainWindow::identifyView() const
@@ -217,7 +218,7 @@ IdentifyView* MainWindow::identifyView() const
 
 void MainWindow::followShowIdentify()
 {
-    if (!m_state.showIdentify()) {
+    if (!m_state.browsing().showIdentify()) {
         if (m_identifyView)
             m_identifyView->close();
         return;
@@ -229,7 +230,7 @@ void MainWindow::followShowIdentify()
     // However the sheet closes, the state hears of it, so the command can open it again.
     connect(view, &QDialog::finished, this, [this] {
         m_identifyView = nullptr;
-        m_state.setShowIdentify(false);
+        m_state.browsing().setShowIdentify(false);
     });
     m_identifyView = view;
     view->open();
@@ -252,7 +253,7 @@ void MainWindow::runShowHooks()
     // The router lives for the whole process, the state may not: the handler holds it weakly.
     ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
         if (state)
-            state->step(step);
+            state->browsing().step(step);
     });
     followHotKeySetting();
     StateTasks::load(QPointer<AppState>(&m_state));

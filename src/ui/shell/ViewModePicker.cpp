@@ -1,4 +1,5 @@
 #include "ui/shell/ViewModePicker.h"
+#include "app/Browsing.h"
 
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -9,20 +10,24 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-QList<AppState::ViewMode> ViewModePicker::modesFor(const SidebarSelection& selection)
+QList<Browsing::ViewMode> ViewModePicker::modesFor(const SidebarSelection& selection)
 {
     if (selection.kind() == SidebarSelection::Kind::duplicates)
         return {};
-    return AppState::allViewModes();
+    return Browsing::allViewModes();
 }
 
-QString ViewModePicker::symbol(AppState::ViewMode mode)
+QString ViewModePicker::symbol(Browsing::ViewMode mode)
 {
     switch (mode) {
-    case AppState::ViewMode::grid: return QStringLiteral("square.grid.2x2");
-    case AppState::ViewMode::list: return QStringLiteral("list.bullet");
-    case AppState::ViewMode::waterfall: return QStringLiteral("arrow.up.and.down.text.horizontal");
-    case AppState::ViewMode::compare: break;
+    case Browsing::ViewMode::grid:
+        return QStringLiteral("square.grid.2x2");
+    case Browsing::ViewMode::list:
+        return QStringLiteral("list.bullet");
+    case Browsing::ViewMode::waterfall:
+        return QStringLiteral("arrow.up.and.down.text.horizontal");
+    case Browsing::ViewMode::compare:
+        break;
     }
     return QStringLiteral("rectangle.split.1x2");
 }
@@ -42,35 +47,35 @@ ViewModePicker::ViewModePicker(AppState& state, QWidget* parent)
     layout->setSpacing(0);
 
     QList<HoverAnchor::Segment> help;
-    const QList<AppState::ViewMode> modes = AppState::allViewModes();
+    const QList<Browsing::ViewMode> modes = Browsing::allViewModes();
     for (int i = 0; i < modes.size(); ++i) {
-        const AppState::ViewMode mode = modes.at(i);
+        const Browsing::ViewMode mode = modes.at(i);
         auto* segment = new QToolButton(this);
         segment->setCheckable(true);
         segment->setAutoRaise(true);
         segment->setFixedWidth(kSegmentWidth);
-        segment->setAccessibleName(AppState::label(mode));
+        segment->setAccessibleName(Browsing::label(mode));
         segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_group->addButton(segment, i);
         m_segments.append(segment);
         layout->addWidget(segment);
-        help.append({ AppState::label(mode), AppState::helpText(mode) });
+        help.append({ Browsing::label(mode), Browsing::helpText(mode) });
     }
     HoverHelp::attachSegments(this, help);
     drawSymbols();
 
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
-        const QList<AppState::ViewMode> modes = AppState::allViewModes();
+        const QList<Browsing::ViewMode> modes = Browsing::allViewModes();
         if (id >= 0 && id < modes.size())
-            m_state.setViewMode(modes.at(id));
+            m_state.browsing().setViewMode(modes.at(id));
     });
-    connect(&m_state, &AppState::viewModeChanged, this, &ViewModePicker::followViewMode);
+    connect(&m_state.browsing(), &Browsing::viewModeChanged, this, &ViewModePicker::followViewMode);
     followViewMode();
 }
 
 void ViewModePicker::followViewMode()
 {
-    const int index = static_cast<int>(AppState::allViewModes().indexOf(m_state.viewMode()));
+    const int index = static_cast<int>(Browsing::allViewModes().indexOf(m_state.browsing().viewMode()));
     if (index >= 0 && index < m_segments.size())
         m_segments.at(index)->setChecked(true);
 }
@@ -84,7 +89,7 @@ void ViewModePicker::changeEvent(QEvent* event)
 
 void ViewModePicker::drawSymbols()
 {
-    const QList<AppState::ViewMode> modes = AppState::allViewModes();
+    const QList<Browsing::ViewMode> modes = Browsing::allViewModes();
     for (int i = 0; i < m_segments.size() && i < modes.size(); ++i)
         Symbols::setSymbol(m_segments.at(i), symbol(modes.at(i)), kSymbolSize, Styles::primaryLabel(palette()));
 }

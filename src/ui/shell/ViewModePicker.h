@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 
 #include <QList>
 #include <QWidget>
@@ -19,8 +20,8 @@ public:
     static constexpr int kSymbolSize = 15;
 
     // The modes offered for a sidebar selection: none for the duplicates view, else all four in order.
-    static QList<AppState::ViewMode> modesFor(const SidebarSelection& selection);
-    static QString symbol(AppState::ViewMode mode);
+    static QList<Browsing::ViewMode> modesFor(const SidebarSelection& selection);
+    static QString symbol(Browsing::ViewMode mode);
 
     explicit ViewModePicker(AppState& state, QWidget* parent = nullptr);
 

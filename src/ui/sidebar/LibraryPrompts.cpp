@@ -1,7 +1,9 @@
 #include "ui/sidebar/LibraryPrompts.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Filters.h"
+#include "app/UserLists.h"
 #include "ui/sidebar/NamePromptDialog.h"
 
 LibraryPrompts::LibraryPrompts(AppState& state, QWidget* window)
@@ -10,10 +12,10 @@ LibraryPrompts::LibraryPrompts(AppState& state, QWidget* window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("LibraryPrompts"));
-    connect(&state, &AppState::tagPromptFamiliesChanged, this, &LibraryPrompts::followTagPromptFamilies);
-    connect(&state, &AppState::smartPromptVisibleChanged, this, &LibraryPrompts::followSmartPromptVisible);
+    connect(&state.browsing(), &Browsing::tagPromptFamiliesChanged, this, &LibraryPrompts::followTagPromptFamilies);
+    connect(&state.browsing(), &Browsing::smartPromptVisibleChanged, this, &LibraryPrompts::followSmartPromptVisible);
     // The summary follows the filters as they are while the prompt is shown.
-    connect(&state, &AppState::filtersChanged, this, &LibraryPrompts::updateSmartMessage);
+    connect(&state.browsing(), &Browsing::filtersChanged, this, &LibraryPrompts::updateSmartMessage);
     followTagPromptFamilies();
     followSmartPromptVisible();
 }
@@ -35,7 +37,7 @@ NamePromptDialog* LibraryPrompts::makePrompt(
 
 void LibraryPrompts::followTagPromptFamilies()
 {
-    const std::optional<QStringList>& families = m_state.tagPromptFamilies();
+    const std::optional<QStringList>& families = m_state.browsing().tagPromptFamilies();
     if (!families) {
         // Closed from elsewhere: the prompt goes as if cancelled.
         if (m_tagPrompt)
@@ -46,13 +48,13 @@ void LibraryPrompts::followTagPromptFamilies()
         m_tagPrompt = makePrompt(tr("Nouveau tag"), tr("Nom du tag"), tr("Ajouter"));
         m_tagPrompt->setObjectName(QStringLiteral("NewTagPrompt"));
         connect(m_tagPrompt, &QDialog::finished, this, [this](int result) {
-            const std::optional<QStringList> families = m_state.tagPromptFamilies();
+            const std::optional<QStringList> families = m_state.browsing().tagPromptFamilies();
             if (result == QDialog::Accepted && families)
-                m_state.setTag(m_text, *families, true);
+                m_state.userLists().setTag(m_text, *families, true);
             m_text.clear();
             // Closed now, gone a little later: a new request opens a new prompt.
             m_tagPrompt.clear();
-            m_state.setTagPromptFamilies(std::nullopt);
+            m_state.browsing().setTagPromptFamilies(std::nullopt);
         });
         m_tagPrompt->open();
     }
@@ -62,7 +64,7 @@ void LibraryPrompts::followTagPromptFamilies()
 
 void LibraryPrompts::followSmartPromptVisible()
 {
-    if (!m_state.smartPromptVisible()) {
+    if (!m_state.browsing().smartPromptVisible()) {
         if (m_smartPrompt)
             m_smartPrompt->reject();
         return;
@@ -73,10 +75,10 @@ void LibraryPrompts::followSmartPromptVisible()
     m_smartPrompt->setObjectName(QStringLiteral("SmartCollectionPrompt"));
     connect(m_smartPrompt, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            m_state.saveCurrentFiltersAsSmartCollection(m_text);
+            m_state.userLists().saveCurrentFiltersAsSmartCollection(m_text);
         m_text.clear();
         m_smartPrompt.clear();
-        m_state.setSmartPromptVisible(false);
+        m_state.browsing().setSmartPromptVisible(false);
     });
     updateSmartMessage();
     m_smartPrompt->open();
@@ -85,5 +87,5 @@ void LibraryPrompts::followSmartPromptVisible()
 void LibraryPrompts::updateSmartMessage()
 {
     if (m_smartPrompt)
-        m_smartPrompt->setMessage(smartMessage(Filters::summary(m_state.filters())));
+        m_smartPrompt->setMessage(smartMessage(Filters::summary(m_state.browsing().filters())));
 }

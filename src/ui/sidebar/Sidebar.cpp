@@ -1,7 +1,9 @@
 #include "ui/sidebar/Sidebar.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/CountTexts.h"
+#include "app/UserLists.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/sidebar/NamePromptDialog.h"
@@ -80,7 +82,7 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     m_list->setModel(m_model);
     connect(m_model, &QAbstractItemModel::modelReset, this, &Sidebar::followModelReset);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Sidebar::followListSelection);
-    connect(&state, &AppState::sidebarSelectionChanged, this, &Sidebar::followStateSelection);
+    connect(&state.browsing(), &Browsing::sidebarSelectionChanged, this, &Sidebar::followStateSelection);
     connect(m_list, &QWidget::customContextMenuRequested, this, &Sidebar::showContextMenu);
     connect(&state, &AppState::familiesChanged, this, &Sidebar::updateFooter);
     connect(&state, &AppState::allRecordsChanged, this, &Sidebar::updateFooter);
@@ -230,7 +232,7 @@ void Sidebar::followStateSelection()
 {
     const QScopedValueRollback guard(m_syncingSelection, true);
     QItemSelectionModel* selection = m_list->selectionModel();
-    const QModelIndex index = m_model->indexOf(m_state.sidebarSelection());
+    const QModelIndex index = m_model->indexOf(m_state.browsing().sidebarSelection());
     // A selection without a row (a folder that has just gone, say) highlights nothing and stays as it is.
     if (index.isValid()) {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -251,7 +253,7 @@ void Sidebar::followListSelection()
         followStateSelection();
         return;
     }
-    m_state.setSidebarSelection(row->selection);
+    m_state.browsing().setSidebarSelection(row->selection);
 }
 
 void Sidebar::updateFooter()
@@ -317,33 +319,35 @@ void Sidebar::folderMenu(QMenu* menu, const WatchedFolder& folder)
 
 void Sidebar::collectionMenu(QMenu* menu, const QString& id, const QString& name)
 {
-    addItem(menu, tr("Activer ces polices"), this,
-        [this, id] { changeActivation(QPointer<AppState>(&m_state), m_state.collectionFontPaths(id), true); });
-    addItem(menu, tr("Désactiver ces polices"), this,
-        [this, id] { changeActivation(QPointer<AppState>(&m_state), m_state.collectionFontPaths(id), false); });
+    addItem(menu, tr("Activer ces polices"), this, [this, id] {
+        changeActivation(QPointer<AppState>(&m_state), m_state.userLists().collectionFontPaths(id), true);
+    });
+    addItem(menu, tr("Désactiver ces polices"), this, [this, id] {
+        changeActivation(QPointer<AppState>(&m_state), m_state.userLists().collectionFontPaths(id), false);
+    });
     menu->addSeparator();
     addItem(menu, tr("Renommer…"), this, [this, id, name] {
         startRenaming(Renaming { Renaming::Kind::collection, id }, name);
     });
-    addItem(menu, tr("Supprimer"), this, [this, id] { m_state.deleteCollection(id); });
+    addItem(menu, tr("Supprimer"), this, [this, id] { m_state.userLists().deleteCollection(id); });
 }
 
 void Sidebar::smartMenu(QMenu* menu, const QString& id, const QString& name)
 {
-    QAction* replace = addItem(
-        menu, tr("Remplacer par les filtres actuels"), this, [this, id] { m_state.updateSmartCollection(id); });
-    replace->setEnabled(m_state.filters().isActive());
+    QAction* replace = addItem(menu, tr("Remplacer par les filtres actuels"), this,
+        [this, id] { m_state.userLists().updateSmartCollection(id); });
+    replace->setEnabled(m_state.browsing().filters().isActive());
     addItem(menu, tr("Renommer…"), this, [this, id, name] {
         startRenaming(Renaming { Renaming::Kind::smart, id }, name);
     });
     menu->addSeparator();
-    addItem(menu, tr("Supprimer"), this, [this, id] { m_state.deleteSmartCollection(id); });
+    addItem(menu, tr("Supprimer"), this, [this, id] { m_state.userLists().deleteSmartCollection(id); });
 }
 
 void Sidebar::tagMenu(QMenu* menu, const QString& tag)
 {
     addItem(menu, tr("Renommer…"), this, [this, tag] { startRenaming(Renaming { Renaming::Kind::tag, tag }, tag); });
-    addItem(menu, tr("Supprimer le tag"), this, [this, tag] { m_state.deleteTag(tag); });
+    addItem(menu, tr("Supprimer le tag"), this, [this, tag] { m_state.userLists().deleteTag(tag); });
 }
 
 void Sidebar::openNewCollection()
@@ -359,7 +363,7 @@ void Sidebar::openNewCollection()
     connect(dialog, &QDialog::finished, this, [this](int result) {
         const QString name = trimmedName(m_newCollectionName);
         if (result == QDialog::Accepted && !name.isEmpty())
-            m_state.createCollection(name);
+            m_state.userLists().createCollection(name);
         m_newCollectionName.clear();
         m_showNewCollection = false;
         // Closed now, gone a little later: the next alert is a new one.
@@ -385,13 +389,13 @@ void Sidebar::startRenaming(const Renaming& renaming, const QString& currentName
         if (result == QDialog::Accepted && !name.isEmpty() && m_renaming) {
             switch (m_renaming->kind) {
             case Renaming::Kind::collection:
-                m_state.renameCollection(m_renaming->key, name);
+                m_state.userLists().renameCollection(m_renaming->key, name);
                 break;
             case Renaming::Kind::tag:
-                m_state.renameTag(m_renaming->key, name);
+                m_state.userLists().renameTag(m_renaming->key, name);
                 break;
             case Renaming::Kind::smart:
-                m_state.renameSmartCollection(m_renaming->key, name);
+                m_state.userLists().renameSmartCollection(m_renaming->key, name);
                 break;
             }
         }

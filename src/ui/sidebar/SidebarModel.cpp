@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/Filters.h"
 #include "app/GoogleFontsState.h"
+#include "app/UserLists.h"
 #include "core/FontClass.h"
 #include "library/FolderLibrary.h"
 
@@ -53,14 +54,14 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     connect(&state, &AppState::familiesChanged, this, follow);
     connect(&state, &AppState::allRecordsChanged, this, follow);
     connect(&state, &AppState::isIndexingChanged, this, follow);
-    connect(&state, &AppState::favoritesChanged, this, follow);
-    connect(&state, &AppState::recentsChanged, this, follow);
+    connect(&state.userLists(), &UserLists::favoritesChanged, this, follow);
+    connect(&state.userLists(), &UserLists::recentsChanged, this, follow);
     connect(&state.google(), &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
     connect(&state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, follow);
-    connect(&state, &AppState::collectionsChanged, this, follow);
-    connect(&state, &AppState::collectionCacheChanged, this, follow);
-    connect(&state, &AppState::smartCollectionsChanged, this, follow);
-    connect(&state, &AppState::tagsByFamilyChanged, this, follow);
+    connect(&state.userLists(), &UserLists::collectionsChanged, this, follow);
+    connect(&state.userLists(), &UserLists::collectionCacheChanged, this, follow);
+    connect(&state.userLists(), &UserLists::smartCollectionsChanged, this, follow);
+    connect(&state.userLists(), &UserLists::tagsByFamilyChanged, this, follow);
     connect(&state.folderLibrary(), &FolderLibrary::foldersChanged, this, follow);
 }
 
@@ -74,8 +75,8 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
         fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", ofLibrary(state.families().size())),
-        fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.favorites().size()),
-        fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.recents().size()),
+        fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.userLists().favorites().size()),
+        fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.userLists().recents().size()),
     };
     result.append(library);
 
@@ -125,9 +126,9 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
     };
     result.append(technical);
 
-    if (!state.smartCollections().isEmpty()) {
+    if (!state.userLists().smartCollections().isEmpty()) {
         Section smart { SectionId::smartCollections, tr("Collections intelligentes"), {}, {} };
-        for (const SmartCollection& collection : state.smartCollections()) {
+        for (const SmartCollection& collection : state.userLists().smartCollections()) {
             Row row;
             row.kind = RowKind::smartCollection;
             row.selection = SidebarSelection::smart(collection.id);
@@ -142,22 +143,22 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
 
     Section collections { SectionId::collections, tr("Collections"),
         TextKey { "SidebarModel", QT_TRANSLATE_NOOP("SidebarModel", "Nouvelle collection") }, {} };
-    for (const AppState::Collection& collection : state.collections()) {
+    for (const UserLists::Collection& collection : state.userLists().collections()) {
         Row row;
         row.kind = RowKind::collection;
         row.selection = SidebarSelection::collection(collection.id);
         row.title = collection.name;
         row.symbol = QStringLiteral("rectangle.stack");
-        const auto members = state.collectionCache().constFind(Text::nfc(collection.id));
-        row.count = members == state.collectionCache().constEnd() ? 0 : members->size();
+        const auto members = state.userLists().collectionCache().constFind(Text::nfc(collection.id));
+        row.count = members == state.userLists().collectionCache().constEnd() ? 0 : members->size();
         collections.rows.append(row);
     }
     result.append(collections);
 
-    const QList<AppState::TagCount> tags = state.allTags();
+    const QList<UserLists::TagCount> tags = state.userLists().allTags();
     if (!tags.isEmpty()) {
         Section tagSection { SectionId::tags, tr("Tags"), {}, {} };
-        for (const AppState::TagCount& tag : tags) {
+        for (const UserLists::TagCount& tag : tags) {
             Row row;
             row.kind = RowKind::tag;
             row.selection = SidebarSelection::tag(tag.name);

@@ -1,6 +1,8 @@
 #include "ui/widgets/TagMenu.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 
 #include <QAction>
 
@@ -19,9 +21,9 @@ void TagMenu::rebuild()
 {
     clear();
     m_tagActions.clear();
-    const AppState::TagMap& tagsByFamily = m_state.tagsByFamily();
-    const QList<AppState::TagCount> tags = m_state.allTags();
-    for (const AppState::TagCount& tag : tags) {
+    const UserLists::TagMap& tagsByFamily = m_state.userLists().tagsByFamily();
+    const QList<UserLists::TagCount> tags = m_state.userLists().allTags();
+    for (const UserLists::TagCount& tag : tags) {
         // Tag names come from the user: shown as they are, "&" included.
         QString title = tag.name;
         title.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -33,11 +35,11 @@ void TagMenu::rebuild()
         action->setData(tag.name);
         const QString name = tag.name;
         connect(action, &QAction::triggered, this,
-            [this, name](bool checked) { m_state.setTag(name, m_families, checked); });
+            [this, name](bool checked) { m_state.userLists().setTag(name, m_families, checked); });
         m_tagActions.append(action);
     }
     if (!tags.isEmpty())
         addSeparator();
     m_newTag = addAction(tr("Nouveau tag…"));
-    connect(m_newTag, &QAction::triggered, this, [this] { m_state.setTagPromptFamilies(m_families); });
+    connect(m_newTag, &QAction::triggered, this, [this] { m_state.browsing().setTagPromptFamilies(m_families); });
 }

@@ -1,4 +1,5 @@
 #include "ui/adobe/AdobeFamilyCard.h"
+#include "app/Browsing.h"
 
 #include "ui/panes/SampleLabel.h"
 #include "ui/widgets/Badge.h"
@@ -31,7 +32,7 @@ protected:
     {
         install(library_test::records({ { QStringLiteral("Minion") },
             { QStringLiteral("Minion"), QStringLiteral("Minion-Bold"), QStringLiteral("Bold"), 700 } }));
-        card.resize(260, AdobeFamilyCard::heightFor(state->previewSize()));
+        card.resize(260, AdobeFamilyCard::heightFor(state->browsing().previewSize()));
     }
 
     AdobeFamilyCard card { *state, queue };
@@ -64,12 +65,12 @@ TEST_F(AdobeFamilyCardTest, activeFamilyInTheLibrarySelectsOnClick)
     const std::optional<FaceRenderer::Request> request = card.sampleRequest();
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->postScriptName, QStringLiteral("Minion-Regular"));
-    EXPECT_EQ(request->pixelSize, AdobeFamilyCard::sampleFontSize(state->previewSize()));
+    EXPECT_EQ(request->pixelSize, AdobeFamilyCard::sampleFontSize(state->browsing().previewSize()));
     EXPECT_LE(request->maxLines, AdobeFamilyCard::kMaximumLines);
 
     card.select();
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Minion"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("Minion-Regular"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Minion"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("Minion-Regular"));
     EXPECT_TRUE(card.isSelected());
     EXPECT_EQ(actionTexts(*card.makeContextMenu()),
         (QStringList { QStringLiteral("Ouvrir la page Adobe Fonts"), QStringLiteral("Voir dans Glyphora") }));
@@ -79,7 +80,7 @@ TEST_F(AdobeFamilyCardTest, activeFamilyInTheLibrarySelectsOnClick)
 
 TEST_F(AdobeFamilyCardTest, inactiveFamilyShowsItsNameAndIgnoresClicks)
 {
-    state->setPreviewSize(40);
+    state->browsing().setPreviewSize(40);
     card.setFamily(family(QStringLiteral("Minion"), { { QStringLiteral("1") }, { QStringLiteral("2") } }));
     EXPECT_TRUE(card.inactiveBadge()->isVisibleTo(&card));
     EXPECT_EQ(card.inactiveBadge()->text(), QStringLiteral("Non active"));
@@ -89,7 +90,7 @@ TEST_F(AdobeFamilyCardTest, inactiveFamilyShowsItsNameAndIgnoresClicks)
     EXPECT_EQ(card.plainSample()->text(), QStringLiteral("Minion"));
     EXPECT_EQ(card.plainSample()->font().pixelSize(), qRound(AdobeFamilyCard::sampleFontSize(40) * 0.7));
     card.select();
-    EXPECT_FALSE(state->selectedFamily().has_value());
+    EXPECT_FALSE(state->browsing().selectedFamily().has_value());
     EXPECT_TRUE(actionTexts(*card.makeContextMenu()).isEmpty());
 }
 
@@ -105,8 +106,8 @@ TEST_F(AdobeFamilyCardTest, aLeftClickOnTheCardSelectsItsLibraryFamily)
         QCoreApplication::sendEvent(&card, &release);
     };
     click(Qt::RightButton);
-    EXPECT_FALSE(state->selectedFamily().has_value());
+    EXPECT_FALSE(state->browsing().selectedFamily().has_value());
     click(Qt::LeftButton);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Minion"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("Minion-Regular"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Minion"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("Minion-Regular"));
 }

@@ -1,4 +1,5 @@
 #include "ui/adobe/AdobeFamilyRow.h"
+#include "app/Browsing.h"
 
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -110,7 +111,7 @@ TEST_F(AdobeFamilyRowTest, inactiveFamilyOffersItsPageAndOnlyOpens)
 
     row.activate();
     EXPECT_TRUE(row.isExpanded());
-    EXPECT_FALSE(state->selectedFamily().has_value());
+    EXPECT_FALSE(state->browsing().selectedFamily().has_value());
     EXPECT_TRUE(row.faceRows().isEmpty());
     EXPECT_EQ(row.inactiveRows().size(), 5);
     EXPECT_EQ(actionTexts(*row.makeContextMenu()), QStringList { QStringLiteral("Ouvrir la page Adobe Fonts") });
@@ -126,15 +127,15 @@ TEST_F(AdobeFamilyRowTest, activeFamilyInTheLibraryShowsItsFacesThenItsInactiveF
     EXPECT_EQ(row.activeBadge()->text(), QStringLiteral("Active"));
     EXPECT_TRUE(row.sampleLabel()->isVisibleTo(&row));
     EXPECT_EQ(row.sampleLabel()->postScriptName(), QStringLiteral("Minion-Regular"));
-    EXPECT_EQ(row.sampleLabel()->pixelSize(), AdobeFamilyRow::sampleSize(state->previewSize()));
+    EXPECT_EQ(row.sampleLabel()->pixelSize(), AdobeFamilyRow::sampleSize(state->browsing().previewSize()));
     EXPECT_TRUE(row.revealButton()->isVisibleTo(&row));
     EXPECT_FALSE(row.adobeButton()->isVisibleTo(&row));
     EXPECT_EQ(actionTexts(*row.makeContextMenu()),
         (QStringList { QStringLiteral("Ouvrir la page Adobe Fonts"), QStringLiteral("Voir dans Glyphora") }));
 
     row.activate();
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Minion"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("Minion-Regular"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Minion"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("Minion-Regular"));
     EXPECT_TRUE(row.isSelected());
     ASSERT_EQ(expanded.size(), 1);
     QStringList faces;
@@ -142,13 +143,15 @@ TEST_F(AdobeFamilyRowTest, activeFamilyInTheLibraryShowsItsFacesThenItsInactiveF
         faces.append(face->postScriptName());
     EXPECT_EQ(faces, (QStringList { QStringLiteral("Minion-Regular"), QStringLiteral("Minion-Bold") }));
     EXPECT_EQ(row.inactiveRows().size(), 3);
-    const int open = AdobeFamilyRow::heightFor(*row.family(), row.library(), false, true, state->previewSize());
-    const int closed = AdobeFamilyRow::heightFor(*row.family(), row.library(), false, false, state->previewSize());
-    EXPECT_EQ(open - closed, 2 * FaceRow::heightFor(state->previewSize()) + 3 * 24 + 8);
+    const int open
+        = AdobeFamilyRow::heightFor(*row.family(), row.library(), false, true, state->browsing().previewSize());
+    const int closed
+        = AdobeFamilyRow::heightFor(*row.family(), row.library(), false, false, state->browsing().previewSize());
+    EXPECT_EQ(open - closed, 2 * FaceRow::heightFor(state->browsing().previewSize()) + 3 * 24 + 8);
 
     row.revealButton()->click();
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
-    EXPECT_EQ(state->scrollTarget(), QStringLiteral("Minion"));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().scrollTarget(), QStringLiteral("Minion"));
 
     // All active: the plain count.
     row.setFamily(family(QStringLiteral("Minion"), entries(5, 5)));
@@ -163,7 +166,7 @@ TEST_F(AdobeFamilyRowTest, activeFamilyOutsideTheLibraryKeepsTheInterfaceSample)
     EXPECT_TRUE(row.adobeButton()->isVisibleTo(&row));
     EXPECT_FALSE(row.revealButton()->isVisibleTo(&row));
     row.activate();
-    EXPECT_FALSE(state->selectedFamily().has_value());
+    EXPECT_FALSE(state->browsing().selectedFamily().has_value());
 
     // A page of another kind than the web opens nothing and is not offered.
     row.setFamily(family(QStringLiteral("Garamond"), entries(2, 1, QUrl(QStringLiteral("file:///etc/passwd")))));
@@ -194,5 +197,5 @@ TEST_F(AdobeFamilyRowTest, shadowedFontsWarnAndLeadToTheDuplicates)
     ASSERT_EQ(actionTexts(*menu),
         (QStringList { QStringLiteral("Voir dans Glyphora"), QStringLiteral("Voir les doublons") }));
     menu->actions().last()->trigger();
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::duplicates());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::duplicates());
 }

@@ -1,4 +1,5 @@
 #include "ui/adobe/AdobeFontsView.h"
+#include "app/Browsing.h"
 
 #include "app/AdobeFontsState.h"
 #include "ui/adobe/AdobeFamilyRow.h"
@@ -54,7 +55,7 @@ class AdobeFontsViewTest : public AdobeUiFixture {
 protected:
     AdobeFontsViewTest()
     {
-        state->setViewMode(AppState::ViewMode::list);
+        state->browsing().setViewMode(Browsing::ViewMode::list);
         adobe_test::setLoaded(*state, threeFamilies());
     }
 
@@ -174,7 +175,7 @@ TEST_F(AdobeFontsViewTest, scopeAndFilterChooseTheFamiliesAndTheEmptyText)
     EXPECT_EQ(view->noFamilyView()->description(), QStringLiteral("Aucune famille ne correspond."));
 
     // Even in the waterfall, nothing shown is the empty view.
-    state->setViewMode(AppState::ViewMode::waterfall);
+    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
     view->flush();
     EXPECT_EQ(view->content(), AdobeFontsView::Content::noFamily);
     view->filterField()->clear();
@@ -256,12 +257,12 @@ TEST_F(AdobeFontsViewTest, searchOpensTheSearchPageForTheTrimmedQuery)
 
 TEST_F(AdobeFontsViewTest, gridColumnsFollowTheSampleSize)
 {
-    state->setViewMode(AppState::ViewMode::grid);
+    state->browsing().setViewMode(Browsing::ViewMode::grid);
     auto view = makeView();
     EXPECT_EQ(view->content(), AdobeFontsView::Content::grid);
-    state->setPreviewSize(20);
+    state->browsing().setPreviewSize(20);
     EXPECT_EQ(view->gridView()->minimumColumnWidth(), 190);
-    state->setPreviewSize(40);
+    state->browsing().setPreviewSize(40);
     EXPECT_EQ(view->gridView()->minimumColumnWidth(), 240);
 }
 
@@ -281,9 +282,9 @@ TEST_F(AdobeFontsViewTest, rowsKeepTheirOpenStateAndTheListFollowsTheKeyboard)
     first->activate();
     EXPECT_TRUE(first->isExpanded());
 
-    state->setSidebarSelection(SidebarSelection::adobeFonts());
-    state->step(1);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Family 59"));
+    state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
+    state->browsing().step(1);
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Family 59"));
     QApplication::processEvents();
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(list->itemRect(59).intersects(list->visibleContentRect()));
@@ -304,16 +305,16 @@ TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
     browser.show();
     EXPECT_EQ(browser.adobeFontsSlot()->findChild<AdobeFontsView*>(), nullptr);
 
-    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     QPointer<AdobeFontsView> pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
     ASSERT_TRUE(pane);
     pane->setScope(AdobeFontsView::Scope::all);
     pane->filterField()->setText(QStringLiteral("gar"));
 
-    state->setSidebarSelection(SidebarSelection::all());
+    state->browsing().setSidebarSelection(SidebarSelection::all());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pane);
-    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->scope(), AdobeFontsView::Scope::active);
@@ -330,7 +331,7 @@ TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
     AdobeFontsView::install(browser, *state, renderer);
     browser.resize(900, 700);
     browser.show();
-    state->setSidebarSelection(SidebarSelection::adobeFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     QApplication::processEvents();
     QPointer<AdobeFontsView> pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
     ASSERT_TRUE(pane);
@@ -343,8 +344,8 @@ TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
 
     // The button's own click removes the pane it sits in.
     rows_test::click(garamond->revealButton());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Garamond"));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Garamond"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pane);
 }

@@ -1,4 +1,5 @@
 #include "ui/browser/BrowserView.h"
+#include "app/Browsing.h"
 
 #include "render/FaceRenderer.h"
 #include "ui/browser/FontCard.h"
@@ -78,24 +79,24 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
         int families;
         SidebarSelection selection;
         QString search;
-        AppState::ViewMode mode;
+        Browsing::ViewMode mode;
         BrowserView::Content content;
         BrowserView::Placeholder placeholder;
     };
     using Content = BrowserView::Content;
     using Placeholder = BrowserView::Placeholder;
     const Case cases[] = {
-        { "empty library", 0, SidebarSelection::all(), {}, AppState::ViewMode::grid, Content::placeholder,
+        { "empty library", 0, SidebarSelection::all(), {}, Browsing::ViewMode::grid, Content::placeholder,
             Placeholder::emptyLibrary },
-        { "empty favourites", 5, SidebarSelection::favorites(), {}, AppState::ViewMode::grid, Content::placeholder,
+        { "empty favourites", 5, SidebarSelection::favorites(), {}, Browsing::ViewMode::grid, Content::placeholder,
             Placeholder::noMatch },
-        { "search without match", 5, SidebarSelection::all(), QStringLiteral("zzz"), AppState::ViewMode::list,
+        { "search without match", 5, SidebarSelection::all(), QStringLiteral("zzz"), Browsing::ViewMode::list,
             Content::placeholder, Placeholder::noMatch },
-        { "empty list in the waterfall", 5, SidebarSelection::favorites(), {}, AppState::ViewMode::waterfall,
+        { "empty list in the waterfall", 5, SidebarSelection::favorites(), {}, Browsing::ViewMode::waterfall,
             Content::placeholder, Placeholder::noMatch },
-        { "empty list in the comparison", 0, SidebarSelection::all(), {}, AppState::ViewMode::compare,
+        { "empty list in the comparison", 0, SidebarSelection::all(), {}, Browsing::ViewMode::compare,
             Content::placeholder, Placeholder::emptyLibrary },
-        { "families shown", 5, SidebarSelection::all(), {}, AppState::ViewMode::grid, Content::grid,
+        { "families shown", 5, SidebarSelection::all(), {}, Browsing::ViewMode::grid, Content::grid,
             Placeholder::emptyLibrary },
     };
     for (const Case& c : cases) {
@@ -105,9 +106,9 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
         Access::install(*state, library(c.families));
         Filters filters;
         filters.search = c.search;
-        state->setFilters(filters);
-        state->setSidebarSelection(c.selection);
-        state->setViewMode(c.mode);
+        state->browsing().setFilters(filters);
+        state->browsing().setSidebarSelection(c.selection);
+        state->browsing().setViewMode(c.mode);
         show();
         EXPECT_EQ(browser->pane(), BrowserView::Pane::library);
         ASSERT_EQ(browser->content(), c.content);
@@ -127,11 +128,11 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
         EXPECT_EQ(browser->noMatchView()->description(), QStringLiteral("Aucune police ne correspond à ces critères."));
         EXPECT_EQ(browser->resetButton()->text(), QStringLiteral("Réinitialiser les filtres"));
 
-        QSignalSpy filtersChanged(state.get(), &AppState::filtersChanged);
+        QSignalSpy filtersChanged(&state->browsing(), &Browsing::filtersChanged);
         QTest::mouseClick(browser->resetButton(), Qt::LeftButton);
         EXPECT_EQ(filtersChanged.count(), c.search.isEmpty() ? 0 : 1);
-        EXPECT_EQ(state->filters(), Filters());
-        EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+        EXPECT_EQ(state->browsing().filters(), Filters());
+        EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
         settle();
         EXPECT_EQ(browser->model()->rowCount(), c.families);
     }
@@ -146,16 +147,16 @@ TEST_F(BrowserViewTest, resetClearsEveryFilterInOneChange)
     filters.onlyItalic = true;
     filters.classes = { FontClass::serif };
     filters.weightRange = { 300, 500 };
-    state->setFilters(filters);
-    state->setSidebarSelection(SidebarSelection::recents());
+    state->browsing().setFilters(filters);
+    state->browsing().setSidebarSelection(SidebarSelection::recents());
     show();
     ASSERT_EQ(browser->placeholder(), BrowserView::Placeholder::noMatch);
 
-    QSignalSpy filtersChanged(state.get(), &AppState::filtersChanged);
+    QSignalSpy filtersChanged(&state->browsing(), &Browsing::filtersChanged);
     browser->resetFilters();
     EXPECT_EQ(filtersChanged.count(), 1);
-    EXPECT_FALSE(state->filters().isActive());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_FALSE(state->browsing().filters().isActive());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
     settle();
     EXPECT_EQ(browser->content(), BrowserView::Content::grid);
     EXPECT_EQ(browser->model()->rowCount(), 3);
@@ -164,7 +165,7 @@ TEST_F(BrowserViewTest, resetClearsEveryFilterInOneChange)
 TEST_F(BrowserViewTest, panesFollowTheSidebarWhateverTheViewMode)
 {
     Access::install(*state, library(3));
-    state->setViewMode(AppState::ViewMode::waterfall);
+    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
     show();
     struct Case {
         SidebarSelection selection;
@@ -177,15 +178,15 @@ TEST_F(BrowserViewTest, panesFollowTheSidebarWhateverTheViewMode)
         { SidebarSelection::variable(), BrowserView::Pane::library },
     };
     for (const Case& c : cases) {
-        state->setSidebarSelection(c.selection);
+        state->browsing().setSidebarSelection(c.selection);
         settle();
         EXPECT_EQ(browser->pane(), c.pane);
     }
-    state->setSidebarSelection(SidebarSelection::duplicates());
+    state->browsing().setSidebarSelection(SidebarSelection::duplicates());
     settle();
     EXPECT_TRUE(browser->duplicatesSlot()->isVisible());
     EXPECT_FALSE(browser->waterfallView()->isVisible());
-    state->setSidebarSelection(SidebarSelection::all());
+    state->browsing().setSidebarSelection(SidebarSelection::all());
     settle();
     EXPECT_EQ(browser->content(), BrowserView::Content::waterfall);
     EXPECT_TRUE(browser->waterfallView()->isVisible());
@@ -201,7 +202,7 @@ TEST_F(BrowserViewTest, gridColumnsAreAtLeastSixTimesTheSampleSizeAndNeverUnder1
     } cases[] = { { 20, 190 }, { 40, 240 }, { 12, 190 }, { 60, 360 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        state->setPreviewSize(c.size);
+        state->browsing().setPreviewSize(c.size);
         settle();
         VirtualItemView* grid = browser->gridView();
         EXPECT_EQ(grid->minimumColumnWidth(), c.minimum);
@@ -220,11 +221,11 @@ TEST_F(BrowserViewTest, gridColumnsAreAtLeastSixTimesTheSampleSizeAndNeverUnder1
 TEST_F(BrowserViewTest, scrollTargetFarDownIsBroughtIntoTheMiddleThenCleared)
 {
     Access::install(*state, library(600));
-    for (const AppState::ViewMode mode : { AppState::ViewMode::grid, AppState::ViewMode::list }) {
-        SCOPED_TRACE(AppState::rawValue(mode).toStdString());
-        state->setViewMode(mode);
+    for (const Browsing::ViewMode mode : { Browsing::ViewMode::grid, Browsing::ViewMode::list }) {
+        SCOPED_TRACE(Browsing::rawValue(mode).toStdString());
+        state->browsing().setViewMode(mode);
         show();
-        VirtualItemView* view = mode == AppState::ViewMode::grid ? browser->gridView() : browser->listView();
+        VirtualItemView* view = mode == Browsing::ViewMode::grid ? browser->gridView() : browser->listView();
         ASSERT_TRUE(view->isVisible());
         view->verticalScrollBar()->setValue(0);
         const QString target = familyName(550);
@@ -232,7 +233,7 @@ TEST_F(BrowserViewTest, scrollTargetFarDownIsBroughtIntoTheMiddleThenCleared)
         ASSERT_EQ(row, 550);
         ASSERT_FALSE(view->itemRect(row).intersects(view->visibleContentRect()));
 
-        state->setScrollTarget(target);
+        state->browsing().setScrollTarget(target);
         settle();
         fixture.scheduler.advance(149ms);
         EXPECT_EQ(view->verticalScrollBar()->value(), 0);
@@ -240,10 +241,10 @@ TEST_F(BrowserViewTest, scrollTargetFarDownIsBroughtIntoTheMiddleThenCleared)
         const QRect rect = view->itemRect(row);
         const QRect visible = view->visibleContentRect();
         EXPECT_NEAR(rect.center().y(), visible.center().y(), 2);
-        ASSERT_EQ(state->scrollTarget(), target);
+        ASSERT_EQ(state->browsing().scrollTarget(), target);
 
         fixture.scheduler.advance(200ms);
-        EXPECT_FALSE(state->scrollTarget().has_value());
+        EXPECT_FALSE(state->browsing().scrollTarget().has_value());
         EXPECT_NE(view->itemWidget(target), nullptr);
         browser.reset();
     }
@@ -252,42 +253,42 @@ TEST_F(BrowserViewTest, scrollTargetFarDownIsBroughtIntoTheMiddleThenCleared)
 TEST_F(BrowserViewTest, targetSetWhileTheWaterfallShowsWaitsForTheGrid)
 {
     Access::install(*state, library(300));
-    state->setViewMode(AppState::ViewMode::waterfall);
+    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
     show();
-    state->setScrollTarget(familyName(280));
+    state->browsing().setScrollTarget(familyName(280));
     settle();
     fixture.scheduler.advance(1s);
-    EXPECT_EQ(state->scrollTarget(), familyName(280));
+    EXPECT_EQ(state->browsing().scrollTarget(), familyName(280));
 
-    state->setViewMode(AppState::ViewMode::grid);
+    state->browsing().setViewMode(Browsing::ViewMode::grid);
     settle();
     fixture.scheduler.advance(350ms);
-    EXPECT_FALSE(state->scrollTarget().has_value());
+    EXPECT_FALSE(state->browsing().scrollTarget().has_value());
     EXPECT_TRUE(browser->gridView()->itemRect(280).intersects(browser->gridView()->visibleContentRect()));
 }
 
 TEST_F(BrowserViewTest, keyboardSteppingKeepsTheFocusedFamilyJustInView)
 {
     Access::install(*state, library(400));
-    for (const AppState::ViewMode mode : { AppState::ViewMode::list, AppState::ViewMode::grid }) {
-        SCOPED_TRACE(AppState::rawValue(mode).toStdString());
-        state->setSelectedFamily(std::nullopt);
-        state->setViewMode(mode);
+    for (const Browsing::ViewMode mode : { Browsing::ViewMode::list, Browsing::ViewMode::grid }) {
+        SCOPED_TRACE(Browsing::rawValue(mode).toStdString());
+        state->browsing().setSelectedFamily(std::nullopt);
+        state->browsing().setViewMode(mode);
         show();
-        VirtualItemView* view = mode == AppState::ViewMode::grid ? browser->gridView() : browser->listView();
+        VirtualItemView* view = mode == Browsing::ViewMode::grid ? browser->gridView() : browser->listView();
         ASSERT_EQ(view->verticalScrollBar()->value(), 0);
         // Up from no selection wraps to the last family: the smallest scroll shows it at the bottom.
-        state->step(-1);
-        EXPECT_EQ(state->selectedFamily(), familyName(399));
+        state->browsing().step(-1);
+        EXPECT_EQ(state->browsing().selectedFamily(), familyName(399));
         const QRect last = view->itemRect(399);
         EXPECT_EQ(view->verticalScrollBar()->value() + view->viewport()->height(), last.bottom() + 1);
         // Down wraps to the first: it comes in at the top, without centring.
-        state->step(+1);
+        state->browsing().step(+1);
         EXPECT_EQ(view->verticalScrollBar()->value(), view->itemRect(0).top());
         // A family already in view does not move the list.
         const int before = view->verticalScrollBar()->value();
-        state->step(+1);
-        EXPECT_EQ(state->selectedFamily(), familyName(1));
+        state->browsing().step(+1);
+        EXPECT_EQ(state->browsing().selectedFamily(), familyName(1));
         EXPECT_EQ(view->verticalScrollBar()->value(), before);
     }
 }
@@ -295,32 +296,33 @@ TEST_F(BrowserViewTest, keyboardSteppingKeepsTheFocusedFamilyJustInView)
 TEST_F(BrowserViewTest, visibleFamiliesAreComputedOncePerChangeAndNeverOnScrollOrHover)
 {
     Access::install(*state, library(500));
-    state->setViewMode(AppState::ViewMode::list);
+    state->browsing().setViewMode(Browsing::ViewMode::list);
     show();
     ASSERT_EQ(browser->model()->rowCount(), 500);
     const qint64 start = Access::visibleComputations(*state);
 
     Filters filters;
     filters.search = QStringLiteral("Famille 01");
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     settle();
     EXPECT_EQ(Access::visibleComputations(*state), start + 1);
     EXPECT_EQ(browser->model()->rowCount(), 100);
 
     // A burst of changes is one pass.
     filters.search = QStringLiteral("Famille 0");
-    state->setFilters(filters);
-    state->setSidebarSelection(SidebarSelection::all());
-    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    state->browsing().setFilters(filters);
+    state->browsing().setSidebarSelection(SidebarSelection::all());
+    state->browsing().setPreviewText(QStringLiteral("Hamburgefonstiv"));
     settle();
     EXPECT_EQ(Access::visibleComputations(*state), start + 2);
 
-    state->setFilters(Filters());
+    state->browsing().setFilters(Filters());
     settle();
     ASSERT_EQ(Access::visibleComputations(*state), start + 3);
 
     for (VirtualItemView* view : { browser->listView(), browser->gridView() }) {
-        state->setViewMode(view == browser->listView() ? AppState::ViewMode::list : AppState::ViewMode::grid);
+        state->browsing().setViewMode(
+            view == browser->listView() ? Browsing::ViewMode::list : Browsing::ViewMode::grid);
         settle();
         QScrollBar* bar = view->verticalScrollBar();
         for (int value = 0; value <= bar->maximum(); value += 300) {
@@ -349,7 +351,7 @@ TEST_F(BrowserViewTest, openFacesOfAListRowSurviveScrollingAwayAndBack)
         faces.append(Face { .family = familyName(i), .style = QStringLiteral("Bold"), .cssWeight = 700 });
     }
     Access::install(*state, library_test::records(faces));
-    state->setViewMode(AppState::ViewMode::list);
+    state->browsing().setViewMode(Browsing::ViewMode::list);
     show();
     VirtualItemView* list = browser->listView();
     const int closed = list->itemRect(0).height();
@@ -380,7 +382,7 @@ TEST_F(BrowserViewTest, comparisonModeShowsTheComparisonAndCardsCarryTheirPill)
     EXPECT_TRUE(card->activationToggle()->isCompact());
     EXPECT_EQ(card->activationToggle()->family()->name, familyName(0));
 
-    state->setViewMode(AppState::ViewMode::compare);
+    state->browsing().setViewMode(Browsing::ViewMode::compare);
     settle();
     EXPECT_EQ(browser->content(), BrowserView::Content::compare);
     EXPECT_TRUE(browser->compareView()->isVisible());
@@ -392,14 +394,14 @@ TEST_F(BrowserViewTest, waterfallShowsTheSelectedFamilysRepresentativeFace)
         library_test::records(
             { Face { .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
                 Face { .family = QStringLiteral("Glyphora Fixture") } }));
-    state->setViewMode(AppState::ViewMode::waterfall);
+    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
     show();
     ASSERT_EQ(browser->content(), BrowserView::Content::waterfall);
     EXPECT_FALSE(browser->waterfallView()->hasFace());
-    state->setSelectedFamily(QStringLiteral("Glyphora Fixture"));
+    state->browsing().setSelectedFamily(QStringLiteral("Glyphora Fixture"));
     settle();
     EXPECT_TRUE(browser->waterfallView()->hasFace());
-    state->setSelectedFamily(std::nullopt);
+    state->browsing().setSelectedFamily(std::nullopt);
     settle();
     EXPECT_FALSE(browser->waterfallView()->hasFace());
 }

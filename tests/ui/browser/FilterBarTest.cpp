@@ -1,6 +1,8 @@
 #include "ui/browser/FilterBar.h"
 
+#include "app/Browsing.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "core/ScriptCoverage.h"
 #include "render/FaceRenderer.h"
 #include "ui/browser/AdvancedFilters.h"
@@ -108,19 +110,19 @@ TEST_F(FilterBarTest, barSitsInTheBrowserAndCountsWhatTheBrowserShowsInOnePass)
     // A burst (filters and selection) is still one pass, and an empty result still shows its count.
     Filters filters;
     filters.search = QStringLiteral("zzz");
-    state->setFilters(filters);
-    state->setSidebarSelection(SidebarSelection::favorites());
+    state->browsing().setFilters(filters);
+    state->browsing().setSidebarSelection(SidebarSelection::favorites());
     settle();
     EXPECT_EQ(Access::visibleComputations(*state), start + 2);
     EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("0 famille"));
 
     // Off screen (another pane), the bar runs no pass; back on screen, it counts again.
-    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     settle();
-    state->setFilters(Filters());
+    state->browsing().setFilters(Filters());
     settle();
     EXPECT_EQ(Access::visibleComputations(*state), start + 2);
-    state->setSidebarSelection(SidebarSelection::all());
+    state->browsing().setSidebarSelection(SidebarSelection::all());
     settle();
     EXPECT_EQ(Access::visibleComputations(*state), start + 3);
     EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("6 familles"));
@@ -131,18 +133,18 @@ TEST_F(FilterBarTest, chipsLightUpWithTheirFlagsAndTwoClicksRestoreTheFilters)
     Filters before;
     before.search = QStringLiteral("a");
     before.onlyColor = true;
-    state->setFilters(before);
+    state->browsing().setFilters(before);
     EXPECT_FALSE(bar()->variableChip()->isLit());
     EXPECT_FALSE(bar()->monospaceChip()->isLit());
     EXPECT_TRUE(bar()->colorChip()->isLit());
     for (FilterChip* chip : { bar()->variableChip(), bar()->monospaceChip(), bar()->colorChip() }) {
         QTest::mouseClick(chip, Qt::LeftButton);
-        EXPECT_NE(state->filters(), before);
+        EXPECT_NE(state->browsing().filters(), before);
         QTest::mouseClick(chip, Qt::LeftButton);
-        EXPECT_EQ(state->filters(), before);
+        EXPECT_EQ(state->browsing().filters(), before);
     }
     QTest::mouseClick(bar()->monospaceChip(), Qt::LeftButton);
-    EXPECT_TRUE(state->filters().onlyMonospace);
+    EXPECT_TRUE(state->browsing().filters().onlyMonospace);
     EXPECT_TRUE(bar()->monospaceChip()->isLit());
     const QStringList titles
         = { bar()->variableChip()->text(), bar()->monospaceChip()->text(), bar()->colorChip()->text() };
@@ -154,21 +156,21 @@ TEST_F(FilterBarTest, rightHandButtonsAppearWithAnyFilterAndResetClearsTheSearch
     EXPECT_TRUE(actions().isEmpty());
     Filters filters;
     filters.search = QStringLiteral("g");
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     EXPECT_EQ(actions(), (QStringList { "Enregistrer", "Réinitialiser" }));
 
     // "Enregistrer" only asks for the prompt.
     QTest::mouseClick(bar()->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->smartPromptVisible());
-    EXPECT_EQ(state->filters(), filters);
-    state->setSmartPromptVisible(false);
+    EXPECT_TRUE(state->browsing().smartPromptVisible());
+    EXPECT_EQ(state->browsing().filters(), filters);
+    state->browsing().setSmartPromptVisible(false);
 
-    state->setSidebarSelection(SidebarSelection::recents());
-    QSignalSpy filtersChanged(state.get(), &AppState::filtersChanged);
+    state->browsing().setSidebarSelection(SidebarSelection::recents());
+    QSignalSpy filtersChanged(&state->browsing(), &Browsing::filtersChanged);
     QTest::mouseClick(bar()->resetButton(), Qt::LeftButton);
     EXPECT_EQ(filtersChanged.count(), 1);
-    EXPECT_EQ(state->filters(), Filters());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::recents());
+    EXPECT_EQ(state->browsing().filters(), Filters());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::recents());
     EXPECT_TRUE(actions().isEmpty());
 }
 
@@ -176,10 +178,10 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
 {
     Filters variable;
     variable.onlyVariable = true;
-    state->setFilters(variable);
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
-    const QString id = state->smartCollections().first().id;
-    ASSERT_EQ(state->sidebarSelection(), SidebarSelection::smart(id));
+    state->browsing().setFilters(variable);
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
+    const QString id = state->userLists().smartCollections().first().id;
+    ASSERT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(id));
     settle();
     EXPECT_TRUE(actions().isEmpty());
     EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("2 familles"));
@@ -189,9 +191,9 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
     QTest::mouseClick(bar()->updateButton(), Qt::LeftButton);
     Filters monospace;
     monospace.onlyMonospace = true;
-    EXPECT_EQ(state->smartCollections().first().filters, monospace);
-    EXPECT_EQ(state->filters(), Filters());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::smart(id));
+    EXPECT_EQ(state->userLists().smartCollections().first().filters, monospace);
+    EXPECT_EQ(state->browsing().filters(), Filters());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(id));
     EXPECT_TRUE(actions().isEmpty());
     settle();
     EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("1 famille"));
@@ -199,17 +201,17 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
 
 TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
 {
-    state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Tout"));
-    const QString id = state->smartCollections().first().id;
+    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Tout"));
+    const QString id = state->userLists().smartCollections().first().id;
     ASSERT_EQ(sqlite3_exec(FontIndexStoreTestAccess::db(*state->store()),
                   "CREATE TRIGGER refuse BEFORE UPDATE ON smart_collections BEGIN SELECT RAISE(ABORT, 'non'); END;",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
     QTest::mouseClick(bar()->colorChip(), Qt::LeftButton);
-    const Filters chosen = state->filters();
+    const Filters chosen = state->browsing().filters();
     QTest::mouseClick(bar()->updateButton(), Qt::LeftButton);
-    EXPECT_EQ(state->filters(), chosen);
-    EXPECT_EQ(state->smartCollections().first().filters, Filters());
+    EXPECT_EQ(state->browsing().filters(), chosen);
+    EXPECT_EQ(state->userLists().smartCollections().first().filters, Filters());
     ASSERT_TRUE(state->notices().notice().has_value());
     // The store's own words say why.
     EXPECT_EQ(
@@ -218,25 +220,25 @@ TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
 
     // A collection deleted meanwhile (another window, the sidebar) is no better.
     state->notices().setNotice(std::nullopt);
-    state->deleteSmartCollection(id);
-    state->setSidebarSelection(SidebarSelection::smart(id));
+    state->userLists().deleteSmartCollection(id);
+    state->browsing().setSidebarSelection(SidebarSelection::smart(id));
     QTest::mouseClick(bar()->updateButton(), Qt::LeftButton);
-    EXPECT_EQ(state->filters(), chosen);
+    EXPECT_EQ(state->browsing().filters(), chosen);
     EXPECT_TRUE(state->notices().notice().has_value());
 }
 
 TEST_F(FilterBarTest, tagMenuListsTheLibrarysTagsCountsStaleOnesAndClearsThem)
 {
     EXPECT_FALSE(bar()->tagButton()->isVisible());
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("Alpha"), QStringLiteral("Beta") }, true);
-    state->setTag(QStringLiteral("A&B"), { QStringLiteral("Gill") }, true);
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("Alpha"), QStringLiteral("Beta") }, true);
+    state->userLists().setTag(QStringLiteral("A&B"), { QStringLiteral("Gill") }, true);
     EXPECT_TRUE(bar()->tagButton()->isVisible());
     EXPECT_FALSE(bar()->tagButton()->isLit());
     EXPECT_TRUE(bar()->tagButton()->text().isEmpty());
 
     Filters filters;
     filters.tags = { QStringLiteral("titrage"), QStringLiteral("disparu") };
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     EXPECT_TRUE(bar()->tagButton()->isLit());
     EXPECT_EQ(bar()->tagButton()->text(), QStringLiteral("2"));
     bar()->rebuildTagMenu();
@@ -252,21 +254,21 @@ TEST_F(FilterBarTest, tagMenuListsTheLibrarysTagsCountsStaleOnesAndClearsThem)
 
     // Checking and unchecking write the set; "Aucun tag" empties it, the stale name included.
     bar()->tagMenu()->actions().at(0)->trigger();
-    EXPECT_EQ(state->filters().tags.size(), 3);
+    EXPECT_EQ(state->browsing().filters().tags.size(), 3);
     bar()->rebuildTagMenu();
     bar()->tagMenu()->actions().at(0)->trigger();
-    EXPECT_EQ(state->filters().tags, filters.tags);
+    EXPECT_EQ(state->browsing().filters().tags, filters.tags);
     bar()->rebuildTagMenu();
     bar()->tagMenu()->actions().last()->trigger();
-    EXPECT_TRUE(state->filters().tags.isEmpty());
+    EXPECT_TRUE(state->browsing().filters().tags.isEmpty());
     EXPECT_FALSE(bar()->tagButton()->isLit());
     bar()->rebuildTagMenu();
     EXPECT_EQ(bar()->tagMenu()->actions().size(), 2);
 
     // No tag left in the library: no menu, even with a checked name; the reset still clears it.
-    state->deleteTag(QStringLiteral("titrage"));
-    state->deleteTag(QStringLiteral("A&B"));
-    state->setFilters(filters);
+    state->userLists().deleteTag(QStringLiteral("titrage"));
+    state->userLists().deleteTag(QStringLiteral("A&B"));
+    state->browsing().setFilters(filters);
     EXPECT_FALSE(bar()->tagButton()->isVisible());
     EXPECT_EQ(actions(), (QStringList { "Enregistrer", "Réinitialiser" }));
 }
@@ -290,14 +292,14 @@ TEST_F(FilterBarTest, languageButtonLightsForAnyMaskAndCountsTableRows)
         SCOPED_TRACE(c.mask);
         Filters filters;
         filters.languageBits = c.mask;
-        state->setFilters(filters);
+        state->browsing().setFilters(filters);
         EXPECT_EQ(bar()->languageButton()->isLit(), c.lit);
         EXPECT_EQ(bar()->languageButton()->text(), c.label);
     }
     // The advanced button never shows advanced filters.
     Filters advanced;
     advanced.riskyLicenseOnly = true;
-    state->setFilters(advanced);
+    state->browsing().setFilters(advanced);
     EXPECT_FALSE(bar()->advancedButton()->isLit());
     EXPECT_TRUE(bar()->advancedButton()->text().isEmpty());
 }
@@ -343,7 +345,7 @@ TEST_F(FilterBarTest, popoversOpenUnderTheirButtonsAndAClickOutsideClosesThem)
 
 TEST_F(FilterBarTest, everyControlHasHoverHelpAndSymbolButtonsAreNamed)
 {
-    state->setTag(QStringLiteral("titrage"), { QStringLiteral("Alpha") }, true);
+    state->userLists().setTag(QStringLiteral("titrage"), { QStringLiteral("Alpha") }, true);
     struct Case {
         QWidget* control;
         const char* title;

@@ -1,4 +1,5 @@
 // The two popovers of the filter bar: the language picker and the advanced filters.
+#include "app/Browsing.h"
 #include "ui/browser/AdvancedFilters.h"
 #include "ui/browser/LanguagePicker.h"
 
@@ -110,34 +111,34 @@ TEST_F(FilterPopoversTest, languageLinesToggleTheirBitAndShowLibraryCounts)
 
     const quint64 cyrillicBit = *ScriptCoverage::bit(QStringLiteral("cyrillic"));
     QTest::mouseClick(cyrillic, Qt::LeftButton);
-    EXPECT_EQ(state->filters().languageBits, cyrillicBit);
+    EXPECT_EQ(state->browsing().filters().languageBits, cyrillicBit);
     EXPECT_TRUE(cyrillic->isOn());
     EXPECT_TRUE(picker.clearButton()->isVisible());
     // An entry no family covers can be checked too; the counts stay those of the whole library.
     QTest::mouseClick(thai, Qt::LeftButton);
-    EXPECT_EQ(state->filters().languageBits, cyrillicBit | *ScriptCoverage::bit(QStringLiteral("thai")));
+    EXPECT_EQ(state->browsing().filters().languageBits, cyrillicBit | *ScriptCoverage::bit(QStringLiteral("thai")));
     EXPECT_EQ(cyrillic->count(), 1);
     EXPECT_EQ(thai->count(), 0);
     QTest::mouseClick(thai, Qt::LeftButton);
-    EXPECT_EQ(state->filters().languageBits, cyrillicBit);
+    EXPECT_EQ(state->browsing().filters().languageBits, cyrillicBit);
     EXPECT_FALSE(thai->isOn());
 
     // Any mask shows the button, even bits of no row, and the button clears all 64 bits and nothing else.
     Filters filters;
     filters.search = QStringLiteral("b");
     filters.languageBits = ~quint64(0);
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     EXPECT_TRUE(latin->isOn());
     EXPECT_TRUE(picker.clearButton()->isVisible());
     filters.languageBits = quint64(1) << 50;
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     EXPECT_FALSE(latin->isOn());
     EXPECT_TRUE(picker.clearButton()->isVisible());
     filters.languageBits = ~quint64(0);
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     QTest::mouseClick(picker.clearButton(), Qt::LeftButton);
-    EXPECT_EQ(state->filters().languageBits, 0u);
-    EXPECT_EQ(state->filters().search, QStringLiteral("b"));
+    EXPECT_EQ(state->browsing().filters().languageBits, 0u);
+    EXPECT_EQ(state->browsing().filters().search, QStringLiteral("b"));
     EXPECT_FALSE(picker.clearButton()->isVisible());
 }
 
@@ -161,16 +162,16 @@ TEST_F(FilterPopoversTest, advancedChipsAreTheSevenClassesAndToggleTheirOwn)
     EXPECT_EQ(AdvancedFilters::chipColumns(10), 1);
     EXPECT_EQ(AdvancedFilters::chipColumns(92 * 3 + 10), 3);
 
-    state->setFilters(othersSet());
+    state->browsing().setFilters(othersSet());
     QTest::mouseClick(popover.chip(FontClass::serif), Qt::LeftButton);
     QTest::mouseClick(popover.chip(FontClass::mono), Qt::LeftButton);
-    EXPECT_EQ(state->filters().classes, (std::set<FontClass> { FontClass::serif, FontClass::mono }));
+    EXPECT_EQ(state->browsing().filters().classes, (std::set<FontClass> { FontClass::serif, FontClass::mono }));
     EXPECT_TRUE(popover.chip(FontClass::serif)->isSelected());
     QTest::mouseClick(popover.chip(FontClass::serif), Qt::LeftButton);
-    EXPECT_EQ(state->filters().classes, std::set<FontClass> { FontClass::mono });
+    EXPECT_EQ(state->browsing().filters().classes, std::set<FontClass> { FontClass::mono });
     Filters expected = othersSet();
     expected.classes = { FontClass::mono };
-    EXPECT_EQ(state->filters(), expected);
+    EXPECT_EQ(state->browsing().filters(), expected);
 }
 
 TEST_F(FilterPopoversTest, italicChoiceWritesBothFlagsInTwoChangesAndShowsBothSetAsItalicsOnly)
@@ -188,7 +189,7 @@ TEST_F(FilterPopoversTest, italicChoiceWritesBothFlagsInTwoChangesAndShowsBothSe
         filters.onlyItalic = c.onlyItalic;
         filters.hideItalic = c.hideItalic;
         EXPECT_EQ(AdvancedFilters::italicChoice(filters), c.choice);
-        state->setFilters(filters);
+        state->browsing().setFilters(filters);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(popover.italicSegments().at(i)->isChecked(), i == c.choice);
     }
@@ -197,47 +198,47 @@ TEST_F(FilterPopoversTest, italicChoiceWritesBothFlagsInTwoChangesAndShowsBothSe
     EXPECT_EQ(segments.at(0)->text(), QStringLiteral("Toutes"));
     EXPECT_EQ(segments.at(1)->text(), QStringLiteral("Italiques seules"));
     EXPECT_EQ(segments.at(2)->text(), QStringLiteral("Sans italiques"));
-    state->setFilters(othersSet());
-    QSignalSpy changes(state.get(), &AppState::filtersChanged);
+    state->browsing().setFilters(othersSet());
+    QSignalSpy changes(&state->browsing(), &Browsing::filtersChanged);
     QTest::mouseClick(segments.at(1), Qt::LeftButton);
-    EXPECT_TRUE(state->filters().onlyItalic);
-    EXPECT_FALSE(state->filters().hideItalic);
+    EXPECT_TRUE(state->browsing().filters().onlyItalic);
+    EXPECT_FALSE(state->browsing().filters().hideItalic);
     changes.clear();
     QTest::mouseClick(segments.at(2), Qt::LeftButton);
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_FALSE(state->filters().onlyItalic);
-    EXPECT_TRUE(state->filters().hideItalic);
+    EXPECT_FALSE(state->browsing().filters().onlyItalic);
+    EXPECT_TRUE(state->browsing().filters().hideItalic);
     QTest::mouseClick(segments.at(0), Qt::LeftButton);
-    EXPECT_EQ(state->filters(), othersSet());
+    EXPECT_EQ(state->browsing().filters(), othersSet());
 }
 
 TEST_F(FilterPopoversTest, requiredCharactersAreStoredAsTypedAndTheLicenceBoxWritesItsFlag)
 {
     AdvancedFilters popover(*state);
     popover.show();
-    state->setFilters(othersSet());
+    state->browsing().setFilters(othersSet());
     QLineEdit* field = popover.requiredField();
     EXPECT_EQ(field->placeholderText(), QStringLiteral("ex. : ∂ ß æ ①"));
     QTest::keyClicks(field, QStringLiteral(" ß  æ "));
-    EXPECT_EQ(state->filters().requiredGlyphs, QStringLiteral(" ß  æ "));
+    EXPECT_EQ(state->browsing().filters().requiredGlyphs, QStringLiteral(" ß  æ "));
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
-    EXPECT_TRUE(state->filters().requiredGlyphs.isEmpty());
+    EXPECT_TRUE(state->browsing().filters().requiredGlyphs.isEmpty());
 
     // A text set elsewhere is shown, not written back.
     Filters filters = othersSet();
     filters.requiredGlyphs = QStringLiteral("∂");
-    QSignalSpy changes(state.get(), &AppState::filtersChanged);
-    state->setFilters(filters);
+    QSignalSpy changes(&state->browsing(), &Browsing::filtersChanged);
+    state->browsing().setFilters(filters);
     EXPECT_EQ(field->text(), QStringLiteral("∂"));
     EXPECT_EQ(changes.count(), 1);
 
     QTest::mouseClick(popover.riskyBox(), Qt::LeftButton);
-    EXPECT_TRUE(state->filters().riskyLicenseOnly);
+    EXPECT_TRUE(state->browsing().filters().riskyLicenseOnly);
     QTest::mouseClick(popover.riskyBox(), Qt::LeftButton);
-    EXPECT_FALSE(state->filters().riskyLicenseOnly);
-    EXPECT_EQ(state->filters(), filters);
-    state->setFilters(Filters());
+    EXPECT_FALSE(state->browsing().filters().riskyLicenseOnly);
+    EXPECT_EQ(state->browsing().filters(), filters);
+    state->browsing().setFilters(Filters());
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(popover.riskyBox()->isChecked());
 }

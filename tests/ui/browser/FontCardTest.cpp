@@ -1,4 +1,6 @@
 #include "ui/browser/FontCard.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 
 #include "render/FaceRenderer.h"
 #include "render/SampleRenderQueue.h"
@@ -41,7 +43,7 @@ protected:
             return FaceLocation { Sandbox::fixture(files.value(name)), 0 };
         });
         card = std::make_unique<FontCard>(*state, queue);
-        card->resize(260, FontCard::heightFor(state->previewSize()));
+        card->resize(260, FontCard::heightFor(state->browsing().previewSize()));
         card->show();
     }
 
@@ -107,7 +109,7 @@ TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
                 Face {
                     .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Italic"), .italic = true },
                 Face { .family = QStringLiteral("Glyphora Fixture") } }) };
-    state->setPreviewText(QStringLiteral("  Hamburg  "));
+    state->browsing().setPreviewText(QStringLiteral("  Hamburg  "));
     card->setFamily(family);
     ASSERT_TRUE(card->requestedSample().has_value());
     const FaceRenderer::Request request = *card->requestedSample();
@@ -132,14 +134,14 @@ TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
 
     // Clicking the sample selects the family, then its representative face.
     QStringList order;
-    QObject::connect(state.get(), &AppState::selectedFamilyChanged, card.get(), [&] { order.append("family"); });
-    QObject::connect(state.get(), &AppState::selectedFaceChanged, card.get(), [&] { order.append("face"); });
+    QObject::connect(&state->browsing(), &Browsing::selectedFamilyChanged, card.get(), [&] { order.append("family"); });
+    QObject::connect(&state->browsing(), &Browsing::selectedFaceChanged, card.get(), [&] { order.append("face"); });
     QTest::mouseClick(card.get(), Qt::LeftButton, {}, card->nameLabel()->mapTo(card.get(), QPoint(2, 2)));
-    EXPECT_FALSE(state->selectedFamily().has_value());
+    EXPECT_FALSE(state->browsing().selectedFamily().has_value());
     QTest::mouseClick(card.get(), Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(order, (QStringList { "family", "face" }));
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixture"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
     EXPECT_TRUE(card->isSelected());
 }
 
@@ -165,8 +167,8 @@ TEST_F(FontCardTest, theSampleShrinksToFitThreeLinesWithItsWordsWholeBeforeItIsC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preview);
-        state->setPreviewSize(c.previewSize);
-        state->setPreviewText(QString::fromUtf8(c.preview));
+        state->browsing().setPreviewSize(c.previewSize);
+        state->browsing().setPreviewText(QString::fromUtf8(c.preview));
         card->resize(260, FontCard::heightFor(c.previewSize));
         card->setFamily(family);
         ASSERT_TRUE(card->sampleRequest().has_value());
@@ -220,7 +222,7 @@ TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
         card->resize(260, 140);
         card->show();
         if (c.favorite)
-            state->toggleFavorite(family);
+            state->userLists().toggleFavorite(family);
         card->setFamily(FontFamily { family, library_test::records(c.faces) });
         EXPECT_EQ(!card->countLabel()->isHidden(), c.countShown);
         if (c.countShown) {
@@ -257,31 +259,31 @@ TEST_F(FontCardTest, buttonsToggleFavouriteAndComparisonUpToFour)
         compareHelp->detail(), QStringLiteral("Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices)."));
 
     QTest::mouseClick(card->favoriteButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->favorites().contains(QStringLiteral("Famille")));
+    EXPECT_TRUE(state->userLists().favorites().contains(QStringLiteral("Famille")));
     EXPECT_EQ(card->favoriteButton()->property("symbol").toString(), QStringLiteral("star.fill"));
     QTest::mouseClick(card->favoriteButton(), Qt::LeftButton);
-    EXPECT_FALSE(state->favorites().contains(QStringLiteral("Famille")));
+    EXPECT_FALSE(state->userLists().favorites().contains(QStringLiteral("Famille")));
 
     QTest::mouseClick(card->compareButton(), Qt::LeftButton);
-    EXPECT_EQ(state->comparisonSet(), QStringList { QStringLiteral("Famille-Regular") });
+    EXPECT_EQ(state->browsing().comparisonSet(), QStringList { QStringLiteral("Famille-Regular") });
     EXPECT_EQ(card->compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2.fill"));
     QTest::mouseClick(card->compareButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->comparisonSet().isEmpty());
+    EXPECT_TRUE(state->browsing().comparisonSet().isEmpty());
     EXPECT_EQ(card->compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2"));
 
     // A full comparison refuses a fifth face; the symbol stays outlined.
     const QStringList full { "A-Regular", "B-Regular", "C-Regular", "D-Regular" };
-    state->setComparisonSet(full);
+    state->browsing().setComparisonSet(full);
     QTest::mouseClick(card->compareButton(), Qt::LeftButton);
-    EXPECT_EQ(state->comparisonSet(), full);
+    EXPECT_EQ(state->browsing().comparisonSet(), full);
     EXPECT_EQ(card->compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2"));
     // Nothing but the buttons took a click: no selection.
-    EXPECT_FALSE(state->selectedFamily().has_value());
+    EXPECT_FALSE(state->browsing().selectedFamily().has_value());
 }
 
 TEST_F(FontCardTest, reboundCardForgetsHoverAndThePreviousFamilysSample)
 {
-    state->setPreviewText(QStringLiteral("Abc"));
+    state->browsing().setPreviewText(QStringLiteral("Abc"));
     card->setFamily(FontFamily { QStringLiteral("Glyphora Fixture"),
         library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) });
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, kEventuallyMs));
@@ -330,7 +332,7 @@ TEST_F(FontCardTest, chromeOverTheGridsBackgroundLooksAsBlendedOverIt)
     FontCard inGrid(*state, queue, grid);
     FontCard blended(*state, queue, &painted);
     for (FontCard* each : { &inGrid, &blended }) {
-        each->setGeometry(4, 4, 260, FontCard::heightFor(state->previewSize()));
+        each->setGeometry(4, 4, 260, FontCard::heightFor(state->browsing().previewSize()));
         each->setFamily(family);
     }
     area.show();
@@ -353,8 +355,8 @@ TEST_F(FontCardTest, chromeOverTheGridsBackgroundLooksAsBlendedOverIt)
     };
     for (const bool selected : { false, true }) {
         SCOPED_TRACE(selected ? "selected" : "at rest");
-        state->setSelectedFamily(selected ? std::optional<QString>(QStringLiteral("Autre")) : std::nullopt);
-        const QRect cell(0, 0, 268, FontCard::heightFor(state->previewSize()) + 8);
+        state->browsing().setSelectedFamily(selected ? std::optional<QString>(QStringLiteral("Autre")) : std::nullopt);
+        const QRect cell(0, 0, 268, FontCard::heightFor(state->browsing().previewSize()) + 8);
         const QImage shown = grid->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage reference = painted.grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_FALSE(differs(shown, reference));

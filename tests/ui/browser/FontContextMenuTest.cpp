@@ -2,8 +2,10 @@
 // "Glyphora Fixed", and whose watched folder holds the regular and bold of "Glyphora Fixture".
 #include "ui/browser/FontContextMenu.h"
 
+#include "app/Browsing.h"
 #include "app/CodeSnippets.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/browser/BrowserView.h"
@@ -123,10 +125,10 @@ TEST(FontContextMenu, itemsAndTitlesFollowTheStateAtOpening)
         (QStringList {
             "Nom PostScript", "Nom de la famille", "Règle CSS @font-face", "Font SwiftUI", "font-family CSS" }));
 
-    world.state->createCollection(QStringLiteral("Titres & co"));
-    world.state->createCollection(QStringLiteral("Corps"));
-    world.state->toggleFavorite(fixture.name);
-    world.state->toggleComparison(fixed.faces.first().postScriptName);
+    world.state->userLists().createCollection(QStringLiteral("Titres & co"));
+    world.state->userLists().createCollection(QStringLiteral("Corps"));
+    world.state->userLists().toggleFavorite(fixture.name);
+    world.state->browsing().toggleComparison(fixed.faces.first().postScriptName);
     struct Case {
         const char* name;
         QStringList active;
@@ -147,10 +149,10 @@ TEST(FontContextMenu, itemsAndTitlesFollowTheStateAtOpening)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world.setActivePaths(c.active);
-        QStringList compared = world.state->comparisonSet().mid(0, 1);
+        QStringList compared = world.state->browsing().comparisonSet().mid(0, 1);
         for (int i = 1; i < c.compared; ++i)
             compared.append(QStringLiteral("Absent-%1").arg(i));
-        world.state->setComparisonSet(compared);
+        world.state->browsing().setComparisonSet(compared);
         FontContextMenu menu(*world.state, fixture, exporter.function());
         const QStringList expected = QStringList { "Retirer des favoris", "Ajouter à la comparaison",
             "Ajouter à la collection", "Tags", c.activation, "---", "Copier", "---" }
@@ -170,31 +172,31 @@ TEST(FontContextMenu, itemsActOnTheFamilyAndItsRepresentativeFace)
     ASSERT_FALSE(representative.isEmpty());
 
     FontContextMenu(state, fixture).favoriteAction()->trigger();
-    EXPECT_TRUE(state.favorites().contains(fixture.name));
+    EXPECT_TRUE(state.userLists().favorites().contains(fixture.name));
     FontContextMenu again(state, fixture);
     EXPECT_EQ(again.favoriteAction()->text(), QStringLiteral("Retirer des favoris"));
     again.favoriteAction()->trigger();
-    EXPECT_FALSE(state.favorites().contains(fixture.name));
+    EXPECT_FALSE(state.userLists().favorites().contains(fixture.name));
 
     // The comparison item toggles the representative face; a full set is left as it is.
     FontContextMenu(state, fixture).compareAction()->trigger();
-    EXPECT_EQ(state.comparisonSet(), QStringList { representative });
+    EXPECT_EQ(state.browsing().comparisonSet(), QStringList { representative });
     FontContextMenu(state, fixture).compareAction()->trigger();
-    EXPECT_TRUE(state.comparisonSet().isEmpty());
+    EXPECT_TRUE(state.browsing().comparisonSet().isEmpty());
     const QStringList full = { "A", "B", "C", "D" };
-    state.setComparisonSet(full);
+    state.browsing().setComparisonSet(full);
     FontContextMenu menu(state, fixture);
     EXPECT_EQ(menu.compareAction()->text(), QStringLiteral("Ajouter à la comparaison"));
     menu.compareAction()->trigger();
-    EXPECT_EQ(state.comparisonSet(), full);
+    EXPECT_EQ(state.browsing().comparisonSet(), full);
 
-    state.createCollection(QStringLiteral("Titres"));
+    state.userLists().createCollection(QStringLiteral("Titres"));
     FontContextMenu(state, fixture).collectionMenu()->actions().first()->trigger();
-    const QString id = state.collections().first().id;
-    EXPECT_TRUE(state.collectionCache().value(id).contains(fixture.name));
+    const QString id = state.userLists().collections().first().id;
+    EXPECT_TRUE(state.userLists().collectionCache().value(id).contains(fixture.name));
 
     FontContextMenu(state, fixture).tagMenu()->newTagAction()->trigger();
-    EXPECT_EQ(state.tagPromptFamilies(), QStringList { fixture.name });
+    EXPECT_EQ(state.browsing().tagPromptFamilies(), QStringList { fixture.name });
 
     world.setActivePaths({});
     FontContextMenu(state, fixture).activationAction()->trigger();
@@ -274,14 +276,14 @@ TEST_F(MenuOverRecords, copiesPutOnePlainTextOnTheClipboardAndNamesStayInsideThe
 
 TEST_F(MenuOverRecords, comparisonExportWalksTheSetKeepingRepeatsAndSkippingUnknownNames)
 {
-    state->setComparisonSet({ "Q\"B\\S-Bold", "Disparue-Regular", "Sans-Italic", "Q\"B\\S" });
+    state->browsing().setComparisonSet({ "Q\"B\\S-Bold", "Disparue-Regular", "Sans-Italic", "Q\"B\\S" });
     QStringList walked;
     for (const FontFamily& family : FontContextMenu::comparisonFamilies(*state))
         walked.append(family.name);
     EXPECT_EQ(walked, (QStringList { "Quote\"Back\\slash", "Sans", "Quote\"Back\\slash" }));
 
     Export exporter;
-    state->setPreviewText(QStringLiteral("Voix ambiguë"));
+    state->browsing().setPreviewText(QStringLiteral("Voix ambiguë"));
     FontContextMenu menu(*state, family(QStringLiteral("Sans")), exporter.function());
     EXPECT_EQ(menu.exportComparisonAction()->text(), QStringLiteral("Exporter la comparaison (4 polices)…"));
     menu.exportComparisonAction()->trigger();
@@ -291,7 +293,7 @@ TEST_F(MenuOverRecords, comparisonExportWalksTheSetKeepingRepeatsAndSkippingUnkn
     EXPECT_EQ(exporter.samples, (QStringList { "Voix ambiguë", "Voix ambiguë" }));
 
     // Even when no entry resolves, the export is asked for, with what was found.
-    state->setComparisonSet({ "Disparue-Regular", "Autre-Regular" });
+    state->browsing().setComparisonSet({ "Disparue-Regular", "Autre-Regular" });
     FontContextMenu(*state, family(QStringLiteral("Sans")), exporter.function()).exportComparisonAction()->trigger();
     EXPECT_EQ(exporter.families.last(), QStringList());
 }
@@ -334,7 +336,7 @@ TEST_F(MenuOverRecords, browserOpensTheMenuOfTheFamilyUnderACardARowOrAFace)
     EXPECT_TRUE(browser.familyMenu()->isVisible());
     browser.familyMenu()->close();
 
-    state->setViewMode(AppState::ViewMode::list);
+    state->browsing().setViewMode(Browsing::ViewMode::list);
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     FontRow* row

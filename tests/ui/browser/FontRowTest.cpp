@@ -1,5 +1,7 @@
 #include "ui/browser/FontRow.h"
+#include "app/Browsing.h"
 #include "app/FamilyBadges.h"
+#include "app/UserLists.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/ActivationToggle.h"
@@ -155,12 +157,13 @@ TEST_F(RowsFixture, clickSelectsTheFamilyThenItsRepresentativeAndOpensTheFacesIn
     EXPECT_TRUE(row.disclosureButton()->isEnabled());
 
     QStringList steps;
-    QObject::connect(state.get(), &AppState::selectedFamilyChanged, [&] {
+    QObject::connect(&state->browsing(), &Browsing::selectedFamilyChanged, [&] {
         steps.append(QStringLiteral("family %1, face %2")
-                         .arg(state->selectedFamily().value_or(QString()), state->selectedFace().value_or("-")));
+                         .arg(state->browsing().selectedFamily().value_or(QString()),
+                             state->browsing().selectedFace().value_or("-")));
     });
-    QObject::connect(state.get(), &AppState::selectedFaceChanged,
-        [&] { steps.append(QStringLiteral("face %1").arg(state->selectedFace().value_or("-"))); });
+    QObject::connect(&state->browsing(), &Browsing::selectedFaceChanged,
+        [&] { steps.append(QStringLiteral("face %1").arg(state->browsing().selectedFace().value_or("-"))); });
     QSignalSpy expansions(&row, &FontRow::expandedChanged);
 
     click(row.sampleLabel());
@@ -174,8 +177,8 @@ TEST_F(RowsFixture, clickSelectsTheFamilyThenItsRepresentativeAndOpensTheFacesIn
     EXPECT_EQ(
         shownFaces, (QStringList { "GlyphoraFixture-Regular", "GlyphoraFixture-Bold", "GlyphoraFixture-Italic" }));
     EXPECT_EQ(shownFaces, postScriptNames(family.sortedFaces()));
-    EXPECT_EQ(row.sizeHint().height(), FontRow::heightFor(family, true, state->previewSize()));
-    EXPECT_GT(FontRow::heightFor(family, true, state->previewSize()), FontRow::heightFor(family, false, 34));
+    EXPECT_EQ(row.sizeHint().height(), FontRow::heightFor(family, true, state->browsing().previewSize()));
+    EXPECT_GT(FontRow::heightFor(family, true, state->browsing().previewSize()), FontRow::heightFor(family, false, 34));
     EXPECT_TRUE(row.isSelected());
     EXPECT_EQ(row.disclosureButton()->property("rotation").toInt(), 90);
 
@@ -185,8 +188,8 @@ TEST_F(RowsFixture, clickSelectsTheFamilyThenItsRepresentativeAndOpensTheFacesIn
     ASSERT_TRUE(bold->isVisible());
     steps.clear();
     click(bold);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixture"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Bold"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixture-Bold"));
     EXPECT_EQ(steps, (QStringList { "face GlyphoraFixture-Bold" }));
     EXPECT_TRUE(row.isExpanded());
     EXPECT_TRUE(bold->isSelected());
@@ -204,8 +207,8 @@ TEST_F(RowsFixture, clickSelectsTheFamilyThenItsRepresentativeAndOpensTheFacesIn
     click(row.nameLabel());
     EXPECT_FALSE(row.isExpanded());
     EXPECT_FALSE(bold->isVisible());
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
-    EXPECT_EQ(row.sizeHint().height(), FontRow::heightFor(family, false, state->previewSize()));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_EQ(row.sizeHint().height(), FontRow::heightFor(family, false, state->browsing().previewSize()));
     EXPECT_EQ(expansions.size(), 2);
 }
 
@@ -221,8 +224,8 @@ TEST_F(RowsFixture, aOneFaceFamilyIsSelectedAndNeverOpens)
 
     // The invisible chevron's place belongs to the row.
     click(row.disclosureButton());
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Glyphora Fixed"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixed-Regular"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Fixed"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixed-Regular"));
     click(row.sampleLabel());
     EXPECT_FALSE(row.isExpanded());
     EXPECT_TRUE(row.faceRows().isEmpty());
@@ -243,16 +246,16 @@ TEST_F(RowsFixture, hoverActionsShowForTheSelectedOrHoveredRowAndActOnTheReprese
     EXPECT_TRUE(row.hoverActions()->isVisible());
     hover(&row, false);
     EXPECT_FALSE(row.hoverActions()->isVisible());
-    state->setSelectedFamily(QStringLiteral("Glyphora Fixture"));
+    state->browsing().setSelectedFamily(QStringLiteral("Glyphora Fixture"));
     EXPECT_TRUE(row.hoverActions()->isVisible()) << "the selected row shows them without the pointer";
 
     EXPECT_EQ(row.favoriteButton()->property("symbol").toString(), QStringLiteral("star"));
     EXPECT_EQ(HoverHelp::anchorOf(row.favoriteButton())->detail(), QStringLiteral("Ajouter aux favoris."));
     click(row.favoriteButton());
-    EXPECT_TRUE(state->favorites().contains(QStringLiteral("Glyphora Fixture")));
+    EXPECT_TRUE(state->userLists().favorites().contains(QStringLiteral("Glyphora Fixture")));
     EXPECT_EQ(row.favoriteButton()->property("symbol").toString(), QStringLiteral("star.fill"));
     EXPECT_EQ(HoverHelp::anchorOf(row.favoriteButton())->detail(), QStringLiteral("Retirer des favoris."));
-    state->setSelectedFamily(std::nullopt);
+    state->browsing().setSelectedFamily(std::nullopt);
     EXPECT_FALSE(row.hoverActions()->isVisible());
     EXPECT_TRUE(row.favoriteStar()->isVisible()) << "the star shows whether or not the row is hovered";
     EXPECT_EQ(row.favoriteStar()->property("symbol").toString(), QStringLiteral("star.fill"));
@@ -260,11 +263,11 @@ TEST_F(RowsFixture, hoverActionsShowForTheSelectedOrHoveredRowAndActOnTheReprese
     hover(&row, true);
     EXPECT_EQ(row.compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2"));
     click(row.compareButton());
-    EXPECT_EQ(state->comparisonSet(), (QStringList { "GlyphoraFixture-Regular" }));
+    EXPECT_EQ(state->browsing().comparisonSet(), (QStringList { "GlyphoraFixture-Regular" }));
     EXPECT_EQ(row.compareButton()->property("symbol").toString(), QStringLiteral("rectangle.split.1x2.fill"));
     click(row.compareButton());
-    EXPECT_TRUE(state->comparisonSet().isEmpty());
-    EXPECT_FALSE(state->selectedFamily()) << "the buttons do not select the row";
+    EXPECT_TRUE(state->browsing().comparisonSet().isEmpty());
+    EXPECT_FALSE(state->browsing().selectedFamily()) << "the buttons do not select the row";
 }
 
 TEST_F(RowsFixture, favouritesAreFoundWhateverTheNormalFormOfTheNames)
@@ -282,14 +285,14 @@ TEST_F(RowsFixture, favouritesAreFoundWhateverTheNormalFormOfTheNames)
         FontRecord face = fixtureRecord(QStringLiteral("plain-regular.ttf"));
         face.family = c.familyName;
         install({ face });
-        if (!state->isFavorite(c.favourite))
-            state->toggleFavorite(c.favourite);
+        if (!state->userLists().isFavorite(c.favourite))
+            state->userLists().toggleFavorite(c.favourite);
         ShownRow shown(*state, queue, familyOf({ face }));
         EXPECT_EQ(shown.row->favoriteButton()->property("symbol").toString(), QStringLiteral("star.fill"));
         EXPECT_EQ(HoverHelp::anchorOf(shown.row->favoriteButton())->detail(), QStringLiteral("Retirer des favoris."));
         EXPECT_TRUE(shown.row->favoriteStar()->isVisible());
-        state->toggleFavorite(face.family);
-        EXPECT_TRUE(state->favorites().isEmpty()) << "the favourite is found and removed in either form";
+        state->userLists().toggleFavorite(face.family);
+        EXPECT_TRUE(state->userLists().favorites().isEmpty()) << "the favourite is found and removed in either form";
     }
 }
 
@@ -299,8 +302,8 @@ TEST_F(RowsFixture, samplesFallBackToTheNamesAndFollowThePreviewSize)
     unnamedStyle.style.clear();
     const FontFamily family = familyOf({ fixtureRecord(QStringLiteral("plain-regular.ttf")), unnamedStyle });
     install(family.faces);
-    state->setPreviewText(QString());
-    state->setPreviewSize(12);
+    state->browsing().setPreviewText(QString());
+    state->browsing().setPreviewSize(12);
     ShownRow shown(*state, queue, family);
     FontRow& row = *shown.row;
     row.setExpanded(true);
@@ -312,7 +315,7 @@ TEST_F(RowsFixture, samplesFallBackToTheNamesAndFollowThePreviewSize)
     };
     for (const Case& c : { Case { 12, 11 }, Case { 34, 24.48 }, Case { 110, 79.2 } }) {
         SCOPED_TRACE(c.previewSize);
-        state->setPreviewSize(c.previewSize);
+        state->browsing().setPreviewSize(c.previewSize);
         EXPECT_EQ(row.sampleLabel()->pixelSize(), c.previewSize);
         EXPECT_EQ(row.sampleLabel()->text(), QStringLiteral("Glyphora Fixture"));
         EXPECT_EQ(row.sampleLabel()->postScriptName(), QStringLiteral("GlyphoraFixture-Regular"));
@@ -324,7 +327,7 @@ TEST_F(RowsFixture, samplesFallBackToTheNamesAndFollowThePreviewSize)
     EXPECT_EQ(row.faceRows().at(1)->styleLabel()->text(), QStringLiteral("Regular"));
     EXPECT_EQ(row.faceRows().at(1)->sampleLabel()->text(), QStringLiteral("Regular"));
 
-    state->setPreviewText(QStringLiteral("   "));
+    state->browsing().setPreviewText(QStringLiteral("   "));
     EXPECT_EQ(row.sampleLabel()->text(), QStringLiteral("   ")) << "spaces are shown as they are";
     EXPECT_EQ(row.faceRows().at(1)->sampleLabel()->text(), QStringLiteral("   "));
 

@@ -1,6 +1,7 @@
 // The window work of the scripted capture on the real main window (offscreen): its width, the sidebar
 // and field focus, the posted arrows as the arrow-key router takes them, and a hover with its bubble.
 #include "ui/diagnostics/UiCaptureDriver.h"
+#include "app/Browsing.h"
 
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
@@ -87,12 +88,12 @@ TEST_F(UiCaptureDriverTest, arrowsInTheSidebarStepTheLibraryAndStayInTheSearchFi
     EXPECT_TRUE(driver.bringMainWindowForward());
     EXPECT_EQ(driver.focusSidebar(), CaptureDriver::SidebarFocus::taken);
     pressDown(2);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Probe Beta"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Probe Beta"));
 
     ASSERT_TRUE(driver.focusField("Rechercher une police"));
     EXPECT_EQ(window->focusWidget(), window->toolbar()->searchField()->lineEdit());
     pressDown(1);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Probe Beta"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Probe Beta"));
     EXPECT_FALSE(driver.focusField("Rechercher"));
 }
 
@@ -105,7 +106,7 @@ TEST_F(UiCaptureDriverTest, withoutAWindowNothingIsFound)
     EXPECT_EQ(driver.beginHover(QPointF(10, 10), sandbox.path("shot.png")), nullptr);
     driver.setWindowWidth(1200);
     pressDown(1);
-    EXPECT_EQ(state->selectedFamily(), std::nullopt);
+    EXPECT_EQ(state->browsing().selectedFamily(), std::nullopt);
 }
 
 TEST_F(UiCaptureDriverTest, hoverReportsTheAnchorAsksForItsBubbleAndCapturesIt)

@@ -1,4 +1,5 @@
 #include "ui/export/SpecimenSavePanel.h"
+#include "app/Browsing.h"
 #include "ui/export/SpecimenExportWindow.h"
 
 #include "../../app/LibraryTestSupport.h"
@@ -233,16 +234,16 @@ TEST_F(SpecimenSavePanelTest, fileMenuExportsTheSelectedAndTheVisibleFamilies)
     EXPECT_EQ(panelOpenedBy(visible), std::nullopt);
 
     AppStateLibraryTestAccess::install(*state, fixtureFamily.faces + multiFamily.faces);
-    state->setSelectedFamily(QStringLiteral("Glyphora Multi"));
+    state->browsing().setSelectedFamily(QStringLiteral("Glyphora Multi"));
     EXPECT_TRUE(selected->isEnabled());
     EXPECT_EQ(panelOpenedBy(selected), QStringLiteral("Glyphora Multi — spécimen.pdf"));
     EXPECT_EQ(panelOpenedBy(visible), QStringLiteral("Spécimen — 2 familles.pdf"));
 
     // A selection the library does not hold keeps the item enabled, and shows nothing.
-    state->setSelectedFamily(QStringLiteral("Gone"));
+    state->browsing().setSelectedFamily(QStringLiteral("Gone"));
     EXPECT_TRUE(selected->isEnabled());
     EXPECT_EQ(panelOpenedBy(selected), std::nullopt);
-    state->setSelectedFamily(std::nullopt);
+    state->browsing().setSelectedFamily(std::nullopt);
     EXPECT_FALSE(selected->isEnabled());
 }
 

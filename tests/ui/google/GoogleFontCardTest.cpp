@@ -2,6 +2,7 @@
 // the preview in the family's own font or its stand-in, and the click that selects the family.
 #include "ui/google/GoogleFontCard.h"
 
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
 #include "render/SampleRenderQueue.h"
@@ -33,7 +34,7 @@ protected:
     std::unique_ptr<GoogleFontCard> card(const GoogleFontFamily& family, bool compact = false)
     {
         auto result = std::make_unique<GoogleFontCard>(*state, queue, compact);
-        result->resize(320, GoogleFontCard::heightFor(state->previewSize(), compact));
+        result->resize(320, GoogleFontCard::heightFor(state->browsing().previewSize(), compact));
         result->setFamily(family);
         result->show();
         return result;
@@ -175,10 +176,10 @@ TEST_F(GoogleFontCardTest, menuItemsActOnTheFamilyTheyWereOpenedFor)
 
     trigger(Command::toggleCompare);
     EXPECT_EQ(state->google().googleCompare(), QStringList { family.family });
-    state->setViewMode(AppState::ViewMode::list);
+    state->browsing().setViewMode(Browsing::ViewMode::list);
     trigger(Command::showWaterfall);
     EXPECT_EQ(state->google().googleSelectedFamily(), family.family);
-    EXPECT_EQ(state->viewMode(), AppState::ViewMode::waterfall);
+    EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::waterfall);
     trigger(Command::openPage);
     EXPECT_EQ(pages.urls, QList<QUrl> { QUrl(QStringLiteral("https://fonts.google.com/specimen/Open+Sans")) });
 }
@@ -219,8 +220,8 @@ TEST_F(GoogleFontCardTest, clickSelectsTheFamilyAndTheInfoLinesDescribeIt)
 
 TEST_F(GoogleFontCardTest, previewUsesThePreviewFontOrNamesTheFamilyAndSaysWhenItFailed)
 {
-    state->setPreviewText(QStringLiteral("  Été  "));
-    state->setPreviewSize(50);
+    state->browsing().setPreviewText(QStringLiteral("  Été  "));
+    state->browsing().setPreviewSize(50);
     const GoogleFontFamily ready = make({ .family = QStringLiteral("Ready Sans") });
     const GoogleFontFamily failing = make({ .family = QStringLiteral("Failing Sans") });
     cacheSubset(ready.family);

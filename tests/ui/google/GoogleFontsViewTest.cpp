@@ -2,6 +2,7 @@
 // arrow keys, the focus request, and the arrow keys walking the pane in the main window.
 #include "ui/google/GoogleFontsView.h"
 
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/IdentifySession.h"
 #include "app/Notices.h"
@@ -38,7 +39,7 @@
 
 using namespace google_ui_test;
 using Content = GoogleFontsView::Content;
-using ViewMode = AppState::ViewMode;
+using ViewMode = Browsing::ViewMode;
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
     for (const auto& [mode, content] :
         { std::pair { ViewMode::list, Content::list }, std::pair { ViewMode::waterfall, Content::waterfall },
             std::pair { ViewMode::compare, Content::compare }, std::pair { ViewMode::grid, Content::grid } }) {
-        state->setViewMode(mode);
+        state->browsing().setViewMode(mode);
         EXPECT_EQ(view->content(), content);
     }
     EXPECT_TRUE(view->itemView()->isVisible());
@@ -199,7 +200,7 @@ TEST_F(GoogleFontsViewTest, publishesTheShownFamiliesWhenItComesOnScreenAndWhenT
     const QList<GoogleFontFamily> marker { make({ .family = QStringLiteral("Marker") }) };
     state->google().setGoogleArrowFamilies(marker);
     markInstalled(QStringLiteral("Gamma"));
-    state->setViewMode(ViewMode::list);
+    state->browsing().setViewMode(ViewMode::list);
     QList<GoogleFontFamily> reranked = threeFamilies();
     reranked[1].trending = 4; // same names, same order
     setCatalog(reranked);
@@ -258,7 +259,7 @@ TEST_F(GoogleFontsViewTest, gridColumnsAndCardsFollowTheSampleSize)
     auto view = makeView();
     view->show();
     for (const auto& [size, width] : { std::pair { 34.0, 250 }, std::pair { 50.0, 300 }, std::pair { 60.0, 360 } }) {
-        state->setPreviewSize(size);
+        state->browsing().setPreviewSize(size);
         EXPECT_EQ(view->itemView()->minimumColumnWidth(), width);
         QApplication::processEvents();
         EXPECT_EQ(view->itemView()->itemRect(0).height(), GoogleFontCard::heightFor(size, false));
@@ -363,8 +364,8 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
 
     EXPECT_EQ(GoogleFontsView::in(*window.browser()), nullptr);
-    state->setViewMode(ViewMode::list);
-    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().setViewMode(ViewMode::list);
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
     GoogleFontsView* pane = GoogleFontsView::in(*window.browser());
     ASSERT_NE(pane, nullptr);
@@ -401,10 +402,10 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
 
     // Leaving and coming back makes a new pane, its choices starting over.
     pane->setQuery(QStringLiteral("Family 3"));
-    state->setSidebarSelection(SidebarSelection::all());
+    state->browsing().setSidebarSelection(SidebarSelection::all());
     QApplication::processEvents();
     EXPECT_EQ(GoogleFontsView::in(*window.browser()), nullptr);
-    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
     GoogleFontsView* again = GoogleFontsView::in(*window.browser());
     ASSERT_NE(again, nullptr);
@@ -422,7 +423,7 @@ TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCl
     // The browser, and the pane in it, show once the library is loaded.
     QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
     ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
-    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
     GoogleFontsView* pane = GoogleFontsView::in(*window.browser());
     ASSERT_NE(pane, nullptr);

@@ -1,5 +1,6 @@
 // The Google waterfall, comparison and family inspector.
 #include "app/GoogleFontsState.h"
+#include "app/Browsing.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleInspector.h"
@@ -59,7 +60,7 @@ TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("First"));
 
     // Stepping to a family while the waterfall is on screen shows it without asking for its font.
-    state->setPreviewText(QStringLiteral(" Bonjour "));
+    state->browsing().setPreviewText(QStringLiteral(" Bonjour "));
     state->google().setGoogleSelectedFamily(QStringLiteral("Second"));
     EXPECT_EQ(waterfall.shownFamily()->family, QStringLiteral("Second"));
     EXPECT_EQ(waterfall.nameLabel()->text(), QStringLiteral("Second"));
@@ -74,7 +75,7 @@ TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
     waterfall.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return waterfall.lineWidgets().last()->property("inPreviewFont").toBool(); }, kEventuallyMs));
-    state->setPreviewText(QStringLiteral("Grüße"));
+    state->browsing().setPreviewText(QStringLiteral("Grüße"));
     EXPECT_EQ(waterfall.lineWidgets().first()->property("text").toString(), QStringLiteral("Second"));
 }
 
@@ -122,7 +123,7 @@ TEST_F(GoogleViewsTest, comparisonShowsTheChosenFamiliesInTheirOrder)
     EXPECT_FALSE(compare.blocks().at(1)->findChild<QToolButton*>(QStringLiteral("installButton"))->isVisible());
     EXPECT_TRUE(state->google().googlePreviews().isPending(QStringLiteral("C"))
         || state->google().googlePreviews().hasFailed(QStringLiteral("C")));
-    state->setPreviewSize(12);
+    state->browsing().setPreviewSize(12);
     auto* sample = compare.blocks().at(0)->findChild<GooglePreviewLabel*>();
     ASSERT_NE(sample, nullptr);
     EXPECT_DOUBLE_EQ(sample->pixelSize(), 16);
@@ -153,7 +154,7 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
 
     OpenedPages pages;
     cacheSubset(lora.family);
-    state->setPreviewText(QStringLiteral("  Été  "));
+    state->browsing().setPreviewText(QStringLiteral("  Été  "));
     GoogleInspector inspector(*state, renderer, lora);
     inspector.resize(300, 800);
     EXPECT_EQ(inspector.sectionTitles(),
@@ -178,7 +179,7 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
     installLibrary({ lora.family });
     EXPECT_TRUE(inspector.revealButton()->isVisible());
     QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
-    EXPECT_EQ(state->selectedFamily(), lora.family);
+    EXPECT_EQ(state->browsing().selectedFamily(), lora.family);
 
     ASSERT_NE(inspector.pageButton(), nullptr);
     QTest::mouseClick(inspector.pageButton(), Qt::LeftButton);
@@ -214,7 +215,7 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     EXPECT_EQ(
         inspector.inLibraryLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Déjà sur cet ordinateur"));
     QTest::mouseClick(inspector.revealButton(), Qt::LeftButton);
-    EXPECT_EQ(state->selectedFamily(), lora.family);
+    EXPECT_EQ(state->browsing().selectedFamily(), lora.family);
 
     state->google().setGoogleInstallProgress(GoogleFontsState::ProgressMap { { lora.family, 0.5 } });
     EXPECT_EQ(shown(), QStringLiteral("installing"));

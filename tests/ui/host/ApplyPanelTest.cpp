@@ -1,6 +1,7 @@
 // The inspector's apply panel over fake hosts: five rows whatever runs, enabled by launches and
 // terminations, and the result line of the last apply.
 #include "ui/host/ApplyPanel.h"
+#include "app/UserLists.h"
 
 #include "HostFixture.h"
 
@@ -117,7 +118,7 @@ TEST_F(ApplyPanelTest, aFailedApplyShowsOrangeAndAnAppliedOneGreenAndCountsAsUse
         panel->resultIcon()->property(Symbols::kProperty).toString(), QStringLiteral("exclamationmark.circle.fill"));
     EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("orange"));
     EXPECT_EQ(panel->resultMessage()->text(), QStringLiteral("Photoshop : Aucune sélection"));
-    EXPECT_TRUE(state->recents().isEmpty());
+    EXPECT_TRUE(state->userLists().recents().isEmpty());
     EXPECT_EQ(enabledRows(), QList<HostApp> { HostApp::photoshop });
 
     // Applied again, the failed line stays until the new result replaces it.
@@ -140,7 +141,8 @@ TEST_F(ApplyPanelTest, aFailedApplyShowsOrangeAndAnAppliedOneGreenAndCountsAsUse
     EXPECT_TRUE(panel->lastResult()->isApplied());
     EXPECT_EQ(panel->resultIcon()->property(Symbols::kProperty).toString(), QStringLiteral("checkmark.circle.fill"));
     EXPECT_EQ(panel->resultIcon()->property("tone").toString(), QStringLiteral("green"));
-    EXPECT_EQ(state->recents(), (QStringList { QStringLiteral("Other Face"), QStringLiteral("Glyphora Plain") }));
+    EXPECT_EQ(
+        state->userLists().recents(), (QStringList { QStringLiteral("Other Face"), QStringLiteral("Glyphora Plain") }));
     EXPECT_TRUE(runner.sources().last().contains(QLatin1String("OtherFace-Regular")));
 }
 

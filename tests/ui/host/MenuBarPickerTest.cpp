@@ -1,5 +1,6 @@
 // The tray icon's picker: which families it lists, and a click that applies one to the host in front.
 #include "ui/host/MenuBarPicker.h"
+#include "app/UserLists.h"
 
 #include "HostFixture.h"
 
@@ -96,7 +97,7 @@ protected:
     {
         install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Élévation") } });
-        state->toggleFavorite(QStringLiteral("Beta"));
+        state->userLists().toggleFavorite(QStringLiteral("Beta"));
         picker = std::make_unique<MenuBarPicker>(*state, renderer);
         picker->show();
     }
@@ -132,7 +133,7 @@ TEST_F(MenuBarPickerTest, listsTypesAndSaysWhenNothingMatches)
     EXPECT_FALSE(picker->list()->isVisible());
     EXPECT_EQ(picker->emptyLine()->text(), QStringLiteral("Aucune police ne correspond."));
     picker->searchField()->clear();
-    state->toggleFavorite(QStringLiteral("Beta"));
+    state->userLists().toggleFavorite(QStringLiteral("Beta"));
     EXPECT_EQ(picker->emptyLine()->text(), QStringLiteral("Aucun favori ni police récente."));
     EXPECT_TRUE(picker->emptyLine()->isVisible());
 }
@@ -143,7 +144,7 @@ TEST_F(MenuBarPickerTest, aClickAppliesToTheHostInFrontAndReportsInTheFooter)
     picker->rows().first()->click();
     EXPECT_EQ(picker->statusLine()->text(),
         QStringLiteral("Aucune application compatible n'est lancée (DaVinci Resolve)."));
-    EXPECT_TRUE(state->recents().isEmpty());
+    EXPECT_TRUE(state->userLists().recents().isEmpty());
 
     // "Application…" while the host works, then its answer.
     workspace.activate(FakeWorkspace::app(41, kPhotoshopID));
@@ -152,8 +153,8 @@ TEST_F(MenuBarPickerTest, aClickAppliesToTheHostInFrontAndReportsInTheFooter)
     picker->rows().first()->click();
     EXPECT_EQ(picker->statusLine()->text(), QStringLiteral("Application…"));
     runner.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->recents().isEmpty(); }, kEventuallyMs));
-    EXPECT_EQ(state->recents(), QStringList { "Alpha" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->userLists().recents().isEmpty(); }, kEventuallyMs));
+    EXPECT_EQ(state->userLists().recents(), QStringList { "Alpha" });
     EXPECT_EQ(picker->feedback(), QStringLiteral("Appliquée à 1 élément dans Photoshop"));
     EXPECT_EQ(picker->statusLine()->text(), *picker->feedback());
     EXPECT_TRUE(runner.sources().last().contains(QLatin1String("Alpha-Regular")));

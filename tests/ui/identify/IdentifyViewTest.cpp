@@ -1,6 +1,7 @@
 // The identify sheet: how it opens from the main window, what each state shows and where a result leads.
 #include "ui/identify/IdentifyView.h"
 
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GoogleSubsets.h"
 #include "platform/SystemColorScheme.h"
@@ -139,7 +140,7 @@ TEST_F(IdentifyViewTest, theMenuCommandOpensTheSheetAndClosingItLetsTheCommandOp
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         command->trigger();
-        EXPECT_TRUE(state->showIdentify());
+        EXPECT_TRUE(state->browsing().showIdentify());
         IdentifyView* sheet = window.identifyView();
         ASSERT_TRUE(sheet);
         EXPECT_TRUE(sheet->isVisible());
@@ -148,21 +149,21 @@ TEST_F(IdentifyViewTest, theMenuCommandOpensTheSheetAndClosingItLetsTheCommandOp
         QPushButton* close = sheet->findChild<QPushButton*>(QStringLiteral("closeButton"));
         EXPECT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+Esc")));
         close->click();
-        EXPECT_FALSE(state->showIdentify());
+        EXPECT_FALSE(state->browsing().showIdentify());
         EXPECT_FALSE(window.identifyView());
     }
     // Clearing the flag closes the sheet too.
-    state->setShowIdentify(true);
+    state->browsing().setShowIdentify(true);
     ASSERT_TRUE(window.identifyView());
-    state->setShowIdentify(false);
+    state->browsing().setShowIdentify(false);
     EXPECT_FALSE(window.identifyView());
 }
 
 TEST_F(IdentifyViewTest, anImageDroppedOnTheMainWindowIsAnalysedWhenTheSheetShows)
 {
-    state->setPendingIdentifyImage(bars());
+    state->browsing().setPendingIdentifyImage(bars());
     open();
-    EXPECT_FALSE(state->pendingIdentifyImage());
+    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
     ASSERT_TRUE(view->session().image());
     EXPECT_EQ(view->content()->currentWidget()->objectName(), QStringLiteral("workingView"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->session().reading().has_value(); }, kEventuallyMs));
@@ -188,7 +189,7 @@ TEST_F(IdentifyViewTest, anImageDroppedOnTheWindowOpensTheSheetOnThatImage)
     IdentifyView* sheet = window.identifyView();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_FALSE(state->pendingIdentifyImage());
+    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
     ASSERT_TRUE(sheet->session().image());
     EXPECT_EQ(sheet->session().image()->size(), image.size());
     EXPECT_TRUE(sheet->session().working());
@@ -255,7 +256,7 @@ TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
     }
     ASSERT_TRUE(googleRow);
     QTest::mouseClick(googleRow, Qt::LeftButton, {}, QPoint(40, googleRow->height() / 2));
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::googleFonts());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::googleFonts());
     EXPECT_EQ(state->google().googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
     EXPECT_FALSE(view->isVisible());
 }
@@ -288,8 +289,8 @@ TEST_F(IdentifyViewTest, correctingTheWordOffersToCompareAgain)
     // The library row reveals its face in the whole library.
     ASSERT_EQ(panel->rows().size(), 1);
     QTest::mouseClick(panel->rows().first(), Qt::LeftButton, {}, QPoint(40, panel->rows().first()->height() / 2));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("GlyphoraFixture-Regular"));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
     EXPECT_FALSE(view->isVisible());
 }
 

@@ -1,6 +1,7 @@
 // The face inspector over made-up records: which children the column shows, the activation switch, the
 // face rows, the places other parts fill and the glyph-map button.
 #include "ui/inspector/InspectorContent.h"
+#include "app/Browsing.h"
 
 #include "app/Notices.h"
 #include "ui/inspector/ActivationSection.h"
@@ -168,7 +169,7 @@ TEST_F(InspectorContentTest, columnFollowsTheActiveSetAndTheSelection)
     }
     EXPECT_EQ(lines, InspectorContent::sampleLines());
     // The sample does not follow the browser's preview text.
-    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    state->browsing().setPreviewText(QStringLiteral("Hamburgefonstiv"));
     EXPECT_EQ(column.sampleLabels().first()->text(), QStringLiteral("ABCDEFGHIJKLM"));
 }
 
@@ -198,14 +199,16 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
     EXPECT_TRUE(styles.contains(QStringLiteral("Regular")));
 
     QStringList changes;
-    QObject::connect(state.get(), &AppState::selectedFamilyChanged, [&] { changes.append(QStringLiteral("family")); });
-    QObject::connect(state.get(), &AppState::selectedFaceChanged, [&] { changes.append(QStringLiteral("face")); });
+    QObject::connect(
+        &state->browsing(), &Browsing::selectedFamilyChanged, [&] { changes.append(QStringLiteral("family")); });
+    QObject::connect(
+        &state->browsing(), &Browsing::selectedFaceChanged, [&] { changes.append(QStringLiteral("face")); });
     InspectorFaceRow* black = rows.at(order.indexOf(QStringLiteral("SystemTrio-Black")));
     // In the padding, away from the text: the whole row takes the click.
     click(black, QPoint(2, 2));
     EXPECT_EQ(changes, (QStringList { QStringLiteral("family"), QStringLiteral("face") }));
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("System Trio"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("SystemTrio-Black"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("System Trio"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("SystemTrio-Black"));
 
     // The inspector follows the selection; the rows are the same widgets, the mark moved.
     column.setRecord(*state->activeRecord());

@@ -2,6 +2,7 @@
 // selection, and the Google Fonts family inspector through its source.
 #include "ui/inspector/InspectorView.h"
 
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/inspector/InspectorContent.h"
@@ -47,24 +48,24 @@ TEST_F(InspectorViewTest, mainWindowColumnShowsTheEmptyStateThenTheSelectedFace)
     EXPECT_EQ(view().emptyState()->findChild<QLabel*>()->property("symbol").toString(), QStringLiteral("hand.tap"));
 
     // A family alone shows its representative face; a face of it then shows that face, in the same column.
-    state->setSelectedFamily(QStringLiteral("Probe Sans"));
+    state->browsing().setSelectedFamily(QStringLiteral("Probe Sans"));
     ASSERT_NE(view().content(), nullptr);
     EXPECT_EQ(view().currentWidget(), view().content());
     EXPECT_EQ(view().content()->record().postScriptName, QStringLiteral("ProbeSans-Regular"));
     InspectorContent* content = view().content();
-    state->setSelectedFace(QStringLiteral("ProbeSans-Bold"));
+    state->browsing().setSelectedFace(QStringLiteral("ProbeSans-Bold"));
     EXPECT_EQ(view().content(), content);
     EXPECT_EQ(content->record().postScriptName, QStringLiteral("ProbeSans-Bold"));
     EXPECT_TRUE(content->isVisible());
 
-    state->setSelectedFace(std::nullopt);
-    state->setSelectedFamily(std::nullopt);
+    state->browsing().setSelectedFace(std::nullopt);
+    state->browsing().setSelectedFamily(std::nullopt);
     EXPECT_EQ(view().currentWidget(), view().emptyState());
 
     // The toolbar's button hides and shows the whole column; hidden, it waits to be shown to follow.
     QTest::mouseClick(window->toolbar()->inspectorButton(), Qt::LeftButton);
     EXPECT_FALSE(view().isVisible());
-    state->setSelectedFamily(QStringLiteral("Probe Sans"));
+    state->browsing().setSelectedFamily(QStringLiteral("Probe Sans"));
     EXPECT_EQ(view().currentWidget(), view().emptyState());
     QTest::mouseClick(window->toolbar()->inspectorButton(), Qt::LeftButton);
     EXPECT_TRUE(view().isVisible());
@@ -87,8 +88,8 @@ TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
         };
         return google;
     };
-    state->setSelectedFamily(QStringLiteral("Probe Sans"));
-    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().setSelectedFamily(QStringLiteral("Probe Sans"));
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     state->google().setGoogleSelectedFamily(QStringLiteral("Inter"));
     // Without a source, step 1 never matches.
     EXPECT_EQ(view().currentWidget(), view().content());
@@ -109,14 +110,14 @@ TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
     EXPECT_EQ(view().googleInspector()->objectName(), QStringLiteral("Inter"));
 
     // Leaving the pane returns to the library face; a family the catalogue lacks falls back too.
-    state->setSidebarSelection(SidebarSelection::all());
+    state->browsing().setSidebarSelection(SidebarSelection::all());
     EXPECT_EQ(view().currentWidget(), view().content());
     EXPECT_EQ(view().googleInspector(), nullptr);
-    state->setSidebarSelection(SidebarSelection::googleFonts());
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     EXPECT_EQ(view().currentWidget(), view().googlePage());
     state->google().setGoogleSelectedFamily(QStringLiteral("Nowhere Sans"));
     EXPECT_EQ(view().currentWidget(), view().content());
-    state->setSelectedFamily(std::nullopt);
+    state->browsing().setSelectedFamily(std::nullopt);
     EXPECT_EQ(view().currentWidget(), view().emptyState());
 }
 

@@ -1,4 +1,5 @@
 #include "ui/inspector/SimilarFontsPanel.h"
+#include "app/Browsing.h"
 
 #include "core/ScriptCoverage.h"
 #include "render/FaceRenderer.h"
@@ -130,7 +131,7 @@ TEST_F(SimilarFontsPanelTest, rowsListTheBestFaceOfEachOtherFamilyThenTheSwitch)
 TEST_F(SimilarFontsPanelTest, theSampleIsHamburgUnlessThePreviewTextIsEmpty)
 {
     state->fingerprints().setVectors(vectors);
-    state->setPreviewText(QStringLiteral(" "));
+    state->browsing().setPreviewText(QStringLiteral(" "));
     auto panel = makePanel();
     ASSERT_FALSE(panel->rows().isEmpty());
     QueuedSampleLabel* sample = panel->rows().first()->sampleLabel();
@@ -145,7 +146,7 @@ TEST_F(SimilarFontsPanelTest, theSampleIsHamburgUnlessThePreviewTextIsEmpty)
     EXPECT_EQ(row->percentageLabel()->palette().color(row->percentageLabel()->foregroundRole()),
         Styles::secondaryLabel(panel->palette()));
 
-    state->setPreviewText(QString());
+    state->browsing().setPreviewText(QString());
     settle();
     EXPECT_EQ(panel->rows().first()->sampleLabel()->text(), QStringLiteral("Near Serif"));
 }
@@ -197,8 +198,8 @@ TEST_F(SimilarFontsPanelTest, aClickSelectsThatFamilyAndExactlyThatFace)
     ASSERT_FALSE(panel->rows().isEmpty());
     SimilarFontRow* row = panel->rows().first();
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Near Serif"));
-    EXPECT_EQ(state->selectedFace(), QStringLiteral("NearSerif-Italic"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Near Serif"));
+    EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("NearSerif-Italic"));
 }
 
 TEST_F(SimilarFontsPanelTest, changesInOneTurnSearchOnce)
@@ -206,7 +207,7 @@ TEST_F(SimilarFontsPanelTest, changesInOneTurnSearchOnce)
     state->fingerprints().setVectors(vectors);
     auto panel = makePanel();
     const qint64 before = panel->searchCount();
-    state->setPreviewText(QStringLiteral("Autre"));
+    state->browsing().setPreviewText(QStringLiteral("Autre"));
     state->fingerprints().setVectors({});
     state->fingerprints().setVectors(vectors);
     AppStateLibraryTestAccess::install(

@@ -2,6 +2,7 @@
 // fingerprints an index stored for Debian's DejaVu, Liberation, URW base-35 and Noto CJK faces
 // (tests/fixtures/similarity, made by tools/make_similarity_fixture.py): the face inspected, the best
 // face of each family, the filters and the order must all be the rule's.
+#include "app/Browsing.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/inspector/InspectorView.h"
@@ -113,8 +114,8 @@ TEST_F(SimilarFontsRuleTest, theInspectorsPanelListsWhatTheRuleGivesOverTheStore
              std::pair { QStringLiteral("DejaVu Serif"), std::optional(book) },
              std::pair { QStringLiteral("P052"), std::optional(QStringLiteral("P052-Bold")) },
              std::pair { QStringLiteral("DejaVu Sans Mono"), std::optional(QStringLiteral("DejaVuSansMono")) } }) {
-        state->setSelectedFamily(family);
-        state->setSelectedFace(face);
+        state->browsing().setSelectedFamily(family);
+        state->browsing().setSelectedFace(face);
         QApplication::processEvents();
         ASSERT_NE(inspector.content(), nullptr);
         const QString inspected = inspector.content()->record().postScriptName;

@@ -1,4 +1,5 @@
 #include "ui/panes/CompareView.h"
+#include "app/Browsing.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
@@ -56,7 +57,7 @@ TEST_F(CompareViewTest, fewerThanTwoKnownFacesShowTheEmptyState)
     view.show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state->setComparisonSet(c.set);
+        state->browsing().setComparisonSet(c.set);
         EXPECT_TRUE(view.showsEmptyState());
         EXPECT_TRUE(view.emptyState()->isVisible());
         EXPECT_EQ(view.emptyState()->title(), QStringLiteral("Comparaison vide"));
@@ -80,8 +81,8 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
     const QStringList four
         = { "GlyphoraColour-Regular", "GlyphoraFixture-Bold", "GlyphoraFixed-Regular", "GlyphoraFixture-Regular" };
     for (const QString& name : four)
-        state->toggleComparison(name);
-    state->toggleComparison(QStringLiteral("GlyphoraRestricted-Regular")); // a fifth is refused by the state
+        state->browsing().toggleComparison(name);
+    state->browsing().toggleComparison(QStringLiteral("GlyphoraRestricted-Regular")); // a fifth is refused by the state
     ASSERT_FALSE(view.showsEmptyState());
     EXPECT_EQ(cardNames(view), four);
 
@@ -91,8 +92,8 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
         << "an empty style shows Regular";
 
     // Every face on the same text, large at the sample size and small at 13.
-    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
-    state->setPreviewSize(48);
+    state->browsing().setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    state->browsing().setPreviewSize(48);
     for (QWidget* card : view.cards()) {
         EXPECT_EQ(sample(card, "largeSample")->text(), QStringLiteral("Hamburgefonstiv"));
         EXPECT_EQ(sample(card, "largeSample")->pixelSize(), 48);
@@ -101,12 +102,13 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
         EXPECT_EQ(sample(card, "largeSample")->postScriptName(), card->property("postScriptName").toString());
     }
     // An empty text shows each face's family.
-    state->setPreviewText(QString());
+    state->browsing().setPreviewText(QString());
     EXPECT_EQ(sample(view.cards().at(2), "largeSample")->text(), QStringLiteral("Glyphora Fixed"));
     EXPECT_EQ(sample(view.cards().at(2), "smallSample")->text(), QStringLiteral("Glyphora Fixed"));
 
     // A long text wraps onto more lines rather than being cut.
-    state->setPreviewText(QStringLiteral("Portez ce vieux whisky au juge blond qui fume sur son île intérieure"));
+    state->browsing().setPreviewText(
+        QStringLiteral("Portez ce vieux whisky au juge blond qui fume sur son île intérieure"));
     QueuedSampleLabel* large = sample(view.cards().at(0), "largeSample");
     ASSERT_TRUE(QTest::qWaitFor([&] { return large->hasSample(); }, kEventuallyMs));
     EXPECT_GT(large->sample()->metrics.lineCount, 1);
@@ -114,9 +116,9 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
 
     // The remove button takes out exactly its face.
     bold->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();
-    EXPECT_EQ(state->comparisonSet(),
+    EXPECT_EQ(state->browsing().comparisonSet(),
         (QStringList { "GlyphoraColour-Regular", "GlyphoraFixed-Regular", "GlyphoraFixture-Regular" }));
-    EXPECT_EQ(cardNames(view), state->comparisonSet());
+    EXPECT_EQ(cardNames(view), state->browsing().comparisonSet());
     view.cards().at(0)->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();
     EXPECT_FALSE(view.showsEmptyState());
     view.cards().at(0)->findChild<QToolButton*>(QStringLiteral("removeButton"))->click();

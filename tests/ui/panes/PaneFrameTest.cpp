@@ -1,6 +1,7 @@
 // The pane frame with a pane's own waterfall and compare: the view each mode puts on screen and the
 // grid's columns after the pane's rule.
 #include "ui/panes/PaneFrame.h"
+#include "app/Browsing.h"
 #include "ui/panes/PaneViews.h"
 #include "ui/panes/VirtualItemView.h"
 
@@ -27,7 +28,7 @@ protected:
 
 TEST_F(PaneFrameTest, showsThePanesOwnViewsAndFollowsItsColumnRule)
 {
-    using ViewMode = AppState::ViewMode;
+    using ViewMode = Browsing::ViewMode;
     const std::pair<std::optional<ViewMode>, QWidget*> cases[] = {
         { ViewMode::grid, grid },
         { ViewMode::list, list },
@@ -40,8 +41,8 @@ TEST_F(PaneFrameTest, showsThePanesOwnViewsAndFollowsItsColumnRule)
         EXPECT_EQ(frame.shown(), mode);
     }
 
-    EXPECT_EQ(grid->minimumColumnWidth(), tenTimes(state->previewSize()));
-    state->setPreviewSize(57);
+    EXPECT_EQ(grid->minimumColumnWidth(), tenTimes(state->browsing().previewSize()));
+    state->browsing().setPreviewSize(57);
     EXPECT_EQ(grid->minimumColumnWidth(), 570);
 }
 

@@ -3,6 +3,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "../host/HostFixture.h"
+#include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "app/Notices.h"
 
@@ -65,7 +66,7 @@ TEST_F(ApplyWiringTest, theShuffleButtonStartsAndStopsShuffleAndEscapeStopsIt)
     ASSERT_TRUE(state->hostActions().shuffleActive());
     // Down applies the next family to the host; Escape stops.
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->selectedFamily(), QStringLiteral("Alpha"));
+    EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Alpha"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return state->notices().applyFeedback() && state->notices().applyFeedback()->isApplied(); },
         kEventuallyMs));
@@ -79,14 +80,14 @@ TEST_F(ApplyWiringTest, theShuffleButtonStartsAndStopsShuffleAndEscapeStopsIt)
 
 TEST_F(ApplyWiringTest, theFaceInspectorHoldsTheApplyPanel)
 {
-    state->setSelectedFamily(QStringLiteral("Beta"));
-    state->setSelectedFace(QStringLiteral("Beta-Regular"));
+    state->browsing().setSelectedFamily(QStringLiteral("Beta"));
+    state->browsing().setSelectedFace(QStringLiteral("Beta-Regular"));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return window->inspector()->findChild<ApplyPanel*>() != nullptr; }, kEventuallyMs));
     ApplyPanel* panel = window->inspector()->findChild<ApplyPanel*>();
     EXPECT_EQ(panel->record().postScriptName, QStringLiteral("Beta-Regular"));
-    state->setSelectedFamily(QStringLiteral("Alpha"));
-    state->setSelectedFace(QStringLiteral("Alpha-Regular"));
+    state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
+    state->browsing().setSelectedFace(QStringLiteral("Alpha-Regular"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return panel->record().postScriptName == QStringLiteral("Alpha-Regular"); }, kEventuallyMs));
     EXPECT_EQ(window->inspector()->findChildren<ApplyPanel*>().size(), 1);

@@ -1,4 +1,5 @@
 #include "ui/shell/DetailArea.h"
+#include "app/Browsing.h"
 
 #include "app/Notices.h"
 #include "platform/WorkPools.h"
@@ -101,11 +102,11 @@ protected:
     };
     void watchSheet(SheetWatch& watch)
     {
-        QObject::connect(state.get(), &AppState::showIdentifyChanged, area.get(), [this, &watch] {
-            if (!state->showIdentify())
+        QObject::connect(&state->browsing(), &Browsing::showIdentifyChanged, area.get(), [this, &watch] {
+            if (!state->browsing().showIdentify())
                 return;
             ++watch.opened;
-            if (const auto& image = state->pendingIdentifyImage())
+            if (const auto& image = state->browsing().pendingIdentifyImage())
                 watch.imageAtOpening = image->size();
         });
     }
@@ -131,7 +132,7 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
 {
     SheetWatch watch;
     watchSheet(watch);
-    QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
+    QSignalSpy opened(&state->browsing(), &Browsing::showIdentifyChanged);
     const std::unique_ptr<QMimeData> data(filesData({ writeImage(QStringLiteral("shot.png"), { 7, 3 }, Qt::red) }));
     EXPECT_TRUE(dragAndDrop(data.get()));
     // A small image can be read before the drop returns, so the signal may already be in.
@@ -139,7 +140,7 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
     EXPECT_EQ(watch.opened, 1);
     ASSERT_TRUE(watch.imageAtOpening);
     EXPECT_EQ(*watch.imageAtOpening, QSize(7, 3));
-    EXPECT_EQ(state->pendingIdentifyImage()->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(state->browsing().pendingIdentifyImage()->pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
@@ -151,11 +152,11 @@ TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
     file.close();
     const std::unique_ptr<QMimeData> data(filesData({ text, writeImage(QStringLiteral("a.png"), { 3, 3 }, Qt::red),
         writeImage(QStringLiteral("b.png"), { 5, 5 }, Qt::blue) }));
-    QSignalSpy opened(state.get(), &AppState::showIdentifyChanged);
+    QSignalSpy opened(&state->browsing(), &Browsing::showIdentifyChanged);
     EXPECT_TRUE(dragAndDrop(data.get()));
     // A small image can be read before the drop returns, so the signal may already be in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kEventuallyMs));
-    EXPECT_EQ(state->pendingIdentifyImage()->size(), QSize(3, 3));
+    EXPECT_EQ(state->browsing().pendingIdentifyImage()->size(), QSize(3, 3));
 }
 
 TEST_F(DetailAreaTest, imageCarriedByTheDragOpensTheSheetOnIt)
@@ -190,8 +191,8 @@ TEST_F(DetailAreaTest, dropWithoutImageIsRefused)
         EXPECT_FALSE(area->imageDropTargeted());
     }
     QApplication::processEvents();
-    EXPECT_FALSE(state->showIdentify());
-    EXPECT_FALSE(state->pendingIdentifyImage());
+    EXPECT_FALSE(state->browsing().showIdentify());
+    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
 }
 
 // A dropped file that gave no picture was dropped without a word; the identify sheet now opens on its
@@ -208,9 +209,9 @@ TEST_F(DetailAreaTest, unreadableImageIsAcceptedAndOpensTheSheetOnItsUnreadableT
     WorkPools::userInitiated().waitForDone();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(state->showIdentify());
-    ASSERT_TRUE(state->pendingIdentifyImage());
-    EXPECT_TRUE(state->pendingIdentifyImage()->isNull());
+    EXPECT_TRUE(state->browsing().showIdentify());
+    ASSERT_TRUE(state->browsing().pendingIdentifyImage());
+    EXPECT_TRUE(state->browsing().pendingIdentifyImage()->isNull());
 }
 
 TEST_F(DetailAreaTest, highlightShowsWhileAnImageHovers)

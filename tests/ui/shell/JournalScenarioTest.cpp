@@ -9,6 +9,7 @@
 #include "../host/HostFixture.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "bridge/HostApps.h"
 #include "diagnostics/TargetJournal.h"
@@ -146,19 +147,19 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
 
     // A family searched, its card clicked.
     QLineEdit* search = window->toolbar()->searchField()->lineEdit();
-    const qsizetype everyFamily = state->visibleFamilies().size();
+    const qsizetype everyFamily = state->browsing().visibleFamilies().size();
     QTest::keyClicks(search, QStringLiteral("Theta"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QList<FontFamily> shown = state->visibleFamilies();
+            const QList<FontFamily> shown = state->browsing().visibleFamilies();
             return !shown.isEmpty() && shown.size() < everyFamily && firstCard() && firstCard()->family()
                 && firstCard()->family()->name == shown.first().name;
         },
         kEventuallyMs));
-    const QString searched = state->visibleFamilies().first().name;
+    const QString searched = state->browsing().visibleFamilies().first().name;
     paint();
     clickFirstCard();
-    EXPECT_EQ(state->selectedFamily(), searched);
+    EXPECT_EQ(state->browsing().selectedFamily(), searched);
 
     // The host brought forward, the hot key.
     workspace.activate(resolve);
@@ -176,7 +177,7 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
     // The search cleared, shuffle on, Right, Right, the first card clicked.
     search->selectAll();
     QTest::keyClick(search, Qt::Key_Backspace);
-    ASSERT_GT(state->visibleFamilies().size(), 1);
+    ASSERT_GT(state->browsing().visibleFamilies().size(), 1);
     paint();
     window->toolbar()->shuffleButton()->click();
     ASSERT_TRUE(state->hostActions().shuffleActive());

@@ -1,4 +1,5 @@
 #include "ui/shell/LibrarySearchField.h"
+#include "app/Browsing.h"
 
 #include "ShellFixture.h"
 
@@ -33,11 +34,12 @@ protected:
 TEST_F(LibrarySearchFieldTest, everyKeystrokeWritesTheSearchText)
 {
     QStringList seen;
-    QObject::connect(state.get(), &AppState::filtersChanged, [&] { seen.append(state->filters().search); });
+    QObject::connect(
+        &state->browsing(), &Browsing::filtersChanged, [&] { seen.append(state->browsing().filters().search); });
     QTest::keyClicks(field->lineEdit(), QStringLiteral("Gar"));
     EXPECT_EQ(seen, (QStringList { "G", "Ga", "Gar" }));
     QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
-    EXPECT_EQ(state->filters().search, QStringLiteral("Ga"));
+    EXPECT_EQ(state->browsing().filters().search, QStringLiteral("Ga"));
     // Return does nothing more.
     const auto before = seen.size();
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
@@ -53,7 +55,7 @@ TEST_F(LibrarySearchFieldTest, clearButtonEmptiesTheSearchAndKeepsTheOtherFilter
     filters.classes = { FontClass::serif };
     filters.tags = { QStringLiteral("titres") };
     filters.weightRange = { 300, 700 };
-    state->setFilters(filters);
+    state->browsing().setFilters(filters);
     ASSERT_TRUE(field->clearButton()->isVisible());
     EXPECT_EQ(field->lineEdit()->text(), QStringLiteral("Helvetica"));
 
@@ -63,7 +65,7 @@ TEST_F(LibrarySearchFieldTest, clearButtonEmptiesTheSearchAndKeepsTheOtherFilter
 
     Filters expected = filters;
     expected.search.clear();
-    EXPECT_EQ(state->filters(), expected);
+    EXPECT_EQ(state->browsing().filters(), expected);
     EXPECT_TRUE(field->lineEdit()->text().isEmpty());
     EXPECT_FALSE(field->clearButton()->isVisible());
     // The focus stays where it was.
@@ -79,14 +81,14 @@ TEST_F(LibrarySearchFieldTest, clearButtonFollowsTheTextWhoeverChangesIt)
     const Case cases[] = { { "Didot", true }, { " ", true }, { "", false }, { "\t", true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
-        Filters filters = state->filters();
+        Filters filters = state->browsing().filters();
         filters.search = QString::fromUtf8(c.search);
-        state->setFilters(filters);
+        state->browsing().setFilters(filters);
         EXPECT_EQ(field->lineEdit()->text(), QString::fromUtf8(c.search));
         EXPECT_EQ(field->clearButton()->isVisible(), c.clearShown);
     }
     // A reset of every filter empties the field.
-    state->setFilters(Filters());
+    state->browsing().setFilters(Filters());
     EXPECT_TRUE(field->lineEdit()->text().isEmpty());
     EXPECT_FALSE(field->clearButton()->isVisible());
 }
@@ -103,7 +105,7 @@ TEST_F(LibrarySearchFieldTest, ctrlFPutsTheFocusInTheField)
     QTest::keyClicks(field->lineEdit(), QStringLiteral("x"));
     QTest::keyClick(field->lineEdit(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(field->lineEdit()->hasFocus());
-    EXPECT_EQ(state->filters().search, QStringLiteral("x"));
+    EXPECT_EQ(state->browsing().filters().search, QStringLiteral("x"));
 }
 
 } // namespace

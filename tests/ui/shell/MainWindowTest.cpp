@@ -1,4 +1,5 @@
 #include "ui/shell/MainWindow.h"
+#include "app/Browsing.h"
 
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
@@ -164,18 +165,18 @@ TEST_F(MainWindowTest, viewModePickerOffersTheFourModesExceptForDuplicates)
         { SidebarSelection::all(), true },
     };
     for (const Case& c : cases) {
-        state->setSidebarSelection(c.selection);
+        state->browsing().setSidebarSelection(c.selection);
         EXPECT_EQ(toolbar()->viewModePickerAction()->isVisible(), c.shown);
     }
 
     // A segment sets the chosen mode; the checked segment and the menu follow it.
     QTest::mouseClick(toolbar()->viewModePicker()->segments().at(2), Qt::LeftButton);
-    EXPECT_EQ(state->viewMode(), AppState::ViewMode::waterfall);
+    EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::waterfall);
     QAction* waterfall = window->viewModeMenu()->actions().at(2);
     EXPECT_EQ(waterfall->text(), QStringLiteral("Cascade"));
     EXPECT_TRUE(waterfall->isChecked());
     window->viewModeMenu()->actions().at(3)->trigger();
-    EXPECT_EQ(state->viewMode(), AppState::ViewMode::compare);
+    EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::compare);
     EXPECT_TRUE(toolbar()->viewModePicker()->segments().at(3)->isChecked());
 }
 
@@ -192,10 +193,10 @@ TEST_F(MainWindowTest, pointerOverASegmentAsksForThatSegmentsBubble)
 
 TEST_F(MainWindowTest, menuPickerSetsTheChosenModeEvenWhileTheDuplicatesShow)
 {
-    state->setSidebarSelection(SidebarSelection::duplicates());
+    state->browsing().setSidebarSelection(SidebarSelection::duplicates());
     window->viewModeMenu()->actions().at(1)->trigger();
-    EXPECT_EQ(state->viewMode(), AppState::ViewMode::list);
-    EXPECT_EQ(state->effectiveViewMode(), AppState::ViewMode::grid);
+    EXPECT_EQ(state->browsing().viewMode(), Browsing::ViewMode::list);
+    EXPECT_EQ(state->browsing().effectiveViewMode(), Browsing::ViewMode::grid);
     EXPECT_TRUE(window->viewModeMenu()->actions().at(1)->isChecked());
 }
 
@@ -208,7 +209,7 @@ TEST_F(MainWindowTest, sizeBubbleShowsTheWholeNumberOfPoints)
     const Case cases[] = { { 34.9, "34 pt" }, { 12, "12 pt" }, { 110, "110 pt" }, { 71.999, "71 pt" } };
     for (const Case& c : cases) {
         EXPECT_EQ(MainToolbar::sizeHelpDetail(c.size), QString::fromUtf8(c.detail));
-        state->setPreviewSize(c.size);
+        state->browsing().setPreviewSize(c.size);
         HoverAnchor* anchor = HoverHelp::anchorOf(toolbar()->previewSizeControl());
         EXPECT_EQ(anchor->title(), QStringLiteral("Taille d'aperçu"));
         EXPECT_EQ(anchor->detail(), QString::fromUtf8(c.detail));
@@ -221,23 +222,23 @@ TEST_F(MainWindowTest, sizeSliderAndSampleTextAreBoundToTheState)
     EXPECT_EQ(slider->minimum(), 12 * MainToolbar::kSliderScale);
     EXPECT_EQ(slider->maximum(), 110 * MainToolbar::kSliderScale);
     slider->setValue(4250);
-    EXPECT_DOUBLE_EQ(state->previewSize(), 42.5);
-    state->setPreviewSize(20);
+    EXPECT_DOUBLE_EQ(state->browsing().previewSize(), 42.5);
+    state->browsing().setPreviewSize(20);
     EXPECT_EQ(slider->value(), 2000);
 
     QLineEdit* sample = toolbar()->previewTextField()->lineEdit();
-    EXPECT_EQ(sample->text(), state->previewText());
+    EXPECT_EQ(sample->text(), state->browsing().previewText());
     sample->clear();
     QTest::keyClicks(sample, QStringLiteral("Ab"));
-    EXPECT_EQ(state->previewText(), QStringLiteral("Ab"));
-    state->setPreviewText(QStringLiteral("Hamburgefonstiv"));
+    EXPECT_EQ(state->browsing().previewText(), QStringLiteral("Ab"));
+    state->browsing().setPreviewText(QStringLiteral("Hamburgefonstiv"));
     EXPECT_EQ(sample->text(), QStringLiteral("Hamburgefonstiv"));
 }
 
 TEST_F(MainWindowTest, identifyButtonOpensTheIdentifySheetAndInspectorButtonFlipsTheColumn)
 {
     QTest::mouseClick(toolbar()->identifyButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->showIdentify());
+    EXPECT_TRUE(state->browsing().showIdentify());
 
     RootView* root = window->rootView();
     EXPECT_TRUE(root->showInspector());
@@ -355,7 +356,7 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
     EXPECT_FALSE(state.isIndexing());
     EXPECT_TRUE(window.toolbar()->isEnabled());
     QTest::keyClicks(window.toolbar()->searchField()->lineEdit(), QStringLiteral("a"));
-    EXPECT_EQ(state.filters().search, QStringLiteral("a"));
+    EXPECT_EQ(state.browsing().filters().search, QStringLiteral("a"));
 }
 
 } // namespace
@@ -369,7 +370,7 @@ TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsBut
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Gamma") } }));
-    const QList<FontFamily> shown = state->visibleFamilies();
+    const QList<FontFamily> shown = state->browsing().visibleFamilies();
     ASSERT_EQ(shown.size(), 3);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -380,18 +381,18 @@ TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsBut
     sidebarList->setFocus();
     const QModelIndex sidebarCurrent = sidebarList->currentIndex();
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->selectedFamily(), shown.first().name);
+    EXPECT_EQ(state->browsing().selectedFamily(), shown.first().name);
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->selectedFamily(), shown.at(1).name);
+    EXPECT_EQ(state->browsing().selectedFamily(), shown.at(1).name);
     QTest::keyClick(window->windowHandle(), Qt::Key_Up);
-    EXPECT_EQ(state->selectedFamily(), shown.first().name);
+    EXPECT_EQ(state->browsing().selectedFamily(), shown.first().name);
     EXPECT_EQ(sidebarList->currentIndex(), sidebarCurrent);
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 
     // Text being typed keeps its arrows.
     toolbar()->previewTextField()->lineEdit()->setFocus();
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->selectedFamily(), shown.first().name);
+    EXPECT_EQ(state->browsing().selectedFamily(), shown.first().name);
 }
 
 } // namespace
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, inspectorHoldsTheAxisAndFeaturePanelsAndOpensTheGlyphMap)
             .postScriptName = QStringLiteral("GlyphoraVariable-Regular"),
             .variable = true,
             .filePath = Sandbox::fixture(QStringLiteral("variable-named-instances.ttf")) } }));
-    state->setSelectedFamily(QStringLiteral("Glyphora Variable"));
+    state->browsing().setSelectedFamily(QStringLiteral("Glyphora Variable"));
     QApplication::processEvents();
     InspectorContent* content = window->inspector()->content();
     ASSERT_NE(content, nullptr);
@@ -467,8 +468,8 @@ TEST_F(SimilarFontsWiringTest, theInspectorOfAFaceListsSimilarFontsOnceTheLibrar
         },
         kEventuallyMs));
     ASSERT_TRUE(state->record(QStringLiteral("ShapeFull-Regular")));
-    state->setSelectedFamily(QStringLiteral("Shape Full"));
-    state->setSelectedFace(QStringLiteral("ShapeFull-Regular"));
+    state->browsing().setSelectedFamily(QStringLiteral("Shape Full"));
+    state->browsing().setSelectedFace(QStringLiteral("ShapeFull-Regular"));
 
     InspectorContent* content = window.inspector()->content();
     ASSERT_NE(content, nullptr);

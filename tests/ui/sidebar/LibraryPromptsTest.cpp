@@ -1,4 +1,6 @@
 #include "ui/sidebar/LibraryPrompts.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 
 #include "ui/sidebar/NamePromptDialog.h"
 
@@ -29,7 +31,7 @@ protected:
 
     AppState& state() const { return *library->state; }
 
-    QStringList tagsOf(const QString& family) const { return state().tags(family); }
+    QStringList tagsOf(const QString& family) const { return state().userLists().tags(family); }
 
     std::unique_ptr<SidebarLibrary> library;
     QWidget window;
@@ -39,7 +41,7 @@ protected:
 TEST_F(LibraryPromptsTest, theNewTagPromptNamesItsOneFamilyAndAddsTheTag)
 {
     EXPECT_EQ(prompts->tagPrompt(), nullptr);
-    state().setTagPromptFamilies(QStringList { kDelta });
+    state().browsing().setTagPromptFamilies(QStringList { kDelta });
     NamePromptDialog* prompt = prompts->tagPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(prompt->isVisible());
@@ -52,13 +54,13 @@ TEST_F(LibraryPromptsTest, theNewTagPromptNamesItsOneFamilyAndAddsTheTag)
     QTest::keyClicks(prompt->field(), QStringLiteral("archive"));
     prompt->acceptButton()->click();
     EXPECT_EQ(tagsOf(kDelta), QStringList { "archive" });
-    EXPECT_FALSE(state().tagPromptFamilies());
+    EXPECT_FALSE(state().browsing().tagPromptFamilies());
     EXPECT_EQ(prompts->text(), QString());
     QApplication::processEvents();
     EXPECT_EQ(prompts->tagPrompt(), nullptr);
 
     // Several families: no message, and the tag goes on each of them.
-    state().setTagPromptFamilies(QStringList { kDelta, kEpsilon });
+    state().browsing().setTagPromptFamilies(QStringList { kDelta, kEpsilon });
     ASSERT_NE(prompts->tagPrompt(), nullptr);
     EXPECT_FALSE(prompts->tagPrompt()->messageLabel()->isVisibleTo(prompts->tagPrompt()));
     EXPECT_EQ(prompts->tagPrompt()->text(), QString());
@@ -70,20 +72,20 @@ TEST_F(LibraryPromptsTest, theNewTagPromptNamesItsOneFamilyAndAddsTheTag)
 
 TEST_F(LibraryPromptsTest, anEmptyTagNameAddsNothingAndClosesThePrompt)
 {
-    const QList<AppState::TagCount> before = state().allTags();
+    const QList<UserLists::TagCount> before = state().userLists().allTags();
     const struct {
         const char* typed;
         bool cancel;
     } cases[] = { { "", false }, { "   ", false }, { "brouillon", true } };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.typed);
-        state().setTagPromptFamilies(QStringList { kDelta });
+        state().browsing().setTagPromptFamilies(QStringList { kDelta });
         NamePromptDialog* prompt = prompts->tagPrompt();
         ASSERT_NE(prompt, nullptr);
         QTest::keyClicks(prompt->field(), QString::fromUtf8(entry.typed));
         (entry.cancel ? prompt->cancelButton() : prompt->acceptButton())->click();
-        EXPECT_EQ(state().allTags(), before);
-        EXPECT_FALSE(state().tagPromptFamilies());
+        EXPECT_EQ(state().userLists().allTags(), before);
+        EXPECT_FALSE(state().browsing().tagPromptFamilies());
         EXPECT_EQ(prompts->text(), QString());
         QApplication::processEvents();
     }
@@ -91,7 +93,7 @@ TEST_F(LibraryPromptsTest, anEmptyTagNameAddsNothingAndClosesThePrompt)
 
 TEST_F(LibraryPromptsTest, theSavePromptSummarisesTheFiltersAndEndsWithNoCriterionForDefaults)
 {
-    state().setSmartPromptVisible(true);
+    state().browsing().setSmartPromptVisible(true);
     NamePromptDialog* prompt = prompts->smartPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Enregistrer comme collection intelligente"));
@@ -105,45 +107,45 @@ TEST_F(LibraryPromptsTest, theSavePromptSummarisesTheFiltersAndEndsWithNoCriteri
     // The message follows the filters while the prompt is shown.
     Filters monospace;
     monospace.onlyMonospace = true;
-    state().setFilters(monospace);
+    state().browsing().setFilters(monospace);
     EXPECT_TRUE(prompt->message().endsWith(QStringLiteral(" : monospace.")));
 
     // Cancel saves nothing, and the prompt opens empty again.
     QTest::keyClicks(prompt->field(), QStringLiteral("Code"));
     prompt->cancelButton()->click();
-    EXPECT_FALSE(state().smartPromptVisible());
-    EXPECT_EQ(state().smartCollections().size(), 1);
+    EXPECT_FALSE(state().browsing().smartPromptVisible());
+    EXPECT_EQ(state().userLists().smartCollections().size(), 1);
     QApplication::processEvents();
-    state().setSmartPromptVisible(true);
+    state().browsing().setSmartPromptVisible(true);
     ASSERT_NE(prompts->smartPrompt(), nullptr);
     EXPECT_EQ(prompts->smartPrompt()->text(), QString());
 
     QTest::keyClicks(prompts->smartPrompt()->field(), QStringLiteral("  Code  "));
     prompts->smartPrompt()->acceptButton()->click();
-    EXPECT_FALSE(state().smartPromptVisible());
+    EXPECT_FALSE(state().browsing().smartPromptVisible());
     const QString id = library->smartId(QStringLiteral("Code"));
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(state().sidebarSelection(), SidebarSelection::smart(id));
-    EXPECT_EQ(state().filters(), Filters());
+    EXPECT_EQ(state().browsing().sidebarSelection(), SidebarSelection::smart(id));
+    EXPECT_EQ(state().browsing().filters(), Filters());
 }
 
 TEST_F(LibraryPromptsTest, anEmptySmartCollectionNameSavesNothing)
 {
-    state().setSmartPromptVisible(true);
+    state().browsing().setSmartPromptVisible(true);
     ASSERT_NE(prompts->smartPrompt(), nullptr);
     prompts->smartPrompt()->acceptButton()->click();
-    EXPECT_FALSE(state().smartPromptVisible());
-    EXPECT_EQ(state().smartCollections().size(), 1);
+    EXPECT_FALSE(state().browsing().smartPromptVisible());
+    EXPECT_EQ(state().userLists().smartCollections().size(), 1);
 }
 
 TEST_F(LibraryPromptsTest, promptsClosedFromElsewhereGoAway)
 {
-    state().setTagPromptFamilies(QStringList { kAlpha });
-    state().setSmartPromptVisible(true);
+    state().browsing().setTagPromptFamilies(QStringList { kAlpha });
+    state().browsing().setSmartPromptVisible(true);
     ASSERT_NE(prompts->tagPrompt(), nullptr);
     ASSERT_NE(prompts->smartPrompt(), nullptr);
-    state().setTagPromptFamilies(std::nullopt);
-    state().setSmartPromptVisible(false);
+    state().browsing().setTagPromptFamilies(std::nullopt);
+    state().browsing().setSmartPromptVisible(false);
     EXPECT_FALSE(prompts->tagPrompt() && prompts->tagPrompt()->isVisible());
     EXPECT_FALSE(prompts->smartPrompt() && prompts->smartPrompt()->isVisible());
     EXPECT_EQ(tagsOf(kAlpha), QStringList { "client" });

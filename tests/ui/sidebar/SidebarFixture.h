@@ -6,6 +6,8 @@
 #include "../../app/LibraryTestSupport.h"
 
 #include "app/AppState.h"
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 #include "library/FolderLibrary.h"
 
 #include <QCoro/QCoroTask>
@@ -56,18 +58,18 @@ struct SidebarLibrary {
                 Face { .family = kDelta, .classification = FontClass::decorative, .color = true },
                 Face { .family = kEpsilon, .classification = FontClass::script },
             }));
-        state->toggleFavorite(kAlpha);
-        state->noteUsed(kBeta);
-        state->createCollection(QStringLiteral("Projets"));
-        state->addToCollection(collectionId(QStringLiteral("Projets")), { kAlpha, kBeta });
-        state->createCollection(QStringLiteral("Vide"));
-        state->setTag(QStringLiteral("client"), { kAlpha, kBeta }, true);
-        state->setTag(QStringLiteral("web"), { kGamma }, true);
+        state->userLists().toggleFavorite(kAlpha);
+        state->userLists().noteUsed(kBeta);
+        state->userLists().createCollection(QStringLiteral("Projets"));
+        state->userLists().addToCollection(collectionId(QStringLiteral("Projets")), { kAlpha, kBeta });
+        state->userLists().createCollection(QStringLiteral("Vide"));
+        state->userLists().setTag(QStringLiteral("client"), { kAlpha, kBeta }, true);
+        state->userLists().setTag(QStringLiteral("web"), { kGamma }, true);
         Filters variable;
         variable.onlyVariable = true;
-        state->setFilters(variable);
-        state->saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables seules"));
-        state->setSidebarSelection(SidebarSelection::all());
+        state->browsing().setFilters(variable);
+        state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables seules"));
+        state->browsing().setSidebarSelection(SidebarSelection::all());
 
         QCoro::waitFor(state->folderLibrary().add(fontsFolder));
         QCoro::waitFor(state->folderLibrary().add(missingFolder));
@@ -76,7 +78,7 @@ struct SidebarLibrary {
 
     QString collectionId(const QString& name) const
     {
-        for (const AppState::Collection& collection : state->collections()) {
+        for (const UserLists::Collection& collection : state->userLists().collections()) {
             if (collection.name == name)
                 return collection.id;
         }
@@ -85,7 +87,7 @@ struct SidebarLibrary {
 
     QString smartId(const QString& name) const
     {
-        for (const SmartCollection& collection : state->smartCollections()) {
+        for (const SmartCollection& collection : state->userLists().smartCollections()) {
             if (collection.name == name)
                 return collection.id;
         }

@@ -1,4 +1,5 @@
 #include "ui/sidebar/SidebarModel.h"
+#include "app/UserLists.h"
 
 #include "library/MigrationManifest.h"
 #include "ui/sidebar/Sidebar.h"
@@ -175,19 +176,19 @@ TEST(SidebarModel, countsChangeRowsInPlaceWhileNewItemsRebuildTheList)
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
-    library->state->toggleFavorite(kBeta);
+    library->state->userLists().toggleFavorite(kBeta);
     EXPECT_EQ(resets.count(), 0);
     EXPECT_GT(changes.count(), 0);
     EXPECT_EQ(model.indexOf(SidebarSelection::favorites()).data(SidebarModel::CountRole).toLongLong(), 2);
 
-    library->state->setTag(QStringLiteral("archive"), { kDelta }, true);
+    library->state->userLists().setTag(QStringLiteral("archive"), { kDelta }, true);
     EXPECT_EQ(resets.count(), 1);
     EXPECT_TRUE(model.indexOf(SidebarSelection::tag(QStringLiteral("archive"))).isValid());
 
     // The last tag and the last smart collection take their sections with them.
     for (const QString& tag : { QStringLiteral("archive"), QStringLiteral("client"), QStringLiteral("web") })
-        library->state->deleteTag(tag);
-    library->state->deleteSmartCollection(library->smartId(QStringLiteral("Variables seules")));
+        library->state->userLists().deleteTag(tag);
+    library->state->userLists().deleteSmartCollection(library->smartId(QStringLiteral("Variables seules")));
     EXPECT_FALSE(model.sectionIndex(SectionId::tags).isValid());
     EXPECT_FALSE(model.sectionIndex(SectionId::smartCollections).isValid());
     EXPECT_EQ(model.rowCount(), 6);

@@ -1,6 +1,8 @@
 #include "ui/sidebar/Sidebar.h"
 
+#include "app/Browsing.h"
 #include "app/CountTexts.h"
+#include "app/UserLists.h"
 #include "library/ActivationManager.h"
 #include "library/MigrationManifest.h"
 #include "platform/SystemColorScheme.h"
@@ -97,27 +99,27 @@ TEST_F(SidebarTest, selectionFollowsTheStateAndTheListBothWays)
 {
     EXPECT_EQ(highlighted(), QStringLiteral("Toutes les polices"));
 
-    state().setSidebarSelection(SidebarSelection::classification(FontClass::serif));
+    state().browsing().setSidebarSelection(SidebarSelection::classification(FontClass::serif));
     EXPECT_EQ(highlighted(), QStringLiteral("Serif"));
 
     click(SidebarSelection::tag(QStringLiteral("web")));
-    EXPECT_EQ(state().sidebarSelection(), SidebarSelection::tag(QStringLiteral("web")));
+    EXPECT_EQ(state().browsing().sidebarSelection(), SidebarSelection::tag(QStringLiteral("web")));
     EXPECT_EQ(highlighted(), QStringLiteral("web"));
 
     // A right click opens the menu of its row and leaves the selection alone.
     click(SidebarSelection::duplicates(), Qt::RightButton);
-    EXPECT_EQ(state().sidebarSelection(), SidebarSelection::tag(QStringLiteral("web")));
+    EXPECT_EQ(state().browsing().sidebarSelection(), SidebarSelection::tag(QStringLiteral("web")));
 
     // A header selects nothing.
     const QRect header = sidebar->list()->visualRect(sidebar->model()->sectionIndex(SectionId::technical));
     QTest::mouseClick(sidebar->list()->viewport(), Qt::LeftButton, {}, header.center());
-    EXPECT_EQ(state().sidebarSelection(), SidebarSelection::tag(QStringLiteral("web")));
+    EXPECT_EQ(state().browsing().sidebarSelection(), SidebarSelection::tag(QStringLiteral("web")));
 
     // A selection without a row highlights nothing and is left as it is.
     const SidebarSelection gone = SidebarSelection::folder(QStringLiteral("gone"));
-    state().setSidebarSelection(gone);
+    state().browsing().setSidebarSelection(gone);
     EXPECT_EQ(highlighted(), QString());
-    EXPECT_EQ(state().sidebarSelection(), gone);
+    EXPECT_EQ(state().browsing().sidebarSelection(), gone);
 }
 
 TEST_F(SidebarTest, theNewCollectionAlertCreatesTheTrimmedNameAndItsRowAppears)
@@ -150,12 +152,12 @@ TEST_F(SidebarTest, theNewCollectionAlertCreatesTheTrimmedNameAndItsRowAppears)
     EXPECT_NE(sidebar->addButton(SectionId::collections), nullptr);
 
     // Spaces alone create nothing; the alert still closes with its field emptied.
-    const qsizetype before = state().collections().size();
+    const qsizetype before = state().userLists().collections().size();
     sidebar->addButton(SectionId::collections)->click();
     QApplication::processEvents();
     QTest::keyClicks(sidebar->newCollectionDialog()->field(), QStringLiteral("   "));
     sidebar->newCollectionDialog()->acceptButton()->click();
-    EXPECT_EQ(state().collections().size(), before);
+    EXPECT_EQ(state().userLists().collections().size(), before);
     EXPECT_EQ(sidebar->newCollectionName(), QString());
     EXPECT_FALSE(sidebar->showNewCollection());
 }
@@ -163,7 +165,7 @@ TEST_F(SidebarTest, theNewCollectionAlertCreatesTheTrimmedNameAndItsRowAppears)
 TEST_F(SidebarTest, renamingTheSelectedTagKeepsItSelectedUnderItsNewName)
 {
     const SidebarSelection client = SidebarSelection::tag(QStringLiteral("client"));
-    state().setSidebarSelection(client);
+    state().browsing().setSidebarSelection(client);
     auto menu = menuOf(client);
     ASSERT_TRUE(menu);
     EXPECT_EQ(titles(*menu), (QStringList { "Renommer…", "Supprimer le tag" }));
@@ -180,7 +182,7 @@ TEST_F(SidebarTest, renamingTheSelectedTagKeepsItSelectedUnderItsNewName)
     alert->acceptButton()->click();
 
     const SidebarSelection clients = SidebarSelection::tag(QStringLiteral("clients"));
-    EXPECT_EQ(state().sidebarSelection(), clients);
+    EXPECT_EQ(state().browsing().sidebarSelection(), clients);
     EXPECT_EQ(highlighted(), QStringLiteral("clients"));
     EXPECT_FALSE(rowOf(client).isValid());
     EXPECT_EQ(rowOf(clients).data(SidebarModel::CountRole).toLongLong(), 2);
@@ -237,9 +239,9 @@ TEST_F(SidebarTest, eachRenameReachesItsOwnItem)
         alert->field()->setText(QString::fromUtf8(entry.typed));
         alert->acceptButton()->click();
     }
-    ASSERT_EQ(state().collections().size(), 2);
-    EXPECT_EQ(state().collections().first().name, QStringLiteral("Projets 2024"));
-    EXPECT_EQ(state().smartCollections().first().name, QStringLiteral("Variables"));
+    ASSERT_EQ(state().userLists().collections().size(), 2);
+    EXPECT_EQ(state().userLists().collections().first().name, QStringLiteral("Projets 2024"));
+    EXPECT_EQ(state().userLists().smartCollections().first().name, QStringLiteral("Variables"));
     EXPECT_TRUE(rowOf(SidebarSelection::tag(QStringLiteral("site"))).isValid());
     EXPECT_FALSE(rowOf(SidebarSelection::tag(QStringLiteral("web"))).isValid());
 }
@@ -248,15 +250,15 @@ TEST_F(SidebarTest, anAlertOpenWhenTheSidebarGoesCreatesNothing)
 {
     sidebar->requestNewCollection();
     sidebar->newCollectionDialog()->field()->setText(QStringLiteral("Orpheline"));
-    const qsizetype before = state().collections().size();
+    const qsizetype before = state().userLists().collections().size();
     sidebar.reset();
-    EXPECT_EQ(state().collections().size(), before);
+    EXPECT_EQ(state().userLists().collections().size(), before);
 }
 
 TEST_F(SidebarTest, deletingTheSelectedSmartCollectionSelectsTheWholeLibrary)
 {
     const SidebarSelection smart = SidebarSelection::smart(library->smartId(QStringLiteral("Variables seules")));
-    state().setSidebarSelection(smart);
+    state().browsing().setSidebarSelection(smart);
     EXPECT_EQ(highlighted(), QStringLiteral("Variables seules"));
     auto menu = menuOf(smart);
     ASSERT_TRUE(menu);
@@ -264,9 +266,9 @@ TEST_F(SidebarTest, deletingTheSelectedSmartCollectionSelectsTheWholeLibrary)
     item(*menu, QStringLiteral("Supprimer"))->trigger();
 
     // At once, without a confirmation.
-    EXPECT_EQ(state().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state().browsing().sidebarSelection(), SidebarSelection::all());
     EXPECT_EQ(highlighted(), QStringLiteral("Toutes les polices"));
-    EXPECT_TRUE(state().smartCollections().isEmpty());
+    EXPECT_TRUE(state().userLists().smartCollections().isEmpty());
     EXPECT_FALSE(sidebar->model()->sectionIndex(SectionId::smartCollections).isValid());
 }
 
@@ -278,14 +280,14 @@ TEST_F(SidebarTest, replacingASmartCollectionsFiltersNeedsActiveFilters)
 
     Filters colour;
     colour.onlyColor = true;
-    state().setFilters(colour);
+    state().browsing().setFilters(colour);
     menu = menuOf(SidebarSelection::smart(id));
     QAction* replace = item(*menu, QStringLiteral("Remplacer par les filtres actuels"));
     ASSERT_TRUE(replace->isEnabled());
     replace->trigger();
-    ASSERT_EQ(state().smartCollections().size(), 1);
-    EXPECT_EQ(state().smartCollections().first().filters, colour);
-    EXPECT_EQ(state().smartCollections().first().name, QStringLiteral("Variables seules"));
+    ASSERT_EQ(state().userLists().smartCollections().size(), 1);
+    EXPECT_EQ(state().userLists().smartCollections().first().filters, colour);
+    EXPECT_EQ(state().userLists().smartCollections().first().name, QStringLiteral("Variables seules"));
 }
 
 TEST_F(SidebarTest, onlyListItemsHaveMenusAndTheManagedLibraryCannotBeUnwatched)
@@ -462,7 +464,7 @@ TEST_F(SidebarStopWatchingTest, stopWatchingAsksFirstThenRemovesTheFolderAndItsF
     Sidebar sidebar(*state);
     sidebar.show();
     const SidebarSelection selection = SidebarSelection::folder(folder.id);
-    state->setSidebarSelection(selection);
+    state->browsing().setSidebarSelection(selection);
     const QModelIndex row = sidebar.model()->indexOf(selection);
     EXPECT_EQ(row.data(SidebarModel::CountRole).toLongLong(), 1);
 
@@ -486,14 +488,14 @@ TEST_F(SidebarStopWatchingTest, stopWatchingAsksFirstThenRemovesTheFolderAndItsF
     confirmation->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_FALSE(sidebar.folderToRemove());
     EXPECT_EQ(state->folderLibrary().folders().size(), 1);
-    EXPECT_EQ(state->sidebarSelection(), selection);
+    EXPECT_EQ(state->browsing().sidebarSelection(), selection);
     QApplication::processEvents();
 
     confirmation = ask();
     ASSERT_NE(confirmation, nullptr);
     confirmation->findChild<QPushButton*>(QStringLiteral("confirm"))->click();
     EXPECT_FALSE(sidebar.folderToRemove());
-    EXPECT_EQ(state->sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return state->folderLibrary().folders().isEmpty()

@@ -1,3 +1,5 @@
+#include "app/Browsing.h"
+#include "app/UserLists.h"
 #include "ui/inspector/InspectorTags.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
@@ -40,8 +42,8 @@ QStringList tagNames(int count)
 
 TEST_F(RowsFixture, tagMenuTable)
 {
-    state->setTag(QStringLiteral("beta"), { QStringLiteral("F"), QStringLiteral("G") }, true);
-    state->setTag(QStringLiteral("alpha"), { QStringLiteral("G") }, true);
+    state->userLists().setTag(QStringLiteral("beta"), { QStringLiteral("F"), QStringLiteral("G") }, true);
+    state->userLists().setTag(QStringLiteral("alpha"), { QStringLiteral("G") }, true);
 
     struct Case {
         const char* name;
@@ -64,16 +66,16 @@ TEST_F(RowsFixture, tagMenuTable)
     // Choosing an item sets or clears the tag on every family of the list; the menu shows it next time.
     TagMenu menu(*state, { QStringLiteral("F"), QStringLiteral("G") });
     menu.tagActions().at(0)->trigger();
-    EXPECT_EQ(state->tags(QStringLiteral("F")), (QStringList { "alpha", "beta" }));
-    EXPECT_EQ(state->tags(QStringLiteral("G")), (QStringList { "alpha", "beta" }));
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("F")), (QStringList { "alpha", "beta" }));
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("G")), (QStringList { "alpha", "beta" }));
     menu.rebuild();
     EXPECT_EQ(lines(menu), (QStringList { "[x] alpha", "[x] beta", "---", "Nouveau tag…" }));
     menu.tagActions().at(1)->trigger();
-    EXPECT_TRUE(state->tags(QStringLiteral("F")) == QStringList { "alpha" });
-    EXPECT_TRUE(state->tags(QStringLiteral("G")) == QStringList { "alpha" });
+    EXPECT_TRUE(state->userLists().tags(QStringLiteral("F")) == QStringList { "alpha" });
+    EXPECT_TRUE(state->userLists().tags(QStringLiteral("G")) == QStringList { "alpha" });
 
     menu.newTagAction()->trigger();
-    EXPECT_EQ(state->tagPromptFamilies(), (QStringList { "F", "G" }));
+    EXPECT_EQ(state->browsing().tagPromptFamilies(), (QStringList { "F", "G" }));
 }
 
 TEST_F(RowsFixture, tagMenuOfALibraryWithoutTagsOffersOnlyANewTag)
@@ -85,16 +87,16 @@ TEST_F(RowsFixture, tagMenuOfALibraryWithoutTagsOffersOnlyANewTag)
 
 TEST(InspectorTagsSuggestions, suggestionTable)
 {
-    QList<AppState::TagCount> all;
+    QList<UserLists::TagCount> all;
     for (const QString& name : QStringList { "été", "Étoile", "hiver", "printemps" })
         all.append({ name, 1 });
-    QList<AppState::TagCount> many;
+    QList<UserLists::TagCount> many;
     for (const QString& name : tagNames(13))
         many.append({ name, 1 });
 
     struct Case {
         const char* name;
-        QList<AppState::TagCount> all;
+        QList<UserLists::TagCount> all;
         QStringList own;
         QString draft;
         QStringList expected;
@@ -118,8 +120,8 @@ TEST(InspectorTagsSuggestions, suggestionTable)
 
 TEST_F(RowsFixture, tagEditorAddsRemovesAndSuggests)
 {
-    state->setTag(QStringLiteral("été"), { QStringLiteral("Other") }, true);
-    state->setTag(QStringLiteral("hiver"), { QStringLiteral("Other") }, true);
+    state->userLists().setTag(QStringLiteral("été"), { QStringLiteral("Other") }, true);
+    state->userLists().setTag(QStringLiteral("hiver"), { QStringLiteral("Other") }, true);
     InspectorTags editor(*state, QStringLiteral("F"));
     editor.resize(300, 200);
     editor.show();
@@ -132,7 +134,7 @@ TEST_F(RowsFixture, tagEditorAddsRemovesAndSuggests)
     QTest::keyClicks(editor.field(), QStringLiteral("ETE"));
     EXPECT_EQ(editor.suggestionNames(), (QStringList { "été" }));
     editor.suggestionButton(QStringLiteral("été"))->click();
-    EXPECT_EQ(state->tags(QStringLiteral("F")), (QStringList { "été" }));
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("F")), (QStringList { "été" }));
     EXPECT_EQ(editor.field()->text(), QString());
     EXPECT_EQ(editor.chipNames(), (QStringList { "été" }));
     EXPECT_TRUE(editor.chipRow()->isVisible());
@@ -142,13 +144,13 @@ TEST_F(RowsFixture, tagEditorAddsRemovesAndSuggests)
     QTest::keyClicks(editor.field(), QStringLiteral("Automne"));
     EXPECT_FALSE(editor.suggestionRow()->isVisible()) << "nothing matches";
     QTest::keyClick(editor.field(), Qt::Key_Return);
-    EXPECT_EQ(state->tags(QStringLiteral("F")), (QStringList { "Automne", "été" }));
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("F")), (QStringList { "Automne", "été" }));
     EXPECT_EQ(editor.field()->text(), QString());
 
     // Spaces only add nothing, and the field is emptied all the same.
     QTest::keyClicks(editor.field(), QStringLiteral("   "));
     QTest::keyClick(editor.field(), Qt::Key_Return);
-    EXPECT_EQ(state->tags(QStringLiteral("F")), (QStringList { "Automne", "été" }));
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("F")), (QStringList { "Automne", "été" }));
     EXPECT_EQ(editor.field()->text(), QString());
 
     // Removing keeps the draft; the last tag gone takes the chip row, and a tag still in use elsewhere
@@ -162,7 +164,7 @@ TEST_F(RowsFixture, tagEditorAddsRemovesAndSuggests)
     EXPECT_EQ(editor.field()->text(), QStringLiteral("h"));
     editor.field()->clear();
     editor.removeButton(QStringLiteral("été"))->click();
-    EXPECT_TRUE(state->tags(QStringLiteral("F")).isEmpty());
+    EXPECT_TRUE(state->userLists().tags(QStringLiteral("F")).isEmpty());
     EXPECT_FALSE(editor.chipRow()->isVisible());
     EXPECT_EQ(editor.suggestionNames(), (QStringList { "été", "hiver" }));
     QCoreApplication::processEvents();

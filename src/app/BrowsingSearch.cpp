@@ -1,8 +1,9 @@
 // The search index and the visible families: one cached result per filter signature.
-#include "app/AppState.h"
+#include "app/Browsing.h"
 
-#include "app/AdobeFontsState.h"
-#include "google/GoogleFontsCatalog.h"
+#include "app/AppState.h"
+#include "app/SearchIndex.h"
+#include "app/UserLists.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
 
@@ -45,23 +46,44 @@ QString folderPrefix(const QString& path)
 
 } // namespace
 
-void AppState::dropRecordCaches()
+template <typename Input> Browsing::FilterSignature Browsing::visibleFamiliesInputs(Input input) const
+{
+    const UserLists& lists = m_state.userLists();
+    const FolderLibrary& folders = m_state.folderLibrary();
+    return {
+        input(m_filters, this, &Browsing::filtersChanged),
+        input(m_sidebarSelection, this, &Browsing::sidebarSelectionChanged),
+        input(qint64(m_state.families().size()), &m_state, &AppState::familiesChanged),
+        input(qint64(lists.favorites().size()), &lists, &UserLists::favoritesChanged),
+        input(qint64(lists.recents().size()), &lists, &UserLists::recentsChanged),
+        // The collections' revision counts their membership; the views follow their list and names too.
+        input(lists.collectionsRevision(), &lists, &UserLists::collectionsChanged, &UserLists::collectionCacheChanged),
+        input(lists.tagsRevision(), &lists, &UserLists::tagsByFamilyChanged),
+        input(lists.smartRevision(), &lists, &UserLists::smartCollectionsChanged),
+        input(folders.revision(), &folders, &FolderLibrary::revisionChanged),
+    };
+}
+
+Browsing::FilterSignature Browsing::filterSignature() const
+{
+    return visibleFamiliesInputs([](const auto& value, const auto*, auto...) { return value; });
+}
+
+void Browsing::watchVisibleFamiliesInputs()
+{
+    visibleFamiliesInputs([this](const auto& value, const auto* sender, auto... changed) {
+        (connect(sender, changed, this, &Browsing::visibleFamiliesInputsChanged), ...);
+        return value;
+    });
+}
+
+void Browsing::dropRecordCaches()
 {
     m_visibleCache.reset();
-    m_countsCache.reset();
-    m_languageCountsCache.reset();
     m_duplicateNames.reset();
-    m_recordIndex.reset();
-    adobe().dropRecordCaches();
 }
 
-AppState::FilterSignature AppState::filterSignature() const
-{
-    return { m_filters, m_sidebarSelection, m_families.size(), m_favorites.size(), m_recents.size(),
-        m_collectionsRevision, m_tagsRevision, m_smartRevision, folderLibrary().revision() };
-}
-
-QList<FontFamily> AppState::visibleFamilies() const
+QList<FontFamily> Browsing::visibleFamilies() const
 {
     FilterSignature signature = filterSignature();
     if (m_visibleCache && m_visibleCache->first == signature)
@@ -71,15 +93,17 @@ QList<FontFamily> AppState::visibleFamilies() const
     return families;
 }
 
-QList<FontFamily> AppState::computeVisibleFamilies() const
+QList<FontFamily> Browsing::computeVisibleFamilies() const
 {
     ++m_visibleComputations;
     QList<FontFamily> base;
+    const QList<FontFamily>& families = m_state.families();
+    const SearchIndex& searchIndex = m_state.searchIndex();
     // A search index that does not match the family list cannot say which family an entry is.
-    if (!m_filters.search.isEmpty() && m_searchIndex.size() == m_families.size()) {
-        base = familiesAt(m_families, m_searchIndex.matchingEntries(SearchIndex::needle(m_filters.search)));
+    if (!m_filters.search.isEmpty() && searchIndex.size() == families.size()) {
+        base = familiesAt(families, searchIndex.matchingEntries(SearchIndex::needle(m_filters.search)));
     } else {
-        base = m_families;
+        base = families;
     }
     bool ended = false;
     const QList<FontFamily> selected = sidebarStage(base, ended);
@@ -88,7 +112,7 @@ QList<FontFamily> AppState::computeVisibleFamilies() const
     return apply(m_filters, selected, false);
 }
 
-QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& ended) const
+QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& ended) const
 {
     using Kind = SidebarSelection::Kind;
     const SidebarSelection& selection = m_sidebarSelection;
@@ -96,12 +120,13 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::all:
         return base;
     case Kind::favorites: {
-        return keepFamilies(base, [&](const FontFamily& f) { return isFavorite(f.name); });
+        return keepFamilies(base, [&](const FontFamily& f) { return m_state.userLists().isFavorite(f.name); });
     }
     case Kind::recents: {
         QHash<QString, qsizetype> position;
-        for (qsizetype i = 0; i < m_recents.size(); ++i) {
-            const QString key = Text::nfc(m_recents[i]);
+        const QStringList& recents = m_state.userLists().recents();
+        for (qsizetype i = 0; i < recents.size(); ++i) {
+            const QString key = Text::nfc(recents[i]);
             if (!position.contains(key))
                 position.insert(key, i);
         }
@@ -119,10 +144,11 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::classification: {
         const FontClass fontClass = selection.fontClass();
         return keepFamilies(
-            base, [&](const FontFamily& f) { return representativeFace(f).classification == fontClass; });
+            base, [&](const FontFamily& f) { return AppState::representativeFace(f).classification == fontClass; });
     }
     case Kind::collection: {
-        const QSet<QString> members = Text::nfcSet(m_collectionCache.value(Text::nfc(selection.key())));
+        const QSet<QString> members
+            = Text::nfcSet(m_state.userLists().collectionCache().value(Text::nfc(selection.key())));
         return keepFamilies(base, [&](const FontFamily& f) { return members.contains(Text::nfc(f.name)); });
     }
     case Kind::duplicates: {
@@ -136,13 +162,13 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::googleFonts: {
         // Only the install folder's own contents: a sibling folder whose name merely starts with the
         // install folder's name ("Google Fonts Backup") is not Google Fonts.
-        const QString prefix = folderPrefix(googleFontsInstallRoot());
+        const QString prefix = folderPrefix(AppState::googleFontsInstallRoot());
         return keepFamilies(base, [&](const FontFamily& f) {
             return anyFace(f, [&](const FontRecord& face) { return face.filePath.startsWith(prefix); });
         });
     }
     case Kind::folder: {
-        const std::optional<WatchedFolder> folder = folderLibrary().folder(selection.key());
+        const std::optional<WatchedFolder> folder = m_state.folderLibrary().folder(selection.key());
         if (!folder) {
             ended = true;
             return {};
@@ -164,15 +190,17 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     }
     case Kind::tag: {
         const QString tag = Text::nfc(selection.key());
+        const UserLists::TagMap& tagsByFamily = m_state.userLists().tagsByFamily();
         return keepFamilies(base, [&](const FontFamily& f) {
-            const auto it = m_tagsByFamily.constFind(Text::nfc(f.name));
-            return it != m_tagsByFamily.constEnd() && it->contains(tag);
+            const auto it = tagsByFamily.constFind(Text::nfc(f.name));
+            return it != tagsByFamily.constEnd() && it->contains(tag);
         });
     }
     case Kind::smart: {
-        const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
+        const QList<SmartCollection>& smartCollections = m_state.userLists().smartCollections();
+        const auto it = std::find_if(smartCollections.cbegin(), smartCollections.cend(),
             [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, selection.key()); });
-        if (it == m_smartCollections.cend()) {
+        if (it == smartCollections.cend()) {
             ended = true;
             return {};
         }
@@ -182,19 +210,20 @@ QList<FontFamily> AppState::sidebarStage(const QList<FontFamily>& base, bool& en
     return base;
 }
 
-const QSet<QString>& AppState::duplicateNames() const
+const QSet<QString>& Browsing::duplicateNames() const
 {
     if (!m_duplicateNames) {
+        const QList<FontRecord>& records = m_state.allRecords();
         QHash<QString, qsizetype> byName;
         QHash<QString, qsizetype> byStyleAndSize;
-        for (const FontRecord& face : m_allRecords) {
+        for (const FontRecord& face : records) {
             ++byName[Text::nfc(face.postScriptName)];
             if (face.fileSize > 0)
                 ++byStyleAndSize[Text::nfc(
                     face.family + QLatin1Char('|') + face.style + QLatin1Char('|') + QString::number(face.fileSize))];
         }
         QSet<QString> names;
-        for (const FontRecord& face : m_allRecords) {
+        for (const FontRecord& face : records) {
             const bool sharedName = byName.value(Text::nfc(face.postScriptName)) > 1;
             const bool sharedStyle = face.fileSize > 0
                 && byStyleAndSize.value(Text::nfc(
@@ -208,13 +237,8 @@ const QSet<QString>& AppState::duplicateNames() const
     return *m_duplicateNames;
 }
 
-QList<FontFamily> AppState::duplicateFamilies() const
+QList<FontFamily> Browsing::duplicateFamilies() const
 {
     const QSet<QString>& names = duplicateNames();
-    return keepFamilies(m_families, [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
-}
-
-QString AppState::googleFontsInstallRoot()
-{
-    return GoogleFontsCatalog::installRoot();
+    return keepFamilies(m_state.families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
 }

@@ -1,10 +1,13 @@
 // Tags and smart collections.
-#include "app/AppState.h"
+#include "app/UserLists.h"
 
+#include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
@@ -42,7 +45,7 @@ bool removeText(QSet<QString>& set, const QString& tag)
 
 } // namespace
 
-QString AppState::normalizedTag(const QString& tag)
+QString UserLists::normalizedTag(const QString& tag)
 {
     // Composed, as every text is compared and as the store keeps tags.
     QString text = Text::nfc(Text::trimmed(tag));
@@ -53,14 +56,14 @@ QString AppState::normalizedTag(const QString& tag)
     return leadingCharacters(text, kTagLength);
 }
 
-QList<AppState::TagCount> AppState::allTags() const
+QList<UserLists::TagCount> UserLists::allTags() const
 {
     // The store keeps the tags of a family that has left (a folder no longer watched, a font removed), so
     // they are back when it returns; meanwhile it is not counted, and a tag only such families carry
     // stays listed with none.
     QHash<QString, qint64> countByTag;
     for (auto it = m_tagsByFamily.cbegin(); it != m_tagsByFamily.cend(); ++it) {
-        const bool present = m_familyByName.contains(it.key());
+        const bool present = m_state.familyNamed(it.key()).has_value();
         for (const QString& tag : it.value())
             countByTag[tag] += present ? 1 : 0;
     }
@@ -73,16 +76,16 @@ QList<AppState::TagCount> AppState::allTags() const
     return result;
 }
 
-QStringList AppState::tags(const QString& family) const
+QStringList UserLists::tags(const QString& family) const
 {
     QStringList result = m_tagsByFamily.value(Text::nfc(family)).values();
     Text::sortLocalized(result);
     return result;
 }
 
-std::optional<FontIndexStore::StoreError> AppState::reloadTags()
+std::optional<FontIndexStore::StoreError> UserLists::reloadTags()
 {
-    const FontIndexStore* indexStore = store();
+    const FontIndexStore* indexStore = m_state.store();
     if (!indexStore)
         return std::nullopt;
     FontIndexStore::ReadError error;
@@ -98,17 +101,17 @@ std::optional<FontIndexStore::StoreError> AppState::reloadTags()
     }
     setTagsByFamily(tags);
     ++m_tagsRevision;
-    dropVisibleCache();
+    m_state.browsing().dropVisibleCache();
     return std::nullopt;
 }
 
-void AppState::setTag(QString tag, QStringList families, bool add)
+void UserLists::setTag(QString tag, QStringList families, bool add)
 {
     const QString normalized = normalizedTag(tag);
     if (normalized.isEmpty() || families.isEmpty())
         return;
-    FontIndexStore* indexStore = writableStore();
-    if (!indexStore || notices().reportFailedWrite(indexStore->setTag(normalized, families, add)))
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->setTag(normalized, families, add)))
         return;
     const QString key = Text::nfc(normalized);
     bool changed = false;
@@ -132,43 +135,43 @@ void AppState::setTag(QString tag, QStringList families, bool add)
     if (changed)
         emit tagsByFamilyChanged();
     ++m_tagsRevision;
-    dropVisibleCache();
+    m_state.browsing().dropVisibleCache();
 }
 
-void AppState::renameTag(QString oldTag, QString newTag)
+void UserLists::renameTag(QString oldTag, QString newTag)
 {
     const QString normalized = normalizedTag(newTag);
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
         return;
-    FontIndexStore* indexStore = writableStore();
-    if (!indexStore || notices().reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
         return;
-    notices().reportFailedWrite(reloadTags());
-    if (m_sidebarSelection.kind() == SidebarSelection::Kind::tag
-        && Text::canonicallyEqual(m_sidebarSelection.key(), oldTag))
-        setSidebarSelection(SidebarSelection::tag(normalized));
-    Filters filters = m_filters;
+    m_state.notices().reportFailedWrite(reloadTags());
+    if (m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::tag
+        && Text::canonicallyEqual(m_state.browsing().sidebarSelection().key(), oldTag))
+        m_state.browsing().setSidebarSelection(SidebarSelection::tag(normalized));
+    Filters filters = m_state.browsing().filters();
     if (removeText(filters.tags, oldTag)) {
         filters.tags.insert(normalized);
-        setFilters(filters);
+        m_state.browsing().setFilters(filters);
     }
 }
 
-void AppState::deleteTag(QString tag)
+void UserLists::deleteTag(QString tag)
 {
-    FontIndexStore* indexStore = writableStore();
-    if (!indexStore || notices().reportFailedWrite(indexStore->deleteTag(tag)))
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->deleteTag(tag)))
         return;
-    notices().reportFailedWrite(reloadTags());
-    leaveSelection(SidebarSelection::Kind::tag, tag);
-    Filters filters = m_filters;
+    m_state.notices().reportFailedWrite(reloadTags());
+    m_state.browsing().leaveSelection(SidebarSelection::Kind::tag, tag);
+    Filters filters = m_state.browsing().filters();
     if (removeText(filters.tags, tag))
-        setFilters(filters);
+        m_state.browsing().setFilters(filters);
 }
 
-std::optional<FontIndexStore::StoreError> AppState::reloadSmartCollections()
+std::optional<FontIndexStore::StoreError> UserLists::reloadSmartCollections()
 {
-    const FontIndexStore* indexStore = store();
+    const FontIndexStore* indexStore = m_state.store();
     if (!indexStore)
         return std::nullopt;
     FontIndexStore::ReadError error;
@@ -183,44 +186,47 @@ std::optional<FontIndexStore::StoreError> AppState::reloadSmartCollections()
     }
     setSmartCollections(collections);
     ++m_smartRevision;
-    dropVisibleCache();
+    m_state.browsing().dropVisibleCache();
     return std::nullopt;
 }
 
-void AppState::saveCurrentFiltersAsSmartCollection(QString name)
+void UserLists::saveCurrentFiltersAsSmartCollection(QString name)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
         return;
-    FontIndexStore* indexStore = writableStore();
+    FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore)
         return;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The filters are the user's work: they are cleared only once a collection holds them.
-    if (notices().reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, m_filters.toJson())))
+    if (m_state.notices().reportFailedWrite(
+            indexStore->saveSmartCollection(id, trimmed, m_state.browsing().filters().toJson())))
         return;
-    notices().reportFailedWrite(reloadSmartCollections());
-    setFilters(Filters());
-    setSidebarSelection(SidebarSelection::smart(id));
+    m_state.notices().reportFailedWrite(reloadSmartCollections());
+    m_state.browsing().setFilters(Filters());
+    m_state.browsing().setSidebarSelection(SidebarSelection::smart(id));
 }
 
-bool AppState::updateSmartCollection(QString id)
+bool UserLists::updateSmartCollection(QString id)
 {
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
-    FontIndexStore* indexStore = store();
+    FontIndexStore* indexStore = m_state.store();
     if (it == m_smartCollections.cend() || !indexStore) {
-        notices().setNotice(Notices::Notice { tr("La collection n'a pas pu être mise à jour."), true });
+        m_state.notices().setNotice(Notices::Notice {
+            QCoreApplication::translate("AppState", "La collection n'a pas pu être mise à jour."), true });
         return false;
     }
     // The store replaces the row in place, so the collection keeps its position.
-    if (notices().reportFailedWrite(indexStore->saveSmartCollection(it->id, it->name, m_filters.toJson())))
+    if (m_state.notices().reportFailedWrite(
+            indexStore->saveSmartCollection(it->id, it->name, m_state.browsing().filters().toJson())))
         return false;
-    notices().reportFailedWrite(reloadSmartCollections());
+    m_state.notices().reportFailedWrite(reloadSmartCollections());
     return true;
 }
 
-void AppState::renameSmartCollection(QString id, QString name)
+void UserLists::renameSmartCollection(QString id, QString name)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
@@ -229,19 +235,19 @@ void AppState::renameSmartCollection(QString id, QString name)
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     if (it == m_smartCollections.cend())
         return;
-    FontIndexStore* indexStore = writableStore();
+    FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore)
         return;
-    if (notices().reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
+    if (m_state.notices().reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
         return;
-    notices().reportFailedWrite(reloadSmartCollections());
+    m_state.notices().reportFailedWrite(reloadSmartCollections());
 }
 
-void AppState::deleteSmartCollection(QString id)
+void UserLists::deleteSmartCollection(QString id)
 {
-    FontIndexStore* indexStore = writableStore();
-    if (!indexStore || notices().reportFailedWrite(indexStore->deleteSmartCollection(id)))
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->deleteSmartCollection(id)))
         return;
-    notices().reportFailedWrite(reloadSmartCollections());
-    leaveSelection(SidebarSelection::Kind::smart, id);
+    m_state.notices().reportFailedWrite(reloadSmartCollections());
+    m_state.browsing().leaveSelection(SidebarSelection::Kind::smart, id);
 }

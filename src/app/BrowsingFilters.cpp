@@ -1,6 +1,10 @@
 // The filter pipeline: one walk per pass over what the previous pass kept.
-#include "app/AppState.h"
+#include "app/Browsing.h"
 
+#include "app/AppState.h"
+#include "app/FaceCharacterSets.h"
+#include "app/SearchIndex.h"
+#include "app/UserLists.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -43,7 +47,7 @@ template <typename KeepFace> void keepFaces(QList<FontFamily>& families, KeepFac
 
 } // namespace
 
-QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const
+QList<FontFamily> Browsing::apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const
 {
     QList<FontFamily> list = families;
 
@@ -51,21 +55,23 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
         // Looked up by name: the list need not be the library's own, and a family the index does not
         // know is dropped.
         const QByteArray needle = SearchIndex::needle(filters.search);
+        const SearchIndex& searchIndex = m_state.searchIndex();
         keepFamilies(list, [&](const FontFamily& f) {
-            const std::optional<qsizetype> index = m_searchIndex.indexOf(f.name);
-            return index && m_searchIndex.matches(*index, needle);
+            const std::optional<qsizetype> index = searchIndex.indexOf(f.name);
+            return index && searchIndex.matches(*index, needle);
         });
     }
     if (!filters.classes.empty()) {
-        keepFamilies(
-            list, [&](const FontFamily& f) { return filters.classes.contains(representativeFace(f).classification); });
+        keepFamilies(list, [&](const FontFamily& f) {
+            return filters.classes.contains(AppState::representativeFace(f).classification);
+        });
     }
     if (filters.onlyVariable)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isVariable); });
     if (filters.onlyColor)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isColor); });
     if (filters.onlyMonospace)
-        keepFamilies(list, [](const FontFamily& f) { return representativeFace(f).isMonospace; });
+        keepFamilies(list, [](const FontFamily& f) { return AppState::representativeFace(f).isMonospace; });
     if (filters.riskyLicenseOnly)
         keepFamilies(list, [](const FontFamily& f) { return f.riskyLicense(); });
     if (filters.languageBits != 0) {
@@ -82,9 +88,10 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
         QSet<QString> required;
         for (const QString& tag : filters.tags)
             required.insert(Text::nfc(tag));
+        const UserLists::TagMap& tagsByFamily = m_state.userLists().tagsByFamily();
         keepFamilies(list, [&](const FontFamily& f) {
-            const auto it = m_tagsByFamily.constFind(Text::nfc(f.name));
-            if (it == m_tagsByFamily.constEnd())
+            const auto it = tagsByFamily.constFind(Text::nfc(f.name));
+            if (it == tagsByFamily.constEnd())
                 return false;
             return std::all_of(
                 required.cbegin(), required.cend(), [&](const QString& tag) { return it->contains(tag); });
@@ -106,7 +113,7 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
     return list;
 }
 
-QList<FontFamily> AppState::requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const
+QList<FontFamily> Browsing::requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const
 {
     // Each scalar once; spaces and invisible characters count like any other.
     std::set<char32_t> unique;
@@ -118,8 +125,9 @@ QList<FontFamily> AppState::requiredCharactersPass(const QList<FontFamily>& fami
     std::vector<const FontRecord*> representatives;
     representatives.reserve(size_t(families.size()));
     for (const FontFamily& family : families)
-        representatives.push_back(&representativeFace(family));
-    const std::vector<bool> covered = m_characterSets->coverAll(representatives, scalars, m_userInitiatedPool);
+        representatives.push_back(&AppState::representativeFace(family));
+    const std::vector<bool> covered
+        = m_state.characterSets().coverAll(representatives, scalars, m_state.userInitiatedPool());
 
     QList<FontFamily> kept;
     for (qsizetype i = 0; i < families.size(); ++i) {
@@ -127,25 +135,4 @@ QList<FontFamily> AppState::requiredCharactersPass(const QList<FontFamily>& fami
             kept.append(families[i]);
     }
     return kept;
-}
-
-const FontRecord& AppState::representativeFace(const FontFamily& family)
-{
-    static const FontRecord none;
-    if (family.faces.isEmpty())
-        return none;
-    // Smallest |weight|, then upright before italic, then smallest |width|; the earlier face wins ties.
-    const auto key = [](const FontRecord& face) {
-        return std::make_tuple(std::abs(face.weight), face.isItalic ? 1 : 0, std::abs(face.width));
-    };
-    const FontRecord* best = &family.faces.first();
-    auto bestKey = key(*best);
-    for (const FontRecord& face : family.faces) {
-        const auto faceKey = key(face);
-        if (faceKey < bestKey) {
-            best = &face;
-            bestKey = faceKey;
-        }
-    }
-    return *best;
 }

@@ -1,0 +1,217 @@
+// Favourites, recents and collections: each operation writes the index store first, changes the observed
+// list only when the write succeeded (else the notice shows the store's error), and tells the
+// visible-family computation that its input changed.
+#include "app/UserLists.h"
+
+#include "app/AppState.h"
+#include "app/Browsing.h"
+#include "app/Notices.h"
+#include "app/ObservedValue.h"
+#include "core/FontIndexStore.h"
+#include "platform/Text.h"
+
+#include <utility>
+
+namespace {
+
+// The element of the set canonically equal to the text, when there is one.
+std::optional<QString> findText(const QSet<QString>& set, const QString& text)
+{
+    if (set.contains(text))
+        return text;
+    for (const QString& element : set) {
+        if (Text::canonicallyEqual(element, text))
+            return element;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+UserLists::UserLists(AppState& state)
+    : m_state(state)
+{
+}
+
+std::optional<FontIndexStore::StoreError> UserLists::readUserLists()
+{
+    // Each list that cannot be read keeps what is shown: shown empty, the edits made over it would look
+    // saved. The others are read all the same.
+    FontIndexStore& store = *m_state.store();
+    std::optional<FontIndexStore::StoreError> failure;
+    const auto keep = [&failure](const FontIndexStore::ReadError& error) {
+        if (error && !failure)
+            failure = error;
+        return !error;
+    };
+    FontIndexStore::ReadError error;
+    const QSet<QString> favorites = store.favorites(&error);
+    if (keep(std::exchange(error, std::nullopt)))
+        setFavorites(favorites);
+    const QList<FontIndexStore::CollectionRow> collectionRows = store.collections(&error);
+    if (keep(std::exchange(error, std::nullopt))) {
+        CollectionMembers members;
+        for (const FontIndexStore::CollectionRow& row : collectionRows)
+            members.insert(Text::nfc(row.id), store.collectionMembers(row.id, &error));
+        if (keep(std::exchange(error, std::nullopt))) {
+            QList<Collection> collections;
+            for (const FontIndexStore::CollectionRow& row : collectionRows)
+                collections.append({ row.id, row.name });
+            setCollections(collections);
+            for (auto it = members.cbegin(); it != members.cend(); ++it)
+                m_collectionCache.insert(it.key(), it.value());
+            if (!members.isEmpty())
+                emit collectionCacheChanged();
+        }
+    }
+    keep(refreshRecents());
+    keep(reloadTags());
+    keep(reloadSmartCollections());
+    return failure;
+}
+
+void UserLists::toggleFavorite(QString family)
+{
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore)
+        return;
+    const std::optional<QString> present = findText(m_favorites, family);
+    if (m_state.notices().reportFailedWrite(indexStore->setFavorite(present.value_or(family), !present)))
+        return;
+    if (present)
+        m_favorites.remove(*present);
+    else
+        m_favorites.insert(family);
+    m_favoriteKeys = Text::nfcSet(m_favorites);
+    emit favoritesChanged();
+    // The number of favourites is part of the cache key, but a swap of one family for another is not.
+    m_state.browsing().dropVisibleCache();
+}
+
+void UserLists::noteUsed(QString family)
+{
+    FontIndexStore* indexStore = m_state.store();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->noteRecent(family)))
+        return;
+    m_state.notices().reportFailedWrite(refreshRecents());
+    m_state.browsing().dropVisibleCache();
+}
+
+std::optional<FontIndexStore::StoreError> UserLists::refreshRecents()
+{
+    const FontIndexStore* indexStore = m_state.store();
+    if (!indexStore)
+        return std::nullopt;
+    FontIndexStore::ReadError error;
+    const QStringList recents = indexStore->recents(kRecentsLimit, &error);
+    if (!error)
+        setRecents(recents);
+    return error;
+}
+
+std::optional<FontIndexStore::StoreError> UserLists::refreshCollections()
+{
+    const FontIndexStore* indexStore = m_state.store();
+    if (!indexStore)
+        return std::nullopt;
+    FontIndexStore::ReadError error;
+    QList<Collection> collections;
+    for (const FontIndexStore::CollectionRow& row : indexStore->collections(&error))
+        collections.append({ row.id, row.name });
+    if (!error)
+        setCollections(collections);
+    return error;
+}
+
+void UserLists::createCollection(QString name)
+{
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore)
+        return;
+    FontIndexStore::ReadError error;
+    const QString id = indexStore->createCollection(name, &error);
+    if (m_state.notices().reportFailedWrite(error))
+        return;
+    m_state.notices().reportFailedWrite(refreshCollections());
+    m_collectionCache.insert(Text::nfc(id), {});
+    emit collectionCacheChanged();
+}
+
+void UserLists::deleteCollection(QString id)
+{
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->deleteCollection(id)))
+        return;
+    m_state.notices().reportFailedWrite(refreshCollections());
+    if (m_collectionCache.remove(Text::nfc(id)))
+        emit collectionCacheChanged();
+    // A shown collection that goes changes the selection, and so the cache key.
+    m_state.browsing().leaveSelection(SidebarSelection::Kind::collection, id);
+}
+
+void UserLists::renameCollection(QString id, QString name)
+{
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->renameCollection(id, name)))
+        return;
+    m_state.notices().reportFailedWrite(refreshCollections());
+}
+
+void UserLists::addToCollection(QString id, QStringList families)
+{
+    FontIndexStore* indexStore = m_state.writableStore();
+    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->addToCollection(id, families)))
+        return;
+    const QString key = Text::nfc(id);
+    bool changed = !m_collectionCache.contains(key);
+    QSet<QString>& members = m_collectionCache[key];
+    for (const QString& family : families) {
+        const QString member = Text::nfc(family);
+        changed |= !members.contains(member);
+        members.insert(member);
+    }
+    if (changed)
+        emit collectionCacheChanged();
+    ++m_collectionsRevision;
+    m_state.browsing().dropVisibleCache();
+}
+
+QStringList UserLists::collectionFontPaths(const QString& id) const
+{
+    const QSet<QString> members = Text::nfcSet(m_collectionCache.value(Text::nfc(id)));
+    QStringList paths;
+    if (members.isEmpty())
+        return paths;
+    for (const FontRecord& face : m_state.allRecords()) {
+        if (!face.filePath.isEmpty() && members.contains(Text::nfc(face.family)))
+            paths.append(face.filePath);
+    }
+    return paths;
+}
+
+void UserLists::setFavorites(const QSet<QString>& favorites)
+{
+    m_favoriteKeys = Text::nfcSet(favorites);
+    ObservedValue::assign(this, m_favorites, favorites, &UserLists::favoritesChanged);
+}
+
+void UserLists::setCollections(const QList<Collection>& collections)
+{
+    m_collections = collections;
+    emit collectionsChanged();
+}
+
+void UserLists::setRecents(const QStringList& recents)
+{
+    ObservedValue::assign(this, m_recents, recents, &UserLists::recentsChanged);
+}
+
+void UserLists::setTagsByFamily(const TagMap& tags)
+{
+    ObservedValue::assign(this, m_tagsByFamily, tags, &UserLists::tagsByFamilyChanged);
+}
+
+void UserLists::setSmartCollections(const QList<SmartCollection>& collections)
+{
+    ObservedValue::assign(this, m_smartCollections, collections, &UserLists::smartCollectionsChanged);
+}
