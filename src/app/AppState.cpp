@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
@@ -59,6 +61,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
           dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
+    m_library = std::make_unique<LibraryState>(*this);
     if (dependencies.desktop) {
         m_desktop = dependencies.desktop;
     } else {
@@ -86,7 +89,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             &report, dependencies.indexWriteAccess, FontIndexStore::PageCheck::deferred))
         m_store = std::move(store);
     else
-        setStoreError(error);
+        m_library->setStoreError(error);
     // Shown once the library is on screen: at construction the window is not there yet to show it.
     if (m_store) {
         if (report.damagedCopy)
@@ -126,7 +129,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
         addStartupNotice(keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
-    startWatchingFontRegistry();
+    m_library->startWatchingFontRegistry();
     connectHostBridge();
 }
 
@@ -135,13 +138,6 @@ void AppState::noteDamagedIndex(const QString& damagedCopy)
     addStartupNotice(tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel "
                         "index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
                          .arg(damagedCopy));
-}
-
-void AppState::setStoreError(const FontIndexStore::StoreError& error)
-{
-    setLoadError(tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
-                    "enregistrés.")
-                     .arg(error.description()));
 }
 
 void AppState::addStartupNotice(const QString& text)
@@ -164,7 +160,7 @@ AppState::~AppState()
     // A quit during a download never reaches the end that removes its working folder.
     GoogleFontsCatalog::removeOwnWorkFolders();
     m_googleIdentify->cancel();
-    stopWatchingFontRegistry();
+    m_library->stopWatchingFontRegistry();
 }
 
 QList<AppState::ViewMode> AppState::allViewModes()
@@ -240,46 +236,6 @@ template <typename Change> void AppState::keepingEffectiveViewMode(Change change
     change();
     if (effectiveViewMode() != before)
         emit effectiveViewModeChanged();
-}
-
-void AppState::setAllRecords(const QList<FontRecord>& records)
-{
-    assign(m_allRecords, records, &AppState::allRecordsChanged);
-}
-
-void AppState::setFamilies(const QList<FontFamily>& families)
-{
-    assign(m_families, families, &AppState::familiesChanged);
-}
-
-void AppState::setAdobeIndexedIDs(const QSet<QString>& ids)
-{
-    assign(m_adobeIndexedIDs, ids, &AppState::adobeIndexedIDsChanged);
-}
-
-void AppState::setIsIndexing(bool indexing)
-{
-    assign(m_isIndexing, indexing, &AppState::isIndexingChanged);
-}
-
-void AppState::setIsBuildingIndex(bool building)
-{
-    assign(m_isBuildingIndex, building, &AppState::isBuildingIndexChanged);
-}
-
-void AppState::setIndexProgress(double progress)
-{
-    assign(m_indexProgress, progress, &AppState::indexProgressChanged);
-}
-
-void AppState::setIndexMessage(const QString& message)
-{
-    assign(m_indexMessage, message, &AppState::indexMessageChanged);
-}
-
-void AppState::setLoadError(const std::optional<QString>& error)
-{
-    assign(m_loadError, error, &AppState::loadErrorChanged);
 }
 
 void AppState::setFilters(const Filters& filters)

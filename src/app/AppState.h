@@ -1,10 +1,8 @@
 #pragma once
 
 #include "adobe/AdobeFontsLibrary.h"
-#include "app/FaceCharacterSets.h"
 #include "app/ObservedValue.h"
 #include "app/Filters.h"
-#include "app/SearchIndex.h"
 #include "app/SidebarSelection.h"
 #include "app/SmartCollection.h"
 #include "bridge/HostApp.h"
@@ -51,6 +49,7 @@ class HostApps;
 class HostBridge;
 class HostScriptRunner;
 class HttpClient;
+class LibraryState;
 class QThreadPool;
 class Settings;
 class Workspace;
@@ -68,14 +67,6 @@ class Workspace;
 class AppState : public QObject {
     Q_OBJECT
 
-    Q_PROPERTY(QList<FontRecord> allRecords READ allRecords NOTIFY allRecordsChanged)
-    Q_PROPERTY(QList<FontFamily> families READ families NOTIFY familiesChanged)
-    Q_PROPERTY(QSet<QString> adobeIndexedIDs READ adobeIndexedIDs NOTIFY adobeIndexedIDsChanged)
-    Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
-    Q_PROPERTY(bool isBuildingIndex READ isBuildingIndex NOTIFY isBuildingIndexChanged)
-    Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
-    Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
-    Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
     Q_PROPERTY(std::optional<HostBridge::ApplyResult> applyFeedback READ applyFeedback WRITE setApplyFeedback NOTIFY
             applyFeedbackChanged)
     Q_PROPERTY(Filters filters READ filters WRITE setFilters NOTIFY filtersChanged)
@@ -145,14 +136,6 @@ public:
         }
     };
 
-    // The sidebar's family counts.
-    struct LibraryCounts {
-        std::map<FontClass, qint64> byClass;
-        qint64 variable = 0;
-        qint64 color = 0;
-        bool operator==(const LibraryCounts& other) const = default;
-    };
-
     // A transient message for the main window's toast; an error stays longer.
     struct Notice {
         QString text; // already localised
@@ -218,49 +201,20 @@ public:
     AppleEventRunner& appleEvents() const { return *m_appleEvents; }
     HostBridge& hostBridge() const { return *m_hostBridge; }
 
-    // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
-    // be read is said in a notice, the others are read all the same), the stored records shown at once,
-    // the saved activations and the watched folders, then whether the stored records are current: the
-    // stamp of what the system offers saved with them says so while it is unchanged and no record's file
-    // was rewritten in place; else the system's listing is compared with them file by file ("Vérification
-    // de la bibliothèque…" over a library shown), and a new stamp saved when it confirms them. Otherwise a
-    // rebuild, which takes over the stored records of unchanged files, replaces them and is saved.
-    // A call while a load runs returns at once; without a store it does nothing.
-    QCoro::Task<> load();
-    // Empties the stored records, then loads again (which therefore rebuilds).
-    QCoro::Task<> rebuildIndex();
-    // The families of records and their folded search texts as a save keeps them beside the records, so
-    // that the next start shows them without grouping, sorting and folding every face again.
-    static void groupForStore(const QList<FontRecord>& records, FontIndexStore::RecordSources& sources);
+    // The state's parts, created with it and never replaced.
+    LibraryState& library() const { return *m_library; }
 
-    // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
-    // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
-    static std::optional<QString> adobeFontsID(const QString& filePath);
+    // What the state is built over, for its parts.
+    Scheduler& scheduler() const { return *m_scheduler; }
+    Settings& settings() const { return *m_settings; }
+    QThreadPool* userInitiatedPool() const { return m_userInitiatedPool; }
+    QThreadPool* utilityPool() const { return m_utilityPool; }
+    const std::shared_ptr<HttpClient>& httpClient() const { return m_httpClient; }
+    // The store as the background tasks that read and save it hold it; null as store() is.
+    const std::shared_ptr<FontIndexStore>& sharedStore() const { return m_store; }
+
     // The folder that holds the installed Google Fonts families, one folder each.
     static QString googleFontsInstallRoot();
-
-    // Library data.
-    const QList<FontRecord>& allRecords() const { return m_allRecords; }
-    // The records grouped into families, sorted by name.
-    const QList<FontFamily>& families() const { return m_families; }
-    const QSet<QString>& adobeIndexedIDs() const { return m_adobeIndexedIDs; }
-
-    // Indexing progress and the start-up error.
-    bool isIndexing() const { return m_isIndexing; }
-    // Within a load, the part that builds the index (nothing stored, or the stored index is out of date)
-    // and saves it; reading a stored index is not building.
-    bool isBuildingIndex() const { return m_isBuildingIndex; }
-    double indexProgress() const { return m_indexProgress; }
-    const QString& indexMessage() const { return m_indexMessage; }
-    // Whether a load is checking the library it already shows against the disk (indexMessage says so
-    // then); changes with indexMessageChanged.
-    bool isCheckingLibrary() const { return m_checksShownIndex; }
-    // Whether families and allRecords are the library's: not while the session's first load has
-    // installed nothing yet, when their counts would be a zero that no library gave. Changes with
-    // isIndexingChanged or familiesChanged.
-    bool isLibraryKnown() const { return m_hasInstalled || !m_isIndexing; }
-    const std::optional<QString>& loadError() const { return m_loadError; }
-    void setLoadError(const std::optional<QString>& error);
 
     // Filters, selection and display.
     const Filters& filters() const { return m_filters; }
@@ -414,34 +368,11 @@ public:
     const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
     void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
 
-    // ---- Activation, folder actions, stepping, re-sync ----
-
-    // Activates or deactivates, for every application, the faces of the families that lie in watched
-    // folders; the system's own fonts are never touched. A failed activation is reported as an error
-    // notice; a failed deactivation is not reported. Nothing to do: no change, no notice.
-    QCoro::Task<> setActive(QList<FontFamily> families, bool active);
-
-    // The watched-folder commands. They return at once; the returned task is there for callers that
-    // want to wait, nothing needs to hold it. The folders come from the folder chooser of the interface.
-    // Adds each folder in turn with a notice per folder (its file count, or why it was refused), then
-    // brings the records in step with the fonts now registered, once.
-    QCoro::Task<> addWatchedFolder(QStringList paths);
-    // Leaves the folder's sidebar selection at once, then removes the folder and re-syncs the records.
-    QCoro::Task<> removeWatchedFolder(QString id);
-    QCoro::Task<> setAutoActivate(QString id, bool on);
-    // Activates or deactivates every font file of the folder; silent, the views follow the active set.
-    QCoro::Task<> setFolderActive(QString id, bool active);
-    // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
-    qint64 familyCount(const QString& folderId) const;
+    // ---- Stepping, comparison and reveal ----
 
     // The main window's up (−1) and down (+1) arrows: moves the selection and the keyboard focus one
     // family along the list the sidebar shows, wrapping around at both ends.
     void step(int delta);
-
-    // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
-    // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed
-    // list is installed and saved. Skipped while the index is being built or without a store; never fails.
-    QCoro::Task<> refreshRegisteredFonts();
 
     // Comparison sets (at most four entries each; a fifth is refused silently) and reveal.
     void toggleComparison(QString postScriptName);
@@ -458,19 +389,13 @@ public:
     void openWebPage(const QUrl& url);
 
     // ---- Library half, public (favourites, recents, collections, tags, smart collections, search,
-    // visible families, filter pipeline, counts and lookups) ----
-
-    // A family's activation as the pill shows it, from the faces that lie in watched folders.
-    enum class ActivationState { system, active, inactive, partial };
-    Q_ENUM(ActivationState)
+    // visible families, filter pipeline) ----
 
     struct TagCount {
         QString name;
         qint64 count = 0; // families carrying the tag
         bool operator==(const TagCount& other) const = default;
     };
-
-    using LanguageCounts = QHash<QString, qint64>; // coverage row id → families covering it
 
     // Everything the visible families are computed from. Sets and lists stand in by their sizes and the
     // user lists by revision counters, so comparing two keys costs next to nothing; the operations that
@@ -535,27 +460,25 @@ public:
     // that keep only some faces, then the character test on what is left. Input order is kept.
     QList<FontFamily> apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const;
 
-    // Counts and lookups, cached per family list.
-    LibraryCounts counts() const;
-    LanguageCounts languageCounts() const;
-    std::optional<FontRecord> record(const QString& postScriptName) const;
-    // The library's family of that name (canonically equivalent names are one family).
-    std::optional<FontFamily> familyNamed(const QString& name) const;
-    // The selected face, else the representative face of the selected family.
-    std::optional<FontRecord> activeRecord() const;
-    ActivationState activationState(const FontFamily& family) const;
-    // The files of the family's faces that lie in a watched folder, in face order.
-    QStringList managedPaths(const FontFamily& family) const;
+    // For the state's other parts.
+    // Reads every user list that reads; the first error of those that do not.
+    std::optional<FontIndexStore::StoreError> readUserLists();
+    // Drops the visible-family and Adobe caches when the records are replaced.
+    void dropRecordCaches();
+    // The notice of an index found damaged, once the window is there to show it.
+    void noteDamagedIndex(const QString& damagedCopy);
+    void postStartupNotice();
+    // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
+    // out of fontconfig's reading); said again only when what was found changes.
+    void noticeNonRegularFontFiles();
+    void startMissingFontsWatcher();
+    // Selects `all` when the selection is of that kind with that key.
+    void leaveSelection(SidebarSelection::Kind kind, const QString& key);
+    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
+    // family on every change.
+    static const FontRecord& representativeFace(const FontFamily& family);
 
 signals:
-    void allRecordsChanged();
-    void familiesChanged();
-    void adobeIndexedIDsChanged();
-    void isIndexingChanged();
-    void isBuildingIndexChanged();
-    void indexProgressChanged();
-    void indexMessageChanged();
-    void loadErrorChanged();
     void applyFeedbackChanged();
     void filtersChanged();
     void sidebarSelectionChanged();
@@ -593,15 +516,10 @@ signals:
     void adobeLibraryChanged();
 
 private:
-    // ---- Library half, private: what loading calls (AppStateTags.cpp, AppStateSearch.cpp,
-    // AppStateLoading.cpp). ----
+    // ---- Library half, private: what loading calls (AppStateTags.cpp, AppStateSearch.cpp). ----
     // A read that fails keeps what is shown and answers the store's error.
     std::optional<FontIndexStore::StoreError> reloadTags();
     std::optional<FontIndexStore::StoreError> reloadSmartCollections();
-    // Drops the visible-family, counts and language-counts caches when the records are replaced.
-    void dropRecordCaches();
-    // Start-up: the activation step of a library move or restore that stopped before it.
-    QCoro::Task<> finishInterruptedMove();
     // Tests install records and read the revision counters through it.
     friend struct AppStateLibraryTestAccess;
 
@@ -609,14 +527,8 @@ private:
     mutable std::optional<std::pair<FilterSignature, QList<FontFamily>>> m_visibleCache;
     // How many times the filter pass ran; tests hold the views to one pass per change through it.
     mutable qint64 m_visibleComputations = 0;
-    mutable std::optional<std::pair<qint64, LibraryCounts>> m_countsCache;
-    mutable std::optional<std::pair<qint64, LanguageCounts>> m_languageCountsCache;
     // Family names that take part in a duplicate, per record list.
     mutable std::optional<QSet<QString>> m_duplicateNames;
-    // PostScript name (NFC) → index of its first record, per record list.
-    mutable std::optional<QHash<QString, qsizetype>> m_recordIndex;
-    SearchIndex m_searchIndex;
-    std::shared_ptr<FaceCharacterSets> m_characterSets = std::make_shared<FaceCharacterSets>();
 
     void dropVisibleCache() { m_visibleCache.reset(); }
     std::optional<FontIndexStore::StoreError> refreshCollections();
@@ -626,21 +538,12 @@ private:
     bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
     // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
     FontIndexStore* writableStore();
-    void postStartupNotice();
-    // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
-    // out of fontconfig's reading); said again only when what was found changes.
-    void noticeNonRegularFontFiles();
     // Start-up may find several things to tell: they are shown together once the library is on screen.
     void addStartupNotice(const QString& text);
     static QString keptAsideText(const DataFile::KeptAside& kept);
-    // Selects `all` when the selection is of that kind with that key.
-    void leaveSelection(SidebarSelection::Kind kind, const QString& key);
     const QSet<QString>& duplicateNames() const;
     QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
     QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
-    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
-    // family on every change.
-    static const FontRecord& representativeFace(const FontFamily& family);
 
     // Stores the value; tells observers only when it differs from the stored one.
     template <typename T> bool assign(T& member, const T& value, void (AppState::*changed)())
@@ -648,13 +551,6 @@ private:
         return ObservedValue::assign(this, member, value, changed);
     }
 
-    void setAllRecords(const QList<FontRecord>& records);
-    void setFamilies(const QList<FontFamily>& families);
-    void setAdobeIndexedIDs(const QSet<QString>& ids);
-    void setIsIndexing(bool indexing);
-    void setIsBuildingIndex(bool building);
-    void setIndexProgress(double progress);
-    void setIndexMessage(const QString& message);
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
     void setFavorites(const QSet<QString>& favorites);
     // Notifies at every assignment: collections have no equality.
@@ -671,50 +567,6 @@ private:
     void setGoogleInstalledFamilies(const QSet<QString>& families);
     // The installed set from the installed folders and the catalogue.
     void nameGoogleInstalledFamilies();
-
-    // What installing a record list derives from it; pure, so a load prepares it off the main thread.
-    struct Installation {
-        QList<FontRecord> records;
-        QList<FontFamily> families;
-        QHash<QString, FontFamily> familyByName; // keyed by the family's name (NFC)
-        QSet<QString> adobeIDs;
-        SearchIndex searchIndex;
-        QList<FontRecord> representatives; // each family's, in family order
-    };
-    // The families come from stored when it holds them in the current form for these records.
-    static Installation prepareInstallation(
-        QList<FontRecord> records, const FontIndexStore::RecordSources* stored = nullptr);
-    // What stored families and their texts depend on: the order of the interface language, the folding.
-    static QString familiesForm();
-    // What a start reads of the stored index, off the main thread; the faces' places in their files go
-    // to the process's resolver on the way.
-    // The page check the store's opening left runs beside the reading, on the pool; a damaged file is
-    // replaced by a fresh one there, and nothing read from it is kept.
-    struct StoredIndex {
-        Installation installation;
-        FontIndexStore::RecordSources sources; // without the face indices, handed over already
-        // Set when the file was found damaged and replaced: what the replacement reported, and its error.
-        std::optional<FontIndexStore::OpenReport> replaced;
-        std::optional<FontIndexStore::StoreError> replaceError;
-    };
-    static StoredIndex readStoredIndex(std::shared_ptr<FontIndexStore> store, QThreadPool* pool, bool withRecords);
-    // The notice of an index found damaged, once the window is there to show it.
-    void noteDamagedIndex(const QString& damagedCopy);
-    // The error shown in place of the library when the store cannot serve.
-    void setStoreError(const FontIndexStore::StoreError& error);
-    // Reads every user list that reads; the first error of those that do not.
-    std::optional<FontIndexStore::StoreError> readUserLists();
-    // The end of every load that found or made records: message, fingerprints, flags, startup notice.
-    void finishLoad();
-    // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
-    void apply(QList<FontRecord> records);
-    void install(Installation installation);
-    // maxWorkers: FingerprintIndex::build's; 0 for all the index's threads.
-    void startFingerprintsInBackground(int maxWorkers = 0);
-    void showBuildProgress(qint64 done, qint64 total);
-    // Starts the index build over the listed descriptors on the user-initiated pool, its progress
-    // reports queued to the main thread; records of an earlier build stand for unchanged files.
-    QFuture<FontIndexer::BuildResult> startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
 
     void scheduleNoticeDismiss();
     void scheduleFeedbackDismiss();
@@ -753,22 +605,8 @@ private:
     std::unique_ptr<HostBridge> m_hostBridge;
     // Uses the host bridge and its queue, so it goes before them.
     std::unique_ptr<MissingFontsWatcher> m_missingFonts;
-    // Rebuild progress reports are queued to the main thread; those arriving after the build ended
-    // are dropped so they cannot overwrite the later steps' message.
-    bool m_acceptingProgress = false;
-    // A load checks the index it already shows against the disk: the check's message stands for its
-    // build's, which would describe as a full analysis what mostly takes records over.
-    bool m_checksShownIndex = false;
-    bool m_hasInstalled = false; // records were installed at least once
-
-    // Stored state, in the designed declaration order.
-    QList<FontRecord> m_allRecords;
-    QList<FontFamily> m_families;
-    bool m_isIndexing = false;
-    bool m_isBuildingIndex = false;
-    double m_indexProgress = 0;
-    QString m_indexMessage;
-    std::optional<QString> m_loadError;
+    // The state's parts use the services above, so they go first.
+    std::unique_ptr<LibraryState> m_library;
     std::optional<HostBridge::ApplyResult> m_applyFeedback;
     Scheduler::TimerId m_feedbackTask = 0; // the pending feedback dismissal; 0 for none
     Filters m_filters;
@@ -798,12 +636,8 @@ private:
     std::optional<Notice> m_notice;
     // What opening found (a damaged index set aside), posted when the first load ends.
     std::optional<Notice> m_startupNotice;
-    // What the last load said of the user lists it could not read, taken back by a load that reads them.
-    std::optional<Notice> m_listsNotice;
     Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
     QStringList m_noticedNonRegularFiles;
-    QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
-    QSet<QString> m_adobeIndexedIDs;
     std::optional<QString> m_scrollTarget;
     std::optional<KeyboardFocus> m_keyboardFocus;
     QList<GoogleFontFamily> m_googleCatalog;
@@ -818,19 +652,7 @@ private:
     std::optional<QString> m_googleSelectedFamily;
     QStringList m_googleCompare;
     std::optional<QString> m_googleFocusFamily;
-    // ---- Activation, folder actions, stepping, re-sync ----
-    // Observes the registered-fonts notification; the watch of the font folders is started by the first
-    // load (startRegistryWatch).
-    void startWatchingFontRegistry();
-    // Starts the watch of the font folders when nobody has; the watch this state started stops with it.
-    // Listing every font folder takes longer than showing the stored index, so the first load starts it
-    // once that index is shown, lists the folders off the main thread, and starts the watch before it
-    // checks the index against the disk: a change made before the watch began is found by that check, one
-    // made after by the watch.
-    QCoro::Task<> startRegistryWatch();
-    void stopWatchingFontRegistry();
-    // A burst of notifications gives one re-sync, 1.5 s after the last of them.
-    void scheduleRegistryRefresh();
+    // ---- Stepping and hosts ----
     void stepLibrary(int delta);
     void stepGoogle(int delta);
     // With shuffle on, applies the face to the best running host (else to the last shuffle host) and
@@ -838,15 +660,9 @@ private:
     void applyShuffled(FontRecord face);
     // Installs the pre-apply hook and starts following the hosts brought to the front.
     void connectHostBridge();
-    void startMissingFontsWatcher();
     // The position after `after` moved by `by`, wrapping around; no position starts just before the first
     // (forwards) or just after the last (backwards). `count` is never 0.
     static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
-
-    Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
-    bool m_startedRegistryWatch = false;
-    bool m_registryWatchAsked = false;
-    bool m_checkedStorePages = false; // by the first load
 
     // ---- Adobe Fonts ----
     friend struct AppStateAdobeTestAccess;

@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "platform/Text.h"
 
 #include <QCoro/QCoroFuture>
@@ -64,8 +66,8 @@ QList<AdobeFontEntry> AppState::adobeShadowedEntries(const AdobeFontFamily& fami
 {
     QList<AdobeFontEntry> shadowed;
     for (const AdobeFontEntry& entry : family.entries) {
-        if (entry.isActiveOnMac && entry.hasLocalFile && !m_adobeIndexedIDs.contains(entry.id)
-            && !m_adobeIndexedIDs.contains(Text::nfc(entry.id)))
+        if (entry.isActiveOnMac && entry.hasLocalFile && !library().adobeIndexedIDs().contains(entry.id)
+            && !library().adobeIndexedIDs().contains(Text::nfc(entry.id)))
             shadowed.append(entry);
     }
     return shadowed;
@@ -78,7 +80,7 @@ const QHash<QString, QStringList>& AppState::adobeStyleFiles() const
     // Built once per record list: the rows ask again each time one scrolls into view.
     QHash<QString, QStringList> files;
     const QString regular = QStringLiteral("Regular");
-    for (const FontRecord& record : m_allRecords) {
+    for (const FontRecord& record : library().allRecords()) {
         if (!record.filePath.contains(kCreativeCloudFolderMarker))
             files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
                 fileName(record.filePath));
@@ -105,8 +107,8 @@ const QHash<QString, qsizetype>& AppState::adobeCachedRecords() const
     if (m_adobeCachedRecords)
         return *m_adobeCachedRecords;
     QHash<QString, qsizetype> firstRecord;
-    for (qsizetype i = 0; i < m_allRecords.size(); ++i) {
-        const QString& path = m_allRecords.at(i).filePath;
+    for (qsizetype i = 0; i < library().allRecords().size(); ++i) {
+        const QString& path = library().allRecords().at(i).filePath;
         for (qsizetype at = path.indexOf(kCachedCopyMarker); at >= 0; at = path.indexOf(kCachedCopyMarker, at + 1)) {
             const qsizetype start = at + kCachedCopyMarker.size();
             const qsizetype dot = path.indexOf(QLatin1Char('.'), start);
@@ -125,8 +127,8 @@ const QHash<QString, qsizetype>& AppState::adobeCachedRecords() const
 
 std::optional<FontFamily> AppState::glyphoraFamily(const AdobeFontFamily& family) const
 {
-    const auto named = m_familyByName.constFind(Text::nfc(family.name));
-    if (named != m_familyByName.constEnd())
+    const auto named = library().familyByName().constFind(Text::nfc(family.name));
+    if (named != library().familyByName().constEnd())
         return *named;
 
     // The first record, in index order, read from the cached copy of any active font of the family.
@@ -138,9 +140,9 @@ std::optional<FontFamily> AppState::glyphoraFamily(const AdobeFontFamily& family
         if (entry.id.contains(QLatin1Char('.'))) {
             // The table keys ids by the text up to the first dot; an id holding one is searched for.
             const QString marker = kCachedCopyMarker + entry.id + QLatin1Char('.');
-            const qsizetype end = first.value_or(m_allRecords.size());
+            const qsizetype end = first.value_or(library().allRecords().size());
             for (qsizetype i = 0; i < end; ++i) {
-                if (m_allRecords.at(i).filePath.contains(marker)) {
+                if (library().allRecords().at(i).filePath.contains(marker)) {
                     first = i;
                     break;
                 }
@@ -153,8 +155,8 @@ std::optional<FontFamily> AppState::glyphoraFamily(const AdobeFontFamily& family
     }
     if (!first)
         return std::nullopt;
-    const auto library = m_familyByName.constFind(Text::nfc(m_allRecords.at(*first).family));
-    if (library == m_familyByName.constEnd())
+    const auto library = m_library->familyByName().constFind(Text::nfc(m_library->allRecords().at(*first).family));
+    if (library == m_library->familyByName().constEnd())
         return std::nullopt;
     return *library;
 }

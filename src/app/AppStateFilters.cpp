@@ -1,6 +1,9 @@
 // The filter pipeline: one walk per pass over what the previous pass kept.
 #include "app/AppState.h"
 
+#include "app/FaceCharacterSets.h"
+#include "app/LibraryState.h"
+
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -52,8 +55,8 @@ QList<FontFamily> AppState::apply(const Filters& filters, const QList<FontFamily
         // know is dropped.
         const QByteArray needle = SearchIndex::needle(filters.search);
         keepFamilies(list, [&](const FontFamily& f) {
-            const std::optional<qsizetype> index = m_searchIndex.indexOf(f.name);
-            return index && m_searchIndex.matches(*index, needle);
+            const std::optional<qsizetype> index = library().searchIndex().indexOf(f.name);
+            return index && library().searchIndex().matches(*index, needle);
         });
     }
     if (!filters.classes.empty()) {
@@ -119,7 +122,8 @@ QList<FontFamily> AppState::requiredCharactersPass(const QList<FontFamily>& fami
     representatives.reserve(size_t(families.size()));
     for (const FontFamily& family : families)
         representatives.push_back(&representativeFace(family));
-    const std::vector<bool> covered = m_characterSets->coverAll(representatives, scalars, m_userInitiatedPool);
+    const std::vector<bool> covered
+        = library().characterSets()->coverAll(representatives, scalars, m_userInitiatedPool);
 
     QList<FontFamily> kept;
     for (qsizetype i = 0; i < families.size(); ++i) {

@@ -2,6 +2,8 @@
 // and removals.
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "bridge/HostApps.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
@@ -161,7 +163,7 @@ QCoro::Task<> AppState::installGoogleFamily(GoogleFontFamily family)
     progress.remove(key);
     setGoogleInstallProgress(progress);
     refreshGoogleInstalled();
-    co_await refreshRegisteredFonts();
+    co_await library().refreshRegisteredFonts();
     if (!self)
         co_return;
     if (activated) {
@@ -216,7 +218,7 @@ QCoro::Task<> AppState::removeGoogleFamily(GoogleFontFamily family)
         setNotice(Notice { tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
     }
     refreshGoogleInstalled();
-    co_await refreshRegisteredFonts();
+    co_await library().refreshRegisteredFonts();
 }
 
 void AppState::stepGoogle(int delta)
@@ -239,8 +241,8 @@ void AppState::stepGoogle(int delta)
     if (!m_shuffleActive)
         return;
     // Only a family installed in the library can be applied; otherwise the feedback says to install it.
-    const auto installed = m_familyByName.constFind(Text::nfc(reached.family));
-    if (installed != m_familyByName.constEnd()) {
+    const auto installed = library().familyByName().constFind(Text::nfc(reached.family));
+    if (installed != library().familyByName().constEnd()) {
         applyShuffled(installed->representative());
         return;
     }

@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -89,9 +91,9 @@ QCoro::Task<HostBridge::Preflight> AppState::preflight(FontRecord record, HostAp
         co_return Preflight::proceed();
 
     QStringList paths;
-    const auto family = m_familyByName.constFind(Text::nfc(record.family));
-    if (family != m_familyByName.constEnd())
-        paths = managedPaths(*family);
+    const auto family = library().familyByName().constFind(Text::nfc(record.family));
+    if (family != library().familyByName().constEnd())
+        paths = library().managedPaths(*family);
     if (paths.isEmpty())
         paths = QStringList { record.filePath };
 
@@ -110,9 +112,9 @@ QCoro::Task<> AppState::activateMissingFonts(QList<UsedFont> fonts, QStringList 
     for (const UsedFont& font : std::as_const(fonts)) {
         std::optional<FontRecord> found;
         if (!font.postScriptName.isEmpty())
-            found = record(font.postScriptName);
+            found = library().record(font.postScriptName);
         if (!found && font.family) {
-            for (const FontRecord& candidate : std::as_const(m_allRecords)) {
+            for (const FontRecord& candidate : std::as_const(library().allRecords())) {
                 if (!Text::canonicallyEqual(candidate.family, *font.family))
                     continue;
                 // A face without a style name is the family's Regular.
@@ -197,7 +199,7 @@ void AppState::applyShuffled(FontRecord face)
 
 void AppState::applyCurrentToFrontmost()
 {
-    const std::optional<FontRecord> face = activeRecord();
+    const std::optional<FontRecord> face = library().activeRecord();
     if (!face)
         return;
     applyAndReport(QPointer<AppState>(this), *face, std::nullopt);

@@ -3,6 +3,8 @@
 // visible-family computation that its input changed.
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
 
@@ -149,7 +151,7 @@ QStringList AppState::collectionFontPaths(const QString& id) const
     QStringList paths;
     if (members.isEmpty())
         return paths;
-    for (const FontRecord& face : m_allRecords) {
+    for (const FontRecord& face : library().allRecords()) {
         if (!face.filePath.isEmpty() && members.contains(Text::nfc(face.family)))
             paths.append(face.filePath);
     }
@@ -160,4 +162,40 @@ void AppState::leaveSelection(SidebarSelection::Kind kind, const QString& key)
 {
     if (m_sidebarSelection.kind() == kind && Text::canonicallyEqual(m_sidebarSelection.key(), key))
         setSidebarSelection(SidebarSelection::all());
+}
+
+std::optional<FontIndexStore::StoreError> AppState::readUserLists()
+{
+    // Each list that cannot be read keeps what is shown: shown empty, the edits made over it would look
+    // saved. The others are read all the same.
+    std::optional<FontIndexStore::StoreError> failure;
+    const auto keep = [&failure](const FontIndexStore::ReadError& error) {
+        if (error && !failure)
+            failure = error;
+        return !error;
+    };
+    FontIndexStore::ReadError error;
+    const QSet<QString> favorites = m_store->favorites(&error);
+    if (keep(std::exchange(error, std::nullopt)))
+        setFavorites(favorites);
+    const QList<FontIndexStore::CollectionRow> collectionRows = m_store->collections(&error);
+    if (keep(std::exchange(error, std::nullopt))) {
+        CollectionMembers members;
+        for (const FontIndexStore::CollectionRow& row : collectionRows)
+            members.insert(Text::nfc(row.id), m_store->collectionMembers(row.id, &error));
+        if (keep(std::exchange(error, std::nullopt))) {
+            QList<Collection> collections;
+            for (const FontIndexStore::CollectionRow& row : collectionRows)
+                collections.append({ row.id, row.name });
+            setCollections(collections);
+            for (auto it = members.cbegin(); it != members.cend(); ++it)
+                m_collectionCache.insert(it.key(), it.value());
+            if (!members.isEmpty())
+                emit collectionCacheChanged();
+        }
+    }
+    keep(refreshRecents());
+    keep(reloadTags());
+    keep(reloadSmartCollections());
+    return failure;
 }

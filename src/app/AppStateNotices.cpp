@@ -67,3 +67,11 @@ void AppState::noticeNonRegularFontFiles()
                            .arg(found.first()),
         true });
 }
+
+void AppState::postStartupNotice()
+{
+    if (!m_startupNotice)
+        return;
+    setNotice(m_startupNotice);
+    m_startupNotice.reset();
+}

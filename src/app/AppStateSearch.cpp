@@ -1,6 +1,8 @@
 // The search index and the visible families: one cached result per filter signature.
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "google/GoogleFontsCatalog.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
@@ -47,17 +49,14 @@ QString folderPrefix(const QString& path)
 void AppState::dropRecordCaches()
 {
     m_visibleCache.reset();
-    m_countsCache.reset();
-    m_languageCountsCache.reset();
     m_duplicateNames.reset();
-    m_recordIndex.reset();
     m_adobeCachedRecords.reset();
     m_adobeStyleFiles.reset();
 }
 
 AppState::FilterSignature AppState::filterSignature() const
 {
-    return { m_filters, m_sidebarSelection, m_families.size(), m_favorites.size(), m_recents.size(),
+    return { m_filters, m_sidebarSelection, library().families().size(), m_favorites.size(), m_recents.size(),
         m_collectionsRevision, m_tagsRevision, m_smartRevision, folderLibrary().revision() };
 }
 
@@ -76,10 +75,11 @@ QList<FontFamily> AppState::computeVisibleFamilies() const
     ++m_visibleComputations;
     QList<FontFamily> base;
     // A search index that does not match the family list cannot say which family an entry is.
-    if (!m_filters.search.isEmpty() && m_searchIndex.size() == m_families.size()) {
-        base = familiesAt(m_families, m_searchIndex.matchingEntries(SearchIndex::needle(m_filters.search)));
+    if (!m_filters.search.isEmpty() && library().searchIndex().size() == library().families().size()) {
+        base = familiesAt(
+            library().families(), library().searchIndex().matchingEntries(SearchIndex::needle(m_filters.search)));
     } else {
-        base = m_families;
+        base = library().families();
     }
     bool ended = false;
     const QList<FontFamily> selected = sidebarStage(base, ended);
@@ -187,14 +187,14 @@ const QSet<QString>& AppState::duplicateNames() const
     if (!m_duplicateNames) {
         QHash<QString, qsizetype> byName;
         QHash<QString, qsizetype> byStyleAndSize;
-        for (const FontRecord& face : m_allRecords) {
+        for (const FontRecord& face : library().allRecords()) {
             ++byName[Text::nfc(face.postScriptName)];
             if (face.fileSize > 0)
                 ++byStyleAndSize[Text::nfc(
                     face.family + QLatin1Char('|') + face.style + QLatin1Char('|') + QString::number(face.fileSize))];
         }
         QSet<QString> names;
-        for (const FontRecord& face : m_allRecords) {
+        for (const FontRecord& face : library().allRecords()) {
             const bool sharedName = byName.value(Text::nfc(face.postScriptName)) > 1;
             const bool sharedStyle = face.fileSize > 0
                 && byStyleAndSize.value(Text::nfc(
@@ -211,7 +211,7 @@ const QSet<QString>& AppState::duplicateNames() const
 QList<FontFamily> AppState::duplicateFamilies() const
 {
     const QSet<QString>& names = duplicateNames();
-    return keepFamilies(m_families, [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
+    return keepFamilies(library().families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
 }
 
 QString AppState::googleFontsInstallRoot()

@@ -1,6 +1,8 @@
 // Tags and smart collections, and the readable summary of a filter set.
 #include "app/AppState.h"
 
+#include "app/LibraryState.h"
+
 #include "core/FontIndexStore.h"
 #include "core/ScriptCoverage.h"
 #include "platform/Text.h"
@@ -60,7 +62,7 @@ QList<AppState::TagCount> AppState::allTags() const
     // stays listed with none.
     QHash<QString, qint64> countByTag;
     for (auto it = m_tagsByFamily.cbegin(); it != m_tagsByFamily.cend(); ++it) {
-        const bool present = m_familyByName.contains(it.key());
+        const bool present = library().familyByName().contains(it.key());
         for (const QString& tag : it.value())
             countByTag[tag] += present ? 1 : 0;
     }

@@ -1,6 +1,7 @@
 // The Google Fonts state: the catalogue from its cache or the network, installs with progress and
 // activation, removals to the Trash, the installed set and keyboard stepping through the Google list.
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "bridge/HostApp.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
@@ -461,7 +462,7 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
     EXPECT_EQ(changed.count(), 1);
     // The start-up load computes the set too.
     auto loaded = fixture.make();
-    QCoro::waitFor(loaded->load());
+    QCoro::waitFor(loaded->library().load());
     EXPECT_EQ(loaded->googleInstalledFamilies(), state->googleInstalledFamilies());
 
     // A family whose name holds "/" is installed in a folder with "-" in its place: the set names it as the

@@ -2,6 +2,7 @@
 // shuffle and the hot key's apply, over fake hosts, fake registries and virtual time.
 #include "LibraryTestSupport.h"
 
+#include "app/LibraryState.h"
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -94,7 +95,7 @@ TEST(AppStateHosts, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
     fixture.workspace.activate(FakeWorkspace::app(10, kIllustratorID));
     EXPECT_EQ(fixture.state->hostApps().recentlyActive(), QList<HostApp> { HostApp::illustrator });
     EXPECT_FALSE(fixture.state->missingFonts().isStarted());
-    QCoro::waitFor(fixture.state->load());
+    QCoro::waitFor(fixture.state->library().load());
     EXPECT_TRUE(fixture.state->missingFonts().isStarted());
 }
 
@@ -107,7 +108,7 @@ TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
     fixture.install({ { .family = QStringLiteral("Plain"), .filePath = regular },
         { .family = QStringLiteral("Plain"), .style = QStringLiteral("Bold"), .cssWeight = 700, .filePath = bold },
         { .family = QStringLiteral("System Sans") } });
-    const auto face = [&](const QString& postScriptName) { return *fixture.state->record(postScriptName); };
+    const auto face = [&](const QString& postScriptName) { return *fixture.state->library().record(postScriptName); };
     FontRecord orphan = face(QStringLiteral("Plain-Regular"));
     orphan.family = QStringLiteral("Ghost");
     orphan.postScriptName = QStringLiteral("Ghost-Regular");

@@ -3,6 +3,7 @@
 // Shared by the tests of the application state's library operations: a state over a sandbox, fake
 // registries and virtual time, and a compact way to write face records.
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "platform/Settings.h"
 
@@ -27,7 +28,7 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 struct AppStateLibraryTestAccess {
-    static void install(AppState& state, const QList<FontRecord>& records) { state.apply(records); }
+    static void install(AppState& state, const QList<FontRecord>& records) { state.library().apply(records); }
     static qint64 tagsRevision(const AppState& state) { return state.m_tagsRevision; }
     static qint64 smartRevision(const AppState& state) { return state.m_smartRevision; }
     static qint64 collectionsRevision(const AppState& state) { return state.m_collectionsRevision; }

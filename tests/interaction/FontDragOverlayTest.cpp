@@ -5,6 +5,7 @@
 
 #include "../ui/host/HostFixture.h"
 
+#include "app/LibraryState.h"
 #include "interaction/FontDragData.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamilyRow.h"
@@ -193,7 +194,7 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     install({ { .family = QStringLiteral("Glyphora Plain") },
         { .family = QStringLiteral("Glyphora Plain"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
     state->setPreviewText(QStringLiteral("  Sample  "));
-    const FontFamily family = *state->familyNamed(QStringLiteral("Glyphora Plain"));
+    const FontFamily family = *state->library().familyNamed(QStringLiteral("Glyphora Plain"));
     SampleRenderQueue queue(renderer);
 
     FontCard card(*state, queue);

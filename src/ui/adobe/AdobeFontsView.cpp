@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFontsLibrary.h"
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeCardDelegate.h"
@@ -218,9 +219,11 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
-    for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged,
-             &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
+    for (auto signal : { &AppState::adobeLibraryChanged, &AppState::effectiveViewModeChanged })
         connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
+    for (auto signal :
+        { &LibraryState::familiesChanged, &LibraryState::allRecordsChanged, &LibraryState::adobeIndexedIDsChanged })
+        connect(&m_state.library(), signal, this, &AdobeFontsView::scheduleRefresh);
     m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
 
     refresh();

@@ -1,6 +1,7 @@
 #include "ui/browser/BrowserView.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -86,11 +87,11 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     m_panes->addWidget(m_duplicatesSlot);
 
     // Everything the visible families depend on; the pass itself waits for the next turn.
-    for (auto signal : { &AppState::familiesChanged, &AppState::filtersChanged, &AppState::sidebarSelectionChanged,
-             &AppState::favoritesChanged, &AppState::recentsChanged, &AppState::collectionsChanged,
-             &AppState::collectionCacheChanged, &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged,
-             &AppState::effectiveViewModeChanged })
+    for (auto signal : { &AppState::filtersChanged, &AppState::sidebarSelectionChanged, &AppState::favoritesChanged,
+             &AppState::recentsChanged, &AppState::collectionsChanged, &AppState::collectionCacheChanged,
+             &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged, &AppState::effectiveViewModeChanged })
         connect(&m_state, signal, this, &BrowserView::scheduleRefresh);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &BrowserView::scheduleRefresh);
     connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &BrowserView::scheduleRefresh);
     m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
     connect(&m_state, &AppState::scrollTargetChanged, this, &BrowserView::followScrollTarget);

@@ -1,6 +1,7 @@
 #include "ui/browser/FilterBar.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/ScriptCoverage.h"
 #include "library/FolderLibrary.h"
 #include "ui/browser/AdvancedFilters.h"
@@ -154,10 +155,11 @@ FilterBar::FilterBar(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::sidebarSelectionChanged, this, &FilterBar::followFilters);
     connect(&m_state, &AppState::tagsByFamilyChanged, this, &FilterBar::followTags);
     // Everything the visible families depend on, as the browser follows it.
-    for (auto signal : { &AppState::familiesChanged, &AppState::filtersChanged, &AppState::sidebarSelectionChanged,
-             &AppState::favoritesChanged, &AppState::recentsChanged, &AppState::collectionsChanged,
-             &AppState::collectionCacheChanged, &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged })
+    for (auto signal : { &AppState::filtersChanged, &AppState::sidebarSelectionChanged, &AppState::favoritesChanged,
+             &AppState::recentsChanged, &AppState::collectionsChanged, &AppState::collectionCacheChanged,
+             &AppState::tagsByFamilyChanged, &AppState::smartCollectionsChanged })
         connect(&m_state, signal, this, &FilterBar::scheduleCount);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &FilterBar::scheduleCount);
     connect(&m_state.folderLibrary(), &FolderLibrary::revisionChanged, this, &FilterBar::scheduleCount);
 
     applyColours();

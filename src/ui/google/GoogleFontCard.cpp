@@ -1,6 +1,7 @@
 #include "ui/google/GoogleFontCard.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -116,7 +117,7 @@ std::optional<FontFamily> GoogleFontCard::existingElsewhere(const AppState& stat
 {
     if (state.googleInstalledFamilies().contains(Text::nfc(family.family)))
         return std::nullopt;
-    return state.familyNamed(family.family);
+    return state.library().familyNamed(family.family);
 }
 
 GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const GoogleFontFamily& family)
@@ -126,7 +127,7 @@ GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const Googl
         return Action::installing;
     if (state.googleInstalledFamilies().contains(key))
         return Action::installed;
-    if (state.familyNamed(family.family))
+    if (state.library().familyNamed(family.family))
         return Action::inLibrary;
     return Action::install;
 }
@@ -186,9 +187,9 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
 
     connect(&m_state, &AppState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
     for (auto changed : { &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
-             &AppState::googleInstallErrorsChanged, &AppState::familiesChanged, &AppState::previewTextChanged,
-             &AppState::previewSizeChanged })
+             &AppState::googleInstallErrorsChanged, &AppState::previewTextChanged, &AppState::previewSizeChanged })
         connect(&m_state, changed, this, &GoogleFontCard::redraw);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GoogleFontCard::redraw);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
         if (m_family && family == m_key)
             updatePreview();
@@ -348,7 +349,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (!m_family)
             return;
-        if (std::optional<FontFamily> library = m_state.familyNamed(m_family->family))
+        if (std::optional<FontFamily> library = m_state.library().familyNamed(m_family->family))
             m_state.reveal(*library);
     });
 
@@ -452,8 +453,8 @@ void GoogleFontCard::updateActions()
     }
     m_installed->setVisible(m_action == Action::installed);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
-    m_reveal->setVisible(
-        (m_action == Action::installed && m_state.familyNamed(m_family->family)) || m_action == Action::inLibrary);
+    m_reveal->setVisible((m_action == Action::installed && m_state.library().familyNamed(m_family->family))
+        || m_action == Action::inLibrary);
     m_install->setVisible(m_action == Action::install);
     const QString error = m_action == Action::install ? m_state.googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);

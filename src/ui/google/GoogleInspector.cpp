@@ -1,6 +1,7 @@
 #include "ui/google/GoogleInspector.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -150,9 +151,9 @@ GoogleInspector::GoogleInspector(
     drawColours();
 
     for (auto changed : { &AppState::previewTextChanged, &AppState::previewSizeChanged,
-             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged,
-             &AppState::familiesChanged })
+             &AppState::googleInstalledFamiliesChanged, &AppState::googleInstallProgressChanged })
         connect(&m_state, changed, this, &GoogleInspector::refresh);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GoogleInspector::refresh);
     connect(&m_state.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
             refresh();
@@ -248,7 +249,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_reveal = smallButton(tr("Voir dans la bibliothèque"), section);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
-        if (std::optional<FontFamily> library = m_state.familyNamed(m_family.family))
+        if (std::optional<FontFamily> library = m_state.library().familyNamed(m_family.family))
             m_state.reveal(*library);
     });
     section->addWidget(m_reveal);
@@ -354,7 +355,7 @@ void GoogleInspector::refresh()
         m_progress->setFraction(m_state.googleInstallProgress().value(m_key));
     m_installed->setVisible(action == Action::installed);
     m_inLibrary->setVisible(action == Action::inLibrary);
-    m_reveal->setVisible((action == Action::installed && m_state.familyNamed(m_family.family).has_value())
+    m_reveal->setVisible((action == Action::installed && m_state.library().familyNamed(m_family.family).has_value())
         || action == Action::inLibrary);
     m_install->setVisible(action == Action::install);
     m_installNote->setVisible(action == Action::install);

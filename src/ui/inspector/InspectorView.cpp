@@ -1,6 +1,7 @@
 #include "ui/inspector/InspectorView.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "platform/Text.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/widgets/ContentUnavailableView.h"
@@ -42,9 +43,10 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
     setCurrentWidget(m_empty);
 
     for (auto changed : { &AppState::sidebarSelectionChanged, &AppState::googleSelectedFamilyChanged,
-             &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged, &AppState::allRecordsChanged,
-             &AppState::familiesChanged, &AppState::googleCatalogChanged })
+             &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged, &AppState::googleCatalogChanged })
         connect(&m_state, changed, this, &InspectorView::refresh);
+    for (auto changed : { &LibraryState::allRecordsChanged, &LibraryState::familiesChanged })
+        connect(&m_state.library(), changed, this, &InspectorView::refresh);
     refresh();
 }
 
@@ -84,7 +86,7 @@ void InspectorView::refresh()
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
     const Choice choice
-        = choose(m_state.sidebarSelection(), m_state.googleSelectedFamily(), names, m_state.activeRecord());
+        = choose(m_state.sidebarSelection(), m_state.googleSelectedFamily(), names, m_state.library().activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:

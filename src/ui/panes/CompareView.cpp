@@ -1,6 +1,7 @@
 #include "ui/panes/CompareView.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -138,7 +139,7 @@ QList<FontRecord> CompareView::records(const AppState& state)
 {
     QList<FontRecord> result;
     for (const QString& name : state.comparisonSet()) {
-        if (std::optional<FontRecord> record = state.record(name))
+        if (std::optional<FontRecord> record = state.library().record(name))
             result.append(*record);
     }
     return result;
@@ -182,7 +183,7 @@ CompareView::CompareView(AppState& state, FaceRenderer& renderer, QWidget* paren
     connect(&m_state, &AppState::comparisonSetChanged, this, &CompareView::refresh);
     connect(&m_state, &AppState::previewTextChanged, this, &CompareView::refresh);
     connect(&m_state, &AppState::previewSizeChanged, this, &CompareView::refresh);
-    connect(&m_state, &AppState::allRecordsChanged, this, &CompareView::refresh);
+    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &CompareView::refresh);
     refresh();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/panes/PaneFrame.h"
 
+#include "app/LibraryState.h"
 #include "platform/Text.h"
 #include "ui/panes/CompareView.h"
 #include "ui/panes/PaneViews.h"
@@ -17,9 +18,10 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
     , m_flush(std::move(flush))
 {
     connect(&m_state, &AppState::previewSizeChanged, this, &PaneFrame::followPreviewSize);
-    for (auto signal : { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged,
-             &AppState::previewTextChanged, &AppState::allRecordsChanged })
+    for (auto signal :
+        { &AppState::selectedFamilyChanged, &AppState::selectedFaceChanged, &AppState::previewTextChanged })
         connect(&m_state, signal, this, &PaneFrame::followActiveFace);
+    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &PaneFrame::followActiveFace);
     connect(&m_state, &AppState::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
     followPreviewSize();
 }

@@ -1,6 +1,7 @@
 #include "ui/panes/PaneViews.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/VirtualItemView.h"
@@ -57,7 +58,7 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, double prev
 void followActiveFace(WaterfallView& waterfall, const AppState& state)
 {
     waterfall.setPreviewText(state.previewText());
-    if (const std::optional<FontRecord> face = state.activeRecord())
+    if (const std::optional<FontRecord> face = state.library().activeRecord())
         waterfall.setFace({}, face->postScriptName, face->family);
     else
         waterfall.clearFace();

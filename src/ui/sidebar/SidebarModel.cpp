@@ -1,6 +1,7 @@
 #include "ui/sidebar/SidebarModel.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/FontClass.h"
 #include "library/FolderLibrary.h"
 
@@ -47,9 +48,9 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     , m_sections(sections(state))
 {
     const auto follow = [this] { refresh(); };
-    connect(&state, &AppState::familiesChanged, this, follow);
-    connect(&state, &AppState::allRecordsChanged, this, follow);
-    connect(&state, &AppState::isIndexingChanged, this, follow);
+    connect(&state.library(), &LibraryState::familiesChanged, this, follow);
+    connect(&state.library(), &LibraryState::allRecordsChanged, this, follow);
+    connect(&state.library(), &LibraryState::isIndexingChanged, this, follow);
     connect(&state, &AppState::favoritesChanged, this, follow);
     connect(&state, &AppState::recentsChanged, this, follow);
     connect(&state, &AppState::googleInstalledFamiliesChanged, this, follow);
@@ -65,12 +66,13 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
 {
     QList<Section> result;
     // Counts of the library's faces are left out until it is known: a zero would be wrong.
-    const bool known = state.isLibraryKnown();
+    const bool known = state.library().isLibraryKnown();
     const auto ofLibrary = [known](qint64 count) { return known ? std::optional<qint64>(count) : std::nullopt; };
 
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
-        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", ofLibrary(state.families().size())),
+        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical",
+            ofLibrary(state.library().families().size())),
         fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.favorites().size()),
         fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.recents().size()),
     };
@@ -92,14 +94,14 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.kind = RowKind::folder;
         row.selection = SidebarSelection::folder(folder.id);
         row.title = folderTitle(folder);
-        row.count = ofLibrary(state.familyCount(folder.id));
+        row.count = ofLibrary(state.library().familyCount(folder.id));
         row.helpTitle = row.title;
         row.folder = folder;
         folders.rows.append(withFolderLook(row));
     }
     result.append(folders);
 
-    const AppState::LibraryCounts counts = state.counts();
+    const LibraryState::LibraryCounts counts = state.library().counts();
     Section classes { SectionId::classification, tr("Classement"), {}, {} };
     for (const ClassSymbol& entry : kClassSymbols) {
         Row row;

@@ -1,5 +1,6 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 
+#include "app/LibraryState.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Badge.h"

@@ -3,6 +3,7 @@
 #include "ui/browser/FontContextMenu.h"
 
 #include "app/CodeSnippets.h"
+#include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/browser/BrowserView.h"
@@ -72,8 +73,8 @@ struct MenuWorld {
         dependencies.utilityPool = &utilityPool;
         dependencies.userRegistry = &registry;
         state = std::make_unique<AppState>(dependencies);
-        QCoro::waitFor(state->load());
-        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        QCoro::waitFor(state->library().load());
+        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
         state->setNotice(std::nullopt);
     }
     ~MenuWorld()
@@ -82,7 +83,7 @@ struct MenuWorld {
         QCoreApplication::processEvents();
     }
 
-    FontFamily family(const QString& name) const { return state->familyNamed(name).value_or(FontFamily {}); }
+    FontFamily family(const QString& name) const { return state->library().familyNamed(name).value_or(FontFamily {}); }
     QStringList watchedPaths(const FontFamily& family) const
     {
         QStringList paths;
@@ -234,7 +235,7 @@ protected:
             }));
     }
 
-    FontFamily family(const QString& name) const { return state->familyNamed(name).value_or(FontFamily {}); }
+    FontFamily family(const QString& name) const { return state->library().familyNamed(name).value_or(FontFamily {}); }
 
     library_test::StateFixture fixture;
     std::unique_ptr<AppState> state;

@@ -3,6 +3,7 @@
 #include "ui/google/GoogleFontsView.h"
 
 #include "app/IdentifySession.h"
+#include "app/LibraryState.h"
 #include "platform/SystemColorScheme.h"
 #include "render/MemoryFont.h"
 #include "similarity/FontSource.h"
@@ -356,8 +357,8 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
 
     EXPECT_EQ(GoogleFontsView::in(*window.browser()), nullptr);
     state->setViewMode(ViewMode::list);
@@ -417,8 +418,8 @@ TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCl
     MainWindow window(*state, settings, systemScheme, renderer);
     window.show();
     // The browser, and the pane in it, show once the library is loaded.
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
     state->setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
     GoogleFontsView* pane = GoogleFontsView::in(*window.browser());

@@ -2,6 +2,7 @@
 // face rows, the places other parts fill and the glyph-map button.
 #include "ui/inspector/InspectorContent.h"
 
+#include "app/LibraryState.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorTags.h"
@@ -189,7 +190,7 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
         EXPECT_EQ(HoverHelp::anchorOf(row)->title(), row->postScriptName());
         EXPECT_TRUE(HoverHelp::anchorOf(row)->detail().isEmpty());
     }
-    const FontFamily family = *state->familyNamed(QStringLiteral("System Trio"));
+    const FontFamily family = *state->library().familyNamed(QStringLiteral("System Trio"));
     QStringList sorted;
     for (const FontRecord& face : family.sortedFaces())
         sorted.append(face.postScriptName);
@@ -207,7 +208,7 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
     EXPECT_EQ(state->selectedFace(), QStringLiteral("SystemTrio-Black"));
 
     // The inspector follows the selection; the rows are the same widgets, the mark moved.
-    column.setRecord(*state->activeRecord());
+    column.setRecord(*state->library().activeRecord());
     EXPECT_EQ(column.faceRows(), rows);
     EXPECT_TRUE(black->isCurrent());
     changes.clear();

@@ -1,5 +1,6 @@
 #include "ui/shell/MainWindow.h"
 
+#include "app/LibraryState.h"
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
 #include "similarity/FingerprintIndex.h"
@@ -283,12 +284,12 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
 TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
 {
     DetailArea* detail = window->rootView()->detailArea();
-    ASSERT_TRUE(state->isIndexing());
-    EXPECT_TRUE(state->families().isEmpty());
+    ASSERT_TRUE(state->library().isIndexing());
+    EXPECT_TRUE(state->library().families().isEmpty());
     EXPECT_EQ(detail->content(), DetailArea::Content::indexing);
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
     ASSERT_TRUE(indexing.wait(30000));
-    EXPECT_FALSE(state->isIndexing());
+    EXPECT_FALSE(state->library().isIndexing());
     EXPECT_EQ(detail->content(), DetailArea::Content::browser);
 }
 
@@ -296,7 +297,7 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
 {
     // The first launch builds behind the indexing screen; the next reads the stored index, which once
     // flashed the screen and its "first launch only" note at every launch.
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
     ASSERT_TRUE(indexing.wait(30000));
     window.reset();
     state.reset();
@@ -305,7 +306,7 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
     dependencies.scheduler = &scheduler;
     dependencies.settings = &settings;
     dependencies.storePath = sandbox.path(QStringLiteral("index.sqlite"));
-    QCoro::waitFor(AppState(dependencies).load());
+    QCoro::waitFor(AppState(dependencies).library().load());
 
     state = std::make_unique<AppState>(dependencies);
     window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
@@ -317,16 +318,16 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
     };
     // After the area's own connections, so each sees the content the change led to.
     for (const auto signal :
-        { &AppState::isIndexingChanged, &AppState::isBuildingIndexChanged, &AppState::familiesChanged })
-        QObject::connect(state.get(), signal, window.get(), note);
+        { &LibraryState::isIndexingChanged, &LibraryState::isBuildingIndexChanged, &LibraryState::familiesChanged })
+        QObject::connect(&state->library(), signal, window.get(), note);
     // Showing starts the read, which may end before show() returns on a busy machine.
-    QSignalSpy read(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy read(&state->library(), &LibraryState::isIndexingChanged);
     window->show();
     note();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->isIndexing(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->library().isIndexing(); }, kEventuallyMs));
     EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
     EXPECT_EQ(shown.last(), DetailArea::Content::browser);
-    EXPECT_EQ(state->families().size(), 1);
+    EXPECT_EQ(state->library().families().size(), 1);
 }
 
 class UnopenableStoreTest : public ::testing::Test {
@@ -349,13 +350,13 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
         file.close();
     dependencies.storePath = notAFolder + QStringLiteral("/index.sqlite");
     AppState state(dependencies);
-    ASSERT_TRUE(state.loadError());
+    ASSERT_TRUE(state.library().loadError());
     MainWindow window(state, settings, systemScheme, renderer);
     window.show();
     QApplication::processEvents();
     DetailArea* detail = window.rootView()->detailArea();
     EXPECT_EQ(detail->content(), DetailArea::Content::unavailable);
-    EXPECT_FALSE(state.isIndexing());
+    EXPECT_FALSE(state.library().isIndexing());
     EXPECT_TRUE(window.toolbar()->isEnabled());
     QTest::keyClicks(window.toolbar()->searchField()->lineEdit(), QStringLiteral("a"));
     EXPECT_EQ(state.filters().search, QStringLiteral("a"));
@@ -367,8 +368,8 @@ namespace {
 
 TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsButInText)
 {
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(30000));
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Gamma") } }));
@@ -403,8 +404,8 @@ namespace {
 
 TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
 {
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(30000));
     AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("Alpha") } }));
     QApplication::processEvents();
     window->browser()->showFamilyMenu(QStringLiteral("Alpha"), window->mapToGlobal(QPoint(200, 200)));
@@ -423,8 +424,8 @@ namespace {
 // glyph map over the window.
 TEST_F(MainWindowTest, inspectorHoldsTheAxisAndFeaturePanelsAndOpensTheGlyphMap)
 {
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(30000));
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Glyphora Variable"),
             .postScriptName = QStringLiteral("GlyphoraVariable-Regular"),
@@ -465,11 +466,11 @@ TEST_F(SimilarFontsWiringTest, theInspectorOfAFaceListsSimilarFontsOnceTheLibrar
     window.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !state->isIndexing() && state->fingerprints().progress() == 1.0
+            return !state->library().isIndexing() && state->fingerprints().progress() == 1.0
                 && !state->fingerprints().isBuilding();
         },
         kEventuallyMs));
-    ASSERT_TRUE(state->record(QStringLiteral("ShapeFull-Regular")));
+    ASSERT_TRUE(state->library().record(QStringLiteral("ShapeFull-Regular")));
     state->setSelectedFamily(QStringLiteral("Shape Full"));
     state->setSelectedFace(QStringLiteral("ShapeFull-Regular"));
 
