@@ -3,6 +3,7 @@
 // Small measuring helpers shared by the benchmark programs (header only: every .cpp here is a program).
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/FontSystem.h"
@@ -42,7 +43,7 @@ inline std::optional<QString> writeIndexAsTheProgramDoes(
     sources.faceIndices = std::move(faceIndices);
     sources.stamp = FontSystem::sourcesStamp();
     sources.revision = FontIndexer::kRevision;
-    AppState::groupForStore(records, sources);
+    LibraryState::groupForStore(records, sources);
     const qint64 descriptors = FontIndexer::availableDescriptors(true).size();
     if (const std::optional<FontIndexStore::StoreError> error = store->replaceAll(records, descriptors, sources))
         return error->description();
@@ -55,8 +56,8 @@ class RebuildWatch {
 public:
     explicit RebuildWatch(AppState& state)
     {
-        QObject::connect(&state, &AppState::isBuildingIndexChanged, &state, [this, &state] {
-            if (state.isBuildingIndex())
+        QObject::connect(&state.library(), &LibraryState::isBuildingIndexChanged, &state, [this, &state] {
+            if (state.library().isBuildingIndex())
                 m_rebuilt = true;
         });
     }

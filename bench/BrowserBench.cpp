@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/MemoryRelease.h"
@@ -135,7 +136,7 @@ void measureChanges(AppState& state, BrowserView& browser, PaintWatch& watch, co
     for (const Filters& filters : changes) {
         state.browsing().setFilters(Filters());
         settle();
-        const qsizetype expected = state.browsing().apply(filters, state.families(), true).size();
+        const qsizetype expected = state.browsing().apply(filters, state.library().families(), true).size();
         watch.painted = false;
         QElapsedTimer clock;
         clock.start();
@@ -288,9 +289,9 @@ int main(int argc, char** argv)
     dependencies.storePath = storePath;
     AppState state(dependencies);
     const RebuildWatch rebuild(state);
-    QCoro::waitFor(state.load());
-    if (rebuild.rebuilt() || state.families().size() != kFamilies) {
-        const QByteArray reached = QByteArray::number(state.families().size());
+    QCoro::waitFor(state.library().load());
+    if (rebuild.rebuilt() || state.library().families().size() != kFamilies) {
+        const QByteArray reached = QByteArray::number(state.library().families().size());
         return scaleNotReached(
             "BrowserBench", "the load did not read the stored index back (" + reached + " families)");
     }
@@ -301,7 +302,7 @@ int main(int argc, char** argv)
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
 
     std::printf("BrowserBench: %lld faces in %lld families, copies of %lld real faces; %d threads, load average %s\n",
-        static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()),
+        static_cast<long long>(state.library().allRecords().size()), static_cast<long long>(state.library().families().size()),
         static_cast<long long>(realFaces), QThread::idealThreadCount(), loadAverage().constData());
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QStringLiteral("grid"))

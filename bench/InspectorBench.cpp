@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/PostScriptResolver.h"
@@ -151,19 +152,19 @@ int main(int argc, char** argv)
     // The window's own load; then the first frames settle.
     QElapsedTimer settle;
     settle.start();
-    while ((state.families().isEmpty() || state.isIndexing()) && settle.elapsed() < 60000)
+    while ((state.library().families().isEmpty() || state.library().isIndexing()) && settle.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     while (settle.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     // The stored records read back, not a rebuild: a rebuild would still be running beside the switches.
-    if (rebuild.rebuilt() || state.isIndexing() || state.allRecords().size() != real.records.size()) {
-        const QByteArray reached = QByteArray::number(state.allRecords().size());
+    if (rebuild.rebuilt() || state.library().isIndexing() || state.library().allRecords().size() != real.records.size()) {
+        const QByteArray reached = QByteArray::number(state.library().allRecords().size());
         return scaleNotReached("InspectorBench", "the load did not read the stored index back (" + reached + " faces)");
     }
     std::printf(
         "InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads, load average %s\n",
-        static_cast<long long>(state.allRecords().size()), static_cast<long long>(state.families().size()), kSteps,
+        static_cast<long long>(state.library().allRecords().size()), static_cast<long long>(state.library().families().size()), kSteps,
         static_cast<long long>(kStepPaceNs / 1'000'000), QThread::idealThreadCount(), loadAverage().constData());
 
     WidgetWatch watch;

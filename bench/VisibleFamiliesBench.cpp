@@ -6,6 +6,7 @@
 // own index, settings and activations are never read or written.
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "core/ScriptCoverage.h"
@@ -303,23 +304,23 @@ int main(int argc, char** argv)
         // The steps of the load, seen from outside: the message before the read-back, the records
         // arriving, the progress reaching 1 once the families, lookups and search index are installed,
         // and the visible families computed at that moment.
-        QObject::connect(&current, &AppState::indexMessageChanged, &current, [&] {
-            if (current.indexMessage() == AppState::tr("Lecture de l'index…"))
+        QObject::connect(&current.library(), &LibraryState::indexMessageChanged, &current, [&] {
+            if (current.library().indexMessage() == LibraryState::tr("Lecture de l'index…"))
                 steps.readingStarted = milliseconds(startup);
         });
-        QObject::connect(&current, &AppState::allRecordsChanged, &current, [&] {
+        QObject::connect(&current.library(), &LibraryState::allRecordsChanged, &current, [&] {
             if (steps.recordsRead == 0)
                 steps.recordsRead = milliseconds(startup);
         });
-        QObject::connect(&current, &AppState::indexProgressChanged, &current, [&] {
-            if (current.indexProgress() != 1 || steps.installed != 0)
+        QObject::connect(&current.library(), &LibraryState::indexProgressChanged, &current, [&] {
+            if (current.library().indexProgress() != 1 || steps.installed != 0)
                 return;
             steps.installed = milliseconds(startup);
             steps.firstVisible = current.browsing().visibleFamilies().size();
             steps.visible = milliseconds(startup);
         });
-        QCoro::waitFor(current.load());
-        if (rebuild.rebuilt() || current.allRecords().size() != records.size())
+        QCoro::waitFor(current.library().load());
+        if (rebuild.rebuilt() || current.library().allRecords().size() != records.size())
             everyStartReadBack = false;
         steps.loaded = milliseconds(startup);
         toVisible.push_back(steps.visible);
@@ -330,7 +331,7 @@ int main(int argc, char** argv)
 
     std::printf(
         "VisibleFamiliesBench: %lld faces in %lld families (%d in fixture files%s), %d threads, load average %s\n",
-        static_cast<long long>(state->allRecords().size()), static_cast<long long>(state->families().size()),
+        static_cast<long long>(state->library().allRecords().size()), static_cast<long long>(state->library().families().size()),
         fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
         QThread::idealThreadCount(), loadAverage().constData());
     if (!everyStartReadBack)

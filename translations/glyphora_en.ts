@@ -368,30 +368,6 @@
         <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
     <message>
-        <source>Lecture des dossiers surveillés…</source>
-        <translation>Reading watched folders…</translation>
-    </message>
-    <message>
-        <source>Lecture de l&apos;index…</source>
-        <translation>Reading the index…</translation>
-    </message>
-    <message>
-        <source>Vérification de la bibliothèque…</source>
-        <translation>Checking the library…</translation>
-    </message>
-    <message>
-        <source>Analyse %1 / %2</source>
-        <translation>Analysing %1 / %2</translation>
-    </message>
-    <message>
-        <source>Enregistrement…</source>
-        <translation>Saving…</translation>
-    </message>
-    <message>
-        <source>Activation incomplète : %1</source>
-        <translation>Activation incomplete: %1</translation>
-    </message>
-    <message>
         <source>raison inconnue</source>
         <translation>unknown reason</translation>
     </message>
@@ -443,10 +419,6 @@
         <translation>Change not saved: %1</translation>
     </message>
     <message>
-        <source>Lecture des listes de l&apos;index impossible : %1</source>
-        <translation>Could not read the lists of the index: %1</translation>
-    </message>
-    <message>
         <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
     </message>
@@ -477,12 +449,6 @@
         </translation>
     </message>
     <message>
-        <source>%1
-Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
-        <translation>%1
-Favourites, collections, tags and smart collections cannot be saved.</translation>
-    </message>
-    <message>
         <source>L&apos;index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
         <translation>The index was damaged or unreadable: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
     </message>
@@ -509,31 +475,6 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
         <translation>Change not saved: the index could not be opened.</translation>
-    </message>
-    <message numerus="yes">
-        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
-        <translation>
-            <numerusform>“%1” watched: %n font file, visible in Glyphora without being installed.</numerusform>
-            <numerusform>“%1” watched: %n font files, visible in Glyphora without being installed.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n fichiers n&apos;ont pas pu être lus.</source>
-        <translation>
-            <numerusform>%n file could not be read.</numerusform>
-            <numerusform>%n files could not be read.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>« %1 » surveillé : aucune police utilisable.</source>
-        <translation>“%1” watched: no usable font.</translation>
-    </message>
-    <message numerus="yes">
-        <source>Analyse de %n graisses…</source>
-        <translation>
-            <numerusform>Analysing %n style…</numerusform>
-            <numerusform>Analysing %n styles…</numerusform>
-        </translation>
     </message>
     <message>
         <source>« %1 » n&apos;est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.</source>
@@ -2657,6 +2598,68 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Filtre la bibliothèque pendant la frappe (Ctrl+F).</source>
         <translation>Filters the library as you type (Ctrl+F).</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryState</name>
+    <message>
+        <source>Lecture des dossiers surveillés…</source>
+        <translation>Reading watched folders…</translation>
+    </message>
+    <message>
+        <source>Lecture de l&apos;index…</source>
+        <translation>Reading the index…</translation>
+    </message>
+    <message>
+        <source>Vérification de la bibliothèque…</source>
+        <translation>Checking the library…</translation>
+    </message>
+    <message>
+        <source>Analyse %1 / %2</source>
+        <translation>Analysing %1 / %2</translation>
+    </message>
+    <message>
+        <source>Enregistrement…</source>
+        <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>Activation incomplète : %1</source>
+        <translation>Activation incomplete: %1</translation>
+    </message>
+    <message>
+        <source>Lecture des listes de l&apos;index impossible : %1</source>
+        <translation>Could not read the lists of the index: %1</translation>
+    </message>
+    <message>
+        <source>%1
+Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
+        <translation>%1
+Favourites, collections, tags and smart collections cannot be saved.</translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>
+            <numerusform>“%1” watched: %n font file, visible in Glyphora without being installed.</numerusform>
+            <numerusform>“%1” watched: %n font files, visible in Glyphora without being installed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu être lus.</source>
+        <translation>
+            <numerusform>%n file could not be read.</numerusform>
+            <numerusform>%n files could not be read.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>« %1 » surveillé : aucune police utilisable.</source>
+        <translation>“%1” watched: no usable font.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Analyse de %n graisses…</source>
+        <translation>
+            <numerusform>Analysing %n style…</numerusform>
+            <numerusform>Analysing %n styles…</numerusform>
+        </translation>
     </message>
 </context>
 <context>

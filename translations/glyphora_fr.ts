@@ -106,27 +106,6 @@
             <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
-        <translation>
-            <numerusform>« %1 » surveillé : %n fichier de police, visible dans Glyphora sans être installé.</numerusform>
-            <numerusform>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n fichiers n&apos;ont pas pu être lus.</source>
-        <translation>
-            <numerusform>%n fichier n&apos;a pas pu être lu.</numerusform>
-            <numerusform>%n fichiers n&apos;ont pas pu être lus.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Analyse de %n graisses…</source>
-        <translation>
-            <numerusform>Analyse de %n graisse…</numerusform>
-            <numerusform>Analyse de %n graisses…</numerusform>
-        </translation>
-    </message>
 </context>
 <context>
     <name>CountTexts</name>
@@ -401,6 +380,30 @@
         <translation>
             <numerusform>Déplacer %n fichier de police ?</numerusform>
             <numerusform>Déplacer %n fichiers de police ?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>LibraryState</name>
+    <message numerus="yes">
+        <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
+        <translation>
+            <numerusform>« %1 » surveillé : %n fichier de police, visible dans Glyphora sans être installé.</numerusform>
+            <numerusform>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers n&apos;ont pas pu être lus.</source>
+        <translation>
+            <numerusform>%n fichier n&apos;a pas pu être lu.</numerusform>
+            <numerusform>%n fichiers n&apos;ont pas pu être lus.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Analyse de %n graisses…</source>
+        <translation>
+            <numerusform>Analyse de %n graisse…</numerusform>
+            <numerusform>Analyse de %n graisses…</numerusform>
         </translation>
     </message>
 </context>

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/HostActions.h"
+#include "app/LibraryState.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
@@ -81,7 +82,7 @@ qint64 AdobeFontsState::adobeActiveFamilyCount() const
 
 QList<AdobeFontEntry> AdobeFontsState::adobeShadowedEntries(const AdobeFontFamily& family) const
 {
-    const QSet<QString>& indexed = m_state.adobeIndexedIDs();
+    const QSet<QString>& indexed = m_state.library().adobeIndexedIDs();
     QList<AdobeFontEntry> shadowed;
     for (const AdobeFontEntry& entry : family.entries) {
         if (entry.isActiveOnMac && entry.hasLocalFile && !indexed.contains(entry.id)
@@ -99,7 +100,7 @@ const QHash<QString, QStringList>& AdobeFontsState::adobeStyleFiles() const
     // view.
     QHash<QString, QStringList> files;
     const QString regular = QStringLiteral("Regular");
-    for (const FontRecord& record : m_state.allRecords()) {
+    for (const FontRecord& record : m_state.library().allRecords()) {
         if (!record.filePath.contains(kCreativeCloudFolderMarker))
             files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
                 fileName(record.filePath));
@@ -125,7 +126,7 @@ const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
 {
     if (m_adobeCachedRecords)
         return *m_adobeCachedRecords;
-    const QList<FontRecord>& records = m_state.allRecords();
+    const QList<FontRecord>& records = m_state.library().allRecords();
     QHash<QString, qsizetype> firstRecord;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QString& path = records.at(i).filePath;
@@ -147,9 +148,9 @@ const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
 
 std::optional<FontFamily> AdobeFontsState::glyphoraFamily(const AdobeFontFamily& family) const
 {
-    if (std::optional<FontFamily> named = m_state.familyNamed(family.name))
+    if (std::optional<FontFamily> named = m_state.library().familyNamed(family.name))
         return named;
-    const QList<FontRecord>& records = m_state.allRecords();
+    const QList<FontRecord>& records = m_state.library().allRecords();
 
     // The first record, in index order, read from the cached copy of any active
     // font of the family.
@@ -177,7 +178,7 @@ std::optional<FontFamily> AdobeFontsState::glyphoraFamily(const AdobeFontFamily&
     }
     if (!first)
         return std::nullopt;
-    return m_state.familyNamed(records.at(*first).family);
+    return m_state.library().familyNamed(records.at(*first).family);
 }
 
 void AdobeFontsState::stepAdobe(int delta)

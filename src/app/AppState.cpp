@@ -6,6 +6,8 @@
 #include "app/Notices.h"
 #include "app/Browsing.h"
 #include "app/UserLists.h"
+#include "app/LibraryState.h"
+
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
 #include "core/FontIndexStore.h"
@@ -59,6 +61,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
           dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
+    m_library = std::make_unique<LibraryState>(*this);
     if (dependencies.desktop) {
         m_desktop = dependencies.desktop;
     } else {
@@ -82,7 +85,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             &report, dependencies.indexWriteAccess, FontIndexStore::PageCheck::deferred))
         m_store = std::move(store);
     else
-        setStoreError(error);
+        m_library->setStoreError(error);
     // Shown once the library is on screen: at construction the window is not there yet to show it.
     if (m_store) {
         if (report.damagedCopy)
@@ -125,7 +128,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         notices().addStartupNotice(Notices::keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
     m_browsing->watchVisibleFamiliesInputs();
-    startWatchingFontRegistry();
+    m_library->startWatchingFontRegistry();
     hostActions().connectHostBridge();
 }
 
@@ -137,67 +140,17 @@ void AppState::noteDamagedIndex(const QString& damagedCopy)
             .arg(damagedCopy));
 }
 
-void AppState::setStoreError(const FontIndexStore::StoreError& error)
-{
-    setLoadError(tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
-                    "enregistrés.")
-                     .arg(error.description()));
-}
-
 AppState::~AppState()
 {
     // A quit during a download never reaches the end that removes its working folder.
     GoogleFontsCatalog::removeOwnWorkFolders();
     m_google->googleIdentify().cancel();
-    stopWatchingFontRegistry();
-}
-
-void AppState::setAllRecords(const QList<FontRecord>& records)
-{
-    assign(m_allRecords, records, &AppState::allRecordsChanged);
-}
-
-void AppState::setFamilies(const QList<FontFamily>& families)
-{
-    assign(m_families, families, &AppState::familiesChanged);
-}
-
-void AppState::setAdobeIndexedIDs(const QSet<QString>& ids)
-{
-    assign(m_adobeIndexedIDs, ids, &AppState::adobeIndexedIDsChanged);
-}
-
-void AppState::setIsIndexing(bool indexing)
-{
-    assign(m_isIndexing, indexing, &AppState::isIndexingChanged);
-}
-
-void AppState::setIsBuildingIndex(bool building)
-{
-    assign(m_isBuildingIndex, building, &AppState::isBuildingIndexChanged);
-}
-
-void AppState::setIndexProgress(double progress)
-{
-    assign(m_indexProgress, progress, &AppState::indexProgressChanged);
-}
-
-void AppState::setIndexMessage(const QString& message)
-{
-    assign(m_indexMessage, message, &AppState::indexMessageChanged);
-}
-
-void AppState::setLoadError(const std::optional<QString>& error)
-{
-    assign(m_loadError, error, &AppState::loadErrorChanged);
+    m_library->stopWatchingFontRegistry();
 }
 
 void AppState::dropRecordCaches()
 {
     m_browsing->dropRecordCaches();
-    m_countsCache.reset();
-    m_languageCountsCache.reset();
-    m_recordIndex.reset();
     adobe().dropRecordCaches();
 }
 

@@ -2,6 +2,7 @@
 #include "app/Browsing.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "app/FaceCharacterSets.h"
 #include "app/SearchIndex.h"
 #include "app/UserLists.h"
@@ -55,7 +56,7 @@ QList<FontFamily> Browsing::apply(const Filters& filters, const QList<FontFamily
         // Looked up by name: the list need not be the library's own, and a family the index does not
         // know is dropped.
         const QByteArray needle = SearchIndex::needle(filters.search);
-        const SearchIndex& searchIndex = m_state.searchIndex();
+        const SearchIndex& searchIndex = m_state.library().searchIndex();
         keepFamilies(list, [&](const FontFamily& f) {
             const std::optional<qsizetype> index = searchIndex.indexOf(f.name);
             return index && searchIndex.matches(*index, needle);
@@ -127,7 +128,7 @@ QList<FontFamily> Browsing::requiredCharactersPass(const QList<FontFamily>& fami
     for (const FontFamily& family : families)
         representatives.push_back(&AppState::representativeFace(family));
     const std::vector<bool> covered
-        = m_state.characterSets().coverAll(representatives, scalars, m_state.userInitiatedPool());
+        = m_state.library().characterSets()->coverAll(representatives, scalars, m_state.userInitiatedPool());
 
     QList<FontFamily> kept;
     for (qsizetype i = 0; i < families.size(); ++i) {

@@ -2,6 +2,7 @@
 #include "app/Browsing.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "app/SearchIndex.h"
 #include "app/UserLists.h"
 #include "library/FolderLibrary.h"
@@ -53,7 +54,7 @@ template <typename Input> Browsing::FilterSignature Browsing::visibleFamiliesInp
     return {
         input(m_filters, this, &Browsing::filtersChanged),
         input(m_sidebarSelection, this, &Browsing::sidebarSelectionChanged),
-        input(qint64(m_state.families().size()), &m_state, &AppState::familiesChanged),
+        input(qint64(m_state.library().families().size()), &m_state.library(), &LibraryState::familiesChanged),
         input(qint64(lists.favorites().size()), &lists, &UserLists::favoritesChanged),
         input(qint64(lists.recents().size()), &lists, &UserLists::recentsChanged),
         // The collections' revision counts their membership; the views follow their list and names too.
@@ -97,8 +98,8 @@ QList<FontFamily> Browsing::computeVisibleFamilies() const
 {
     ++m_visibleComputations;
     QList<FontFamily> base;
-    const QList<FontFamily>& families = m_state.families();
-    const SearchIndex& searchIndex = m_state.searchIndex();
+    const QList<FontFamily>& families = m_state.library().families();
+    const SearchIndex& searchIndex = m_state.library().searchIndex();
     // A search index that does not match the family list cannot say which family an entry is.
     if (!m_filters.search.isEmpty() && searchIndex.size() == families.size()) {
         base = familiesAt(families, searchIndex.matchingEntries(SearchIndex::needle(m_filters.search)));
@@ -213,7 +214,7 @@ QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& en
 const QSet<QString>& Browsing::duplicateNames() const
 {
     if (!m_duplicateNames) {
-        const QList<FontRecord>& records = m_state.allRecords();
+        const QList<FontRecord>& records = m_state.library().allRecords();
         QHash<QString, qsizetype> byName;
         QHash<QString, qsizetype> byStyleAndSize;
         for (const FontRecord& face : records) {
@@ -240,5 +241,5 @@ const QSet<QString>& Browsing::duplicateNames() const
 QList<FontFamily> Browsing::duplicateFamilies() const
 {
     const QSet<QString>& names = duplicateNames();
-    return keepFamilies(m_state.families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
+    return keepFamilies(m_state.library().families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
 }

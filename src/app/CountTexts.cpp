@@ -1,6 +1,7 @@
 #include "app/CountTexts.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 
 #include <QCoreApplication>
 
@@ -15,9 +16,9 @@ QString familiesAndFaces(qsizetype families, qsizetype faces)
 
 QString library(const AppState& state)
 {
-    if (!state.isLibraryKnown())
+    if (!state.library().isLibraryKnown())
         return {};
-    return familiesAndFaces(state.families().size(), state.allRecords().size());
+    return familiesAndFaces(state.library().families().size(), state.library().allRecords().size());
 }
 
 } // namespace CountTexts

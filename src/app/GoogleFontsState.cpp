@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/HostActions.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
 #include "bridge/HostApps.h"
@@ -240,7 +241,7 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
     progress.remove(key);
     setGoogleInstallProgress(progress);
     refreshGoogleInstalled();
-    co_await m_state.refreshRegisteredFonts();
+    co_await m_state.library().refreshRegisteredFonts();
     if (!self)
         co_return;
     if (activated) {
@@ -302,7 +303,7 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
             Notices::Notice { AppState::tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
     }
     refreshGoogleInstalled();
-    co_await m_state.refreshRegisteredFonts();
+    co_await m_state.library().refreshRegisteredFonts();
 }
 
 void GoogleFontsState::stepGoogle(int delta)
@@ -327,7 +328,7 @@ void GoogleFontsState::stepGoogle(int delta)
         return;
     // Only a family installed in the library can be applied; otherwise the
     // feedback says to install it.
-    if (const std::optional<FontFamily> installed = m_state.familyNamed(reached.family)) {
+    if (const std::optional<FontFamily> installed = m_state.library().familyNamed(reached.family)) {
         m_state.hostActions().applyShuffled(installed->representative());
         return;
     }

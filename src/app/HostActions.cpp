@@ -1,6 +1,7 @@
 #include "app/HostActions.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
 #include "app/UserLists.h"
@@ -117,8 +118,8 @@ QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, Hos
         co_return Preflight::proceed();
 
     QStringList paths;
-    if (const std::optional<FontFamily> family = m_state.familyNamed(record.family))
-        paths = m_state.managedPaths(*family);
+    if (const std::optional<FontFamily> family = m_state.library().familyNamed(record.family))
+        paths = m_state.library().managedPaths(*family);
     if (paths.isEmpty())
         paths = QStringList { record.filePath };
 
@@ -138,9 +139,9 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     for (const UsedFont& font : std::as_const(fonts)) {
         std::optional<FontRecord> found;
         if (!font.postScriptName.isEmpty())
-            found = m_state.record(font.postScriptName);
+            found = m_state.library().record(font.postScriptName);
         if (!found && font.family) {
-            for (const FontRecord& candidate : m_state.allRecords()) {
+            for (const FontRecord& candidate : m_state.library().allRecords()) {
                 if (!Text::canonicallyEqual(candidate.family, *font.family))
                     continue;
                 // A face without a style name is the family's Regular.
@@ -227,7 +228,7 @@ void HostActions::applyShuffled(FontRecord face)
 
 void HostActions::applyCurrentToFrontmost()
 {
-    const std::optional<FontRecord> face = m_state.activeRecord();
+    const std::optional<FontRecord> face = m_state.library().activeRecord();
     if (!face)
         return;
     applyAndReport(QPointer<HostActions>(this), m_state, *face, std::nullopt);

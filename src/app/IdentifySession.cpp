@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/Scheduler.h"
@@ -124,13 +125,13 @@ IdentifySession::Content IdentifySession::content() const
 
 qint64 IdentifySession::comparisonCount() const
 {
-    return m_state.allRecords().size() + (m_searchGoogle ? m_state.google().googleIdentify().readyCount() : 0);
+    return m_state.library().allRecords().size() + (m_searchGoogle ? m_state.google().googleIdentify().readyCount() : 0);
 }
 
 Candidates IdentifySession::candidates() const
 {
     Candidates result;
-    const QList<FontRecord>& records = m_state.allRecords();
+    const QList<FontRecord>& records = m_state.library().allRecords();
     result.reserve(records.size());
     for (const FontRecord& record : records)
         result.append(std::make_shared<const FontSource>(record));

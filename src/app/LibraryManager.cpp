@@ -1,6 +1,7 @@
 #include "app/LibraryManager.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/FontConfig.h"
@@ -38,7 +39,7 @@ LibraryManager::Services servicesOf(AppState& state)
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
     services.refreshManagedLibraryEntry = [&state] { state.folderLibrary().refreshManagedLibraryEntry(); };
     services.rescanAll = [&state] { return state.folderLibrary().rescanAll(); };
-    services.rebuildIndex = [&state] { return state.rebuildIndex(); };
+    services.rebuildIndex = [&state] { return state.library().rebuildIndex(); };
     return services;
 }
 

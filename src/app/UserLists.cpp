@@ -5,6 +5,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
 #include "core/FontIndexStore.h"
@@ -182,7 +183,7 @@ QStringList UserLists::collectionFontPaths(const QString& id) const
     QStringList paths;
     if (members.isEmpty())
         return paths;
-    for (const FontRecord& face : m_state.allRecords()) {
+    for (const FontRecord& face : m_state.library().allRecords()) {
         if (!face.filePath.isEmpty() && members.contains(Text::nfc(face.family)))
             paths.append(face.filePath);
     }

@@ -3,6 +3,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
@@ -63,7 +64,7 @@ QList<UserLists::TagCount> UserLists::allTags() const
     // stays listed with none.
     QHash<QString, qint64> countByTag;
     for (auto it = m_tagsByFamily.cbegin(); it != m_tagsByFamily.cend(); ++it) {
-        const bool present = m_state.familyNamed(it.key()).has_value();
+        const bool present = m_state.library().familyNamed(it.key()).has_value();
         for (const QString& tag : it.value())
             countByTag[tag] += present ? 1 : 0;
     }

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
 #include "platform/Scheduler.h"
@@ -44,13 +45,13 @@ QCoro::Task<> run(
         for (int attempt = 0; attempt < kRevealAttempts; ++attempt) {
             if (!state)
                 co_return;
-            if (!state->familyNamed(name))
+            if (!state->library().familyNamed(name))
                 co_await scheduler.sleep(kRevealAttemptWait);
         }
         co_await scheduler.sleep(kRevealSettle);
         if (!state)
             co_return;
-        const std::optional<FontFamily> family = state->familyNamed(name);
+        const std::optional<FontFamily> family = state->library().familyNamed(name);
         if (!family) {
             SideFiles::writeSideText(
                 output, kErrorFile, QStringLiteral("Famille introuvable dans la bibliotheque : ") + name);

@@ -2,6 +2,7 @@
 // sandbox whose system fonts are a few fixtures and whose watched folders are sandbox folders.
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
@@ -68,7 +69,7 @@ struct ActionsFixture {
     std::unique_ptr<AppState> loaded(FontRegistry* userRegistry = nullptr)
     {
         auto state = make(userRegistry);
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         return state;
     }
 
@@ -83,7 +84,7 @@ struct ActionsFixture {
 
 std::optional<FontFamily> family(const AppState& state, const QString& name)
 {
-    for (const FontFamily& family : state.families()) {
+    for (const FontFamily& family : state.library().families()) {
         if (family.name == name)
             return family;
     }
@@ -93,7 +94,7 @@ std::optional<FontFamily> family(const AppState& state, const QString& name)
 QStringList familyNames(const AppState& state)
 {
     QStringList names;
-    for (const FontFamily& family : state.families())
+    for (const FontFamily& family : state.library().families())
         names.append(family.name);
     return names;
 }
@@ -121,7 +122,7 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
     ASSERT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
 
     QSignalSpy notices(&state->notices(), &Notices::noticeChanged);
-    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     ASSERT_TRUE(state->notices().notice());
     EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« Watched » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés."));
@@ -131,15 +132,15 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
     ASSERT_TRUE(added);
     EXPECT_EQ(added->faces.size(), 2);
     const QString id = onlyFolderId(*state);
-    EXPECT_EQ(state->familyCount(id), 1);
-    EXPECT_EQ(state->familyCount(QStringLiteral("no-such-folder")), 0);
-    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    EXPECT_EQ(state->library().familyCount(id), 1);
+    EXPECT_EQ(state->library().familyCount(QStringLiteral("no-such-folder")), 0);
+    EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
 
-    QCoro::waitFor(state->setFolderActive(id, true));
+    QCoro::waitFor(state->library().setFolderActive(id, true));
     ASSERT_EQ(state->activation().activePaths(), filesOf(*added));
 
     state->browsing().setSidebarSelection(SidebarSelection::folder(id));
-    QCoro::Task<> removal = state->removeWatchedFolder(id);
+    QCoro::Task<> removal = state->library().removeWatchedFolder(id);
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all()); // before the folder goes
     QCoro::waitFor(std::move(removal));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
@@ -147,7 +148,7 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
     for (const QString& file : filesOf(*added))
         EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
     EXPECT_EQ(familyNames(*state), (QStringList { kFixed, kGamma }));
-    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
 }
 
 // The notice counts the fonts that can be used, and the files that cannot be read apart from them.
@@ -177,7 +178,7 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBro
         if (state->notices().notice())
             shown.append(*state->notices().notice());
     });
-    QCoro::waitFor(state->addWatchedFolder({ percent, percent, empty, mixed, broken }));
+    QCoro::waitFor(state->library().addWatchedFolder({ percent, percent, empty, mixed, broken }));
     const QList<Notices::Notice> expected {
         { QStringLiteral("« Polices %1 » surveillé : 1 fichier de police, visible dans Glyphora sans être installé."),
             false },
@@ -200,33 +201,33 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
-    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     const std::optional<FontFamily> watched = family(*state, kFixture);
     const std::optional<FontFamily> system = family(*state, kFixed);
     ASSERT_TRUE(watched && system);
-    EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::inactive);
+    EXPECT_EQ(state->library().activationState(*watched), LibraryState::ActivationState::inactive);
     state->notices().setNotice(std::nullopt);
 
     // A family outside every watched folder: nothing registered, nothing posted.
-    QCoro::waitFor(state->setActive({ *system }, true));
-    QCoro::waitFor(state->setActive({ *system }, false));
+    QCoro::waitFor(state->library().setActive({ *system }, true));
+    QCoro::waitFor(state->library().setActive({ *system }, false));
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(system->faces.first().filePath)).isSymLink());
     EXPECT_FALSE(state->notices().notice());
 
-    QCoro::waitFor(state->setActive({ *watched, *system }, true));
+    QCoro::waitFor(state->library().setActive({ *watched, *system }, true));
     EXPECT_EQ(state->activation().activePaths(), filesOf(*watched));
     EXPECT_EQ(ActivationManager::loadSavedPaths(), filesOf(*watched));
     for (const QString& file : filesOf(*watched))
         EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
-    EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::active);
+    EXPECT_EQ(state->library().activationState(*watched), LibraryState::ActivationState::active);
     EXPECT_FALSE(state->notices().notice());
 
-    QCoro::waitFor(state->setActive({ *watched }, false));
+    QCoro::waitFor(state->library().setActive({ *watched }, false));
     EXPECT_TRUE(ActivationManager::loadSavedPaths().isEmpty());
     for (const QString& file : filesOf(*watched))
         EXPECT_FALSE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
-    EXPECT_EQ(state->activationState(*watched), AppState::ActivationState::inactive);
+    EXPECT_EQ(state->library().activationState(*watched), LibraryState::ActivationState::inactive);
 }
 
 TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
@@ -234,12 +235,12 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     ActionsFixture fixture;
     FakeFontRegistry registry;
     auto state = fixture.loaded(&registry);
-    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     const std::optional<FontFamily> watched = family(*state, kFixture);
     ASSERT_TRUE(watched);
     registry.refuse(watched->faces.first().filePath, QStringLiteral("Refus de « %1 »"));
 
-    QCoro::waitFor(state->setActive({ *watched }, true));
+    QCoro::waitFor(state->library().setActive({ *watched }, true));
     ASSERT_TRUE(state->notices().notice());
     EXPECT_EQ(state->notices().notice()->text, QStringLiteral("Activation incomplète : Refus de « %1 » (1 fichier)"));
     EXPECT_TRUE(state->notices().notice()->isError);
@@ -247,7 +248,7 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     // A failed deactivation is not reported.
     registry.refuse(watched->faces.last().filePath, QStringLiteral("Refus"));
     state->notices().setNotice(std::nullopt);
-    QCoro::waitFor(state->setActive({ *watched }, false));
+    QCoro::waitFor(state->library().setActive({ *watched }, false));
     EXPECT_FALSE(state->notices().notice());
 }
 
@@ -256,7 +257,7 @@ TEST(AppStateActions, folderActivationOfAnUnknownFolderDoesNothing)
     ActionsFixture fixture;
     FakeFontRegistry registry;
     auto state = fixture.loaded(&registry);
-    QCoro::waitFor(state->setFolderActive(QStringLiteral("no-such-folder"), true));
+    QCoro::waitFor(state->library().setFolderActive(QStringLiteral("no-such-folder"), true));
     EXPECT_TRUE(registry.registerCalls.isEmpty());
 }
 
@@ -267,7 +268,7 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     fixture.settle();
     // Only the notifications below count: the watch of the font folders would announce the copies itself.
     RegisteredFontsNotifier::instance().stopWatching();
-    QSignalSpy records(state.get(), &AppState::allRecordsChanged);
+    QSignalSpy records(&state->library(), &LibraryState::allRecordsChanged);
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
         fixture.systemFonts + QStringLiteral("/plain-italic.ttf")));
     FontConfig::reinitialize();
@@ -286,7 +287,7 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     ASSERT_TRUE(QTest::qWaitFor([&] { return records.count() == 1; }, kEventuallyMs));
     EXPECT_TRUE(family(*state, kFixture));
     fixture.settle();
-    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
 
     // Nothing else was pending: a later change stays unseen until the next notification.
     ASSERT_TRUE(QFile::copy(
@@ -307,8 +308,8 @@ TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsS
     std::optional<FontRecord> movedBefore;
     {
         auto state = fixture.loaded();
-        QSignalSpy records(state.get(), &AppState::allRecordsChanged);
-        QCoro::waitFor(state->refreshRegisteredFonts());
+        QSignalSpy records(&state->library(), &LibraryState::allRecordsChanged);
+        QCoro::waitFor(state->library().refreshRegisteredFonts());
         EXPECT_EQ(records.count(), 0); // nothing changed: nothing installed
 
         movedBefore = family(*state, kFixed)->faces.first();
@@ -316,21 +317,21 @@ TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsS
         ASSERT_TRUE(QFile::rename(movedBefore->filePath, moved));
         ASSERT_TRUE(QFile::remove(fixture.systemFonts + QStringLiteral("/measure-sans.ttf")));
         FontConfig::reinitialize();
-        QCoro::waitFor(state->refreshRegisteredFonts());
+        QCoro::waitFor(state->library().refreshRegisteredFonts());
         EXPECT_EQ(records.count(), 1);
         EXPECT_EQ(familyNames(*state), QStringList { kFixed });
-        EXPECT_EQ(state->allRecords().size(), 1);
-        EXPECT_EQ(state->allRecords().first().filePath, moved);
-        EXPECT_EQ(state->allRecords().first().postScriptName, movedBefore->postScriptName);
-        EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+        EXPECT_EQ(state->library().allRecords().size(), 1);
+        EXPECT_EQ(state->library().allRecords().first().filePath, moved);
+        EXPECT_EQ(state->library().allRecords().first().postScriptName, movedBefore->postScriptName);
+        EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
     }
 
     // The saved list counts as up to date: the next start reads it back instead of rebuilding.
     auto state = fixture.make();
     QStringList shown;
     QObject::connect(
-        state.get(), &AppState::indexMessageChanged, state.get(), [&] { shown.append(state->indexMessage()); });
-    QCoro::waitFor(state->load());
+        &state->library(), &LibraryState::indexMessageChanged, state.get(), [&] { shown.append(state->library().indexMessage()); });
+    QCoro::waitFor(state->library().load());
     EXPECT_TRUE(shown.contains(QStringLiteral("Lecture de l'index…"))) << shown.join(u'|').toStdString();
     EXPECT_EQ(familyNames(*state), QStringList { kFixed });
 }
@@ -346,8 +347,8 @@ TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefor
     fixture.sandbox.setFontFolders({ fixture.systemFonts, folder });
     auto state = fixture.loaded();
     const QString name = QStringLiteral("GlyphoraFixture-Regular");
-    ASSERT_TRUE(state->record(name));
-    ASSERT_EQ(state->record(name)->version, QStringLiteral("Version 1.000"));
+    ASSERT_TRUE(state->library().record(name));
+    ASSERT_EQ(state->library().record(name)->version, QStringLiteral("Version 1.000"));
 
     // Written over, not replaced: the folder does not change.
     QFile newer(Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"));
@@ -361,13 +362,13 @@ TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefor
     const struct timespec later[2] = { { 0, UTIME_OMIT }, { QDateTime::currentSecsSinceEpoch() + 60, 0 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file.fileName()).constData(), later, 0), 0);
 
-    QCoro::waitFor(state->refreshRegisteredFonts());
-    const std::optional<FontRecord> record = state->record(name);
+    QCoro::waitFor(state->library().refreshRegisteredFonts());
+    const std::optional<FontRecord> record = state->library().record(name);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->version, QStringLiteral("Version 2.000"));
     EXPECT_EQ(record->fileSize, bytes.size());
     fixture.settle();
-    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
 }
 
 TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)
@@ -380,13 +381,13 @@ TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverTheP
         const QString folder = FolderLibrary::normalizedPath(
             fixture.sandbox.copyFixtures(name, { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
         auto state = fixture.loaded();
-        QCoro::waitFor(state->addWatchedFolder({ folder }));
-        QCoro::waitFor(state->rebuildIndex());
+        QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+        QCoro::waitFor(state->library().rebuildIndex());
         const std::optional<FontFamily> fixed = family(*state, kFixed);
         ASSERT_TRUE(fixed);
         EXPECT_EQ(filesOf(*fixed), QSet<QString> { fixture.systemFonts + QStringLiteral("/mono.ttf") });
-        EXPECT_EQ(state->activationState(*fixed), AppState::ActivationState::system);
-        EXPECT_EQ(state->familyCount(onlyFolderId(*state)), 1) << "the folder's own family";
+        EXPECT_EQ(state->library().activationState(*fixed), LibraryState::ActivationState::system);
+        EXPECT_EQ(state->library().familyCount(onlyFolderId(*state)), 1) << "the folder's own family";
     }
 }
 
@@ -398,30 +399,30 @@ TEST(AppStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfIt
         = fixture.sandbox.copyFixtures(QStringLiteral("installed"), { QStringLiteral("plain-regular.ttf") });
     const QString installed = installedFolder + QStringLiteral("/plain-regular.ttf");
     auto state = fixture.loaded();
-    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     const auto fileOf = [&] {
-        const std::optional<FontRecord> record = state->record(QStringLiteral("GlyphoraFixture-Regular"));
+        const std::optional<FontRecord> record = state->library().record(QStringLiteral("GlyphoraFixture-Regular"));
         return record ? record->filePath : QString();
     };
     ASSERT_EQ(fileOf(), watched);
 
     // Installed meanwhile: the record keeps its file while that file is still offered.
     fixture.sandbox.setFontFolders({ fixture.systemFonts, installedFolder });
-    QCoro::waitFor(state->refreshRegisteredFonts());
+    QCoro::waitFor(state->library().refreshRegisteredFonts());
     EXPECT_EQ(fileOf(), watched);
 
     // The folder stops being watched (its files stay on disk): the installed file takes over.
-    QCoro::waitFor(state->removeWatchedFolder(onlyFolderId(*state)));
+    QCoro::waitFor(state->library().removeWatchedFolder(onlyFolderId(*state)));
     EXPECT_EQ(fileOf(), installed);
-    EXPECT_EQ(state->activationState(*family(*state, kFixture)), AppState::ActivationState::system);
+    EXPECT_EQ(state->library().activationState(*family(*state, kFixture)), LibraryState::ActivationState::system);
 
     // And the other way: watched again, then uninstalled (the file stays on disk, unlisted).
-    QCoro::waitFor(state->addWatchedFolder({ fixture.watched }));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     EXPECT_EQ(fileOf(), installed);
     fixture.sandbox.setFontFolders({ fixture.systemFonts });
-    QCoro::waitFor(state->refreshRegisteredFonts());
+    QCoro::waitFor(state->library().refreshRegisteredFonts());
     EXPECT_EQ(fileOf(), watched);
-    EXPECT_EQ(state->store()->loadAll(), state->allRecords());
+    EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
 }
 
 TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
@@ -431,9 +432,9 @@ TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
     const std::unique_ptr<AppState> built
         = builder.withScheduler(&fixture.scheduler).withSettings(&fixture.settings).build();
     AppState& state = *built;
-    QCoro::Task<> loading = state.load();
-    ASSERT_TRUE(state.isIndexing());
-    EXPECT_TRUE(state.refreshRegisteredFonts().isReady());
+    QCoro::Task<> loading = state.library().load();
+    ASSERT_TRUE(state.library().isIndexing());
+    EXPECT_TRUE(state.library().refreshRegisteredFonts().isReady());
     QCoro::waitFor(std::move(loading));
 }
 
@@ -443,7 +444,7 @@ TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
     const QString folder = FolderLibrary::normalizedPath(
         fixture.sandbox.copyFixtures(QStringLiteral("Live"), { QStringLiteral("plain-regular.ttf") }));
     auto state = fixture.loaded();
-    QCoro::waitFor(state->addWatchedFolder({ folder }));
+    QCoro::waitFor(state->library().addWatchedFolder({ folder }));
     ASSERT_EQ(family(*state, kFixture)->faces.size(), 1);
 
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), folder + QStringLiteral("/bold.ttf")));

@@ -2,6 +2,7 @@
 
 #include "app/AdobeFontsState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "platform/RegisteredFontsNotifier.h"
 
 #include "AdobeTestSupport.h"
@@ -104,7 +105,7 @@ TEST(AppStateAdobe, startUpLoadReadsTheList)
     f.writeList(f.sandbox.dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype"),
         "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font></fonts>");
     QSignalSpy changes(&f.state->adobe(), &AdobeFontsState::adobeLibraryChanged);
-    QCoro::waitFor(f.state->load());
+    QCoro::waitFor(f.state->library().load());
     if (changes.isEmpty()) {
         ASSERT_TRUE(changes.wait(kEventuallyMs));
     }
@@ -115,7 +116,7 @@ TEST(AppStateAdobe, aResyncReadsTheListAgain)
 {
     using namespace std::chrono_literals;
     AdobeStateFixture f;
-    QCoro::waitFor(f.state->load());
+    QCoro::waitFor(f.state->library().load());
     f.utilityPool.waitForDone();
     QCoreApplication::processEvents();
     QSignalSpy changes(&f.state->adobe(), &AdobeFontsState::adobeLibraryChanged);
@@ -147,7 +148,7 @@ TEST(AppStateAdobe, shadowedEntriesAreActiveLocalAndNotIndexed)
                             false, false, 1, kCache + QStringLiteral(".10.otf") },
         { QStringLiteral("Minion"), QStringLiteral("Minion-Bold"), QStringLiteral("Bold"), 700, false, FontClass::serif,
             false, false, false, 1, QStringLiteral("/home/u/fonts/Minion-Bold.otf") } }));
-    EXPECT_EQ(f.state->adobeIndexedIDs(), QSet<QString> { QStringLiteral("10") });
+    EXPECT_EQ(f.state->library().adobeIndexedIDs(), QSet<QString> { QStringLiteral("10") });
     EXPECT_EQ(ids(f.state->adobe().adobeShadowedEntries(minion)), QStringList { QStringLiteral("11") });
     EXPECT_TRUE(f.state->adobe().adobeShadowedEntries(AdobeFontFamily { QStringLiteral("Empty"), {} }).isEmpty());
 }

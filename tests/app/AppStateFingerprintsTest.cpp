@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "platform/FontConfig.h"
 #include "platform/Settings.h"
@@ -85,7 +86,7 @@ TEST(AppStateFingerprints, loadingBuildsTheMissingVectorsAndTheNextLaunchReadsTh
     QMap<QString, std::pair<qint64, qint64>> first;
     {
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         ASSERT_TRUE(FingerprintFixture::built(*state));
         first = fixture.rows();
         // The face with only three of the six glyphs has none.
@@ -98,7 +99,7 @@ TEST(AppStateFingerprints, loadingBuildsTheMissingVectorsAndTheNextLaunchReadsTh
     }
 
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     ASSERT_TRUE(FingerprintFixture::built(*state));
     EXPECT_EQ(state->fingerprints().vectors().size(), 2);
     EXPECT_EQ(fixture.rows(), first);
@@ -108,13 +109,13 @@ TEST(AppStateFingerprints, aFaceArrivingWithARefreshGetsItsVector)
 {
     FingerprintFixture fixture;
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     ASSERT_TRUE(FingerprintFixture::built(*state));
 
     ASSERT_TRUE(QFile::copy(shapeFixture(QStringLiteral("shapes-without-g-r.ttf")),
         fixture.fonts + QStringLiteral("/shapes-without-g-r.ttf")));
     FontConfig::reinitialize();
-    QCoro::waitFor(state->refreshRegisteredFonts());
+    QCoro::waitFor(state->library().refreshRegisteredFonts());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return fixture.rows().contains(QStringLiteral("ShapeWithoutGR-Regular")); }, kEventuallyMs));
     EXPECT_TRUE(state->fingerprints().vectors().contains(QStringLiteral("ShapeWithoutGR-Regular")));

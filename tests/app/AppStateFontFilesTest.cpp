@@ -1,5 +1,6 @@
 #include "app/Notices.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -27,9 +28,9 @@ TEST(AppStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOth
             QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
     fixture.sandbox.setFontFolders({ folder });
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
 
-    const QList<FontFamily>& families = state->families();
+    const QList<FontFamily>& families = state->library().families();
     const auto slanted = std::find_if(families.begin(), families.end(),
         [](const FontFamily& family) { return family.name == QStringLiteral("Glyphora Slanted"); });
     ASSERT_NE(slanted, families.end());
@@ -68,9 +69,9 @@ TEST(AppStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLo
     // As the program starts: its configuration first (before the mend it never ended), then the load.
     ASSERT_TRUE(endsWithoutWaiting(fifo, [] { FontConfig::reinitialize(); }));
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
 
-    EXPECT_EQ(namesWithFaces(state->families()), QStringList { QStringLiteral("Glyphora Fixture: GlyphoraFixture-Regular") });
+    EXPECT_EQ(namesWithFaces(state->library().families()), QStringList { QStringLiteral("Glyphora Fixture: GlyphoraFixture-Regular") });
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_EQ(state->notices().notice()->text,

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "bridge/HostApp.h"
 #include "google/GoogleFontsCatalog.h"
@@ -466,7 +467,7 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
     EXPECT_EQ(changed.count(), 1);
     // The start-up load computes the set too.
     auto loaded = fixture.make();
-    QCoro::waitFor(loaded->load());
+    QCoro::waitFor(loaded->library().load());
     EXPECT_EQ(loaded->google().googleInstalledFamilies(), state->google().googleInstalledFamilies());
 
     // A family whose name holds "/" is installed in a folder with "-" in its place: the set names it as the

@@ -6,6 +6,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/HostActions.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
 #include "bridge/HostApps.h"
@@ -98,7 +99,7 @@ TEST(AppStateHosts, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
     fixture.workspace.activate(FakeWorkspace::app(10, kIllustratorID));
     EXPECT_EQ(fixture.state->hostApps().recentlyActive(), QList<HostApp> { HostApp::illustrator });
     EXPECT_FALSE(fixture.state->hostActions().missingFonts().isStarted());
-    QCoro::waitFor(fixture.state->load());
+    QCoro::waitFor(fixture.state->library().load());
     EXPECT_TRUE(fixture.state->hostActions().missingFonts().isStarted());
 }
 
@@ -111,7 +112,7 @@ TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
     fixture.install({ { .family = QStringLiteral("Plain"), .filePath = regular },
         { .family = QStringLiteral("Plain"), .style = QStringLiteral("Bold"), .cssWeight = 700, .filePath = bold },
         { .family = QStringLiteral("System Sans") } });
-    const auto face = [&](const QString& postScriptName) { return *fixture.state->record(postScriptName); };
+    const auto face = [&](const QString& postScriptName) { return *fixture.state->library().record(postScriptName); };
     FontRecord orphan = face(QStringLiteral("Plain-Regular"));
     orphan.family = QStringLiteral("Ghost");
     orphan.postScriptName = QStringLiteral("Ghost-Regular");

@@ -1,6 +1,7 @@
 #include "../core/IndexStoreTesting.h"
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
 #include "core/FontIndexStore.h"
@@ -71,10 +72,10 @@ struct Recorder {
 
     explicit Recorder(AppState& state)
     {
-        QObject::connect(&state, &AppState::indexMessageChanged, &state,
-                         [this, &state] { messages.append(state.indexMessage()); });
-        QObject::connect(&state, &AppState::indexProgressChanged, &state,
-                         [this, &state] { progress.append(state.indexProgress()); });
+        QObject::connect(&state.library(), &LibraryState::indexMessageChanged, &state,
+                         [this, &state] { messages.append(state.library().indexMessage()); });
+        QObject::connect(&state.library(), &LibraryState::indexProgressChanged, &state,
+                         [this, &state] { progress.append(state.library().indexProgress()); });
     }
 };
 
@@ -107,13 +108,13 @@ TEST(AppStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
     {
         auto state = fixture.make();
         Recorder recorder(*state);
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         EXPECT_EQ(recorder.messages, QStringList{kReadingFolders} + rebuildMessages(count));
         EXPECT_EQ(recorder.progress, QList<double>{1.0});
-        EXPECT_FALSE(state->isIndexing());
-        built = state->allRecords();
+        EXPECT_FALSE(state->library().isIndexing());
+        built = state->library().allRecords();
         ASSERT_EQ(built.size(), count - 1);
-        EXPECT_EQ(state->families().size(), 2);
+        EXPECT_EQ(state->library().families().size(), 2);
         EXPECT_EQ(state->store()->indexedCount(), count);
         EXPECT_EQ(state->store()->loadAll(), built);
     }
@@ -121,17 +122,17 @@ TEST(AppStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
     // The stored index is shown first; the watched folders are read after it.
     auto state = fixture.make();
     Recorder recorder(*state);
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_EQ(recorder.messages, (QStringList{kReadingIndex, kReadingFolders, QString()}));
     EXPECT_EQ(recorder.progress, QList<double>{1.0});
-    EXPECT_EQ(state->allRecords(), built);
-    EXPECT_FALSE(state->isIndexing());
+    EXPECT_EQ(state->library().allRecords(), built);
+    EXPECT_FALSE(state->library().isIndexing());
 }
 
 TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
 {
     LoadFixture fixture;
-    QCoro::waitFor(fixture.make()->load());
+    QCoro::waitFor(fixture.make()->library().load());
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
                             fixture.fonts + QStringLiteral("/plain-italic.ttf")));
     // A new launch reads the font folders afresh.
@@ -141,11 +142,11 @@ TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
     // The stored index is shown until the rebuild replaces it.
     auto state = fixture.make();
     Recorder recorder(*state);
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     // Said as a check of the library shown, not as an analysis of every face.
     EXPECT_EQ(recorder.messages,
               (QStringList{kReadingIndex, kReadingFolders, QStringLiteral("Vérification de la bibliothèque…"), QString()}));
-    EXPECT_EQ(state->allRecords().size(), count - 1);
+    EXPECT_EQ(state->library().allRecords().size(), count - 1);
     EXPECT_EQ(state->store()->indexedCount(), count);
 }
 
@@ -160,7 +161,7 @@ TEST(AppStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
     }
     auto state = fixture.make();
     Recorder recorder(*state);
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_EQ(recorder.messages, QStringList({kReadingIndex, kReadingFolders}) + rebuildMessages(count));
     EXPECT_EQ(state->store()->loadAll().size(), count - 1);
 }
@@ -169,24 +170,24 @@ TEST(AppStateLoading, aLoadWhileOneRunsChangesNothing)
 {
     LoadFixture fixture;
     auto state = fixture.make();
-    QCoro::Task<> first = state->load();
-    ASSERT_TRUE(state->isIndexing());
-    const QString message = state->indexMessage();
-    const double progress = state->indexProgress();
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    QSignalSpy messages(state.get(), &AppState::indexMessageChanged);
-    QSignalSpy progressSpy(state.get(), &AppState::indexProgressChanged);
+    QCoro::Task<> first = state->library().load();
+    ASSERT_TRUE(state->library().isIndexing());
+    const QString message = state->library().indexMessage();
+    const double progress = state->library().indexProgress();
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    QSignalSpy messages(&state->library(), &LibraryState::indexMessageChanged);
+    QSignalSpy progressSpy(&state->library(), &LibraryState::indexProgressChanged);
 
-    QCoro::Task<> second = state->load();
+    QCoro::Task<> second = state->library().load();
     EXPECT_TRUE(second.isReady());
-    EXPECT_TRUE(state->isIndexing());
-    EXPECT_EQ(state->indexMessage(), message);
-    EXPECT_EQ(state->indexProgress(), progress);
+    EXPECT_TRUE(state->library().isIndexing());
+    EXPECT_EQ(state->library().indexMessage(), message);
+    EXPECT_EQ(state->library().indexProgress(), progress);
     EXPECT_EQ(indexing.count() + messages.count() + progressSpy.count(), 0);
 
     QCoro::waitFor(std::move(first));
-    EXPECT_FALSE(state->isIndexing());
-    EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
+    EXPECT_FALSE(state->library().isIndexing());
+    EXPECT_EQ(state->library().allRecords().size(), LoadFixture::descriptorCount() - 1);
 }
 
 // A session without a store used to look like any other while it kept nothing: the error now says that
@@ -200,12 +201,12 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     auto state = fixture.make(notAFolder + QStringLiteral("/index.sqlite"));
-    ASSERT_TRUE(state->loadError());
-    EXPECT_TRUE(state->loadError()->startsWith(QStringLiteral("Ouverture de l'index impossible : ")))
-        << state->loadError()->toStdString();
-    EXPECT_TRUE(state->loadError()->endsWith(QStringLiteral(
+    ASSERT_TRUE(state->library().loadError());
+    EXPECT_TRUE(state->library().loadError()->startsWith(QStringLiteral("Ouverture de l'index impossible : ")))
+        << state->library().loadError()->toStdString();
+    EXPECT_TRUE(state->library().loadError()->endsWith(QStringLiteral(
         "Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.")))
-        << state->loadError()->toStdString();
+        << state->library().loadError()->toStdString();
     EXPECT_EQ(state->store(), nullptr);
     state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
     ASSERT_TRUE(state->notices().notice());
@@ -215,14 +216,14 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
     EXPECT_TRUE(state->userLists().favorites().isEmpty());
 
     Recorder recorder(*state);
-    QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->isIndexing());
-    EXPECT_EQ(state->indexProgress(), 0);
+    QCoro::waitFor(state->library().load());
+    EXPECT_FALSE(state->library().isIndexing());
+    EXPECT_EQ(state->library().indexProgress(), 0);
     EXPECT_TRUE(recorder.messages.isEmpty());
-    EXPECT_TRUE(state->allRecords().isEmpty());
-    EXPECT_TRUE(state->families().isEmpty());
-    QCoro::waitFor(state->rebuildIndex());
-    EXPECT_TRUE(state->allRecords().isEmpty());
+    EXPECT_TRUE(state->library().allRecords().isEmpty());
+    EXPECT_TRUE(state->library().families().isEmpty());
+    QCoro::waitFor(state->library().rebuildIndex());
+    EXPECT_TRUE(state->library().allRecords().isEmpty());
 }
 
 // Lists that could not be read used to come up empty, and edits made over them were lost; then a failed
@@ -238,26 +239,26 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
         store->setFavorite(QStringLiteral("Glyphora Fixture"), true);
     }
     auto state = fixture.make();
-    ASSERT_FALSE(state->loadError());
+    ASSERT_FALSE(state->library().loadError());
     // Stands for a read that fails after opening (a disk error, a lock held in the old journal mode).
     sqlite3* db = FontIndexStoreTestAccess::db(*state->store());
     ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tags RENAME TO tags_aside;", nullptr, nullptr, nullptr), SQLITE_OK);
-    QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->loadError());
+    QCoro::waitFor(state->library().load());
+    EXPECT_FALSE(state->library().loadError());
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(
         state->notices().notice()->text.startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
         << state->notices().notice()->text.toStdString();
     EXPECT_EQ(state->userLists().favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
-    EXPECT_EQ(state->allRecords().size(), LoadFixture::descriptorCount() - 1);
+    EXPECT_EQ(state->library().allRecords().size(), LoadFixture::descriptorCount() - 1);
     EXPECT_TRUE(state->folderLibrary().isMonitoring() || state->folderLibrary().folders().isEmpty());
-    EXPECT_FALSE(state->isIndexing());
+    EXPECT_FALSE(state->library().isIndexing());
 
     ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tags_aside RENAME TO tags;", nullptr, nullptr, nullptr), SQLITE_OK);
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_FALSE(state->notices().notice());
-    EXPECT_FALSE(state->loadError());
+    EXPECT_FALSE(state->library().loadError());
 }
 
 // Listing every font at each start took seconds on a large library: a stamp of what the system offers,
@@ -295,7 +296,7 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoadFixture fixture;
-        QCoro::waitFor(fixture.make()->load());
+        QCoro::waitFor(fixture.make()->library().load());
         const QString bold = fixture.fonts + QStringLiteral("/plain-bold.ttf");
         switch (c.change) {
         case Change::none:
@@ -342,13 +343,13 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
         }
         auto state = fixture.make();
         Recorder recorder(*state);
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         EXPECT_EQ(recorder.messages.contains(checking), c.checks) << recorder.messages.join(u'|').toStdString();
         EXPECT_EQ(state->store()->recordSources().stamp, current);
         if (c.change != Change::none) {
             // The library is the disk: what a build from nothing gives.
-            EXPECT_EQ(byName(state->allRecords()), byName(FontIndexer::buildIndex()));
-            EXPECT_EQ(byName(state->store()->loadAll()), byName(state->allRecords()));
+            EXPECT_EQ(byName(state->library().allRecords()), byName(FontIndexer::buildIndex()));
+            EXPECT_EQ(byName(state->store()->loadAll()), byName(state->library().allRecords()));
         }
         if (c.checks) {
             EXPECT_EQ(state->store()->indexedCount(), LoadFixture::descriptorCount());
@@ -357,9 +358,9 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
         // The next start finds the stamp current and lists nothing.
         auto next = fixture.make();
         Recorder again(*next);
-        QCoro::waitFor(next->load());
+        QCoro::waitFor(next->library().load());
         EXPECT_EQ(again.messages, (QStringList{kReadingIndex, kReadingFolders, QString()}));
-        EXPECT_EQ(byName(next->allRecords()), byName(state->allRecords()));
+        EXPECT_EQ(byName(next->library().allRecords()), byName(state->library().allRecords()));
     }
 }
 
@@ -368,10 +369,10 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
 TEST(AppStateLoading, theStoredIndexTellsWhereEachFaceLies)
 {
     LoadFixture fixture;
-    QCoro::waitFor(fixture.make()->load());
+    QCoro::waitFor(fixture.make()->library().load());
     PostScriptResolver::shared().clear();
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     const std::optional<FaceLocation> bold = PostScriptResolver::shared().resolve(QStringLiteral("GlyphoraFixture-Bold"));
     ASSERT_TRUE(bold);
     EXPECT_EQ(*bold, (FaceLocation{fixture.fonts + QStringLiteral("/plain-bold.ttf"), 0}));
@@ -384,7 +385,7 @@ TEST(AppStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
     for (const bool sameRevision : {true, false}) {
         SCOPED_TRACE(sameRevision ? "same extraction" : "another extraction");
         LoadFixture fixture;
-        QCoro::waitFor(fixture.make()->load());
+        QCoro::waitFor(fixture.make()->library().load());
         {
             auto store = FontIndexStore::open(FontIndexStore::defaultURL());
             ASSERT_TRUE(store);
@@ -403,11 +404,11 @@ TEST(AppStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
         FontConfig::reinitialize();
 
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
-        const std::optional<FontRecord> bold = state->record(QStringLiteral("GlyphoraFixture-Bold"));
+        QCoro::waitFor(state->library().load());
+        const std::optional<FontRecord> bold = state->library().record(QStringLiteral("GlyphoraFixture-Bold"));
         ASSERT_TRUE(bold);
         EXPECT_EQ(bold->glyphCount == 4242, sameRevision);
-        EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Italic")));
+        EXPECT_TRUE(state->library().record(QStringLiteral("GlyphoraFixture-Italic")));
     }
 }
 
@@ -420,15 +421,15 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
     file.write(QByteArray(8192, '\x17'));
     file.close();
     auto state = fixture.make();
-    EXPECT_FALSE(state->loadError());
+    EXPECT_FALSE(state->library().loadError());
     ASSERT_NE(state->store(), nullptr);
     const QString kept = FontIndexStore::defaultURL() + QStringLiteral(".damaged-");
     const QStringList aside = QDir(QFileInfo(kept).path()).entryList({ QStringLiteral("index.sqlite.damaged-*") });
     EXPECT_EQ(aside.size(), 1);
     // Said once the library is shown, when the window is there to show it.
     EXPECT_FALSE(state->notices().notice());
-    QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->allRecords().isEmpty());
+    QCoro::waitFor(state->library().load());
+    EXPECT_FALSE(state->library().allRecords().isEmpty());
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(state->notices().notice()->text.contains(kept)) << state->notices().notice()->text.toStdString();
@@ -444,7 +445,7 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     const QString index = FontIndexStore::defaultURL();
     {
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
     }
     // The state's own fingerprint build may still be saving: its save landing after the file is spoiled
@@ -462,16 +463,16 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     ASSERT_NE(state->store(), nullptr);
     const QDir data(QFileInfo(index).path());
     EXPECT_TRUE(data.entryList({ QStringLiteral("index.sqlite.damaged-*") }).isEmpty()) << "left to the load";
-    QSignalSpy records(state.get(), &AppState::allRecordsChanged);
-    QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->loadError());
+    QSignalSpy records(&state->library(), &LibraryState::allRecordsChanged);
+    QCoro::waitFor(state->library().load());
+    EXPECT_FALSE(state->library().loadError());
     const QStringList aside = data.entryList({ QStringLiteral("index.sqlite.damaged-*") });
     ASSERT_FALSE(aside.isEmpty());
     QFile kept(data.filePath(aside.first()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), bytes);
     EXPECT_EQ(records.count(), 1) << "only the records built from the fonts are shown";
-    EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Regular")));
+    EXPECT_TRUE(state->library().record(QStringLiteral("GlyphoraFixture-Regular")));
     EXPECT_TRUE(state->userLists().favorites().isEmpty());
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
@@ -480,7 +481,7 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
     state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixed"));
     state.reset();
     state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixed") });
 }
 
@@ -492,7 +493,7 @@ TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierCh
     LoadFixture fixture;
     {
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
     }
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     auto state = fixture.make();
@@ -500,10 +501,10 @@ TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierCh
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
         fixture.fonts + QStringLiteral("/plain-italic.ttf")));
     FontConfig::reinitialize();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_TRUE(notifier.isWatching());
     EXPECT_TRUE(notifier.watchedFolders().contains(QDir::cleanPath(fixture.fonts)));
-    EXPECT_TRUE(state->record(QStringLiteral("GlyphoraFixture-Italic")));
+    EXPECT_TRUE(state->library().record(QStringLiteral("GlyphoraFixture-Italic")));
     // A font added right after the load is announced by the watch.
     QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), fixture.fonts + QStringLiteral("/color.ttf")));
@@ -527,7 +528,7 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
     const QString index = FontIndexStore::defaultURL();
     {
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
         state->userLists().setTag(QStringLiteral("titre"), { QStringLiteral("Glyphora Fixture") }, true);
         // The files as a killed program leaves them: the journals beside the index, nothing folded back.
@@ -555,7 +556,7 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
 
     auto state = fixture.make();
     ASSERT_NE(state->store(), nullptr);
-    EXPECT_FALSE(state->loadError());
+    EXPECT_FALSE(state->library().loadError());
     const QStringList aside = QDir(QFileInfo(index).path()).entryList({ QStringLiteral("index.sqlite.damaged-*") });
     ASSERT_EQ(aside.size(), 3) << aside.join(QLatin1Char(' ')).toStdString();
     const QString kept = QFileInfo(index).path() + QLatin1Char('/') + aside.first();
@@ -565,7 +566,7 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("-wal")));
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("-shm")));
 
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(state->notices().notice()->text.contains(kept)) << state->notices().notice()->text.toStdString();
@@ -573,7 +574,7 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
     state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
     state.reset();
     state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
 }
 
@@ -594,9 +595,9 @@ TEST(AppStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
                      .withSettings(&settings)
                      .withStorePath(FontIndexStore::defaultURL())
                      .build();
-    QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->loadError());
-    EXPECT_FALSE(state->allRecords().isEmpty());
+    QCoro::waitFor(state->library().load());
+    EXPECT_FALSE(state->library().loadError());
+    EXPECT_FALSE(state->library().allRecords().isEmpty());
     // The manifest is only ever read: a FIFO there stays, unread, and counts as unreadable.
     EXPECT_TRUE(MigrationManifest::loadChecked().unreadable);
     for (const QString& file :
@@ -632,7 +633,7 @@ TEST(AppStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNamesIt)
             const QString file = folders ? FolderLibrary::stateFilePath() : ActivationManager::stateFilePath();
             ASSERT_TRUE(c.spoil(file));
             auto state = fixture.make();
-            QCoro::waitFor(state->load());
+            QCoro::waitFor(state->library().load());
             const QFileInfo info(file);
             const QStringList aside = info.dir().entryList(
                 { info.fileName() + QStringLiteral(".unreadable-*") }, QDir::AllEntries | QDir::System | QDir::Hidden);
@@ -657,9 +658,9 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
     const QString italic = watched + QStringLiteral("/plain-italic.ttf");
     {
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
+        QCoro::waitFor(state->library().load());
         state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
-        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
         QCoro::waitFor(state->activation().activate({ italic }));
         ASSERT_TRUE(state->activation().activePaths().contains(italic));
     }
@@ -680,10 +681,10 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
                          return path != data && !path.startsWith(data + QLatin1Char('/'));
                      })
                      .build();
-    EXPECT_FALSE(state->loadError());
+    EXPECT_FALSE(state->library().loadError());
     ASSERT_NE(state->store(), nullptr);
-    QCoro::waitFor(state->load());
-    EXPECT_FALSE(state->allRecords().isEmpty());
+    QCoro::waitFor(state->library().load());
+    EXPECT_FALSE(state->library().allRecords().isEmpty());
     EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
     EXPECT_TRUE(state->activation().activePaths().contains(italic));
     ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
@@ -713,7 +714,7 @@ TEST(AppStateLoading, everyLoadRereadsTheUserLists)
             store->noteRecent(QStringLiteral("Famille %1").arg(i));
     }
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_EQ(state->userLists().favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
     ASSERT_EQ(state->userLists().collections().size(), 1);
     EXPECT_EQ(state->userLists().collections().first().name, QStringLiteral("Titres"));
@@ -724,7 +725,7 @@ TEST(AppStateLoading, everyLoadRereadsTheUserLists)
     // Equal favourites are stored silently; collections have no equality and always notify.
     QSignalSpy favorites(&state->userLists(), &UserLists::favoritesChanged);
     QSignalSpy collections(&state->userLists(), &UserLists::collectionsChanged);
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     EXPECT_EQ(favorites.count(), 0);
     EXPECT_EQ(collections.count(), 1);
 }
@@ -742,7 +743,7 @@ TEST(AppStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
         {"/usr/share/fonts/truetype/12345.otf", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AppState::adobeFontsID(QString::fromUtf8(c.path)), c.id) << c.path;
+        EXPECT_EQ(LibraryState::adobeFontsID(QString::fromUtf8(c.path)), c.id) << c.path;
 }
 
 TEST(AppStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextStart)
@@ -786,7 +787,7 @@ TEST(AppStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextSta
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
 
     auto state = fixture.make();
-    QCoro::waitFor(state->load());
+    QCoro::waitFor(state->library().load());
     for (const QString& path : moved)
         EXPECT_TRUE(state->activation().activePaths().contains(path)) << path.toStdString();
     EXPECT_EQ(state->activation().activePaths().size(), 2);
@@ -817,7 +818,7 @@ TEST(AppStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribeTheR
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoadFixture fixture;
-        QCoro::waitFor(fixture.make()->load());
+        QCoro::waitFor(fixture.make()->library().load());
         {
             auto store = FontIndexStore::open(FontIndexStore::defaultURL());
             ASSERT_TRUE(store);
@@ -830,8 +831,8 @@ TEST(AppStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribeTheR
                 ASSERT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
         }
         auto state = fixture.make();
-        QCoro::waitFor(state->load());
-        EXPECT_EQ(state->families(), FontIndexer::groupIntoFamilies(state->allRecords()));
+        QCoro::waitFor(state->library().load());
+        EXPECT_EQ(state->library().families(), FontIndexer::groupIntoFamilies(state->library().allRecords()));
         Filters filters;
         filters.search = QStringLiteral("planted");
         state->browsing().setFilters(filters);

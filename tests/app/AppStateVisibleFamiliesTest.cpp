@@ -1,6 +1,7 @@
 // Search, the sidebar selection, the filter pipeline, the visible-family cache, counts and activation.
 #include "LibraryTestSupport.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 
 #include "core/ScriptCoverage.h"
@@ -451,7 +452,7 @@ TEST(AppStateVisibleCache, isReusedUntilSomethingItDependsOnChanges)
 
     // Renaming a collection or reading the counts keeps the cached list.
     state->userLists().renameCollection(id, QStringLiteral("D"));
-    state->counts();
+    state->library().counts();
     EXPECT_TRUE(Access::hasVisibleCache(*state));
 
     // A tag added.
@@ -513,7 +514,7 @@ TEST(AppStateVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
         std::vector<std::unique_ptr<QSignalSpy>> inputs;
         inputs.push_back(std::make_unique<QSignalSpy>(&browsing, &Browsing::filtersChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&browsing, &Browsing::sidebarSelectionChanged));
-        inputs.push_back(std::make_unique<QSignalSpy>(state.get(), &AppState::familiesChanged));
+        inputs.push_back(std::make_unique<QSignalSpy>(&state->library(), &LibraryState::familiesChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::favoritesChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::recentsChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::collectionsChanged));
@@ -536,8 +537,8 @@ TEST(AppStateCounts, countFamiliesByTheirRepresentativeAndByAnyFace)
 {
     StateFixture fixture;
     auto state = fixture.make();
-    EXPECT_EQ(state->counts(), AppState::LibraryCounts());
-    EXPECT_TRUE(state->languageCounts().isEmpty());
+    EXPECT_EQ(state->library().counts(), LibraryState::LibraryCounts());
+    EXPECT_TRUE(state->library().languageCounts().isEmpty());
 
     Access::install(*state,
         records({
@@ -554,13 +555,13 @@ TEST(AppStateCounts, countFamiliesByTheirRepresentativeAndByAnyFace)
             { .family = QStringLiteral("Beta"), .classification = FontClass::serif, .color = true, .scriptMask = 1 },
             { .family = QStringLiteral("Gamma"), .classification = FontClass::mono, .scriptMask = 0 },
         }));
-    AppState::LibraryCounts expected;
+    LibraryState::LibraryCounts expected;
     expected.byClass = { { FontClass::serif, 2 }, { FontClass::mono, 1 } };
     expected.variable = 1;
     expected.color = 1;
-    EXPECT_EQ(state->counts(), expected);
+    EXPECT_EQ(state->library().counts(), expected);
     const QList<ScriptCoverage::Language>& rows = ScriptCoverage::all();
-    EXPECT_EQ(state->languageCounts(), (AppState::LanguageCounts { { rows[0].id, 2 }, { rows[14].id, 1 } }));
+    EXPECT_EQ(state->library().languageCounts(), (LibraryState::LanguageCounts { { rows[0].id, 2 }, { rows[14].id, 1 } }));
 }
 
 TEST(AppStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
@@ -572,13 +573,13 @@ TEST(AppStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
             { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
             { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular") },
         }));
-    EXPECT_FALSE(state->activeRecord());
+    EXPECT_FALSE(state->library().activeRecord());
     state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
     state->browsing().setSelectedFace(QStringLiteral("Alpha-Bold"));
-    EXPECT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
+    EXPECT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
     state->browsing().setSelectedFace(QStringLiteral("Alpha-Gone"));
-    EXPECT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
-    EXPECT_FALSE(state->record(QStringLiteral("Alpha-Gone")));
+    EXPECT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
+    EXPECT_FALSE(state->library().record(QStringLiteral("Alpha-Gone")));
 }
 
 TEST(AppStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
@@ -588,18 +589,18 @@ TEST(AppStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
     Access::install(*state, records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } }));
     state->browsing().setSelectedFamily(QStringLiteral("Beta"));
     state->browsing().setSelectedFace(QStringLiteral("Beta-Regular"));
-    ASSERT_EQ(state->activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
+    ASSERT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
 
     // The inspector reads the active face as soon as the records change; the lookups were built for the
     // old list, where Beta came second.
     QStringList seen;
     const auto look = [&] {
-        const std::optional<FontRecord> face = state->activeRecord();
+        const std::optional<FontRecord> face = state->library().activeRecord();
         seen.append(face ? face->postScriptName : QStringLiteral("none"));
-        seen.append(state->familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));
+        seen.append(state->library().familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));
     };
-    QObject::connect(state.get(), &AppState::allRecordsChanged, look);
-    QObject::connect(state.get(), &AppState::familiesChanged, look);
+    QObject::connect(&state->library(), &LibraryState::allRecordsChanged, look);
+    QObject::connect(&state->library(), &LibraryState::familiesChanged, look);
     Access::install(*state, records({ { .family = QStringLiteral("Beta") }, { .family = QStringLiteral("Gamma") } }));
     EXPECT_EQ(seen, (QStringList { "Beta-Regular", "Gamma", "Beta-Regular", "Gamma" }));
 }
@@ -626,23 +627,23 @@ TEST(AppStateLookups, activationStateCountsTheFacesInWatchedFolders)
     struct Case {
         const char* name;
         QSet<QString> active;
-        AppState::ActivationState half;
-        AppState::ActivationState outside;
+        LibraryState::ActivationState half;
+        LibraryState::ActivationState outside;
     };
     const Case cases[] = {
-        { "none active", {}, AppState::ActivationState::inactive, AppState::ActivationState::system },
-        { "half of the watched files active", { a, system, sibling }, AppState::ActivationState::partial,
-            AppState::ActivationState::system },
-        { "every watched file active", { a, b }, AppState::ActivationState::active, AppState::ActivationState::system },
+        { "none active", {}, LibraryState::ActivationState::inactive, LibraryState::ActivationState::system },
+        { "half of the watched files active", { a, system, sibling }, LibraryState::ActivationState::partial,
+            LibraryState::ActivationState::system },
+        { "every watched file active", { a, b }, LibraryState::ActivationState::active, LibraryState::ActivationState::system },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state->activation().setActivePaths(c.active);
-        EXPECT_EQ(state->activationState(half), c.half);
-        EXPECT_EQ(state->activationState(outside), c.outside);
+        EXPECT_EQ(state->library().activationState(half), c.half);
+        EXPECT_EQ(state->library().activationState(outside), c.outside);
     }
-    EXPECT_EQ(state->managedPaths(half), (QStringList { a, b }));
-    EXPECT_TRUE(state->managedPaths(outside).isEmpty());
+    EXPECT_EQ(state->library().managedPaths(half), (QStringList { a, b }));
+    EXPECT_TRUE(state->library().managedPaths(outside).isEmpty());
 }
 
 TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookups)
@@ -653,18 +654,18 @@ TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
         records({ { .family = QStringLiteral("A") }, { .family = QStringLiteral("B") },
             { .family = QStringLiteral("C") } }));
     // Reading a record and the visible families fills the index and the cache of the long list.
-    ASSERT_TRUE(state->record(QStringLiteral("C-Regular")));
+    ASSERT_TRUE(state->library().record(QStringLiteral("C-Regular")));
     ASSERT_EQ(state->browsing().visibleFamilies().size(), 3);
 
     // What the views read when they hear of the change, as the inspector and the browser do.
     std::optional<FontRecord> recordSeen = FontRecord {};
     std::optional<FontFamily> familySeen = FontFamily {};
     QStringList visibleSeen;
-    QObject::connect(state.get(), &AppState::allRecordsChanged, state.get(), [&] {
-        recordSeen = state->record(QStringLiteral("C-Regular"));
-        familySeen = state->familyNamed(QStringLiteral("C"));
+    QObject::connect(&state->library(), &LibraryState::allRecordsChanged, state.get(), [&] {
+        recordSeen = state->library().record(QStringLiteral("C-Regular"));
+        familySeen = state->library().familyNamed(QStringLiteral("C"));
     });
-    QObject::connect(state.get(), &AppState::familiesChanged, state.get(),
+    QObject::connect(&state->library(), &LibraryState::familiesChanged, state.get(),
         [&] { visibleSeen = names(state->browsing().visibleFamilies()); });
     Access::install(*state, records({ { .family = QStringLiteral("A") } }));
 
@@ -732,7 +733,7 @@ TEST(AppStateSearch, eachStepShowsWhatTheFullPassKeeps)
                 filters.classes = { *step.fontClass };
             state->browsing().setFilters(filters);
             EXPECT_EQ(names(state->browsing().visibleFamilies()),
-                names(state->browsing().apply(filters, state->families(), true)));
+                names(state->browsing().apply(filters, state->library().families(), true)));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "app/HostActions.h"
 #include "app/Browsing.h"
 #include "app/UserLists.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexStore.h"
 #include "platform/Settings.h"
 
@@ -31,7 +32,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 struct AppStateLibraryTestAccess {
-    static void install(AppState& state, const QList<FontRecord>& records) { state.apply(records); }
     static qint64 tagsRevision(const AppState& state) { return state.userLists().m_tagsRevision; }
     static qint64 smartRevision(const AppState& state) { return state.userLists().m_smartRevision; }
     static qint64 collectionsRevision(const AppState& state) { return state.userLists().m_collectionsRevision; }
@@ -40,6 +40,7 @@ struct AppStateLibraryTestAccess {
     static void reloadSmartCollections(AppState& state) { state.userLists().reloadSmartCollections(); }
     static void reloadTags(AppState& state) { state.userLists().reloadTags(); }
     static void setShuffleActive(AppState& state, bool active) { state.hostActions().setShuffleActive(active); }
+    static void install(AppState& state, const QList<FontRecord>& records) { state.library().apply(records); }
     static const FontRecord& representativeFace(const FontFamily& family)
     {
         return AppState::representativeFace(family);

@@ -3,6 +3,7 @@
 // family card and row that carry it.
 #include "interaction/FontDragOverlay.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 
 #include "../ui/host/HostFixture.h"
@@ -196,7 +197,7 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     install({ { .family = QStringLiteral("Glyphora Plain") },
         { .family = QStringLiteral("Glyphora Plain"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
     state->browsing().setPreviewText(QStringLiteral("  Sample  "));
-    const FontFamily family = *state->familyNamed(QStringLiteral("Glyphora Plain"));
+    const FontFamily family = *state->library().familyNamed(QStringLiteral("Glyphora Plain"));
     SampleRenderQueue queue(renderer);
 
     FontCard card(*state, queue);

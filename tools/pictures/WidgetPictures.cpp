@@ -7,6 +7,7 @@
 // compare: the compare view beside a tag editor; sidebar: the sidebar over the tests' fixture library.
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "platform/Localization.h"
 #include "ui/browser/FontRow.h"
@@ -101,7 +102,7 @@ int drawRows(const QString& path)
     QDir().mkpath(watched);
     for (const QString& file : filesIn(debian + QStringLiteral("/truetype/liberation2"), { "Liberation*.ttf" }))
         QFile::copy(file, watched + QLatin1Char('/') + QFileInfo(file).fileName());
-    QCoro::waitFor(state->addWatchedFolder({ watched }));
+    QCoro::waitFor(state->library().addWatchedFolder({ watched }));
 
     QStringList files = filesIn(debian + QStringLiteral("/truetype/dejavu"), { "DejaVuSans*.ttf", "DejaVuSerif.ttf" })
         + filesIn(debian + QStringLiteral("/truetype/crosextra"), { "Carlito*.ttf" })
@@ -112,7 +113,7 @@ int drawRows(const QString& path)
     if (records.size() < 10)
         return fail("the Debian fonts are not installed");
     install(records);
-    QList<FontFamily> families = state->families();
+    QList<FontFamily> families = state->library().families();
     families = families.mid(0, 10);
 
     // Liberation Sans active, Liberation Mono partly, Liberation Serif inactive.

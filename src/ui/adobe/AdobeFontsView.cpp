@@ -4,6 +4,7 @@
 #include "app/AdobeFontsState.h"
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/adobe/AdobeFamiliesModel.h"
@@ -220,8 +221,8 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
-    for (auto signal : { &AppState::familiesChanged, &AppState::allRecordsChanged, &AppState::adobeIndexedIDsChanged })
-        connect(&m_state, signal, this, &AdobeFontsView::scheduleRefresh);
+    for (auto signal : { &LibraryState::familiesChanged, &LibraryState::allRecordsChanged, &LibraryState::adobeIndexedIDsChanged })
+        connect(&m_state.library(), signal, this, &AdobeFontsView::scheduleRefresh);
     connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &AdobeFontsView::scheduleRefresh);
     connect(&m_state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, &AdobeFontsView::scheduleRefresh);
     m_frame = new PaneFrame(

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/CodeSnippets.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/TagMenu.h"
@@ -44,10 +45,10 @@ QList<FontFamily> FontContextMenu::comparisonFamilies(const AppState& state)
 {
     QList<FontFamily> families;
     for (const QString& postScriptName : state.browsing().comparisonSet()) {
-        const std::optional<FontRecord> face = state.record(postScriptName);
+        const std::optional<FontRecord> face = state.library().record(postScriptName);
         if (!face)
             continue;
-        if (std::optional<FontFamily> family = state.familyNamed(face->family))
+        if (std::optional<FontFamily> family = state.library().familyNamed(face->family))
             families.append(std::move(*family));
     }
     return families;
@@ -98,21 +99,21 @@ void FontContextMenu::rebuild()
     m_tags = new TagMenu(state, { name }, this);
     addMenu(m_tags);
 
-    switch (state.activationState(m_family)) {
-    case AppState::ActivationState::inactive:
-    case AppState::ActivationState::partial:
+    switch (state.library().activationState(m_family)) {
+    case LibraryState::ActivationState::inactive:
+    case LibraryState::ActivationState::partial:
         m_activation = addAction(tr("Activer pour toutes les apps"));
         connect(m_activation, &QAction::triggered, this, [state = QPointer<AppState>(&state), family = m_family] {
             ActivationToggle::switchActivation(state, family, true);
         });
         break;
-    case AppState::ActivationState::active:
+    case LibraryState::ActivationState::active:
         m_activation = addAction(tr("Désactiver pour toutes les apps"));
         connect(m_activation, &QAction::triggered, this, [state = QPointer<AppState>(&state), family = m_family] {
             ActivationToggle::switchActivation(state, family, false);
         });
         break;
-    case AppState::ActivationState::system:
+    case LibraryState::ActivationState::system:
         break;
     }
 

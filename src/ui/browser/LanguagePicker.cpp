@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -177,7 +178,7 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     column->addWidget(scroll, 1);
 
     connect(&m_state.browsing(), &Browsing::filtersChanged, this, &LanguagePicker::follow);
-    connect(&m_state, &AppState::familiesChanged, this, &LanguagePicker::follow);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &LanguagePicker::follow);
     follow();
 }
 
@@ -201,7 +202,7 @@ QStringList LanguagePicker::headings() const
 void LanguagePicker::follow()
 {
     const quint64 mask = m_state.browsing().filters().languageBits;
-    const AppState::LanguageCounts counts = m_state.languageCounts();
+    const LibraryState::LanguageCounts counts = m_state.library().languageCounts();
     for (Line* line : m_lines) {
         const quint64 bit = bitOf(line->id());
         line->setShown(bit != 0 && (mask & bit) != 0, counts.value(line->id(), 0));

@@ -1,6 +1,7 @@
 #include "ui/diagnostics/StartupTrace.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -12,9 +13,9 @@ StartupTrace::StartupTrace(AppState& state, QString path)
     : QObject(&state)
     , m_path(std::move(path))
 {
-    m_loadStarted = state.isIndexing();
-    connect(&state, &AppState::isIndexingChanged, this, [this, &state] {
-        if (state.isIndexing()) {
+    m_loadStarted = state.library().isIndexing();
+    connect(&state.library(), &LibraryState::isIndexingChanged, this, [this, &state] {
+        if (state.library().isIndexing()) {
             m_loadStarted = true;
         } else if (m_loadStarted && !m_loadFinished) {
             m_loadFinished = true;

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -118,7 +119,7 @@ std::optional<FontFamily> GoogleFontCard::existingElsewhere(const AppState& stat
 {
     if (state.google().googleInstalledFamilies().contains(Text::nfc(family.family)))
         return std::nullopt;
-    return state.familyNamed(family.family);
+    return state.library().familyNamed(family.family);
 }
 
 GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const GoogleFontFamily& family)
@@ -128,7 +129,7 @@ GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const Googl
         return Action::installing;
     if (state.google().googleInstalledFamilies().contains(key))
         return Action::installed;
-    if (state.familyNamed(family.family))
+    if (state.library().familyNamed(family.family))
         return Action::inLibrary;
     return Action::install;
 }
@@ -187,8 +188,7 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
     applyPalette();
 
     connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
-    for (auto changed : { &AppState::familiesChanged })
-        connect(&m_state, changed, this, &GoogleFontCard::redraw);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GoogleFontCard::redraw);
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
         connect(&m_state.browsing(), changed, this, &GoogleFontCard::redraw);
     for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
@@ -354,7 +354,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (!m_family)
             return;
-        if (std::optional<FontFamily> library = m_state.familyNamed(m_family->family))
+        if (std::optional<FontFamily> library = m_state.library().familyNamed(m_family->family))
             m_state.browsing().reveal(*library);
     });
 
@@ -459,7 +459,7 @@ void GoogleFontCard::updateActions()
     m_installed->setVisible(m_action == Action::installed);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
     m_reveal->setVisible(
-        (m_action == Action::installed && m_state.familyNamed(m_family->family)) || m_action == Action::inLibrary);
+        (m_action == Action::installed && m_state.library().familyNamed(m_family->family)) || m_action == Action::inLibrary);
     m_install->setVisible(m_action == Action::install);
     const QString error = m_action == Action::install ? m_state.google().googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSample.h"
@@ -151,8 +152,7 @@ GoogleInspector::GoogleInspector(
     setWidget(m_column);
     drawColours();
 
-    for (auto changed : { &AppState::familiesChanged })
-        connect(&m_state, changed, this, &GoogleInspector::refresh);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GoogleInspector::refresh);
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
         connect(&m_state.browsing(), changed, this, &GoogleInspector::refresh);
     for (auto changed :
@@ -253,7 +253,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_reveal = smallButton(tr("Voir dans la bibliothèque"), section);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
-        if (std::optional<FontFamily> library = m_state.familyNamed(m_family.family))
+        if (std::optional<FontFamily> library = m_state.library().familyNamed(m_family.family))
             m_state.browsing().reveal(*library);
     });
     section->addWidget(m_reveal);
@@ -359,7 +359,7 @@ void GoogleInspector::refresh()
         m_progress->setFraction(m_state.google().googleInstallProgress().value(m_key));
     m_installed->setVisible(action == Action::installed);
     m_inLibrary->setVisible(action == Action::inLibrary);
-    m_reveal->setVisible((action == Action::installed && m_state.familyNamed(m_family.family).has_value())
+    m_reveal->setVisible((action == Action::installed && m_state.library().familyNamed(m_family.family).has_value())
         || action == Action::inLibrary);
     m_install->setVisible(action == Action::install);
     m_installNote->setVisible(action == Action::install);

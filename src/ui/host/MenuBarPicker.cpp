@@ -1,6 +1,7 @@
 #include "ui/host/MenuBarPicker.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "bridge/HostApps.h"
 #include "platform/Text.h"
@@ -256,7 +257,7 @@ MenuBarPicker::MenuBarPicker(AppState& state, FaceRenderer& renderer, QWidget* p
     connect(m_quit, &QPushButton::clicked, this, &MenuBarPicker::quitRequested);
     // Return does nothing: the list follows the typing.
     connect(m_search, &QLineEdit::textChanged, this, &MenuBarPicker::rebuild);
-    connect(&m_state, &AppState::familiesChanged, this, &MenuBarPicker::rebuild);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &MenuBarPicker::rebuild);
     connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &MenuBarPicker::rebuild);
     connect(&m_state.userLists(), &UserLists::recentsChanged, this, &MenuBarPicker::rebuild);
     drawColours();
@@ -280,8 +281,8 @@ QList<QAbstractButton*> MenuBarPicker::rows() const
 
 void MenuBarPicker::rebuild()
 {
-    m_shown = shownFamilies(query(), m_state.families(), m_state.userLists().favorites(), m_state.userLists().recents(),
-        [this](const QString& name) { return m_state.familyNamed(name); });
+    m_shown = shownFamilies(query(), m_state.library().families(), m_state.userLists().favorites(), m_state.userLists().recents(),
+        [this](const QString& name) { return m_state.library().familyNamed(name); });
     rebuildRows();
     showStatus();
 }

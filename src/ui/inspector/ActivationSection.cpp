@@ -1,6 +1,7 @@
 #include "ui/inspector/ActivationSection.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
@@ -36,7 +37,7 @@ QCoro::Task<> changeActivation(QPointer<AppState> state, QPointer<ActivationSect
         QList<FontFamily> families;
         families.append(family);
         try {
-            co_await state->setActive(families, on);
+            co_await state->library().setActive(families, on);
         } catch (const std::exception& error) {
             qWarning("Switching the activation of a family failed: %s", error.what());
         }
@@ -96,7 +97,7 @@ void ActivationSection::refresh()
     if (!m_family)
         return;
     const InspectorSections::Activation shown = InspectorSections::activation(
-        m_state.activationState(*m_family), m_state.folderLibrary().folderContaining(m_filePath));
+        m_state.library().activationState(*m_family), m_state.folderLibrary().folderContaining(m_filePath));
     m_switch->setChecked(shown.on);
     m_switch->setEnabled(!isBusy());
     m_label->setText(shown.label);

@@ -1,6 +1,7 @@
 #include "ui/inspector/InspectorContent.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -195,7 +196,7 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
         setShown(place, true);
     showRecord();
 
-    connect(&m_state, &AppState::familiesChanged, this, &InspectorContent::refreshFamily);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &InspectorContent::refreshFamily);
     connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &InspectorContent::refreshFamily);
     connect(&m_state.folderLibrary(), &FolderLibrary::foldersChanged, this, &InspectorContent::refreshFamily);
 }
@@ -381,9 +382,9 @@ void InspectorContent::setShowAllGlyphs(bool shown)
 
 void InspectorContent::refreshFamily()
 {
-    m_family = m_state.familyNamed(m_record.family);
-    const AppState::ActivationState activation
-        = m_family ? m_state.activationState(*m_family) : AppState::ActivationState::system;
+    m_family = m_state.library().familyNamed(m_record.family);
+    const LibraryState::ActivationState activation
+        = m_family ? m_state.library().activationState(*m_family) : LibraryState::ActivationState::system;
     const InspectorSections::Column column = InspectorSections::column(m_record, m_family, activation);
     if (column.activation)
         m_activation->setFamily(*m_family, m_record);

@@ -1,5 +1,6 @@
 #include "ui/inspector/InspectorSections.h"
 
+#include "app/LibraryState.h"
 #include "platform/Localization.h"
 #include "ui/sidebar/SidebarModel.h"
 
@@ -114,18 +115,18 @@ QString licenseSymbol(EmbeddingRights rights)
                                                  : QStringLiteral("checkmark.seal");
 }
 
-Column column(const FontRecord& face, const std::optional<FontFamily>& family, AppState::ActivationState activation)
+Column column(const FontRecord& face, const std::optional<FontFamily>& family, LibraryState::ActivationState activation)
 {
     Column result;
-    result.activation = family && activation != AppState::ActivationState::system;
+    result.activation = family && activation != LibraryState::ActivationState::system;
     result.faces = family && family->faces.size() >= 2;
     result.variableAxes = face.isVariable;
     return result;
 }
 
-Activation activation(AppState::ActivationState state, const std::optional<WatchedFolder>& folder)
+Activation activation(LibraryState::ActivationState state, const std::optional<WatchedFolder>& folder)
 {
-    const bool inactive = state == AppState::ActivationState::inactive;
+    const bool inactive = state == LibraryState::ActivationState::inactive;
     Activation result;
     result.on = !inactive;
     result.label = inactive

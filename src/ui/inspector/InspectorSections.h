@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/FontFamily.h"
 #include "core/FontRecord.h"
 #include "library/WatchedFolder.h"
@@ -63,7 +64,8 @@ struct Column {
     bool variableAxes = false;
     bool operator==(const Column& other) const = default;
 };
-Column column(const FontRecord& face, const std::optional<FontFamily>& family, AppState::ActivationState activation);
+Column column(
+    const FontRecord& face, const std::optional<FontFamily>& family, LibraryState::ActivationState activation);
 
 // The activation section of a family: the switch is on unless nothing is active (so a partly active
 // family reads on), the watched-folder line follows the inspected face's own file, and an inactive
@@ -77,7 +79,7 @@ struct Activation {
 };
 // The folder is named as the sidebar names it: the managed library by its title, any other by its last
 // path component.
-Activation activation(AppState::ActivationState state, const std::optional<WatchedFolder>& folder);
+Activation activation(LibraryState::ActivationState state, const std::optional<WatchedFolder>& folder);
 
 // Section titles that carry a count.
 QString facesTitle(qsizetype faceCount);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "platform/Text.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/widgets/ContentUnavailableView.h"
@@ -43,8 +44,8 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
     addWidget(m_googlePage);
     setCurrentWidget(m_empty);
 
-    for (auto changed : { &AppState::allRecordsChanged, &AppState::familiesChanged })
-        connect(&m_state, changed, this, &InspectorView::refresh);
+    for (auto changed : { &LibraryState::allRecordsChanged, &LibraryState::familiesChanged })
+        connect(&m_state.library(), changed, this, &InspectorView::refresh);
     for (auto changed : { &Browsing::sidebarSelectionChanged, &Browsing::selectedFamilyChanged,
              &Browsing::selectedFaceChanged })
         connect(&m_state.browsing(), changed, this, &InspectorView::refresh);
@@ -89,7 +90,7 @@ void InspectorView::refresh()
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
     const Choice choice
-        = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names, m_state.activeRecord());
+        = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names, m_state.library().activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/inspector/Section2.h"
 #include "ui/inspector/SimilarFontRow.h"
@@ -60,7 +61,7 @@ QCoro::Task<> analyse(QPointer<AppState> state)
 {
     if (!state)
         co_return;
-    co_await state->fingerprints().build(state->allRecords());
+    co_await state->fingerprints().build(state->library().allRecords());
 }
 
 } // namespace
@@ -143,7 +144,7 @@ SimilarFontsPanel::SimilarFontsPanel(
     connect(&index, &FingerprintIndex::isBuildingChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&index, &FingerprintIndex::progressChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&index, &FingerprintIndex::vectorsChanged, this, &SimilarFontsPanel::scheduleRefresh);
-    connect(&m_state, &AppState::allRecordsChanged, this, &SimilarFontsPanel::scheduleRefresh);
+    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &SimilarFontsPanel::scheduleRefresh);
     refresh();
 }
@@ -223,7 +224,7 @@ void SimilarFontsPanel::fillRows()
 {
     ++m_searchCount;
     const QList<FingerprintIndex::Match> matches
-        = m_state.fingerprints().similar(m_record.postScriptName, m_state.allRecords(), kLimit, latinOnly());
+        = m_state.fingerprints().similar(m_record.postScriptName, m_state.library().allRecords(), kLimit, latinOnly());
     if (matches.isEmpty()) {
         showMode(Mode::noMatch);
         return;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/LibraryManager.h"
+#include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "platform/ByteCount.h"
 #include "platform/Localization.h"
@@ -165,7 +166,7 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
         });
     }
     connect(&m_manager, &LibraryManager::progressChanged, this, &LibraryManagerView::updateProgress);
-    connect(&m_state, &AppState::familiesChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &LibraryManagerView::rebuild);
     connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &LibraryManagerView::rebuild);
     connect(&m_state.activation(), &ActivationManager::lastErrorChanged, this, &LibraryManagerView::rebuild);
 
@@ -417,7 +418,7 @@ QWidget* LibraryManagerView::explainer()
     heading->setFont(Styles::font(12, QFont::Medium));
     layout->addWidget(heading);
     // The families of the files a move would take, not every family the system shows.
-    const int families = m_plan ? LibraryManager::familiesHolding(m_state.families(), m_plan->files) : 0;
+    const int families = m_plan ? LibraryManager::familiesHolding(m_state.library().families(), m_plan->files) : 0;
     QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles "
                                "apparaissent donc dans le menu de chaque application. En les déplaçant vers un "
                                "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.",

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -139,7 +140,7 @@ QList<FontRecord> CompareView::records(const AppState& state)
 {
     QList<FontRecord> result;
     for (const QString& name : state.browsing().comparisonSet()) {
-        if (std::optional<FontRecord> record = state.record(name))
+        if (std::optional<FontRecord> record = state.library().record(name))
             result.append(*record);
     }
     return result;
@@ -183,7 +184,7 @@ CompareView::CompareView(AppState& state, FaceRenderer& renderer, QWidget* paren
     connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &CompareView::refresh);
     connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &CompareView::refresh);
     connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &CompareView::refresh);
-    connect(&m_state, &AppState::allRecordsChanged, this, &CompareView::refresh);
+    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &CompareView::refresh);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/panes/PaneFrame.h"
 #include "app/Browsing.h"
 
+#include "app/LibraryState.h"
 #include "platform/Text.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
@@ -14,8 +15,7 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
         &BrowserLayout::gridMinimumColumnWidth, std::move(flush), parent)
 {
     m_faceWaterfall = waterfall;
-    for (auto signal : { &AppState::allRecordsChanged })
-        connect(&m_state, signal, this, &PaneFrame::followActiveFace);
+    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &PaneFrame::followActiveFace);
     for (auto signal : { &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged, &Browsing::previewTextChanged })
         connect(&m_state.browsing(), signal, this, &PaneFrame::followActiveFace);
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/VirtualItemView.h"
@@ -58,7 +59,7 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
 void followActiveFace(WaterfallView& waterfall, const AppState& state)
 {
     waterfall.setPreviewText(state.browsing().previewText());
-    if (const std::optional<FontRecord> face = state.activeRecord())
+    if (const std::optional<FontRecord> face = state.library().activeRecord())
         waterfall.setFace({}, face->postScriptName, face->family);
     else
         waterfall.clearFace();

@@ -3,6 +3,7 @@
 #include "app/AppLanguage.h"
 #include "app/AppState.h"
 #include "app/CountTexts.h"
+#include "app/LibraryState.h"
 #include "app/Updater.h"
 #include "core/FontIndexStore.h"
 #include "platform/Localization.h"
@@ -83,9 +84,9 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
     connect(rebuild, &QPushButton::clicked, this, [this] { StateTasks::rebuildIndex(QPointer<AppState>(&m_state)); });
     libraryLayout->addWidget(rebuild, 0, Qt::AlignLeft);
     form->addRow(tr("Bibliothèque"), library);
-    connect(&m_state, &AppState::familiesChanged, this, &GeneralSettingsTab::showCounts);
-    connect(&m_state, &AppState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
-    connect(&m_state, &AppState::isIndexingChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_state.library(), &LibraryState::isIndexingChanged, this, &GeneralSettingsTab::showCounts);
     showCounts();
 
     auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la zone de notification"), group);

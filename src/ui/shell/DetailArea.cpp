@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
@@ -95,12 +96,12 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
     m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_highlight->hide();
 
-    connect(&m_state, &AppState::isIndexingChanged, this, &DetailArea::chooseContent);
-    connect(&m_state, &AppState::isBuildingIndexChanged, this, &DetailArea::chooseContent);
-    connect(&m_state, &AppState::familiesChanged, this, &DetailArea::chooseContent);
-    connect(&m_state, &AppState::loadErrorChanged, this, &DetailArea::chooseContent);
-    connect(&m_state, &AppState::indexProgressChanged, this, &DetailArea::followIndexing);
-    connect(&m_state, &AppState::indexMessageChanged, this, &DetailArea::followIndexing);
+    connect(&m_state.library(), &LibraryState::isIndexingChanged, this, &DetailArea::chooseContent);
+    connect(&m_state.library(), &LibraryState::isBuildingIndexChanged, this, &DetailArea::chooseContent);
+    connect(&m_state.library(), &LibraryState::familiesChanged, this, &DetailArea::chooseContent);
+    connect(&m_state.library(), &LibraryState::loadErrorChanged, this, &DetailArea::chooseContent);
+    connect(&m_state.library(), &LibraryState::indexProgressChanged, this, &DetailArea::followIndexing);
+    connect(&m_state.library(), &LibraryState::indexMessageChanged, this, &DetailArea::followIndexing);
     connect(&m_state.notices(), &Notices::applyFeedbackChanged, this, &DetailArea::followToast);
     connect(&m_state.notices(), &Notices::noticeChanged, this, &DetailArea::followToast);
     chooseContent();
@@ -116,7 +117,7 @@ void DetailArea::setBrowser(QWidget* browser)
 void DetailArea::chooseContent()
 {
     m_content = contentFor(
-        m_state.isIndexing(), m_state.isBuildingIndex(), !m_state.families().isEmpty(), m_state.loadError());
+        m_state.library().isIndexing(), m_state.library().isBuildingIndex(), !m_state.library().families().isEmpty(), m_state.library().loadError());
     switch (m_content) {
     case Content::indexing:
         m_stack->setCurrentWidget(m_indexing);
@@ -126,7 +127,7 @@ void DetailArea::chooseContent()
         break;
     case Content::unavailable:
         // The store's own error text, shown as it is.
-        m_unavailable->setDescription(m_state.loadError().value_or(QString()));
+        m_unavailable->setDescription(m_state.library().loadError().value_or(QString()));
         m_stack->setCurrentWidget(m_unavailable);
         break;
     case Content::browser:
@@ -138,8 +139,8 @@ void DetailArea::chooseContent()
 
 void DetailArea::followIndexing()
 {
-    m_indexing->setProgress(m_state.indexProgress());
-    m_indexing->setMessage(m_state.indexMessage());
+    m_indexing->setProgress(m_state.library().indexProgress());
+    m_indexing->setMessage(m_state.library().indexMessage());
 }
 
 void DetailArea::followToast()

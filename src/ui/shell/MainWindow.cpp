@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/HostActions.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
@@ -164,7 +165,7 @@ void MainWindow::buildMenus()
     identify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
         if (const std::optional<QStringList> paths = WatchedFolderDialog::choose(this))
-            m_state.addWatchedFolder(*paths);
+            m_state.library().addWatchedFolder(*paths);
     });
     watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QAction* manage = m_viewMenu->addAction(tr("Gérer la bibliothèque…"), this, &MainWindow::libraryManagerRequested);
@@ -179,7 +180,7 @@ void MainWindow::buildExportCommands()
     QAction* exportSelected = m_fileMenu->addAction(tr("Exporter une planche de spécimen…"), this, [this] {
         QList<FontFamily> families;
         if (const std::optional<QString>& name = m_state.browsing().selectedFamily()) {
-            if (std::optional<FontFamily> family = m_state.familyNamed(*name))
+            if (std::optional<FontFamily> family = m_state.library().familyNamed(*name))
                 families.append(std::move(*family));
         }
         SpecimenExporter::presentSavePanel(this, families, m_state.browsing().previewText());

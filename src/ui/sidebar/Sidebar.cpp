@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/CountTexts.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -84,10 +85,10 @@ Sidebar::Sidebar(AppState& state, QWidget* parent)
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Sidebar::followListSelection);
     connect(&state.browsing(), &Browsing::sidebarSelectionChanged, this, &Sidebar::followStateSelection);
     connect(m_list, &QWidget::customContextMenuRequested, this, &Sidebar::showContextMenu);
-    connect(&state, &AppState::familiesChanged, this, &Sidebar::updateFooter);
-    connect(&state, &AppState::allRecordsChanged, this, &Sidebar::updateFooter);
-    connect(&state, &AppState::isIndexingChanged, this, &Sidebar::updateFooter);
-    connect(&state, &AppState::indexMessageChanged, this, &Sidebar::updateFooter);
+    connect(&state.library(), &LibraryState::familiesChanged, this, &Sidebar::updateFooter);
+    connect(&state.library(), &LibraryState::allRecordsChanged, this, &Sidebar::updateFooter);
+    connect(&state.library(), &LibraryState::isIndexingChanged, this, &Sidebar::updateFooter);
+    connect(&state.library(), &LibraryState::indexMessageChanged, this, &Sidebar::updateFooter);
 
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("SidebarFooterDivider"));
@@ -162,7 +163,7 @@ QToolButton* Sidebar::addButton(SidebarModel::SectionId section) const
 void Sidebar::chooseFoldersToWatch()
 {
     if (const std::optional<QStringList> paths = m_folderChooser(window()))
-        m_state.addWatchedFolder(*paths);
+        m_state.library().addWatchedFolder(*paths);
 }
 
 void Sidebar::requestNewCollection()
@@ -259,7 +260,7 @@ void Sidebar::followListSelection()
 void Sidebar::updateFooter()
 {
     m_footerText->setText(CountTexts::library(m_state));
-    m_footerStatus->setText(m_state.isCheckingLibrary() ? m_state.indexMessage() : QString());
+    m_footerStatus->setText(m_state.library().isCheckingLibrary() ? m_state.library().indexMessage() : QString());
     m_footerStatus->setHidden(m_footerStatus->text().isEmpty());
 }
 
@@ -301,12 +302,12 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
 void Sidebar::folderMenu(QMenu* menu, const WatchedFolder& folder)
 {
     const QString id = folder.id;
-    addItem(menu, tr("Tout activer"), this, [this, id] { m_state.setFolderActive(id, true); });
-    addItem(menu, tr("Tout désactiver"), this, [this, id] { m_state.setFolderActive(id, false); });
+    addItem(menu, tr("Tout activer"), this, [this, id] { m_state.library().setFolderActive(id, true); });
+    addItem(menu, tr("Tout désactiver"), this, [this, id] { m_state.library().setFolderActive(id, false); });
     QAction* automatic = menu->addAction(tr("Activation automatique"));
     automatic->setCheckable(true);
     automatic->setChecked(folder.autoActivate);
-    connect(automatic, &QAction::toggled, this, [this, id](bool on) { m_state.setAutoActivate(id, on); });
+    connect(automatic, &QAction::toggled, this, [this, id](bool on) { m_state.library().setAutoActivate(id, on); });
     menu->addSeparator();
     const QString path = folder.path;
     addItem(menu, tr("Afficher dans le gestionnaire de fichiers"), this, [this, path] { m_revealer(path); });
@@ -430,7 +431,7 @@ void Sidebar::openStopWatching(const WatchedFolder& folder)
     box->setEscapeButton(cancel);
     connect(box, &QDialog::finished, this, [this, box, remove] {
         if (box->clickedButton() == remove && m_folderToRemove)
-            m_state.removeWatchedFolder(m_folderToRemove->id);
+            m_state.library().removeWatchedFolder(m_folderToRemove->id);
         m_folderToRemove.reset();
         m_stopWatchingDialog.clear();
     });

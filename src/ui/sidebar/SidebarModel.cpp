@@ -4,6 +4,7 @@
 #include "app/AppState.h"
 #include "app/Filters.h"
 #include "app/GoogleFontsState.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "core/FontClass.h"
 #include "library/FolderLibrary.h"
@@ -51,9 +52,9 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     , m_sections(sections(state))
 {
     const auto follow = [this] { refresh(); };
-    connect(&state, &AppState::familiesChanged, this, follow);
-    connect(&state, &AppState::allRecordsChanged, this, follow);
-    connect(&state, &AppState::isIndexingChanged, this, follow);
+    connect(&state.library(), &LibraryState::familiesChanged, this, follow);
+    connect(&state.library(), &LibraryState::allRecordsChanged, this, follow);
+    connect(&state.library(), &LibraryState::isIndexingChanged, this, follow);
     connect(&state.userLists(), &UserLists::favoritesChanged, this, follow);
     connect(&state.userLists(), &UserLists::recentsChanged, this, follow);
     connect(&state.google(), &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
@@ -69,12 +70,12 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
 {
     QList<Section> result;
     // Counts of the library's faces are left out until it is known: a zero would be wrong.
-    const bool known = state.isLibraryKnown();
+    const bool known = state.library().isLibraryKnown();
     const auto ofLibrary = [known](qint64 count) { return known ? std::optional<qint64>(count) : std::nullopt; };
 
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
-        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", ofLibrary(state.families().size())),
+        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", ofLibrary(state.library().families().size())),
         fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.userLists().favorites().size()),
         fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.userLists().recents().size()),
     };
@@ -97,14 +98,14 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.kind = RowKind::folder;
         row.selection = SidebarSelection::folder(folder.id);
         row.title = folderTitle(folder);
-        row.count = ofLibrary(state.familyCount(folder.id));
+        row.count = ofLibrary(state.library().familyCount(folder.id));
         row.helpTitle = row.title;
         row.folder = folder;
         folders.rows.append(withFolderLook(row));
     }
     result.append(folders);
 
-    const AppState::LibraryCounts counts = state.counts();
+    const LibraryState::LibraryCounts counts = state.library().counts();
     Section classes { SectionId::classification, tr("Classement"), {}, {} };
     for (const ClassSymbol& entry : kClassSymbols) {
         Row row;

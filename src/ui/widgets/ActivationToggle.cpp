@@ -1,5 +1,6 @@
 #include "ui/widgets/ActivationToggle.h"
 
+#include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "ui/widgets/HoverHelp.h"
@@ -22,7 +23,7 @@ QCoro::Task<> ActivationToggle::switchActivation(QPointer<AppState> state, FontF
     QList<FontFamily> families;
     families.append(family);
     try {
-        co_await state->setActive(families, activate);
+        co_await state->library().setActive(families, activate);
     } catch (const std::exception& error) {
         qWarning("Switching the activation of a family failed: %s", error.what());
     }
@@ -62,16 +63,16 @@ void ActivationToggle::clearFamily()
     refresh();
 }
 
-QString ActivationToggle::label(AppState::ActivationState state)
+QString ActivationToggle::label(LibraryState::ActivationState state)
 {
     switch (state) {
-    case AppState::ActivationState::active:
+    case LibraryState::ActivationState::active:
         return tr("Active");
-    case AppState::ActivationState::partial:
+    case LibraryState::ActivationState::partial:
         return tr("Partielle");
-    case AppState::ActivationState::inactive:
+    case LibraryState::ActivationState::inactive:
         return tr("Inactive");
-    case AppState::ActivationState::system:
+    case LibraryState::ActivationState::system:
         break;
     }
     return {};
@@ -84,17 +85,17 @@ QString ActivationToggle::label() const
 
 bool ActivationToggle::isOn() const
 {
-    return m_drawn == AppState::ActivationState::active || m_drawn == AppState::ActivationState::partial;
+    return m_drawn == LibraryState::ActivationState::active || m_drawn == LibraryState::ActivationState::partial;
 }
 
 void ActivationToggle::refresh()
 {
-    const AppState::ActivationState drawn
-        = m_family ? m_state.activationState(*m_family) : AppState::ActivationState::system;
+    const LibraryState::ActivationState drawn
+        = m_family ? m_state.library().activationState(*m_family) : LibraryState::ActivationState::system;
     const bool changed = drawn != m_drawn;
     m_drawn = drawn;
 
-    if (m_drawn == AppState::ActivationState::system) {
+    if (m_drawn == LibraryState::ActivationState::system) {
         if (!m_hiddenForSystem) {
             m_hiddenForSystem = true;
             hide();
@@ -124,10 +125,10 @@ void ActivationToggle::refresh()
 
 void ActivationToggle::act()
 {
-    if (!m_family || m_drawn == AppState::ActivationState::system)
+    if (!m_family || m_drawn == LibraryState::ActivationState::system)
         return;
     // The pill redraws from the active set whatever happened.
-    switchActivation(QPointer<AppState>(&m_state), *m_family, m_drawn == AppState::ActivationState::inactive);
+    switchActivation(QPointer<AppState>(&m_state), *m_family, m_drawn == LibraryState::ActivationState::inactive);
 }
 
 QSize ActivationToggle::sizeHint() const
@@ -150,7 +151,7 @@ bool ActivationToggle::hitButton(const QPoint& position) const
 
 void ActivationToggle::paintEvent(QPaintEvent*)
 {
-    if (m_drawn == AppState::ActivationState::system)
+    if (m_drawn == LibraryState::ActivationState::system)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

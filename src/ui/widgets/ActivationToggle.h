@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "core/FontFamily.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +22,7 @@
 // folders change; nothing else changes it.
 class ActivationToggle : public QAbstractButton {
     Q_OBJECT
-    Q_PROPERTY(AppState::ActivationState drawnState READ drawnState)
+    Q_PROPERTY(LibraryState::ActivationState drawnState READ drawnState)
     Q_PROPERTY(QString label READ label)
     Q_PROPERTY(bool compact READ isCompact)
 
@@ -42,12 +43,12 @@ public:
     void clearFamily();
     const std::optional<FontFamily>& family() const { return m_family; }
 
-    AppState::ActivationState drawnState() const { return m_drawn; }
+    LibraryState::ActivationState drawnState() const { return m_drawn; }
     bool isCompact() const { return m_compact; }
     // The text drawn: empty when compact or for a system family.
     QString label() const;
     // "Active", "Partielle" or "Inactive"; empty for a system family.
-    static QString label(AppState::ActivationState state);
+    static QString label(LibraryState::ActivationState state);
     // Activates or deactivates the family, one task per ask. The state reports a failed activation as its
     // own notice; a state gone before the task runs does nothing.
     static QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate);
@@ -67,6 +68,6 @@ private:
     AppState& m_state;
     std::optional<FontFamily> m_family;
     bool m_compact;
-    AppState::ActivationState m_drawn = AppState::ActivationState::system;
+    LibraryState::ActivationState m_drawn = LibraryState::ActivationState::system;
     bool m_hiddenForSystem = false;
 };

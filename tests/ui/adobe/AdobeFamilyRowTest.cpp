@@ -1,6 +1,7 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "app/Browsing.h"
 
+#include "app/LibraryState.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Badge.h"

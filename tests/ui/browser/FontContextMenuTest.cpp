@@ -4,6 +4,7 @@
 
 #include "app/Browsing.h"
 #include "app/CodeSnippets.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
 #include "library/ActivationManager.h"
@@ -76,8 +77,8 @@ struct MenuWorld {
                     .withUtilityPool(&utilityPool)
                     .withRegistries(&registry, nullptr)
                     .build();
-        QCoro::waitFor(state->load());
-        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        QCoro::waitFor(state->library().load());
+        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
         state->notices().setNotice(std::nullopt);
     }
     ~MenuWorld()
@@ -86,7 +87,7 @@ struct MenuWorld {
         QCoreApplication::processEvents();
     }
 
-    FontFamily family(const QString& name) const { return state->familyNamed(name).value_or(FontFamily {}); }
+    FontFamily family(const QString& name) const { return state->library().familyNamed(name).value_or(FontFamily {}); }
     QStringList watchedPaths(const FontFamily& family) const
     {
         QStringList paths;
@@ -238,7 +239,7 @@ protected:
             }));
     }
 
-    FontFamily family(const QString& name) const { return state->familyNamed(name).value_or(FontFamily {}); }
+    FontFamily family(const QString& name) const { return state->library().familyNamed(name).value_or(FontFamily {}); }
 
     library_test::StateFixture fixture;
     std::unique_ptr<AppState> state;

@@ -5,6 +5,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/IdentifySession.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "platform/SystemColorScheme.h"
 #include "render/MemoryFont.h"
@@ -360,8 +361,8 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
 
     EXPECT_EQ(GoogleFontsView::in(*window.browser()), nullptr);
     state->browsing().setViewMode(ViewMode::list);
@@ -421,8 +422,8 @@ TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCl
     MainWindow window(*state, settings, systemScheme, renderer);
     window.show();
     // The browser, and the pane in it, show once the library is loaded.
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
     state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
     GoogleFontsView* pane = GoogleFontsView::in(*window.browser());

@@ -5,6 +5,7 @@
 // renderer for samples.
 #include "../../app/LibraryTestSupport.h"
 
+#include "app/LibraryState.h"
 #include "render/FaceRenderer.h"
 
 #include "Eventually.h"
@@ -39,7 +40,7 @@ protected:
     }
     FontRecord record(const QString& postScriptName) const
     {
-        return state->record(postScriptName).value_or(FontRecord {});
+        return state->library().record(postScriptName).value_or(FontRecord {});
     }
 
     Sandbox sandbox;

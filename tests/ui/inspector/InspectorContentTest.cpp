@@ -3,6 +3,7 @@
 #include "ui/inspector/InspectorContent.h"
 #include "app/Browsing.h"
 
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
@@ -191,7 +192,7 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
         EXPECT_EQ(HoverHelp::anchorOf(row)->title(), row->postScriptName());
         EXPECT_TRUE(HoverHelp::anchorOf(row)->detail().isEmpty());
     }
-    const FontFamily family = *state->familyNamed(QStringLiteral("System Trio"));
+    const FontFamily family = *state->library().familyNamed(QStringLiteral("System Trio"));
     QStringList sorted;
     for (const FontRecord& face : family.sortedFaces())
         sorted.append(face.postScriptName);
@@ -211,7 +212,7 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
     EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("SystemTrio-Black"));
 
     // The inspector follows the selection; the rows are the same widgets, the mark moved.
-    column.setRecord(*state->activeRecord());
+    column.setRecord(*state->library().activeRecord());
     EXPECT_EQ(column.faceRows(), rows);
     EXPECT_TRUE(black->isCurrent());
     changes.clear();

@@ -5,6 +5,7 @@
 // state reads them at creation, made-up face records installed directly, and a renderer with its queue.
 #include "../../app/LibraryTestSupport.h"
 
+#include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "library/GlyphoraJson.h"
@@ -73,7 +74,7 @@ protected:
     void install(const QList<Face>& faces) { AppStateLibraryTestAccess::install(*state, library_test::records(faces)); }
     FontRecord record(const QString& postScriptName) const
     {
-        return state->record(postScriptName).value_or(FontRecord {});
+        return state->library().record(postScriptName).value_or(FontRecord {});
     }
     QString inWatched(const QString& name) const { return watched + QLatin1Char('/') + name; }
     QString inManaged(const QString& name) const { return managed + QLatin1Char('/') + name; }

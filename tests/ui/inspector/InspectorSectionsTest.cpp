@@ -1,8 +1,9 @@
 // The face inspector's facts as plain values: the rows of its sections, the licence link, which optional
 // sections show, and which content the inspector column chooses.
+#include "ui/inspector/InspectorSections.h"
+#include "app/LibraryState.h"
 #include "core/FontIndexer.h"
 #include "platform/FontSystem.h"
-#include "ui/inspector/InspectorSections.h"
 #include "ui/inspector/InspectorView.h"
 
 #include "../../app/LibraryTestSupport.h"
@@ -220,7 +221,7 @@ TEST(InspectorSections, licenceLinkIsOfferedForWebPagesOnly)
 
 TEST(InspectorSections, columnAndActivationTable)
 {
-    using State = AppState::ActivationState;
+    using State = LibraryState::ActivationState;
     const FontRecord plain = library_test::record({ .family = QStringLiteral("Probe") });
     FontRecord variable = plain;
     variable.isVariable = true;

@@ -1,6 +1,7 @@
 #include "ui/inspector/SimilarFontsPanel.h"
 #include "app/Browsing.h"
 
+#include "app/LibraryState.h"
 #include "core/ScriptCoverage.h"
 #include "render/FaceRenderer.h"
 #include "render/SampleRenderQueue.h"
@@ -66,7 +67,7 @@ protected:
     {
         const StoredSwitch latinOnly { &fixture.settings, QLatin1String(InspectorPanels::kSimilarLatinOnlyKey),
             InspectorPanels::kSimilarLatinOnlyDefault };
-        return std::make_unique<SimilarFontsPanel>(*state, latinOnly, queue, *state->record(postScriptName));
+        return std::make_unique<SimilarFontsPanel>(*state, latinOnly, queue, *state->library().record(postScriptName));
     }
 
     static void settle() { QCoreApplication::processEvents(); }
@@ -170,11 +171,11 @@ TEST_F(SimilarFontsPanelTest, buildingComesFirstThenTheInvitationThenTheResults)
         = QObject::connect(&state->fingerprints(), &FingerprintIndex::isBuildingChanged, panel.get(), [&] {
               if (!state->fingerprints().isBuilding() || modeWhileBuilding)
                   return;
-              panel->setRecord(*state->record(QStringLiteral("NearSerif-Regular")));
+              panel->setRecord(*state->library().record(QStringLiteral("NearSerif-Regular")));
               modeWhileBuilding = panel->mode();
               progressWhileBuilding = panel->progressBar()->value();
           });
-    QCoro::waitFor(state->fingerprints().build(state->allRecords()));
+    QCoro::waitFor(state->fingerprints().build(state->library().allRecords()));
     QObject::disconnect(watch);
     EXPECT_EQ(modeWhileBuilding, SimilarFontsPanel::Mode::building);
     EXPECT_EQ(progressWhileBuilding, 0);
@@ -183,7 +184,7 @@ TEST_F(SimilarFontsPanelTest, buildingComesFirstThenTheInvitationThenTheResults)
     EXPECT_TRUE(shown(*panel).contains(QStringLiteral("SourceSans-Regular 50 %")));
 
     // A face without a vector of its own finds nothing; the switch goes with the rows.
-    panel->setRecord(*state->record(QStringLiteral("Unmeasured-Regular")));
+    panel->setRecord(*state->library().record(QStringLiteral("Unmeasured-Regular")));
     EXPECT_EQ(panel->mode(), SimilarFontsPanel::Mode::noMatch);
     EXPECT_EQ(panel->noMatchLabel()->text(), QStringLiteral("Aucune correspondance trouvée."));
     EXPECT_TRUE(panel->rows().isEmpty());
@@ -211,7 +212,7 @@ TEST_F(SimilarFontsPanelTest, changesInOneTurnSearchOnce)
     state->fingerprints().setVectors({});
     state->fingerprints().setVectors(vectors);
     AppStateLibraryTestAccess::install(
-        *state, state->allRecords() + library_test::records({ Face { .family = QStringLiteral("Late") } }));
+        *state, state->library().allRecords() + library_test::records({ Face { .family = QStringLiteral("Late") } }));
     settle();
     EXPECT_EQ(panel->searchCount(), before + 1);
     panel->update();

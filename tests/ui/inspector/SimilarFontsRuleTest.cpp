@@ -3,6 +3,7 @@
 // (tests/fixtures/similarity, made by tools/make_similarity_fixture.py): the face inspected, the best
 // face of each family, the filters and the order must all be the rule's.
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/inspector/InspectorView.h"
@@ -99,7 +100,7 @@ TEST_F(SimilarFontsRuleTest, theInspectorsPanelListsWhatTheRuleGivesOverTheStore
     const auto families = [&](const QStringList& rows) {
         QStringList result;
         for (const QString& row : rows)
-            result.append(state->record(row.section(QLatin1Char(' '), 0, 0)).value_or(FontRecord {}).family);
+            result.append(state->library().record(row.section(QLatin1Char(' '), 0, 0)).value_or(FontRecord {}).family);
         return result.join(QStringLiteral(", ")).toStdString();
     };
     EXPECT_EQ(families(rule(library, book, true)),
@@ -122,7 +123,7 @@ TEST_F(SimilarFontsRuleTest, theInspectorsPanelListsWhatTheRuleGivesOverTheStore
         auto* panel = inspector.findChild<SimilarFontsPanel*>();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->record().postScriptName, inspected);
-        EXPECT_EQ(state->record(inspected).value_or(FontRecord {}).family, family);
+        EXPECT_EQ(state->library().record(inspected).value_or(FontRecord {}).family, family);
         for (const bool latinOnly : { true, false }) {
             panel->setLatinOnly(latinOnly);
             QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "app/HostActions.h"
 #include "app/Notices.h"
 
+#include "app/LibraryState.h"
 #include "bridge/HostBridge.h"
 #include "interaction/HotKeyCenter.h"
 #include "platform/SystemColorScheme.h"
@@ -37,7 +38,7 @@ protected:
         window->show();
         window->activateWindow();
         // The window loads the (empty) library when it comes on screen; the records come after.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isIndexing(); }, kEventuallyMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
         install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } });
     }
 
@@ -104,7 +105,7 @@ TEST_F(ApplyWiringTest, textsThatSendTheUserToAnApplicationNameDaVinciResolveAlo
         const char* expected;
     } cases[] = {
         { "the shortcut with no application running",
-            QCoro::waitFor(state->hostBridge().applyToFrontmost(state->allRecords().first())).message(),
+            QCoro::waitFor(state->hostBridge().applyToFrontmost(state->library().allRecords().first())).message(),
             "Aucune application compatible n'est lancée (DaVinci Resolve)." },
         { "Font Shuffle with no application running", state->notices().applyFeedback()->message(),
             "Lancez DaVinci Resolve, puis sélectionnez du texte." },

@@ -1,6 +1,7 @@
 #include "ui/shell/DetailArea.h"
 #include "app/Browsing.h"
 
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "platform/WorkPools.h"
 #include "ui/shell/ApplyToast.h"
@@ -118,12 +119,12 @@ TEST_F(DetailAreaTest, loadErrorShowsTheStoreErrorUnchanged)
 {
     EXPECT_EQ(area->content(), Content::browser);
     EXPECT_EQ(area->browserSlot()->objectName(), QStringLiteral("BrowserSlot"));
-    state->setLoadError(QStringLiteral("unable to open database file (code 14)"));
+    state->library().setLoadError(QStringLiteral("unable to open database file (code 14)"));
     EXPECT_EQ(area->content(), Content::unavailable);
     EXPECT_TRUE(area->unavailableView()->isVisible());
     EXPECT_EQ(area->unavailableView()->title(), QStringLiteral("Index indisponible"));
     EXPECT_EQ(area->unavailableView()->description(), QStringLiteral("unable to open database file (code 14)"));
-    state->setLoadError(std::nullopt);
+    state->library().setLoadError(std::nullopt);
     EXPECT_EQ(area->content(), Content::browser);
     EXPECT_TRUE(area->browserSlot()->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/GlyphoraApp.h"
 
 #include "app/AppState.h"
+#include "app/LibraryState.h"
 #include "app/Updater.h"
 #include "core/FontIndexer.h"
 #include "platform/Settings.h"
@@ -33,7 +34,7 @@ TEST(GlyphoraApp, createsOneStateAndAnUpdaterWithoutFeedAndLoadsNothingBeforeThe
         GlyphoraApp app(settings);
         EXPECT_EQ(app.showMenuBar(), c.showMenuBar);
         EXPECT_FALSE(app.updater().canCheckForUpdates());
-        EXPECT_FALSE(app.state().isIndexing());
+        EXPECT_FALSE(app.state().library().isIndexing());
         EXPECT_FALSE(app.mainWindow().isVisible());
     }
 }

@@ -11,6 +11,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/HostActions.h"
+#include "app/LibraryState.h"
 #include "bridge/HostApps.h"
 #include "diagnostics/TargetJournal.h"
 #include "interaction/FontDragOverlay.h"
@@ -130,8 +131,8 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
 {
     const QString journal = sandbox.path(QStringLiteral("journal.txt"));
     window->show();
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(kEventuallyMs));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
     QList<library_test::Face> faces;
     for (const char* family : { "Alpha Sans", "Beta Serif", "Gamma Mono", "Delta Display", "Epsilon Script",
              "Zeta Slab", "Eta Grotesk", "Theta Book", "Iota Text", "Kappa Title", "Lambda Rounded", "Mu Wide" }) {
@@ -139,7 +140,7 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
         faces.append({ .family = QString::fromLatin1(family), .style = QStringLiteral("Bold"), .cssWeight = 700 });
     }
     AppStateLibraryTestAccess::install(*state, library_test::records(faces));
-    ASSERT_EQ(state->families().size(), 12);
+    ASSERT_EQ(state->library().families().size(), 12);
     // Started as the program starts it for "--journal-cible", on this test's clock.
     QCoro::Task<> journalRun
         = TargetJournal::start(journal, QPointer<HostApps>(&state->hostApps()), scheduler, QStringLiteral("Glyphora"));

@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 #include "app/Browsing.h"
 
+#include "app/LibraryState.h"
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
 #include "similarity/FingerprintIndex.h"
@@ -284,12 +285,12 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
 TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
 {
     DetailArea* detail = window->rootView()->detailArea();
-    ASSERT_TRUE(state->isIndexing());
-    EXPECT_TRUE(state->families().isEmpty());
+    ASSERT_TRUE(state->library().isIndexing());
+    EXPECT_TRUE(state->library().families().isEmpty());
     EXPECT_EQ(detail->content(), DetailArea::Content::indexing);
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
     ASSERT_TRUE(indexing.wait(30000));
-    EXPECT_FALSE(state->isIndexing());
+    EXPECT_FALSE(state->library().isIndexing());
     EXPECT_EQ(detail->content(), DetailArea::Content::browser);
 }
 
@@ -297,12 +298,12 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
 {
     // The first launch builds behind the indexing screen; the next reads the stored index, which once
     // flashed the screen and its "first launch only" note at every launch.
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
     ASSERT_TRUE(indexing.wait(30000));
     window.reset();
     state.reset();
     sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
-    QCoro::waitFor(builder.build()->load());
+    QCoro::waitFor(builder.build()->library().load());
 
     state = builder.build();
     window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
@@ -313,17 +314,16 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
             shown.append(detail->content());
     };
     // After the area's own connections, so each sees the content the change led to.
-    for (const auto signal :
-        { &AppState::isIndexingChanged, &AppState::isBuildingIndexChanged, &AppState::familiesChanged })
-        QObject::connect(state.get(), signal, window.get(), note);
+    for (const auto signal : { &LibraryState::isIndexingChanged, &LibraryState::isBuildingIndexChanged, &LibraryState::familiesChanged })
+        QObject::connect(&state->library(), signal, window.get(), note);
     // Showing starts the read, which may end before show() returns on a busy machine.
-    QSignalSpy read(state.get(), &AppState::isIndexingChanged);
+    QSignalSpy read(&state->library(), &LibraryState::isIndexingChanged);
     window->show();
     note();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->isIndexing(); }, kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->library().isIndexing(); }, kEventuallyMs));
     EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
     EXPECT_EQ(shown.last(), DetailArea::Content::browser);
-    EXPECT_EQ(state->families().size(), 1);
+    EXPECT_EQ(state->library().families().size(), 1);
 }
 
 class UnopenableStoreTest : public ::testing::Test {
@@ -347,13 +347,13 @@ TEST_F(UnopenableStoreTest, windowShowsTheStoreErrorAndStaysUsable)
                                                 .withStorePath(notAFolder + QStringLiteral("/index.sqlite"))
                                                 .build();
     AppState& state = *built;
-    ASSERT_TRUE(state.loadError());
+    ASSERT_TRUE(state.library().loadError());
     MainWindow window(state, settings, systemScheme, renderer);
     window.show();
     QApplication::processEvents();
     DetailArea* detail = window.rootView()->detailArea();
     EXPECT_EQ(detail->content(), DetailArea::Content::unavailable);
-    EXPECT_FALSE(state.isIndexing());
+    EXPECT_FALSE(state.library().isIndexing());
     EXPECT_TRUE(window.toolbar()->isEnabled());
     QTest::keyClicks(window.toolbar()->searchField()->lineEdit(), QStringLiteral("a"));
     EXPECT_EQ(state.browsing().filters().search, QStringLiteral("a"));
@@ -365,8 +365,8 @@ namespace {
 
 TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsButInText)
 {
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(30000));
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Gamma") } }));
@@ -401,8 +401,8 @@ namespace {
 
 TEST_F(MainWindowTest, familyMenuOffersTheSpecimenExports)
 {
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(30000));
     AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("Alpha") } }));
     QApplication::processEvents();
     window->browser()->showFamilyMenu(QStringLiteral("Alpha"), window->mapToGlobal(QPoint(200, 200)));
@@ -421,8 +421,8 @@ namespace {
 // glyph map over the window.
 TEST_F(MainWindowTest, inspectorHoldsTheAxisAndFeaturePanelsAndOpensTheGlyphMap)
 {
-    QSignalSpy indexing(state.get(), &AppState::isIndexingChanged);
-    ASSERT_TRUE(!state->isIndexing() || indexing.wait(30000));
+    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
+    ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(30000));
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Glyphora Variable"),
             .postScriptName = QStringLiteral("GlyphoraVariable-Regular"),
@@ -463,11 +463,11 @@ TEST_F(SimilarFontsWiringTest, theInspectorOfAFaceListsSimilarFontsOnceTheLibrar
     window.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return !state->isIndexing() && state->fingerprints().progress() == 1.0
+            return !state->library().isIndexing() && state->fingerprints().progress() == 1.0
                 && !state->fingerprints().isBuilding();
         },
         kEventuallyMs));
-    ASSERT_TRUE(state->record(QStringLiteral("ShapeFull-Regular")));
+    ASSERT_TRUE(state->library().record(QStringLiteral("ShapeFull-Regular")));
     state->browsing().setSelectedFamily(QStringLiteral("Shape Full"));
     state->browsing().setSelectedFace(QStringLiteral("ShapeFull-Regular"));
 

@@ -2,6 +2,7 @@
 
 #include "app/Browsing.h"
 #include "app/CountTexts.h"
+#include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "library/ActivationManager.h"
 #include "library/MigrationManifest.h"
@@ -434,8 +435,8 @@ protected:
                     .withUtilityPool(&utilityPool)
                     .withProcessRegistry(nullptr)
                     .build();
-        QCoro::waitFor(state->load());
-        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        QCoro::waitFor(state->library().load());
+        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
     }
 
     void TearDown() override
@@ -447,7 +448,7 @@ protected:
     QStringList familyNames() const
     {
         QStringList names;
-        for (const FontFamily& family : state->families())
+        for (const FontFamily& family : state->library().families())
             names.append(family.name);
         return names;
     }
@@ -458,7 +459,7 @@ TEST_F(SidebarStopWatchingTest, stopWatchingAsksFirstThenRemovesTheFolderAndItsF
     ASSERT_EQ(state->folderLibrary().folders().size(), 1);
     const WatchedFolder folder = state->folderLibrary().folders().first();
     ASSERT_TRUE(familyNames().contains(QStringLiteral("Glyphora Fixture")));
-    QCoro::waitFor(state->setFolderActive(folder.id, true));
+    QCoro::waitFor(state->library().setFolderActive(folder.id, true));
     ASSERT_FALSE(state->activation().activePaths().isEmpty());
 
     Sidebar sidebar(*state);
@@ -545,24 +546,24 @@ TEST_F(SidebarStopWatchingTest, theFooterShowsNoZeroBeforeTheIndexAndSaysWhileTh
 {
     // Something changed while the program was closed: the saved stamp no longer vouches for the records.
     ASSERT_FALSE(state->store()->setSourcesStamp("stale"));
-    const QString counts = CountTexts::familiesAndFaces(state->families().size(), state->allRecords().size());
+    const QString counts = CountTexts::familiesAndFaces(state->library().families().size(), state->library().allRecords().size());
     state.reset();
     state = builder.build();
     Sidebar sidebar(*state);
     sidebar.show();
     const auto allCount = [&] { return sidebar.model()->indexOf(SidebarSelection::all()).data(SidebarModel::CountRole); };
     QStringList statuses;
-    QObject::connect(state.get(), &AppState::indexMessageChanged, &sidebar, [&] {
-        if (state->isCheckingLibrary())
+    QObject::connect(&state->library(), &LibraryState::indexMessageChanged, &sidebar, [&] {
+        if (state->library().isCheckingLibrary())
             statuses.append(sidebar.footerStatusLabel()->isHidden() ? QString() : sidebar.footerStatusLabel()->text());
     });
 
-    QCoro::Task<> loading = state->load();
+    QCoro::Task<> loading = state->library().load();
     EXPECT_EQ(sidebar.footerLabel()->text(), QString());
     EXPECT_FALSE(allCount().isValid());
     QCoro::waitFor(std::move(loading));
     EXPECT_EQ(statuses, QStringList { QStringLiteral("Vérification de la bibliothèque…") });
     EXPECT_TRUE(sidebar.footerStatusLabel()->isHidden());
     EXPECT_EQ(sidebar.footerLabel()->text(), counts);
-    EXPECT_EQ(allCount().toLongLong(), state->families().size());
+    EXPECT_EQ(allCount().toLongLong(), state->library().families().size());
 }

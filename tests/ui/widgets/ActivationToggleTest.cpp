@@ -1,6 +1,7 @@
 // The activation pill over a sandbox whose system fonts hold the italic of "Glyphora Fixture" and
 // "Glyphora Fixed", and whose watched folder holds the regular and bold of "Glyphora Fixture".
 #include "ui/widgets/ActivationToggle.h"
+#include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
@@ -44,8 +45,8 @@ struct PillWorld {
                     .withUtilityPool(&utilityPool)
                     .withRegistries(&registry, nullptr)
                     .build();
-        QCoro::waitFor(state->load());
-        QCoro::waitFor(state->addWatchedFolder({ watched }));
+        QCoro::waitFor(state->library().load());
+        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
         state->notices().setNotice(std::nullopt);
     }
     ~PillWorld()
@@ -56,7 +57,7 @@ struct PillWorld {
 
     FontFamily family(const QString& name) const
     {
-        for (const FontFamily& family : state->families()) {
+        for (const FontFamily& family : state->library().families()) {
             if (family.name == name)
                 return family;
         }
@@ -112,7 +113,7 @@ TEST(ActivationToggle, aSystemFamilyHasNoPillAtAll)
     ASSERT_EQ(fixed.faces.size(), 1);
     for (bool compact : { false, true }) {
         ShownPill shown(*world.state, fixed, compact);
-        EXPECT_EQ(shown.pill->drawnState(), AppState::ActivationState::system);
+        EXPECT_EQ(shown.pill->drawnState(), LibraryState::ActivationState::system);
         EXPECT_FALSE(shown.pill->isVisible());
         EXPECT_EQ(HoverHelp::anchorOf(shown.pill), nullptr);
         EXPECT_EQ(shown.pill->label(), QString());
@@ -134,7 +135,7 @@ TEST(ActivationToggle, pillTable)
         const char* name;
         QStringList activeBefore;
         bool compact;
-        AppState::ActivationState drawn;
+        LibraryState::ActivationState drawn;
         const char* label;
         const char* helpTitle;
         bool green;
@@ -143,11 +144,11 @@ TEST(ActivationToggle, pillTable)
     const Case cases[] = {
         // The italic, outside every watched folder, is left alone by the click although it is active.
         { "partial: one click deactivates every watched file", { regular, italic }, false,
-            AppState::ActivationState::partial, "Partielle", "Activée", true, { italic } },
-        { "inactive: one click activates every watched file", {}, false, AppState::ActivationState::inactive,
+            LibraryState::ActivationState::partial, "Partielle", "Activée", true, { italic } },
+        { "inactive: one click activates every watched file", {}, false, LibraryState::ActivationState::inactive,
             "Inactive", "Désactivée", false, { regular, bold } },
-        { "active", { regular, bold }, false, AppState::ActivationState::active, "Active", "Activée", true, {} },
-        { "compact: dot only, same help and click", {}, true, AppState::ActivationState::inactive, "", "Désactivée",
+        { "active", { regular, bold }, false, LibraryState::ActivationState::active, "Active", "Activée", true, {} },
+        { "compact: dot only, same help and click", {}, true, LibraryState::ActivationState::inactive, "", "Désactivée",
             false, { regular, bold } },
     };
     for (const Case& c : cases) {
@@ -188,7 +189,7 @@ TEST(ActivationToggle, pillTable)
             EXPECT_EQ(QSet<QString>(registered.cbegin(), registered.cend()), (QSet<QString> { regular, bold }));
         }
         // The pill follows the active set.
-        EXPECT_EQ(pill.drawnState(), c.green ? AppState::ActivationState::inactive : AppState::ActivationState::active);
+        EXPECT_EQ(pill.drawnState(), c.green ? LibraryState::ActivationState::inactive : LibraryState::ActivationState::active);
     }
 }
 

@@ -1,4 +1,6 @@
 // Sidebar counts, language counts, record lookups and the activation state of a family.
+#include "app/LibraryState.h"
+
 #include "app/AppState.h"
 #include "app/Browsing.h"
 
@@ -18,13 +20,13 @@ QString folderPrefix(const QString& path)
 
 } // namespace
 
-AppState::LibraryCounts AppState::counts() const
+LibraryState::LibraryCounts LibraryState::counts() const
 {
     if (m_countsCache && m_countsCache->first == m_families.size())
         return m_countsCache->second;
     LibraryCounts counts;
     for (const FontFamily& family : m_families) {
-        ++counts.byClass[representativeFace(family).classification];
+        ++counts.byClass[AppState::representativeFace(family).classification];
         if (containsFlag(family.faces, &FontRecord::isVariable))
             ++counts.variable;
         if (containsFlag(family.faces, &FontRecord::isColor))
@@ -34,7 +36,7 @@ AppState::LibraryCounts AppState::counts() const
     return counts;
 }
 
-AppState::LanguageCounts AppState::languageCounts() const
+LibraryState::LanguageCounts LibraryState::languageCounts() const
 {
     if (m_languageCountsCache && m_languageCountsCache->first == m_families.size())
         return m_languageCountsCache->second;
@@ -54,7 +56,7 @@ AppState::LanguageCounts AppState::languageCounts() const
     return counts;
 }
 
-std::optional<FontRecord> AppState::record(const QString& postScriptName) const
+std::optional<FontRecord> LibraryState::record(const QString& postScriptName) const
 {
     if (!m_recordIndex) {
         QHash<QString, qsizetype> index;
@@ -72,7 +74,7 @@ std::optional<FontRecord> AppState::record(const QString& postScriptName) const
     return m_allRecords[*it];
 }
 
-std::optional<FontFamily> AppState::familyNamed(const QString& name) const
+std::optional<FontFamily> LibraryState::familyNamed(const QString& name) const
 {
     const auto it = m_familyByName.constFind(Text::nfc(name));
     if (it == m_familyByName.constEnd())
@@ -80,27 +82,26 @@ std::optional<FontFamily> AppState::familyNamed(const QString& name) const
     return *it;
 }
 
-std::optional<FontRecord> AppState::activeRecord() const
+std::optional<FontRecord> LibraryState::activeRecord() const
 {
-    const Browsing& browsing = *m_browsing;
-    if (browsing.selectedFace()) {
-        if (std::optional<FontRecord> face = record(*browsing.selectedFace()))
+    if (m_state.browsing().selectedFace()) {
+        if (std::optional<FontRecord> face = record(*m_state.browsing().selectedFace()))
             return face;
     }
-    if (browsing.selectedFamily()) {
-        const auto it = m_familyByName.constFind(Text::nfc(*browsing.selectedFamily()));
+    if (m_state.browsing().selectedFamily()) {
+        const auto it = m_familyByName.constFind(Text::nfc(*m_state.browsing().selectedFamily()));
         if (it != m_familyByName.constEnd())
-            return representativeFace(*it);
+            return AppState::representativeFace(*it);
     }
     return std::nullopt;
 }
 
-AppState::ActivationState AppState::activationState(const FontFamily& family) const
+LibraryState::ActivationState LibraryState::activationState(const FontFamily& family) const
 {
     QStringList prefixes;
-    for (const WatchedFolder& folder : folderLibrary().folders())
+    for (const WatchedFolder& folder : m_state.folderLibrary().folders())
         prefixes.append(folderPrefix(folder.path));
-    const QSet<QString> activePaths = activation().activePaths();
+    const QSet<QString> activePaths = m_state.activation().activePaths();
     qsizetype managed = 0;
     qsizetype active = 0;
     for (const FontRecord& face : family.faces) {
@@ -119,10 +120,10 @@ AppState::ActivationState AppState::activationState(const FontFamily& family) co
     return active == managed ? ActivationState::active : ActivationState::partial;
 }
 
-QStringList AppState::managedPaths(const FontFamily& family) const
+QStringList LibraryState::managedPaths(const FontFamily& family) const
 {
     QStringList paths;
-    const FolderLibrary& folders = folderLibrary();
+    const FolderLibrary& folders = m_state.folderLibrary();
     for (const FontRecord& face : family.faces) {
         if (folders.folderContaining(face.filePath))
             paths.append(face.filePath);

@@ -1,3 +1,5 @@
+#include "app/LibraryState.h"
+
 #include "app/AppState.h"
 
 #include "app/Notices.h"
@@ -5,7 +7,7 @@
 
 #include <QPointer>
 
-QCoro::Task<> AppState::setActive(QList<FontFamily> families, bool active)
+QCoro::Task<> LibraryState::setActive(QList<FontFamily> families, bool active)
 {
     // Only files in watched folders: fonts elsewhere on the machine belong to the system.
     QStringList paths;
@@ -16,13 +18,13 @@ QCoro::Task<> AppState::setActive(QList<FontFamily> families, bool active)
 
     if (!active) {
         // The active set and the views show what the manager achieved; nothing is reported.
-        co_await m_activation->deactivate(paths);
+        co_await m_state.activation().deactivate(paths);
         co_return;
     }
-    QPointer<AppState> self(this);
-    const bool activated = co_await m_activation->activate(paths);
+    QPointer<LibraryState> self(this);
+    const bool activated = co_await m_state.activation().activate(paths);
     if (!self || activated)
         co_return;
-    notices().setNotice(
-        Notices::Notice { tr("Activation incomplète : %1").arg(m_activation->lastError().value_or(QString())), true });
+    m_state.notices().setNotice(Notices::Notice {
+        tr("Activation incomplète : %1").arg(m_state.activation().lastError().value_or(QString())), true });
 }

@@ -1,10 +1,14 @@
+#include "app/LibraryState.h"
+
 #include "app/AppState.h"
-#include "app/UserLists.h"
+#include "app/FaceCharacterSets.h"
+#include "app/ObservedValue.h"
 
 #include "app/AdobeFontsState.h"
 #include "app/GoogleFontsState.h"
 #include "app/HostActions.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
@@ -72,7 +76,7 @@ void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> record
     // A save not begun when the program quits is left for the next start, which builds again.
     if (WorkPools::isStopping())
         return;
-    AppState::groupForStore(records, sources);
+    LibraryState::groupForStore(records, sources);
     store->replaceAll(records, descriptorCount, sources);
 }
 
@@ -85,20 +89,20 @@ void saveRecords(std::shared_ptr<FontIndexStore> store, QList<FontRecord> record
 constexpr int kFingerprintWorkersAfterIndexBuild = 2;
 
 // Nothing waits for it; it stops where the state went away.
-QCoro::Task<> buildFingerprints(QPointer<AppState> state, int maxWorkers)
+QCoro::Task<> buildFingerprints(QPointer<LibraryState> library, FingerprintIndex& fingerprints, int maxWorkers)
 {
-    if (!state)
+    if (!library)
         co_return;
     // While another caller reads the store, that caller builds afterwards, over the records installed by then.
-    const bool loaded = co_await state->fingerprints().loadStored();
-    if (!loaded || !state)
+    const bool loaded = co_await fingerprints.loadStored();
+    if (!loaded || !library)
         co_return;
-    co_await state->fingerprints().build(state->allRecords(), maxWorkers);
+    co_await fingerprints.build(library->allRecords(), maxWorkers);
 }
 
-}  // namespace
+} // namespace
 
-std::optional<QString> AppState::adobeFontsID(const QString& filePath)
+std::optional<QString> LibraryState::adobeFontsID(const QString& filePath)
 {
     // Asked of every record at each installation: the matcher's skip table makes a miss cheap.
     static const QStringMatcher matcher(kAdobeCacheMarker);
@@ -113,30 +117,30 @@ std::optional<QString> AppState::adobeFontsID(const QString& filePath)
     return id;
 }
 
-QCoro::Task<> AppState::finishInterruptedMove()
+QCoro::Task<> LibraryState::finishInterruptedMove()
 {
     // A move or restore that stopped before its activation step left its journal: the files it moved in
     // are activated, those that left the library deactivated, before the watched folders are read.
-    QPointer<AppState> self(this);
+    QPointer<LibraryState> self(this);
     // Named futures: GCC 12 destroys the temporaries of a co_await expression twice.
     QFuture<LibraryMover::Recovery> recovering
-        = QtConcurrent::run(m_userInitiatedPool, [] { return LibraryMover::recover(); });
+        = QtConcurrent::run(m_state.userInitiatedPool(), [] { return LibraryMover::recover(); });
     const LibraryMover::Recovery recovery = co_await recovering;
     if (!self || !recovery.pending)
         co_return;
     if (!recovery.toDeactivate.isEmpty())
-        co_await m_activation->deactivate(recovery.toDeactivate);
+        co_await m_state.activation().deactivate(recovery.toDeactivate);
     if (!self)
         co_return;
     if (!recovery.toActivate.isEmpty())
-        co_await m_activation->activate(recovery.toActivate);
+        co_await m_state.activation().activate(recovery.toActivate);
     if (!self)
         co_return;
-    QFuture<void> settling = QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
+    QFuture<void> settling = QtConcurrent::run(m_state.userInitiatedPool(), [] { LibraryMover::settle(); });
     co_await settling;
 }
 
-AppState::StoredIndex AppState::readStoredIndex(
+LibraryState::StoredIndex LibraryState::readStoredIndex(
     std::shared_ptr<FontIndexStore> store, QThreadPool* pool, bool withRecords)
 {
     StoredIndex stored;
@@ -174,29 +178,29 @@ AppState::StoredIndex AppState::readStoredIndex(
     return stored;
 }
 
-QCoro::Task<> AppState::load()
+QCoro::Task<> LibraryState::load()
 {
     if (m_isIndexing)
         co_return;
     setIsIndexing(true);
     setIndexProgress(0);
-    if (!m_store) {
+    if (!m_state.store()) {
         setIsIndexing(false);
         co_return;
     }
-    qint64 storedCount = m_store->indexedCount();
+    qint64 storedCount = m_state.store()->indexedCount();
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
     setIsBuildingIndex(storedCount == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
-    adobe().reloadAdobeLibrary();
-    google().refreshGoogleInstalled();
-    hostActions().startMissingFontsWatcher();
+    m_state.adobe().reloadAdobeLibrary();
+    m_state.google().refreshGoogleInstalled();
+    m_state.hostActions().startMissingFontsWatcher();
 
     // The stored index is shown first, before the watched folders are read and before anything says
     // whether it is still current: on a library of tens of thousands of fonts those take seconds, and the
     // index read back is what they confirm nearly every time. The first load also finishes the store's
     // check of its pages there, before anything read from it is shown.
-    QPointer<AppState> self(this);
+    QPointer<LibraryState> self(this);
     FontIndexStore::RecordSources sources;
     bool showsStored = false;
     const bool checksPages = !m_checkedStorePages;
@@ -204,8 +208,8 @@ QCoro::Task<> AppState::load()
     if (storedCount != 0 || checksPages) {
         if (storedCount != 0)
             setIndexMessage(tr("Lecture de l'index…"));
-        QFuture<StoredIndex> reading = QtConcurrent::run(
-            m_userInitiatedPool, &AppState::readStoredIndex, m_store, m_userInitiatedPool, storedCount != 0);
+        QFuture<StoredIndex> reading = QtConcurrent::run(m_state.userInitiatedPool(), &LibraryState::readStoredIndex,
+            m_state.sharedStore(), m_state.userInitiatedPool(), storedCount != 0);
         StoredIndex stored = co_await reading;
         if (!self)
             co_return;
@@ -219,7 +223,7 @@ QCoro::Task<> AppState::load()
                 co_return;
             }
             if (stored.replaced->damagedCopy)
-                noteDamagedIndex(*stored.replaced->damagedCopy);
+                m_state.noteDamagedIndex(*stored.replaced->damagedCopy);
             storedCount = 0;
             setIsBuildingIndex(true);
         }
@@ -234,20 +238,19 @@ QCoro::Task<> AppState::load()
 
     // A list that cannot be read is said in a notice; the load goes on with the others. A later load
     // that reads them all takes back what the failed one said.
-    if (const std::optional<FontIndexStore::StoreError> failure = userLists().readUserLists()) {
-        m_listsNotice
-            = Notices::Notice { tr("Lecture des listes de l'index impossible : %1").arg(failure->description()), true };
-        notices().setNotice(m_listsNotice);
+    if (const std::optional<FontIndexStore::StoreError> failure = m_state.userLists().readUserLists()) {
+        m_listsNotice = tr("Lecture des listes de l'index impossible : %1").arg(failure->description());
+        m_state.notices().setNotice(Notices::Notice { *m_listsNotice, true });
     } else {
-        if (m_listsNotice && notices().notice() == m_listsNotice)
-            notices().setNotice(std::nullopt);
+        if (m_listsNotice && m_state.notices().notice() == Notices::Notice { *m_listsNotice, true })
+            m_state.notices().setNotice(std::nullopt);
         m_listsNotice.reset();
     }
     co_await startRegistryWatch();
     if (!self)
         co_return;
 
-    co_await m_activation->reapplyOnLaunch();
+    co_await m_state.activation().reapplyOnLaunch();
     if (!self)
         co_return;
     co_await finishInterruptedMove();
@@ -255,11 +258,11 @@ QCoro::Task<> AppState::load()
         co_return;
 
     setIndexMessage(tr("Lecture des dossiers surveillés…"));
-    m_folderLibrary->refreshManagedLibraryEntry();
-    co_await m_folderLibrary->rescanAll();
+    m_state.folderLibrary().refreshManagedLibraryEntry();
+    co_await m_state.folderLibrary().rescanAll();
     if (!self)
         co_return;
-    m_folderLibrary->startMonitoring();
+    m_state.folderLibrary().startMonitoring();
 
     // Whether the stored records are current. A stamp of what the system offers, equal to the one saved
     // with them, says so without listing a font, provided their files were not rewritten in place (which
@@ -267,7 +270,7 @@ QCoro::Task<> AppState::load()
     // Records another extraction made are never taken as current, however the system looks.
     const bool current = showsStored && sources.revision == FontIndexer::kRevision;
     QFuture<SourcesCheck> stamping = QtConcurrent::run(
-        m_userInitiatedPool, checkSources, current ? m_allRecords : QList<FontRecord>(), sources.stamp);
+        m_state.userInitiatedPool(), checkSources, current ? m_allRecords : QList<FontRecord>(), sources.stamp);
     const SourcesCheck check = co_await stamping;
     if (!self)
         co_return;
@@ -284,7 +287,7 @@ QCoro::Task<> AppState::load()
     // Otherwise the listing is compared with the records file by file: a count that still matches says
     // nothing of a font replaced by another while the program was closed.
     QFuture<Listing> listing = QtConcurrent::run(
-        m_userInitiatedPool, listAndConfirm, current ? m_allRecords : QList<FontRecord>(), current);
+        m_state.userInitiatedPool(), listAndConfirm, current ? m_allRecords : QList<FontRecord>(), current);
     Listing listed = co_await listing;
     if (!self)
         co_return;
@@ -292,8 +295,8 @@ QCoro::Task<> AppState::load()
     const qint64 descriptorCount = descriptors.size();
     if (listed.confirmsRecords && storedCount == descriptorCount) {
         // The new stamp vouches for the records it was just checked against, at the next start.
-        QFuture<void> vouching
-            = QtConcurrent::run(m_utilityPool, [store = m_store, stamp] { store->setSourcesStamp(stamp); });
+        QFuture<void> vouching = QtConcurrent::run(
+            m_state.utilityPool(), [store = m_state.sharedStore(), stamp] { store->setSourcesStamp(stamp); });
         co_await vouching;
         if (!self)
             co_return;
@@ -327,29 +330,30 @@ QCoro::Task<> AppState::load()
     saved.faceIndices = std::move(built.faceIndices);
     saved.stamp = stamp;
     saved.revision = FontIndexer::kRevision;
-    QFuture<void> saving
-        = QtConcurrent::run(m_utilityPool, saveRecords, m_store, built.records, built.descriptorCount, saved);
+    QFuture<void> saving = QtConcurrent::run(
+        m_state.utilityPool(), saveRecords, m_state.sharedStore(), built.records, built.descriptorCount, saved);
     co_await saving;
     if (!self)
         co_return;
     finishLoad();
 }
 
-void AppState::finishLoad()
+void LibraryState::finishLoad()
 {
     m_checksShownIndex = false;
     setIndexMessage(QString());
     startFingerprintsInBackground(m_isBuildingIndex ? kFingerprintWorkersAfterIndexBuild : 0);
     setIsBuildingIndex(false);
     setIsIndexing(false);
-    notices().postStartupNotice();
-    notices().noticeNonRegularFontFiles();
+    m_state.notices().postStartupNotice();
+    m_state.notices().noticeNonRegularFontFiles();
 }
 
-QFuture<FontIndexer::BuildResult> AppState::startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable)
+QFuture<FontIndexer::BuildResult> LibraryState::startRebuild(
+    QList<FontDescriptor> descriptors, QList<FontRecord> reusable)
 {
     m_acceptingProgress = true;
-    QPointer<AppState> self(this);
+    QPointer<LibraryState> self(this);
     // Called on the indexer's worker threads: the state is only looked at on the main thread.
     FontIndexer::ProgressHandler onProgress = [self](FontIndexer::Progress progress) {
         QMetaObject::invokeMethod(
@@ -360,25 +364,26 @@ QFuture<FontIndexer::BuildResult> AppState::startRebuild(QList<FontDescriptor> d
             },
             Qt::QueuedConnection);
     };
-    return QtConcurrent::run(m_userInitiatedPool,
+    return QtConcurrent::run(m_state.userInitiatedPool(),
         [onProgress = std::move(onProgress), descriptors = std::move(descriptors), reusable = std::move(reusable)] {
             return FontIndexer::buildFrom(descriptors, onProgress, byPostScriptName(reusable));
         });
 }
 
-void AppState::showBuildProgress(qint64 done, qint64 total)
+void LibraryState::showBuildProgress(qint64 done, qint64 total)
 {
     setIndexProgress(total > 0 ? double(done) / double(total) : 0);
     if (!m_checksShownIndex)
         setIndexMessage(tr("Analyse %1 / %2").arg(QString::number(done), QString::number(total)));
 }
 
-QString AppState::familiesForm()
+QString LibraryState::familiesForm()
 {
-    return QStringLiteral("%1 fold %2").arg(FontIndexer::familyOrderForm(), QString::number(SearchIndex::kFoldRevision));
+    return QStringLiteral("%1 fold %2")
+        .arg(FontIndexer::familyOrderForm(), QString::number(SearchIndex::kFoldRevision));
 }
 
-void AppState::groupForStore(const QList<FontRecord>& records, FontIndexStore::RecordSources& sources)
+void LibraryState::groupForStore(const QList<FontRecord>& records, FontIndexStore::RecordSources& sources)
 {
     sources.families.clear();
     sources.familiesForm = familiesForm();
@@ -388,7 +393,7 @@ void AppState::groupForStore(const QList<FontRecord>& records, FontIndexStore::R
         sources.families.append({ group, SearchIndex::foldedText(group, records) });
 }
 
-AppState::Installation AppState::prepareInstallation(
+LibraryState::Installation LibraryState::prepareInstallation(
     QList<FontRecord> records, const FontIndexStore::RecordSources* stored)
 {
     Installation installation;
@@ -426,19 +431,19 @@ AppState::Installation AppState::prepareInstallation(
     installation.representatives.reserve(installation.families.size());
     for (const FontFamily& family : std::as_const(installation.families)) {
         installation.familyByName.insert(Text::nfc(family.name), family);
-        installation.representatives.append(representativeFace(family));
+        installation.representatives.append(AppState::representativeFace(family));
     }
     installation.adobeIDs = findingAdobe.result();
     installation.records = std::move(records);
     return installation;
 }
 
-void AppState::apply(QList<FontRecord> records)
+void LibraryState::apply(QList<FontRecord> records)
 {
     install(prepareInstallation(std::move(records)));
 }
 
-void AppState::install(Installation installation)
+void LibraryState::install(Installation installation)
 {
     // The lookups and caches follow the new lists before any observer hears of them: an observer reading
     // a record through the index of the old list would read past the end of a shorter one.
@@ -452,7 +457,7 @@ void AppState::install(Installation installation)
     m_searchIndex = std::move(installation.searchIndex);
     // The character filter tests each family's representative face; reading those in the background
     // now spares its first use the wait.
-    m_characterSets->warmUp(std::move(installation.representatives), m_utilityPool);
+    m_characterSets->warmUp(std::move(installation.representatives), m_state.utilityPool());
     if (recordsDiffer)
         emit allRecordsChanged();
     if (familiesDiffer)
@@ -465,17 +470,17 @@ void AppState::install(Installation installation)
     // follows every installation.
 }
 
-void AppState::startFingerprintsInBackground(int maxWorkers)
+void LibraryState::startFingerprintsInBackground(int maxWorkers)
 {
     // The vectors are read and computed on utility-priority threads; this task only waits for them.
-    buildFingerprints(QPointer<AppState>(this), maxWorkers);
+    buildFingerprints(QPointer<LibraryState>(this), m_state.fingerprints(), maxWorkers);
 }
 
-QCoro::Task<> AppState::rebuildIndex()
+QCoro::Task<> LibraryState::rebuildIndex()
 {
-    if (!m_store)
+    if (!m_state.store())
         co_return;
     // A failure is dropped: the load that follows compares against the unchanged stored count.
-    m_store->replaceAll({});
+    m_state.store()->replaceAll({});
     co_await load();
 }

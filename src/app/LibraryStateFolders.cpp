@@ -1,3 +1,5 @@
+#include "app/LibraryState.h"
+
 #include "app/AppState.h"
 #include "app/Browsing.h"
 
@@ -17,11 +19,12 @@ Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::Ad
     // file is never taken for a font the user can use. The name goes in after the count, alone, so a
     // folder name holding "%1" is shown as it is.
     const int usable = added.fileCount - added.unreadableCount;
-    const QString unreadable = AppState::tr("%n fichiers n'ont pas pu être lus.", nullptr, added.unreadableCount);
+    const QString unreadable = LibraryState::tr("%n fichiers n'ont pas pu être lus.", nullptr, added.unreadableCount);
     if (usable <= 0)
-        return { AppState::tr("« %1 » surveillé : aucune police utilisable.").arg(name) + QLatin1Char(' ') + unreadable,
+        return { LibraryState::tr("« %1 » surveillé : aucune police utilisable.").arg(name) + QLatin1Char(' ')
+                + unreadable,
             true };
-    QString text = AppState::tr(
+    QString text = LibraryState::tr(
         "« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.", nullptr, usable)
                        .arg(name);
     if (added.unreadableCount > 0)
@@ -31,55 +34,55 @@ Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::Ad
 
 } // namespace
 
-QCoro::Task<> AppState::addWatchedFolder(QStringList paths)
+QCoro::Task<> LibraryState::addWatchedFolder(QStringList paths)
 {
-    QPointer<AppState> self(this);
+    QPointer<LibraryState> self(this);
     for (const QString& path : std::as_const(paths)) {
-        const FolderLibrary::AddResult result = co_await m_folderLibrary->add(path);
+        const FolderLibrary::AddResult result = co_await m_state.folderLibrary().add(path);
         if (!self)
             co_return;
         // One notice slot: with several folders, the last one's outcome is what stays visible.
         if (result.ok()) {
-            notices().setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
+            m_state.notices().setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
         } else {
-            notices().setNotice(Notices::Notice { result.error->description(), true });
+            m_state.notices().setNotice(Notices::Notice { result.error->description(), true });
         }
     }
     co_await refreshRegisteredFonts();
 }
 
-QCoro::Task<> AppState::removeWatchedFolder(QString id)
+QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
 {
     // Before anything goes, so the browser never shows a folder that is being removed.
-    m_browsing->leaveSelection(SidebarSelection::Kind::folder, id);
-    QPointer<AppState> self(this);
-    co_await m_folderLibrary->remove(id);
+    m_state.browsing().leaveSelection(SidebarSelection::Kind::folder, id);
+    QPointer<LibraryState> self(this);
+    co_await m_state.folderLibrary().remove(id);
     if (!self)
         co_return;
     co_await refreshRegisteredFonts();
 }
 
-QCoro::Task<> AppState::setAutoActivate(QString id, bool on)
+QCoro::Task<> LibraryState::setAutoActivate(QString id, bool on)
 {
-    co_await m_folderLibrary->setAutoActivate(id, on);
+    co_await m_state.folderLibrary().setAutoActivate(id, on);
 }
 
-QCoro::Task<> AppState::setFolderActive(QString id, bool active)
+QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
 {
-    const std::optional<WatchedFolder> folder = m_folderLibrary->folder(id);
-    const QStringList paths = folder ? m_folderLibrary->files().value(folder->id) : QStringList();
+    const std::optional<WatchedFolder> folder = m_state.folderLibrary().folder(id);
+    const QStringList paths = folder ? m_state.folderLibrary().files().value(folder->id) : QStringList();
     if (paths.isEmpty())
         co_return;
     // Silent either way: the active set is what the views show.
     if (active)
-        co_await m_activation->activate(paths);
+        co_await m_state.activation().activate(paths);
     else
-        co_await m_activation->deactivate(paths);
+        co_await m_state.activation().deactivate(paths);
 }
 
-qint64 AppState::familyCount(const QString& folderId) const
+qint64 LibraryState::familyCount(const QString& folderId) const
 {
-    const std::optional<WatchedFolder> folder = m_folderLibrary->folder(folderId);
+    const std::optional<WatchedFolder> folder = m_state.folderLibrary().folder(folderId);
     if (!folder)
         return 0;
     // The separator keeps /Fonts/A from counting the faces of /Fonts/AB.

@@ -1,3 +1,5 @@
+#include "app/LibraryState.h"
+
 #include "app/AppState.h"
 
 #include "app/AdobeFontsState.h"
@@ -118,71 +120,71 @@ void saveResyncedRecords(
 
 } // namespace
 
-void AppState::startWatchingFontRegistry()
+void LibraryState::startWatchingFontRegistry()
 {
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     // The connection goes with the state, so the notifier never calls into a state that is gone.
-    connect(&notifier, &RegisteredFontsNotifier::registeredFontsChanged, this, &AppState::scheduleRegistryRefresh);
+    connect(&notifier, &RegisteredFontsNotifier::registeredFontsChanged, this, &LibraryState::scheduleRegistryRefresh);
 }
 
-QCoro::Task<> AppState::startRegistryWatch()
+QCoro::Task<> LibraryState::startRegistryWatch()
 {
     // Fonts that other programs put into the user font folders are only announced while someone watches.
     if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
         co_return;
-    QPointer<AppState> self(this);
+    QPointer<LibraryState> self(this);
     QFuture<RegisteredFontsNotifier::Listing> listing
-        = QtConcurrent::run(m_userInitiatedPool, &RegisteredFontsNotifier::listFolders);
+        = QtConcurrent::run(m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders);
     RegisteredFontsNotifier::Listing listed = co_await listing;
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     if (!self || notifier.isWatching())
         co_return;
-    notifier.startWatching(*m_scheduler, std::move(listed));
+    notifier.startWatching(m_state.scheduler(), std::move(listed));
     m_startedRegistryWatch = true;
 }
 
-void AppState::stopWatchingFontRegistry()
+void LibraryState::stopWatchingFontRegistry()
 {
     // The watch runs on this state's scheduler, which may not outlive the state.
     if (m_startedRegistryWatch)
         RegisteredFontsNotifier::instance().stopWatching();
     m_startedRegistryWatch = false;
     if (m_registryRefreshTask != 0)
-        m_scheduler->cancel(m_registryRefreshTask);
+        m_state.scheduler().cancel(m_registryRefreshTask);
     m_registryRefreshTask = 0;
 }
 
-void AppState::scheduleRegistryRefresh()
+void LibraryState::scheduleRegistryRefresh()
 {
     if (m_registryRefreshTask != 0)
-        m_scheduler->cancel(m_registryRefreshTask);
-    QPointer<AppState> self(this);
-    m_registryRefreshTask = m_scheduler->schedule(kRegistryRefreshDelay, [self] {
+        m_state.scheduler().cancel(m_registryRefreshTask);
+    QPointer<LibraryState> self(this);
+    m_registryRefreshTask = m_state.scheduler().schedule(kRegistryRefreshDelay, [self] {
         if (!self)
             return;
         self->m_registryRefreshTask = 0;
         // Once started, a re-sync runs to its end whatever later notifications do; the Adobe Fonts
         // library is read again after it, not awaited.
-        [](QPointer<AppState> state) -> QCoro::Task<> {
-            co_await state->refreshRegisteredFonts();
-            if (state)
-                state->adobe().reloadAdobeLibrary();
+        [](QPointer<LibraryState> library) -> QCoro::Task<> {
+            co_await library->refreshRegisteredFonts();
+            if (library)
+                library->m_state.adobe().reloadAdobeLibrary();
         }(self);
     });
 }
 
-QCoro::Task<> AppState::refreshRegisteredFonts()
+QCoro::Task<> LibraryState::refreshRegisteredFonts()
 {
     // Dropped, not postponed: the running build reads the registry itself.
-    if (m_isIndexing || !m_store)
+    if (m_isIndexing || !m_state.store())
         co_return;
 
-    QPointer<AppState> self(this);
-    QFuture<RegistryScan> scanning = QtConcurrent::run(m_utilityPool, scanRegisteredFonts, m_allRecords);
+    QPointer<LibraryState> self(this);
+    QFuture<RegistryScan> scanning = QtConcurrent::run(m_state.utilityPool(), scanRegisteredFonts, m_allRecords);
     const RegistryScan scan = co_await scanning;
     if (!self)
         co_return;
-    notices().noticeNonRegularFontFiles();
+    m_state.notices().noticeNonRegularFontFiles();
 
     QSet<QString> changedNames;
     for (const FontRecord& record : scan.changed)
@@ -199,8 +201,8 @@ QCoro::Task<> AppState::refreshRegisteredFonts()
     records.append(scan.changed);
     apply(records);
 
-    QFuture<void> saving
-        = QtConcurrent::run(m_utilityPool, saveResyncedRecords, m_store, records, scan.descriptorCount, scan.stamp);
+    QFuture<void> saving = QtConcurrent::run(
+        m_state.utilityPool(), saveResyncedRecords, m_state.sharedStore(), records, scan.descriptorCount, scan.stamp);
     co_await saving;
     if (!self)
         co_return;

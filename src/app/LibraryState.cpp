@@ -1,0 +1,58 @@
+#include "app/LibraryState.h"
+
+#include "app/AppState.h"
+#include "app/FaceCharacterSets.h"
+#include "app/ObservedValue.h"
+
+LibraryState::LibraryState(AppState& state)
+    : m_state(state)
+    , m_characterSets(std::make_shared<FaceCharacterSets>())
+{
+}
+
+LibraryState::~LibraryState() = default;
+
+void LibraryState::setAdobeIndexedIDs(const QSet<QString>& ids)
+{
+    ObservedValue::assign(this, m_adobeIndexedIDs, ids, &LibraryState::adobeIndexedIDsChanged);
+}
+
+void LibraryState::setIsIndexing(bool indexing)
+{
+    ObservedValue::assign(this, m_isIndexing, indexing, &LibraryState::isIndexingChanged);
+}
+
+void LibraryState::setIsBuildingIndex(bool building)
+{
+    ObservedValue::assign(this, m_isBuildingIndex, building, &LibraryState::isBuildingIndexChanged);
+}
+
+void LibraryState::setIndexProgress(double progress)
+{
+    ObservedValue::assign(this, m_indexProgress, progress, &LibraryState::indexProgressChanged);
+}
+
+void LibraryState::setIndexMessage(const QString& message)
+{
+    ObservedValue::assign(this, m_indexMessage, message, &LibraryState::indexMessageChanged);
+}
+
+void LibraryState::setLoadError(const std::optional<QString>& error)
+{
+    ObservedValue::assign(this, m_loadError, error, &LibraryState::loadErrorChanged);
+}
+
+void LibraryState::setStoreError(const FontIndexStore::StoreError& error)
+{
+    setLoadError(tr("%1\nLes favoris, collections, tags et collections intelligentes ne pourront pas être "
+                    "enregistrés.")
+                     .arg(error.description()));
+}
+
+void LibraryState::dropRecordCaches()
+{
+    m_countsCache.reset();
+    m_languageCountsCache.reset();
+    m_recordIndex.reset();
+    m_state.dropRecordCaches();
+}

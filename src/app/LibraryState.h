@@ -1,0 +1,262 @@
+#pragma once
+
+#include "app/SearchIndex.h"
+#include "core/FontClass.h"
+#include "core/FontFamily.h"
+#include "core/FontIndexStore.h"
+#include "core/FontIndexer.h"
+#include "core/FontRecord.h"
+#include "platform/Scheduler.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class AppState;
+class FaceCharacterSets;
+class QThreadPool;
+
+// The font library as the state shows it: the records and their families with the lookups over them,
+// the load that reads, checks and rebuilds the index, the re-sync that follows the registered fonts, and
+// the commands that activate families and manage the watched folders. Part of the state, which owns it;
+// confined to the main thread like the state.
+class LibraryState : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(QList<FontRecord> allRecords READ allRecords NOTIFY allRecordsChanged)
+    Q_PROPERTY(QList<FontFamily> families READ families NOTIFY familiesChanged)
+    Q_PROPERTY(QSet<QString> adobeIndexedIDs READ adobeIndexedIDs NOTIFY adobeIndexedIDsChanged)
+    Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
+    Q_PROPERTY(bool isBuildingIndex READ isBuildingIndex NOTIFY isBuildingIndexChanged)
+    Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
+    Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
+    Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
+
+public:
+    // A family's activation as the pill shows it, from the faces that lie in watched folders.
+    enum class ActivationState { system, active, inactive, partial };
+    Q_ENUM(ActivationState)
+
+    // The sidebar's family counts.
+    struct LibraryCounts {
+        std::map<FontClass, qint64> byClass;
+        qint64 variable = 0;
+        qint64 color = 0;
+        bool operator==(const LibraryCounts& other) const = default;
+    };
+
+    using LanguageCounts = QHash<QString, qint64>; // coverage row id → families covering it
+
+    explicit LibraryState(AppState& state);
+    ~LibraryState() override;
+
+    // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
+    // be read is said in a notice, the others are read all the same), the stored records shown at once,
+    // the saved activations and the watched folders, then whether the stored records are current: the
+    // stamp of what the system offers saved with them says so while it is unchanged and no record's file
+    // was rewritten in place; else the system's listing is compared with them file by file ("Vérification
+    // de la bibliothèque…" over a library shown), and a new stamp saved when it confirms them. Otherwise a
+    // rebuild, which takes over the stored records of unchanged files, replaces them and is saved.
+    // A call while a load runs returns at once; without a store it does nothing.
+    QCoro::Task<> load();
+    // Empties the stored records, then loads again (which therefore rebuilds).
+    QCoro::Task<> rebuildIndex();
+    // The families of records and their folded search texts as a save keeps them beside the records, so
+    // that the next start shows them without grouping, sorting and folding every face again.
+    static void groupForStore(const QList<FontRecord>& records, FontIndexStore::RecordSources& sources);
+
+    // The Adobe Fonts id of a face in Creative Cloud's font cache: the text after
+    // "/CoreSync/plugins/livetype/.r/." up to the next "."; nothing elsewhere or when that text is empty.
+    static std::optional<QString> adobeFontsID(const QString& filePath);
+
+    // Library data.
+    const QList<FontRecord>& allRecords() const { return m_allRecords; }
+    // The records grouped into families, sorted by name.
+    const QList<FontFamily>& families() const { return m_families; }
+    const QSet<QString>& adobeIndexedIDs() const { return m_adobeIndexedIDs; }
+
+    // Indexing progress and the start-up error.
+    bool isIndexing() const { return m_isIndexing; }
+    // Within a load, the part that builds the index (nothing stored, or the stored index is out of date)
+    // and saves it; reading a stored index is not building.
+    bool isBuildingIndex() const { return m_isBuildingIndex; }
+    double indexProgress() const { return m_indexProgress; }
+    const QString& indexMessage() const { return m_indexMessage; }
+    // Whether a load is checking the library it already shows against the disk (indexMessage says so
+    // then); changes with indexMessageChanged.
+    bool isCheckingLibrary() const { return m_checksShownIndex; }
+    // Whether families and allRecords are the library's: not while the session's first load has
+    // installed nothing yet, when their counts would be a zero that no library gave. Changes with
+    // isIndexingChanged or familiesChanged.
+    bool isLibraryKnown() const { return m_hasInstalled || !m_isIndexing; }
+    const std::optional<QString>& loadError() const { return m_loadError; }
+    void setLoadError(const std::optional<QString>& error);
+
+    // Activates or deactivates, for every application, the faces of the families that lie in watched
+    // folders; the system's own fonts are never touched. A failed activation is reported as an error
+    // notice; a failed deactivation is not reported. Nothing to do: no change, no notice.
+    QCoro::Task<> setActive(QList<FontFamily> families, bool active);
+
+    // The watched-folder commands. They return at once; the returned task is there for callers that
+    // want to wait, nothing needs to hold it. The folders come from the folder chooser of the interface.
+    // Adds each folder in turn with a notice per folder (its file count, or why it was refused), then
+    // brings the records in step with the fonts now registered, once.
+    QCoro::Task<> addWatchedFolder(QStringList paths);
+    // Leaves the folder's sidebar selection at once, then removes the folder and re-syncs the records.
+    QCoro::Task<> removeWatchedFolder(QString id);
+    QCoro::Task<> setAutoActivate(QString id, bool on);
+    // Activates or deactivates every font file of the folder; silent, the views follow the active set.
+    QCoro::Task<> setFolderActive(QString id, bool active);
+    // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
+    qint64 familyCount(const QString& folderId) const;
+
+    // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
+    // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed
+    // list is installed and saved. Skipped while the index is being built or without a store; never fails.
+    QCoro::Task<> refreshRegisteredFonts();
+
+    // Counts and lookups, cached per family list.
+    LibraryCounts counts() const;
+    LanguageCounts languageCounts() const;
+    std::optional<FontRecord> record(const QString& postScriptName) const;
+    // The library's family of that name (canonically equivalent names are one family).
+    std::optional<FontFamily> familyNamed(const QString& name) const;
+    // The selected face, else the representative face of the selected family.
+    std::optional<FontRecord> activeRecord() const;
+    ActivationState activationState(const FontFamily& family) const;
+    // The files of the family's faces that lie in a watched folder, in face order.
+    QStringList managedPaths(const FontFamily& family) const;
+
+    // For the state's other parts.
+    // The families keyed by their name (NFC), installed with them.
+    const QHash<QString, FontFamily>& familyByName() const { return m_familyByName; }
+    // The families' folded search texts, installed with them.
+    const SearchIndex& searchIndex() const { return m_searchIndex; }
+    // The characters of the faces, warmed up with every installation.
+    const std::shared_ptr<FaceCharacterSets>& characterSets() const { return m_characterSets; }
+    // The error shown in place of the library when the store cannot serve.
+    void setStoreError(const FontIndexStore::StoreError& error);
+
+signals:
+    void allRecordsChanged();
+    void familiesChanged();
+    void adobeIndexedIDsChanged();
+    void isIndexingChanged();
+    void isBuildingIndexChanged();
+    void indexProgressChanged();
+    void indexMessageChanged();
+    void loadErrorChanged();
+
+private:
+    // The state's construction starts the registry's observation, its destruction stops the watch.
+    friend class AppState;
+    // Tests install records through it.
+    friend struct AppStateLibraryTestAccess;
+
+    void setAdobeIndexedIDs(const QSet<QString>& ids);
+    void setIsIndexing(bool indexing);
+    void setIsBuildingIndex(bool building);
+    void setIndexProgress(double progress);
+    void setIndexMessage(const QString& message);
+
+    // What installing a record list derives from it; pure, so a load prepares it off the main thread.
+    struct Installation {
+        QList<FontRecord> records;
+        QList<FontFamily> families;
+        QHash<QString, FontFamily> familyByName; // keyed by the family's name (NFC)
+        QSet<QString> adobeIDs;
+        SearchIndex searchIndex;
+        QList<FontRecord> representatives; // each family's, in family order
+    };
+    // The families come from stored when it holds them in the current form for these records.
+    static Installation prepareInstallation(
+        QList<FontRecord> records, const FontIndexStore::RecordSources* stored = nullptr);
+    // What stored families and their texts depend on: the order of the interface language, the folding.
+    static QString familiesForm();
+    // What a start reads of the stored index, off the main thread; the faces' places in their files go
+    // to the process's resolver on the way.
+    // The page check the store's opening left runs beside the reading, on the pool; a damaged file is
+    // replaced by a fresh one there, and nothing read from it is kept.
+    struct StoredIndex {
+        Installation installation;
+        FontIndexStore::RecordSources sources; // without the face indices, handed over already
+        // Set when the file was found damaged and replaced: what the replacement reported, and its error.
+        std::optional<FontIndexStore::OpenReport> replaced;
+        std::optional<FontIndexStore::StoreError> replaceError;
+    };
+    static StoredIndex readStoredIndex(std::shared_ptr<FontIndexStore> store, QThreadPool* pool, bool withRecords);
+    // Start-up: the activation step of a library move or restore that stopped before it.
+    QCoro::Task<> finishInterruptedMove();
+    // The end of every load that found or made records: message, fingerprints, flags, startup notice.
+    void finishLoad();
+    // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
+    void apply(QList<FontRecord> records);
+    void install(Installation installation);
+    // Drops the counts, language counts and record lookup, then the state's other caches over the records.
+    void dropRecordCaches();
+    // maxWorkers: FingerprintIndex::build's; 0 for all the index's threads.
+    void startFingerprintsInBackground(int maxWorkers = 0);
+    void showBuildProgress(qint64 done, qint64 total);
+    // Starts the index build over the listed descriptors on the user-initiated pool, its progress
+    // reports queued to the main thread; records of an earlier build stand for unchanged files.
+    QFuture<FontIndexer::BuildResult> startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
+
+    // Observes the registered-fonts notification; the watch of the font folders is started by the first
+    // load (startRegistryWatch).
+    void startWatchingFontRegistry();
+    // Starts the watch of the font folders when nobody has; the watch this state started stops with it.
+    // Listing every font folder takes longer than showing the stored index, so the first load starts it
+    // once that index is shown, lists the folders off the main thread, and starts the watch before it
+    // checks the index against the disk: a change made before the watch began is found by that check, one
+    // made after by the watch.
+    QCoro::Task<> startRegistryWatch();
+    void stopWatchingFontRegistry();
+    // A burst of notifications gives one re-sync, 1.5 s after the last of them.
+    void scheduleRegistryRefresh();
+
+    AppState& m_state;
+
+    // Rebuild progress reports are queued to the main thread; those arriving after the build ended
+    // are dropped so they cannot overwrite the later steps' message.
+    bool m_acceptingProgress = false;
+    // A load checks the index it already shows against the disk: the check's message stands for its
+    // build's, which would describe as a full analysis what mostly takes records over.
+    bool m_checksShownIndex = false;
+    bool m_hasInstalled = false; // records were installed at least once
+
+    // Stored state, in the designed declaration order.
+    QList<FontRecord> m_allRecords;
+    QList<FontFamily> m_families;
+    bool m_isIndexing = false;
+    bool m_isBuildingIndex = false;
+    double m_indexProgress = 0;
+    QString m_indexMessage;
+    std::optional<QString> m_loadError;
+    // The text of what the last load said of the user lists it could not read (an error notice), taken
+    // back by a load that reads them.
+    std::optional<QString> m_listsNotice;
+    QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
+    QSet<QString> m_adobeIndexedIDs;
+
+    mutable std::optional<std::pair<qint64, LibraryCounts>> m_countsCache;
+    mutable std::optional<std::pair<qint64, LanguageCounts>> m_languageCountsCache;
+    // PostScript name (NFC) → index of its first record, per record list.
+    mutable std::optional<QHash<QString, qsizetype>> m_recordIndex;
+    SearchIndex m_searchIndex;
+    std::shared_ptr<FaceCharacterSets> m_characterSets;
+
+    Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
+    bool m_startedRegistryWatch = false;
+    bool m_registryWatchAsked = false;
+    bool m_checkedStorePages = false; // by the first load
+};
