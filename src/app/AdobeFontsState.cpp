@@ -4,13 +4,9 @@
 #include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
+#include "platform/Guarded.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
-
-#include <QCoro/QCoroFuture>
-
-#include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -63,14 +59,9 @@ QString AdobeFontsState::adobeFontFolder() const
 
 QCoro::Task<> AdobeFontsState::reloadAdobeLibrary()
 {
-    const QString folder = adobeFontFolder();
-    QPointer<AdobeFontsState> self(this);
-    QFuture<AdobeFontsLibrary::State> loading
-        = QtConcurrent::run(m_state.utilityPool(), [folder] { return AdobeFontsLibrary::load(folder); });
-    const AdobeFontsLibrary::State state = co_await loading;
-    if (!self)
-        co_return;
-    setAdobeLibrary(state);
+    return Guarded::run(
+        this, m_state.utilityPool(), [folder = adobeFontFolder()] { return AdobeFontsLibrary::load(folder); },
+        [this](const AdobeFontsLibrary::State& state) { setAdobeLibrary(state); });
 }
 
 qint64 AdobeFontsState::adobeActiveFamilyCount() const

@@ -11,16 +11,14 @@
 #include "google/GooglePreviewStore.h"
 #include "library/ActivationManager.h"
 #include "platform/Cancellation.h"
+#include "platform/Guarded.h"
 #include "platform/Text.h"
 #include "similarity/GoogleIdentifyIndex.h"
-
-#include <QCoro/QCoroFuture>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -111,14 +109,13 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
 {
     QPointer<GoogleFontsState> self(this);
     if (m_googleCatalog.isEmpty()) {
-        QFuture<std::optional<QList<GoogleFontFamily>>> reading
-            = QtConcurrent::run(m_state.userInitiatedPool(), &GoogleFontsCatalog::readCache);
-        std::optional<QList<GoogleFontFamily>> cached = co_await reading;
-        if (!self)
+        auto reading = Guarded::result(this, m_state.userInitiatedPool(), &GoogleFontsCatalog::readCache);
+        const std::optional<std::optional<QList<GoogleFontFamily>>> read = co_await reading;
+        if (!read)
             co_return;
         // Even an empty list is taken; it does not count as a catalogue at hand
         // below.
-        if (cached)
+        if (const std::optional<QList<GoogleFontFamily>>& cached = *read)
             setGoogleCatalog(*cached);
     }
     const std::optional<double> age = GoogleFontsCatalog::cachedCatalogAge();
@@ -288,8 +285,11 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     if (!folder) {
         failure = GoogleFontsCatalog::CatalogError::unusableName(family.family).description();
     } else {
-        QFuture<std::optional<QString>> moving = QtConcurrent::run(m_state.utilityPool(), &moveToTrash, *folder);
-        failure = co_await moving;
+        auto moving = Guarded::result(this, m_state.utilityPool(), [folder = *folder] { return moveToTrash(folder); });
+        const std::optional<std::optional<QString>> moved = co_await moving;
+        if (!moved)
+            co_return;
+        failure = *moved;
     }
     if (!self)
         co_return;

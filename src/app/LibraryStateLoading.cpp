@@ -15,6 +15,7 @@
 #include "library/FolderLibrary.h"
 #include "library/LibraryMover.h"
 #include "platform/FontSystem.h"
+#include "platform/Guarded.h"
 #include "platform/MemoryRelease.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/WorkPools.h"
@@ -122,20 +123,19 @@ QCoro::Task<> LibraryState::finishInterruptedMove()
     // A move or restore that stopped before its activation step left its journal: the files it moved in
     // are activated, those that left the library deactivated, before the watched folders are read.
     QPointer<LibraryState> self(this);
-    // Named futures: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<LibraryMover::Recovery> recovering
-        = QtConcurrent::run(m_state.userInitiatedPool(), [] { return LibraryMover::recover(); });
-    const LibraryMover::Recovery recovery = co_await recovering;
-    if (!self || !recovery.pending)
+    auto recovering = Guarded::result(this, m_state.userInitiatedPool(), [] { return LibraryMover::recover(); });
+    const std::optional<LibraryMover::Recovery> recovery = co_await recovering;
+    if (!recovery || !recovery->pending)
         co_return;
-    if (!recovery.toDeactivate.isEmpty())
-        co_await m_state.activation().deactivate(recovery.toDeactivate);
+    if (!recovery->toDeactivate.isEmpty())
+        co_await m_state.activation().deactivate(recovery->toDeactivate);
     if (!self)
         co_return;
-    if (!recovery.toActivate.isEmpty())
-        co_await m_state.activation().activate(recovery.toActivate);
+    if (!recovery->toActivate.isEmpty())
+        co_await m_state.activation().activate(recovery->toActivate);
     if (!self)
         co_return;
+    // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<void> settling = QtConcurrent::run(m_state.userInitiatedPool(), [] { LibraryMover::settle(); });
     co_await settling;
 }
@@ -208,28 +208,30 @@ QCoro::Task<> LibraryState::load()
     if (storedCount != 0 || checksPages) {
         if (storedCount != 0)
             setIndexMessage(tr("Lecture de l'index…"));
-        QFuture<StoredIndex> reading = QtConcurrent::run(m_state.userInitiatedPool(), &LibraryState::readStoredIndex,
-            m_state.sharedStore(), m_state.userInitiatedPool(), storedCount != 0);
-        StoredIndex stored = co_await reading;
-        if (!self)
+        auto reading = Guarded::result(this, m_state.userInitiatedPool(),
+            [store = m_state.sharedStore(), pool = m_state.userInitiatedPool(), withRecords = storedCount != 0] {
+                return readStoredIndex(store, pool, withRecords);
+            });
+        std::optional<StoredIndex> stored = co_await reading;
+        if (!stored)
             co_return;
-        if (stored.replaced) {
+        if (stored->replaced) {
             // As when the opening finds the damage: the file kept aside, a fresh index built, said once the
             // library is shown; or, when the file could not be moved, the library unavailable.
-            if (stored.replaceError) {
-                setStoreError(*stored.replaceError);
+            if (stored->replaceError) {
+                setStoreError(*stored->replaceError);
                 setIsBuildingIndex(false);
                 setIsIndexing(false);
                 co_return;
             }
-            if (stored.replaced->damagedCopy)
-                m_state.noteDamagedIndex(*stored.replaced->damagedCopy);
+            if (stored->replaced->damagedCopy)
+                m_state.noteDamagedIndex(*stored->replaced->damagedCopy);
             storedCount = 0;
             setIsBuildingIndex(true);
         }
-        sources = std::move(stored.sources);
-        if (!stored.installation.records.isEmpty()) {
-            install(std::move(stored.installation));
+        sources = std::move(stored->sources);
+        if (!stored->installation.records.isEmpty()) {
+            install(std::move(stored->installation));
             // Reading and grouping a large index frees about as much as it keeps.
             MemoryRelease::releaseInBackground();
             showsStored = true;
@@ -269,13 +271,15 @@ QCoro::Task<> LibraryState::load()
     // leaves their folders, and so the stamp, as they were): a stat of each file tells.
     // Records another extraction made are never taken as current, however the system looks.
     const bool current = showsStored && sources.revision == FontIndexer::kRevision;
-    QFuture<SourcesCheck> stamping = QtConcurrent::run(
-        m_state.userInitiatedPool(), checkSources, current ? m_allRecords : QList<FontRecord>(), sources.stamp);
-    const SourcesCheck check = co_await stamping;
-    if (!self)
+    auto stamping = Guarded::result(this, m_state.userInitiatedPool(),
+        [records = current ? m_allRecords : QList<FontRecord>(), saved = sources.stamp] {
+            return checkSources(records, saved);
+        });
+    const std::optional<SourcesCheck> check = co_await stamping;
+    if (!check)
         co_return;
-    const QByteArray stamp = check.stamp;
-    if (current && !sources.stamp.isEmpty() && check.filesUnchanged) {
+    const QByteArray stamp = check->stamp;
+    if (current && !sources.stamp.isEmpty() && check->filesUnchanged) {
         finishLoad();
         co_return;
     }
@@ -286,19 +290,19 @@ QCoro::Task<> LibraryState::load()
         setIndexMessage(tr("Vérification de la bibliothèque…"));
     // Otherwise the listing is compared with the records file by file: a count that still matches says
     // nothing of a font replaced by another while the program was closed.
-    QFuture<Listing> listing = QtConcurrent::run(
-        m_state.userInitiatedPool(), listAndConfirm, current ? m_allRecords : QList<FontRecord>(), current);
-    Listing listed = co_await listing;
-    if (!self)
+    auto listing = Guarded::result(this, m_state.userInitiatedPool(),
+        [records = current ? m_allRecords : QList<FontRecord>(), current] { return listAndConfirm(records, current); });
+    std::optional<Listing> listed = co_await listing;
+    if (!listed)
         co_return;
-    QList<FontDescriptor> descriptors = std::move(listed.descriptors);
+    QList<FontDescriptor> descriptors = std::move(listed->descriptors);
     const qint64 descriptorCount = descriptors.size();
-    if (listed.confirmsRecords && storedCount == descriptorCount) {
+    if (listed->confirmsRecords && storedCount == descriptorCount) {
         // The new stamp vouches for the records it was just checked against, at the next start.
-        QFuture<void> vouching = QtConcurrent::run(
-            m_state.utilityPool(), [store = m_state.sharedStore(), stamp] { store->setSourcesStamp(stamp); });
-        co_await vouching;
-        if (!self)
+        auto vouching = Guarded::result(
+            this, m_state.utilityPool(), [store = m_state.sharedStore(), stamp] { store->setSourcesStamp(stamp); });
+        const bool vouched = co_await vouching;
+        if (!vouched)
             co_return;
         finishLoad();
         co_return;
@@ -330,10 +334,12 @@ QCoro::Task<> LibraryState::load()
     saved.faceIndices = std::move(built.faceIndices);
     saved.stamp = stamp;
     saved.revision = FontIndexer::kRevision;
-    QFuture<void> saving = QtConcurrent::run(
-        m_state.utilityPool(), saveRecords, m_state.sharedStore(), built.records, built.descriptorCount, saved);
-    co_await saving;
-    if (!self)
+    auto saving = Guarded::result(this, m_state.utilityPool(),
+        [store = m_state.sharedStore(), records = built.records, count = built.descriptorCount, saved]() mutable {
+            saveRecords(std::move(store), std::move(records), count, std::move(saved));
+        });
+    const bool stillThere = co_await saving;
+    if (!stillThere)
         co_return;
     finishLoad();
 }

@@ -7,15 +7,13 @@
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/FontSystem.h"
+#include "platform/Guarded.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/WorkPools.h"
 
-#include <QCoro/QCoroFuture>
-
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent>
 
 using namespace std::chrono_literals;
 
@@ -132,14 +130,12 @@ QCoro::Task<> LibraryState::startRegistryWatch()
     // Fonts that other programs put into the user font folders are only announced while someone watches.
     if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
         co_return;
-    QPointer<LibraryState> self(this);
-    QFuture<RegisteredFontsNotifier::Listing> listing
-        = QtConcurrent::run(m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders);
-    RegisteredFontsNotifier::Listing listed = co_await listing;
+    auto listing = Guarded::result(this, m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders);
+    std::optional<RegisteredFontsNotifier::Listing> listed = co_await listing;
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
-    if (!self || notifier.isWatching())
+    if (!listed || notifier.isWatching())
         co_return;
-    notifier.startWatching(m_state.scheduler(), std::move(listed));
+    notifier.startWatching(m_state.scheduler(), std::move(*listed));
     m_startedRegistryWatch = true;
 }
 
@@ -179,11 +175,12 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
     if (m_isIndexing || !m_state.store())
         co_return;
 
-    QPointer<LibraryState> self(this);
-    QFuture<RegistryScan> scanning = QtConcurrent::run(m_state.utilityPool(), scanRegisteredFonts, m_allRecords);
-    const RegistryScan scan = co_await scanning;
-    if (!self)
+    auto scanning = Guarded::result(
+        this, m_state.utilityPool(), [records = m_allRecords] { return scanRegisteredFonts(records); });
+    const std::optional<RegistryScan> scanned = co_await scanning;
+    if (!scanned)
         co_return;
+    const RegistryScan& scan = *scanned;
     m_state.notices().noticeNonRegularFontFiles();
 
     QSet<QString> changedNames;
@@ -201,10 +198,12 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
     records.append(scan.changed);
     apply(records);
 
-    QFuture<void> saving = QtConcurrent::run(
-        m_state.utilityPool(), saveResyncedRecords, m_state.sharedStore(), records, scan.descriptorCount, scan.stamp);
-    co_await saving;
-    if (!self)
+    auto saving = Guarded::result(this, m_state.utilityPool(),
+        [store = m_state.sharedStore(), records, count = scan.descriptorCount, stamp = scan.stamp]() mutable {
+            saveResyncedRecords(std::move(store), std::move(records), count, std::move(stamp));
+        });
+    const bool stillThere = co_await saving;
+    if (!stillThere)
         co_return;
     startFingerprintsInBackground();
 }
