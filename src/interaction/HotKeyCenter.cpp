@@ -220,10 +220,14 @@ void HotKeyCenter::unregisterHotKey()
 
 void HotKeyCenter::ungrab()
 {
-    if (m_connection) {
+    if (m_connection && !m_grabs.isEmpty()) {
+        // Checked requests wait for the server's answer: once this returns, the key is free for another
+        // program, which a flush alone does not promise (the server may still hold the requests unread).
+        QList<xcb_void_cookie_t> requests;
         for (const Grab& grab : std::as_const(m_grabs))
-            xcb_ungrab_key(m_connection, grab.keyCode, m_root, grab.modifiers);
-        xcb_flush(m_connection);
+            requests.append(xcb_ungrab_key_checked(m_connection, grab.keyCode, m_root, grab.modifiers));
+        for (const xcb_void_cookie_t cookie : std::as_const(requests))
+            std::free(xcb_request_check(m_connection, cookie));
     }
     m_grabs.clear();
     m_keyCodes.clear();

@@ -329,8 +329,11 @@ TEST_F(FontCardTest, chromeOverTheGridsBackgroundLooksAsBlendedOverIt)
     ASSERT_FALSE(painted.autoFillBackground());
 
     const FontFamily family { QStringLiteral("Autre"), library_test::records({ Face { .family = "Autre" } }) };
+    // Each card takes its samples from a queue of its own, as cards of two views do: in one queue the
+    // second card's request for the same family would take the first one's place.
+    SampleRenderQueue blendedQueue { renderer };
     FontCard inGrid(*state, queue, grid);
-    FontCard blended(*state, queue, &painted);
+    FontCard blended(*state, blendedQueue, &painted);
     for (FontCard* each : { &inGrid, &blended }) {
         each->setGeometry(4, 4, 260, FontCard::heightFor(state->browsing().previewSize()));
         each->setFamily(family);

@@ -297,9 +297,9 @@ TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
 TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
 {
     // The first launch builds behind the indexing screen; the next reads the stored index, which once
-    // flashed the screen and its "first launch only" note at every launch.
-    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
-    ASSERT_TRUE(indexing.wait(30000));
+    // flashed the screen and its "first launch only" note at every launch. The first build may already
+    // have ended while the window was shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
     window.reset();
     state.reset();
     sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
