@@ -40,11 +40,14 @@ int main(int argc, char** argv)
     // A second launch shows the running program's window instead of opening the same library again.
     LaunchNotice launchNotice(quitSignals);
     SingleInstance instance(Paths::dataFolder(), Paths::runtimeFolder());
+    // A first instance that is frozen would otherwise hold a launch asked to quit for the whole wait.
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &instance, &SingleInstance::abandon);
     const SingleInstance::Claim claim = instance.claim();
     switch (claim.outcome) {
     case SingleInstance::Claim::Outcome::claimed:
         break;
     case SingleInstance::Claim::Outcome::raised:
+    case SingleInstance::Claim::Outcome::abandoned:
         return 0;
     case SingleInstance::Claim::Outcome::unresponsive:
         std::fprintf(stderr, "Glyphora: %s\n", qPrintable(claim.message));
@@ -66,7 +69,7 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::activationRequested, &glyphora, &GlyphoraApp::showMainWindow);
     const int status = application.exec();
     // Background work ends before anything it may reach goes: the state's services, and fontconfig's
-    // configuration, which the application's destruction takes away.
-    WorkPools::stopForQuit();
-    return status;
+    // configuration, which the application's destruction takes away. A worker that outlasts the wait
+    // ends the process before that teardown, once the settings are written.
+    return WorkPools::finishQuit(status, [&settings] { settings.sync(); });
 }

@@ -176,17 +176,30 @@ private:
     QHash<QString, std::optional<QUrl>> m_urls;
 };
 
+// A name cut to the bound, never inside a surrogate pair, marked as cut.
+QString boundedName(const QString& name)
+{
+    if (name.size() <= AdobeFontsLibrary::kMaximumNameLength)
+        return name;
+    qsizetype length = AdobeFontsLibrary::kMaximumNameLength;
+    if (name.at(length - 1).isHighSurrogate())
+        --length;
+    return name.left(length) + QChar(0x2026);
+}
+
 std::optional<AdobeFontEntry> entryOf(
     const FontListScanner::Values& values, Repeats& repeats, const QSet<QString>& cacheIDs)
 {
     AdobeFontEntry entry;
     entry.id = values[FontListScanner::id];
-    if (entry.id.isEmpty())
+    if (entry.id.isEmpty() || entry.id.size() > AdobeFontsLibrary::kMaximumIDLength)
         return std::nullopt;
     // An expired font is dropped whatever else it says.
     if (!values[FontListScanner::expiredAt].isEmpty())
         return std::nullopt;
-    entry.familyURL = repeats.url(values[FontListScanner::familyURL]);
+    const QString& address = values[FontListScanner::familyURL];
+    if (address.size() <= AdobeFontsLibrary::kMaximumAddressLength)
+        entry.familyURL = repeats.url(address);
     entry.familyName = values[FontListScanner::familyName];
     if (entry.familyName.isEmpty())
         entry.familyName = values[FontListScanner::fullName];
@@ -197,8 +210,9 @@ std::optional<AdobeFontEntry> entryOf(
         if (entry.familyName.isEmpty())
             return std::nullopt;
     }
-    entry.familyName = repeats.familyName(entry.familyName);
-    entry.variationName = repeats.variationName(values[FontListScanner::variationName]);
+    // Cut before anything keys, folds or sorts them.
+    entry.familyName = repeats.familyName(boundedName(entry.familyName));
+    entry.variationName = repeats.variationName(boundedName(values[FontListScanner::variationName]));
     entry.isActiveOnMac = values[FontListScanner::installState] == QLatin1String("OS");
     entry.hasLocalFile = cacheIDs.contains(entry.id);
     return entry;

@@ -19,7 +19,10 @@ class Settings;
 // FIFO, a device or a link to one is refused before it is opened); it is read in one pass without
 // building a document (FontListScanner), the document type declaration skipped and only the predefined
 // and numeric character references expanded, so entity bombs and external entities do nothing, and
-// neither depth nor nesting costs more than a flat list of the same size.
+// neither depth nor nesting costs more than a flat list of the same size. What it gives the views is
+// bounded too: a name longer than kMaximumNameLength is cut there and ends with "…" (a name of megabytes
+// froze the window for tens of seconds while the pane laid it out), an id longer than kMaximumIDLength
+// drops its font, and an address longer than kMaximumAddressLength is no address.
 class AdobeFontsLibrary {
     Q_DECLARE_TR_FUNCTIONS(AdobeFontsLibrary)
 
@@ -51,6 +54,10 @@ public:
     };
 
     static constexpr qint64 kMaximumListSize = 64 * 1024 * 1024;
+    // In UTF-16 code units, the ellipsis of a cut name not counted.
+    static constexpr qsizetype kMaximumNameLength = 256;
+    static constexpr qsizetype kMaximumIDLength = 128;
+    static constexpr qsizetype kMaximumAddressLength = 2048;
     // The user default naming a Creative Cloud font folder copied from another computer.
     static constexpr auto kFolderSettingKey = "adobeFontsFolder";
 

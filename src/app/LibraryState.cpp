@@ -27,6 +27,11 @@ void LibraryState::setIsBuildingIndex(bool building)
     ObservedValue::assign(this, m_isBuildingIndex, building, &LibraryState::isBuildingIndexChanged);
 }
 
+void LibraryState::setIsRebuildingIndex(bool rebuilding)
+{
+    ObservedValue::assign(this, m_isRebuildingIndex, rebuilding, &LibraryState::isRebuildingIndexChanged);
+}
+
 void LibraryState::setIndexProgress(double progress)
 {
     ObservedValue::assign(this, m_indexProgress, progress, &LibraryState::indexProgressChanged);

@@ -38,6 +38,7 @@ class LibraryState : public QObject {
     Q_PROPERTY(QSet<QString> adobeIndexedIDs READ adobeIndexedIDs NOTIFY adobeIndexedIDsChanged)
     Q_PROPERTY(bool isIndexing READ isIndexing NOTIFY isIndexingChanged)
     Q_PROPERTY(bool isBuildingIndex READ isBuildingIndex NOTIFY isBuildingIndexChanged)
+    Q_PROPERTY(bool isRebuildingIndex READ isRebuildingIndex NOTIFY isRebuildingIndexChanged)
     Q_PROPERTY(double indexProgress READ indexProgress NOTIFY indexProgressChanged)
     Q_PROPERTY(QString indexMessage READ indexMessage NOTIFY indexMessageChanged)
     Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
@@ -69,7 +70,9 @@ public:
     // rebuild, which takes over the stored records of unchanged files, replaces them and is saved.
     // A call while a load runs returns at once; without a store it does nothing.
     QCoro::Task<> load();
-    // Empties the stored records, then loads again (which therefore rebuilds).
+    // Empties the stored records, then loads again (which therefore rebuilds). Asked while a load runs,
+    // it waits for that load to end first; a request made while another one waits joins it. Without a
+    // store it does nothing.
     QCoro::Task<> rebuildIndex();
     // The families of records and their folded search texts as a save keeps them beside the records, so
     // that the next start shows them without grouping, sorting and folding every face again.
@@ -90,6 +93,9 @@ public:
     // Within a load, the part that builds the index (nothing stored, or the stored index is out of date)
     // and saves it; reading a stored index is not building.
     bool isBuildingIndex() const { return m_isBuildingIndex; }
+    // From a rebuild's request until its load ends (its wait for a running load included): the library
+    // shown is about to be replaced.
+    bool isRebuildingIndex() const { return m_isRebuildingIndex; }
     double indexProgress() const { return m_indexProgress; }
     const QString& indexMessage() const { return m_indexMessage; }
     // Whether a load is checking the library it already shows against the disk (indexMessage says so
@@ -153,6 +159,7 @@ signals:
     void adobeIndexedIDsChanged();
     void isIndexingChanged();
     void isBuildingIndexChanged();
+    void isRebuildingIndexChanged();
     void indexProgressChanged();
     void indexMessageChanged();
     void loadErrorChanged();
@@ -166,6 +173,7 @@ private:
     void setAdobeIndexedIDs(const QSet<QString>& ids);
     void setIsIndexing(bool indexing);
     void setIsBuildingIndex(bool building);
+    void setIsRebuildingIndex(bool rebuilding);
     void setIndexProgress(double progress);
     void setIndexMessage(const QString& message);
 
@@ -259,4 +267,8 @@ private:
     bool m_startedRegistryWatch = false;
     bool m_registryWatchAsked = false;
     bool m_checkedStorePages = false; // by the first load
+    bool m_isRebuildingIndex = false;
+    // A rebuild waits for the running load to end before it empties the store.
+    bool m_rebuildWaits = false;
+    int m_rebuildsRunning = 0; // rebuilds between their request and the end of their load
 };

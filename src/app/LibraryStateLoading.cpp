@@ -22,6 +22,7 @@
 #include "similarity/FingerprintIndex.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -486,7 +487,29 @@ QCoro::Task<> LibraryState::rebuildIndex()
 {
     if (!m_state.store())
         co_return;
+    QPointer<LibraryState> self(this);
+    if (m_rebuildWaits) {
+        // A rebuild already waits for the running load: it lists the fonts after this request, so it
+        // stands for it.
+        while (self && m_isRebuildingIndex)
+            co_await qCoro(this, &LibraryState::isRebuildingIndexChanged);
+        co_return;
+    }
+    m_rebuildWaits = true;
+    ++m_rebuildsRunning;
+    setIsRebuildingIndex(true);
+    // Emptied under a running load, the store would be taken for current by that load, which then ends
+    // showing records the store no longer holds: the running load ends first, whatever it finds.
+    while (self && m_isIndexing)
+        co_await qCoro(this, &LibraryState::isIndexingChanged);
+    if (!self)
+        co_return;
+    m_rebuildWaits = false;
     // A failure is dropped: the load that follows compares against the unchanged stored count.
     m_state.store()->replaceAll({});
     co_await load();
+    if (!self)
+        co_return;
+    if (--m_rebuildsRunning == 0)
+        setIsRebuildingIndex(false);
 }

@@ -270,6 +270,10 @@ QList<ListedFace> listedFaces(const QString& linkFolder)
     QList<ListedFace> faces;
     {
         std::lock_guard guard(FontConfig::mutex());
+        // Once the quit has begun, the teardown may destroy the configuration under a call: none is begun,
+        // and the listing, which nothing will use, stays empty.
+        if (WorkPools::isStopping())
+            return faces;
         FcConfig* config = FontConfig::upToDate();
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
@@ -424,12 +428,17 @@ QByteArray sourcesStamp()
     QStringList configFiles, fontDirs, caches, processFiles;
     {
         std::lock_guard guard(FontConfig::mutex());
+        // As for the listing: no fontconfig call once the quit has begun; the stamp is never used then.
+        if (WorkPools::isStopping())
+            return {};
         FcConfig* config = FontConfig::upToDate();
         configFiles = FontConfig::takePaths(FcConfigGetConfigFiles(config));
         fontDirs = FontConfig::takePaths(FcConfigGetFontDirs(config));
         // The cache file fontconfig would read each folder's faces from, and no other: the cache folders
         // also hold those of folders other programs configure, which they write at any time.
         for (const QString& folder : std::as_const(fontDirs)) {
+            if (WorkPools::isStopping())
+                return {};
             FcChar8* cacheFile = nullptr;
             FcCache* cache = FcDirCacheLoad(
                 reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()), config, &cacheFile);

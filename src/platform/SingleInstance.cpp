@@ -63,13 +63,26 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& socketF
 {
     if (!m_options.executableOf)
         m_options.executableOf = &ProcessTable::executable;
-    if (!m_options.pause) {
-        m_options.pause = [](std::chrono::milliseconds duration) {
-            QEventLoop loop;
-            QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-            loop.exec();
-        };
-    }
+    if (!m_options.pause)
+        m_options.pause = [this](std::chrono::milliseconds duration) { pauseAbandonably(duration); };
+}
+
+void SingleInstance::abandon()
+{
+    m_abandoned = true;
+    if (m_waiting)
+        m_waiting->quit();
+}
+
+void SingleInstance::pauseAbandonably(std::chrono::milliseconds duration)
+{
+    if (m_abandoned)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    m_waiting = &loop;
+    loop.exec();
+    m_waiting = nullptr;
 }
 
 SingleInstance::~SingleInstance()
@@ -110,6 +123,9 @@ SingleInstance::Claim SingleInstance::claim()
         case Holder::answered:
             ::close(held);
             return { Claim::Outcome::raised, {} };
+        case Holder::abandoned:
+            ::close(held);
+            return { Claim::Outcome::abandoned, {} };
         case Holder::unresponsive:
             ::close(held);
             return { Claim::Outcome::unresponsive,
@@ -223,14 +239,18 @@ QString SingleInstance::recordedSocket(int descriptor) const
     return (m_socketFolder.isEmpty() ? m_dataFolder : m_socketFolder) + QLatin1Char('/') + socketName(m_dataFolder);
 }
 
-SingleInstance::Holder SingleInstance::askHolder(int descriptor, qint64& holderPid) const
+SingleInstance::Holder SingleInstance::askHolder(int descriptor, qint64& holderPid)
 {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
+        if (m_abandoned)
+            return Holder::abandoned;
         // Read again each time: a holder that has just started writes where it listens once it does.
         if (askForWindow(recordedSocket(descriptor)))
             return Holder::answered;
+        if (m_abandoned)
+            return Holder::abandoned;
         const std::optional<qint64> holder = holderOf(descriptor);
         if (!holder || !isLiveGlyphora(*holder))
             return Holder::stale;
@@ -241,7 +261,7 @@ SingleInstance::Holder SingleInstance::askHolder(int descriptor, qint64& holderP
     }
 }
 
-bool SingleInstance::askForWindow(const QString& socketPath) const
+bool SingleInstance::askForWindow(const QString& socketPath)
 {
     QLocalSocket socket;
     QEventLoop loop;
@@ -266,9 +286,13 @@ bool SingleInstance::askForWindow(const QString& socketPath) const
     connect(&timer, &QTimer::timeout, &loop, finish);
     timer.start(static_cast<int>(m_options.answerTimeout.count()));
     socket.connectToServer(socketPath);
-    // The wait runs the event loop, so an instance of this same process (the tests') can answer.
-    if (!over)
+    // The wait runs the event loop, so an instance of this same process (the tests') can answer, and a
+    // quit signal can abandon it.
+    if (!over) {
+        m_waiting = &loop;
         loop.exec();
+        m_waiting = nullptr;
+    }
     socket.abort();
     return answered;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QEventLoop;
 class QLocalServer;
 
 // One running program per data folder, since every instance would write the same index and JSON files.
@@ -25,7 +26,8 @@ class QLocalServer;
 // hold the lock before it listens (two launches of one double click start together), so it is asked
 // again during the start-up grace before it is said unresponsive; a lock that cannot be taken for any
 // other reason is said too. Nothing ever advises removing the lock of a live process: a third launch
-// would then run beside it.
+// would then run beside it. The whole wait is bounded (the grace and one time-out) and ends at once when
+// abandon() is called: a launch asked to quit while it waits for a frozen holder ends promptly.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ public:
             raised, // another instance runs and was asked for its window: leave
             unresponsive, // a live Glyphora holds the lock without answering: say so and leave
             unguarded, // no lock could be taken: say so; the program may run without one
+            abandoned, // abandon() ended the wait for the holder: leave
         };
         Outcome outcome = Outcome::claimed;
         QString message; // unresponsive, unguarded: the text for the user
@@ -60,6 +63,10 @@ public:
     // Runs the event loop while it waits for an answer (at most the time-out).
     Claim claim();
 
+    // Ends the wait of a claim() in progress, which then answers `abandoned`, and of every later one.
+    // Called on the thread of claim(), from its event loop (a quit signal's slot).
+    void abandon();
+
     QString lockPath() const { return m_lockPath; }
     // Where this instance listens, once it has claimed the lock and could listen.
     QString socketPath() const { return m_listeningOn; }
@@ -71,12 +78,14 @@ signals:
 private:
     enum class Attempt { claimed, held, retry, failed };
     Attempt tryLock(QString& failure);
-    enum class Holder { answered, unresponsive, stale };
+    enum class Holder { answered, unresponsive, stale, abandoned };
     // Asks the holder of the open lock file for its window, again while it is a live Glyphora, until it
-    // answers or the grace ends.
-    Holder askHolder(int descriptor, qint64& holderPid) const;
+    // answers, the grace ends or the wait is abandoned.
+    Holder askHolder(int descriptor, qint64& holderPid);
     void listen();
-    bool askForWindow(const QString& socketPath) const;
+    bool askForWindow(const QString& socketPath);
+    // The default pause between two asks: the event loop runs, and abandon() ends it.
+    void pauseAbandonably(std::chrono::milliseconds duration);
     // The process holding the flock on the open lock file, from /proc/locks.
     std::optional<qint64> holderOf(int descriptor) const;
     bool isLiveGlyphora(qint64 pid) const;
@@ -89,4 +98,6 @@ private:
     QString m_listeningOn;
     int m_descriptor = -1; // the held lock, or the last one looked at
     QLocalServer* m_server = nullptr;
+    bool m_abandoned = false;
+    QEventLoop* m_waiting = nullptr; // the loop a wait of claim() runs, for abandon() to end
 };

@@ -110,11 +110,18 @@ void refreshFontconfig(const QSet<QString>& touched, bool changedFolders)
     if (touched.isEmpty() && !changedFolders)
         return;
     std::lock_guard guard(FontConfig::mutex());
+    // Once the quit has begun, the teardown may destroy the configuration under a call (a forced read of
+    // a folder takes long on a busy machine): no call is begun then, and the caches are left for the
+    // next start, which reads the folders afresh.
+    if (WorkPools::isStopping())
+        return;
     FcConfig* config = FcConfigGetCurrent();
     QStringList folders(touched.begin(), touched.end());
     if (changedFolders)
         folders << QDir::cleanPath(Paths::activationLinkFolder()) << QDir::cleanPath(Paths::userFontsFolder());
     for (const QString& folder : folders) {
+        if (WorkPools::isStopping())
+            return;
         // Read by force, a FIFO in it would hold fontconfig for ever: the rebuild below leaves it out.
         if (!QFileInfo(folder).isDir() || FontConfig::holdsNonRegularFile(folder))
             continue;
@@ -122,7 +129,8 @@ void refreshFontconfig(const QSet<QString>& touched, bool changedFolders)
         if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, config))
             FcDirCacheUnload(cache);
     }
-    FontConfig::reinitialize();
+    if (!WorkPools::isStopping())
+        FontConfig::reinitialize();
 }
 
 // Batches run on a pool, possibly side by side: one at a time in the link folder, so a subfolder that

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace WorkPools {
 
@@ -108,6 +111,16 @@ bool stopForQuit(std::chrono::milliseconds limit)
         idle = pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))) && idle;
     FontConfig::close();
     return idle;
+}
+
+int finishQuit(int status, const std::function<void()>& flush, std::chrono::milliseconds limit)
+{
+    if (stopForQuit(limit))
+        return status;
+    if (flush)
+        flush();
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 } // namespace WorkPools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 class QThreadPool;
 
@@ -36,5 +37,11 @@ bool isStopping();
 // every pool went idle in time (a task that does not look at isStopping(), a file hashed to its end, may
 // outlast the limit: it never touches fontconfig again). Main thread; repeated calls return at once.
 bool stopForQuit(std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
+
+// The end of main() once its event loop has ended: stopForQuit(), then, when a worker outlasted the wait,
+// `flush` writes what must not be lost and the process ends at once with `status`, without the static
+// destructors, exit handlers and teardown that the worker may still reach (fontconfig's configuration,
+// the state's services). Otherwise answers `status` for main() to return, after the usual teardown.
+int finishQuit(int status, const std::function<void()>& flush, std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
 
 } // namespace WorkPools

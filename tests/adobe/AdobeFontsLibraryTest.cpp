@@ -374,6 +374,40 @@ TEST_F(AdobeFontsLibraryTest, hostileListsEndInAState)
     EXPECT_EQ(state.message(), unreadable(QStringLiteral("fichier de plus de 64 Mo")));
 }
 
+// A list with a family name of megabytes froze the window for some 40 s while the pane laid it out. Names
+// are cut to a bound before anything groups or sorts them; an id or an address past its bound is no id or
+// address.
+TEST_F(AdobeFontsLibraryTest, mendedHugeNamesFromTheListAreCutToABound)
+{
+    const qsizetype bound = AdobeFontsLibrary::kMaximumNameLength;
+    const QString huge = QString(5 * 1024 * 1024, QLatin1Char('W'));
+    // A pair of surrogates (U+1F600) straddling the bound is not split.
+    const QString straddling = QString(bound - 1, QLatin1Char('a')) + QStringLiteral("\U0001F600tail");
+    const QString page = QStringLiteral("https://fonts.adobe.com/fonts/");
+    writeList(list({
+        font({ { "id", QStringLiteral("1") }, { "familyName", huge }, { "variationName", huge } }),
+        font({ { "id", QStringLiteral("2") }, { "familyName", straddling } }),
+        font({ { "id", QString(AdobeFontsLibrary::kMaximumIDLength + 1, QLatin1Char('9')) },
+            { "familyName", QStringLiteral("Long Id") } }),
+        font({ { "id", QStringLiteral("4") }, { "familyName", QStringLiteral("Long Address") },
+            { "familyURL", page + QString(AdobeFontsLibrary::kMaximumAddressLength, QLatin1Char('x')) } }),
+        font({ { "id", QStringLiteral("5") }, { "fullName", huge } }),
+    }));
+    const AdobeFontsLibrary::State state = load();
+    ASSERT_TRUE(state.isLoaded()) << state.message().toStdString();
+    const QString cut = QString(bound, QLatin1Char('W')) + QChar(0x2026);
+    EXPECT_EQ(familyNames(state),
+        (QStringList { QString(bound - 1, QLatin1Char('a')) + QChar(0x2026), QStringLiteral("Long Address"), cut }));
+    const AdobeFontFamily* family = findFamily(state, cut);
+    ASSERT_TRUE(family);
+    ASSERT_EQ(family->entries.size(), 2);
+    EXPECT_EQ(family->entries.at(0).variationName, cut);
+    EXPECT_EQ(family->entries.at(1).id, QStringLiteral("5"));
+    const AdobeFontFamily* addressed = findFamily(state, QStringLiteral("Long Address"));
+    ASSERT_TRUE(addressed);
+    EXPECT_FALSE(addressed->entries.at(0).familyURL);
+}
+
 // The lookups are made in one pass over the document; they must find what the XPath ".//name" relative
 // to each "//font" finds, fonts nested in fonts included. Random documents, fixed seed.
 TEST_F(AdobeFontsLibraryTest, lookupsFindWhatXPathFinds)

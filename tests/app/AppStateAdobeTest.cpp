@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -97,6 +98,31 @@ TEST(AppStateAdobe, readsTheListInTheBackgroundAndTellsAtEveryRead)
     ASSERT_TRUE(f.state->adobe().adobeLibrary().isLoaded());
     EXPECT_EQ(f.state->adobe().adobeLibrary().families().size(), 3);
     EXPECT_EQ(f.state->adobe().adobeActiveFamilyCount(), 1);
+}
+
+// A list with a family name of megabytes froze the window: it is read on the utility pool, the main thread
+// free meanwhile, and its names reach the pane cut to their bound.
+TEST(AppStateAdobe, aHostileListIsReadOffTheMainThreadAndItsNamesReachThePaneBounded)
+{
+    AdobeStateFixture f;
+    const QString copied = f.sandbox.path(QStringLiteral("copied/livetype"));
+    f.writeList(copied, "<fonts><font><id>1</id><familyName>" + QByteArray(5 * 1024 * 1024, 'W')
+                            + "</familyName><installState>OS</installState></font></fonts>");
+    f.settings.setValue(QStringLiteral("adobeFontsFolder"), copied);
+    // The pool is held: a read made on the main thread would be over before the pool is free.
+    f.utilityPool.setMaxThreadCount(1);
+    QSemaphore release;
+    f.utilityPool.start([&release] { release.acquire(); });
+    QCoro::Task<> reading = f.state->adobe().reloadAdobeLibrary();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reading.isReady());
+    EXPECT_FALSE(f.state->adobe().adobeLibrary().isLoaded());
+    release.release();
+    QCoro::waitFor(std::move(reading));
+    ASSERT_TRUE(f.state->adobe().adobeLibrary().isLoaded()) << f.state->adobe().adobeLibrary().message().toStdString();
+    ASSERT_EQ(f.state->adobe().adobeLibrary().families().size(), 1);
+    EXPECT_EQ(f.state->adobe().adobeLibrary().families().at(0).name,
+        QString(AdobeFontsLibrary::kMaximumNameLength, QLatin1Char('W')) + QChar(0x2026));
 }
 
 TEST(AppStateAdobe, startUpLoadReadsTheList)

@@ -18,6 +18,7 @@
 #include "platform/Settings.h"
 #include "platform/WorkPools.h"
 
+#include "Eventually.h"
 #include "FakeScheduler.h"
 #include "FaultyFileOps.h"
 #include "Sandbox.h"
@@ -31,9 +32,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -188,6 +192,67 @@ TEST(AppStateLoading, aLoadWhileOneRunsChangesNothing)
     QCoro::waitFor(std::move(first));
     EXPECT_FALSE(state->library().isIndexing());
     EXPECT_EQ(state->library().allRecords().size(), LoadFixture::descriptorCount() - 1);
+}
+
+// "Reconstruire l'index" during a load used to empty the store under it and return at once: the load went
+// on taking the records it had read back for current and ended showing them while the store held none,
+// so that the next start built everything again. The rebuild now waits for the running load, then
+// rebuilds, and says so from its request to its end.
+TEST(AppStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTheStoreUnderTheLoadBefore)
+{
+    LoadFixture fixture;
+    const qint64 count = LoadFixture::descriptorCount();
+    QCoro::waitFor(fixture.make()->library().load());
+    waitForBackgroundWork();
+
+    // The next start's load is held on its pool once it shows the stored index.
+    QThreadPool userInitiated;
+    QThreadPool utility;
+    QSemaphore release;
+    std::atomic<bool> held{false};
+    auto state = fixture.builder.withPools(&userInitiated, &utility).build();
+    LibraryState& library = state->library();
+    QObject::connect(&library, &LibraryState::allRecordsChanged, &library, [&] {
+        if (userInitiated.maxThreadCount() == 1)
+            return;
+        userInitiated.setMaxThreadCount(1);
+        userInitiated.start([&] {
+            held = true;
+            release.acquire();
+        });
+    });
+    Recorder recorder(*state);
+    QList<bool> rebuilding;
+    QObject::connect(&library, &LibraryState::isRebuildingIndexChanged, &library,
+                     [&] { rebuilding.append(library.isRebuildingIndex()); });
+    QCoro::Task<> loading = library.load();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kEventuallyMs));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(library.allRecords().size(), count - 1);
+    ASSERT_TRUE(library.isIndexing());
+    ASSERT_EQ(library.indexMessage(), kReadingIndex);
+    const qsizetype heldMessages = recorder.messages.size();
+
+    QCoro::Task<> rebuild = library.rebuildIndex();
+    EXPECT_EQ(rebuilding, QList<bool>{true});
+    EXPECT_EQ(state->store()->indexedCount(), count) << "emptied under the running load";
+    // A second request while the first waits is that same rebuild.
+    QCoro::Task<> again = library.rebuildIndex();
+
+    release.release();
+    QCoro::waitFor(std::move(rebuild));
+    QCoro::waitFor(std::move(again));
+    QCoro::waitFor(std::move(loading));
+    EXPECT_FALSE(library.isIndexing());
+    EXPECT_EQ(rebuilding, (QList<bool>{true, false}));
+    // The held load ends first, then the rebuild runs.
+    EXPECT_EQ(recorder.messages.mid(heldMessages),
+              QStringList({kReadingFolders, QString(), kReadingFolders}) + rebuildMessages(count));
+    EXPECT_EQ(library.allRecords().size(), count - 1);
+    EXPECT_EQ(state->store()->indexedCount(), count);
+    EXPECT_EQ(state->store()->loadAll().size(), count - 1);
+    userInitiated.waitForDone();
+    utility.waitForDone();
 }
 
 // A session without a store used to look like any other while it kept nothing: the error now says that

@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/QuitSignals.h"
+
 #include "Eventually.h"
 #include "Sandbox.h"
 
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -237,6 +240,37 @@ TEST(SingleInstance, aHolderThatHasJustStartedIsAskedAgainUntilItListens)
     SingleInstance second(folder.data, folder.runtime, options);
     EXPECT_EQ(second.claim().outcome, Outcome::raised);
     EXPECT_EQ(pauses, 2);
+}
+
+// A second launch asking a frozen first instance for its window ignored SIGTERM for the whole wait, some
+// 11 s. The quit signal now ends the wait at once, whether it comes while the launch waits for an answer
+// (a holder that takes the connection and never answers) or between two asks (a holder not yet listening).
+TEST(SingleInstance, aQuitSignalEndsTheWaitForAFrozenHolderAtOnce_mendedSigtermIgnoredForSeconds)
+{
+    for (const bool listens : { true, false }) {
+        SCOPED_TRACE(listens ? "a holder that never answers" : "a holder that does not listen");
+        DataFolder folder;
+        HeldLock frozen(folder.lock);
+        ASSERT_TRUE(frozen.held());
+        ASSERT_TRUE(QDir().mkpath(folder.runtime));
+        // Its connections are taken by the system and never served.
+        QLocalServer server;
+        const QString socket = folder.runtime + QStringLiteral("/frozen.socket");
+        if (listens)
+            ASSERT_TRUE(server.listen(socket));
+        ASSERT_TRUE(write(folder.lock,
+            QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket) + '\n'));
+
+        SingleInstance::Options options;
+        options.answerTimeout = 600s;
+        options.startupGrace = 600s;
+        SingleInstance later(folder.data, folder.runtime, options);
+        QuitSignals quitSignals;
+        ASSERT_TRUE(quitSignals.isInstalled());
+        QObject::connect(&quitSignals, &QuitSignals::quitRequested, &later, &SingleInstance::abandon);
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_EQ(later.claim().outcome, Outcome::abandoned);
+    }
 }
 
 TEST(SingleInstance, aLockThatCannotBeTakenIsSaidNotIgnored)

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/RegisteredFontsNotifier.h"
+#include "platform/WorkPools.h"
 
 #include "FontListing.h"
 #include "Sandbox.h"
@@ -160,4 +161,29 @@ TEST(UserFontRegistry, unregisteringRemovesTheLinkFoldersItLeavesEmpty_mendedEmp
     EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(again)).isSymLink());
     EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
     EXPECT_TRUE(QCoro::waitFor(registry.unregisterFiles({ again })).isEmpty());
+}
+
+// A quit in the first seconds of a start that linked fonts crashed now and then: a batch went on forcing
+// fontconfig to read its folders while the teardown destroyed the configuration. Once the quit has begun,
+// a batch still makes its links but calls fontconfig no more: no folder is read, so no cache is written.
+TEST(UserFontRegistryDeathTest, mendedABatchCallsFontconfigNoMoreOnceTheQuitHasBegun)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(20);
+            Sandbox sandbox;
+            const QString file
+                = sandbox.copyFixtures(QStringLiteral("Mes polices"), { QStringLiteral("plain-regular.ttf") })
+                + QStringLiteral("/plain-regular.ttf");
+            const QDir caches(sandbox.path(QStringLiteral("fontconfig-cache")));
+            const QStringList before = caches.entryList(QDir::Files);
+            UserFontRegistry registry;
+            WorkPools::stopForQuit();
+            const QList<FontRegistry::Error> errors = QCoro::waitFor(registry.registerFiles({ file }));
+            if (!errors.isEmpty() || !QFileInfo(UserFontRegistry::linkPath(file)).isSymLink())
+                ::_exit(2);
+            ::_exit(caches.entryList(QDir::Files) == before ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

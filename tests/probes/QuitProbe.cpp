@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     });
     const int status = application.exec();
     // Background work ends before anything it may reach goes: the state's services, and fontconfig's
-    // configuration, which the application's destruction takes away.
-    WorkPools::stopForQuit();
-    return status;
+    // configuration, which the application's destruction takes away. A worker that outlasts the wait
+    // ends the process before that teardown, once the settings are written.
+    return WorkPools::finishQuit(status, [&settings] { settings.sync(); });
 }

@@ -36,9 +36,11 @@ bool isImageFile(const QString& path)
 
 } // namespace
 
-DetailArea::Content DetailArea::contentFor(
-    bool isIndexing, bool isBuildingIndex, bool hasFamilies, const std::optional<QString>& loadError)
+DetailArea::Content DetailArea::contentFor(bool isIndexing, bool isBuildingIndex, bool isRebuildingIndex,
+    bool hasFamilies, const std::optional<QString>& loadError)
 {
+    if (isRebuildingIndex)
+        return Content::indexing;
     if (isIndexing && !hasFamilies)
         return isBuildingIndex ? Content::indexing : Content::loading;
     if (loadError)
@@ -98,6 +100,7 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
 
     connect(&m_state.library(), &LibraryState::isIndexingChanged, this, &DetailArea::chooseContent);
     connect(&m_state.library(), &LibraryState::isBuildingIndexChanged, this, &DetailArea::chooseContent);
+    connect(&m_state.library(), &LibraryState::isRebuildingIndexChanged, this, &DetailArea::chooseContent);
     connect(&m_state.library(), &LibraryState::familiesChanged, this, &DetailArea::chooseContent);
     connect(&m_state.library(), &LibraryState::loadErrorChanged, this, &DetailArea::chooseContent);
     connect(&m_state.library(), &LibraryState::indexProgressChanged, this, &DetailArea::followIndexing);
@@ -116,8 +119,10 @@ void DetailArea::setBrowser(QWidget* browser)
 
 void DetailArea::chooseContent()
 {
-    m_content = contentFor(
-        m_state.library().isIndexing(), m_state.library().isBuildingIndex(), !m_state.library().families().isEmpty(), m_state.library().loadError());
+    const LibraryState& library = m_state.library();
+    m_content = contentFor(library.isIndexing(), library.isBuildingIndex(), library.isRebuildingIndex(),
+        !library.families().isEmpty(), library.loadError());
+    m_indexing->setFirstLaunchNoteShown(!library.isRebuildingIndex());
     switch (m_content) {
     case Content::indexing:
         m_stack->setCurrentWidget(m_indexing);

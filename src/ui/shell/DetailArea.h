@@ -26,12 +26,13 @@ class DetailArea : public QWidget {
 public:
     enum class Content { indexing, loading, unavailable, browser };
 
-    // Loading with nothing to browse shows the indexing screen while the index is built and an empty page
-    // while it is read (the indexing screen's "first launch only" note would be wrong there); otherwise a
-    // load error shows the notice; otherwise the browser. A rebuild under a loaded library therefore keeps
-    // the browser.
-    static Content contentFor(
-        bool isIndexing, bool isBuildingIndex, bool hasFamilies, const std::optional<QString>& loadError);
+    // A rebuild the user asked for shows the indexing screen from its request to its end, so that it is
+    // seen to happen and to end. Otherwise loading with nothing to browse shows the indexing screen while
+    // the index is built and an empty page while it is read (the indexing screen's "first launch only"
+    // note would be wrong there); otherwise a load error shows the notice; otherwise the browser. A build
+    // under a loaded library that nobody asked for (the fonts changed) therefore keeps the browser.
+    static Content contentFor(bool isIndexing, bool isBuildingIndex, bool isRebuildingIndex, bool hasFamilies,
+        const std::optional<QString>& loadError);
 
     // What a drop would identify: the first local image file among the dropped addresses, else the
     // image the drag carries; nothing when the drop holds no image.

@@ -15,6 +15,7 @@ IndexingView::IndexingView(QWidget* parent)
     : QWidget(parent)
     , m_bar(new QProgressBar(this))
     , m_message(new QLabel(this))
+    , m_note(new QLabel(tr("Uniquement au premier lancement : ensuite, le démarrage est instantané."), this))
 {
     setObjectName(QStringLiteral("IndexingView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -37,7 +38,7 @@ IndexingView::IndexingView(QWidget* parent)
     m_message->setFont(Styles::font(Styles::kCallout));
     Styles::setTextColour(m_message, Styles::secondaryLabel(palette()));
 
-    auto* note = new QLabel(tr("Uniquement au premier lancement : ensuite, le démarrage est instantané."), this);
+    QLabel* note = m_note;
     note->setAlignment(Qt::AlignCenter);
     note->setWordWrap(true);
     note->setFont(Styles::font(Styles::kCaption));
@@ -53,6 +54,16 @@ IndexingView::IndexingView(QWidget* parent)
     // Full width, text centred: a wrapping label squeezed to its hint width is cut off.
     layout->addWidget(note);
     layout->addStretch(1);
+}
+
+void IndexingView::setFirstLaunchNoteShown(bool shown)
+{
+    m_note->setHidden(!shown);
+}
+
+bool IndexingView::isFirstLaunchNoteShown() const
+{
+    return !m_note->isHidden();
 }
 
 QString IndexingView::message() const

@@ -27,6 +27,10 @@ public:
     void setProgress(double progress);
     void setMessage(const QString& message);
 
+    // The note that the wait comes only with the first launch; hidden for a rebuild the user asked for.
+    void setFirstLaunchNoteShown(bool shown);
+    bool isFirstLaunchNoteShown() const;
+
     QProgressBar* progressBar() const { return m_bar; }
     // The bar's value for a progress out of 1.0. The bar cannot show values outside its range, so the
     // bar alone is bounded to empty and full; the progress itself is kept as given.
@@ -40,4 +44,5 @@ private:
     double m_progress = 0.0;
     QProgressBar* m_bar;
     QLabel* m_message;
+    QLabel* m_note;
 };

@@ -12,6 +12,8 @@
 #include "Eventually.h"
 #include "ShellFixture.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,31 +29,38 @@ namespace {
 
 using Content = DetailArea::Content;
 
-TEST(DetailAreaChoice, indexingScreenOnlyWhileThereIsNothingToBrowse)
+TEST(DetailAreaChoice, indexingScreenWhileThereIsNothingToBrowseOrARebuildWasAsked)
 {
     struct Case {
         bool isIndexing;
         bool isBuilding;
+        bool isRebuilding;
         bool hasFamilies;
         std::optional<QString> loadError;
         Content expected;
     };
     const Case cases[] = {
-        { true, true, false, std::nullopt, Content::indexing },
-        { true, true, false, QStringLiteral("disque plein"), Content::indexing },
+        { true, true, false, false, std::nullopt, Content::indexing },
+        { true, true, false, false, QStringLiteral("disque plein"), Content::indexing },
         // Reading a stored index: no indexing screen and its "first launch only" note.
-        { true, false, false, std::nullopt, Content::loading },
-        { true, true, true, std::nullopt, Content::browser },
-        { true, false, true, std::nullopt, Content::browser },
-        { true, true, true, QStringLiteral("disque plein"), Content::unavailable },
-        { false, false, false, QStringLiteral("disque plein"), Content::unavailable },
-        { false, false, false, QString(), Content::unavailable },
-        { false, false, false, std::nullopt, Content::browser },
-        { false, false, true, std::nullopt, Content::browser },
+        { true, false, false, false, std::nullopt, Content::loading },
+        { true, true, false, true, std::nullopt, Content::browser },
+        { true, false, false, true, std::nullopt, Content::browser },
+        { true, true, false, true, QStringLiteral("disque plein"), Content::unavailable },
+        { false, false, false, false, QStringLiteral("disque plein"), Content::unavailable },
+        { false, false, false, false, QString(), Content::unavailable },
+        { false, false, false, false, std::nullopt, Content::browser },
+        { false, false, false, true, std::nullopt, Content::browser },
+        // A rebuild the user asked for is seen from its request (waiting for a running load) to its end.
+        { true, false, true, true, std::nullopt, Content::indexing },
+        { true, true, true, true, std::nullopt, Content::indexing },
+        { false, false, true, true, std::nullopt, Content::indexing },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.isIndexing << c.isBuilding << c.hasFamilies << c.loadError.has_value());
-        EXPECT_EQ(DetailArea::contentFor(c.isIndexing, c.isBuilding, c.hasFamilies, c.loadError), c.expected);
+        SCOPED_TRACE(testing::Message()
+            << c.isIndexing << c.isBuilding << c.isRebuilding << c.hasFamilies << c.loadError.has_value());
+        EXPECT_EQ(
+            DetailArea::contentFor(c.isIndexing, c.isBuilding, c.isRebuilding, c.hasFamilies, c.loadError), c.expected);
     }
 }
 
@@ -114,6 +123,21 @@ protected:
 
     std::unique_ptr<DetailArea> area;
 };
+
+// A rebuild asked over a loaded library ran unseen behind the browser. It now shows the indexing screen,
+// without its first-launch note, until its result replaces it.
+TEST_F(DetailAreaTest, anAskedRebuildShowsTheIndexingScreenUntilItsResult)
+{
+    QCoro::waitFor(state->library().load());
+    ASSERT_EQ(area->content(), Content::browser);
+    EXPECT_TRUE(area->indexingView()->isFirstLaunchNoteShown());
+    QCoro::Task<> rebuild = state->library().rebuildIndex();
+    EXPECT_EQ(area->content(), Content::indexing);
+    EXPECT_FALSE(area->indexingView()->isFirstLaunchNoteShown());
+    QCoro::waitFor(std::move(rebuild));
+    EXPECT_EQ(area->content(), Content::browser);
+    EXPECT_TRUE(area->indexingView()->isFirstLaunchNoteShown());
+}
 
 TEST_F(DetailAreaTest, loadErrorShowsTheStoreErrorUnchanged)
 {
