@@ -336,6 +336,65 @@
 <context>
     <name>AppState</name>
     <message>
+        <source>Pas assez d&apos;espace pour enregistrer la bibliothèque dans « %1 » : l&apos;index est laissé tel quel, Glyphora montre ce qu&apos;il a pu lire, mais rien ne sera enregistré. Libérez de la place puis relancez Glyphora.</source>
+        <translation>Not enough space to save the library in “%1”: the index is left as it is, Glyphora shows what it could read, but nothing will be saved. Free some space, then restart Glyphora.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;a pas pu être retiré des favoris.</source>
+        <translation>“%1” could not be removed from the favourites.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;a pas pu être ajouté aux favoris.</source>
+        <translation>“%1” could not be added to the favourites.</translation>
+    </message>
+    <message>
+        <source>La collection « %1 » n&apos;a pas pu être créée.</source>
+        <translation>The collection “%1” could not be created.</translation>
+    </message>
+    <message>
+        <source>La collection « %1 » n&apos;a pas pu être supprimée.</source>
+        <translation>The collection “%1” could not be deleted.</translation>
+    </message>
+    <message>
+        <source>La collection « %1 » n&apos;a pas pu être renommée.</source>
+        <translation>The collection “%1” could not be renamed.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être ajouté.</source>
+        <translation>The tag “%1” could not be added.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être retiré.</source>
+        <translation>The tag “%1” could not be removed.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être renommé.</source>
+        <translation>The tag “%1” could not be renamed.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être supprimé.</source>
+        <translation>The tag “%1” could not be deleted.</translation>
+    </message>
+    <message>
+        <source>La collection intelligente « %1 » n&apos;a pas pu être enregistrée.</source>
+        <translation>The smart collection “%1” could not be saved.</translation>
+    </message>
+    <message>
+        <source>La collection intelligente « %1 » n&apos;a pas pu être renommée.</source>
+        <translation>The smart collection “%1” could not be renamed.</translation>
+    </message>
+    <message>
+        <source>La collection intelligente « %1 » n&apos;a pas pu être supprimée.</source>
+        <translation>The smart collection “%1” could not be deleted.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</source>
+        <translation>
+            <numerusform>%n family could not be added to the collection “%1”.</numerusform>
+            <numerusform>%n families could not be added to the collection “%1”.</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>Grille</source>
         <translation>Grid</translation>
     </message>
@@ -1125,6 +1184,14 @@
 </context>
 <context>
     <name>FontIndexStore</name>
+    <message>
+        <source>Pas assez d&apos;espace pour enregistrer la bibliothèque.</source>
+        <translation>Not enough space to save the library.</translation>
+    </message>
+    <message>
+        <source>« %1 » ne peut pas être écrit : rien n&apos;est enregistré pendant cette session.</source>
+        <translation>“%1” cannot be written: nothing is saved during this session.</translation>
+    </message>
     <message>
         <source>Ouverture de l&apos;index impossible : </source>
         <translation>Could not open the index: </translation>

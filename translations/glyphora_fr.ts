@@ -86,6 +86,13 @@
 <context>
     <name>AppState</name>
     <message numerus="yes">
+        <source>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</source>
+        <translation>
+            <numerusform>%n famille n&apos;a pas pu être ajoutée à la collection « %1 ».</numerusform>
+            <numerusform>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n polices activées pour « %1 » (%2) : %3.</source>
         <translation>
             <numerusform>%n police activée pour « %1 » (%2) : %3.</numerusform>

@@ -100,6 +100,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
                 tr("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne "
                    "sera enregistré.")
                     .arg(*report.readOnly));
+        if (report.noSpace)
+            notices().addStartupNotice(
+                tr("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 » : l'index est laissé tel "
+                   "quel, Glyphora montre ce qu'il a pu lire, mais rien ne sera enregistré. Libérez de la place "
+                   "puis relancez Glyphora.")
+                    .arg(*report.noSpace));
     }
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;

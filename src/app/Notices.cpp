@@ -17,11 +17,43 @@ Notices::Notices(AppState& state)
 
 void Notices::setNotice(std::optional<Notice> notice)
 {
+    if (!notice) {
+        m_turnNotices.clear();
+    } else if (!m_turnNotices.contains(*notice)) {
+        // Another notice of this turn joins those already posted, which the window has not painted yet.
+        m_turnNotices.append(*notice);
+        Notice together;
+        for (const Notice& posted : std::as_const(m_turnNotices)) {
+            if (!together.text.isEmpty())
+                together.text += QLatin1Char('\n');
+            together.text += posted.text;
+            together.isError = together.isError || posted.isError;
+        }
+        notice = together;
+        holdTurn();
+    } else {
+        notice = m_notice;
+    }
     ObservedValue::assign(this, m_notice, notice, &Notices::noticeChanged);
     // An equal notice posted again restarts its delay without a visible change. Hiding it leaves the
     // pending dismissal alone: when it fires it clears nothing that is still shown.
     if (notice)
         scheduleNoticeDismiss();
+}
+
+void Notices::holdTurn()
+{
+    if (m_turnPending)
+        return;
+    m_turnPending = true;
+    // Queued behind whatever this turn posted, the paint of the window among it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_turnPending = false;
+            m_turnNotices.clear();
+        },
+        Qt::QueuedConnection);
 }
 
 void Notices::scheduleNoticeDismiss()
@@ -71,6 +103,14 @@ bool Notices::reportFailedWrite(const std::optional<FontIndexStore::StoreError>&
     if (!error)
         return false;
     setNotice(Notice { AppState::tr("Modification non enregistrée : %1").arg(error->description()), true });
+    return true;
+}
+
+bool Notices::reportFailedWrite(const QString& what, const std::optional<FontIndexStore::StoreError>& error)
+{
+    if (!error)
+        return false;
+    setNotice(Notice { what + QLatin1Char(' ') + error->description(), true });
     return true;
 }
 

@@ -18,6 +18,9 @@ class AppState;
 // replaces the shown one at once and clears itself after its delay, counted from its last posting (4 s,
 // 6 s for an error; 2.2 s for an applied result, 5 s otherwise). Assigning absent hides it at once
 // without cancelling the pending dismissal.
+// Notices posted in one turn of the event loop (those of a start, a write and its reread) reach the window
+// before any of them is painted: they are shown together, one per line, an error if one of them is, and a
+// notice of a later turn replaces them all.
 class Notices : public QObject {
     Q_OBJECT
 
@@ -46,8 +49,10 @@ public:
 
     // For the state's other parts.
     // Shows a failed write's error in the notice; true when there was one. Every user-list edit writes the
-    // store first and changes the state only after the write succeeded.
+    // store first and changes the state only after the write succeeded. `what` says in a sentence what was
+    // not saved ("« Alpha » n'a pas pu être ajouté aux favoris."); the error follows it.
     bool reportFailedWrite(const std::optional<FontIndexStore::StoreError>& error);
+    bool reportFailedWrite(const QString& what, const std::optional<FontIndexStore::StoreError>& error);
     // Start-up may find several things to tell: they are shown together once the library is on screen.
     void addStartupNotice(const QString& text);
     void postStartupNotice();
@@ -62,6 +67,8 @@ signals:
 
 private:
     void scheduleNoticeDismiss();
+    // Marks the notices posted until the event loop turns as posted together.
+    void holdTurn();
     void scheduleFeedbackDismiss();
 
     AppState& m_state;
@@ -71,5 +78,8 @@ private:
     // What opening found (a damaged index set aside), posted when the first load ends.
     std::optional<Notice> m_startupNotice;
     Scheduler::TimerId m_noticeTask = 0; // the pending notice dismissal; 0 for none
+    // The notices posted in the current turn of the event loop, shown together; empty once it has turned.
+    QList<Notice> m_turnNotices;
+    bool m_turnPending = false; // the call that ends the turn is queued
     QStringList m_noticedNonRegularFiles;
 };

@@ -77,7 +77,10 @@ void UserLists::toggleFavorite(QString family)
     if (!indexStore)
         return;
     const std::optional<QString> present = findText(m_favorites, family);
-    if (m_state.notices().reportFailedWrite(indexStore->setFavorite(present.value_or(family), !present)))
+    // The star shows what the store holds: a write that failed leaves it as it was, and says so.
+    const QString notSaved = present ? AppState::tr("« %1 » n'a pas pu être retiré des favoris.").arg(*present)
+                                     : AppState::tr("« %1 » n'a pas pu être ajouté aux favoris.").arg(family);
+    if (m_state.notices().reportFailedWrite(notSaved, indexStore->setFavorite(present.value_or(family), !present)))
         return;
     if (present)
         m_favorites.remove(*present);
@@ -131,7 +134,8 @@ void UserLists::createCollection(QString name)
         return;
     FontIndexStore::ReadError error;
     const QString id = indexStore->createCollection(name, &error);
-    if (m_state.notices().reportFailedWrite(error))
+    if (m_state.notices().reportFailedWrite(
+            AppState::tr("La collection « %1 » n'a pas pu être créée.").arg(name), error))
         return;
     m_state.notices().reportFailedWrite(refreshCollections());
     m_collectionCache.insert(Text::nfc(id), {});
@@ -141,7 +145,10 @@ void UserLists::createCollection(QString name)
 void UserLists::deleteCollection(QString id)
 {
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->deleteCollection(id)))
+    if (!indexStore
+        || m_state.notices().reportFailedWrite(
+            AppState::tr("La collection « %1 » n'a pas pu être supprimée.").arg(collectionName(id)),
+            indexStore->deleteCollection(id)))
         return;
     m_state.notices().reportFailedWrite(refreshCollections());
     if (m_collectionCache.remove(Text::nfc(id)))
@@ -153,7 +160,10 @@ void UserLists::deleteCollection(QString id)
 void UserLists::renameCollection(QString id, QString name)
 {
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->renameCollection(id, name)))
+    if (!indexStore
+        || m_state.notices().reportFailedWrite(
+            AppState::tr("La collection « %1 » n'a pas pu être renommée.").arg(collectionName(id)),
+            indexStore->renameCollection(id, name)))
         return;
     m_state.notices().reportFailedWrite(refreshCollections());
 }
@@ -161,7 +171,12 @@ void UserLists::renameCollection(QString id, QString name)
 void UserLists::addToCollection(QString id, QStringList families)
 {
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->addToCollection(id, families)))
+    if (!indexStore
+        || m_state.notices().reportFailedWrite(
+            AppState::tr(
+                "%n familles n'ont pas pu être ajoutées à la collection « %1 ».", nullptr, int(families.size()))
+                .arg(collectionName(id)),
+            indexStore->addToCollection(id, families)))
         return;
     const QString key = Text::nfc(id);
     bool changed = !m_collectionCache.contains(key);
@@ -175,6 +190,15 @@ void UserLists::addToCollection(QString id, QStringList families)
         emit collectionCacheChanged();
     ++m_collectionsRevision;
     m_state.browsing().dropVisibleCache();
+}
+
+QString UserLists::collectionName(const QString& id) const
+{
+    for (const Collection& collection : m_collections) {
+        if (Text::canonicallyEqual(collection.id, id))
+            return collection.name;
+    }
+    return id;
 }
 
 QStringList UserLists::collectionFontPaths(const QString& id) const

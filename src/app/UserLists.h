@@ -116,6 +116,11 @@ private:
     // Tests read the revision counters and reload through it.
     friend struct AppStateLibraryTestAccess;
 
+    // The name the sidebar shows for a collection, for the notices; the id of one it does not list.
+    QString collectionName(const QString& id) const;
+    // The name the sidebar shows for a smart collection; the id of one it does not list.
+    QString smartCollectionName(const QString& id) const;
+
     // A read that fails keeps what is shown and answers the store's error.
     std::optional<FontIndexStore::StoreError> reloadTags();
     std::optional<FontIndexStore::StoreError> reloadSmartCollections();

@@ -112,7 +112,9 @@ void UserLists::setTag(QString tag, QStringList families, bool add)
     if (normalized.isEmpty() || families.isEmpty())
         return;
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->setTag(normalized, families, add)))
+    const QString notSaved = add ? AppState::tr("Le tag « %1 » n'a pas pu être ajouté.").arg(normalized)
+                                 : AppState::tr("Le tag « %1 » n'a pas pu être retiré.").arg(normalized);
+    if (!indexStore || m_state.notices().reportFailedWrite(notSaved, indexStore->setTag(normalized, families, add)))
         return;
     const QString key = Text::nfc(normalized);
     bool changed = false;
@@ -145,7 +147,9 @@ void UserLists::renameTag(QString oldTag, QString newTag)
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
         return;
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->renameTag(oldTag, normalized)))
+    if (!indexStore
+        || m_state.notices().reportFailedWrite(AppState::tr("Le tag « %1 » n'a pas pu être renommé.").arg(oldTag),
+            indexStore->renameTag(oldTag, normalized)))
         return;
     m_state.notices().reportFailedWrite(reloadTags());
     if (m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::tag
@@ -161,13 +165,24 @@ void UserLists::renameTag(QString oldTag, QString newTag)
 void UserLists::deleteTag(QString tag)
 {
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->deleteTag(tag)))
+    if (!indexStore
+        || m_state.notices().reportFailedWrite(
+            AppState::tr("Le tag « %1 » n'a pas pu être supprimé.").arg(tag), indexStore->deleteTag(tag)))
         return;
     m_state.notices().reportFailedWrite(reloadTags());
     m_state.browsing().leaveSelection(SidebarSelection::Kind::tag, tag);
     Filters filters = m_state.browsing().filters();
     if (removeText(filters.tags, tag))
         m_state.browsing().setFilters(filters);
+}
+
+QString UserLists::smartCollectionName(const QString& id) const
+{
+    for (const SmartCollection& collection : m_smartCollections) {
+        if (Text::canonicallyEqual(collection.id, id))
+            return collection.name;
+    }
+    return id;
 }
 
 std::optional<FontIndexStore::StoreError> UserLists::reloadSmartCollections()
@@ -202,6 +217,7 @@ void UserLists::saveCurrentFiltersAsSmartCollection(QString name)
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The filters are the user's work: they are cleared only once a collection holds them.
     if (m_state.notices().reportFailedWrite(
+            AppState::tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(trimmed),
             indexStore->saveSmartCollection(id, trimmed, m_state.browsing().filters().toJson())))
         return;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
@@ -221,6 +237,7 @@ bool UserLists::updateSmartCollection(QString id)
     }
     // The store replaces the row in place, so the collection keeps its position.
     if (m_state.notices().reportFailedWrite(
+            AppState::tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(it->name),
             indexStore->saveSmartCollection(it->id, it->name, m_state.browsing().filters().toJson())))
         return false;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
@@ -239,7 +256,9 @@ void UserLists::renameSmartCollection(QString id, QString name)
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore)
         return;
-    if (m_state.notices().reportFailedWrite(indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
+    if (m_state.notices().reportFailedWrite(
+            AppState::tr("La collection intelligente « %1 » n'a pas pu être renommée.").arg(it->name),
+            indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
         return;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
 }
@@ -247,7 +266,10 @@ void UserLists::renameSmartCollection(QString id, QString name)
 void UserLists::deleteSmartCollection(QString id)
 {
     FontIndexStore* indexStore = m_state.writableStore();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->deleteSmartCollection(id)))
+    if (!indexStore
+        || m_state.notices().reportFailedWrite(
+            AppState::tr("La collection intelligente « %1 » n'a pas pu être supprimée.").arg(smartCollectionName(id)),
+            indexStore->deleteSmartCollection(id)))
         return;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
     m_state.browsing().leaveSelection(SidebarSelection::Kind::smart, id);

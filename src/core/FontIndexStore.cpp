@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -361,6 +362,14 @@ void readSourcesOn(sqlite3* db, FontIndexStore::RecordSources& sources)
 
 QString FontIndexStore::StoreError::description() const
 {
+    switch (cause) {
+    case Cause::noSpace:
+        return tr("Pas assez d'espace pour enregistrer la bibliothèque.");
+    case Cause::savesNothing:
+        return tr("« %1 » ne peut pas être écrit : rien n'est enregistré pendant cette session.").arg(message);
+    case Cause::other:
+        break;
+    }
     switch (kind) {
     case Kind::open:
         return tr("Ouverture de l'index impossible : ") + message;
@@ -381,22 +390,40 @@ namespace {
 
 using Health = FontIndexStore::Health;
 
-Health healthOf(int code)
+bool isNoSpace(int code, int systemError)
+{
+    return (code & 0xff) == SQLITE_FULL
+        || ((code & 0xff) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT));
+}
+
+// Damage is what SQLite calls so, and a statement of ours that a table of another form refuses. A write
+// the disk refused (a full disk fails even a reading, which makes room for the journal's shared memory),
+// an opening or a read the system refused, a lock another program holds: the file is as good as it was,
+// and setting it aside would drop the user's lists for nothing.
+Health healthOf(int code, int systemError = 0)
 {
     switch (code & 0xff) {
     case SQLITE_OK:
     case SQLITE_ROW:
     case SQLITE_DONE:
         return Health::whole;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_INTERRUPT:
-        return Health::taken;
-    default:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_FORMAT:
+    case SQLITE_RANGE:
         return Health::damaged;
+    default:
+        return isNoSpace(code, systemError) ? Health::full : Health::taken;
     }
+}
+
+// The health of the connection's last failure.
+Health healthOf(sqlite3* db, int code)
+{
+    return healthOf(code, db ? sqlite3_system_errno(db) : 0);
 }
 
 // The file's own first page, read past SQLite: with a write-ahead journal beside it, SQLite reads the
@@ -461,12 +488,6 @@ bool mayWriteByDefault(const QString& path)
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-// The failure of a read: damage, unless another program holds the file.
-Health readFailure(int code)
-{
-    return healthOf(code) == Health::taken ? Health::taken : Health::damaged;
-}
-
 // Every page of the source into the destination, in one step.
 bool copyDatabase(sqlite3* from, sqlite3* to)
 {
@@ -494,7 +515,9 @@ std::unique_ptr<FontIndexStore> FontIndexStore::openReader(
     const QString& path, Health& health, QString& message, PageCheck pageCheck)
 {
     // A folder that cannot take the companion files of the write-ahead journal fails every read of a
-    // journaled file (SQLITE_READONLY_DIRECTORY): the file is then read as it lies on the disk.
+    // journaled file (SQLITE_READONLY_DIRECTORY), and so does a disk without room for them: the file is
+    // then read as it lies on the disk. A reader that needed that for want of room answers `full`.
+    bool noRoom = false;
     for (const bool asItLies : { false, true }) {
         std::unique_ptr<FontIndexStore> reader(new FontIndexStore);
         const QByteArray name = asItLies
@@ -505,16 +528,22 @@ std::unique_ptr<FontIndexStore> FontIndexStore::openReader(
         if (opened == SQLITE_OK) {
             sqlite3_busy_timeout(reader->m_db, kBusyTimeoutMs);
             health = reader->inspect(pageCheck);
-            if (health == Health::whole)
+            if (health == Health::whole) {
+                if (noRoom)
+                    health = Health::full;
                 return reader;
+            }
         } else {
-            health = healthOf(opened);
+            health = healthOf(reader->m_db, opened);
         }
         message = reader->m_db ? reader->lastMessage() : QString::fromUtf8(sqlite3_errstr(opened));
         const int code = reader->m_db ? sqlite3_errcode(reader->m_db) : opened;
-        if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
+        noRoom = noRoom || health == Health::full;
+        if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY && health != Health::full)
             break;
     }
+    if (noRoom && health != Health::damaged)
+        health = Health::full;
     return nullptr;
 }
 
@@ -524,11 +553,11 @@ FontIndexStore::Health FontIndexStore::quickCheck() const
     // would read the whole file more than once).
     SqliteStatement check(m_db, "PRAGMA quick_check;");
     if (!check.isValid())
-        return readFailure(sqlite3_errcode(m_db));
+        return healthOf(m_db, sqlite3_errcode(m_db));
     const int step = check.step();
     if (step == SQLITE_ROW)
         return check.text(0) == QLatin1String("ok") ? Health::whole : Health::damaged;
-    return step == SQLITE_DONE ? Health::whole : readFailure(step);
+    return step == SQLITE_DONE ? Health::whole : healthOf(m_db, step);
 }
 
 FontIndexStore::Health FontIndexStore::inspect(PageCheck pageCheck) const
@@ -541,7 +570,7 @@ FontIndexStore::Health FontIndexStore::inspect(PageCheck pageCheck) const
     {
         SqliteStatement names(m_db, "SELECT name FROM sqlite_master WHERE type='table';");
         if (!names.isValid())
-            return readFailure(sqlite3_errcode(m_db));
+            return healthOf(m_db, sqlite3_errcode(m_db));
         int step = SQLITE_ROW;
         while ((step = names.step()) == SQLITE_ROW) {
             const QString name = names.text(0);
@@ -549,7 +578,7 @@ FontIndexStore::Health FontIndexStore::inspect(PageCheck pageCheck) const
                 tables.insert(name);
         }
         if (step != SQLITE_DONE)
-            return readFailure(step);
+            return healthOf(m_db, step);
     }
     // No table at all is a database not written yet. Otherwise an index of ours, of any version, has its
     // `meta` table and no table we never make: anything else is another program's database, which goes
@@ -565,7 +594,7 @@ FontIndexStore::Health FontIndexStore::inspect(PageCheck pageCheck) const
     for (const auto& [table, probe] : kListProbes) {
         if (tables.contains(QString::fromLatin1(table.data(), qsizetype(table.size())))
             && !SqliteStatement(m_db, probe).isValid())
-            return readFailure(sqlite3_errcode(m_db));
+            return healthOf(m_db, sqlite3_errcode(m_db));
     }
     return Health::whole;
 }
@@ -578,7 +607,7 @@ std::unique_ptr<FontIndexStore> FontIndexStore::connect(const QString& path, Hea
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (result != SQLITE_OK) {
         message = store->m_db ? store->lastMessage() : QString::fromUtf8(sqlite3_errstr(result));
-        health = healthOf(result);
+        health = healthOf(store->m_db, result);
         return nullptr; // the destructor closes whatever handle the open produced
     }
     // Another connection to the same file (a background save of a state that is going away, a backup
@@ -670,12 +699,12 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
     std::unique_ptr<FontIndexStore> reader;
     if (health == Health::whole && QFileInfo(absolute).size() > 0)
         reader = openReader(absolute, health, failure.message, pageCheck);
-    // A file that is copied rather than opened in place (read-only, unwritable) is copied whole or not at
-    // all: its pages are checked now.
+    // A file that is copied rather than opened in place (read-only, unwritable, on a full disk) is copied
+    // whole or not at all: its pages are checked now.
     const bool checksLater = reader && pageCheck == PageCheck::deferred;
-    if (checksLater && (!mayWrite(folder) || !mayWrite(absolute))) {
-        health = reader->quickCheck();
-        if (health != Health::whole) {
+    if (checksLater && (health == Health::full || !mayWrite(folder) || !mayWrite(absolute))) {
+        if (const Health pages = reader->quickCheck(); pages != Health::whole) {
+            health = pages;
             failure.message = reader->lastMessage();
             reader.reset();
         }
@@ -686,11 +715,27 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
         return finish(nullptr);
     const bool there = QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink();
 
+    // The copy stands for a file it cannot write: the user's edits are refused with the cause, never shown
+    // as kept for a session that ends without them.
+    const auto copyInMemory = [](const FontIndexStore* source, StoreError::Cause cause, const QString& place) {
+        std::unique_ptr<FontIndexStore> copy = inMemory(source);
+        if (copy)
+            copy->m_refusedEdits = StoreError { StoreError::Kind::step, place, cause };
+        return copy;
+    };
+    // No room on the disk: the file stays as it is (nothing is written to it, nothing set aside), and the
+    // program runs on a copy in memory of what reads.
+    const auto withoutRoom = [&](const FontIndexStore* source) {
+        found.noSpace = folder;
+        return finish(copyInMemory(source, StoreError::Cause::noSpace, folder));
+    };
+    if (health == Health::full)
+        return withoutRoom(reader.get());
     // Nothing can be made or moved in the folder: the program runs on a copy in memory of what reads,
     // and says that nothing will be saved.
     if (!mayWrite(folder)) {
         found.readOnly = folder;
-        return finish(inMemory(reader.get()));
+        return finish(copyInMemory(reader.get(), StoreError::Cause::savesNothing, folder));
     }
     // Whole but not ours to write (its mode, its owner): every row goes to a fresh file that takes its
     // name, and the file itself aside. When even that cannot be done, the program runs on a copy in memory.
@@ -709,18 +754,25 @@ std::unique_ptr<FontIndexStore> FontIndexStore::open(
         moveJournals(absolute, *found.damagedCopy);
     } else if (there && !mayWrite(absolute) && !carried(std::move(reader))) {
         found.readOnly = absolute;
-        return finish(inMemory(openReader(absolute, health, failure.message).get()));
+        return finish(copyInMemory(
+            openReader(absolute, health, failure.message).get(), StoreError::Cause::savesNothing, absolute));
     }
     reader.reset();
     std::unique_ptr<FontIndexStore> store = connect(absolute, health, failure.message);
     if (store && checksLater && !found.damagedCopy)
         store->m_pagesUnchecked = true;
+    // The reading had room, the writing has none.
+    if (!store && health == Health::full) {
+        Health read = Health::whole;
+        return withoutRoom(found.damagedCopy ? nullptr : openReader(absolute, read, failure.message).get());
+    }
     // The access test can miss what the file system refuses: a file that opens read-only all the same.
     if (!store && health == Health::unwritable && !found.unwritableCopy) {
         reader = openReader(absolute, health, failure.message);
         if (!reader || !carried(std::move(reader))) {
             found.readOnly = absolute;
-            return finish(inMemory(openReader(absolute, health, failure.message).get()));
+            return finish(copyInMemory(
+                openReader(absolute, health, failure.message).get(), StoreError::Cause::savesNothing, absolute));
         }
         store = connect(absolute, health, failure.message);
     }
@@ -742,7 +794,7 @@ FontIndexStore::Health FontIndexStore::checkPages() const
     std::unique_ptr<FontIndexStore> reader(new FontIndexStore);
     const int opened = sqlite3_open_v2(file, &reader->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (opened != SQLITE_OK)
-        return readFailure(opened);
+        return healthOf(reader->m_db, opened);
     sqlite3_busy_timeout(reader->m_db, kBusyTimeoutMs);
     return reader->quickCheck();
 }
@@ -758,9 +810,9 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceDamagedFile(Ope
     StoreError failure { StoreError::Kind::open, {} };
     report.damagedCopy = DataFile::keepAside(path, QStringLiteral("damaged"));
     std::unique_ptr<FontIndexStore> fresh;
+    Health health = Health::whole;
     if (report.damagedCopy) {
         moveJournals(path, *report.damagedCopy);
-        Health health = Health::whole;
         fresh = connect(path, health, failure.message);
     } else {
         failure.message = damagedNotSetAside(path);
@@ -772,6 +824,11 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceDamagedFile(Ope
         m_db = std::exchange(fresh->m_db, nullptr);
     if (madeFresh)
         return std::nullopt;
+    // The empty copy saves nothing: an edit made over it is refused as in any copy in memory.
+    m_refusedEdits = StoreError { StoreError::Kind::step, QFileInfo(path).absolutePath(),
+        health == Health::full ? StoreError::Cause::noSpace : StoreError::Cause::savesNothing };
+    if (health == Health::full)
+        failure.cause = StoreError::Cause::noSpace;
     return failure;
 }
 
@@ -787,7 +844,7 @@ FontIndexStore::Health FontIndexStore::check()
         return Health::unwritable;
     const int journal = exec(m_db, "PRAGMA journal_mode=WAL;");
     if (journal != SQLITE_OK)
-        return healthOf(journal);
+        return healthOf(m_db, journal);
     exec(m_db, "PRAGMA synchronous=NORMAL;");
     return migrate();
 }
@@ -810,19 +867,19 @@ FontIndexStore::Health FontIndexStore::migrate()
     if (!current || !familiesFit) {
         const int dropped = exec(m_db, "DROP TABLE IF EXISTS record_families;");
         if (dropped != SQLITE_OK)
-            return readFailure(dropped);
+            return healthOf(m_db, dropped);
     }
     if (!current) {
         const int dropped = exec(m_db, "DROP TABLE IF EXISTS fonts;");
         if (dropped != SQLITE_OK)
-            return readFailure(dropped);
+            return healthOf(m_db, dropped);
     }
     const int created = exec(m_db, schemaStatements());
     if (created != SQLITE_OK)
-        return readFailure(created);
+        return healthOf(m_db, created);
     for (const auto& [table, probe] : kListProbes) {
         if (!SqliteStatement(m_db, probe).isValid())
-            return readFailure(sqlite3_errcode(m_db));
+            return healthOf(m_db, sqlite3_errcode(m_db));
     }
     if (!current) {
         setMeta("count", QStringLiteral("0"));
@@ -848,7 +905,8 @@ void FontIndexStore::setMeta(const char* key, const QString& value)
 
 FontIndexStore::StoreError FontIndexStore::error(StoreError::Kind kind) const
 {
-    return StoreError { kind, lastMessage() };
+    const bool noSpace = isNoSpace(sqlite3_extended_errcode(m_db), sqlite3_system_errno(m_db));
+    return StoreError { kind, lastMessage(), noSpace ? StoreError::Cause::noSpace : StoreError::Cause::other };
 }
 
 QString FontIndexStore::lastMessage() const
@@ -867,7 +925,7 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
 {
     const std::lock_guard lock(m_mutex);
     const auto failure = [this](StoreError::Kind kind) {
-        StoreError error { kind, lastMessage() };
+        StoreError error = this->error(kind);
         if (!sqlite3_get_autocommit(m_db))
             exec(m_db, "ROLLBACK;");
         return error;

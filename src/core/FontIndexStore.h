@@ -41,10 +41,18 @@ public:
     public:
         enum class Kind { open, prepare, step };
 
+        // Why a write failed, where the user can do something about it.
+        // `noSpace`: the disk is full (nothing is wrong with the index, which keeps what it held).
+        // `savesNothing`: the store is a copy in memory of an index it cannot write (its folder read-only,
+        // or full at opening); the message then names the folder.
+        enum class Cause { other, noSpace, savesNothing };
+
         Kind kind = Kind::open;
         QString message; // SQLite's own text
+        Cause cause = Cause::other;
 
-        // The French lead-in of the kind, localized, followed by SQLite's message.
+        // The French lead-in of the kind, localized, followed by SQLite's message; for a cause the user
+        // can act on, what it is, in words.
         QString description() const;
         bool operator==(const StoreError& other) const = default;
     };
@@ -109,11 +117,14 @@ public:
     static QString defaultURL();
 
     // How a file fared at opening. `taken`: another program holds it (a backup tool writing, the sqlite3
-    // shell) or the machine is short of memory or disk; nothing is wrong with the file, which is used as
-    // it is. `unwritable`: it reads whole but cannot be written (its mode, its owner). `damaged`: anything
-    // else that keeps it from serving as the index: not a database, pages or a schema that do not read,
-    // another program's database, a file that cannot be opened.
-    enum class Health { whole, damaged, unwritable, taken };
+    // shell), the machine is short of memory, or the system refused a read or an opening; nothing is wrong
+    // with the file, which is left as it is. `full`: the disk has no room for what even a reading writes
+    // (the journal's shared-memory file); the file is read as it lies and nothing is written to it.
+    // `unwritable`: it reads whole but cannot be written (its mode, its owner). `damaged`: what SQLite
+    // itself calls damage (a corrupt file, not a database, a page check that fails), or what cannot serve
+    // as the index: pages or a schema that do not read, another program's database, no regular file.
+    // A failed write is never damage.
+    enum class Health { whole, damaged, unwritable, taken, full };
 
     // What opening found, for the notice of a recovery.
     struct OpenReport {
@@ -124,6 +135,9 @@ public:
         // What could not be written (the data folder, or the file when it could not be carried): the store
         // is a copy in memory of what could be read, and nothing of it will be saved.
         std::optional<QString> readOnly;
+        // The folder whose disk had no room: the file is left as it is, the store is a copy in memory of
+        // what reads, and nothing of it will be saved until a start finds room.
+        std::optional<QString> noSpace;
     };
 
     // When opening reads every page of a file that otherwise looks whole (SQLite's quick check, which on a
@@ -142,8 +156,11 @@ public:
     // journals as "<name>.damaged-<time>", byte for byte as found, and a fresh database is made at the
     // path. A whole file that cannot be written has its rows carried into a fresh database first, then
     // goes aside as "<name>.unwritable-<time>". When the folder cannot be written, the store is a copy in
-    // memory of what could be read. Report says which. Nothing (and the error, when asked for) when not
-    // even a fresh database can be made.
+    // memory of what could be read; so it is, the file untouched, when the disk has no room left (a full
+    // disk is never taken for damage). A store in memory keeps the records it is given for the session but
+    // refuses every edit of the user's lists (not the recents), with the cause: shown as saved, they would
+    // be gone at the next start. Report says which. Nothing (and the error, when asked for) when not even
+    // a fresh database can be made.
     // With PageCheck::deferred, a file that reads whole but for its pages opens as the index (its journal
     // mode and schema brought up to date, nothing else written) until checkPages() says otherwise; a file
     // that will be copied (read-only, unwritable) is still checked at opening.
@@ -286,6 +303,7 @@ private:
     // Runs writes as one immediate transaction: all of them, or none when one fails. A failed COMMIT is
     // rolled back, so it never leaves the connection in a transaction that would swallow later writes.
     std::optional<StoreError> inTransaction(const std::function<std::optional<StoreError>()>& writes);
+    // The connection's last error, its cause read from SQLite's code and the system's.
     StoreError error(StoreError::Kind kind) const;
     QString lastMessage() const;
     static double now();
@@ -295,4 +313,7 @@ private:
     // Set once by the opening (never changed while other threads use the store), then by
     // replaceDamagedFile(), which runs alone.
     bool m_pagesUnchecked = false;
+    // Set by the opening of a copy in memory that stands for a file it cannot write: what every edit of
+    // the user's lists answers.
+    std::optional<StoreError> m_refusedEdits;
 };

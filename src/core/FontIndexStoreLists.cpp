@@ -1,5 +1,6 @@
 // The user's lists: favourites, recents, collections, tags and smart collections. Every statement is
-// prepared anew for each call; every write answers its error, every read reports one when asked.
+// prepared anew for each call; every write answers its error, every read reports one when asked. A store
+// that saves nothing refuses every edit but the recents, which are a trace of use and not the user's work.
 #include "core/FontIndexStore.h"
 
 #include "core/SqliteStatement.h"
@@ -132,6 +133,8 @@ QSet<QString> FontIndexStore::favorites(ReadError* error) const
 std::optional<FontIndexStore::StoreError> FontIndexStore::setFavorite(const QString& family, bool on)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     if (on)
         return bindRun("INSERT OR REPLACE INTO favorites(family,added) VALUES(?,?);", { family }, { now() });
     return bindRun("DELETE FROM favorites WHERE family=?;", { family });
@@ -179,8 +182,11 @@ QString FontIndexStore::createCollection(const QString& name, ReadError* error)
 {
     const std::lock_guard lock(m_mutex);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (std::optional<StoreError> failed
-        = bindRun("INSERT INTO collections(id,name,created,sort_order) VALUES(?,?,?,0);", { id, name }, { now() })) {
+    std::optional<StoreError> failed = m_refusedEdits;
+    if (!failed)
+        failed
+            = bindRun("INSERT INTO collections(id,name,created,sort_order) VALUES(?,?,?,0);", { id, name }, { now() });
+    if (failed) {
         if (error)
             *error = std::move(failed);
         return {};
@@ -191,12 +197,16 @@ QString FontIndexStore::createCollection(const QString& name, ReadError* error)
 std::optional<FontIndexStore::StoreError> FontIndexStore::renameCollection(const QString& id, const QString& name)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return bindRun("UPDATE collections SET name=? WHERE id=?;", { name, id });
 }
 
 std::optional<FontIndexStore::StoreError> FontIndexStore::deleteCollection(const QString& id)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return inTransaction([&]() -> std::optional<StoreError> {
         if (std::optional<StoreError> failed = bindRun("DELETE FROM collections WHERE id=?;", { id }))
             return failed;
@@ -208,6 +218,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::addToCollection(
     const QString& id, const QStringList& families)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return inTransaction([&]() -> std::optional<StoreError> {
         for (const QString& family : families) {
             if (std::optional<StoreError> failed
@@ -271,6 +283,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::setTag(
 {
     const QString canonicalTag = Text::nfc(tag);
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return inTransaction([&]() -> std::optional<StoreError> {
         for (const QString& family : families) {
             const QStringList row { Text::nfc(family), canonicalTag };
@@ -292,6 +306,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::renameTag(const QStrin
     if (from == to)
         return std::nullopt;
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return inTransaction([&]() -> std::optional<StoreError> {
         if (std::optional<StoreError> failed
             = bindRun("INSERT OR IGNORE INTO tags(family,tag) SELECT family, ? FROM tags WHERE tag=?;", { to, from }))
@@ -303,6 +319,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::renameTag(const QStrin
 std::optional<FontIndexStore::StoreError> FontIndexStore::deleteTag(const QString& tag)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return bindRun("DELETE FROM tags WHERE tag=?;", { Text::nfc(tag) });
 }
 
@@ -370,6 +388,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::saveSmartCollection(
     const QString& id, const QString& name, const QByteArray& filters)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     // The id is the upsert key: a known id keeps its creation time, and with it its place in the list.
     return bindRun("INSERT INTO smart_collections(id,name,filters,created) VALUES(?,?,?,?)\n"
             "ON CONFLICT(id) DO UPDATE SET name=excluded.name, filters=excluded.filters;",
@@ -379,5 +399,7 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::saveSmartCollection(
 std::optional<FontIndexStore::StoreError> FontIndexStore::deleteSmartCollection(const QString& id)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_refusedEdits)
+        return m_refusedEdits;
     return bindRun("DELETE FROM smart_collections WHERE id=?;", { id });
 }

@@ -1,6 +1,7 @@
-#include "app/Notices.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
+#include "app/Notices.h"
+#include "core/FontIndexStore.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -78,4 +79,32 @@ TEST(AppStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLo
         QStringLiteral(
             "« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.")
             .arg(fifo));
+}
+
+// With a FIFO in the user's font folder and an index found damaged, the FIFO's notice replaced the one that
+// said where the index and its lists had gone before the window painted it. Both are shown.
+TEST(AppStateFontFiles, aFifoAndADamagedIndexAreBothSaid)
+{
+    StateFixture fixture;
+    const QString fonts = Paths::userFontsFolder();
+    QDir().mkpath(fonts + QStringLiteral("/Famille"));
+    QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
+    const QString fifo = fonts + QStringLiteral("/x.ttf");
+    ASSERT_TRUE(makeFifo(fifo));
+    QFile index(FontIndexStore::defaultURL());
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(QByteArray(8192, '\x17'));
+    index.close();
+
+    ASSERT_TRUE(endsWithoutWaiting(fifo, [] { FontConfig::reinitialize(); }));
+    auto state = fixture.make();
+    QCoro::waitFor(state->library().load());
+
+    ASSERT_TRUE(state->notices().notice());
+    const QString text = state->notices().notice()->text;
+    EXPECT_TRUE(text.contains(QStringLiteral("L'index était endommagé ou illisible : il a été mis de côté sous « %1")
+                                  .arg(FontIndexStore::defaultURL() + QStringLiteral(".damaged-"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("« %1 » n'est pas un fichier ordinaire").arg(fifo))) << text.toStdString();
 }

@@ -22,6 +22,7 @@
 #include "FakeScheduler.h"
 #include "FaultyFileOps.h"
 #include "Sandbox.h"
+#include "SmallFileSystem.h"
 #include "StateBuilder.h"
 
 #include <gtest/gtest.h>
@@ -759,10 +760,78 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
         QStringLiteral("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne sera "
                        "enregistré.")
             .arg(data));
+    // A star that fills for the session only is gone at the next start: the edit is refused and said.
     state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_TRUE(state->notices().notice()->text.endsWith(
+        QStringLiteral("« Glyphora Fixed » n'a pas pu être ajouté aux favoris. « %1 » ne peut pas être écrit : "
+                       "rien n'est enregistré pendant cette session.")
+            .arg(data)))
+        << state->notices().notice()->text.toStdString();
     state.reset();
     EXPECT_EQ(bytesOf(), before);
     EXPECT_TRUE(QDir(data).entryList({ QStringLiteral("index.sqlite.*") }).isEmpty());
+}
+
+// A start on a full data folder took the refusal of the disk for a damaged index: "index.sqlite" went aside
+// as damaged, a 0-byte index took its place and was rebuilt, and the favourites, collections and tags
+// vanished from view. On a 2 MB file system filled to its last page, the index now stays where it is and
+// is read with its records and lists, the notice says there is no room, and a favourite that cannot be
+// saved is said and not shown; every file of the data folder is left byte for byte. (Mounting needs root.)
+TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysThereIsNoRoom)
+{
+    LoadFixture fixture;
+    const QString data = QFileInfo(FontIndexStore::defaultURL()).path();
+    SmallFileSystem disk(data, 2 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.failure());
+    qsizetype recordCount = 0;
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->library().load());
+        state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixture"));
+        recordCount = state->library().allRecords().size();
+    }
+    waitForBackgroundWork();
+    ASSERT_GT(recordCount, 0);
+    ASSERT_TRUE(disk.fill());
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(data).entryList(QDir::Files)) {
+        QFile file(data + QLatin1Char('/') + name);
+        if (name != QStringLiteral("filler") && file.open(QIODevice::ReadOnly))
+            before.insert(name, file.readAll());
+    }
+    ASSERT_TRUE(before.contains(QStringLiteral("index.sqlite")));
+
+    auto state = fixture.make();
+    EXPECT_FALSE(state->library().loadError());
+    ASSERT_NE(state->store(), nullptr);
+    QCoro::waitFor(state->library().load());
+    EXPECT_EQ(state->library().allRecords().size(), recordCount);
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_TRUE(state->notices().notice()->text.contains(
+        QStringLiteral("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 »").arg(data)))
+        << state->notices().notice()->text.toStdString();
+    EXPECT_FALSE(state->notices().notice()->text.contains(QStringLiteral("endommagé")));
+
+    state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixed"));
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->text.endsWith(QStringLiteral(
+        "« Glyphora Fixed » n'a pas pu être ajouté aux favoris. Pas assez d'espace pour enregistrer la bibliothèque.")))
+        << state->notices().notice()->text.toStdString();
+    state.reset();
+    waitForBackgroundWork();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QFile file(data + QLatin1Char('/') + it.key());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_EQ(file.readAll(), it.value()) << it.key().toStdString();
+    }
+    EXPECT_TRUE(QDir(data).entryList({ QStringLiteral("*.damaged-*") }).isEmpty());
 }
 
 TEST(AppStateLoading, everyLoadRereadsTheUserLists)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <limits>
@@ -127,8 +128,9 @@ TEST(AppState, aNoticeReplacesTheShownOneAndClearsAfterItsLastPost)
     EXPECT_EQ(state->notices().notice(), std::nullopt);
     EXPECT_EQ(spy.count(), 2);
 
-    // The same text as an error is a change and stays 6 s.
+    // The same text as an error, in a later turn of the event loop, is a change and stays 6 s.
     state->notices().setNotice(plain);
+    QCoreApplication::processEvents();
     state->notices().setNotice(Notices::Notice { plain.text, true });
     EXPECT_EQ(spy.count(), 4);
     fixture.scheduler.advance(5999ms);
@@ -140,6 +142,7 @@ TEST(AppState, aNoticeReplacesTheShownOneAndClearsAfterItsLastPost)
     spy.clear();
     state->notices().setNotice(Notices::Notice { QStringLiteral("Échec"), true });
     fixture.scheduler.advance(1s);
+    QCoreApplication::processEvents();
     state->notices().setNotice(plain);
     fixture.scheduler.advance(4s);
     EXPECT_FALSE(state->notices().notice());
@@ -158,6 +161,39 @@ TEST(AppState, aNoticeReplacesTheShownOneAndClearsAfterItsLastPost)
     state->notices().setNotice(plain);
     state.reset();
     fixture.scheduler.runAll();
+}
+
+// Two notices of one start (the index found damaged, a FIFO among the fonts) were posted one after the
+// other, and the second replaced the first before the window painted it. Notices posted in one turn of the
+// event loop are shown together, one per line; a later turn replaces them.
+TEST(AppState, noticesPostedTogetherAreAllShown)
+{
+    StateFixture fixture;
+    auto state = fixture.make();
+    QSignalSpy spy(&state->notices(), &Notices::noticeChanged);
+    const Notices::Notice damaged { QStringLiteral("L'index était endommagé."), true };
+    const Notices::Notice fifo { QStringLiteral("« x.ttf » n'est pas un fichier ordinaire."), true };
+    const Notices::Notice plain { QStringLiteral("Famille activée"), false };
+
+    state->notices().setNotice(damaged);
+    state->notices().setNotice(fifo);
+    state->notices().setNotice(damaged); // already shown: nothing changes
+    state->notices().setNotice(plain);
+    EXPECT_EQ(state->notices().notice(),
+        (Notices::Notice { damaged.text + QLatin1Char('\n') + fifo.text + QLatin1Char('\n') + plain.text, true }));
+    EXPECT_EQ(spy.count(), 3);
+    // An error among them keeps them 6 s.
+    fixture.scheduler.advance(5999ms);
+    EXPECT_TRUE(state->notices().notice());
+    fixture.scheduler.advance(1ms);
+    EXPECT_FALSE(state->notices().notice());
+
+    // A notice of a later turn replaces them.
+    state->notices().setNotice(damaged);
+    state->notices().setNotice(fifo);
+    QCoreApplication::processEvents();
+    state->notices().setNotice(plain);
+    EXPECT_EQ(state->notices().notice(), plain);
 }
 
 TEST(AppState, applyFeedbackClearsAfterTheDelayOfItsCase)

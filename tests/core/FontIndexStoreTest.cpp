@@ -706,9 +706,17 @@ TEST_F(IndexStoreTest, aFolderThatCannotBeWrittenGivesACopyInMemoryOfWhatReads)
     EXPECT_FALSE(report.unwritableCopy);
     EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
     EXPECT_EQ(psNames(store->loadAll()), QStringList { "A-Regular" });
-    // Edits hold for the session, never reach the file.
-    EXPECT_FALSE(store->setFavorite("Beta", true));
-    EXPECT_EQ(store->favorites(), (QSet<QString> { "Alpha", "Beta" }));
+    // Edits never reach the file, and held for the session only, they looked saved (a star filled, then
+    // was gone at the next start): each is refused with the folder that cannot be written.
+    const std::optional<FontIndexStore::StoreError> refused = store->setFavorite("Beta", true);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cause, FontIndexStore::StoreError::Cause::savesNothing);
+    EXPECT_EQ(refused->description(),
+        QStringLiteral("« %1 » ne peut pas être écrit : rien n'est enregistré pendant cette session.").arg(folder));
+    EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });
+    // The records are the program's own, built again at every start: they still hold for the session.
+    EXPECT_FALSE(store->replaceAll(records({ "B-Regular" })));
+    EXPECT_EQ(psNames(store->loadAll()), QStringList { "B-Regular" });
     store.reset();
     EXPECT_EQ(bytesOf(), before);
     EXPECT_TRUE(QDir(folder).entryList({ QStringLiteral("index.sqlite.*") }).isEmpty());
