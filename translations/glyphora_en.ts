@@ -10,6 +10,14 @@
             <numerusform>%1 (%n files)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>La liste des polices activées n&apos;a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la liste précédente.</source>
+        <translation>The list of activated fonts could not be saved to “%1”: %2. The file keeps the previous list.</translation>
+    </message>
+    <message>
+        <source>La liste des polices activées n&apos;est peut-être pas enregistrée dans « %1 » : %2.</source>
+        <translation>The list of activated fonts may not be saved to “%1”: %2.</translation>
+    </message>
 </context>
 <context>
     <name>ActivationSection</name>
@@ -615,6 +623,13 @@
     </message>
 </context>
 <context>
+    <name>AtomicFile</name>
+    <message>
+        <source>plus de place sur le disque</source>
+        <translation>no space left on the disk</translation>
+    </message>
+</context>
+<context>
     <name>Badge</name>
     <message>
         <source>Adobe Fonts</source>
@@ -1036,6 +1051,14 @@
     <message>
         <source>Bibliothèque Glyphora</source>
         <translation>Glyphora Library</translation>
+    </message>
+    <message>
+        <source>La liste des dossiers surveillés n&apos;a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la liste précédente.</source>
+        <translation>The list of watched folders could not be saved to “%1”: %2. The file keeps the previous list.</translation>
+    </message>
+    <message>
+        <source>La liste des dossiers surveillés n&apos;est peut-être pas enregistrée dans « %1 » : %2.</source>
+        <translation>The list of watched folders may not be saved to “%1”: %2.</translation>
     </message>
 </context>
 <context>
@@ -2366,6 +2389,14 @@
             <numerusform>%n files have changed since the move (restored anyway).</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Attention : %1. Les changements restent notés dans son journal, repris au prochain démarrage.</source>
+        <translation>Warning: %1. The changes stay noted in its journal, taken up at the next start.</translation>
+    </message>
+    <message>
+        <source>Attention : %1.</source>
+        <translation>Warning: %1.</translation>
+    </message>
 </context>
 <context>
     <name>LibraryManagerView</name>
@@ -2619,6 +2650,18 @@
     <message>
         <source>« %1 »</source>
         <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>le registre des déplacements %1 n&apos;a pas pu être enregistré (%2) ; sa version précédente est conservée</source>
+        <translation>the move record %1 could not be saved (%2); its previous version is kept</translation>
+    </message>
+    <message>
+        <source>le fichier ne se relit pas tel qu&apos;il a été écrit</source>
+        <translation>the file does not read back as it was written</translation>
+    </message>
+    <message>
+        <source>Rien n&apos;a été déplacé : %1.</source>
+        <translation>Nothing was moved: %1.</translation>
     </message>
 </context>
 <context>
@@ -3463,6 +3506,17 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Tout sélectionner</source>
         <translation>Select All</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Les réglages n&apos;ont pas pu être enregistrés dans « %1 » : %2. Le fichier garde les réglages précédents.</source>
+        <translation>The settings could not be saved to “%1”: %2. The file keeps the previous settings.</translation>
+    </message>
+    <message>
+        <source>Les réglages ne sont peut-être pas enregistrés dans « %1 » : %2.</source>
+        <translation>The settings may not be saved to “%1”: %2.</translation>
     </message>
 </context>
 <context>

@@ -133,6 +133,16 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
         notices().addStartupNotice(Notices::keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
+    // A file of the user's that could not be saved is told where the user looks, whatever asked for it.
+    const auto tellUnsaved = [this](const std::optional<QString>& text) {
+        if (text)
+            notices().setNotice(Notices::Notice { *text, true });
+    };
+    connect(m_settings, &Settings::writeFailed, this, [tellUnsaved](const QString& text) { tellUnsaved(text); });
+    connect(m_activation.get(), &ActivationManager::saveErrorChanged, this,
+        [this, tellUnsaved] { tellUnsaved(m_activation->saveError()); });
+    connect(m_folderLibrary.get(), &FolderLibrary::saveErrorChanged, this,
+        [this, tellUnsaved] { tellUnsaved(m_folderLibrary->saveError()); });
     m_browsing->watchVisibleFamiliesInputs();
     m_library->startWatchingFontRegistry();
     hostActions().connectHostBridge();

@@ -34,13 +34,28 @@ LibraryManager::Services servicesOf(AppState& state)
         return result;
     };
     services.loadManifest = [] { return MigrationManifest::loadChecked(); };
-    services.settle = [] { LibraryMover::settle(); };
+    services.settle = [] { return LibraryMover::settle(); };
+    services.activationSaveError = [&state] { return state.activation().saveError(); };
     services.activate = [&state](QStringList paths) { return state.activation().activate(std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
     services.refreshManagedLibraryEntry = [&state] { state.folderLibrary().refreshManagedLibraryEntry(); };
     services.rescanAll = [&state] { return state.folderLibrary().rescanAll(); };
     services.rebuildIndex = [&state] { return state.library().rebuildIndex(); };
     return services;
+}
+
+std::optional<QString> activationSaveError(const LibraryManager::Services& services)
+{
+    return services.activationSaveError ? services.activationSaveError() : std::nullopt;
+}
+
+// Sentences after a report's own, each after a space.
+QString joined(const QStringList& sentences)
+{
+    QString text;
+    for (const QString& sentence : sentences)
+        text += QLatin1Char(' ') + sentence;
+    return text;
 }
 
 } // namespace
@@ -139,10 +154,12 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     if (result.moved > 0)
         co_await services.activate(result.toActivate());
     auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle);
-    const bool settled = co_await settling;
+    const std::optional<FileOps::Outcome> settled = co_await settling;
     if (!settled)
         co_return;
-    setOutcome(migrationReport(result), isPartial(result));
+    const QStringList unsaved = unsavedRecords(result.manifestNotSaved, *settled, activationSaveError(services));
+    setOutcome(migrationReport(result) + joined(unsaved),
+        isPartial(result) || !unsaved.isEmpty());
     if (result.moved == 0) {
         setWorking(false);
         co_return;
@@ -175,11 +192,12 @@ QCoro::Task<> LibraryManager::restoration()
         co_return;
     co_await services.activate(result.toActivate);
     auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle);
-    const bool settled = co_await settling;
+    const std::optional<FileOps::Outcome> settled = co_await settling;
     if (!settled)
         co_return;
     setManifest(services.loadManifest());
-    setOutcome(restoreReport(result.report), isPartial(result.report));
+    const QStringList unsaved = unsavedRecords(result.manifestNotSaved, *settled, activationSaveError(services));
+    setOutcome(restoreReport(result.report) + joined(unsaved), isPartial(result.report) || !unsaved.isEmpty());
     services.refreshManagedLibraryEntry();
     co_await services.rebuildIndex();
     if (!self)
@@ -244,6 +262,28 @@ QString LibraryManager::migrationReport(const LibraryMover::MigrationResult& res
     if (result.madeBackup)
         sentences.append(tr("Une sauvegarde complète a été conservée."));
     return sentences.join(QLatin1Char(' '));
+}
+
+QStringList LibraryManager::unsavedRecords(const std::optional<QString>& manifestNotSaved,
+    const FileOps::Outcome& settled, const std::optional<QString>& activation)
+{
+    const auto clause = [](QString text) {
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    };
+    QStringList sentences;
+    // The changes stay recorded in the journal, which every read applies and the next start folds in.
+    if (!settled) {
+        sentences.append(
+            tr("Attention : %1. Les changements restent notés dans son journal, repris au prochain démarrage.")
+                .arg(clause(settled.error)));
+    } else if (manifestNotSaved) {
+        sentences.append(tr("Attention : %1.").arg(clause(*manifestNotSaved)));
+    }
+    if (activation)
+        sentences.append(*activation);
+    return sentences;
 }
 
 bool LibraryManager::isPartial(const LibraryMover::MigrationResult& result)

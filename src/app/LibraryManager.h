@@ -28,7 +28,9 @@ class AppState;
 // Each operation ends by activating what is away from its original path and deactivating what came
 // back, then settling the manifest's journal: a journal still there at the next start means those steps
 // did not run, and start-up does them (LibraryMover::recover). A result that is partial or a failure is
-// told in `error` (the warning style), with its count and first reason; a whole success in `report`.
+// told in `error` (the warning style), with its count and first reason; a whole success in `report`. A
+// move whose record (the manifest) or whose set of active files could not be saved is no whole success:
+// it says what was not saved, where, and what was kept.
 class LibraryManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
@@ -47,8 +49,10 @@ public:
         std::function<MigrationManifest::Loaded()> loadManifest;
         std::function<QCoro::Task<bool>(QStringList)> activate;
         std::function<QCoro::Task<bool>(QStringList)> deactivate;
-        // Called on a worker thread.
-        std::function<void()> settle;
+        // Called on a worker thread. A failure keeps the journal and the manifest file as they were.
+        std::function<FileOps::Outcome()> settle;
+        // While the set of active files could not be saved: what, where and why.
+        std::function<std::optional<QString>()> activationSaveError;
         std::function<void()> refreshManagedLibraryEntry;
         std::function<QCoro::Task<>()> rescanAll;
         std::function<QCoro::Task<>()> rebuildIndex;
@@ -85,6 +89,9 @@ public:
     static QString progressText(const LibraryMover::Progress& progress, bool restoring);
     static double progressValue(const LibraryMover::Progress& progress);
     static QString migrationReport(const LibraryMover::MigrationResult& result);
+    // What the end of an operation could not save, one sentence each; empty when everything was saved.
+    static QStringList unsavedRecords(const std::optional<QString>& manifestNotSaved, const FileOps::Outcome& settled,
+        const std::optional<QString>& activation);
     // Fewer files moved than planned.
     static bool isPartial(const LibraryMover::MigrationResult& result);
     static QString restoreReport(const LibraryMover::RestoreReport& report);

@@ -1,7 +1,6 @@
 #include "diagnostics/SideFiles.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "platform/AtomicFile.h"
 
 namespace SideFiles {
 
@@ -12,15 +11,7 @@ QString path(const QString& target, const QString& name)
 
 bool writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !AtomicFile::write(path, text.toUtf8());
 }
 
 bool writeSideText(const QString& target, const QString& name, const QString& text)
@@ -30,18 +21,10 @@ bool writeSideText(const QString& target, const QString& name, const QString& te
 
 bool writeData(const QString& path, const QByteArray& data, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.write(data) != data.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, data);
+    if (failure && error)
+        *error = failure->reason();
+    return !failure;
 }
 
 } // namespace SideFiles

@@ -14,7 +14,8 @@ QString path(const QString& target, const QString& name);
 bool writeText(const QString& path, const QString& text);
 // writeText() of the side file `name` of `target`.
 bool writeSideText(const QString& target, const QString& name, const QString& text);
-// A plain (not atomic) write replacing an earlier file; the error text of the failure otherwise.
+// Written whole and atomically, replacing an earlier file: a failed write leaves the earlier one whole. The
+// error text of the failure otherwise.
 bool writeData(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 } // namespace SideFiles

@@ -2,9 +2,11 @@
 
 #include "core/ScriptCoverage.h"
 #include "export/QtSpecimenCanvas.h"
+#include "platform/AtomicFile.h"
 #include "platform/SafePath.h"
 #include "render/FaceRenderer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -13,7 +15,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <array>
@@ -228,6 +229,17 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
     page.footer(representative.postScriptName);
 }
 
+namespace {
+
+Written writeFile(const QString& path, const QByteArray& bytes)
+{
+    if (const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, bytes))
+        return Written::failure(failure->reason());
+    return Written::success();
+}
+
+} // namespace
+
 Written exportPDF(
     const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress)
 {
@@ -236,15 +248,14 @@ Written exportPDF(
     const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled(); };
     if (cancelled())
         return Written::stopped();
-    // Opened here, not by the PDF engine: the engine closes a device it opened itself, and closing a save
-    // file would lose it.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Written::failure(file.errorString());
+    // Drawn in memory, then written whole: a failed or stopped export leaves the file that was there as it
+    // was, and nothing beside it.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     bool drawn = false;
     bool stopped = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(options.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(72);
@@ -270,22 +281,12 @@ Written exportPDF(
             drawn = painter.end() && pageReady;
         }
     }
-    // The temporary goes with the save file: a stopped or failed export leaves nothing behind.
-    if (stopped) {
-        file.cancelWriting();
+    if (stopped)
         return Written::stopped();
-    }
-    // The engine does not notice a write that failed after it began (a full disk): the device does.
-    if (!drawn || file.error() != QFileDevice::NoError) {
-        const QString error = file.error() != QFileDevice::NoError
-            ? file.errorString()
-            : QCoreApplication::translate("SpecimenExporter", "le document PDF n'a pas pu être dessiné");
-        file.cancelWriting();
-        return Written::failure(error);
-    }
-    if (!file.commit())
-        return Written::failure(file.errorString());
-    return Written::success();
+    if (!drawn)
+        return Written::failure(
+            QCoreApplication::translate("SpecimenExporter", "le document PDF n'a pas pu être dessiné"));
+    return writeFile(path, buffer.data());
 }
 
 Written exportPNG(const FontFamily& family, const QString& path, const Options& options)
@@ -306,18 +307,12 @@ Written exportPNG(const FontFamily& family, const QString& path, const Options& 
         QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer);
         draw(family, canvas, options);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Written::failure(file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || file.error() != QFileDevice::NoError) {
-        const QString error = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        return Written::failure(error);
-    }
-    if (!file.commit())
-        return Written::failure(file.errorString());
-    return Written::success();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return Written::failure(writer.errorString());
+    return writeFile(path, buffer.data());
 }
 
 Written exportTo(

@@ -2,6 +2,7 @@
 
 #include "google/DecimalText.h"
 #include "google/JsonNumber.h"
+#include "platform/AtomicFile.h"
 #include "platform/DataFile.h"
 #include "platform/Paths.h"
 #include "platform/WebAddresses.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QVarLengthArray>
 #include <QtConcurrent>
@@ -113,11 +113,8 @@ void writeCache(const QList<GoogleFontFamily>& families)
     const QString path = GoogleFontsCatalog::cacheFilePath();
     if (!Paths::ensureFolder(QFileInfo(path).path()))
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(GoogleFontsCatalog::encodeCache(families));
-    file.commit();
+    // A failed write keeps the previous cache, which is all the cache is for.
+    AtomicFile::write(path, GoogleFontsCatalog::encodeCache(families));
 }
 
 std::optional<QList<GoogleFontFamily>> parseAndCache(const QByteArray& bytes)

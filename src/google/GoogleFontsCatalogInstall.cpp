@@ -1,8 +1,10 @@
 #include "google/GoogleFontsCatalog.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Cancellation.h"
 #include "platform/FontFace.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/SafePath.h"
 #include "platform/WebAddresses.h"
 
@@ -16,12 +18,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
@@ -338,13 +340,32 @@ namespace {
 // Writes the body into the working folder and checks that FreeType opens it as a font. Runs on a worker.
 std::optional<Error> storeAndCheck(const QString& path, const QString& manifestName, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, bytes)) {
         return Error::platform(GoogleFontsCatalog::tr("Écriture de « %1 » impossible : %2")
-                                   .arg(QFileInfo(path).fileName(), file.errorString()));
+                                   .arg(QFileInfo(path).fileName(), failure->reason()));
     }
     if (FontFace::memberCount(path) <= 0)
         return Error::invalidFont(manifestName);
+    return std::nullopt;
+}
+
+// A checked file into the new family folder: renamed, or across file systems (the working folder in a
+// temporary file system) written there whole. The reason of a failure, for the user.
+std::optional<QString> moveChecked(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return std::nullopt;
+    if (errno != EXDEV)
+        return AtomicFile::reasonFor(errno);
+    RegularFile file = RegularFile::open(from, RegularFile::Links::refuse);
+    if (!file.isOpen())
+        return file.error();
+    QString reason;
+    const std::optional<QByteArray> bytes = file.readAll(file.size(), &reason);
+    if (!bytes)
+        return reason;
+    if (const std::optional<AtomicFile::Failure> failure = AtomicFile::write(to, *bytes))
+        return failure->reason();
     return std::nullopt;
 }
 
@@ -373,22 +394,14 @@ GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QStr
     }
 
     // Licence texts sit beside the fonts; a licence that cannot be written does not stop the install.
-    for (const auto& [name, text] : licences) {
-        QSaveFile file(fresh + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(text.toUtf8());
-            file.commit();
-        }
-    }
+    for (const auto& [name, text] : licences)
+        AtomicFile::write(fresh + QLatin1Char('/') + name, text.toUtf8());
     for (const QString& name : fileNames) {
-        QFile file(workFolder + QLatin1Char('/') + name);
-        const QString target = fresh + QLatin1Char('/') + name;
-        QFile::remove(target);
-        if (!file.rename(target)) {
-            const QString reason = file.errorString();
+        if (const std::optional<QString> reason
+            = moveChecked(workFolder + QLatin1Char('/') + name, fresh + QLatin1Char('/') + name)) {
             removeEntry(fresh);
             return { {},
-                Error::platform(GoogleFontsCatalog::tr("Impossible de déplacer « %1 » : %2").arg(name, reason)) };
+                Error::platform(GoogleFontsCatalog::tr("Impossible de déplacer « %1 » : %2").arg(name, *reason)) };
         }
     }
 

@@ -1,6 +1,7 @@
 #include "google/GoogleSubsets.h"
 
 #include "google/GoogleFontsCatalog.h"
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/SafePath.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -53,8 +53,7 @@ bool storeIfFont(const QString& path, const QByteArray& bytes)
 {
     if (!MemoryFont::open(bytes))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (AtomicFile::write(path, bytes))
         return true;
     const QString folder = QFileInfo(path).path();
     CacheSize& size = cacheSize();

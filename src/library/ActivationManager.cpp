@@ -258,7 +258,7 @@ std::optional<QSet<QString>> ActivationManager::parseSavedPaths(const QByteArray
     return paths;
 }
 
-void ActivationManager::saveState() const
+void ActivationManager::saveState()
 {
     QStringList sorted(m_activePaths.begin(), m_activePaths.end());
     // Plain order of the composed texts; paths equal in that order but spelled differently on disk keep
@@ -267,5 +267,22 @@ void ActivationManager::saveState() const
         const int order = Text::plainCompare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
-    GlyphoraJson::writeAtomically(stateFilePath(), GlyphoraJson::encode(QJsonArray::fromStringList(sorted)));
+    const QString path = stateFilePath();
+    const std::optional<AtomicFile::Failure> failure
+        = GlyphoraJson::writeAtomically(path, GlyphoraJson::encode(QJsonArray::fromStringList(sorted)));
+    if (!failure) {
+        if (m_saveError) {
+            m_saveError.reset();
+            emit saveErrorChanged();
+        }
+        return;
+    }
+    // The links stay as the registry made them: the next launch takes them in whatever the file says.
+    m_saveError = failure->keptPrevious()
+        ? tr("La liste des polices activées n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
+             "liste précédente.")
+              .arg(Paths::displayPath(path), failure->reason())
+        : tr("La liste des polices activées n'est peut-être pas enregistrée dans « %1 » : %2.")
+              .arg(Paths::displayPath(path), failure->reason());
+    emit saveErrorChanged();
 }

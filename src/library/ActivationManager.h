@@ -19,17 +19,21 @@ class FontRegistry;
 // the registry accepted changes the set, a file that is missing keeps its entry and its link (it is active
 // again when its disk returns) unless it was deleted, and at launch the set takes in every file the
 // registry still holds.
-// lastError keeps the description of the last failure that reached the registry.
+// lastError keeps the description of the last failure that reached the registry; saveError, while the
+// last write of "activation.json" failed, what could not be saved and why (the file keeps its previous
+// content).
 class ActivationManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QSet<QString> activePaths READ activePaths NOTIFY activePathsChanged)
     Q_PROPERTY(std::optional<QString> lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(std::optional<QString> saveError READ saveError NOTIFY saveErrorChanged)
 public:
     explicit ActivationManager(FontRegistry& registry, QObject* parent = nullptr);
 
     QSet<QString> activePaths() const { return m_activePaths; }
     void setActivePaths(const QSet<QString>& paths);
     std::optional<QString> lastError() const { return m_lastError; }
+    const std::optional<QString>& saveError() const { return m_saveError; }
 
     // Registers the given paths that are not active yet and adds them to the set; true when no file failed.
     QCoro::Task<bool> activate(QStringList paths);
@@ -55,12 +59,15 @@ public:
 signals:
     void activePathsChanged();
     void lastErrorChanged();
+    // Also when a failed save fails again: each failed change is told.
+    void saveErrorChanged();
 
 private:
     void setLastError(const std::optional<QString>& error);
-    void saveState() const;
+    void saveState();
 
     FontRegistry* m_registry;
     QSet<QString> m_activePaths;
     std::optional<QString> m_lastError;
+    std::optional<QString> m_saveError;
 };

@@ -1,6 +1,6 @@
 #include "library/FileOps.h"
 
-#include "library/GlyphoraJson.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
 #include "platform/RegularFile.h"
 #include "platform/Sha256.h"
@@ -216,9 +216,9 @@ FileOps::Outcome FileOps::removeOwnCopy(const QString& path)
 
 FileOps::Outcome FileOps::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    if (const std::optional<QString> error = GlyphoraJson::writeAtomically(path, bytes))
-        return Outcome::failure(*error);
-    return fsync(QFileInfo(path).absolutePath());
+    if (const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, bytes))
+        return Outcome::failure(failure->reason());
+    return Outcome::success();
 }
 
 FileOps::Outcome FileOps::append(const QString& path, const QByteArray& bytes, bool flush)

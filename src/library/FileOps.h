@@ -66,8 +66,8 @@ public:
     // Unlinks a file the mover made: a temporary, its journal, or a copy whose source it has just seen
     // intact.
     virtual Outcome removeOwnCopy(const QString& path);
-    // Whole and atomic (QSaveFile), then the folder's names flushed, so the new content is on the disk
-    // before the call returns.
+    // Whole and atomic (AtomicFile): the new content and its name are on the disk before the call
+    // returns; a failure leaves the previous file as it was.
     virtual Outcome writeAtomically(const QString& path, const QByteArray& bytes);
     // Adds the bytes at the end of the file, creating it when missing (its folder's names then flushed).
     // All or nothing: a write that fails part way is cut back off. With `flush`, the bytes are on the

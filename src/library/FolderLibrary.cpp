@@ -150,14 +150,29 @@ std::optional<QList<WatchedFolder>> FolderLibrary::parseSavedFolders(const QByte
     return folders;
 }
 
-void FolderLibrary::save() const
+void FolderLibrary::save()
 {
     QJsonArray array;
     for (const WatchedFolder& folder : m_folders) {
         if (!folder.isManagedLibrary)
             array.append(folder.toJson());
     }
-    GlyphoraJson::writeAtomically(stateFilePath(), GlyphoraJson::encode(array));
+    const QString path = stateFilePath();
+    const std::optional<AtomicFile::Failure> failure = GlyphoraJson::writeAtomically(path, GlyphoraJson::encode(array));
+    if (!failure) {
+        if (m_saveError) {
+            m_saveError.reset();
+            emit saveErrorChanged();
+        }
+        return;
+    }
+    m_saveError = failure->keptPrevious()
+        ? tr("La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
+             "liste précédente.")
+              .arg(Paths::displayPath(path), failure->reason())
+        : tr("La liste des dossiers surveillés n'est peut-être pas enregistrée dans « %1 » : %2.")
+              .arg(Paths::displayPath(path), failure->reason());
+    emit saveErrorChanged();
 }
 
 void FolderLibrary::setFolders(const QList<WatchedFolder>& folders)

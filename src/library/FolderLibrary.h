@@ -27,12 +27,15 @@ class FolderMonitor;
 // Scanning runs off the main thread; everything else runs on the main thread and may interleave at its
 // awaits, except rescans, which run one at a time: a rescan requested while one runs makes it go round
 // once more, and the request completes after that round. The library owns its file-system monitor.
+// saveError says, while the last write of the list failed, what could not be saved and why (the file
+// keeps its previous content).
 class FolderLibrary : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<WatchedFolder> folders READ folders NOTIFY foldersChanged)
     Q_PROPERTY(QHash<QString, QStringList> files READ files NOTIFY filesChanged)
     Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
     Q_PROPERTY(qint64 revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(std::optional<QString> saveError READ saveError NOTIFY saveErrorChanged)
 public:
     struct AddError {
         enum class Kind { nested, alreadyWatched, systemFolder, empty };
@@ -57,6 +60,7 @@ public:
     QHash<QString, QStringList> files() const { return m_files; }
     bool isScanning() const { return m_isScanning; }
     qint64 revision() const { return m_revision; }
+    const std::optional<QString>& saveError() const { return m_saveError; }
     // The saved list, when it was there at construction but did not read: kept aside, the list starts empty.
     const std::optional<DataFile::KeptAside>& unreadableStateFile() const { return m_unreadableStateFile; }
     // Files asked to be registered for this process and not asked to be unregistered since.
@@ -114,6 +118,8 @@ signals:
     void filesChanged();
     void isScanningChanged();
     void revisionChanged();
+    // Also when a failed save fails again: each failed change is told.
+    void saveErrorChanged();
 
 private:
     QCoro::Task<> rescanPass();
@@ -127,7 +133,7 @@ private:
     QCoro::Task<QStringList> apply(QStringList newFiles, WatchedFolder folder, bool activate = true);
     QCoro::Task<> unregisterPreview(QStringList paths);
     void load();
-    void save() const;
+    void save();
     bool isListed(const QString& id) const;
     void setFolders(const QList<WatchedFolder>& folders);
     void setIsScanning(bool scanning);
@@ -143,6 +149,7 @@ private:
     bool m_isScanning = false;
     qint64 m_revision = 0;
     std::optional<DataFile::KeptAside> m_unreadableStateFile;
+    std::optional<QString> m_saveError;
     QSet<QString> m_previewRegistered;
     FolderMonitor* m_monitor;
     DebouncedAction m_rescanDebounce;

@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -173,19 +172,9 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
     return QDateTime(day, time, QTimeZone(offsetSeconds)).toUTC();
 }
 
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
+std::optional<AtomicFile::Failure> writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return AtomicFile::write(path, bytes);
 }
 
 } // namespace GlyphoraJson

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
@@ -21,8 +23,8 @@ QString isoDate(const QDateTime& date);
 // Accepts an internet date-time with whole seconds and "Z" or a "±hh:mm" offset; nothing otherwise.
 std::optional<QDateTime> parseIsoDate(const QString& text);
 
-// Writes bytes to path atomically (a reader sees the old or the new whole file). Returns the error text
-// on failure, nothing on success.
-std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes);
+// Writes bytes to path through AtomicFile: on the disk when it answers nothing; a failure leaves the
+// previous file as it was.
+std::optional<AtomicFile::Failure> writeAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace GlyphoraJson

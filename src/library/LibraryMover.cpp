@@ -229,19 +229,27 @@ public:
 
     MigrationManifest& manifest() { return m_manifest; }
 
-    // The file whole, in its usual format; a journal left behind is stale from now on.
+    // The file whole, in its usual format; a journal left behind is stale from now on. The journal goes
+    // only once the file reads back as written: until then it may be the only record of the moves.
     FileOps::Outcome writeWhole()
     {
         const QByteArray bytes = m_manifest.encodedWith(m_encoded);
-        const FileOps::Outcome written = m_ops.writeAtomically(m_path, bytes);
-        if (!written)
-            return written;
-        m_diskHash = Sha256::ofBytes(bytes);
+        if (const FileOps::Outcome written = m_ops.writeAtomically(m_path, bytes); !written)
+            return FileOps::Outcome::failure(notSaved(written.error));
+        const QString hash = Sha256::ofBytes(bytes);
+        if (m_ops.sha256(m_path) != hash) {
+            // Each later change rewrites the whole file again, checked the same way.
+            m_journalBroken = true;
+            return FileOps::Outcome::failure(notSaved(
+                QCoreApplication::translate("LibraryMover", "le fichier ne se relit pas tel qu'il a été écrit")));
+        }
+        m_diskHash = hash;
         m_segmentOpen = false;
         m_journalBroken = false;
+        m_unsaved.reset();
         if (m_journalThere && m_ops.removeOwnCopy(m_journal))
             m_journalThere = false;
-        return written;
+        return FileOps::Outcome::success();
     }
 
     // With `flush`, the entries are on the disk when this returns true; on failure none is recorded.
@@ -272,14 +280,29 @@ public:
         return true;
     }
 
-    // A failure leaves the entry on the disk, naming a file no longer where it says; every reader checks.
+    // A failure leaves the entry on the disk, naming a file no longer where it says; every reader checks,
+    // and the operation's result says the record was not saved.
     void drop(const MigrationManifest::Entry& entry)
     {
-        if (forget(entry))
-            commit(MigrationManifest::journalLine(MigrationManifest::JournalChange::drop, entry), false);
+        if (!forget(entry))
+            return;
+        const FileOps::Outcome recorded
+            = commit(MigrationManifest::journalLine(MigrationManifest::JournalChange::drop, entry), false);
+        if (!recorded)
+            m_unsaved = recorded.error;
     }
 
+    // A change that did not reach the disk, until a whole write brings the file up to date.
+    const std::optional<QString>& unsaved() const { return m_unsaved; }
+
 private:
+    QString notSaved(const QString& reason) const
+    {
+        return QCoreApplication::translate("LibraryMover",
+            "le registre des déplacements %1 n'a pas pu être enregistré (%2) ; sa version précédente est conservée")
+            .arg(quoted(Paths::displayPath(m_path)), reason);
+    }
+
     FileOps::Outcome commit(const QByteArray& lines, bool flush)
     {
         if (!m_journalBroken) {
@@ -308,6 +331,7 @@ private:
     bool m_segmentOpen;
     bool m_journalThere;
     bool m_journalBroken = false;
+    std::optional<QString> m_unsaved;
 };
 
 // Reads the manifest for an operation that will write it. An unreadable file (or journal) may still be
@@ -368,7 +392,7 @@ QString MigrationError::description() const
     case Kind::nothingToMove:
         return QCoreApplication::translate("LibraryMover", "Aucune police à déplacer.");
     case Kind::manifestWriteFailed:
-        return detail;
+        return QCoreApplication::translate("LibraryMover", "Rien n'a été déplacé : %1.").arg(detail);
     case Kind::manifestUnreadable:
         return QCoreApplication::translate("LibraryMover",
             "Le journal des déplacements %1 est illisible et n'a pas pu être mis de côté. Rien n'a été "
@@ -605,6 +629,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     }
     report(onProgress, total, total, QString(), Progress::Phase::done);
     result.manifest = record.manifest();
+    result.manifestNotSaved = record.unsaved();
     return result;
 }
 
@@ -641,14 +666,14 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
 {
     std::unique_lock running(runningMutex(), std::try_to_lock);
     if (!running.owns_lock())
-        return { {}, {}, {}, MigrationError { MigrationError::Kind::busy } };
+        return { {}, {}, {}, MigrationError { MigrationError::Kind::busy }, {} };
 
     const QString managedFolder = locations.destination.value_or(managedLibraryURL());
     const QString fontsFolder = locations.source.value_or(Paths::userFontsFolder());
     const QString manifestPath = locations.manifest.value_or(MigrationManifest::defaultPath());
     const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
     if (loaded.unreadable)
-        return { {}, {}, {}, MigrationError { MigrationError::Kind::manifestUnreadable, loaded.unreadablePath } };
+        return { {}, {}, {}, MigrationError { MigrationError::Kind::manifestUnreadable, loaded.unreadablePath }, {} };
     removeLeftoverParts(loaded.manifest.entries, managedFolder, fontsFolder, ops);
     ManifestRecord record(ops, manifestPath, loaded);
 
@@ -748,6 +773,7 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
             break;
         }
     }
+    result.manifestNotSaved = record.unsaved();
     return result;
 }
 

@@ -62,7 +62,7 @@ struct MigrationError {
         notEnoughSpace,
         backupFailed,
         nothingToMove,
-        // The manifest could not be written before the first move: its own error text, unchanged.
+        // The manifest could not be written before the first move: what, where and why in `detail`.
         manifestWriteFailed,
         // The manifest file or its journal is there but unreadable, and could not be kept aside.
         manifestUnreadable,
@@ -81,7 +81,7 @@ struct MigrationError {
     Kind kind;
     qint64 needed; // notEnoughSpace: the bytes the move needs, and those available
     qint64 available;
-    QString detail; // backupFailed: the failure's description; manifestWriteFailed: the write error
+    QString detail; // backupFailed: the failure's description; manifestWriteFailed: the unsaved manifest
 
     QString description() const;
     bool operator==(const MigrationError& other) const = default;
@@ -94,6 +94,8 @@ struct MigrationResult {
     int notMoved = 0; // planned files that stayed where they were
     QString firstReason; // why the first of them stayed
     bool madeBackup = false;
+    // A change of the manifest the disk did not take (a dropped entry): why, what and where.
+    std::optional<QString> manifestNotSaved;
     // The migration did not start moving: nothing moved.
     std::optional<MigrationError> error;
     bool ok() const { return !error; }
@@ -124,6 +126,9 @@ struct RestoreResult {
     // Managed paths of the entries whose font is back at its original path, or gone: no longer active.
     QStringList toDeactivate;
     std::optional<MigrationError> error; // `busy` or `manifestUnreadable`; file-system failures land in the report
+    // A change of the manifest the disk did not take: why, what and where. The entries stay, naming files
+    // that are back; the next restore finds them in place.
+    std::optional<QString> manifestNotSaved;
     bool ok() const { return !error; }
 };
 
@@ -159,7 +164,8 @@ RestoreResult restoreAll(
 // At start-up: what an operation stopped before its activation step left to activate and deactivate;
 // with a journal there, the temporaries its copies left go.
 Recovery recover(const Locations& locations = {}, FileOps& ops = FileOps::real());
-// Folds the journal into the manifest file and removes it; nothing to do without a journal.
+// Folds the journal into the manifest file and removes it once the file reads back whole; nothing to do
+// without a journal. A failure keeps both as they were (the journal still applies) and says so.
 FileOps::Outcome settle(const Locations& locations = {}, FileOps& ops = FileOps::real());
 
 // The first of "Inter.otf", "Inter (2).otf", "Inter (3).otf", ... in the folder at which nothing exists

@@ -309,7 +309,10 @@ QByteArray MigrationManifest::encoded() const
 
 std::optional<QString> MigrationManifest::save(const std::optional<QString>& path) const
 {
-    return GlyphoraJson::writeAtomically(path.value_or(defaultPath()), encoded());
+    if (const std::optional<AtomicFile::Failure> failure
+        = GlyphoraJson::writeAtomically(path.value_or(defaultPath()), encoded()))
+        return failure->reason();
+    return std::nullopt;
 }
 
 std::optional<QString> MigrationManifest::hash(const QString& path)

@@ -1,57 +1,34 @@
 #include "platform/Settings.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DataFile.h"
 #include "platform/Paths.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QIODevice>
-#include <QSettings>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
-
-bool readJson(QIODevice& device, QSettings::SettingsMap& map)
-{
-    const std::optional<QVariantMap> values = Settings::parse(device.readAll());
-    if (!values)
-        return false;
-    map = *values;
-    return true;
-}
-
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
-{
-    QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    return device.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) >= 0;
-}
-
-QSettings::Format jsonFormat()
-{
-    static std::once_flag once;
-    static QSettings::Format format = QSettings::InvalidFormat;
-    std::call_once(once, [] { format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson); });
-    return format;
-}
 
 // Far more than any settings file of ours.
 constexpr qint64 kMaximumFileSize = 16ll * 1024 * 1024;
 
-// QSettings opens the file itself (a FIFO there would block it for ever) and writes over a file it could not
-// parse at its first change: such a file is moved aside first, and the settings start from their defaults.
-void keepUnreadableAside(const QString& filePath)
+// A file that does not read as settings is moved aside before anything is written over it, and the
+// settings start from their defaults. A FIFO in its place is never waited on.
+QVariantMap readOrKeepAside(const QString& filePath)
 {
     const DataFile::Contents contents = DataFile::read(filePath, kMaximumFileSize);
     if (contents.status == DataFile::Contents::Status::missing)
-        return;
-    if (contents.isRead() && Settings::parse(contents.bytes))
-        return;
+        return {};
+    if (contents.isRead()) {
+        if (std::optional<QVariantMap> values = Settings::parse(contents.bytes))
+            return *values;
+    }
     DataFile::keepAside(filePath, QStringLiteral("unreadable"));
+    return {};
 }
 
 bool isNumber(const QVariant& value)
@@ -71,15 +48,32 @@ bool isNumber(const QVariant& value)
 
 }  // namespace
 
-Settings::Settings() : Settings(defaultFilePath()) {}
-
-Settings::Settings(const QString& filePath)
+Settings::Settings()
+    : Settings(defaultFilePath())
 {
-    keepUnreadableAside(filePath);
-    m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
 }
 
-Settings::~Settings() = default;
+Settings::Settings(const QString& filePath)
+    : m_filePath(filePath)
+    , m_values(readOrKeepAside(filePath))
+{
+}
+
+Settings::~Settings()
+{
+    // No view is left to tell a failure of the last write to.
+    blockSignals(true);
+    if (!sync())
+        qWarning("Glyphora: %s", qPrintable(*m_writeError));
+}
+
+QByteArray Settings::encode(const QVariantMap& values)
+{
+    QJsonObject object;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
 
 std::optional<QVariantMap> Settings::parse(const QByteArray& bytes)
 {
@@ -103,7 +97,7 @@ QString Settings::defaultFilePath()
 
 std::optional<QString> Settings::string(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
@@ -111,7 +105,7 @@ std::optional<QString> Settings::string(const QString& key) const
 
 std::optional<double> Settings::number(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (!isNumber(value))
         return std::nullopt;
     const double number = value.toDouble();
@@ -132,7 +126,7 @@ std::optional<qint64> Settings::integer(const QString& key) const
 
 std::optional<bool> Settings::boolean(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (value.typeId() != QMetaType::Bool)
         return std::nullopt;
     return value.toBool();
@@ -140,7 +134,7 @@ std::optional<bool> Settings::boolean(const QString& key) const
 
 std::optional<QStringList> Settings::stringList(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
         return std::nullopt;
     QStringList result;
@@ -152,18 +146,66 @@ std::optional<QStringList> Settings::stringList(const QString& key) const
     return result;
 }
 
-bool Settings::contains(const QString& key) const { return m_settings->contains(key); }
+bool Settings::contains(const QString& key) const
+{
+    return m_values.contains(key);
+}
 
 void Settings::setValue(const QString& key, const QVariant& value)
 {
-    m_settings->setValue(key, value);
-    emit valueChanged(key);
+    m_values.insert(key, value);
+    changed(key);
 }
 
 void Settings::remove(const QString& key)
 {
-    m_settings->remove(key);
+    m_values.remove(key);
+    changed(key);
+}
+
+void Settings::changed(const QString& key)
+{
+    m_pending = true;
+    // One write for a round of changes (a dragged slider sets a value many times between two paints).
+    if (!m_writeScheduled) {
+        m_writeScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_writeScheduled = false;
+                sync();
+            },
+            Qt::QueuedConnection);
+    }
     emit valueChanged(key);
 }
 
-void Settings::sync() { m_settings->sync(); }
+bool Settings::sync()
+{
+    if (!m_pending)
+        return true;
+    Paths::ensureFolder(QFileInfo(m_filePath).absolutePath());
+    const std::optional<AtomicFile::Failure> failure = AtomicFile::write(m_filePath, encode(m_values));
+    if (!failure || !failure->keptPrevious()) {
+        m_pending = false;
+        setWriteError(failure ? std::optional<QString>(tr("Les réglages ne sont peut-être pas enregistrés dans « %1 » : %2.")
+                                                           .arg(Paths::displayPath(m_filePath), failure->reason()))
+                              : std::nullopt);
+        return !failure;
+    }
+    // Still pending: the next change, or the quit, writes them again.
+    setWriteError(tr("Les réglages n'ont pas pu être enregistrés dans « %1 » : %2. Le fichier garde les réglages "
+                     "précédents.")
+                      .arg(Paths::displayPath(m_filePath), failure->reason()));
+    return false;
+}
+
+void Settings::setWriteError(const std::optional<QString>& error)
+{
+    const bool differs = error != m_writeError;
+    m_writeError = error;
+    if (differs)
+        emit writeErrorChanged();
+    if (error)
+        emit writeFailed(*error);
+}

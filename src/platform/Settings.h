@@ -5,27 +5,34 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
 #include <optional>
-
-class QSettings;
 
 // The user defaults. Values keep their JSON type on disk ($XDG_CONFIG_HOME/Sablewick/Glyphora.json),
 // so a value stored with the wrong type reads as absent instead of being coerced (INI files would
 // turn every number into text). Every write through this object is announced, so a view can follow a
 // setting that another view changes.
+//
+// The file is read once, at construction, and written whole through AtomicFile once the event loop has
+// taken in a round of changes, at sync() and at destruction. A write that fails keeps the previous file as
+// it was and is told (writeError, writeFailed); the changes stay pending and go with the next write.
+// Lives on the main thread.
 class Settings : public QObject {
     Q_OBJECT
+    Q_PROPERTY(std::optional<QString> writeError READ writeError NOTIFY writeErrorChanged)
 
 public:
     Settings();
     // A settings file at an explicit path (tests).
     explicit Settings(const QString& filePath);
-    ~Settings();
+    ~Settings() override;
 
     static QString defaultFilePath();
     // The values of a settings file's bytes; nothing unless they are a JSON object (or blank).
     static std::optional<QVariantMap> parse(const QByteArray& bytes);
+    // The bytes written for these values.
+    static QByteArray encode(const QVariantMap& values);
+
+    const QString& filePath() const { return m_filePath; }
 
     std::optional<QString> string(const QString& key) const;
     std::optional<double> number(const QString& key) const;
@@ -36,12 +43,26 @@ public:
 
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
-    void sync();
+    // Writes the pending changes now; true when nothing is left unwritten.
+    bool sync();
+
+    // While the last write failed: what could not be saved, where and why.
+    const std::optional<QString>& writeError() const { return m_writeError; }
 
 signals:
     // After setValue or remove, whether or not the stored value changed.
     void valueChanged(const QString& key);
+    void writeErrorChanged();
+    // Each failed write, also when it fails again with the same words.
+    void writeFailed(const QString& text);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    void changed(const QString& key);
+    void setWriteError(const std::optional<QString>& error);
+
+    QString m_filePath;
+    QVariantMap m_values;
+    bool m_pending = false;
+    bool m_writeScheduled = false;
+    std::optional<QString> m_writeError;
 };

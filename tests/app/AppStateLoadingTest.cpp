@@ -785,8 +785,7 @@ TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysTher
     LoadFixture fixture;
     const QString data = QFileInfo(FontIndexStore::defaultURL()).path();
     SmallFileSystem disk(data, 2 * 1024 * 1024);
-    if (!disk.isMounted())
-        GTEST_SKIP() << qPrintable(disk.failure());
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
     qsizetype recordCount = 0;
     {
         auto state = fixture.make();

@@ -47,6 +47,8 @@ struct Fakes {
     QList<Progress> reports;
     Gate gate;
     bool holdActivation = false;
+    FileOps::Outcome settled = FileOps::Outcome::success();
+    std::optional<QString> activationUnsaved;
 
     void note(const QString& line)
     {
@@ -85,7 +87,11 @@ struct Fakes {
             note(QStringLiteral("deactivate ") + paths.join(QLatin1Char(',')));
             co_return false;
         };
-        s.settle = [this] { note(QStringLiteral("settle")); };
+        s.settle = [this] {
+            note(QStringLiteral("settle"));
+            return settled;
+        };
+        s.activationSaveError = [this] { return activationUnsaved; };
         s.refreshManagedLibraryEntry = [this] { note(QStringLiteral("refresh")); };
         s.rescanAll = [this]() -> QCoro::Task<> {
             note(QStringLiteral("rescan"));
@@ -387,6 +393,55 @@ TEST(LibraryManager, partialMigrationActivatesWhatMovedAndIsAWarning)
     EXPECT_EQ(manager.error(),
         QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
                        "disponible sur le périphérique."));
+}
+
+// A full disk used to end a take-over on the green "6 fichiers déplacés et réactivés." while the manifest and
+// the set of active files were left unsaved. Whatever record the disk refused, the result is a warning
+// that says what was not saved, where, and what was kept.
+TEST(LibraryManager, aRecordTheDiskRefusedIsToldAndNeverShownAsSuccess)
+{
+    const QString manifestUnsaved = QStringLiteral(
+        "le registre des déplacements « ~/.local/share/Glyphora/migration-manifest.json » n'a pas pu être "
+        "enregistré (plus de place sur le disque) ; sa version précédente est conservée");
+    const QString activationUnsaved = QStringLiteral("La liste des polices activées n'a pas pu être enregistrée dans "
+                                                     "« ~/.local/share/Glyphora/activation.json » : plus de place sur "
+                                                     "le disque. Le fichier garde la liste précédente.");
+    struct Case {
+        const char* what;
+        bool settleFails;
+        bool dropUnsaved;
+        bool activationFails;
+        QString told;
+    };
+    const Case cases[] = {
+        { "the journal cannot be folded in", true, false, false,
+            QStringLiteral("Attention : ") + manifestUnsaved
+                + QStringLiteral(". Les changements restent notés dans son journal, repris au prochain démarrage.") },
+        { "a dropped entry cannot be recorded", false, true, false, QStringLiteral("Attention : ") + manifestUnsaved + '.' },
+        { "the active set cannot be saved", false, false, true, activationUnsaved },
+    };
+    for (const Case& c : cases) {
+        for (const bool restoring : { false, true }) {
+            SCOPED_TRACE(testing::Message() << c.what << (restoring ? ", restoring" : ", moving"));
+            Fakes fakes;
+            fakes.migration = migrationOf(6, 0);
+            fakes.migration.manifest = manifestOf({ QStringLiteral("A.otf") });
+            fakes.restore.report = restoreOf(6);
+            if (c.settleFails)
+                fakes.settled = FileOps::Outcome::failure(manifestUnsaved);
+            if (c.dropUnsaved)
+                (restoring ? fakes.restore.manifestNotSaved : fakes.migration.manifestNotSaved) = manifestUnsaved;
+            if (c.activationFails)
+                fakes.activationUnsaved = activationUnsaved;
+            LibraryManager manager(fakes.services());
+            ASSERT_TRUE(restoring ? manager.runRestore() : manager.runMigration(false));
+            ASSERT_TRUE(finishes(manager));
+            EXPECT_FALSE(manager.report());
+            const QString done = restoring ? QStringLiteral("6 fichiers remis en place.")
+                                           : QStringLiteral("6 fichiers déplacés et réactivés.");
+            EXPECT_EQ(manager.error(), done + ' ' + c.told);
+        }
+    }
 }
 
 // Nothing is deactivated before it moved: a file that stays in the library stays active, and what came

@@ -46,8 +46,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         disk = std::make_unique<SmallFileSystem>(folder(), kDiskBytes);
-        if (!disk->isMounted())
-            GTEST_SKIP() << qPrintable(disk->failure());
+        GLYPHORA_SKIP_UNLESS_MOUNTED(*disk);
     }
 
     QString folder() const { return m_dir.filePath(QStringLiteral("data")); }
@@ -149,7 +148,7 @@ TEST_F(FullDiskTest, aStartOnAFullDiskKeepsTheIndexWhereItIsAndReadsIt)
     }
 
     // With room again, the index opens in place, lists and all, and takes the edits.
-    disk->empty();
+    disk->freeSpace();
     FontIndexStore::OpenReport report;
     auto store = FontIndexStore::open(path(), nullptr, &report);
     ASSERT_TRUE(store);
@@ -178,7 +177,7 @@ TEST_F(FullDiskTest, aWriteThatFindsNoRoomSaysSoAndChangesNothing)
     EXPECT_EQ(save->cause, FontIndexStore::StoreError::Cause::noSpace);
     expectTheLists(*store);
 
-    disk->empty();
+    disk->freeSpace();
     EXPECT_FALSE(store->setFavorite("Beta", true));
     EXPECT_EQ(store->favorites(), (QSet<QString> { "Alpha", "Beta" }));
 }

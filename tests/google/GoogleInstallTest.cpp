@@ -11,6 +11,7 @@
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +402,39 @@ TEST(GoogleInstall, installedFontFilesAreTheFontFilesDirectlyInTheFolder)
     names.sort();
     EXPECT_EQ(names, QStringList({ "A.TTF", "B.otf" }));
     EXPECT_TRUE(GoogleFontsCatalog::installedFontFiles(QStringLiteral("Absent")).isEmpty());
+}
+
+// An install on a full volume used to fail with "Unknown error". Whether the working folder or the new
+// family folder meets the full disk, the error says there is no space left, and the previous install stays.
+TEST(GoogleInstall, aFullVolumeSaysThereIsNoSpaceLeft)
+{
+    struct Case {
+        const char* what;
+        std::function<QString(const InstallFixture&)> folder;
+        QString told;
+    };
+    const Case cases[] = {
+        { "the working folder", [](const InstallFixture& f) { return f.temp; },
+            QStringLiteral("Écriture de « GlyphoraFixture-Regular.ttf » impossible : plus de place sur le disque") },
+        { "the new family folder",
+            [](const InstallFixture&) { return Paths::dataFolder() + QStringLiteral("/.google-install"); },
+            QStringLiteral("Impossible de déplacer « GlyphoraFixture-Regular.ttf » : plus de place sur le disque") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFixture fixture;
+        fixture.serveFamily();
+        ASSERT_FALSE(fixture.install().error);
+        const QMap<QString, QByteArray> before = snapshot(fixture.familyFolder());
+        SmallFileSystem disk(c.folder(fixture), 128 * 1024);
+        GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+        ASSERT_TRUE(disk.fill());
+
+        const GoogleFontsCatalog::DownloadResult result = fixture.install();
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->kind, Error::Kind::platform);
+        EXPECT_EQ(result.error->description(), c.told);
+        EXPECT_EQ(snapshot(fixture.familyFolder()), before);
+        EXPECT_TRUE(fixture.workingFolders().isEmpty());
+    }
 }

@@ -1,11 +1,13 @@
 #include "library/ActivationManager.h"
 
 #include "library/GlyphoraJson.h"
+#include "platform/Paths.h"
 #include "platform/UserFontRegistry.h"
 
 #include "FakeFontRegistry.h"
 #include "FontListing.h"
 #include "Sandbox.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -308,4 +310,56 @@ TEST(ActivationManager, savedListIsSortedInPlainOrderOfComposedTexts)
     EXPECT_EQ(savedBytes(),
         jsonOf({ QStringLiteral("/f/B.ttf"), QStringLiteral("/f/a.ttf"), QStringLiteral("/f/b.ttf"),
             QStringLiteral("/f/f.ttf"), decomposed }));
+}
+
+// A full disk used to leave "activation.json" empty (QSaveFile answered success after its flush failed) and
+// nothing was said. On a data folder filled to its last page, an activation and a deactivation each leave
+// the file byte for byte as it was and say what could not be saved, where, and that the file keeps the
+// previous list; once there is room again, the next change saves the whole set and the message goes.
+TEST(ActivationManager, aFullDiskLeavesTheSavedListWholeAndSaysSo)
+{
+    Sandbox sandbox;
+    SmallFileSystem disk(Paths::dataFolder(), 128 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    FakeFontRegistry registry;
+    ActivationManager manager(registry);
+    ASSERT_TRUE(QCoro::waitFor(manager.activate({ QStringLiteral("/f/a.otf") })));
+    const QByteArray before = savedBytes();
+    ASSERT_EQ(before, jsonOf({ QStringLiteral("/f/a.otf") }));
+    ASSERT_TRUE(disk.fill());
+    QSignalSpy told(&manager, &ActivationManager::saveErrorChanged);
+
+    const QString expected = QStringLiteral("La liste des polices activées n'a pas pu être enregistrée dans « %1 » : "
+                                            "plus de place sur le disque. Le fichier garde la liste précédente.")
+                                 .arg(Paths::displayPath(ActivationManager::stateFilePath()));
+    QCoro::waitFor(manager.activate({ QStringLiteral("/f/b.otf") }));
+    EXPECT_EQ(manager.saveError(), expected);
+    EXPECT_EQ(savedBytes(), before);
+    QCoro::waitFor(manager.deactivate({ QStringLiteral("/f/a.otf") }));
+    EXPECT_EQ(manager.saveError(), expected);
+    EXPECT_EQ(savedBytes(), before);
+    // Each refused change is told, not only the first.
+    EXPECT_EQ(told.count(), 2);
+    EXPECT_EQ(QDir(Paths::dataFolder()).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ QStringLiteral(".filler"), QStringLiteral("activation.json") }));
+
+    disk.freeSpace();
+    QCoro::waitFor(manager.activate({ QStringLiteral("/f/c.otf") }));
+    EXPECT_FALSE(manager.saveError());
+    EXPECT_EQ(savedBytes(), jsonOf({ QStringLiteral("/f/b.otf"), QStringLiteral("/f/c.otf") }));
+}
+
+// Without a disk to fill (no root): a folder in the file's place refuses the rename the same way.
+TEST(ActivationManager, aSaveTheFolderRefusesIsTold)
+{
+    Sandbox sandbox;
+    ASSERT_TRUE(QDir().mkpath(ActivationManager::stateFilePath() + QStringLiteral("/in-the-way")));
+    FakeFontRegistry registry;
+    ActivationManager manager(registry);
+    QCoro::waitFor(manager.activate({ QStringLiteral("/f/a.otf") }));
+    ASSERT_TRUE(manager.saveError());
+    EXPECT_TRUE(manager.saveError()->startsWith(QStringLiteral("La liste des polices activées n'a pas pu être "
+                                                               "enregistrée")));
+    EXPECT_TRUE(QFileInfo(ActivationManager::stateFilePath()).isDir());
+    EXPECT_EQ(QDir(Paths::dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList {});
 }

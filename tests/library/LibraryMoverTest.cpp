@@ -3,6 +3,7 @@
 
 #include "FaultyFileOps.h"
 #include "Sandbox.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -958,6 +959,47 @@ TEST(FileOps, appendIsWholeAndNeverWaitsOnAFifo)
     EXPECT_FALSE(FileOps::real().append(fifo, "x\n", true));
 }
 
+// With the data folder on a file system filled to its last page, a take-over used to report its moves as
+// done while the manifest became an empty file, and the next start offered no restore. Now the take-over
+// stops before any font moves, says what could not be saved and where, and the previous manifest stays byte
+// for byte; once there is room again, a restore brings every font back.
+TEST(LibraryMover, aFullDiskLeavesThePreviousManifestWholeAndARestoreBringsEveryFontBack)
+{
+    Sandbox sandbox;
+    World world(sandbox.path(QStringLiteral("world")));
+    SmallFileSystem disk(world.root + QStringLiteral("/data"), 256 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    world.manifest = disk.folder() + QStringLiteral("/migration-manifest.json");
+    QHash<QString, QString> originals = world.addFonts({ QStringLiteral("Alpha.otf"), QStringLiteral("Beta.ttf") });
+    ASSERT_EQ(LibraryMover::migrate(false, world.locations(), {}).moved, 2);
+    ASSERT_TRUE(LibraryMover::settle(world.locations()));
+    const QByteArray before = readFile(world.manifest);
+    ASSERT_FALSE(before.isEmpty());
+
+    const QHash<QString, QString> later = world.addFonts({ QStringLiteral("Gamma.otf"), QStringLiteral("Delta.ttf") });
+    originals.insert(later);
+    ASSERT_TRUE(disk.fill());
+    const LibraryMover::MigrationResult refused = LibraryMover::migrate(false, world.locations(), {});
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->kind, MigrationError::Kind::manifestWriteFailed);
+    EXPECT_EQ(refused.error->description(),
+        QStringLiteral("Rien n'a été déplacé : le registre des déplacements « %1 » n'a pas pu être enregistré (plus "
+                       "de place sur le disque) ; sa version précédente est conservée.")
+            .arg(Paths::displayPath(world.manifest)));
+    EXPECT_EQ(readFile(world.manifest), before);
+    for (auto it = later.begin(); it != later.end(); ++it)
+        EXPECT_EQ(shaOfFile(it.key()), it.value());
+
+    disk.freeSpace();
+    const LibraryMover::RestoreResult restored = LibraryMover::restoreAll(world.locations(), {});
+    EXPECT_EQ(restored.report.restored, 2);
+    EXPECT_FALSE(restored.manifestNotSaved);
+    ASSERT_TRUE(LibraryMover::settle(world.locations()));
+    for (auto it = originals.begin(); it != originals.end(); ++it)
+        EXPECT_EQ(shaOfFile(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+}
+
 TEST(FileOps, freeSpaceOfAFolderNotMadeYetIsThatOfItsVolume)
 {
     Sandbox sandbox;
@@ -968,13 +1010,15 @@ TEST(FileOps, freeSpaceOfAFolderNotMadeYetIsThatOfItsVolume)
     EXPECT_EQ(FileOps::real().freeSpace(QStringLiteral("relative/nowhere")) > 0, true);
 }
 
-// The fault sweep: every file-system call of a migration (or a restore) fails in turn, and the process
-// stops dead after each call in turn, on one file system or across two, with a usable Trash or without.
+// The fault sweep: every file-system call of a migration (or a restore) fails in turn, the process stops
+// dead after each call in turn, and the disk fills at each call in turn (every later write refused until
+// the space is freed), on one file system or across two, with a usable Trash or without.
 // The activation step follows as the library manager takes it after an operation that returned, or as the
 // next start takes it after one that stopped dead. Whatever happened: every original font is byte for byte
 // at its path, or at the managed path the manifest records, and then active; the report counts what
-// happened; and once the user clears the way, a clean restore brings every one back and leaves nothing
-// active.
+// happened; a manifest the full disk did not let the operation save reads as it was, with its journal; and
+// once the user clears the way (and frees the space), a clean restore brings every one back and leaves
+// nothing active.
 namespace {
 
 struct SweepCase {
@@ -982,13 +1026,14 @@ struct SweepCase {
     bool stopDead;
     bool sweepRestore;
     bool trash;
+    bool diskFull = false;
 };
 
 std::string sweepName(const testing::TestParamInfo<SweepCase>& info)
 {
     return std::string(info.param.sweepRestore ? "restore" : "migration")
         + (info.param.crossDevice ? "AcrossFileSystems" : "OnOneFileSystem") + (info.param.trash ? "" : "WithoutTrash")
-        + (info.param.stopDead ? "StoppingDead" : "Failing");
+        + (info.param.diskFull ? "FillingTheDisk" : info.param.stopDead ? "StoppingDead" : "Failing");
 }
 
 class LibraryMoverFaultSweep : public testing::TestWithParam<SweepCase> { };
@@ -1101,7 +1146,12 @@ void expectReportMatches(
     EXPECT_EQ(report.restored, cameBack);
     EXPECT_EQ(report.missing, 0);
     EXPECT_EQ(report.restored + report.alreadyInPlace + report.notReturned, kSweepFonts.size());
-    EXPECT_EQ(report.notReturned + report.copiesKept, MigrationManifest::load(world.manifest).entries.size());
+    // Entries of files that came back leave the record, unless the disk refused the change, which is said.
+    const qsizetype recorded = MigrationManifest::load(world.manifest).entries.size();
+    if (result.manifestNotSaved)
+        EXPECT_GE(recorded, report.notReturned + report.copiesKept);
+    else
+        EXPECT_EQ(recorded, report.notReturned + report.copiesKept);
     EXPECT_EQ(report.notReturned > 0, !report.firstReason.isEmpty());
     EXPECT_EQ(report.copiesKept > 0, !report.copiesKeptReason.isEmpty());
 }
@@ -1141,6 +1191,19 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
             activateAfter(result, run.active);
             expectReportMatches(world, run.originals, result);
         }
+        if (ops.diskFullFrom) {
+            // The disk is still full when the activation step settles: a manifest that could not be written
+            // is the previous one, whole, and its journal still holds the changes.
+            const FileOps::Outcome settled = LibraryMover::settle(world.locations(), ops);
+            const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(world.manifest);
+            EXPECT_FALSE(loaded.unreadable);
+            if (!settled) {
+                EXPECT_TRUE(settled.error.contains(QStringLiteral("plus de place sur le disque")))
+                    << settled.error.toStdString();
+                EXPECT_TRUE(loaded.journalApplies);
+            }
+            ops.diskFullFrom.reset();
+        }
         EXPECT_TRUE(settle(world));
     };
     const auto faulty = [&sweep] {
@@ -1167,7 +1230,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
         const World world(sandbox.path(QStringLiteral("run-%1").arg(n)));
         Run run = prepare(world);
         FaultyFileOps ops = faulty();
-        (sweep.stopDead ? ops.stopAfter : ops.failAt) = n;
+        (sweep.diskFull ? ops.diskFullFrom : sweep.stopDead ? ops.stopAfter : ops.failAt) = n;
         try {
             operate(world, run, ops);
         } catch (const FaultyFileOps::Stopped&) {
@@ -1205,6 +1268,9 @@ std::vector<SweepCase> allSweepCases()
             for (const bool trash : { true, false })
                 for (const bool stop : { false, true })
                     cases.push_back({ across, stop, restore, trash });
+    for (const bool restore : { false, true })
+        for (const bool across : { false, true })
+            cases.push_back({ across, false, restore, true, true });
     return cases;
 }
 

@@ -3,11 +3,13 @@
 #include "platform/Paths.h"
 
 #include "Sandbox.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 
@@ -123,4 +125,63 @@ TEST(Localization, storedChoiceRoundTrips)
     }
     EXPECT_EQ(Localization::resolve(Localization::Choice::English), Localization::Language::English);
     EXPECT_EQ(Localization::resolve(Localization::Choice::French), Localization::Language::French);
+}
+
+// Settings that could not be written used to be dropped without a word (QSettings answered through a
+// status no one read, and on a full disk left an empty file). A refused write keeps the file as it was,
+// says what, where and why, each time; the change stays pending and is written once there is room.
+TEST(Settings, aWriteTheDiskRefusesKeepsTheFileAndIsTold)
+{
+    Sandbox sandbox;
+    SmallFileSystem disk(Paths::configHome() + QStringLiteral("/Sablewick"), 64 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    Settings settings;
+    settings.setValue(QStringLiteral("previewSize"), 48);
+    ASSERT_TRUE(settings.sync());
+    QFile file(Settings::defaultFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(disk.fill());
+
+    QSignalSpy failed(&settings, &Settings::writeFailed);
+    settings.setValue(QStringLiteral("previewSize"), 20);
+    EXPECT_FALSE(settings.sync());
+    settings.setValue(QStringLiteral("previewText"), QStringLiteral("Hamburgefonstiv"));
+    EXPECT_FALSE(settings.sync());
+    const QString expected = QStringLiteral("Les réglages n'ont pas pu être enregistrés dans « %1 » : plus de place "
+                                            "sur le disque. Le fichier garde les réglages précédents.")
+                                 .arg(Paths::displayPath(Settings::defaultFilePath()));
+    EXPECT_EQ(settings.writeError(), expected);
+    ASSERT_EQ(failed.count(), 2);
+    EXPECT_EQ(failed.at(1).at(0).toString(), expected);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(settings.number(QStringLiteral("previewSize")), 20);
+
+    disk.freeSpace();
+    EXPECT_TRUE(settings.sync());
+    EXPECT_FALSE(settings.writeError());
+    Settings reread;
+    EXPECT_EQ(reread.number(QStringLiteral("previewSize")), 20);
+    EXPECT_EQ(reread.string(QStringLiteral("previewText")), QStringLiteral("Hamburgefonstiv"));
+}
+
+// Without a disk to fill (no root): a file where the settings folder should be refuses every write.
+TEST(Settings, aWriteThatCannotBeMadeIsToldOnTheNextRound)
+{
+    Sandbox sandbox;
+    const QString blocked = sandbox.path(QStringLiteral("not-a-folder"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Settings settings(blocked + QStringLiteral("/settings.json"));
+    QSignalSpy failed(&settings, &Settings::writeFailed);
+    settings.setValue(QStringLiteral("previewSize"), 20);
+    // Written when the event loop takes the round of changes in, not at each change.
+    EXPECT_EQ(failed.count(), 0);
+    ASSERT_TRUE(failed.wait(5000));
+    ASSERT_TRUE(settings.writeError());
+    EXPECT_TRUE(settings.writeError()->startsWith(QStringLiteral("Les réglages n'ont pas pu être enregistrés")));
 }

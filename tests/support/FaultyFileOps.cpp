@@ -1,8 +1,11 @@
 #include "FaultyFileOps.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -12,14 +15,30 @@ FileOps::Outcome injected()
     return FileOps::Outcome::failure(QStringLiteral("panne simulée"));
 }
 
+FileOps::Outcome noSpace()
+{
+    return FileOps::Outcome::failure(AtomicFile::reasonFor(ENOSPC));
+}
+
+// The real steps of an atomic write on a disk without a free page.
+class FullDiskSteps final : public AtomicFile::Steps {
+public:
+    ssize_t write(int, const char*, size_t) override
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
 } // namespace
 
 template <typename Result, typename Fail, typename Work>
-Result FaultyFileOps::call(const char* name, const QString& path, Fail fail, Work work)
+Result FaultyFileOps::call(const char* name, const QString& path, Fail fail, Work work, bool needsRoom)
 {
     ++calls;
     log.append(QLatin1String(name) + QLatin1Char(' ') + path);
-    Result result = failAt == calls ? fail() : work();
+    const bool full = needsRoom && diskIsFull();
+    Result result = failAt == calls || full ? fail() : work();
     if (stopAfter && calls >= *stopAfter)
         throw Stopped {};
     return result;
@@ -39,7 +58,9 @@ std::optional<FileOps::Status> FaultyFileOps::lstat(const QString& path)
 
 FileOps::Outcome FaultyFileOps::mkpath(const QString& path)
 {
-    return call<Outcome>("mkpath", path, injected, [&] { return FileOps::mkpath(path); });
+    return call<Outcome>(
+        "mkpath", path, [&] { return diskIsFull() ? noSpace() : injected(); }, [&] { return FileOps::mkpath(path); },
+        true);
 }
 
 FileOps::Outcome FaultyFileOps::copy(const QString& from, const QString& to)
@@ -47,13 +68,16 @@ FileOps::Outcome FaultyFileOps::copy(const QString& from, const QString& to)
     return call<Outcome>(
         "copy", from,
         [&] {
+            // A full disk: the real copy removes the part it wrote.
+            if (diskIsFull())
+                return noSpace();
             QFile source(from);
             QFile target(to);
             if (source.open(QIODevice::ReadOnly) && !target.exists() && target.open(QIODevice::WriteOnly))
                 target.write(source.read(source.size() / 2));
             return injected();
         },
-        [&] { return FileOps::copy(from, to); });
+        [&] { return FileOps::copy(from, to); }, true);
 }
 
 // Flushing to the disk is counted and can fail, but does not wait for the disk: what it promises is not
@@ -86,11 +110,14 @@ FileOps::Rename FaultyFileOps::renameNoReplace(const QString& from, const QStrin
 
 FileOps::Outcome FaultyFileOps::moveToTrash(const QString& path)
 {
-    return call<Outcome>("trash", path, injected, [&] {
-        if (trashUnavailable)
-            return Outcome::failure(QStringLiteral("corbeille inutilisable"));
-        return FileOps::moveToTrash(path);
-    });
+    return call<Outcome>(
+        "trash", path, [&] { return diskIsFull() ? noSpace() : injected(); },
+        [&] {
+            if (trashUnavailable)
+                return Outcome::failure(QStringLiteral("corbeille inutilisable"));
+            return FileOps::moveToTrash(path);
+        },
+        true);
 }
 
 FileOps::Outcome FaultyFileOps::removeOwnCopy(const QString& path)
@@ -100,7 +127,14 @@ FileOps::Outcome FaultyFileOps::removeOwnCopy(const QString& path)
 
 FileOps::Outcome FaultyFileOps::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    return call<Outcome>("write", path, injected, [&] {
+    return call<Outcome>("write", path, [&] {
+        if (diskIsFull()) {
+            FullDiskSteps steps;
+            const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, bytes, steps);
+            return failure ? Outcome::failure(failure->reason()) : Outcome::success();
+        }
+        return injected();
+    }, [&] {
         // Atomic like the real one (a new file renamed over the old), without flushing.
         const QString temporary = path + QStringLiteral(".faulty-part");
         QFile file(temporary);
@@ -110,7 +144,7 @@ FileOps::Outcome FaultyFileOps::writeAtomically(const QString& path, const QByte
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
             return injected();
         return Outcome::success();
-    });
+    }, true);
 }
 
 FileOps::Outcome FaultyFileOps::append(const QString& path, const QByteArray& bytes, bool)
@@ -118,13 +152,16 @@ FileOps::Outcome FaultyFileOps::append(const QString& path, const QByteArray& by
     return call<Outcome>(
         "append", path,
         [&] {
+            // A full disk: the real append cuts back what it wrote.
+            if (diskIsFull())
+                return noSpace();
             QFile file(path);
             if (file.open(QIODevice::Append))
                 file.write(bytes.left(bytes.size() / 2));
             return injected();
         },
         // Like fsync here: all or nothing, without waiting for the disk.
-        [&] { return FileOps::append(path, bytes, false); });
+        [&] { return FileOps::append(path, bytes, false); }, true);
 }
 
 std::optional<QString> FaultyFileOps::sha256(const QString& path)

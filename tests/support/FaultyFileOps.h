@@ -11,11 +11,17 @@
 // renames between two folders can be told apart as if they crossed file systems, the Trash can be
 // unusable (every call to it fails), and the process can "stop dead" after call n: that call does its
 // work, then Stopped is thrown and nothing else runs.
+//
+// The disk can also fill at call n: from then on every call that needs room (a copy, an append, an atomic
+// write, a new folder, the Trash's record) fails as it does on a full disk, leaving what was there as it
+// was (the atomic write is the program's own, through AtomicFile, meeting ENOSPC at its first write), until
+// the test frees the space (diskFullFrom reset).
 class FaultyFileOps final : public FileOps {
 public:
     struct Stopped { };
 
     std::optional<int> failAt;
+    std::optional<int> diskFullFrom;
     std::optional<int> stopAfter;
     bool crossDevice = false;
     bool trashUnavailable = false;
@@ -39,5 +45,6 @@ public:
 
 private:
     template <typename Result, typename Fail, typename Work>
-    Result call(const char* name, const QString& path, Fail fail, Work work);
+    Result call(const char* name, const QString& path, Fail fail, Work work, bool needsRoom = false);
+    bool diskIsFull() const { return diskFullFrom && calls >= *diskFullFrom; }
 };

@@ -3,40 +3,23 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-
-namespace {
-
-QString fillerOf(const QString& folder)
-{
-    return folder + QStringLiteral("/filler");
-}
-
-} // namespace
-
 SmallFileSystem::SmallFileSystem(const QString& folder, qint64 bytes)
     : m_folder(folder)
+    , m_filler(QFile::encodeName(folder + QStringLiteral("/.filler")))
 {
-    if (::geteuid() != 0) {
-        m_failure = QStringLiteral("mounting a file system needs root");
+    if (::geteuid() != 0)
         return;
-    }
-    if (!QDir().mkpath(folder)) {
-        m_failure = QStringLiteral("no folder to mount on");
-        return;
-    }
+    QDir().mkpath(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
-        != 0) {
-        m_failure = QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    m_mounted = true;
+    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData())
+        == 0;
 }
 
 SmallFileSystem::~SmallFileSystem()
@@ -49,21 +32,26 @@ bool SmallFileSystem::fill()
 {
     if (!m_mounted)
         return false;
-    const int fd = ::open(QFile::encodeName(fillerOf(m_folder)).constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (fd < 0)
+    const int descriptor = ::open(m_filler.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (descriptor < 0)
         return false;
-    // Large writes first, then smaller ones down to a byte: a page partly written by the last large one is
-    // filled too.
-    static const char zeros[64 * 1024] = {};
-    for (size_t chunk = sizeof zeros; chunk >= 1; chunk /= 2) {
-        while (::write(fd, zeros, chunk) == ssize_t(chunk)) { }
+    // Large pieces first, then down to single bytes: the last page is taken too.
+    static const QByteArray chunk(64 * 1024, 'x');
+    for (qsizetype size = chunk.size(); size >= 1; size /= 2) {
+        while (::write(descriptor, chunk.constData(), size_t(size)) == size) { }
     }
-    const bool full = ::write(fd, zeros, 1) < 0 && errno == ENOSPC;
-    ::close(fd);
+    ::close(descriptor);
+    const QByteArray probe = QFile::encodeName(m_folder + QStringLiteral("/.probe"));
+    const int test = ::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (test < 0)
+        return errno == ENOSPC;
+    const bool full = ::write(test, "x", 1) < 0 && errno == ENOSPC;
+    ::close(test);
+    ::unlink(probe.constData());
     return full;
 }
 
-void SmallFileSystem::empty()
+void SmallFileSystem::freeSpace()
 {
-    QFile::remove(fillerOf(m_folder));
+    ::unlink(m_filler.constData());
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <QtGlobal>
 
-// A tmpfs of a given size mounted on a folder for the life of the object, so that a test can fill a disk
-// to its last page and see what the program does when a write finds no room. Mounting needs root (as the
-// CI runs): isMounted() says whether it was done, and a test skips without it.
+// A real file system of a few pages, mounted over a folder (made when missing) for one test, so that a
+// write meets a full disk where the program's own code runs, not where a seam stands for it: a tmpfs, which
+// only root may mount. `mounted()` is false elsewhere, and the test skips. Unmounted when it goes, before
+// the sandbox around it.
 class SmallFileSystem {
 public:
     SmallFileSystem(const QString& folder, qint64 bytes);
@@ -13,18 +14,22 @@ public:
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
-    bool isMounted() const { return m_mounted; }
-    // Why it is not mounted, for the skip.
-    const QString& failure() const { return m_failure; }
+    bool mounted() const { return m_mounted; }
+    const QString& folder() const { return m_folder; }
 
-    // Fills every page left with a file of its own ("filler" in the folder); true once a write of one
-    // byte more fails for want of room.
+    // Takes every free byte, to the last page, with one hidden file; true when the next byte of any file
+    // is refused with ENOSPC.
     bool fill();
-    // Frees what fill() took.
-    void empty();
+    // Gives them back.
+    void freeSpace();
 
 private:
     QString m_folder;
+    QByteArray m_filler;
     bool m_mounted = false;
-    QString m_failure;
 };
+
+// Skips the test unless a small file system could be mounted.
+#define GLYPHORA_SKIP_UNLESS_MOUNTED(fs)                                                                     \
+    if (!(fs).mounted())                                                                                     \
+    GTEST_SKIP() << "mounting a tmpfs needs root"
