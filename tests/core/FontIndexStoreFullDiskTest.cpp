@@ -46,8 +46,9 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         disk = std::make_unique<SmallFileSystem>(folder(), kDiskBytes);
-        if (!disk->isMounted())
+        if (!disk->isMounted()) {
             GTEST_SKIP() << qPrintable(disk->failure());
+        }
     }
 
     QString folder() const { return m_dir.filePath(QStringLiteral("data")); }
@@ -84,11 +85,13 @@ protected:
             QDir::AllEntries | QDir::System | QDir::Hidden);
     }
 
+private:
+    // Removed after the file system mounted in it is gone.
+    QTemporaryDir m_dir;
+
+protected:
     std::unique_ptr<SmallFileSystem> disk;
     QString collection;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // Every edit of the user's lists, as the store takes them.
