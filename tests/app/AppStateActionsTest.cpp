@@ -173,10 +173,12 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBro
     const QString mixed = withBroken(QStringLiteral("Mixte"), { QStringLiteral("fstype-restricted.ttf") }, 4);
     const QString broken = withBroken(QStringLiteral("Cassé"), {}, 1);
 
+    // Outcomes that arrive in one turn of the event loop are shown together, the newest last.
     QList<Notices::Notice> shown;
     QObject::connect(&state->notices(), &Notices::noticeChanged, state.get(), [&] {
         if (state->notices().notice())
-            shown.append(*state->notices().notice());
+            shown.append(
+                { state->notices().notice()->text.section(QLatin1Char('\n'), -1), state->notices().notice()->isError });
     });
     QCoro::waitFor(state->library().addWatchedFolder({ percent, percent, empty, mixed, broken }));
     const QList<Notices::Notice> expected {

@@ -28,6 +28,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -318,6 +319,8 @@ TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
     EXPECT_EQ(state->google().googleInstalledFamilies(), QSet<QString> { kFamily });
     EXPECT_TRUE(state->google().googleInstallErrors().isEmpty());
 
+    // Another install, asked once the window has shown the first notice.
+    QCoreApplication::processEvents();
     fixture.client->setOffline(true);
     QCoro::waitFor(state->google().installGoogleFamily(googleFamily(QStringLiteral("Absent"))));
     EXPECT_TRUE(state->google().googleInstallProgress().isEmpty());
@@ -420,7 +423,9 @@ TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
     EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« Glyphora Fixture » retirée. Les fichiers sont dans la Corbeille."));
 
-    // A family without a folder: nothing to move, the error notice says so.
+    // A family without a folder, asked once the window has shown the first notice: nothing to move, the
+    // error notice says so.
+    QCoreApplication::processEvents();
     QCoro::waitFor(state->google().removeGoogleFamily(googleFamily(QStringLiteral("Absent"))));
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);

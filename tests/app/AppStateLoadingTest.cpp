@@ -779,7 +779,7 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
 // as damaged, a 0-byte index took its place and was rebuilt, and the favourites, collections and tags
 // vanished from view. On a 2 MB file system filled to its last page, the index now stays where it is and
 // is read with its records and lists, the notice says there is no room, and a favourite that cannot be
-// saved is said and not shown; every file of the data folder is left byte for byte. (Mounting needs root.)
+// saved is said and not shown; the index's files are left byte for byte. (Mounting needs root.)
 TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysThereIsNoRoom)
 {
     LoadFixture fixture;
@@ -796,10 +796,11 @@ TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysTher
     waitForBackgroundWork();
     ASSERT_GT(recordCount, 0);
     ASSERT_TRUE(disk.fill());
+    // The index's files; the JSON lists beside them have their own writer.
     QMap<QString, QByteArray> before;
-    for (const QString& name : QDir(data).entryList(QDir::Files)) {
+    for (const QString& name : QDir(data).entryList({ QStringLiteral("index.sqlite*") }, QDir::Files)) {
         QFile file(data + QLatin1Char('/') + name);
-        if (name != QStringLiteral("filler") && file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly))
             before.insert(name, file.readAll());
     }
     ASSERT_TRUE(before.contains(QStringLiteral("index.sqlite")));

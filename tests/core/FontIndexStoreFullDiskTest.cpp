@@ -83,11 +83,13 @@ protected:
             QDir::AllEntries | QDir::System | QDir::Hidden);
     }
 
+private:
+    // Removed after the file system mounted in it is gone.
+    QTemporaryDir m_dir;
+
+protected:
     std::unique_ptr<SmallFileSystem> disk;
     QString collection;
-
-private:
-    QTemporaryDir m_dir;
 };
 
 // Every edit of the user's lists, as the store takes them.

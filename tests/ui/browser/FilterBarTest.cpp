@@ -213,9 +213,9 @@ TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
     EXPECT_EQ(state->browsing().filters(), chosen);
     EXPECT_EQ(state->userLists().smartCollections().first().filters, Filters());
     ASSERT_TRUE(state->notices().notice().has_value());
-    // The store's own words say why.
-    EXPECT_EQ(
-        state->notices().notice()->text, QStringLiteral("Modification non enregistrée : Écriture impossible : non"));
+    // What was not saved, then the store's own words saying why.
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("La collection intelligente « Tout » n'a pas pu être enregistrée. Écriture impossible : non"));
     EXPECT_TRUE(state->notices().notice()->isError);
 
     // A collection deleted meanwhile (another window, the sidebar) is no better.
