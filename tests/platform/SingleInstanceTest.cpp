@@ -256,8 +256,9 @@ TEST(SingleInstance, aQuitSignalEndsTheWaitForAFrozenHolderAtOnce_mendedSigtermI
         // Its connections are taken by the system and never served.
         QLocalServer server;
         const QString socket = folder.runtime + QStringLiteral("/frozen.socket");
-        if (listens)
+        if (listens) {
             ASSERT_TRUE(server.listen(socket));
+        }
         ASSERT_TRUE(write(folder.lock,
             QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket) + '\n'));
 
