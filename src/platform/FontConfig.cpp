@@ -1,8 +1,6 @@
 #include "platform/FontConfig.h"
 
-#include "platform/Paths.h"
-
-#include <QDirIterator>
+#include <QDir>
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <vector>
 
 namespace FontConfig {
@@ -126,8 +123,9 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
     while (const dirent* entry = ::readdir(stream)) {
         if (--budget < 0)
             break;
+        // fontconfig skips every name that starts with a dot, files and folders alike.
         const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        if (name[0] == '.')
             continue;
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
         unsigned char type = entry->d_type;
@@ -173,7 +171,7 @@ void appendReadable(const QString& folder, const QSet<QString>& held, QStringLis
         readable.append(folder);
         return;
     }
-    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         // Qt lists a link to a FIFO among the folders.
         const QString child = folder + QLatin1Char('/') + name;
         if (struct stat status { }; ::stat(QFile::encodeName(child).constData(), &status) == 0 && S_ISDIR(status.st_mode))
