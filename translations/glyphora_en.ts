@@ -547,6 +547,24 @@
         <source>« %1 » n&apos;est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.</source>
         <translation>“%1” is not a regular file: its folder is left out so that the fonts load.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</source>
+        <translation>
+            <numerusform>%n folder is left out so that the fonts load, because it holds something other than regular files: %1.</numerusform>
+            <numerusform>%n folders are left out so that the fonts load, because they hold something other than regular files: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dossiers laissés de côté sont de nouveau lus : %1.</source>
+        <translation>
+            <numerusform>%n folder left out is read again: %1.</numerusform>
+            <numerusform>%n folders left out are read again: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
 </context>
 <context>
     <name>ApplyPanel</name>

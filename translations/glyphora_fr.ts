@@ -93,6 +93,20 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</source>
+        <translation>
+            <numerusform>%n dossier est laissé de côté pour que les polices se chargent, car il contient autre chose que des fichiers ordinaires : %1.</numerusform>
+            <numerusform>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dossiers laissés de côté sont de nouveau lus : %1.</source>
+        <translation>
+            <numerusform>%n dossier laissé de côté est de nouveau lu : %1.</numerusform>
+            <numerusform>%n dossiers laissés de côté sont de nouveau lus : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n polices activées pour « %1 » (%2) : %3.</source>
         <translation>
             <numerusform>%n police activée pour « %1 » (%2) : %3.</numerusform>

@@ -141,13 +141,36 @@ QString Notices::keptAsideText(const DataFile::KeptAside& kept)
 void Notices::noticeNonRegularFontFiles()
 {
     const QStringList found = FontConfig::nonRegularFiles();
-    if (found == m_noticedNonRegularFiles)
+    const QStringList folders = FontConfig::leftOutFolders();
+    if (found == m_noticedNonRegularFiles && folders == m_noticedLeftOutFolders)
         return;
+    QStringList back;
+    for (const QString& folder : std::as_const(m_noticedLeftOutFolders)) {
+        if (!folders.contains(folder))
+            back.append(folder);
+    }
     m_noticedNonRegularFiles = found;
-    if (found.isEmpty())
-        return;
-    setNotice(Notice { AppState::tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que "
-                                    "les polices se chargent.")
-                           .arg(found.first()),
-        true });
+    m_noticedLeftOutFolders = folders;
+    const auto quoted = [](const QStringList& paths) {
+        QStringList names;
+        for (const QString& path : paths)
+            names.append(AppState::tr("« %1 »").arg(path));
+        return names.join(QStringLiteral(", "));
+    };
+    QStringList texts;
+    if (found.size() == 1 && folders.size() == 1) {
+        texts.append(AppState::tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que "
+                                  "les polices se chargent.")
+                         .arg(found.first()));
+    } else if (!folders.isEmpty()) {
+        texts.append(AppState::tr("%n dossiers sont laissés de côté pour que les polices se chargent, car ils "
+                                  "contiennent autre chose que des fichiers ordinaires : %1.",
+            nullptr, int(folders.size()))
+                         .arg(quoted(folders)));
+    }
+    if (!back.isEmpty())
+        texts.append(AppState::tr("%n dossiers laissés de côté sont de nouveau lus : %1.", nullptr, int(back.size()))
+                         .arg(quoted(back)));
+    if (!texts.isEmpty())
+        setNotice(Notice { texts.join(QLatin1Char(' ')), !folders.isEmpty() });
 }

@@ -56,8 +56,9 @@ public:
     // Start-up may find several things to tell: they are shown together once the library is on screen.
     void addStartupNotice(const QString& text);
     void postStartupNotice();
-    // Names, in an error notice, a file found in the user's font folders that is not a regular file (left
-    // out of fontconfig's reading); said again only when what was found changes.
+    // Names, in an error notice, the folders of fontconfig left out of its reading because they hold what
+    // is not a regular file, and says which come back once it is gone; said again only when what was
+    // found changes.
     void noticeNonRegularFontFiles();
     static QString keptAsideText(const DataFile::KeptAside& kept);
 
@@ -82,4 +83,5 @@ private:
     QList<Notice> m_turnNotices;
     bool m_turnPending = false; // the call that ends the turn is queued
     QStringList m_noticedNonRegularFiles;
+    QStringList m_noticedLeftOutFolders;
 };

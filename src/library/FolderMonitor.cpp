@@ -1,12 +1,12 @@
 #include "library/FolderMonitor.h"
 
+#include "platform/FolderWatcher.h"
 #include "platform/Guarded.h"
 #include "platform/WorkPools.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QSet>
 
 using namespace std::chrono_literals;
@@ -48,8 +48,8 @@ void FolderMonitor::start(const QStringList& folders)
     if (folders.isEmpty())
         return;
     m_roots = folders;
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FolderMonitor::onEvent);
+    m_watcher = new FolderWatcher(this);
+    connect(m_watcher, &FolderWatcher::folderChanged, this, &FolderMonitor::onEvent);
     m_watcher->addPaths(m_roots);
     refreshSubfolders();
 }

@@ -7,10 +7,11 @@
 
 #include <limits>
 
-class QFileSystemWatcher;
+class FolderWatcher;
 
 // Watches folders and every subfolder below them (hidden and symbolically linked folders left out, as
-// the folder scan leaves them out) through inotify, and reports changes with a latency of one second:
+// the folder scan leaves them out) through inotify, their listings and the files in them (a font
+// rewritten in place keeps its folder's listing), and reports changes with a latency of one second:
 // the first change after a quiet second is reported at once, later ones are folded into one report a
 // second after the previous report. Subfolders are listed off the main thread after each start and
 // each report, so new subfolders join the watch.
@@ -37,7 +38,7 @@ private:
     void watchSubfolders(quint64 generation, const QStringList& subfolders);
 
     Scheduler& m_scheduler;
-    QFileSystemWatcher* m_watcher = nullptr;
+    FolderWatcher* m_watcher = nullptr;
     QStringList m_roots;
     Scheduler::TimerId m_pending = 0;
     qint64 m_lastDelivery = std::numeric_limits<qint64>::min() / 2;

@@ -1,14 +1,13 @@
 #include "platform/FontConfig.h"
 
-#include "platform/Paths.h"
-
-#include <QDirIterator>
+#include <QDir>
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fontconfig/fontconfig.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -36,7 +35,7 @@ std::atomic<quint64> g_generation { 1 };
 
 // How long close() waits for a fontconfig call in progress: quitting ends within 2 s whatever it does.
 constexpr std::chrono::milliseconds kCloseWait { 250 };
-// The entries the look at the user's font folders stats at most: a few milliseconds.
+// The entries the look at fontconfig's folders reads at most: a few milliseconds.
 constexpr int kLookBudget = 200000;
 
 std::mutex& foundMutex()
@@ -45,47 +44,134 @@ std::mutex& foundMutex()
     return lock;
 }
 
-QStringList& foundFiles()
+// What the look before the last build found, read without the fontconfig lock.
+struct Found {
+    QStringList files;
+    QStringList folders;
+};
+
+Found& found()
 {
-    static QStringList files;
-    return files;
+    static Found value;
+    return value;
 }
 
-// Every entry below the user's font folders that is not a folder nor a regular file, links followed as
-// fontconfig follows them: stat, never open, which is what would wait.
-QStringList lookForNonRegularFiles()
+// A path's state as one stat (links followed) shows it: whether a file left out came or went, or a folder
+// left out changed its listing, shows as a difference.
+struct PathState {
+    QByteArray path;
+    bool exists = false;
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified {};
+    bool operator==(const PathState& other) const
+    {
+        return path == other.path && exists == other.exists && mode == other.mode && device == other.device
+            && inode == other.inode && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+PathState stateOf(const QByteArray& path)
 {
-    QStringList found;
-    int looked = 0;
-    for (const QString& folder : { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }) {
-        QDirIterator entries(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
-        while (entries.hasNext() && looked++ < kLookBudget) {
-            const QString path = entries.next();
+    PathState state;
+    state.path = path;
+    struct stat status { };
+    if (::stat(path.constData(), &status) != 0)
+        return state;
+    state.exists = true;
+    state.mode = status.st_mode;
+    state.device = status.st_dev;
+    state.inode = status.st_ino;
+    state.modified = status.st_mtim;
+    return state;
+}
+
+// The folders left out of the last build and the files that made them so, as they were then; guarded
+// by mutex(). A change in any of them is a reason to build again: fontconfig itself never looks at a
+// folder it does not read.
+std::vector<PathState>& leftOutStates()
+{
+    static std::vector<PathState> states;
+    return states;
+}
+
+struct Look {
+    QStringList files; // not folders nor regular files, as fontconfig would open them (links followed)
+    QSet<QString> held; // the folders that directly hold one of them
+};
+
+// Walks one folder as fontconfig would read it: every entry, links followed (to files and to folders),
+// subfolders below. Reads the folder's listing and stats only what the listing does not tell: opening
+// is what would wait. ancestors holds the folders of the current path, so that a link to one of them
+// is not followed round for ever.
+void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look& result, int& budget)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    struct stat self { };
+    if (::stat(encoded.constData(), &self) != 0 || !S_ISDIR(self.st_mode))
+        return;
+    const std::pair<dev_t, ino_t> key { self.st_dev, self.st_ino };
+    if (ancestors.contains(key))
+        return;
+    DIR* stream = ::opendir(encoded.constData());
+    if (!stream)
+        return;
+    ancestors.insert(key);
+    QStringList subfolders;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (--budget < 0)
+            break;
+        // fontconfig skips every name that starts with a dot, files and folders alike.
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue;
+        const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat status { };
             if (::stat(QFile::encodeName(path).constData(), &status) != 0)
                 continue;
-            if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
-                found.append(path);
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_FIFO;
+        }
+        if (type == DT_DIR) {
+            subfolders.append(path);
+        } else if (type != DT_REG) {
+            result.files.append(path);
+            result.held.insert(folder);
         }
     }
-    found.sort();
-    return found;
+    ::closedir(stream);
+    for (const QString& subfolder : std::as_const(subfolders))
+        look(subfolder, ancestors, result, budget);
+    ancestors.remove(key);
 }
 
-// The folders fontconfig may read in place of one configured folder: all of it, or, when it or a folder
-// below it directly holds one of the found files, the subfolders that hold none below them. fontconfig
-// reads every file of a folder it scans before any rule of its configuration can reject one (a
-// <rejectfont> glob applies to what it has read), and a folder is scanned with all its subfolders.
+// Every folder fontconfig will read from these (its configured folders), links followed as it follows
+// them.
+Look lookForNonRegularFiles(const QStringList& roots)
+{
+    Look result;
+    int budget = kLookBudget;
+    for (const QString& root : roots) {
+        QSet<std::pair<dev_t, ino_t>> ancestors;
+        look(QDir::cleanPath(root), ancestors, result, budget);
+    }
+    result.files.sort();
+    result.files.removeDuplicates();
+    return result;
+}
+
+// In place of a configured folder that holds one of the found files, its subfolders (and so on down),
+// for a configured folder is read whatever the configuration's rejections say.
 void appendReadable(const QString& folder, const QSet<QString>& held, QStringList& readable)
 {
-    const bool holds = std::any_of(held.begin(), held.end(),
-        [&folder](const QString& path) { return path == folder || path.startsWith(folder + QLatin1Char('/')); });
-    if (!holds) {
+    if (!held.contains(folder)) {
         readable.append(folder);
         return;
     }
-    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         // Qt lists a link to a FIFO among the folders.
         const QString child = folder + QLatin1Char('/') + name;
         if (struct stat status { }; ::stat(QFile::encodeName(child).constData(), &status) == 0 && S_ISDIR(status.st_mode))
@@ -93,22 +179,32 @@ void appendReadable(const QString& folder, const QSet<QString>& held, QStringLis
     }
 }
 
-// Leaves out of the configuration's font folders those that hold the found files: the files beside
-// them are not listed, and nothing waits.
-void leaveOutHeldFolders(FcConfig* config, const QStringList& found)
+// Leaves out of the configuration's reading exactly the folders that hold the found files: fontconfig
+// reads every file of a folder it scans before any rule of its configuration can reject one (a
+// <rejectfont> glob applies to what it has read), but it only enters a subfolder its rejections accept.
+// So a configured folder that holds one gives way to its subfolders, and any other folder that holds
+// one is rejected by name, with its own subfolders configured in its place; the files beside the found
+// ones are not listed, those around them are.
+void leaveOutHeldFolders(FcConfig* config, const QStringList& roots, const QSet<QString>& held)
 {
-    if (found.isEmpty())
+    if (held.isEmpty())
         return;
-    QSet<QString> held;
-    for (const QString& file : found)
-        held.insert(QFileInfo(file).path());
     QStringList readable;
-    for (const QString& folder : takePaths(FcConfigGetFontDirs(config)))
-        appendReadable(QDir::cleanPath(folder), held, readable);
+    for (const QString& root : roots)
+        appendReadable(QDir::cleanPath(root), held, readable);
+    for (const QString& folder : held) {
+        if (!roots.contains(folder))
+            appendReadable(folder, held, readable);
+    }
+    readable.removeDuplicates();
     QString xml = QStringLiteral("<fontconfig><reset-dirs/>");
     for (const QString& folder : std::as_const(readable))
         xml += QStringLiteral("<dir>%1</dir>").arg(folder.toHtmlEscaped());
-    xml += QStringLiteral("</fontconfig>");
+    // A glob knows no escape: a folder name holding * or ? leaves out a few more folders, never fewer.
+    xml += QStringLiteral("<selectfont><rejectfont>");
+    for (const QString& folder : held)
+        xml += QStringLiteral("<glob>%1</glob>").arg(folder.toHtmlEscaped());
+    xml += QStringLiteral("</rejectfont></selectfont></fontconfig>");
     const QByteArray bytes = xml.toUtf8();
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(bytes.constData()), FcFalse);
 }
@@ -119,17 +215,37 @@ FcConfig* loadWithoutNonRegularFiles()
     FcConfig* config = FcInitLoadConfig();
     if (!config)
         return nullptr;
-    const QStringList found = lookForNonRegularFiles();
-    leaveOutHeldFolders(config, found);
+    QStringList roots;
+    for (const QString& root : takePaths(FcConfigGetFontDirs(config)))
+        roots.append(QDir::cleanPath(root));
+    const Look looked = lookForNonRegularFiles(roots);
+    leaveOutHeldFolders(config, roots, looked.held);
+    QStringList folders(looked.held.begin(), looked.held.end());
+    folders.sort();
+    std::vector<PathState> states;
+    for (const QString& path : looked.files + folders)
+        states.push_back(stateOf(QFile::encodeName(path)));
+    leftOutStates() = std::move(states);
     {
         std::lock_guard guard(foundMutex());
-        foundFiles() = found;
+        found() = Found { looked.files, folders };
     }
     if (!FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
         return nullptr;
     }
     return config;
+}
+
+// Whether a folder left out, or a file that made it so, changed since the last build: a FIFO removed
+// gives its folder back, fonts added beside one that stays are still left out.
+bool leftOutChanged()
+{
+    for (const PathState& state : leftOutStates()) {
+        if (!(stateOf(state.path) == state))
+            return true;
+    }
+    return false;
 }
 
 // A configuration we prepared has automatic rescans switched off, so that no other library (Qt calls
@@ -167,7 +283,7 @@ FcConfig* upToDate()
         reinitialize();
     FcConfig* config = FcConfigGetCurrent();
     // One built elsewhere (not by reinitialize) would lack the rejections and the hooks' files.
-    if (!FcConfigUptoDate(config) || !isPrepared(config))
+    if (!FcConfigUptoDate(config) || !isPrepared(config) || leftOutChanged())
         reinitialize();
     return FcConfigGetCurrent();
 }
@@ -220,7 +336,13 @@ bool holdsNonRegularFile(const QString& folder)
 QStringList nonRegularFiles()
 {
     std::lock_guard guard(foundMutex());
-    return foundFiles();
+    return found().files;
+}
+
+QStringList leftOutFolders()
+{
+    std::lock_guard guard(foundMutex());
+    return found().folders;
 }
 
 void close()

@@ -16,16 +16,18 @@ typedef struct _FcStrList FcStrList;
 //
 // fontconfig opens every file of a folder it reads, before any rule of its configuration could reject
 // one (a <rejectfont> glob applies to what was read), and opening a FIFO waits for a writer: one named
-// x.ttf in the user's font folder would hold fontconfig (and everything waiting for this lock) for ever.
-// So every configuration we build first looks at the user's font folders without opening anything (one
-// stat per entry) and leaves out of its font folders each folder that holds what is not a regular file
-// (its other subfolders stay), and quitting never waits for the lock without limit.
+// x.ttf in any folder it reads would hold fontconfig (and everything waiting for this lock) for ever.
+// So every configuration we build first walks every folder it will read (its configured folders and
+// their subfolders, links followed) without opening anything, and leaves out of its reading exactly the
+// folders that directly hold what is not a regular file (their subfolders and the folders around them
+// stay). A left-out folder is looked at again as soon as it, or what made it left out, changes. And
+// quitting never waits for the lock without limit.
 namespace FontConfig {
 
 std::recursive_timed_mutex& mutex();
 
-// The current configuration, rebuilt first when a scanned folder changed since it was built.
-// Call with mutex() held.
+// The current configuration, rebuilt first when a scanned folder, or a folder left out of it, changed
+// since it was built. Call with mutex() held.
 FcConfig* upToDate();
 
 // Rebuilds the current configuration now (after we changed a scanned folder ourselves). Also the
@@ -36,10 +38,11 @@ void reinitialize();
 // file: a forced scan of it (FcDirCacheRead) would wait for ever. Stats, never opens.
 bool holdsNonRegularFile(const QString& folder);
 
-// The files found in the user's font folders that are not regular files (FIFOs, sockets, devices, or
-// links to them) when the last configuration was built, whose folders it left out; sorted. Readable
-// without the lock.
+// The files found in fontconfig's folders that are not regular files (FIFOs, sockets, devices, or links
+// to them) when the last configuration was built, and the folders it left out because they hold them;
+// both sorted. Readable without the lock.
 QStringList nonRegularFiles();
+QStringList leftOutFolders();
 
 // Raised at every rebuild: answers derived from a configuration are stale once it moved on.
 // Readable without the lock.

@@ -1,5 +1,6 @@
 #include "platform/RegisteredFontsNotifier.h"
 
+#include "platform/FolderWatcher.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -8,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 
 #include <fontconfig/fontconfig.h>
 
@@ -58,8 +58,8 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
 {
     stopWatching();
     m_scheduler = &scheduler;
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &RegisteredFontsNotifier::folderChanged);
+    m_watcher = new FolderWatcher(this);
+    connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
     if (!listing) {
         rewatch();
         return;
@@ -93,10 +93,12 @@ QStringList RegisteredFontsNotifier::entriesOf(const QString& folder)
     const QFileInfoList infos
         = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& info : infos) {
-        // Size and modification time too: a font copied over another of the same name is a change.
+        // Size and times too: a font copied over another of the same name is a change, and so is one
+        // rewritten in place keeping its size and modification time (the status-change time follows).
         if (!isInsideOrEqual(QDir::cleanPath(info.filePath()), links))
             names.append(info.fileName() + QLatin1Char('\t') + QString::number(info.size()) + QLatin1Char('\t')
-                + QString::number(info.lastModified().toMSecsSinceEpoch()));
+                + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\t')
+                + QString::number(info.metadataChangeTime().toMSecsSinceEpoch()));
     }
     return names;
 }
@@ -105,8 +107,9 @@ QSet<QString> RegisteredFontsNotifier::wantedFolders()
 {
     const QString links = QDir::cleanPath(Paths::activationLinkFolder());
     QSet<QString> wanted;
-    const QStringList roots
-        = QStringList { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() } + fontconfigFolders();
+    // The folders left out of fontconfig's reading too: the change that gives one back must be seen.
+    const QStringList roots = QStringList { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }
+        + fontconfigFolders() + FontConfig::leftOutFolders();
     for (const QString& root : roots) {
         const QString clean = QDir::cleanPath(root);
         if (wanted.contains(clean) || isInsideOrEqual(clean, links) || !QFileInfo(clean).isDir())

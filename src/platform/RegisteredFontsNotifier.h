@@ -9,12 +9,14 @@
 
 #include <optional>
 
-class QFileSystemWatcher;
+class FolderWatcher;
 
 // The process-wide "registered fonts changed" notification. Our registries raise it after every batch
 // that changed what is registered; while watching, changes made by anyone else in the folders fontconfig
-// scans (the system's and /usr/local's as well as the user's) raise it too (at most once a second). The program's own
-// activation link folder is left out of the watch: its changes are announced by the registry that made them, once.
+// scans (the system's and /usr/local's as well as the user's, and those it leaves out for holding what
+// is not a regular file) raise it too, at most once a second: a file added, removed, or rewritten in
+// place. The program's own activation link folder is left out of the watch: its changes are announced by
+// the registry that made them, once.
 class RegisteredFontsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ private:
     static QStringList entriesOf(const QString& folder);
     static QSet<QString> wantedFolders();
 
-    QFileSystemWatcher* m_watcher = nullptr;
+    FolderWatcher* m_watcher = nullptr;
     Scheduler* m_scheduler = nullptr;
     Scheduler::TimerId m_pending = 0;
     QSet<QString> m_dirty;

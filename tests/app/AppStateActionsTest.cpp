@@ -8,6 +8,7 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/FontConfig.h"
+#include "platform/Paths.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
@@ -371,6 +372,69 @@ TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefor
     EXPECT_EQ(record->fileSize, bytes.size());
     fixture.settle();
     EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
+}
+
+// A font rewritten in place, nothing else in its folder changing, kept its old record (version, metrics,
+// coverage) for the whole session: the watches followed folder listings alone. In the user's font folder,
+// or active in a watched folder, it now reaches a re-sync on its own and its record shows the new version.
+TEST(AppStateActions, mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
+{
+    struct Case {
+        const char* where;
+        bool watched;
+    };
+    for (const Case& c : { Case { "in the user's font folder", false }, Case { "active in a watched folder", true } }) {
+        SCOPED_TRACE(c.where);
+        ActionsFixture fixture;
+        QString file = fixture.watched + QStringLiteral("/plain-regular.ttf");
+        if (!c.watched) {
+            ASSERT_TRUE(Paths::ensureFolder(Paths::userFontsFolder()));
+            file = Paths::userFontsFolder() + QStringLiteral("/plain-regular.ttf");
+            ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), file));
+        }
+        auto state = fixture.loaded();
+        if (c.watched) {
+            QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+            QCoro::waitFor(state->library().setFolderActive(onlyFolderId(*state), true));
+            ASSERT_TRUE(state->activation().activePaths().contains(file));
+            // Dated a second back, as if made a second before the change: file times tick coarsely.
+            const QByteArray link = QFile::encodeName(UserFontRegistry::linkPath(file));
+            struct stat linkInfo { };
+            ASSERT_EQ(::lstat(link.constData(), &linkInfo), 0);
+            const timespec back[2] = { { linkInfo.st_mtim.tv_sec - 1, 0 }, { linkInfo.st_mtim.tv_sec - 1, 0 } };
+            ASSERT_EQ(::utimensat(AT_FDCWD, link.constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+        }
+        const QString name = QStringLiteral("GlyphoraFixture-Regular");
+        const auto version = [&] {
+            const std::optional<FontRecord> record = state->library().record(name);
+            return record ? record->version : QString();
+        };
+        ASSERT_EQ(version(), QStringLiteral("Version 1.000"));
+        fixture.settle();
+        fixture.scheduler.runAll();
+
+        QFile newer(Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"));
+        ASSERT_TRUE(newer.open(QIODevice::ReadOnly));
+        const QByteArray bytes = newer.readAll();
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+        out.close();
+        // A time of its own, whatever the clock's resolution (the sizes may well be equal).
+        const struct timespec later[2] = { { 0, UTIME_OMIT }, { QDateTime::currentSecsSinceEpoch() + 60, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), later, 0), 0);
+
+        const bool reread = QTest::qWaitFor(
+            [&] {
+                fixture.scheduler.advance(500ms);
+                return version() == QStringLiteral("Version 2.000");
+            },
+            kEventuallyMs);
+        EXPECT_TRUE(reread) << version().toStdString();
+        fixture.settle();
+        if (c.watched)
+            QCoro::waitFor(state->library().setFolderActive(onlyFolderId(*state), false));
+    }
 }
 
 TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)

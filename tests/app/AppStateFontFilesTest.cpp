@@ -14,6 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
+
+#include "Eventually.h"
+
+using namespace std::chrono_literals;
 
 using library_test::namesWithFaces;
 using library_test::StateFixture;
@@ -106,5 +111,55 @@ TEST(AppStateFontFiles, aFifoAndADamagedIndexAreBothSaid)
     EXPECT_TRUE(text.contains(QStringLiteral("L'index était endommagé ou illisible : il a été mis de côté sous « %1")
                                   .arg(FontIndexStore::defaultURL() + QStringLiteral(".damaged-"))))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("« %1 » n'est pas un fichier ordinaire").arg(fifo))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("car il contient autre chose que des fichiers ordinaires : « %1 »").arg(fonts)))
+        << text.toStdString();
+}
+
+// A FIFO in a folder the user's configuration adds, or in a subfolder of the user's font folder, held
+// the start or left out the fonts around it, and the notice named one FIFO; once a FIFO went, its folder
+// stayed out for the whole session. The notice names every folder left out, and when the FIFOs go, the
+// folders' listing changes bring their fonts back, and the notice says so.
+TEST(AppStateFontFiles, mendedEveryFolderLeftOutIsNamedAndComesBackOnceItsFifoGoes)
+{
+    StateFixture fixture;
+    const QString fonts = Paths::userFontsFolder();
+    const QString configured = fixture.sandbox.copyFixtures(QStringLiteral("Polices"), { QStringLiteral("plain-italic.ttf") });
+    fixture.sandbox.setFontFolders({ configured });
+    ASSERT_TRUE(QDir().mkpath(fonts + QStringLiteral("/Sous")));
+    QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fonts + QStringLiteral("/Sous/plain-bold.ttf"));
+    const QStringList fifos { configured + QStringLiteral("/x.ttf"), fonts + QStringLiteral("/Sous/y.otf") };
+    for (const QString& fifo : fifos)
+        ASSERT_TRUE(makeFifo(fifo));
+
+    // As the program starts: its configuration first (before the mend it never ended), then the load.
+    ASSERT_TRUE(endsWithoutWaiting(fifos, [] { FontConfig::reinitialize(); }));
+    auto state = fixture.make();
+    QCoro::waitFor(state->library().load());
+    const auto names = [&] { return namesWithFaces(state->library().families()); };
+    EXPECT_EQ(names(), QStringList { QStringLiteral("Glyphora Fixed: GlyphoraFixed-Regular") });
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("2 dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre "
+                       "chose que des fichiers ordinaires : « %1 », « %2 ».")
+            .arg(configured, fonts + QStringLiteral("/Sous")));
+
+    for (const QString& fifo : fifos)
+        ASSERT_TRUE(QFile::remove(fifo));
+    const bool back = QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(500ms);
+            return names().size() == 2;
+        },
+        kEventuallyMs);
+    EXPECT_TRUE(back) << names().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(names(),
+        (QStringList { QStringLiteral("Glyphora Fixed: GlyphoraFixed-Regular"),
+            QStringLiteral("Glyphora Fixture: GlyphoraFixture-Bold, GlyphoraFixture-Italic") }));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_FALSE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("2 dossiers laissés de côté sont de nouveau lus : « %1 », « %2 ».")
+            .arg(configured, fonts + QStringLiteral("/Sous")));
 }

@@ -5,6 +5,7 @@
 #include "platform/UserFontRegistry.h"
 
 #include "Eventually.h"
+#include "FontFilePatch.h"
 #include "FontListing.h"
 #include "Sandbox.h"
 
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 TEST(FolderLibraryMonitoring, droppedFileIsRegisteredAndActivatedWithoutAManualRescan)
 {
@@ -55,4 +59,55 @@ TEST(FolderLibraryMonitoring, droppedFileIsRegisteredAndActivatedWithoutAManualR
 
     QCoro::waitFor(
         activation.deactivate(QStringList(activation.activePaths().begin(), activation.activePaths().end())));
+}
+
+// An active font rewritten in place in a watched folder, nothing else in the folder changing: the watch
+// followed listings alone, so its link was never made anew and other programs listed the old version
+// until the next start. Now fc-list shows the new version within seconds, with no rescan asked for.
+TEST(FolderLibraryMonitoring, mendedActiveFontRewrittenInPlaceReachesOtherProgramsOnItsOwn)
+{
+    Sandbox sandbox;
+    const QString folder = FolderLibrary::normalizedPath(
+        sandbox.copyFixtures(QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf") }));
+    const QString file = folder + QStringLiteral("/plain-regular.ttf");
+    UserFontRegistry userRegistry;
+    ProcessFontRegistry processRegistry;
+    ActivationManager activation(userRegistry);
+    FolderLibrary library(activation, processRegistry);
+    ASSERT_TRUE(QCoro::waitFor(library.add(folder)).ok());
+    QCoro::waitFor(library.setAutoActivate(library.folders().first().id, true));
+    ASSERT_TRUE(activation.activePaths().contains(file));
+    const QString version = QStringLiteral("GlyphoraFixture-Regular:%1");
+    ASSERT_TRUE(FontListing::fcList(QStringLiteral("%{postscriptname}:%{fontversion}"))
+                    .contains(version.arg(65536)));
+
+    // The link dated a second back, as if made a second before the change: file times tick coarsely.
+    const QString link = UserFontRegistry::linkPath(file);
+    struct stat linkInfo { };
+    ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &linkInfo), 0);
+    const timespec back[2] = { { linkInfo.st_mtim.tv_sec - 1, 0 }, { linkInfo.st_mtim.tv_sec - 1, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+    QFile newer(Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"));
+    ASSERT_TRUE(newer.open(QIODevice::ReadOnly));
+    const QByteArray bytes = newer.readAll();
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    // fontconfig shows the head table's revision, which the name table's version does not change.
+    ASSERT_TRUE(patchSfntTable(file, "head", 4, u16BE(2) + u16BE(0)));
+
+    // One second of event latency and the 1.5 s debounce, with room to spare.
+    const auto renewed = [&] {
+        struct stat now { };
+        return ::lstat(QFile::encodeName(link).constData(), &now) == 0 && now.st_ino != linkInfo.st_ino
+            && !library.isScanning();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(renewed, kEventuallyMs));
+    const QStringList listed = FontListing::fcList(QStringLiteral("%{postscriptname}:%{fontversion}"));
+    EXPECT_TRUE(listed.contains(version.arg(131072))) << listed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(listed.contains(version.arg(65536)));
+
+    QCoro::waitFor(activation.deactivate({ file }));
 }

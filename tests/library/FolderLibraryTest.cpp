@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -595,6 +596,37 @@ TEST(FolderLibrary, rescanRequestedDuringARescanRunsOnceAfterIt)
     EXPECT_FALSE(w.library->isScanning());
     EXPECT_EQ(w.library->files().value(w.idOf(f)),
         (QStringList { f + QStringLiteral("/b.otf"), f + QStringLiteral("/c.otf") }));
+}
+
+// Files rewritten in place in a watched folder (a sync tool, `cp new.ttf old.ttf`) left the folder's
+// listing as it was, and the watch followed listings alone: nothing rescanned them. Now they are
+// noticed, and however many a sync rewrites at once, they cost one rescan.
+TEST(FolderLibrary, mendedFilesRewrittenInPlaceGiveOneRescan)
+{
+    World w;
+    QStringList names;
+    for (int i = 0; i < 200; ++i)
+        names.append(QStringLiteral("font-%1.otf").arg(i));
+    const QString f = w.folder(QStringLiteral("F"), names);
+    ASSERT_TRUE(w.add(f).ok());
+    ASSERT_TRUE(w.library->isMonitoring());
+    w.scheduler.runAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.library->isScanning(); }, kEventuallyMs));
+    int rescans = 0;
+    QObject::connect(w.library.get(), &FolderLibrary::isScanningChanged, [&] { rescans += w.library->isScanning(); });
+
+    for (const QString& name : std::as_const(names)) {
+        QFile file(f + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write("y");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.scheduler.pendingCount() > 0; }, kEventuallyMs));
+    QCoreApplication::processEvents();
+    w.scheduler.advance(1500ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rescans == 1 && !w.library->isScanning(); }, kEventuallyMs));
+    QCoreApplication::processEvents();
+    w.scheduler.runAll();
+    EXPECT_EQ(rescans, 1);
 }
 
 TEST(FolderLibrary, monitoringSkipsMissingFoldersAndStopsWithTheLibrary)

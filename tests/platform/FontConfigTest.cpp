@@ -62,6 +62,79 @@ TEST(FontConfig, mendedFifoInTheUserFontFoldersIsLeftOutUnopenedAndNamed)
     EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixed-Regular")));
 }
 
+// A FIFO in a folder the user's own configuration adds (outside the user font folders) held the first
+// configuration build, and so the start, for ever; one in a subfolder, or behind an activation link,
+// left out the fonts directly in the user's font folder with it. Every folder fontconfig reads is now
+// looked at before it reads it, and exactly the folders holding such a file are left out.
+TEST(FontConfig, mendedFifosAnywhereFontconfigReadsAreFoundFirstAndOnlyTheirFoldersLeftOut)
+{
+    Sandbox sandbox;
+    const QString fonts = Paths::userFontsFolder();
+    const QString configured = sandbox.path(QStringLiteral("Polices"));
+    const QString elsewhere = sandbox.path(QStringLiteral("Ailleurs"));
+    const QString linked = fonts + QStringLiteral("/Glyphora/ab");
+    for (const QString& folder : { fonts + QStringLiteral("/Sous"), configured + QStringLiteral("/Famille"), elsewhere, linked })
+        ASSERT_TRUE(QDir().mkpath(folder));
+    sandbox.setFontFolders({ configured });
+    QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fonts + QStringLiteral("/Sous/plain-bold.ttf"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), configured + QStringLiteral("/Famille/plain-regular.ttf"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")), configured + QStringLiteral("/plain-italic.ttf"));
+    const QStringList fifos { configured + QStringLiteral("/x.ttf"), fonts + QStringLiteral("/Sous/y.otf"),
+        elsewhere + QStringLiteral("/z.ttf") };
+    for (const QString& fifo : fifos)
+        ASSERT_TRUE(makeFifo(fifo));
+    // An activation link whose font file became a FIFO.
+    ASSERT_TRUE(QFile::link(fifos.at(2), linked + QStringLiteral("/0123-z.ttf")));
+
+    EXPECT_TRUE(endsWithoutWaiting(fifos, [] { FontConfig::reinitialize(); }));
+    QStringList leftOut { linked, fonts + QStringLiteral("/Sous"), configured };
+    leftOut.sort();
+    EXPECT_EQ(FontConfig::leftOutFolders(), leftOut);
+    QStringList found { configured + QStringLiteral("/x.ttf"), fonts + QStringLiteral("/Sous/y.otf"), linked + QStringLiteral("/0123-z.ttf") };
+    found.sort();
+    EXPECT_EQ(FontConfig::nonRegularFiles(), found);
+    bool listedDirectly = false;
+    bool listedBelow = false;
+    bool listedBeside = true;
+    bool listedBesideSub = true;
+    EXPECT_TRUE(endsWithoutWaiting(fifos, [&] {
+        listedDirectly = lists(QStringLiteral("GlyphoraFixed-Regular"));
+        listedBelow = lists(QStringLiteral("GlyphoraFixture-Regular"));
+        listedBeside = lists(QStringLiteral("GlyphoraFixture-Italic"));
+        listedBesideSub = lists(QStringLiteral("GlyphoraFixture-Bold"));
+    }));
+    EXPECT_TRUE(listedDirectly) << "the fonts directly in the user's folder stay";
+    EXPECT_TRUE(listedBelow) << "the subfolders of a configured folder left out stay";
+    EXPECT_FALSE(listedBeside);
+    EXPECT_FALSE(listedBesideSub);
+}
+
+// A folder left out for a FIFO stayed out for the whole session once the FIFO was gone: fontconfig only
+// looks at the folders it reads. It is looked at again at the next listing, as soon as it changed; while
+// the FIFO stays, fonts added beside it stay out.
+TEST(FontConfig, mendedAFolderLeftOutForAFifoComesBackOnceTheFifoGoes)
+{
+    Sandbox sandbox;
+    const QString fonts = Paths::userFontsFolder();
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));
+    const QString fifo = fonts + QStringLiteral("/x.ttf");
+    ASSERT_TRUE(makeFifo(fifo));
+    ASSERT_TRUE(endsWithoutWaiting(fifo, [] { FontConfig::reinitialize(); }));
+    ASSERT_FALSE(lists(QStringLiteral("GlyphoraFixed-Regular")));
+
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fonts + QStringLiteral("/plain-bold.ttf"));
+    EXPECT_FALSE(lists(QStringLiteral("GlyphoraFixture-Bold")));
+    EXPECT_EQ(FontConfig::leftOutFolders(), QStringList { fonts });
+
+    ASSERT_TRUE(QFile::remove(fifo));
+    EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixed-Regular")));
+    EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixture-Bold")));
+    EXPECT_TRUE(FontConfig::leftOutFolders().isEmpty());
+    EXPECT_TRUE(FontConfig::nonRegularFiles().isEmpty());
+}
+
 // A fontconfig call that never returns (a FIFO in a folder that cannot be rejected) held the quit for
 // ever: closing fontconfig waited for its lock without limit, and so did the teardown after it.
 TEST(FontConfigDeathTest, mendedQuitEndsWithinTwoSecondsWhileAFontconfigCallNeverReturns)

@@ -10,14 +10,42 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 
 namespace {
+
+// Writes other bytes into the file where it is, as `cp new.ttf old.ttf` or a sync tool does: same path,
+// same inode, the folder's listing unchanged.
+void rewriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Dated an hour back, as fonts installed earlier are: the rewrite then gives them a time of their own
+// whatever the clock's resolution.
+void dateBack(const QString& path)
+{
+    const timespec back[2] = { { 0, UTIME_OMIT }, { QDateTime::currentSecsSinceEpoch() - 3600, 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), back, 0), 0);
+}
 
 // The notifier lives for the whole process; it must not keep the test's scheduler.
 struct WatchingScope {
@@ -89,5 +117,52 @@ TEST(RegisteredFontsNotifier, fontInstalledInAFolderOfFontconfigIsAnnounced)
             },
             kEventuallyMs);
         EXPECT_TRUE(announced);
+    }
+}
+
+// A font rewritten in place (copied over, `rsync --inplace`, a sync tool) leaves its folder's listing as
+// it was, and the watch followed listings alone: the new version went unannounced until something else
+// in the folder changed. Now a file written in the user's folder or in a folder of fontconfig is
+// announced, and a sync that rewrites many files at once is announced once.
+TEST(RegisteredFontsNotifier, mendedFontsRewrittenInPlaceAreAnnouncedOnceForTheWholeBatch)
+{
+    Sandbox sandbox;
+    const QString installed = sandbox.copyFixtures(QStringLiteral("installed"), {});
+    sandbox.setFontFolders({ installed });
+    ASSERT_TRUE(Paths::ensureFolder(Paths::userFontsFolder()));
+    const QByteArray older = bytesOf(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
+    const QByteArray newer = bytesOf(Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"));
+    constexpr int kFiles = 40;
+    const QStringList folders { Paths::userFontsFolder(), installed };
+    QStringList files;
+    for (const QString& folder : folders) {
+        for (int i = 0; i < kFiles; ++i) {
+            const QString file = folder + QStringLiteral("/font-%1.ttf").arg(i);
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(older);
+            out.close();
+            dateBack(file);
+            files.append(file);
+        }
+    }
+    FakeScheduler scheduler;
+    WatchingScope watching(scheduler);
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    QSignalSpy changed(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
+
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        const int before = int(changed.count());
+        for (const QString& file : std::as_const(files)) {
+            if (file.startsWith(folder + QLatin1Char('/')))
+                rewriteInPlace(file, newer);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
+        scheduler.advance(1000ms);
+        EXPECT_EQ(changed.count(), before + 1);
+        QCoreApplication::processEvents();
+        scheduler.runAll();
+        EXPECT_EQ(changed.count(), before + 1);
     }
 }

@@ -25,6 +25,11 @@ void releaseFifo(const QString& fifo)
 
 bool endsWithoutWaiting(const QString& fifo, const std::function<void()>& read)
 {
+    return endsWithoutWaiting(QStringList { fifo }, read);
+}
+
+bool endsWithoutWaiting(const QStringList& fifos, const std::function<void()>& read)
+{
     QFuture<void> running = QtConcurrent::run(read);
     for (int waited = 0; waited < kEventuallyMs && !running.isFinished(); waited += 10)
         QThread::msleep(10);
@@ -32,7 +37,8 @@ bool endsWithoutWaiting(const QString& fifo, const std::function<void()>& read)
         return true;
     // The reader may be between its checks and its open: free it until it ends.
     while (!running.isFinished()) {
-        releaseFifo(fifo);
+        for (const QString& fifo : fifos)
+            releaseFifo(fifo);
         QThread::msleep(10);
     }
     return false;

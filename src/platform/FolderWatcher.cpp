@@ -1,0 +1,124 @@
+#include "platform/FolderWatcher.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Listing changes, the folder itself going, and a file written and closed or renamed into place. Not
+// IN_MODIFY: it fires for every block a copy writes, where one close says the same once.
+constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB
+    | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+} // namespace
+
+FolderWatcher::FolderWatcher(QObject* parent)
+    : QObject(parent)
+{
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd < 0)
+        return;
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
+}
+
+FolderWatcher::~FolderWatcher()
+{
+    delete m_notifier;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void FolderWatcher::addPaths(const QStringList& folders)
+{
+    if (m_fd < 0)
+        return;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || m_watchOf.contains(folder))
+            continue;
+        const int watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kMask);
+        if (watch < 0)
+            continue;
+        m_watchOf.insert(folder, watch);
+        m_foldersOf[watch].append(folder);
+    }
+}
+
+void FolderWatcher::removePaths(const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        const auto found = m_watchOf.constFind(folder);
+        if (found == m_watchOf.cend())
+            continue;
+        const int watch = *found;
+        m_watchOf.erase(found);
+        QStringList& paths = m_foldersOf[watch];
+        paths.removeAll(folder);
+        if (paths.isEmpty()) {
+            m_foldersOf.remove(watch);
+            ::inotify_rm_watch(m_fd, watch);
+        }
+    }
+}
+
+void FolderWatcher::forget(int watch)
+{
+    for (const QString& folder : m_foldersOf.take(watch))
+        m_watchOf.remove(folder);
+}
+
+void FolderWatcher::readEvents()
+{
+    // Everything queued now, then one report per folder.
+    QSet<int> changed;
+    QSet<int> gone;
+    bool overflowed = false;
+    alignas(struct inotify_event) char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0)
+            break;
+        for (ssize_t offset = 0; offset + ssize_t(sizeof(struct inotify_event)) <= length;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + offset);
+            offset += ssize_t(sizeof(struct inotify_event)) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                overflowed = true;
+                continue;
+            }
+            if (!m_foldersOf.contains(event->wd))
+                continue;
+            changed.insert(event->wd);
+            // A folder that went or moved away is no longer the one at its path, as with Qt's own watch:
+            // the caller adds the path again when a folder stands there once more.
+            if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+                gone.insert(event->wd);
+        }
+    }
+    if (overflowed) {
+        const QList<int> all = m_foldersOf.keys();
+        changed.unite(QSet<int>(all.begin(), all.end()));
+    }
+    QStringList folders;
+    for (const int watch : std::as_const(changed))
+        folders += m_foldersOf.value(watch);
+    for (const int watch : std::as_const(gone)) {
+        ::inotify_rm_watch(m_fd, watch);
+        forget(watch);
+    }
+    // A receiver may stop the watch.
+    const QPointer<FolderWatcher> self(this);
+    for (const QString& folder : std::as_const(folders)) {
+        emit folderChanged(folder);
+        if (!self)
+            return;
+    }
+}
