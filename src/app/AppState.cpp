@@ -127,6 +127,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
         notices().addStartupNotice(Notices::keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
+    connect(m_folderLibrary.get(), &FolderLibrary::monitoringFailed, this, [this](const QString& reason) {
+        notices().setNotice(Notices::Notice {
+            tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });
+    });
     m_browsing->watchVisibleFamiliesInputs();
     m_library->startWatchingFontRegistry();
     hostActions().connectHostBridge();

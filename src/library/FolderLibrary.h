@@ -114,6 +114,8 @@ signals:
     void filesChanged();
     void isScanningChanged();
     void revisionChanged();
+    // The monitor could not list the watched folders' subfolders: changes inside them go unseen.
+    void monitoringFailed(const QString& reason);
 
 private:
     QCoro::Task<> rescanPass();
