@@ -403,6 +403,14 @@
         </translation>
     </message>
     <message>
+        <source>Lecture de la bibliothèque Creative Cloud impossible : %1</source>
+        <translation>Could not read the Creative Cloud library: %1</translation>
+    </message>
+    <message>
+        <source>Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1</source>
+        <translation>The subfolders of the watched folders are not being watched: %1</translation>
+    </message>
+    <message>
         <source>Grille</source>
         <translation>Grid</translation>
     </message>
@@ -816,6 +824,10 @@
 </context>
 <context>
     <name>DuplicatesPaneModel</name>
+    <message>
+        <source>Analyse impossible : %1</source>
+        <translation>The scan failed: %1</translation>
+    </message>
     <message>
         <source>Préparation…</source>
         <translation>Preparing…</translation>
@@ -1346,6 +1358,10 @@
 </context>
 <context>
     <name>GlyphMapView</name>
+    <message>
+        <source>Lecture du jeu de caractères impossible : %1</source>
+        <translation>Could not read the character set: %1</translation>
+    </message>
     <message>
         <source>Fermer</source>
         <translation>Close</translation>
@@ -2007,6 +2023,14 @@
 <context>
     <name>IdentifySession</name>
     <message>
+        <source>Lecture de l&apos;image impossible : %1</source>
+        <translation>Could not read the image: %1</translation>
+    </message>
+    <message>
+        <source>Analyse de l&apos;image impossible : %1</source>
+        <translation>Could not analyse the image: %1</translation>
+    </message>
+    <message>
         <source>Image illisible.</source>
         <translation>Unreadable image.</translation>
     </message>
@@ -2331,6 +2355,14 @@
 </context>
 <context>
     <name>LibraryManager</name>
+    <message>
+        <source>Déplacement impossible : %1</source>
+        <translation>The move failed: %1</translation>
+    </message>
+    <message>
+        <source>Restauration impossible : %1</source>
+        <translation>The restore failed: %1</translation>
+    </message>
     <message>
         <source>Restauration %1 / %2 — %3</source>
         <translation>Restoring %1 / %2 — %3</translation>
@@ -2730,6 +2762,22 @@
 </context>
 <context>
     <name>LibraryState</name>
+    <message>
+        <source>Reprise du déplacement interrompu impossible : %1</source>
+        <translation>Could not finish the interrupted move: %1</translation>
+    </message>
+    <message>
+        <source>Chargement de la bibliothèque interrompu : %1</source>
+        <translation>Loading the library stopped: %1</translation>
+    </message>
+    <message>
+        <source>Les dossiers de polices ne sont pas surveillés : %1</source>
+        <translation>The font folders are not being watched: %1</translation>
+    </message>
+    <message>
+        <source>Mise à jour de la bibliothèque impossible : %1</source>
+        <translation>Could not update the library: %1</translation>
+    </message>
     <message>
         <source>Lecture des dossiers surveillés…</source>
         <translation>Reading watched folders…</translation>
@@ -3215,6 +3263,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
 </context>
 <context>
     <name>OpenTypePanel</name>
+    <message>
+        <source>Lecture des fonctionnalités impossible : %1</source>
+        <translation>Could not read the features: %1</translation>
+    </message>
     <message>
         <source>défaut</source>
         <translation>default</translation>
@@ -3971,6 +4023,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
 </context>
 <context>
     <name>VariableAxisPanel</name>
+    <message>
+        <source>Lecture des axes impossible : %1</source>
+        <translation>Could not read the axes: %1</translation>
+    </message>
     <message>
         <source>Axes variables</source>
         <translation>Variable Axes</translation>

@@ -61,7 +61,11 @@ QCoro::Task<> AdobeFontsState::reloadAdobeLibrary()
 {
     return Guarded::run(
         this, m_state.utilityPool(), [folder = adobeFontFolder()] { return AdobeFontsLibrary::load(folder); },
-        [this](const AdobeFontsLibrary::State& state) { setAdobeLibrary(state); });
+        [this](const AdobeFontsLibrary::State& state) { setAdobeLibrary(state); },
+        [this](const Guarded::Failure& failure) {
+            setAdobeLibrary(AdobeFontsLibrary::State::unavailable(
+                AppState::tr("Lecture de la bibliothèque Creative Cloud impossible : %1").arg(failure.reason)));
+        });
 }
 
 qint64 AdobeFontsState::adobeActiveFamilyCount() const

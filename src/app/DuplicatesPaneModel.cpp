@@ -24,6 +24,8 @@ DuplicatesPaneModel::Shown DuplicatesPaneModel::shown() const
 {
     if (m_scanning)
         return Shown::scanning;
+    if (m_failure)
+        return Shown::failed;
     return m_report ? Shown::results : Shown::intro;
 }
 
@@ -32,6 +34,7 @@ bool DuplicatesPaneModel::runScan()
     if (m_scanning)
         return false;
     // The previous report stays until the new one replaces it; it is not shown meanwhile.
+    setFailure(std::nullopt);
     setScanning(true);
     setStage(tr("Préparation…"));
     performScan();
@@ -57,6 +60,10 @@ QCoro::Task<> DuplicatesPaneModel::performScan()
         [this](Report report) {
             m_report = std::move(report);
             emit reportChanged();
+            setScanning(false);
+        },
+        [this](const Guarded::Failure& failure) {
+            setFailure(tr("Analyse impossible : %1").arg(failure.reason));
             setScanning(false);
         });
 }
@@ -123,4 +130,12 @@ void DuplicatesPaneModel::setStage(const QString& stage)
         return;
     m_stage = stage;
     emit stageChanged();
+}
+
+void DuplicatesPaneModel::setFailure(const std::optional<QString>& failure)
+{
+    if (failure == m_failure)
+        return;
+    m_failure = failure;
+    emit failureChanged();
 }

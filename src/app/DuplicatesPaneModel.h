@@ -17,7 +17,8 @@
 // until the user starts a scan, the stage texts while the scan runs, then the report. The scan runs on
 // the user-initiated pool and is never cancelled, also when the pane goes away; at most one runs at a
 // time. Stage texts reach the main thread each in a call of its own, so one may come after the report
-// (it then changes a stage that is no longer shown). Every change happens on the main thread.
+// (it then changes a stage that is no longer shown). A scan that fails shows what failed, in place of the
+// report, until the next scan. Every change happens on the main thread.
 class DuplicatesPaneModel : public QObject {
     Q_OBJECT
 
@@ -31,7 +32,7 @@ public:
     // Unreadable paths listed; the header gives the total.
     static constexpr int kListedBroken = 30;
 
-    enum class Shown { intro, scanning, results };
+    enum class Shown { intro, scanning, results, failed };
 
     struct SummaryCell {
         Kind kind;
@@ -58,6 +59,8 @@ public:
     const std::optional<Report>& report() const { return m_report; }
     bool scanning() const { return m_scanning; }
     const QString& stage() const { return m_stage; }
+    // What the last scan's failure says, until the next scan starts.
+    const std::optional<QString>& failure() const { return m_failure; }
     const QSet<QUuid>& expanded() const { return m_expanded; }
     bool isExpanded(const QUuid& group) const { return m_expanded.contains(group); }
     Shown shown() const;
@@ -78,16 +81,19 @@ signals:
     void reportChanged();
     void scanningChanged();
     void stageChanged();
+    void failureChanged();
     void expandedChanged();
 
 private:
     QCoro::Task<> performScan();
     void setScanning(bool scanning);
     void setStage(const QString& stage);
+    void setFailure(const std::optional<QString>& failure);
 
     Scan m_scan;
     std::optional<Report> m_report;
     bool m_scanning = false;
     QString m_stage;
+    std::optional<QString> m_failure;
     QSet<QUuid> m_expanded;
 };

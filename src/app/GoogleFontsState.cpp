@@ -109,14 +109,16 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
 {
     QPointer<GoogleFontsState> self(this);
     if (m_googleCatalog.isEmpty()) {
-        auto reading = Guarded::result(this, m_state.userInitiatedPool(), &GoogleFontsCatalog::readCache);
+        // A cache that cannot be read is no cache: the catalogue is fetched below, and its failure said there.
+        auto reading = Guarded::result(
+            this, m_state.userInitiatedPool(), &GoogleFontsCatalog::readCache, [](const Guarded::Failure&) {});
         const std::optional<std::optional<QList<GoogleFontFamily>>> read = co_await reading;
-        if (!read)
+        if (!self)
             co_return;
         // Even an empty list is taken; it does not count as a catalogue at hand
         // below.
-        if (const std::optional<QList<GoogleFontFamily>>& cached = *read)
-            setGoogleCatalog(*cached);
+        if (read && *read)
+            setGoogleCatalog(**read);
     }
     const std::optional<double> age = GoogleFontsCatalog::cachedCatalogAge();
     if (age && !force && GoogleFontsCatalog::isFresh(*age) && !m_googleCatalog.isEmpty())
@@ -285,11 +287,14 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     if (!folder) {
         failure = GoogleFontsCatalog::CatalogError::unusableName(family.family).description();
     } else {
-        auto moving = Guarded::result(this, m_state.utilityPool(), [folder = *folder] { return moveToTrash(folder); });
+        std::optional<QString> thrown;
+        auto moving = Guarded::result(
+            this, m_state.utilityPool(), [folder = *folder] { return moveToTrash(folder); },
+            [&thrown](const Guarded::Failure& trashing) { thrown = trashing.reason; });
         const std::optional<std::optional<QString>> moved = co_await moving;
-        if (!moved)
+        if (!self)
             co_return;
-        failure = *moved;
+        failure = moved ? *moved : thrown;
     }
     if (!self)
         co_return;

@@ -13,7 +13,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <exception>
 
 // The texts keep the state's translation context, where their translations are filed.
 
@@ -47,20 +46,11 @@ QCoro::Task<> applyAndReport(
 {
     if (!actions)
         co_return;
-    HostBridge& bridge = state.hostBridge();
-    std::optional<HostBridge::ApplyResult> result;
-    try {
-        if (host)
-            result = co_await bridge.apply(face, *host);
-        else
-            result = co_await bridge.applyToFrontmost(face);
-    } catch (const std::exception& error) {
-        qWarning("Applying a face failed: %s", error.what());
-    }
-    if (!actions || !result)
+    const HostBridge::ApplyResult result = co_await state.hostBridge().applyForUser(face, host);
+    if (!actions)
         co_return;
-    state.notices().setApplyFeedback(*result);
-    if (result->isApplied())
+    state.notices().setApplyFeedback(result);
+    if (result.isApplied())
         state.userLists().noteUsed(face.family);
 }
 

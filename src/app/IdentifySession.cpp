@@ -187,6 +187,10 @@ void IdentifySession::analyzeFile(const QString& path)
                 setError(tr("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
                 break;
             }
+        },
+        [this, generation](const Guarded::Failure& failure) {
+            if (generation == m_generation)
+                setError(tr("Lecture de l'image impossible : %1").arg(failure.reason));
         });
 }
 
@@ -231,12 +235,20 @@ void IdentifySession::start(std::optional<QImage> image, std::optional<ImageIden
             outcome.reading = std::move(reading);
             return outcome;
         },
-        [this, generation](Outcome outcome) {
-            m_scheduler->schedule(std::chrono::milliseconds(0),
-                [self = QPointer<IdentifySession>(this), generation, outcome = std::move(outcome)]() mutable {
-                    if (self)
-                        self->finish(generation, std::move(outcome));
-                });
+        [this, generation](Outcome outcome) { finishLater(generation, std::move(outcome)); },
+        [this, generation](const Guarded::Failure& failure) {
+            Outcome outcome;
+            outcome.error = tr("Analyse de l'image impossible : %1").arg(failure.reason);
+            finishLater(generation, std::move(outcome));
+        });
+}
+
+void IdentifySession::finishLater(quint64 generation, Outcome outcome)
+{
+    m_scheduler->schedule(std::chrono::milliseconds(0),
+        [self = QPointer<IdentifySession>(this), generation, outcome = std::move(outcome)]() mutable {
+            if (self)
+                self->finish(generation, std::move(outcome));
         });
 }
 

@@ -118,6 +118,7 @@ signals:
 private:
     struct Outcome;
     void start(std::optional<QImage> image, std::optional<ImageIdentify::Reading> reading);
+    void finishLater(quint64 generation, Outcome outcome);
     void finish(quint64 generation, Outcome outcome);
     void takePendingImage();
     void setWorking(bool working);

@@ -144,8 +144,11 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     QPointer<LibraryManager> self(this);
     const Services services = m_services;
     const LibraryMover::ProgressCallback onProgress = progressRelay(false);
+    const auto failed = [this](const Guarded::Failure& failure) {
+        stopOnFailure(tr("Déplacement impossible : %1").arg(failure.reason));
+    };
     auto work = Guarded::result(this, &WorkPools::userInitiated(),
-        [migrate = services.migrate, backup, onProgress] { return migrate(backup, onProgress); });
+        [migrate = services.migrate, backup, onProgress] { return migrate(backup, onProgress); }, failed);
     const std::optional<LibraryMover::MigrationResult> migrated = co_await work;
     if (!migrated || stopsOn(migrated->error))
         co_return;
@@ -153,7 +156,7 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     setManifest(result.manifest);
     if (result.moved > 0)
         co_await services.activate(result.toActivate());
-    auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle);
+    auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle, failed);
     const std::optional<FileOps::Outcome> settled = co_await settling;
     if (!settled)
         co_return;
@@ -179,8 +182,11 @@ QCoro::Task<> LibraryManager::restoration()
     QPointer<LibraryManager> self(this);
     const Services services = m_services;
     const LibraryMover::ProgressCallback onProgress = progressRelay(true);
+    const auto failed = [this](const Guarded::Failure& failure) {
+        stopOnFailure(tr("Restauration impossible : %1").arg(failure.reason));
+    };
     auto work = Guarded::result(this, &WorkPools::userInitiated(),
-        [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); });
+        [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); }, failed);
     const std::optional<LibraryMover::RestoreResult> restored = co_await work;
     if (!restored || stopsOn(restored->error))
         co_return;
@@ -191,7 +197,7 @@ QCoro::Task<> LibraryManager::restoration()
     if (!self)
         co_return;
     co_await services.activate(result.toActivate);
-    auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle);
+    auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle, failed);
     const std::optional<FileOps::Outcome> settled = co_await settling;
     if (!settled)
         co_return;
@@ -351,6 +357,12 @@ bool LibraryManager::stopsOn(const std::optional<LibraryMover::MigrationError>& 
     setError(error->description());
     setWorking(false);
     return true;
+}
+
+void LibraryManager::stopOnFailure(const QString& text)
+{
+    setError(text);
+    setWorking(false);
 }
 
 void LibraryManager::setWorking(bool working)

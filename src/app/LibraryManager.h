@@ -120,6 +120,8 @@ private:
     void setManifest(const MigrationManifest::Loaded& loaded);
     // A move or restore that could not start says why and ends the work; answers whether it did.
     bool stopsOn(const std::optional<LibraryMover::MigrationError>& error);
+    // Work that failed on the pool ends the run with its words as the error.
+    void stopOnFailure(const QString& text);
     void setWorking(bool working);
     void setOutcome(const QString& text, bool partial);
     void setProgress(const QString& text, double value);

@@ -207,6 +207,9 @@ private:
     QCoro::Task<> finishInterruptedMove();
     // The end of every load that found or made records: message, fingerprints, flags, startup notice.
     void finishLoad();
+    // The end of a load whose work failed: the library shown stays, the flags clear so that a later load
+    // or a rebuild runs, and a notice says what failed.
+    void failLoad(const QString& reason);
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(QList<FontRecord> records);
     void install(Installation installation);
@@ -217,7 +220,9 @@ private:
     void showBuildProgress(qint64 done, qint64 total);
     // Starts the index build over the listed descriptors on the user-initiated pool, its progress
     // reports queued to the main thread; records of an earlier build stand for unchanged files.
-    QFuture<FontIndexer::BuildResult> startRebuild(QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
+    // A build that fails ends the load (failLoad); nothing comes back then.
+    QCoro::Task<std::optional<FontIndexer::BuildResult>> startRebuild(
+        QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
 
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).

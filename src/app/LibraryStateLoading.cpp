@@ -124,7 +124,12 @@ QCoro::Task<> LibraryState::finishInterruptedMove()
     // A move or restore that stopped before its activation step left its journal: the files it moved in
     // are activated, those that left the library deactivated, before the watched folders are read.
     QPointer<LibraryState> self(this);
-    auto recovering = Guarded::result(this, m_state.userInitiatedPool(), [] { return LibraryMover::recover(); });
+    auto recovering = Guarded::result(
+        this, m_state.userInitiatedPool(), [] { return LibraryMover::recover(); },
+        [this](const Guarded::Failure& failure) {
+            m_state.notices().setNotice(Notices::Notice {
+                tr("Reprise du déplacement interrompu impossible : %1").arg(failure.reason), true });
+        });
     const std::optional<LibraryMover::Recovery> recovery = co_await recovering;
     if (!recovery || !recovery->pending)
         co_return;
@@ -202,6 +207,7 @@ QCoro::Task<> LibraryState::load()
     // index read back is what they confirm nearly every time. The first load also finishes the store's
     // check of its pages there, before anything read from it is shown.
     QPointer<LibraryState> self(this);
+    const auto failed = [this](const Guarded::Failure& failure) { failLoad(failure.reason); };
     FontIndexStore::RecordSources sources;
     bool showsStored = false;
     const bool checksPages = !m_checkedStorePages;
@@ -212,7 +218,8 @@ QCoro::Task<> LibraryState::load()
         auto reading = Guarded::result(this, m_state.userInitiatedPool(),
             [store = m_state.sharedStore(), pool = m_state.userInitiatedPool(), withRecords = storedCount != 0] {
                 return readStoredIndex(store, pool, withRecords);
-            });
+            },
+            failed);
         std::optional<StoredIndex> stored = co_await reading;
         if (!stored)
             co_return;
@@ -275,7 +282,8 @@ QCoro::Task<> LibraryState::load()
     auto stamping = Guarded::result(this, m_state.userInitiatedPool(),
         [records = current ? m_allRecords : QList<FontRecord>(), saved = sources.stamp] {
             return checkSources(records, saved);
-        });
+        },
+        failed);
     const std::optional<SourcesCheck> check = co_await stamping;
     if (!check)
         co_return;
@@ -292,7 +300,8 @@ QCoro::Task<> LibraryState::load()
     // Otherwise the listing is compared with the records file by file: a count that still matches says
     // nothing of a font replaced by another while the program was closed.
     auto listing = Guarded::result(this, m_state.userInitiatedPool(),
-        [records = current ? m_allRecords : QList<FontRecord>(), current] { return listAndConfirm(records, current); });
+        [records = current ? m_allRecords : QList<FontRecord>(), current] { return listAndConfirm(records, current); },
+        failed);
     std::optional<Listing> listed = co_await listing;
     if (!listed)
         co_return;
@@ -301,7 +310,8 @@ QCoro::Task<> LibraryState::load()
     if (listed->confirmsRecords && storedCount == descriptorCount) {
         // The new stamp vouches for the records it was just checked against, at the next start.
         auto vouching = Guarded::result(
-            this, m_state.utilityPool(), [store = m_state.sharedStore(), stamp] { store->setSourcesStamp(stamp); });
+            this, m_state.utilityPool(), [store = m_state.sharedStore(), stamp] { store->setSourcesStamp(stamp); },
+            failed);
         const bool vouched = co_await vouching;
         if (!vouched)
             co_return;
@@ -317,10 +327,11 @@ QCoro::Task<> LibraryState::load()
     QList<FontRecord> reusable;
     if (showsStored && sources.revision == FontIndexer::kRevision)
         reusable = m_allRecords;
-    QFuture<FontIndexer::BuildResult> building = startRebuild(std::move(descriptors), std::move(reusable));
-    FontIndexer::BuildResult built = co_await building;
-    if (!self)
+    auto building = startRebuild(std::move(descriptors), std::move(reusable));
+    std::optional<FontIndexer::BuildResult> finished = co_await building;
+    if (!finished)
         co_return;
+    FontIndexer::BuildResult built = std::move(*finished);
     // A build always ends with its n / n report, but that report can still be queued when the finished
     // build is seen first (a small build on a busy machine): show it here, then drop anything late.
     if (built.descriptorCount > 0)
@@ -338,7 +349,8 @@ QCoro::Task<> LibraryState::load()
     auto saving = Guarded::result(this, m_state.utilityPool(),
         [store = m_state.sharedStore(), records = built.records, count = built.descriptorCount, saved]() mutable {
             saveRecords(std::move(store), std::move(records), count, std::move(saved));
-        });
+        },
+        failed);
     const bool stillThere = co_await saving;
     if (!stillThere)
         co_return;
@@ -356,7 +368,18 @@ void LibraryState::finishLoad()
     m_state.notices().noticeNonRegularFontFiles();
 }
 
-QFuture<FontIndexer::BuildResult> LibraryState::startRebuild(
+void LibraryState::failLoad(const QString& reason)
+{
+    m_acceptingProgress = false;
+    m_checksShownIndex = false;
+    setIndexMessage(QString());
+    setIsBuildingIndex(false);
+    setIsIndexing(false);
+    m_state.notices().setNotice(
+        Notices::Notice { tr("Chargement de la bibliothèque interrompu : %1").arg(reason), true });
+}
+
+QCoro::Task<std::optional<FontIndexer::BuildResult>> LibraryState::startRebuild(
     QList<FontDescriptor> descriptors, QList<FontRecord> reusable)
 {
     m_acceptingProgress = true;
@@ -371,10 +394,12 @@ QFuture<FontIndexer::BuildResult> LibraryState::startRebuild(
             },
             Qt::QueuedConnection);
     };
-    return QtConcurrent::run(m_state.userInitiatedPool(),
+    return Guarded::result(
+        this, m_state.userInitiatedPool(),
         [onProgress = std::move(onProgress), descriptors = std::move(descriptors), reusable = std::move(reusable)] {
             return FontIndexer::buildFrom(descriptors, onProgress, byPostScriptName(reusable));
-        });
+        },
+        [this](const Guarded::Failure& failure) { failLoad(failure.reason); });
 }
 
 void LibraryState::showBuildProgress(qint64 done, qint64 total)

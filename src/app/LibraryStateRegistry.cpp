@@ -130,7 +130,14 @@ QCoro::Task<> LibraryState::startRegistryWatch()
     // Fonts that other programs put into the user font folders are only announced while someone watches.
     if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
         co_return;
-    auto listing = Guarded::result(this, m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders);
+    // A listing that fails leaves the watch for the next load to ask again.
+    auto listing = Guarded::result(
+        this, m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders,
+        [this](const Guarded::Failure& failure) {
+            m_registryWatchAsked = false;
+            m_state.notices().setNotice(Notices::Notice {
+                tr("Les dossiers de polices ne sont pas surveillés : %1").arg(failure.reason), true });
+        });
     std::optional<RegisteredFontsNotifier::Listing> listed = co_await listing;
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     if (!listed || notifier.isWatching())
@@ -175,8 +182,12 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
     if (m_isIndexing || !m_state.store())
         co_return;
 
+    const auto failed = [this](const Guarded::Failure& failure) {
+        m_state.notices().setNotice(Notices::Notice {
+            tr("Mise à jour de la bibliothèque impossible : %1").arg(failure.reason), true });
+    };
     auto scanning = Guarded::result(
-        this, m_state.utilityPool(), [records = m_allRecords] { return scanRegisteredFonts(records); });
+        this, m_state.utilityPool(), [records = m_allRecords] { return scanRegisteredFonts(records); }, failed);
     const std::optional<RegistryScan> scanned = co_await scanning;
     if (!scanned)
         co_return;
@@ -201,7 +212,8 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
     auto saving = Guarded::result(this, m_state.utilityPool(),
         [store = m_state.sharedStore(), records, count = scan.descriptorCount, stamp = scan.stamp]() mutable {
             saveResyncedRecords(std::move(store), std::move(records), count, std::move(stamp));
-        });
+        },
+        failed);
     const bool stillThere = co_await saving;
     if (!stillThere)
         co_return;

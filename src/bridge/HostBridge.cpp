@@ -1,6 +1,7 @@
 #include "bridge/HostBridge.h"
 
 #include "bridge/HostApps.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <exception>
 
 namespace {
 
@@ -286,6 +289,21 @@ QCoro::Task<HostBridge::ApplyResult> HostBridge::applyToFrontmost(FontRecord rec
         co_return ApplyResult::failed(
             tr("Aucune application compatible n'est lancée (%1).").arg(HostApp::runningHere().displayName()));
     co_return co_await apply(std::move(record), *host);
+}
+
+QCoro::Task<HostBridge::ApplyResult> HostBridge::applyForUser(FontRecord record, std::optional<HostApp> host)
+{
+    std::exception_ptr thrown;
+    try {
+        if (host)
+            co_return co_await apply(std::move(record), *host);
+        co_return co_await applyToFrontmost(std::move(record));
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    const QString reason = Guarded::reasonOf(thrown);
+    qWarning("Applying a face failed: %s", qUtf8Printable(reason));
+    co_return ApplyResult::failed(reason, host);
 }
 
 QHash<QString, QString> HostBridge::resolveEnvironment() const

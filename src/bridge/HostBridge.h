@@ -83,6 +83,10 @@ public:
     QCoro::Task<ApplyResult> apply(FontRecord record, HostApp host);
     // Applies to HostApps::bestRunning(); without a running host, a failure naming the supported hosts.
     QCoro::Task<ApplyResult> applyToFrontmost(FontRecord record);
+    // An apply as the user is told of it: apply() to the host, or applyToFrontmost() without one, where
+    // an exception comes back as a failed result in its own words. Every place an apply starts (the
+    // inspector, the tray picker, a drop, the hot key) shows this result where the user acted.
+    QCoro::Task<ApplyResult> applyForUser(FontRecord record, std::optional<HostApp> host);
 
     // The program's resources: `<executable's folder>/../share/glyphora`, where the build and the install
     // both put them. No environment variable moves them.

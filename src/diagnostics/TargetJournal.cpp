@@ -67,7 +67,9 @@ QCoro::Task<> start(QString path, QPointer<HostApps> hosts, Scheduler& scheduler
 {
     const QString language = QLocale().name();
     auto reading = Guarded::result(hosts, &WorkPools::utility(),
-        [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); });
+        [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); },
+        // A journal without the applications' names is no journal: the capture goes on without it.
+        [](const Guarded::Failure&) {});
     std::optional<DesktopEntries> read = co_await reading;
     if (!read)
         co_return;

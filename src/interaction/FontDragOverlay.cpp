@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -43,15 +42,10 @@ QCoro::Task<> applyDropped(QPointer<AppState> state, QPointer<FontDragOverlay> o
 {
     if (!state)
         co_return;
-    std::optional<HostBridgeApplyResult> result;
-    try {
-        result = co_await state->hostBridge().apply(std::move(record), host);
-    } catch (const std::exception& error) {
-        qWarning("Applying a dropped face failed: %s", error.what());
-    }
+    const HostBridgeApplyResult result = co_await state->hostBridge().applyForUser(std::move(record), host);
     // The owner's callback may speak of the owner: it runs only while the overlay it gave it still exists.
-    if (result && overlay && onApplied)
-        onApplied(*result);
+    if (overlay && onApplied)
+        onApplied(result);
 }
 
 } // namespace

@@ -81,6 +81,7 @@ FolderLibrary::FolderLibrary(
     , m_rescanDebounce(scheduler)
 {
     connect(m_monitor, &FolderMonitor::changed, this, &FolderLibrary::scheduleRescan);
+    connect(m_monitor, &FolderMonitor::subfoldersUnwatched, this, &FolderLibrary::monitoringFailed);
     load();
 }
 

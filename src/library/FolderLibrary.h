@@ -120,6 +120,8 @@ signals:
     void revisionChanged();
     // Also when a failed save fails again: each failed change is told.
     void saveErrorChanged();
+    // The monitor could not list the watched folders' subfolders: changes inside them go unseen.
+    void monitoringFailed(const QString& reason);
 
 private:
     QCoro::Task<> rescanPass();

@@ -98,7 +98,11 @@ QCoro::Task<> FolderMonitor::refreshSubfolders()
     const quint64 generation = m_generation;
     return Guarded::run(
         this, &WorkPools::utility(), [roots = m_roots] { return subfoldersOf(roots); },
-        [this, generation](const QStringList& subfolders) { watchSubfolders(generation, subfolders); });
+        [this, generation](const QStringList& subfolders) { watchSubfolders(generation, subfolders); },
+        [this, generation](const Guarded::Failure& failure) {
+            if (generation == m_generation)
+                emit subfoldersUnwatched(failure.reason);
+        });
 }
 
 void FolderMonitor::watchSubfolders(quint64 generation, const QStringList& subfolders)

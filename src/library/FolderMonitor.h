@@ -14,7 +14,8 @@ class FolderWatcher;
 // rewritten in place keeps its folder's listing), and reports changes with a latency of one second:
 // the first change after a quiet second is reported at once, later ones are folded into one report a
 // second after the previous report. Subfolders are listed off the main thread after each start and
-// each report, so new subfolders join the watch.
+// each report, so new subfolders join the watch; a listing that fails leaves the watch as it was and is
+// reported.
 class FolderMonitor : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
 
 signals:
     void changed();
+    // The subfolders could not be listed: those not yet watched stay unwatched until the next listing.
+    void subfoldersUnwatched(const QString& reason);
 
 private:
     void onEvent();

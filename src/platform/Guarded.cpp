@@ -1,33 +1,64 @@
 #include "platform/Guarded.h"
 
+#include <QByteArray>
 #include <QException>
 #include <QtGlobal>
 
-namespace Guarded::detail {
+#include <mutex>
+#include <stdexcept>
+
+namespace Guarded {
 
 namespace {
 
-// What an exception says; the pool wraps one that is not a QException, so the wrapped one is asked.
-QByteArray describe(std::exception_ptr failure)
+std::mutex g_injectedMutex;
+QByteArray g_injectedOwner;
+
+} // namespace
+
+QString reasonOf(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const QUnhandledException& wrapped) {
         if (wrapped.exception())
-            return describe(wrapped.exception());
-        return QByteArrayLiteral("unknown exception");
+            return reasonOf(wrapped.exception());
+        return QStringLiteral("unknown exception");
     } catch (const std::exception& error) {
-        return QByteArray(error.what());
+        return QString::fromUtf8(error.what());
     } catch (...) {
-        return QByteArrayLiteral("unknown exception");
+        return QStringLiteral("unknown exception");
     }
 }
 
-} // namespace
-
-void logFailure(const char* owner, std::exception_ptr failure)
+InjectedFailure::InjectedFailure(const char* ownerClass)
 {
-    qWarning("Background work of %s failed: %s", owner, describe(std::move(failure)).constData());
+    const std::lock_guard lock(g_injectedMutex);
+    g_injectedOwner = ownerClass;
 }
 
-} // namespace Guarded::detail
+InjectedFailure::~InjectedFailure()
+{
+    const std::lock_guard lock(g_injectedMutex);
+    g_injectedOwner.clear();
+}
+
+namespace detail {
+
+Failure noteFailure(const char* owner, std::exception_ptr failure)
+{
+    Failure said { reasonOf(std::move(failure)) };
+    qWarning("Background work of %s failed: %s", owner, qUtf8Printable(said.reason));
+    return said;
+}
+
+void failIfInjected(const char* owner)
+{
+    const std::lock_guard lock(g_injectedMutex);
+    if (!g_injectedOwner.isEmpty() && g_injectedOwner == owner)
+        throw std::runtime_error("injected failure");
+}
+
+} // namespace detail
+
+} // namespace Guarded

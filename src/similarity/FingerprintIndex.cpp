@@ -221,7 +221,9 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
     if (m_storeRead == StoreRead::done || !m_store)
         co_return true;
     m_storeRead = StoreRead::reading;
-    auto reading = Guarded::result(this, m_utilityPool, [store = m_store] { return readStored(store); });
+    // A read that fails is asked again by the next caller.
+    auto reading = Guarded::result(this, m_utilityPool, [store = m_store] { return readStored(store); },
+        [this](const Guarded::Failure&) { m_storeRead = StoreRead::pending; });
     std::optional<Stored> stored = co_await reading;
     if (!stored)
         co_return false;
@@ -260,6 +262,23 @@ void FingerprintIndex::setVectors(Vectors vectors)
     emit vectorsChanged();
 }
 
+void FingerprintIndex::stopBuild(const Guarded::Failure& failure)
+{
+    if (m_job)
+        m_job->cancelled = true;
+    m_job.reset();
+    setBuildFailure(failure.reason);
+    setIsBuilding(false);
+}
+
+void FingerprintIndex::setBuildFailure(const std::optional<QString>& failure)
+{
+    if (failure == m_buildFailure)
+        return;
+    m_buildFailure = failure;
+    emit buildFailureChanged();
+}
+
 void FingerprintIndex::setIsBuilding(bool building)
 {
     if (building == m_isBuilding)
@@ -296,6 +315,7 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
     GLYPHORA_ASSERT_MAIN_THREAD();
     if (m_isBuilding || !m_store)
         co_return;
+    setBuildFailure(std::nullopt);
     setIsBuilding(true);
     setProgress(0);
 
@@ -327,7 +347,8 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
                   picked.pending.push_back(i);
               }
               return picked;
-          });
+          },
+              [this](const Guarded::Failure& failure) { stopBuild(failure); });
     std::optional<Picked> picked = co_await picking;
     if (!picked)
         co_return;
@@ -368,7 +389,9 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
     for (int i = 0; i < job->workers; ++i)
         m_pool->start([job] { job->work(); });
 
-    auto computing = Guarded::result(this, m_utilityPool, [job] { return waitForJob(job); });
+    auto computing = Guarded::result(
+        this, m_utilityPool, [job] { return waitForJob(job); },
+        [this](const Guarded::Failure& failure) { stopBuild(failure); });
     std::optional<Stored> fresh = co_await computing;
     if (!fresh)
         co_return;
@@ -386,7 +409,8 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
 
     if (!fresh->vectors.isEmpty() || !fresh->misses.isEmpty()) {
         auto saving = Guarded::result(this, m_utilityPool,
-            [store = m_store, fresh = std::move(*fresh)]() mutable { saveFresh(store, std::move(fresh)); });
+            [store = m_store, fresh = std::move(*fresh)]() mutable { saveFresh(store, std::move(fresh)); },
+            [this](const Guarded::Failure& failure) { stopBuild(failure); });
         const bool stillThere = co_await saving;
         if (!stillThere)
             co_return;

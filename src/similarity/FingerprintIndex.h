@@ -15,6 +15,9 @@
 #include <optional>
 
 class QThreadPool;
+namespace Guarded {
+struct Failure;
+}
 
 // The glyph-shape fingerprints of the library's faces by PostScript name (NFC), the background build of
 // the missing ones, and the search for the faces of other families that look most like a given face.
@@ -99,11 +102,14 @@ public:
     void setVectors(Vectors vectors);
     bool isBuilding() const { return m_isBuilding; }
     double progress() const { return m_progress; }
+    // Why the last build stopped short, until the next build starts.
+    const std::optional<QString>& buildFailure() const { return m_buildFailure; }
 
     // Computes and saves the vectors of the faces that have none, except those that gave none before from
     // the same file. A vector made from another file than the record's (a font replaced in place, or by
     // another of its name) is dropped at once and made again. A call while a build runs, or without a store, changes nothing; a build with nothing
-    // to compute only sets progress to 1. Never fails. maxWorkers, when above 0, runs the build on at most
+    // to compute only sets progress to 1. A build whose work fails stops there and keeps
+    // the vectors it had, with buildFailure saying why. maxWorkers, when above 0, runs the build on at most
     // that many of the pool's threads: each worker holds a face open (a CJK collection member costs
     // FreeType several megabytes), so a build that follows other heavy work can be kept from adding to
     // its peak.
@@ -132,11 +138,14 @@ signals:
     void vectorsChanged();
     void isBuildingChanged();
     void progressChanged();
+    void buildFailureChanged();
 
 private:
     struct Job;
 
     void setIsBuilding(bool building);
+    void setBuildFailure(const std::optional<QString>& failure);
+    void stopBuild(const Guarded::Failure& failure);
     void setProgress(double progress);
     void showProgress(quint64 build, double progress);
     // Waits, on a utility-pool thread, for the job's workers on the index's pool; their results.
@@ -158,4 +167,5 @@ private:
     Misses m_misses;
     bool m_isBuilding = false;
     double m_progress = 0;
+    std::optional<QString> m_buildFailure;
 };

@@ -1,5 +1,5 @@
-// Work an object hands to a pool: what comes back reaches the object only while it exists, and a failure
-// of a task nobody awaits is logged. The work waits at a gate the test opens, so the owner's deletion
+// Work an object hands to a pool: what comes back, a result or a failure, reaches the object only while it
+// exists, and every failure is logged. The work waits at a gate the test opens, so the owner's deletion
 // always falls while the work runs.
 #include "platform/Guarded.h"
 
@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ struct RunCase {
     bool ownerDeletedWhileWorking;
     Ending ending;
     std::optional<int> delivered;
+    std::optional<QString> failure;
     QStringList warnings;
 };
 
@@ -58,6 +60,7 @@ TEST_P(GuardedRunCase, deliversOnTheMainThreadOnlyToAnOwnerThatStillExists)
     auto gate = std::make_shared<QSemaphore>();
     auto* owner = new QObject;
     std::optional<int> delivered;
+    std::optional<QString> failure;
     bool onMainThread = false;
     WarningLog log;
 
@@ -72,6 +75,10 @@ TEST_P(GuardedRunCase, deliversOnTheMainThreadOnlyToAnOwnerThatStillExists)
         [&](int value) {
             delivered = value;
             onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        },
+        [&](const Guarded::Failure& failed) {
+            failure = failed.reason;
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         });
     if (c.ownerDeletedWhileWorking)
         delete owner;
@@ -81,16 +88,18 @@ TEST_P(GuardedRunCase, deliversOnTheMainThreadOnlyToAnOwnerThatStillExists)
         delete owner;
 
     EXPECT_EQ(delivered, c.delivered);
-    EXPECT_EQ(onMainThread, c.delivered.has_value());
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(onMainThread, c.delivered.has_value() || c.failure.has_value());
     EXPECT_EQ(log.warnings(), c.warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GuardedRunCase,
-    ::testing::Values(RunCase { "resultDelivered", false, Ending::returns, 42, {} },
-        RunCase { "ownerDeletedWhileWorkRuns", true, Ending::returns, std::nullopt, {} },
-        RunCase { "failureLogged", false, Ending::throws, std::nullopt,
+    ::testing::Values(RunCase { "resultDelivered", false, Ending::returns, 42, std::nullopt, {} },
+        RunCase { "ownerDeletedWhileWorkRuns", true, Ending::returns, std::nullopt, std::nullopt, {} },
+        RunCase { "failureDeliveredAndLogged", false, Ending::throws, std::nullopt,
+            QStringLiteral("the disk went away"),
             { QStringLiteral("Background work of QObject failed: the disk went away") } },
-        RunCase { "failureLoggedAfterOwnerDeleted", true, Ending::throws, std::nullopt,
+        RunCase { "failureOnlyLoggedAfterOwnerDeleted", true, Ending::throws, std::nullopt, std::nullopt,
             { QStringLiteral("Background work of QObject failed: the disk went away") } }),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
@@ -102,7 +111,7 @@ TEST(GuardedRun, workWithoutResultCallsItsContinuationOnlyForAnOwnerThatStillExi
         auto* owner = new QObject;
         bool called = false;
         QCoro::Task<> task = Guarded::run(
-            owner, &pool, [gate] { gate->acquire(); }, [&] { called = true; });
+            owner, &pool, [gate] { gate->acquire(); }, [&] { called = true; }, [](const Guarded::Failure&) {});
         if (deleted)
             delete owner;
         gate->release();
@@ -113,15 +122,44 @@ TEST(GuardedRun, workWithoutResultCallsItsContinuationOnlyForAnOwnerThatStillExi
     }
 }
 
-TEST(GuardedRun, aFailingContinuationIsLogged)
+// A continuation that throws half way leaves its owner as a failed work would: the failure handler ends it.
+TEST(GuardedRun, aFailingContinuationGoesToTheFailureHandler)
 {
     QThreadPool pool;
     QObject owner;
     WarningLog log;
+    std::optional<QString> failure;
     QCoro::Task<> task = Guarded::run(
-        &owner, &pool, [] { return 1; }, [](int) { throw std::logic_error("no room"); });
+        &owner, &pool, [] { return 1; }, [](int) { throw std::logic_error("no room"); },
+        [&](const Guarded::Failure& failed) { failure = failed.reason; });
     QCoro::waitFor(task);
+    EXPECT_EQ(failure, QStringLiteral("no room"));
     EXPECT_EQ(log.warnings(), QStringList { QStringLiteral("Background work of QObject failed: no room") });
+}
+
+TEST(GuardedRun, anInjectedFailureFailsOnlyTheWorkOfTheOwnersItNames)
+{
+    QThreadPool pool;
+    QObject owner;
+    QTimer other;
+    WarningLog log;
+    std::optional<QString> failure;
+    int delivered = 0;
+    {
+        const Guarded::InjectedFailure injected("QObject");
+        QCoro::Task<> named = Guarded::run(
+            &owner, &pool, [] { return 1; }, [&](int) { ++delivered; },
+            [&](const Guarded::Failure& failed) { failure = failed.reason; });
+        QCoro::waitFor(named);
+        QCoro::Task<> unnamed = Guarded::run(
+            &other, &pool, [] { return 1; }, [&](int) { ++delivered; }, [](const Guarded::Failure&) {});
+        QCoro::waitFor(unnamed);
+    }
+    QCoro::Task<> after = Guarded::run(
+        &owner, &pool, [] { return 1; }, [&](int) { ++delivered; }, [](const Guarded::Failure&) {});
+    QCoro::waitFor(after);
+    EXPECT_EQ(failure, QStringLiteral("injected failure"));
+    EXPECT_EQ(delivered, 2);
 }
 
 // A coroutine that goes on after the work: it learns whether its owner is still there.
@@ -131,11 +169,15 @@ TEST(GuardedResult, givesTheResultOnlyWhileTheOwnerExists)
         QThreadPool pool;
         auto gate = std::make_shared<QSemaphore>();
         auto* owner = new QObject;
-        QCoro::Task<std::optional<int>> valued = Guarded::result(owner, &pool, [gate] {
-            gate->acquire();
-            return 42;
-        });
-        QCoro::Task<bool> done = Guarded::result(owner, &pool, [gate] { gate->acquire(); });
+        const auto failed = [](const Guarded::Failure&) { ADD_FAILURE() << "no work failed"; };
+        QCoro::Task<std::optional<int>> valued = Guarded::result(
+            owner, &pool,
+            [gate] {
+                gate->acquire();
+                return 42;
+            },
+            failed);
+        QCoro::Task<bool> done = Guarded::result(owner, &pool, [gate] { gate->acquire(); }, failed);
         if (deleted)
             delete owner;
         gate->release(2);
@@ -148,25 +190,35 @@ TEST(GuardedResult, givesTheResultOnlyWhileTheOwnerExists)
     }
 }
 
-TEST(GuardedResult, aFailureReachesTheAwaitingCoroutine)
+// A failure goes to the owner's handler, not as an exception to a coroutine nobody may await; the
+// coroutine learns only that nothing came back. Nothing runs for an owner that has gone.
+TEST(GuardedResult, aFailureGoesToTheHandlerAndTheAwaitingCoroutineGetsNothing)
 {
-    QThreadPool pool;
-    QObject owner;
-    WarningLog log;
-    QCoro::Task<std::optional<int>> failing
-        = Guarded::result(&owner, &pool, []() -> int { throw std::runtime_error("the disk went away"); });
-    bool caught = false;
-    const auto awaiting = [](QCoro::Task<std::optional<int>>& task, bool& caught) -> QCoro::Task<> {
-        try {
-            co_await task;
-        } catch (const std::exception&) {
-            caught = true;
-        }
-    };
-    QCoro::Task<> awaited = awaiting(failing, caught);
-    QCoro::waitFor(awaited);
-    EXPECT_TRUE(caught);
-    EXPECT_TRUE(log.warnings().isEmpty());
+    for (const bool deleted : { false, true }) {
+        QThreadPool pool;
+        auto gate = std::make_shared<QSemaphore>();
+        auto* owner = new QObject;
+        WarningLog log;
+        std::optional<QString> failure;
+        QCoro::Task<std::optional<int>> failing = Guarded::result(
+            owner, &pool,
+            [gate]() -> int {
+                gate->acquire();
+                throw std::runtime_error("the disk went away");
+            },
+            [&](const Guarded::Failure& failed) { failure = failed.reason; });
+        if (deleted)
+            delete owner;
+        gate->release();
+        const std::optional<int> value = QCoro::waitFor(failing);
+        if (!deleted)
+            delete owner;
+        EXPECT_EQ(value, std::nullopt) << "owner deleted: " << deleted;
+        EXPECT_EQ(failure, deleted ? std::nullopt : std::optional(QStringLiteral("the disk went away")))
+            << "owner deleted: " << deleted;
+        EXPECT_EQ(log.warnings(),
+            QStringList { QStringLiteral("Background work of QObject failed: the disk went away") });
+    }
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace {
 
@@ -30,15 +29,9 @@ QCoro::Task<> runApply(QPointer<AppState> state, QPointer<ApplyPanel> panel, Fon
 {
     if (!state)
         co_return;
-    std::optional<HostBridgeApplyResult> result;
-    try {
-        result = co_await state->hostBridge().apply(record, host);
-    } catch (const std::exception& error) {
-        qWarning("Applying a face from the inspector failed: %s", error.what());
-        result = HostBridgeApplyResult::failed(QString::fromUtf8(error.what()), host);
-    }
+    const HostBridgeApplyResult result = co_await state->hostBridge().applyForUser(record, host);
     if (panel)
-        finish(*result, record);
+        finish(result, record);
 }
 
 // Wrapped texts remember their heights: the panel sits in the inspector's column, laid out at every step.

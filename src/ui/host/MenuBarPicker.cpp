@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -69,17 +68,12 @@ QCoro::Task<> applyToFront(QPointer<AppState> state, QPointer<MenuBarPicker> pic
 {
     if (!state)
         co_return;
-    std::optional<HostBridgeApplyResult> result;
-    try {
-        result = co_await state->hostBridge().applyToFrontmost(std::move(face));
-    } catch (const std::exception& error) {
-        qWarning("Applying a face from the tray failed: %s", error.what());
-    }
-    if (!result || !state)
+    const HostBridgeApplyResult result = co_await state->hostBridge().applyForUser(std::move(face), std::nullopt);
+    if (!state)
         co_return;
     if (picker)
-        show(result->message());
-    if (result->isApplied())
+        show(result.message());
+    if (result.isApplied())
         state->userLists().noteUsed(family);
 }
 

@@ -276,15 +276,16 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
     m_progress->setObjectName(QStringLiteral("glyphMapProgress"));
     auto* progressLayout = new QVBoxLayout(m_progress);
     progressLayout->addStretch(1);
-    auto* bar = new QProgressBar(m_progress);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedWidth(kProgressWidth);
-    progressLayout->addWidget(bar, 0, Qt::AlignHCenter);
-    auto* progressLabel = new QLabel(tr("Lecture du jeu de caractères…"), m_progress);
-    progressLabel->setFont(Styles::font(Styles::kCaption));
-    Styles::setTextColour(progressLabel, Styles::secondaryLabel(palette()));
-    progressLayout->addWidget(progressLabel, 0, Qt::AlignHCenter);
+    m_progressBar = new QProgressBar(m_progress);
+    m_progressBar->setRange(0, 0);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedWidth(kProgressWidth);
+    progressLayout->addWidget(m_progressBar, 0, Qt::AlignHCenter);
+    m_progressText = new QLabel(tr("Lecture du jeu de caractères…"), m_progress);
+    m_progressText->setObjectName(QStringLiteral("glyphMapProgressText"));
+    m_progressText->setFont(Styles::font(Styles::kCaption));
+    Styles::setTextColour(m_progressText, Styles::secondaryLabel(palette()));
+    progressLayout->addWidget(m_progressText, 0, Qt::AlignHCenter);
     progressLayout->addStretch(1);
     m_content->addWidget(m_progress);
 
@@ -375,7 +376,8 @@ void GlyphMapView::showEvent(QShowEvent* event)
     // The list is read away from the main thread and shown if the sheet is still open.
     Guarded::run(
         this, &WorkPools::userInitiated(), [scanner = m_scanner, record = m_record] { return scanner(record); },
-        [this](GlyphMapScan::Result result) { showScan(std::move(result)); });
+        [this](GlyphMapScan::Result result) { showScan(std::move(result)); },
+        [this](const Guarded::Failure& failure) { showFailure(failure.reason); });
 }
 
 void GlyphMapView::changeEvent(QEvent* event)
@@ -404,6 +406,15 @@ void GlyphMapView::showScan(GlyphMapScan::Result result)
     m_content->setCurrentWidget(m_grid);
     // Lays the cells out now rather than on the next turn, so the first frame already has them.
     m_grid->relayout();
+    emit loadingChanged(false);
+}
+
+void GlyphMapView::showFailure(const QString& reason)
+{
+    // The sheet stays open on what failed; closing it is all there is left to do.
+    m_progressBar->hide();
+    m_progressText->setText(tr("Lecture du jeu de caractères impossible : %1").arg(reason));
+    m_loading = false;
     emit loadingChanged(false);
 }
 

@@ -16,6 +16,7 @@
 class DoubleSlider;
 class FaceRenderer;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class ClampedText;
@@ -117,6 +118,7 @@ private:
     class Delegate;
 
     void showScan(GlyphMapScan::Result result);
+    void showFailure(const QString& reason);
     void showSelection();
     void reportVisibleCells();
 
@@ -144,6 +146,8 @@ private:
     QPushButton* m_close = nullptr;
     QStackedWidget* m_content = nullptr;
     QWidget* m_progress = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLabel* m_progressText = nullptr;
     VirtualItemView* m_grid = nullptr;
     QWidget* m_detailDivider = nullptr;
     QWidget* m_detail = nullptr;

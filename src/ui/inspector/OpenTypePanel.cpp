@@ -257,6 +257,7 @@ void OpenTypePanel::setRecord(const FontRecord& record)
 void OpenTypePanel::load()
 {
     const quint64 generation = ++m_generation;
+    m_loading->setText(tr("Lecture des fonctionnalités…"));
     // The features are read away from the main thread; the panel takes them if it still exists and still
     // shows the face they were read for.
     Guarded::run(
@@ -264,6 +265,10 @@ void OpenTypePanel::load()
         [this, generation](OpenTypeFeatures::Loaded loaded) {
             if (generation == m_generation)
                 showFeatures(std::move(loaded));
+        },
+        [this, generation](const Guarded::Failure& failure) {
+            if (generation == m_generation)
+                showFailure(failure.reason);
         });
 }
 
@@ -278,6 +283,21 @@ void OpenTypePanel::showFeatures(OpenTypeFeatures::Loaded loaded)
     m_loaded = true;
     if (changed)
         rebuildBlocks();
+    showState();
+    emit featuresChanged();
+}
+
+void OpenTypePanel::showFailure(const QString& reason)
+{
+    // The features of the face shown before are not this face's: the section says what failed instead.
+    const LayoutPause pause(this);
+    m_face = FaceLocation();
+    const bool changed = !m_features.isEmpty();
+    m_features.clear();
+    m_loaded = false;
+    if (changed)
+        rebuildBlocks();
+    m_loading->setText(tr("Lecture des fonctionnalités impossible : %1").arg(reason));
     showState();
     emit featuresChanged();
 }

@@ -86,6 +86,7 @@ private:
 
     void load();
     void showFeatures(OpenTypeFeatures::Loaded loaded);
+    void showFailure(const QString& reason);
     void rebuildBlocks();
     void showState();
 

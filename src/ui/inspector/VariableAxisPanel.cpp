@@ -87,6 +87,7 @@ void VariableAxisPanel::setRecord(const FontRecord& record)
 void VariableAxisPanel::load()
 {
     const quint64 generation = ++m_generation;
+    m_loading->setText(tr("Lecture des axes…"));
     // The axes are read away from the main thread; the panel takes them if it still exists and still shows
     // the face they were read for.
     Guarded::run(
@@ -94,6 +95,10 @@ void VariableAxisPanel::load()
         [this, generation](VariationAxes::Loaded loaded) {
             if (generation == m_generation)
                 showAxes(std::move(loaded));
+        },
+        [this, generation](const Guarded::Failure& failure) {
+            if (generation == m_generation)
+                showFailure(failure.reason);
         });
 }
 
@@ -109,6 +114,13 @@ void VariableAxisPanel::showAxes(VariationAxes::Loaded loaded)
     m_content->setVisible(!m_axes.isEmpty());
     showValues();
     emit axesChanged();
+}
+
+void VariableAxisPanel::showFailure(const QString& reason)
+{
+    // The axes of the face shown before are not this face's: the section says what failed instead.
+    showAxes(VariationAxes::Loaded());
+    m_loading->setText(tr("Lecture des axes impossible : %1").arg(reason));
 }
 
 void VariableAxisPanel::rebuildRows()

@@ -81,6 +81,7 @@ private:
 
     void load();
     void showAxes(VariationAxes::Loaded loaded);
+    void showFailure(const QString& reason);
     void rebuildRows();
     void showValues();
 

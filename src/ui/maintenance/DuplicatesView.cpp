@@ -306,6 +306,8 @@ DuplicatesView::DuplicatesView(
     , m_panes(new QStackedLayout(this))
     , m_intro(new ContentUnavailableView(QStringLiteral("doc.on.doc"), tr("Ménage de la bibliothèque"), this))
     , m_scanningView(new QWidget(this))
+    , m_failed(new ContentUnavailableView(
+          QStringLiteral("exclamationmark.triangle"), tr("Ménage de la bibliothèque"), this))
     , m_results(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("DuplicatesView"));
@@ -337,6 +339,13 @@ DuplicatesView::DuplicatesView(
     scanning->addWidget(m_scanNote, 0, Qt::AlignHCenter);
     scanning->addStretch(1);
 
+    // A failed scan says why and offers the scan again.
+    m_failed->setObjectName(QStringLiteral("failed"));
+    auto* retry = new ProminentButton(tr("Relancer"), ProminentButton::Size::regular);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    m_failed->addAction(retry);
+    connect(retry, &QPushButton::clicked, m_model.get(), &DuplicatesPaneModel::runScan);
+
     m_results->setObjectName(QStringLiteral("results"));
     m_results->setWidgetResizable(true);
     m_results->setFrameShape(QFrame::NoFrame);
@@ -346,6 +355,7 @@ DuplicatesView::DuplicatesView(
     m_panes->addWidget(m_intro);
     m_panes->addWidget(m_scanningView);
     m_panes->addWidget(m_results);
+    m_panes->addWidget(m_failed);
 
     connect(m_model.get(), &DuplicatesPaneModel::scanningChanged, this, &DuplicatesView::showCurrent);
     connect(m_model.get(), &DuplicatesPaneModel::reportChanged, this, &DuplicatesView::rebuildResults);
@@ -354,6 +364,8 @@ DuplicatesView::DuplicatesView(
         for (GroupRow* groupRow : std::as_const(m_rows))
             groupRow->follow();
     });
+    connect(m_model.get(), &DuplicatesPaneModel::failureChanged, this,
+        [this] { m_failed->setDescription(m_model->failure().value_or(QString())); });
     m_stage->setText(m_model->stage());
     rebuildResults();
 }
@@ -382,6 +394,9 @@ void DuplicatesView::showCurrent()
         break;
     case DuplicatesPaneModel::Shown::results:
         m_panes->setCurrentWidget(m_results);
+        break;
+    case DuplicatesPaneModel::Shown::failed:
+        m_panes->setCurrentWidget(m_failed);
         break;
     }
 }

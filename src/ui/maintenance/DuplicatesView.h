@@ -37,6 +37,7 @@ public:
     DuplicatesPaneModel& model() const { return *m_model; }
     ContentUnavailableView* intro() const { return m_intro; }
     QWidget* scanningView() const { return m_scanningView; }
+    ContentUnavailableView* failedView() const { return m_failed; }
     QScrollArea* resultsView() const { return m_results; }
     QLabel* stageLabel() const { return m_stage; }
 
@@ -58,6 +59,7 @@ private:
     QStackedLayout* m_panes;
     ContentUnavailableView* m_intro;
     QWidget* m_scanningView;
+    ContentUnavailableView* m_failed;
     QLabel* m_stage = nullptr;
     QLabel* m_scanNote = nullptr;
     QScrollArea* m_results;

@@ -234,13 +234,15 @@ void DetailArea::identify(const DroppedImage& dropped)
         return;
     }
     // Decoding may take a while for a large photograph, so it runs off the main thread; the two writes
-    // happen back on it, the image first, so the sheet opens on it. A file that gives no picture opens the
-    // sheet all the same, on its unreadable-image text.
+    // happen back on it, the image first, so the sheet opens on it. A file that gives no picture, or whose
+    // reading fails, opens the sheet all the same, on its unreadable-image text.
     AppState* state = &m_state;
+    const auto openSheet = [state](const QImage& image) {
+        state->browsing().setPendingIdentifyImage(image);
+        state->browsing().setShowIdentify(true);
+    };
     Guarded::run(
         state, &WorkPools::userInitiated(), [path = dropped.filePath] { return ImageFiles::read(path); },
-        [state](std::optional<QImage> image) {
-            state->browsing().setPendingIdentifyImage(image.value_or(QImage()));
-            state->browsing().setShowIdentify(true);
-        });
+        [openSheet](std::optional<QImage> image) { openSheet(image.value_or(QImage())); },
+        [openSheet](const Guarded::Failure&) { openSheet(QImage()); });
 }
