@@ -114,8 +114,8 @@ TEST(AtomicFile, aFailedStepLeavesThePreviousFileByteIdentical)
     const QByteArray next(64 * 1024, 'n');
     for (const Case& c : cases) {
         for (const bool existed : { true, false }) {
-            SCOPED_TRACE(testing::Message() << "step " << int(c.step) << ", errno " << c.error
-                                            << (existed ? ", over a file" : ", no file before"));
+            SCOPED_TRACE(testing::Message()
+                << "step " << int(c.step) << ", errno " << c.error << (existed ? ", over a file" : ", no file before"));
             Sandbox sandbox;
             const QString folder = sandbox.path(QStringLiteral("data"));
             QDir().mkpath(folder);
@@ -131,8 +131,9 @@ TEST(AtomicFile, aFailedStepLeavesThePreviousFileByteIdentical)
             EXPECT_EQ(failure->isNoSpace(), c.error == ENOSPC || c.error == EDQUOT);
             EXPECT_EQ(failure->reason(), c.reason);
             EXPECT_EQ(QFileInfo::exists(path), existed);
-            if (existed)
+            if (existed) {
                 EXPECT_EQ(bytesOf(path), previous);
+            }
             EXPECT_EQ(entriesOf(folder), existed ? QStringList { QStringLiteral("activation.json") } : QStringList {});
         }
     }

@@ -17,8 +17,8 @@ SmallFileSystem::SmallFileSystem(const QString& folder, qint64 bytes)
         return;
     QDir().mkpath(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    options.constData())
+    m_mounted
+        = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         == 0;
 }
 

@@ -30,6 +30,6 @@ private:
 };
 
 // Skips the test unless a small file system could be mounted.
-#define GLYPHORA_SKIP_UNLESS_MOUNTED(fs)                                                                     \
-    if (!(fs).mounted())                                                                                     \
+#define GLYPHORA_SKIP_UNLESS_MOUNTED(fs)                                                                               \
+    if (!(fs).mounted())                                                                                               \
     GTEST_SKIP() << "mounting a tmpfs needs root"
