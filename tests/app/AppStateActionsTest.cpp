@@ -407,7 +407,7 @@ TEST(AppStateActions, mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
         const QString name = QStringLiteral("GlyphoraFixture-Regular");
         const auto version = [&] {
             const std::optional<FontRecord> record = state->library().record(name);
-            return record ? record->version : QString();
+            return record ? record->version.value_or(QString()) : QString();
         };
         ASSERT_EQ(version(), QStringLiteral("Version 1.000"));
         fixture.settle();

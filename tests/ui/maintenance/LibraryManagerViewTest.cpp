@@ -78,7 +78,7 @@ protected:
             calls.append(QStringLiteral("restore"));
             return restore;
         };
-        s.settle = [] {};
+        s.settle = [] { return FileOps::Outcome {}; };
         s.loadManifest = [this] {
             MigrationManifest::Loaded loaded;
             loaded.manifest = onDisk;
