@@ -104,8 +104,9 @@ TEST_P(PanelFailure, aFailedReadingSaysWhatFailedInPlaceOfItsReadingText)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.text() == QString::fromUtf8(panel.failed); }, kEventuallyMs))
         << panel.name << " shows: " << opened.text().toStdString();
-    if (auto* glyphMap = qobject_cast<GlyphMapView*>(widget.data()))
+    if (auto* glyphMap = qobject_cast<GlyphMapView*>(widget.data())) {
         EXPECT_FALSE(glyphMap->loading());
+    }
     delete widget;
 }
 
