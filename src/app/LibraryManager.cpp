@@ -147,7 +147,8 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     const auto failed = [this](const Guarded::Failure& failure) {
         stopOnFailure(tr("Déplacement impossible : %1").arg(failure.reason));
     };
-    auto work = Guarded::result(this, &WorkPools::userInitiated(),
+    auto work = Guarded::result(
+        this, &WorkPools::userInitiated(),
         [migrate = services.migrate, backup, onProgress] { return migrate(backup, onProgress); }, failed);
     const std::optional<LibraryMover::MigrationResult> migrated = co_await work;
     if (!migrated || stopsOn(migrated->error))
@@ -185,7 +186,8 @@ QCoro::Task<> LibraryManager::restoration()
     const auto failed = [this](const Guarded::Failure& failure) {
         stopOnFailure(tr("Restauration impossible : %1").arg(failure.reason));
     };
-    auto work = Guarded::result(this, &WorkPools::userInitiated(),
+    auto work = Guarded::result(
+        this, &WorkPools::userInitiated(),
         [restoreAll = services.restoreAll, onProgress] { return restoreAll(onProgress); }, failed);
     const std::optional<LibraryMover::RestoreResult> restored = co_await work;
     if (!restored || stopsOn(restored->error))

@@ -127,8 +127,8 @@ QCoro::Task<> LibraryState::finishInterruptedMove()
     auto recovering = Guarded::result(
         this, m_state.userInitiatedPool(), [] { return LibraryMover::recover(); },
         [this](const Guarded::Failure& failure) {
-            m_state.notices().setNotice(Notices::Notice {
-                tr("Reprise du déplacement interrompu impossible : %1").arg(failure.reason), true });
+            m_state.notices().setNotice(
+                Notices::Notice { tr("Reprise du déplacement interrompu impossible : %1").arg(failure.reason), true });
         });
     const std::optional<LibraryMover::Recovery> recovery = co_await recovering;
     if (!recovery || !recovery->pending)
@@ -215,7 +215,8 @@ QCoro::Task<> LibraryState::load()
     if (storedCount != 0 || checksPages) {
         if (storedCount != 0)
             setIndexMessage(tr("Lecture de l'index…"));
-        auto reading = Guarded::result(this, m_state.userInitiatedPool(),
+        auto reading = Guarded::result(
+            this, m_state.userInitiatedPool(),
             [store = m_state.sharedStore(), pool = m_state.userInitiatedPool(), withRecords = storedCount != 0] {
                 return readStoredIndex(store, pool, withRecords);
             },
@@ -279,7 +280,8 @@ QCoro::Task<> LibraryState::load()
     // leaves their folders, and so the stamp, as they were): a stat of each file tells.
     // Records another extraction made are never taken as current, however the system looks.
     const bool current = showsStored && sources.revision == FontIndexer::kRevision;
-    auto stamping = Guarded::result(this, m_state.userInitiatedPool(),
+    auto stamping = Guarded::result(
+        this, m_state.userInitiatedPool(),
         [records = current ? m_allRecords : QList<FontRecord>(), saved = sources.stamp] {
             return checkSources(records, saved);
         },
@@ -299,7 +301,8 @@ QCoro::Task<> LibraryState::load()
         setIndexMessage(tr("Vérification de la bibliothèque…"));
     // Otherwise the listing is compared with the records file by file: a count that still matches says
     // nothing of a font replaced by another while the program was closed.
-    auto listing = Guarded::result(this, m_state.userInitiatedPool(),
+    auto listing = Guarded::result(
+        this, m_state.userInitiatedPool(),
         [records = current ? m_allRecords : QList<FontRecord>(), current] { return listAndConfirm(records, current); },
         failed);
     std::optional<Listing> listed = co_await listing;
@@ -346,7 +349,8 @@ QCoro::Task<> LibraryState::load()
     saved.faceIndices = std::move(built.faceIndices);
     saved.stamp = stamp;
     saved.revision = FontIndexer::kRevision;
-    auto saving = Guarded::result(this, m_state.utilityPool(),
+    auto saving = Guarded::result(
+        this, m_state.utilityPool(),
         [store = m_state.sharedStore(), records = built.records, count = built.descriptorCount, saved]() mutable {
             saveRecords(std::move(store), std::move(records), count, std::move(saved));
         },

@@ -131,8 +131,7 @@ QCoro::Task<> LibraryState::startRegistryWatch()
     if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
         co_return;
     // A listing that fails leaves the watch for the next load to ask again.
-    auto listing = Guarded::result(
-        this, m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders,
+    auto listing = Guarded::result(this, m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders,
         [this](const Guarded::Failure& failure) {
             m_registryWatchAsked = false;
             m_state.notices().setNotice(Notices::Notice {
@@ -183,8 +182,8 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
         co_return;
 
     const auto failed = [this](const Guarded::Failure& failure) {
-        m_state.notices().setNotice(Notices::Notice {
-            tr("Mise à jour de la bibliothèque impossible : %1").arg(failure.reason), true });
+        m_state.notices().setNotice(
+            Notices::Notice { tr("Mise à jour de la bibliothèque impossible : %1").arg(failure.reason), true });
     };
     auto scanning = Guarded::result(
         this, m_state.utilityPool(), [records = m_allRecords] { return scanRegisteredFonts(records); }, failed);
@@ -209,7 +208,8 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
     records.append(scan.changed);
     apply(records);
 
-    auto saving = Guarded::result(this, m_state.utilityPool(),
+    auto saving = Guarded::result(
+        this, m_state.utilityPool(),
         [store = m_state.sharedStore(), records, count = scan.descriptorCount, stamp = scan.stamp]() mutable {
             saveResyncedRecords(std::move(store), std::move(records), count, std::move(stamp));
         },

@@ -66,7 +66,8 @@ QCoro::Task<> run(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, 
 QCoro::Task<> start(QString path, QPointer<HostApps> hosts, Scheduler& scheduler, QString ownName)
 {
     const QString language = QLocale().name();
-    auto reading = Guarded::result(hosts, &WorkPools::utility(),
+    auto reading = Guarded::result(
+        hosts, &WorkPools::utility(),
         [language] { return DesktopEntries::read(DesktopEntries::standardFolders(), language); },
         // A journal without the applications' names is no journal: the capture goes on without it.
         [](const Guarded::Failure&) {});

@@ -222,7 +222,8 @@ QCoro::Task<bool> FingerprintIndex::loadStored()
         co_return true;
     m_storeRead = StoreRead::reading;
     // A read that fails is asked again by the next caller.
-    auto reading = Guarded::result(this, m_utilityPool, [store = m_store] { return readStored(store); },
+    auto reading = Guarded::result(
+        this, m_utilityPool, [store = m_store] { return readStored(store); },
         [this](const Guarded::Failure&) { m_storeRead = StoreRead::pending; });
     std::optional<Stored> stored = co_await reading;
     if (!stored)
@@ -328,27 +329,28 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
         std::vector<qsizetype> pending;
         QStringList stale; // names whose vector was made from another file
     };
-    auto picking
-        = Guarded::result(this, m_utilityPool, [records, vectors = m_vectors, files = m_files, misses = m_misses] {
-              Picked picked;
-              for (qsizetype i = 0; i < records.size(); ++i) {
-                  const FontRecord& record = records.at(i);
-                  const QString name = canonical(record.postScriptName);
-                  if (vectors.contains(name)) {
-                      const auto file = files.constFind(name);
-                      if (file == files.cend() || *file == fileOf(record))
-                          continue;
-                      picked.stale.append(name);
-                  } else {
-                      const auto miss = misses.constFind(name);
-                      if (miss != misses.constEnd() && *miss == fileOf(record))
-                          continue;
-                  }
-                  picked.pending.push_back(i);
-              }
-              return picked;
-          },
-              [this](const Guarded::Failure& failure) { stopBuild(failure); });
+    auto picking = Guarded::result(
+        this, m_utilityPool,
+        [records, vectors = m_vectors, files = m_files, misses = m_misses] {
+            Picked picked;
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                const FontRecord& record = records.at(i);
+                const QString name = canonical(record.postScriptName);
+                if (vectors.contains(name)) {
+                    const auto file = files.constFind(name);
+                    if (file == files.cend() || *file == fileOf(record))
+                        continue;
+                    picked.stale.append(name);
+                } else {
+                    const auto miss = misses.constFind(name);
+                    if (miss != misses.constEnd() && *miss == fileOf(record))
+                        continue;
+                }
+                picked.pending.push_back(i);
+            }
+            return picked;
+        },
+        [this](const Guarded::Failure& failure) { stopBuild(failure); });
     std::optional<Picked> picked = co_await picking;
     if (!picked)
         co_return;
@@ -408,7 +410,8 @@ QCoro::Task<> FingerprintIndex::build(QList<FontRecord> records, int maxWorkers)
     setProgress(1);
 
     if (!fresh->vectors.isEmpty() || !fresh->misses.isEmpty()) {
-        auto saving = Guarded::result(this, m_utilityPool,
+        auto saving = Guarded::result(
+            this, m_utilityPool,
             [store = m_store, fresh = std::move(*fresh)]() mutable { saveFresh(store, std::move(fresh)); },
             [this](const Guarded::Failure& failure) { stopBuild(failure); });
         const bool stillThere = co_await saving;

@@ -140,7 +140,8 @@ QCoro::Task<> GoogleIdentifyIndex::loadFromCache(QList<GoogleFontFamily> familie
     if (missing.isEmpty())
         co_return;
     // The families whose cached samples did not read are built again when the user asks for them.
-    auto reading = Guarded::result(this, m_pool, [missing] { return readCache(missing); }, [](const Guarded::Failure&) {});
+    auto reading = Guarded::result(
+        this, m_pool, [missing] { return readCache(missing); }, [](const Guarded::Failure&) {});
     const std::optional<QList<Fetched>> found = co_await reading;
     if (!found)
         co_return;

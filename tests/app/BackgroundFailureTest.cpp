@@ -92,9 +92,8 @@ QImage picture()
 const OwnerCase kOwners[] = {
     { "duplicatesPane", "DuplicatesPaneModel", false,
         [](Fixture&) {
-            auto model = std::make_shared<std::unique_ptr<DuplicatesPaneModel>>(
-                std::make_unique<DuplicatesPaneModel>([](const DuplicateScanner::ProgressCallback&)
-                                                          -> DuplicateScanner::Report {
+            auto model = std::make_shared<std::unique_ptr<DuplicatesPaneModel>>(std::make_unique<DuplicatesPaneModel>(
+                [](const DuplicateScanner::ProgressCallback&) -> DuplicateScanner::Report {
                     throw std::runtime_error("the disk went away");
                 }));
             (*model)->runScan();
@@ -156,7 +155,8 @@ const OwnerCase kOwners[] = {
             LibraryManager::Services services;
             services.migrate = [](bool, LibraryMover::ProgressCallback) { return LibraryMover::MigrationResult(); };
             services.loadManifest = [] { return MigrationManifest::Loaded(); };
-            auto manager = std::make_shared<std::unique_ptr<LibraryManager>>(std::make_unique<LibraryManager>(services));
+            auto manager
+                = std::make_shared<std::unique_ptr<LibraryManager>>(std::make_unique<LibraryManager>(services));
             (*manager)->runMigration(false);
             return Started { [manager] { return (*manager)->working(); },
                 [manager] { return (*manager)->error().value_or(QString()); },
@@ -197,15 +197,15 @@ TEST_P(BackgroundFailure, anOwnerLeavesItsBusyStateAndShowsWhatFailed)
         // Nothing of the owner is touched once it has gone; the failure is still logged.
         started.drop();
         const QString logged = QStringLiteral("Background work of %1 failed").arg(QLatin1String(owner.ownerClass));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return g_warnings.filter(logged).size() > 0; }, kEventuallyMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return g_warnings.filter(logged).size() > 0; }, kEventuallyMs));
         return;
     }
     ASSERT_TRUE(eventually(f, [&] { return !started.busy(); })) << owner.name << " stays busy";
     const QString shown = started.shownFailure();
     EXPECT_TRUE(shown.contains(QStringLiteral("impossible")) || shown.contains(QStringLiteral("interrompu")))
         << owner.name << " shows: " << shown.toStdString();
-    EXPECT_TRUE(shown.contains(owner.injected ? QStringLiteral("injected failure") : QStringLiteral("the disk went away")))
+    EXPECT_TRUE(
+        shown.contains(owner.injected ? QStringLiteral("injected failure") : QStringLiteral("the disk went away")))
         << owner.name << " shows: " << shown.toStdString();
     // The owner takes the next request.
     injected.reset();

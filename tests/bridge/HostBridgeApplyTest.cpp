@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -308,4 +310,20 @@ TEST(HostBridgeApply, applyToFrontmostTargetsTheBestRunningHost)
     ASSERT_EQ(fixture.runner.sources().size(), 1);
     EXPECT_TRUE(
         fixture.runner.sources().first().startsWith(QLatin1String("tell application id \"com.adobe.InDesign\"")));
+}
+
+// The inspector, the tray picker, a drop and the hot key all show what applyForUser gives: an apply that
+// throws (here its hook) is a failed result in its own words, naming the host where one was asked.
+TEST(HostBridgeApply, anApplyThatThrowsComesBackAsAFailedResultInItsOwnWords)
+{
+    for (const std::optional<HostApp> host : { std::optional<HostApp>(HostApp::photoshop), std::optional<HostApp>() }) {
+        BridgeFixture fixture;
+        fixture.bridge.setPreflight([](FontRecord, HostApp) -> QCoro::Task<Preflight> {
+            throw std::runtime_error("the host went away");
+            co_return Preflight::proceed();
+        });
+        auto task = fixture.bridge.applyForUser(namedRecord(QStringLiteral("GlyphoraPlain-Regular")), host);
+        const Result result = QCoro::waitFor(task);
+        EXPECT_EQ(result, Result::failed(QStringLiteral("the host went away"), host)) << result.message().toStdString();
+    }
 }

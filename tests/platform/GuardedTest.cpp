@@ -177,7 +177,8 @@ TEST(GuardedResult, givesTheResultOnlyWhileTheOwnerExists)
                 return 42;
             },
             failed);
-        QCoro::Task<bool> done = Guarded::result(owner, &pool, [gate] { gate->acquire(); }, failed);
+        QCoro::Task<bool> done = Guarded::result(
+            owner, &pool, [gate] { gate->acquire(); }, failed);
         if (deleted)
             delete owner;
         gate->release(2);
@@ -216,8 +217,8 @@ TEST(GuardedResult, aFailureGoesToTheHandlerAndTheAwaitingCoroutineGetsNothing)
         EXPECT_EQ(value, std::nullopt) << "owner deleted: " << deleted;
         EXPECT_EQ(failure, deleted ? std::nullopt : std::optional(QStringLiteral("the disk went away")))
             << "owner deleted: " << deleted;
-        EXPECT_EQ(log.warnings(),
-            QStringList { QStringLiteral("Background work of QObject failed: the disk went away") });
+        EXPECT_EQ(
+            log.warnings(), QStringList { QStringLiteral("Background work of QObject failed: the disk went away") });
     }
 }
 

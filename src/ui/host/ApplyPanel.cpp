@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace {
 
 constexpr int kSymbolSize = 12;

@@ -306,8 +306,8 @@ DuplicatesView::DuplicatesView(
     , m_panes(new QStackedLayout(this))
     , m_intro(new ContentUnavailableView(QStringLiteral("doc.on.doc"), tr("Ménage de la bibliothèque"), this))
     , m_scanningView(new QWidget(this))
-    , m_failed(new ContentUnavailableView(
-          QStringLiteral("exclamationmark.triangle"), tr("Ménage de la bibliothèque"), this))
+    , m_failed(
+          new ContentUnavailableView(QStringLiteral("exclamationmark.triangle"), tr("Ménage de la bibliothèque"), this))
     , m_results(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("DuplicatesView"));

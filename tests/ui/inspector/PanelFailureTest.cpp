@@ -59,25 +59,22 @@ struct PanelCase {
 const PanelCase kPanels[] = {
     { "glyphMap", "Lecture du jeu de caractères…", "Lecture du jeu de caractères impossible : the disk went away",
         [](FaceRenderer& renderer, SampleRenderQueue&) {
-            auto* view = new GlyphMapView(face(), renderer, nullptr, [](const FontRecord&) -> GlyphMapScan::Result {
-                failReading();
-            });
+            auto* view = new GlyphMapView(
+                face(), renderer, nullptr, [](const FontRecord&) -> GlyphMapScan::Result { failReading(); });
             view->show();
             auto* text = view->findChild<QLabel*>(QStringLiteral("glyphMapProgressText"));
             return Opened { view, [text] { return text->text(); } };
         } },
     { "openType", "Lecture des fonctionnalités…", "Lecture des fonctionnalités impossible : the disk went away",
         [](FaceRenderer&, SampleRenderQueue& queue) {
-            auto* panel = new OpenTypePanel(face(), queue, nullptr, [](const FontRecord&) -> OpenTypeFeatures::Loaded {
-                failReading();
-            });
+            auto* panel = new OpenTypePanel(
+                face(), queue, nullptr, [](const FontRecord&) -> OpenTypeFeatures::Loaded { failReading(); });
             return Opened { panel, [panel] { return panel->loadingLabel()->text(); } };
         } },
     { "variableAxes", "Lecture des axes…", "Lecture des axes impossible : the disk went away",
         [](FaceRenderer&, SampleRenderQueue& queue) {
-            auto* panel = new VariableAxisPanel(face(), queue, nullptr, [](const FontRecord&) -> VariationAxes::Loaded {
-                failReading();
-            });
+            auto* panel = new VariableAxisPanel(
+                face(), queue, nullptr, [](const FontRecord&) -> VariationAxes::Loaded { failReading(); });
             return Opened { panel, [panel] { return panel->loadingLabel()->text(); } };
         } },
 };
@@ -107,8 +104,9 @@ TEST_P(PanelFailure, aFailedReadingSaysWhatFailedInPlaceOfItsReadingText)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.text() == QString::fromUtf8(panel.failed); }, kEventuallyMs))
         << panel.name << " shows: " << opened.text().toStdString();
-    if (auto* glyphMap = qobject_cast<GlyphMapView*>(widget.data()))
+    if (auto* glyphMap = qobject_cast<GlyphMapView*>(widget.data())) {
         EXPECT_FALSE(glyphMap->loading());
+    }
     delete widget;
 }
 
