@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -149,15 +150,17 @@ TEST(FontConfigDeathTest, mendedQuitEndsWithinTwoSecondsWhileAFontconfigCallNeve
             QDir().mkpath(folder);
             sandbox.setFontFolders({ folder });
             auto registry = std::make_unique<ProcessFontRegistry>();
-            const QString fifo = folder + QStringLiteral("/x.ttf");
-            if (!makeFifo(fifo))
-                ::_exit(3);
-            std::thread([] { FontConfig::reinitialize(); }).detach();
-            // Until the worker waits in fontconfig, holding the lock.
-            while (FontConfig::mutex().try_lock()) {
-                FontConfig::mutex().unlock();
+            // A call that never returns, as fontconfig reading a device it cannot reject would: it holds
+            // the lock for good. A FIFO no longer does, as folders holding one are left out beforehand.
+            std::atomic<bool> holding = false;
+            std::thread([&holding] {
+                std::lock_guard guard(FontConfig::mutex());
+                holding = true;
+                for (;;)
+                    std::this_thread::sleep_for(std::chrono::hours(1));
+            }).detach();
+            while (!holding)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
             QElapsedTimer quitting;
             quitting.start();
             WorkPools::stopForQuit();
