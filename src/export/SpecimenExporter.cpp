@@ -1,7 +1,7 @@
 #include "export/SpecimenExporter.h"
 
-#include "core/ScriptCoverage.h"
 #include "core/RecordFace.h"
+#include "core/ScriptCoverage.h"
 #include "export/QtSpecimenCanvas.h"
 #include "platform/SafePath.h"
 #include "render/FaceRenderer.h"

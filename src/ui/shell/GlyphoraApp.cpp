@@ -2,11 +2,11 @@
 
 #include "app/AppState.h"
 #include "app/LibraryManager.h"
+#include "app/LibraryState.h"
 #include "app/Updater.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
-#include "app/LibraryState.h"
 #include "render/FaceRenderer.h"
 #include "ui/host/MenuBarPicker.h"
 #include "ui/maintenance/LibraryManagerView.h"
