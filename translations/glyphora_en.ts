@@ -3374,6 +3374,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>RecordFace</name>
+    <message>
+        <source>Le fichier « %1 » ne se lit plus.</source>
+        <translation>The file “%1” no longer reads.</translation>
+    </message>
+</context>
+<context>
     <name>RegularFile</name>
     <message>
         <source>ce n&apos;est pas un fichier ordinaire</source>

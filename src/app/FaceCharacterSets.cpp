@@ -17,8 +17,7 @@ std::optional<std::shared_ptr<const FaceCharacterSets::Ranges>> FaceCharacterSet
         return std::nullopt;
     for (const Entry& entry : *file) {
         if (entry.postScriptName == face.postScriptName)
-            return entry.fileSize == face.fileSize && entry.mtime == face.mtime ? std::optional(entry.set)
-                                                                                : std::nullopt;
+            return entry.file == face.fileStamp() ? std::optional(entry.set) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -61,7 +60,7 @@ std::shared_ptr<const FaceCharacterSets::Ranges> FaceCharacterSets::ranges(const
     QList<Entry>& entries = m_sets[face.filePath];
     const auto it = std::find_if(entries.begin(), entries.end(),
         [&](const Entry& entry) { return entry.postScriptName == face.postScriptName; });
-    const Entry entry { face.postScriptName, face.fileSize, face.mtime, set };
+    const Entry entry { face.postScriptName, face.fileStamp(), set };
     if (it == entries.end())
         entries.append(entry);
     else

@@ -18,7 +18,7 @@ class QThreadPool;
 
 // The characters each face maps, read from the face's own file (the member of a collection or the named
 // instance its PostScript name picks there) and kept as sorted code-point ranges. A face is read once
-// per file version (path, size and modification time): the required-characters filter asks again on
+// per file version (path, size, modification time and inode): the required-characters filter asks again on
 // every keystroke. A face whose file cannot be read, or whose file holds no face of that name, has no
 // set: no other font ever stands in for it.
 //
@@ -51,8 +51,7 @@ public:
 private:
     struct Entry {
         QString postScriptName;
-        qint64 fileSize = 0;
-        double mtime = 0;
+        FileStamp file;
         std::shared_ptr<const Ranges> set; // null: the face could not be read
     };
     // File path → its faces read so far (one for most files). Keyed by the path alone so that a lookup

@@ -163,6 +163,8 @@ signals:
     void indexProgressChanged();
     void indexMessageChanged();
     void loadErrorChanged();
+    // A rebuild of the index begins: whatever keeps what the files looked like drops it.
+    void rebuildStarted();
 
 private:
     // The state's construction starts the registry's observation, its destruction stops the watch.
@@ -213,6 +215,8 @@ private:
     // Installs a new record list as the library: families, lookups, Adobe ids, search index, progress 1.
     void apply(QList<FontRecord> records);
     void install(Installation installation);
+    // Forgets what was read of the files that another version of replaced between the two lists.
+    static void forgetRewrittenFiles(const QList<FontRecord>& before, const QList<FontRecord>& after);
     // Drops the counts, language counts and record lookup, then the state's other caches over the records.
     void dropRecordCaches();
     // maxWorkers: FingerprintIndex::build's; 0 for all the index's threads.

@@ -474,6 +474,26 @@ LibraryState::Installation LibraryState::prepareInstallation(
     return installation;
 }
 
+void LibraryState::forgetRewrittenFiles(const QList<FontRecord>& before, const QList<FontRecord>& after)
+{
+    QHash<QString, FileStamp> read;
+    read.reserve(before.size());
+    for (const FontRecord& record : before) {
+        if (!record.filePath.isEmpty())
+            read.insert(record.filePath, record.fileStamp());
+    }
+    QSet<QString> rewritten;
+    for (const FontRecord& record : after) {
+        const auto found = read.constFind(record.filePath);
+        if (found != read.cend() && *found != record.fileStamp())
+            rewritten.insert(record.filePath);
+    }
+    // The samples and the characters follow the records' versions by themselves; where a name lies in a
+    // file is remembered by path alone.
+    if (!rewritten.isEmpty())
+        PostScriptResolver::shared().forgetFileReads(rewritten);
+}
+
 void LibraryState::apply(QList<FontRecord> records)
 {
     install(prepareInstallation(std::move(records)));
@@ -485,6 +505,8 @@ void LibraryState::install(Installation installation)
     // a record through the index of the old list would read past the end of a shorter one.
     const bool recordsDiffer = !ObservedValue::same(m_allRecords, installation.records);
     const bool familiesDiffer = !ObservedValue::same(m_families, installation.families);
+    if (recordsDiffer && !m_allRecords.isEmpty())
+        forgetRewrittenFiles(m_allRecords, installation.records);
     m_hasInstalled = true;
     m_allRecords = installation.records;
     m_families = installation.families;
@@ -534,6 +556,12 @@ QCoro::Task<> LibraryState::rebuildIndex()
     if (!self)
         co_return;
     m_rebuildWaits = false;
+    // Nothing of what the files looked like survives a rebuild, which the user asks for when something
+    // shows wrong: what was read of the files, the characters and (through the signal) the samples and
+    // the open faces.
+    PostScriptResolver::shared().forgetFileReads();
+    m_characterSets = std::make_shared<FaceCharacterSets>();
+    emit rebuildStarted();
     // A failure is dropped: the load that follows compares against the unchanged stored count.
     m_state.store()->replaceAll({});
     co_await load();

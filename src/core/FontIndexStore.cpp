@@ -181,7 +181,7 @@ void bindRecord(SqliteStatement& insert, const FontRecord& record)
             insert.bindInt64(place, value);
         else if constexpr (kind == Kind::count)
             insert.bindInt(place, int(value));
-        else if constexpr (kind == Kind::bits)
+        else if constexpr (kind == Kind::bits || kind == Kind::addedBits)
             // The bits as they are: a set with its top bit on is negative in SQL.
             insert.bindInt64(place, qint64(value));
         else if constexpr (kind == Kind::flag)
@@ -254,7 +254,7 @@ FontRecord readRecord(const SqliteStatement& row, TextPool& pool)
             value = std::max<qint64>(0, row.integer64(column));
         else if constexpr (kind == Kind::count)
             value = std::max(0, row.integer(column));
-        else if constexpr (kind == Kind::bits)
+        else if constexpr (kind == Kind::bits || kind == Kind::addedBits)
             value = Value(row.integer64(column));
         else if constexpr (kind == Kind::flag)
             value = row.integer64(column) == 1;
@@ -857,7 +857,27 @@ FontIndexStore::Health FontIndexStore::migrate()
     // The face records are a cache of the font files: another version's table (other columns, which no
     // save could ever fill, and which the schema's indexes cannot even be made on) is dropped first and
     // made again. The user's lists and the fingerprints stay.
-    const std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
+    std::optional<qint64> version = parseDecimal(meta("schema_version").value_or(QStringLiteral("0")));
+    // The version before this one lacks only the columns added at the end since: its table gains them,
+    // its records read them as not known, and its faces need not all be read again.
+    if (version == FontRecordFields::addedColumnsSince
+        && SqliteStatement(m_db, "SELECT ps_name FROM fonts LIMIT 0;").isValid()) {
+        bool added = exec(m_db, "BEGIN IMMEDIATE;") == SQLITE_OK;
+        for (const char* column : FontRecordFields::addedColumns) {
+            const std::string probe = std::string("SELECT ") + column + " FROM fonts LIMIT 0;";
+            const std::string alter = std::string("ALTER TABLE fonts ADD COLUMN ") + column + " INTEGER;";
+            added = added
+                && (SqliteStatement(m_db, probe.c_str()).isValid() || exec(m_db, alter.c_str()) == SQLITE_OK);
+        }
+        if (added) {
+            setMeta("schema_version", QString::number(FontRecordFields::schemaVersion));
+            added = exec(m_db, "COMMIT;") == SQLITE_OK;
+        }
+        if (added)
+            version = FontRecordFields::schemaVersion;
+        else
+            exec(m_db, "ROLLBACK;");
+    }
     const bool recordsFit = SqliteStatement(m_db, insertFontStatement()).isValid()
         && SqliteStatement(m_db, "SELECT family, classification FROM fonts LIMIT 0;").isValid();
     const bool current = version == FontRecordFields::schemaVersion && recordsFit;
@@ -1002,11 +1022,10 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::replaceAll(
 
 std::optional<FontIndexStore::FileIdentity> FontIndexStore::FileIdentity::of(const QString& path)
 {
-    struct stat status { };
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    if (!stamp)
         return std::nullopt;
-    return FileIdentity { path, qint64(status.st_size),
-        double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9 };
+    return FileIdentity { path, stamp->size, stamp->mtime };
 }
 
 FontIndexStore::RecordSources FontIndexStore::recordSources() const

@@ -32,9 +32,9 @@ bool isSkippedByName(const FontDescriptor& descriptor)
     return descriptor.postScriptName.isEmpty() || descriptor.postScriptName.startsWith(u'.');
 }
 
-bool isSameFile(const FontRecord& record, const FontIndexStore::FileIdentity& file)
+bool isSameFile(const FontRecord& record, const QString& path, const FileStamp& file)
 {
-    return record.filePath == file.path && record.fileSize == file.size && record.mtime == file.mtime;
+    return record.filePath == path && record.fileStamp().matches(file);
 }
 
 } // namespace
@@ -43,8 +43,8 @@ bool isFileUnchanged(const FontRecord& record)
 {
     if (record.filePath.isEmpty())
         return true;
-    const std::optional<FontIndexStore::FileIdentity> file = FontIndexStore::FileIdentity::of(record.filePath);
-    return file && isSameFile(record, *file);
+    const std::optional<FileStamp> file = FileStamp::of(record.filePath);
+    return file && isSameFile(record, record.filePath, *file);
 }
 
 bool areFilesUnchanged(const QList<FontRecord>& records)
@@ -85,14 +85,20 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRe
     record.filePath = descriptor.filePath;
     if (!record.filePath.isEmpty()) {
         // Links followed: the attributes are those of the font file itself.
-        const std::optional<FontIndexStore::FileIdentity> file = FontIndexStore::FileIdentity::of(record.filePath);
+        const std::optional<FileStamp> file = FileStamp::of(record.filePath);
         if (!file)
             return std::nullopt;
         record.mtime = file->mtime;
         record.fileSize = file->size;
-        // Everything else a record holds comes from that file, unchanged since.
-        if (stored && stored->postScriptName == record.postScriptName && isSameFile(*stored, *file))
-            return *stored;
+        record.fileInode = file->inode;
+        // Everything else a record holds comes from that file, unchanged since; a record stored before
+        // inodes were kept learns its file's.
+        if (stored && stored->postScriptName == record.postScriptName
+            && isSameFile(*stored, record.filePath, *file)) {
+            FontRecord kept = *stored;
+            kept.fileInode = file->inode;
+            return kept;
+        }
     }
     record.weight = descriptor.weight;
     record.width = descriptor.width;

@@ -33,7 +33,8 @@ inline constexpr qint64 kProgressInterval = 128;
 inline constexpr int kRevision = 2;
 
 // Records of an earlier build by PostScript name (NFC). A build takes one over, instead of reading its
-// face again, when the face's file has the same path, size and modification time as the record says.
+// face again, when the face's file has the same path, size, modification time and inode as the record
+// says.
 using StoredRecords = QHash<QString, FontRecord>;
 
 struct BuildResult {
@@ -48,8 +49,9 @@ struct BuildResult {
 
 QList<FontDescriptor> availableDescriptors(bool removeDuplicates);
 
-// Whether the record's file is still the one it was read from: the same size and modification time at its
-// path, links followed. A record without a file has nothing to change.
+// Whether the record's file is still the one it was read from: the same size, modification time and inode
+// at its path, links followed (an inode the record does not know matches any). A record without a file
+// has nothing to change.
 bool isFileUnchanged(const FontRecord& record);
 // Whether every record's file is (isFileUnchanged). Stops at the first that is not; stats, reads nothing.
 bool areFilesUnchanged(const QList<FontRecord>& records);
@@ -62,8 +64,8 @@ bool confirms(const QList<FontDescriptor>& descriptors, const QList<FontRecord>&
 
 // Nothing when the face is skipped: no PostScript name or one beginning with ".", a file that cannot be
 // examined, a face that cannot be opened or has no units per em. Safe from many threads at once.
-// With a stored record of the same PostScript name and file whose size and modification time are the
-// file's own, that record, without opening the face.
+// With a stored record of the same PostScript name and file whose size, modification time and inode are
+// the file's own, that record, without opening the face.
 std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRecord* stored = nullptr);
 
 // Every available face (duplicates removed), in descriptor order, skipped faces left out. Progress is

@@ -85,11 +85,12 @@ namespace fieldOrder {
 const FontRecord probe {};
 const auto& [postScriptName, family, style, filePath, mtime, fileSize, weight, width, slant, symbolicTraits, isVariable,
     isMonospace, isColor, isItalic, xHeightRatio, capHeightRatio, glyphCount, classification, scriptMask, version,
-    foundry, designer, licenseURL, copyrightNotice, fsType]
+    foundry, designer, licenseURL, copyrightNotice, fsType, fileInode]
     = probe;
-constexpr std::array<const void*, 25> members { &postScriptName, &family, &style, &filePath, &mtime, &fileSize, &weight,
+constexpr std::array<const void*, 26> members { &postScriptName, &family, &style, &filePath, &mtime, &fileSize, &weight,
     &width, &slant, &symbolicTraits, &isVariable, &isMonospace, &isColor, &isItalic, &xHeightRatio, &capHeightRatio,
-    &glyphCount, &classification, &scriptMask, &version, &foundry, &designer, &licenseURL, &copyrightNotice, &fsType };
+    &glyphCount, &classification, &scriptMask, &version, &foundry, &designer, &licenseURL, &copyrightNotice, &fsType,
+    &fileInode };
 
 template <std::size_t... I> constexpr bool tableFollowsMembers(std::index_sequence<I...>)
 {
@@ -106,7 +107,7 @@ template <typename Field> constexpr Kind kindOf = std::remove_cvref_t<Field>::ki
 
 template <Kind kind, typename T> QJsonValue jsonValue(const T& value)
 {
-    if constexpr (kind == Kind::bits)
+    if constexpr (kind == Kind::bits || kind == Kind::addedBits)
         return static_cast<qint64>(value);
     else if constexpr (kind == Kind::fontClass)
         return FontClasses::raw(value);
@@ -129,6 +130,14 @@ template <Kind kind, typename T> bool readJson(const QJsonValue& value, T& out)
         if (!value.isString())
             return false;
         out = value.toString();
+    } else if constexpr (kind == Kind::addedBits) {
+        if (value.isUndefined()) {
+            out = 0;
+            return true;
+        }
+        if (!value.isDouble())
+            return false;
+        out = static_cast<T>(value.toInteger());
     } else if constexpr (kind == Kind::flag) {
         if (!value.isBool())
             return false;
@@ -156,6 +165,9 @@ template <Kind kind, typename T> size_t hashValue(size_t seed, const T& value)
         // An absent text differs from an empty one.
         seed = qHashMulti(seed, value.has_value());
         return value ? qHashMulti(seed, *value) : seed;
+    } else if constexpr (kind == Kind::addedBits) {
+        // Not known hashes as before the field was added.
+        return value != 0 ? qHashMulti(seed, value) : seed;
     } else if constexpr (kind == Kind::fontClass) {
         return qHashMulti(seed, FontClasses::raw(value));
     } else {
@@ -174,6 +186,10 @@ QJsonObject FontRecord::toJson() const
         if constexpr (kind == Kind::optionalText) {
             if (value)
                 object.insert(QLatin1String(field.key), *value);
+        } else if constexpr (kind == Kind::addedBits) {
+            // Not known is written as before the field was added.
+            if (value != 0)
+                object.insert(QLatin1String(field.key), jsonValue<kind>(value));
         } else {
             object.insert(QLatin1String(field.key), jsonValue<kind>(value));
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FontClass.h"
+#include "platform/FileStamp.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -36,11 +37,15 @@ struct FontRecord {
     std::optional<QString> licenseURL;
     std::optional<QString> copyrightNotice;
     quint16 fsType = 0;
+    // Last, as the column a later version added: a record stored before it reads 0 (not known).
+    quint64 fileInode = 0;
 
     const QString& id() const { return postScriptName; }
 
     // 100, 200, … 900 from the weight trait.
     int cssWeight() const;
+    // The version of its file the record was read from.
+    FileStamp fileStamp() const { return { fileSize, mtime, fileInode }; }
     EmbeddingRights embeddingRights() const { return EmbeddingRightsInfo::fromFsType(fsType); }
 
     bool operator==(const FontRecord& other) const = default;

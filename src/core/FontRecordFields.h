@@ -37,6 +37,10 @@ enum class Kind {
     bits,
     // bool: a JSON Boolean; INTEGER 1 or 0, and any other stored value reads as false.
     flag,
+    // As bits, for a field a later version added, where 0 is not known: left out of the JSON and the hash
+    // when 0 (a record of an earlier version writes and hashes as it did), absent from the JSON it reads
+    // 0, as it does from the column an earlier table gains (NULL).
+    addedBits,
     // FontClass: its raw value 0…7; another value rejects the JSON, and reads as unknown from a row.
     fontClass,
 };
@@ -55,6 +59,7 @@ constexpr const char* sqlType(Kind kind)
     case Kind::size:
     case Kind::count:
     case Kind::bits:
+    case Kind::addedBits:
     case Kind::flag:
     case Kind::fontClass:
         break;
@@ -97,13 +102,17 @@ inline constexpr std::tuple all {
     Field<&FontRecord::licenseURL, Kind::optionalText> { "licenseURL", "license_url" },
     Field<&FontRecord::copyrightNotice, Kind::optionalText> { "copyrightNotice", "copyright" },
     Field<&FontRecord::fsType, Kind::bits> { "fsType", "fs_type" },
+    Field<&FontRecord::fileInode, Kind::addedBits> { "fileInode", "inode" },
 };
 
 inline constexpr int count = int(std::tuple_size_v<decltype(all)>);
 
 // The version of the fonts table's columns, kept in the index's metadata: an index of another version has
-// its table of records made again.
-inline constexpr int schemaVersion = 3;
+// its table of records made again, except the one before, whose table gains the columns added since
+// (addedColumns): what it holds stays.
+inline constexpr int schemaVersion = 4;
+inline constexpr int addedColumnsSince = 3;
+inline constexpr const char* addedColumns[] = { "inode" };
 
 // Inlined whole, so that a row's read is the one function it would be written by hand, without a call per
 // record into the walk.

@@ -2,6 +2,7 @@
 
 #include "platform/PostScriptResolver.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -32,4 +33,10 @@ std::optional<FontFace> RecordFace::open(const FontRecord& record)
     if (!location)
         return std::nullopt;
     return FontFace::open(*location);
+}
+
+QString RecordFace::noLongerReadsText(const FontRecord& record)
+{
+    const QString name = record.filePath.isEmpty() ? record.postScriptName : QFileInfo(record.filePath).fileName();
+    return QCoreApplication::translate("RecordFace", "Le fichier « %1 » ne se lit plus.").arg(name);
 }

@@ -17,4 +17,8 @@ namespace RecordFace {
 std::optional<FaceLocation> locate(const FontRecord& record);
 std::optional<FontFace> open(const FontRecord& record);
 
+// What the views say of a record whose file no longer gives its face (truncated in place, damaged, gone)
+// where they would draw or list it: "Le fichier « Name.otf » ne se lit plus."
+QString noLongerReadsText(const FontRecord& record);
+
 } // namespace RecordFace

@@ -194,6 +194,12 @@ QtSpecimenCanvas::LineKind QtSpecimenCanvas::lineKind(const FontRecord& face)
     return choiceFor(face).kind;
 }
 
+bool QtSpecimenCanvas::reads(const FontRecord& face)
+{
+    // Without a file the face is the system's to substitute, as any program would.
+    return face.filePath.isEmpty() || choiceFor(face).kind != LineKind::substitute;
+}
+
 const QtSpecimenCanvas::FaceChoice& QtSpecimenCanvas::choiceFor(const FontRecord& face)
 {
     const QString key = face.postScriptName + QChar(u'\0') + face.filePath;

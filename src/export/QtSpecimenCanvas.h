@@ -47,6 +47,7 @@ public:
     int lineCount(LineKind kind) const { return m_lineCounts[static_cast<std::size_t>(kind)]; }
     // How the face's lines are drawn on this canvas.
     LineKind lineKind(const FontRecord& face);
+    bool reads(const FontRecord& face) override;
 
 private:
     struct FaceChoice {

@@ -39,4 +39,11 @@ public:
     virtual void drawLine(
         const QString& text, const FontRecord& face, double size, QPointF baselineStart, double maxWidth)
         = 0;
+    // Whether the face's own file still gives the face (one truncated in place or damaged since it was
+    // read does not): the page leaves such a face out and says so rather than draw it in another font.
+    virtual bool reads(const FontRecord& face)
+    {
+        Q_UNUSED(face);
+        return true;
+    }
 };

@@ -1,5 +1,6 @@
 #include "export/SpecimenExporter.h"
 
+#include "core/RecordFace.h"
 #include "core/ScriptCoverage.h"
 #include "export/QtSpecimenCanvas.h"
 #include "platform/AtomicFile.h"
@@ -184,9 +185,17 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
         page.moveDown(22);
     }
 
-    page.line(options.sampleText, representative, 30, 26);
+    // A face whose file no longer reads is never drawn in another font as if it were that face: it is
+    // left out, and a line says why.
+    const bool representativeReads = canvas.reads(representative);
+    if (!representativeReads) {
+        page.block(RecordFace::noLongerReadsText(representative), Style::metadata);
+        page.moveDown(22);
+    } else {
+        page.line(options.sampleText, representative, 30, 26);
+    }
 
-    if (options.includeWaterfall) {
+    if (options.includeWaterfall && representativeReads) {
         page.block(QCoreApplication::translate("SpecimenExporter", "CASCADE"), Style::heading);
         page.moveDown(8);
         for (const double size : kWaterfallSizes) {
@@ -197,7 +206,7 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
         page.moveDown(16);
     }
 
-    if (options.includeAlphabet && page.cursor() > margin + 120) {
+    if (options.includeAlphabet && representativeReads && page.cursor() > margin + 120) {
         page.block(QCoreApplication::translate("SpecimenExporter", "JEU DE CARACTÈRES"), Style::heading);
         page.moveDown(8);
         const auto& lines = characterSetLines();
@@ -208,7 +217,10 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
     if (options.includeAllWeights && family.faces.size() >= 2) {
         // The header counts every style: the styles the page has no room for are counted below the
         // list, with the reason, so the sheet is never taken for the whole family.
-        const QList<FontRecord> faces = family.sortedFaces();
+        QList<FontRecord> faces;
+        QList<FontRecord> unreadable;
+        for (const FontRecord& face : family.sortedFaces())
+            (canvas.reads(face) ? faces : unreadable).append(face);
         const double noteHeight = page.blockHeight(leftOutNote(faces.size()), Style::metadata);
         qsizetype shown = 0;
         if (page.cursor() > margin + 60) {
@@ -224,6 +236,13 @@ void draw(const FontFamily& family, SpecimenCanvas& canvas, const Options& optio
         }
         if (shown < faces.size() && page.cursor() - noteHeight >= margin)
             page.block(leftOutNote(faces.size() - shown), Style::metadata);
+        // The representative's was said at the top.
+        for (const FontRecord& face : std::as_const(unreadable)) {
+            const QString text = RecordFace::noLongerReadsText(face);
+            if (face.postScriptName != representative.postScriptName
+                && page.cursor() - page.blockHeight(text, Style::metadata) >= margin)
+                page.block(text, Style::metadata);
+        }
     }
 
     page.footer(representative.postScriptName);

@@ -212,15 +212,22 @@ QCoro::Task<> FolderLibrary::rescanPass()
         if (!self)
             co_return;
     }
-    // A font replaced in place (another family, an update) keeps its path: its link is made again, or
-    // the other programs go on listing what they cached of the old file.
+    // A font replaced in place (another family, an update) keeps its path, so no listing tells of it:
+    // every file whose size, time or inode changed is read again for this process, active or not (which
+    // re-syncs its records), and an active one's link is made again, or the other programs go on listing
+    // what they cached of the old file.
     QStringList rescanned;
     for (const auto& [id, files] : std::as_const(listed)) {
         if (isListed(id))
             rescanned.append(files);
     }
-    if (!rescanned.isEmpty())
+    if (!rescanned.isEmpty()) {
+        // A file that no longer reads is said where its face is shown, not here.
+        co_await m_previews->renewChangedFiles(rescanned);
+        if (!self)
+            co_return;
         co_await m_activation->renewChanged(rescanned);
+    }
 }
 
 QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolder folder, bool activate)

@@ -77,6 +77,19 @@ std::optional<FaceLocation> PostScriptResolver::resolve(const QString& postScrip
     return fallback == m_byName.constEnd() ? std::nullopt : std::optional(*fallback);
 }
 
+void PostScriptResolver::forgetFileReads(const QSet<QString>& paths)
+{
+    std::unique_lock lock(m_mutex);
+    for (const QString& path : paths)
+        m_byFile.remove(path);
+}
+
+void PostScriptResolver::forgetFileReads()
+{
+    std::unique_lock lock(m_mutex);
+    m_byFile.clear();
+}
+
 void PostScriptResolver::clear()
 {
     std::unique_lock lock(m_mutex);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -30,6 +31,10 @@ public:
     std::optional<FaceLocation> resolve(const QString& postScriptName, const QString& filePath);
 
     void clear();
+    // Forgets what was read of these files (all of them without an argument): they were rewritten, or
+    // the index is rebuilt, and their faces may lie elsewhere in them now.
+    void forgetFileReads(const QSet<QString>& paths);
+    void forgetFileReads();
 
 private:
     mutable std::shared_mutex m_mutex;

@@ -1,6 +1,7 @@
 #include "platform/ProcessFontRegistry.h"
 
 #include "platform/FontConfig.h"
+#include "platform/FileStamp.h"
 #include "platform/FontFace.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/RegularFile.h"
@@ -26,6 +27,7 @@ struct ProcessFontRegistry::State {
     struct Entry {
         QString path;
         std::vector<FcPattern*> patterns; // one per member of the file, one reference each, owned here
+        FileStamp stamp; // the version of the file the patterns were read from
     };
     // Guarded by FontConfig::mutex(), as is the index of each entry by path.
     std::vector<Entry> entries;
@@ -54,6 +56,7 @@ struct Member {
 
 struct Read {
     QString path;
+    FileStamp stamp;
     std::vector<Member> members;
     std::optional<QString> error;
     bool skipped = false; // the program quits: neither registered nor failed
@@ -132,11 +135,13 @@ QByteArray utf8(const char* text)
 // FreeType only, no fontconfig: safe on many threads at once.
 Read readFile(const QString& path)
 {
-    Read read { path, {}, std::nullopt };
+    Read read { path, {}, {}, std::nullopt };
     if (WorkPools::isStopping()) {
         read.skipped = true;
         return read;
     }
+    // Taken before the read: a file rewritten meanwhile is found changed at the next renewal.
+    read.stamp = FileStamp::of(path).value_or(FileStamp {});
     const QString name = QFileInfo(path).fileName();
     // Member 0 tells how many the file holds. FontFace opens a file without waiting and only when it is a
     // regular file: a FIFO in a watched folder never holds the read.
@@ -273,7 +278,7 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
             if (read.error)
                 batch.errors.append({ read.path, *read.error });
             else
-                batch.entries.push_back({ read.path, patternsOf(read) });
+                batch.entries.push_back({ read.path, patternsOf(read), read.stamp });
         }
         return batch;
     });
@@ -339,4 +344,84 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::unregisterFiles(QSt
     }
     m_notifier->notifyChanged();
     co_return {};
+}
+
+QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::renewChangedFiles(QStringList paths)
+{
+    std::weak_ptr<State> weakState = m_state;
+    RegisteredFontsNotifier* notifier = m_notifier;
+    QHash<QString, FileStamp> registered;
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        for (const QString& path : std::as_const(paths)) {
+            const auto found = m_state->byPath.constFind(path);
+            if (found != m_state->byPath.cend())
+                registered.insert(path, m_state->entries[*found].stamp);
+        }
+    }
+    if (registered.isEmpty())
+        co_return {};
+
+    // Each file is looked at once (a stat), off the main thread; only those whose size, time or inode
+    // changed since they were read are read again, and their patterns made under the lock as a
+    // registration makes them.
+    struct Renewal {
+        QList<Error> errors;
+        std::vector<State::Entry> entries; // a file that no longer reads has none: it lists no face
+    };
+    QFuture<Renewal> reading = QtConcurrent::run(&WorkPools::utility(), [registered] {
+        Renewal renewal;
+        QStringList changed;
+        for (auto it = registered.cbegin(); it != registered.cend(); ++it) {
+            const std::optional<FileStamp> now = FileStamp::of(it.key());
+            // A file that is gone leaves with its folder's listing, not here.
+            if (now && *now != it.value())
+                changed.append(it.key());
+        }
+        if (changed.isEmpty())
+            return renewal;
+        const std::vector<Read> reads = readFiles(changed);
+        std::lock_guard guard(FontConfig::mutex());
+        if (FontConfig::isClosed())
+            return renewal;
+        for (const Read& read : reads) {
+            if (read.skipped)
+                continue;
+            if (read.error)
+                renewal.errors.append({ read.path, *read.error });
+            renewal.entries.push_back({ read.path, patternsOf(read), read.stamp });
+        }
+        return renewal;
+    });
+    Renewal renewal = co_await reading;
+
+    const std::shared_ptr<State> state = weakState.lock();
+    std::vector<FcPattern*> replaced;
+    bool changed = false;
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        for (State::Entry& entry : renewal.entries) {
+            // Unregistered while this one was reading: the new patterns go too.
+            const auto found = state ? state->byPath.constFind(entry.path) : QHash<QString, size_t>::const_iterator();
+            if (!state || found == state->byPath.cend()) {
+                release(entry.patterns);
+                continue;
+            }
+            State::Entry& kept = state->entries[*found];
+            replaced.insert(replaced.end(), kept.patterns.begin(), kept.patterns.end());
+            kept.patterns = std::move(entry.patterns);
+            kept.stamp = entry.stamp;
+            changed = true;
+        }
+    }
+    if (!changed)
+        co_return renewal.errors;
+    // Patterns cannot be taken out of an application set: the set is filled again.
+    applyToCurrent();
+    {
+        std::lock_guard guard(FontConfig::mutex());
+        release(replaced);
+    }
+    notifier->notifyChanged();
+    co_return renewal.errors;
 }

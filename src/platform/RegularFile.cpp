@@ -53,6 +53,7 @@ RegularFile RegularFile::open(const QString& path, Links links)
     file.m_status = Status::opened;
     file.m_size = qint64(info.st_size);
     file.m_mode = unsigned(info.st_mode);
+    file.m_stamp = FileStamp::of(info);
     return file;
 }
 
@@ -62,6 +63,7 @@ RegularFile::RegularFile(RegularFile&& other) noexcept
     , m_descriptor(std::exchange(other.m_descriptor, -1))
     , m_size(other.m_size)
     , m_mode(other.m_mode)
+    , m_stamp(other.m_stamp)
 {
     other.m_status = Status::failed;
 }
@@ -74,6 +76,7 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept
         m_error = std::move(other.m_error);
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_size = other.m_size;
+        m_stamp = other.m_stamp;
         m_mode = other.m_mode;
     }
     return *this;

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "platform/FileStamp.h"
+
 #include <optional>
 
 // A file that comes from the user's folders, the data folder or the runtime folder, opened for reading
@@ -34,6 +36,8 @@ public:
     // Size and permissions as fstat gave them when the file was opened.
     qint64 size() const { return m_size; }
     unsigned mode() const { return m_mode; }
+    // The version of the file that was opened, as fstat gave it.
+    const FileStamp& stamp() const { return m_stamp; }
 
     // Up to `capacity` bytes from the current position; 0 at the end, −1 on an error (errno tells).
     qint64 read(char* buffer, qint64 capacity);
@@ -55,4 +59,5 @@ private:
     int m_descriptor = -1;
     qint64 m_size = 0;
     unsigned m_mode = 0;
+    FileStamp m_stamp;
 };

@@ -115,6 +115,7 @@ struct CountedMemory {
 // one thread at a time, which the pool's lending ensures.
 struct OpenFace {
     FaceLocation location;
+    FileStamp stamp; // the version of the file it was opened from
     QByteArray data; // the file's bytes, when read into memory; outlives the face
     MemoryFont memory; // the font drawn, when it is held in memory
     CountedMemory freetypeMemory;
@@ -175,6 +176,7 @@ std::unique_ptr<OpenFace> openFace(const FaceLocation& location, const MemoryFon
         RegularFile file = RegularFile::open(location.filePath);
         if (!file.isOpen())
             return nullptr;
+        opened->stamp = file.stamp();
         if (file.size() <= kReadWholeFileLimit) {
             std::optional<QByteArray> bytes = file.readAll(kReadWholeFileLimit);
             if (!bytes || bytes->size() != file.size())
@@ -235,7 +237,11 @@ public:
     // returns to the pool when the last copy of the pointer goes.
     std::shared_ptr<OpenFace> borrow(const FaceLocation& location, const MemoryFont& memory = {})
     {
-        std::unique_ptr<OpenFace> face = takeIdle(location, memory);
+        // Once per lend, outside the lock: an idle face of a file rewritten since it was opened holds the
+        // old file's bytes (or a map of a file that changed under it).
+        const std::optional<FileStamp> now
+            = memory.isNull() ? FileStamp::of(location.filePath) : std::optional<FileStamp>();
+        std::unique_ptr<OpenFace> face = takeIdle(location, memory, now);
         if (!face)
             face = openFace(location, memory);
         if (!face)
@@ -256,7 +262,8 @@ public:
 private:
     FacePool() = default;
 
-    std::unique_ptr<OpenFace> takeIdle(const FaceLocation& location, const MemoryFont& memory)
+    std::unique_ptr<OpenFace> takeIdle(
+        const FaceLocation& location, const MemoryFont& memory, const std::optional<FileStamp>& now)
     {
         std::list<std::unique_ptr<OpenFace>> closing;
         std::lock_guard lock(m_mutex);
@@ -268,6 +275,11 @@ private:
                 continue;
             }
             if ((*it)->location == location && (*it)->memory == memory) {
+                if (memory.isNull() && (!now || *now != (*it)->stamp)) {
+                    m_idleBytes -= (*it)->idleCost;
+                    closing.splice(closing.end(), m_idle, it++);
+                    continue;
+                }
                 m_idleBytes -= (*it)->idleCost;
                 std::unique_ptr<OpenFace> face = std::move(*it);
                 m_idle.erase(it);
@@ -1278,10 +1290,13 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
         return *hit;
 
     Sample sample;
-    if (auto shaped = shapeRequest(request, d->locate(request)))
+    const FaceLocation location = d->locate(request);
+    if (auto shaped = shapeRequest(request, location)) {
         sample = rasterise(request, *shaped);
-    else
+    } else {
         sample = renderWithDefaultFont(request, true);
+        sample.metrics.unreadableFile = location.isValid();
+    }
 
     const CacheKey key = cacheKeyOf(request);
     std::unique_lock lock(d->mutex);
@@ -1310,9 +1325,12 @@ std::optional<FaceRenderer::Sample> FaceRenderer::cached(const Request& request)
 
 FaceRenderer::Metrics FaceRenderer::measure(const Request& request) const
 {
-    if (auto shaped = shapeRequest(request, d->locate(request)))
+    const FaceLocation location = d->locate(request);
+    if (auto shaped = shapeRequest(request, location))
         return metricsOf(shaped->layout, ratioOf(request));
-    return renderWithDefaultFont(request, false).metrics;
+    Metrics metrics = renderWithDefaultFont(request, false).metrics;
+    metrics.unreadableFile = location.isValid();
+    return metrics;
 }
 
 std::optional<FaceRenderer::Outline> FaceRenderer::outline(const Request& request) const
@@ -1371,7 +1389,7 @@ size_t qHash(const FaceRenderer::Request& request, size_t seed)
 {
     seed = qHashMulti(seed, request.face.filePath, static_cast<qint64>(request.face.faceIndex), request.postScriptName,
         request.text, request.pixelSize, request.devicePixelRatio, request.color.rgba64().toArgb32());
-    seed = qHashMulti(seed, request.memoryFont.key());
+    seed = qHashMulti(seed, request.memoryFont.key(), request.fileStamp);
     for (auto it = request.variations.cbegin(); it != request.variations.cend(); ++it)
         seed = qHashMulti(seed, it.key(), it.value());
     for (auto it = request.features.cbegin(); it != request.features.cend(); ++it)

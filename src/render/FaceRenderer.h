@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FaceLocation.h"
+#include "platform/FileStamp.h"
 #include "render/MemoryFont.h"
 
 #include <QByteArray>
@@ -32,8 +33,14 @@
 // Asking for the same request again gives the same image while it stays cached.
 //
 // A face that cannot be opened draws the text in the application's default font (QPainter on a QImage,
-// which Qt allows off the main thread); nothing is reported, as when a platform substitutes a font for
-// a name it does not know. Sample::metrics.usedFallback tells a caller that wants to know.
+// which Qt allows off the main thread), as when a platform substitutes a font for a name it does not
+// know. Sample::metrics.usedFallback tells a caller that wants to know, and unreadableFile tells that the
+// face's file no longer reads (gone, truncated, damaged), which the views say.
+//
+// What a file looks like follows the file: an idle face is lent again only while its file is the version
+// it was opened from (one stat per lend, never per paint), and a request names the version of the file
+// its caller shows (fileStamp, a record's), so a file read again is drawn again instead of served from the
+// cache. clearCaches() drops everything (a rebuild of the index).
 class FaceRenderer {
 public:
     using AxisValues = QMap<QByteArray, double>; // axis tag ("wght") -> design coordinate
@@ -45,6 +52,8 @@ public:
         FaceLocation face;
         QString postScriptName; // resolved through the resolver when `face` is not valid
         MemoryFont memoryFont; // when set, the face drawn, in place of `face` and `postScriptName`
+        // The version of the face's file the caller shows (its record's); part of the cache's key only.
+        FileStamp fileStamp;
         QString text;
         double pixelSize = 34; // logical pixels per em
         double devicePixelRatio = 1;
@@ -71,6 +80,8 @@ public:
         int lineCount = 0;
         bool truncated = false; // elided, clipped or lines dropped
         bool usedFallback = false;
+        // The face's file was named but did not read (gone, truncated, damaged): drawn in the fallback.
+        bool unreadableFile = false;
 
         double height() const { return lineCount > 0 ? ascent + descent + (lineCount - 1) * lineHeight : 0; }
     };

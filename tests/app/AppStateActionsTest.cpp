@@ -2,6 +2,7 @@
 // sandbox whose system fonts are a few fixtures and whose watched folders are sandbox folders.
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/FaceCharacterSets.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
@@ -16,6 +17,7 @@
 #include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
+#include "FontFilePatch.h"
 #include "Sandbox.h"
 #include "StateBuilder.h"
 
@@ -332,8 +334,8 @@ TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsS
     // The saved list counts as up to date: the next start reads it back instead of rebuilding.
     auto state = fixture.make();
     QStringList shown;
-    QObject::connect(
-        &state->library(), &LibraryState::indexMessageChanged, state.get(), [&] { shown.append(state->library().indexMessage()); });
+    QObject::connect(&state->library(), &LibraryState::indexMessageChanged, state.get(),
+        [&] { shown.append(state->library().indexMessage()); });
     QCoro::waitFor(state->library().load());
     EXPECT_TRUE(shown.contains(QStringLiteral("Lecture de l'index…"))) << shown.join(u'|').toStdString();
     EXPECT_EQ(familyNames(*state), QStringList { kFixed });
@@ -436,6 +438,82 @@ TEST(AppStateActions, DISABLED_mendedAFontRewrittenInPlaceReachesItsRecordOnItsO
         if (c.watched)
             QCoro::waitFor(state->library().setFolderActive(onlyFolderId(*state), false));
     }
+}
+
+// An inactive font of a watched folder rewritten in place, or replaced by a copy that kept its size and
+// time (a sync tool renaming its copy over it), kept its old record for the whole session: the folder's
+// listing did not change, so its rescan neither read the file again for this process nor re-synced the
+// records. The rescan now reads again every file whose size, time or inode changed, active or not.
+TEST(AppStateActions, anInactiveFontRewrittenInAWatchedFolderIsReadAgainByItsRescan_itKeptItsOldRecordBefore)
+{
+    enum class Change { rewriteWithNewVersion, replaceKeepingSizeAndTime };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    for (const Case& c : { Case { "rewritten in place", Change::rewriteWithNewVersion },
+             Case { "replaced, same size and time", Change::replaceKeepingSizeAndTime } }) {
+        SCOPED_TRACE(c.name);
+        ActionsFixture fixture;
+        auto state = fixture.loaded();
+        QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+        fixture.scheduler.runAll();
+        fixture.settle();
+        const QString name = QStringLiteral("GlyphoraFixture-Regular");
+        const QString path = fixture.watched + QStringLiteral("/plain-regular.ttf");
+        const std::optional<FontRecord> before = state->library().record(name);
+        ASSERT_TRUE(before);
+        ASSERT_EQ(before->filePath, path);
+        ASSERT_TRUE(state->activation().activePaths().isEmpty());
+
+        struct stat old { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+        if (c.change == Change::rewriteWithNewVersion) {
+            QFile newer(Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"));
+            ASSERT_TRUE(newer.open(QIODevice::ReadOnly));
+            const QByteArray bytes = newer.readAll();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(bytes), bytes.size());
+            file.close();
+            const struct timespec later[2] = { { 0, UTIME_OMIT }, { old.st_mtim.tv_sec + 60, 0 } };
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0), 0);
+        } else {
+            // Embedding restricted (OS/2 fsType), the rest as it was, renamed over with the old time.
+            const QString copy = fixture.watched + QStringLiteral("/.plain-regular.sync");
+            ASSERT_TRUE(QFile::copy(path, copy));
+            ASSERT_TRUE(patchSfntTable(copy, "OS/2", 8, u16BE(0x0002)));
+            const struct timespec same[2] = { old.st_atim, old.st_mtim };
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), same, 0), 0);
+            ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+        }
+
+        QCoro::waitFor(state->folderLibrary().rescanAll());
+        fixture.scheduler.advance(std::chrono::seconds(2));
+        const auto reread = [&] {
+            const std::optional<FontRecord> record = state->library().record(name);
+            return record
+                && (c.change == Change::rewriteWithNewVersion ? record->version == QStringLiteral("Version 2.000")
+                                                              : record->fsType == 0x0002);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(reread, kEventuallyMs));
+        fixture.settle();
+        EXPECT_TRUE(state->activation().activePaths().isEmpty());
+    }
+}
+
+// "Reconstruire l'index" left every sample, open face and character set of the session as it was, so a
+// design shown wrong stayed wrong until a restart. A rebuild now drops them all.
+TEST(AppStateActions, aRebuildDropsWhatTheFilesLookedLike_samplesSurvivedItBefore)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    const std::shared_ptr<FaceCharacterSets> before = state->library().characterSets();
+    QSignalSpy started(&state->library(), &LibraryState::rebuildStarted);
+    QCoro::waitFor(state->library().rebuildIndex());
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_NE(state->library().characterSets(), before);
+    EXPECT_FALSE(state->library().families().isEmpty());
 }
 
 TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)

@@ -68,14 +68,14 @@ int denyTransactionVerb(void* verb, int action, const char* first, const char*, 
 
 } // namespace
 
-TEST_F(IndexStoreTest, freshDatabaseHasEveryTableBothIndexesAndVersionThree)
+TEST_F(IndexStoreTest, freshDatabaseHasEveryTableBothIndexesAndVersionFour)
 {
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name;"),
         QStringList({ "collection_items", "collections", "favorites", "fingerprint_misses", "fingerprints", "fonts",
             "meta", "recents", "record_faces", "record_families", "smart_collections", "tags" }));
     EXPECT_EQ(column("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name;"),
         QStringList({ "idx_fonts_class", "idx_fonts_family" }));
-    EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
+    EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "4");
     EXPECT_EQ(rows("fonts"), 0);
     EXPECT_EQ(value("PRAGMA journal_mode;"), "wal");
     EXPECT_EQ(store->indexedCount(), 0);
@@ -89,11 +89,11 @@ TEST_F(IndexStoreTest, otherSchemaVersionEmptiesOnlyFaceRecords)
         const char* versionAfter;
     };
     const Case cases[] = {
-        { "UPDATE meta SET value='2' WHERE key='schema_version';", false, "3" },
-        { "DELETE FROM meta WHERE key='schema_version';", false, "3" },
-        { "UPDATE meta SET value='abc' WHERE key='schema_version';", false, "3" },
-        { "UPDATE meta SET value='+3' WHERE key='schema_version';", true, "+3" },
-        { "SELECT 1;", true, "3" },
+        { "UPDATE meta SET value='2' WHERE key='schema_version';", false, "4" },
+        { "DELETE FROM meta WHERE key='schema_version';", false, "4" },
+        { "UPDATE meta SET value='abc' WHERE key='schema_version';", false, "4" },
+        { "UPDATE meta SET value='+4' WHERE key='schema_version';", true, "+4" },
+        { "SELECT 1;", true, "4" },
     };
     const char* userTables[]
         = { "favorites", "recents", "collections", "collection_items", "tags", "smart_collections", "fingerprints" };
@@ -116,8 +116,29 @@ TEST_F(IndexStoreTest, otherSchemaVersionEmptiesOnlyFaceRecords)
 
         for (const char* table : userTables)
             exec(QByteArray("DELETE FROM ").append(table).append(';').constData());
-        exec("UPDATE meta SET value='3' WHERE key='schema_version';");
+        exec("UPDATE meta SET value='4' WHERE key='schema_version';");
     }
+}
+
+// Records stored before their file's inode was kept (the table of the version before) are read as they
+// are, the inode not known, instead of the whole table being made again and every face read at the next
+// start.
+TEST_F(IndexStoreTest, theRecordsOfThePreviousVersionStayAndGainAnUnknownInode)
+{
+    FontRecord kept = record("A-Regular", "Alpha");
+    kept.fileInode = 1234;
+    ASSERT_FALSE(store->replaceAll({ kept }));
+    exec("ALTER TABLE fonts DROP COLUMN inode;");
+    exec("UPDATE meta SET value='3' WHERE key='schema_version';");
+
+    reopen();
+    EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "4");
+    kept.fileInode = 0;
+    EXPECT_EQ(store->loadAll(), QList<FontRecord> { kept });
+    FontRecord again = kept;
+    again.fileInode = 99;
+    EXPECT_FALSE(store->replaceAll({ again }));
+    EXPECT_EQ(store->loadAll(), QList<FontRecord> { again });
 }
 
 TEST_F(IndexStoreTest, recordsRoundTripWithEveryField)
@@ -141,6 +162,7 @@ TEST_F(IndexStoreTest, recordsRoundTripWithEveryField)
     full.licenseURL = QStringLiteral("https://example.org/licence");
     full.copyrightNotice = QStringLiteral("© 2024");
     full.fsType = 0xFFFF;
+    full.fileInode = ~quint64(0);
 
     FontRecord bare = record("Bare-Regular", QString());
     bare.style.clear();
@@ -609,7 +631,7 @@ TEST_F(IndexStoreTest, anotherProgramsDatabaseGoesAsideUntouched)
         QFile kept(*report.damagedCopy);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), bytes);
-        EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
+        EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "4");
         EXPECT_EQ(rows("favorites"), 0);
     }
 }
@@ -695,9 +717,8 @@ TEST_F(IndexStoreTest, aFolderThatCannotBeWrittenGivesACopyInMemoryOfWhatReads)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray before = bytesOf();
-    const FontIndexStore::WriteAccess readOnly = [folder](const QString& name) {
-        return name != folder && !name.startsWith(folder + QLatin1Char('/'));
-    };
+    const FontIndexStore::WriteAccess readOnly
+        = [folder](const QString& name) { return name != folder && !name.startsWith(folder + QLatin1Char('/')); };
     FontIndexStore::OpenReport report;
     store = FontIndexStore::open(path(), nullptr, &report, readOnly);
     ASSERT_TRUE(store);
@@ -754,7 +775,7 @@ TEST_F(IndexStoreTest, aFontsTableOfAnotherFormIsMadeAgainAndTheListsStay)
 
         reopen();
         EXPECT_EQ(rows("fonts"), 0);
-        EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "3");
+        EXPECT_EQ(value("SELECT value FROM meta WHERE key='schema_version';"), "4");
         EXPECT_FALSE(store->replaceAll(records({ "New-1" })));
         EXPECT_EQ(psNames(store->loadAll()), QStringList({ "New-1" }));
         EXPECT_EQ(store->favorites(), QSet<QString> { "Alpha" });

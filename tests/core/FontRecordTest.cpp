@@ -169,6 +169,7 @@ TEST(FontRecord, everyFieldTakesPartInEqualityAndHashing)
         [](FontRecord& r) { r.licenseURL = QString(); },
         [](FontRecord& r) { r.copyrightNotice = QString(); },
         [](FontRecord& r) { r.fsType ^= 0x2; },
+        [](FontRecord& r) { r.fileInode ^= 0x1; },
     };
     const FontRecord base = sampleRecord();
     EXPECT_EQ(base, sampleRecord());
@@ -201,6 +202,11 @@ TEST(FontRecord, jsonLeavesOutAbsentTextsAndRoundTrips)
     const FontRecord decoded = roundTrip(present);
     EXPECT_EQ(decoded, present);
     EXPECT_TRUE(decoded.foundry.has_value());
+
+    FontRecord withInode = sampleRecord();
+    withInode.fileInode = 0x8000000000000001ULL;
+    EXPECT_EQ(withInode.toJson().size(), 21);
+    EXPECT_EQ(roundTrip(withInode), withInode);
 }
 
 // Records as earlier versions wrote them: the JSON text and the hash of a record are those versions'

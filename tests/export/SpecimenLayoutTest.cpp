@@ -1,10 +1,12 @@
 #include "export/SpecimenExporter.h"
 
+#include "core/RecordFace.h"
 #include "core/ScriptCoverage.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <ostream>
@@ -58,6 +60,10 @@ public:
     {
         lines.push_back({ text, face.postScriptName, size, baseline, maxWidth });
     }
+
+    bool reads(const FontRecord& face) override { return !unreadable.contains(face.postScriptName); }
+
+    QSet<QString> unreadable; // faces whose file no longer reads
 
     std::vector<Line> linesOfSize(double size) const
     {
@@ -359,4 +365,37 @@ TEST(SpecimenExporter, proposedNamesAreSafeFileNames)
     EXPECT_LE(longName.toUtf8().size() + 4, 255);
     EXPECT_GE(longName.toUtf8().size() + 4, 253);
     EXPECT_TRUE(longName.startsWith(QString(100, QChar(u'é'))));
+}
+
+// A font file that broke while the program ran (truncated in place by a sync tool) was exported drawn
+// wholly in the fallback face, without a word. A face whose file no longer reads is now left out of the
+// page, and a line names its file.
+TEST(SpecimenLayout, aFaceWhoseFileNoLongerReadsIsLeftOutWithALine_itWasDrawnInTheFallbackBefore)
+{
+    struct Case {
+        const char* name;
+        QSet<QString> unreadable;
+    };
+    for (const Case& c : { Case { "the representative", { QStringLiteral("Famille-Regular") } },
+             Case { "another face", { QStringLiteral("Famille-Bold") } },
+             Case { "every face",
+                 { QStringLiteral("Famille-Regular"), QStringLiteral("Famille-Bold"),
+                     QStringLiteral("Famille-Italic") } } }) {
+        SCOPED_TRACE(c.name);
+        FontFamily family = threeFaces();
+        for (FontRecord& record : family.faces)
+            record.filePath = QStringLiteral("/polices/") + record.postScriptName + QStringLiteral(".otf");
+        FakeCanvas canvas;
+        canvas.unreadable = c.unreadable;
+        SpecimenExporter::draw(family, canvas, SpecimenExporter::Options {});
+
+        for (const FakeCanvas::Line& line : canvas.lines)
+            EXPECT_FALSE(c.unreadable.contains(line.face)) << line.text.toStdString();
+        for (const FontRecord& record : std::as_const(family.faces)) {
+            const QString said = RecordFace::noLongerReadsText(record);
+            const bool found = std::any_of(canvas.blocks.begin(), canvas.blocks.end(),
+                [&](const FakeCanvas::Block& block) { return block.text == said; });
+            EXPECT_EQ(found, c.unreadable.contains(record.postScriptName)) << said.toStdString();
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -248,7 +249,8 @@ TEST(FaceRenderer, mendedItalicInstanceAtANegativeSlantLeansAsItsOutlinesSay)
     const QString file = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/variable-slanted-instances.ttf");
     const double upright = lean(renderer.render(request({ file, 0x10000 }, QStringLiteral("I"), 100)).image);
     const double italic = lean(renderer.render(request({ file, 0x20000 }, QStringLiteral("I"), 100)).image);
-    const double reference = lean(renderer.render(request(fixture("plain-italic.ttf"), QStringLiteral("I"), 100)).image);
+    const double reference
+        = lean(renderer.render(request(fixture("plain-italic.ttf"), QStringLiteral("I"), 100)).image);
     EXPECT_NEAR(upright, 0, 1);
     // 70 px of stem leaning 12°: about 15 px, as the static italic face of the same angle.
     EXPECT_GT(italic, 10);
@@ -425,8 +427,8 @@ TEST(FaceRenderer, oneColourSamplesComeBackWithTheirPixelsFromASmallerCache)
     QList<QImage> first;
     qint64 pixelBytes = 0;
     for (int i = 0; i < 24; ++i) {
-        FaceRenderer::Request r = request(fixture(i % 2 ? "plain-bold.ttf" : "plain-regular.ttf"),
-            QStringLiteral("Wavy AVA fill %1").arg(i), 160);
+        FaceRenderer::Request r = request(
+            fixture(i % 2 ? "plain-bold.ttf" : "plain-regular.ttf"), QStringLiteral("Wavy AVA fill %1").arg(i), 160);
         r.color = i % 3 == 0 ? QColor(200, 30, 30, 128) : QColor(20, 40, 200);
         requests.append(r);
         first.append(renderer.render(r).image);
@@ -652,4 +654,62 @@ TEST(FaceRenderer, aSampleOfAFifoEndsWithoutWaiting)
         FaceRenderer renderer;
         renderer.render(request({ fifo, 0 }, QStringLiteral("Glyphora")));
     }));
+}
+
+// A font rewritten in place (a new version copied over it, a sync tool) kept its old design for the whole
+// session: the samples were cached by location and the idle faces held the old file's bytes. A request
+// keyed by the new version, and one never asked before, now draw the new outlines; a file truncated in
+// place says it no longer reads instead of drawing the old face or passing the fallback off as it.
+TEST(FaceRenderer, aFontRewrittenInPlaceIsDrawnAgainFromItsNewVersion_itKeptTheOldDesignBefore)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path() + QStringLiteral("/plain-regular.ttf");
+    const QString newer = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf");
+    const auto rewrite = [&](const QByteArray& bytes, qint64 secondsLater) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        const QDateTime time = QDateTime::currentDateTime().addSecs(secondsLater);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const auto contents = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray oldBytes = contents(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
+    const QByteArray newBytes = contents(newer);
+    ASSERT_FALSE(oldBytes.isEmpty());
+    ASSERT_FALSE(newBytes.isEmpty());
+
+    FaceRenderer reference;
+    const qint64 oldInk = ink(reference.render(request(fixture("plain-regular.ttf"), QStringLiteral("III"), 80)).image);
+    const qint64 newInk = ink(reference.render(request({ newer, 0 }, QStringLiteral("III"), 80)).image);
+    ASSERT_NE(oldInk, newInk);
+
+    rewrite(oldBytes, -60);
+    FaceRenderer renderer;
+    FaceRenderer::Request keyed = request({ path, 0 }, QStringLiteral("III"), 80);
+    keyed.fileStamp = FileStamp::of(path).value_or(FileStamp {});
+    ASSERT_EQ(ink(renderer.render(keyed).image), oldInk);
+
+    rewrite(newBytes, 60);
+    keyed.fileStamp = FileStamp::of(path).value_or(FileStamp {});
+    EXPECT_EQ(ink(renderer.render(keyed).image), newInk) << "the request keyed by the new version";
+    EXPECT_EQ(ink(renderer.render(request({ path, 0 }, QStringLiteral("III"), 81)).image),
+        ink(reference.render(request({ newer, 0 }, QStringLiteral("III"), 81)).image))
+        << "a request never asked before, its face idle since";
+    EXPECT_FALSE(renderer.render(keyed).metrics.unreadableFile);
+
+    rewrite(newBytes.left(100), 120);
+    const FaceRenderer::Sample broken = renderer.render(request({ path, 0 }, QStringLiteral("III"), 82));
+    EXPECT_TRUE(broken.metrics.unreadableFile);
+    EXPECT_TRUE(broken.metrics.usedFallback);
+    EXPECT_TRUE(renderer.measure(request({ path, 0 }, QStringLiteral("III"), 83)).unreadableFile);
+
+    EXPECT_GT(renderer.cachedSampleCount(), 0);
+    renderer.clearCaches();
+    EXPECT_EQ(renderer.cachedSampleCount(), 0);
 }

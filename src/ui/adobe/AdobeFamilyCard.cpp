@@ -186,7 +186,7 @@ std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
     const double area = sampleAreaHeight(previewSize);
     const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
     return CardSample::request(
-        m_library->representative().postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
+        m_library->representative(), text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
 }
 
 void AdobeFamilyCard::refreshSample()

@@ -279,7 +279,7 @@ std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
     const double fontSize = sampleFontSize(previewSize);
     const double frame = sampleFrameHeight(previewSize);
     const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
-    return CardSample::request(m_face.postScriptName, text, fontSize, width() - 2 * kSamplePaddingH, frame, *this);
+    return CardSample::request(m_face, text, fontSize, width() - 2 * kSamplePaddingH, frame, *this);
 }
 
 void FontCard::refreshSample()

@@ -445,6 +445,7 @@ void FontRow::refreshSample()
     QueuedSampleLabel::Content content;
     content.key = m_family->name;
     content.face = QueuedSampleLabel::locate(representative);
+    content.fileStamp = representative.fileStamp();
     content.postScriptName = representative.postScriptName;
     content.text = sampleText(m_state.browsing().previewText(), m_family->name);
     content.pixelSize = m_state.browsing().previewSize();

@@ -1,5 +1,7 @@
 #include "ui/inspector/GlyphMapView.h"
 
+#include "core/RecordFace.h"
+
 #include "platform/Guarded.h"
 #include "platform/UnicodeNames.h"
 #include "platform/WorkPools.h"
@@ -401,7 +403,9 @@ void GlyphMapView::showScan(GlyphMapScan::Result result)
     m_face = std::move(result.face);
     m_scalars = std::move(result.characters);
     m_model->setCharacters(m_scalars);
-    m_count->setText(countText(m_scalars.size(), m_record.glyphCount));
+    // A file that no longer reads (truncated in place, damaged) is said so, not counted as empty.
+    m_count->setText(m_face.isValid() ? countText(m_scalars.size(), m_record.glyphCount)
+                                      : RecordFace::noLongerReadsText(m_record));
     m_loading = false;
     m_content->setCurrentWidget(m_grid);
     // Lays the cells out now rather than on the next turn, so the first frame already has them.
@@ -422,6 +426,7 @@ FaceRenderer::Request GlyphMapView::cellRequest(char32_t character, double cellS
 {
     FaceRenderer::Request request;
     request.face = m_face;
+    request.fileStamp = m_record.fileStamp();
     request.postScriptName = m_record.postScriptName;
     request.text = characterText(character);
     request.pixelSize = cellSize * kGlyphScale;
@@ -513,6 +518,7 @@ void GlyphMapView::showSelection()
     QueuedSampleLabel::Content content;
     content.key = QStringLiteral("detail");
     content.face = m_face;
+    content.fileStamp = m_record.fileStamp();
     content.postScriptName = m_record.postScriptName;
     content.text = characterText(character);
     content.pixelSize = kDetailGlyphSize;

@@ -338,6 +338,7 @@ void InspectorContent::showSpecimen()
 
     QueuedSampleLabel::Content content;
     content.face = QueuedSampleLabel::locate(m_record);
+    content.fileStamp = m_record.fileStamp();
     content.postScriptName = m_record.postScriptName;
     content.key = QStringLiteral("specimen");
     content.text = QStringLiteral("Ag");

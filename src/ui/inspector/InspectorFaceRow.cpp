@@ -56,6 +56,7 @@ void InspectorFaceRow::setFace(const FontRecord& face, bool current)
     QueuedSampleLabel::Content content;
     content.key = m_sampleKey;
     content.face = QueuedSampleLabel::locate(face);
+    content.fileStamp = face.fileStamp();
     content.postScriptName = face.postScriptName;
     content.text = InspectorSections::styleText(face);
     content.pixelSize = kStyleSize;

@@ -68,6 +68,7 @@ void SimilarFontRow::setMatch(const FontRecord& face, float score, const QString
     QueuedSampleLabel::Content content;
     content.key = m_sampleKey;
     content.face = QueuedSampleLabel::locate(face);
+    content.fileStamp = face.fileStamp();
     content.postScriptName = face.postScriptName;
     content.text = sample;
     content.pixelSize = kSampleSize;

@@ -42,11 +42,12 @@ double CardSample::fontSize(double previewSize)
     return std::max(previewSize * 0.8, 13.0);
 }
 
-FaceRenderer::Request CardSample::request(const QString& postScriptName, const QString& text, double fontSize,
+FaceRenderer::Request CardSample::request(const FontRecord& face, const QString& text, double fontSize,
     int maxWidth, double maxHeight, const QWidget& card)
 {
     FaceRenderer::Request request;
-    request.postScriptName = postScriptName;
+    request.postScriptName = face.postScriptName;
+    request.fileStamp = face.fileStamp();
     request.text = text;
     request.pixelSize = fontSize;
     request.devicePixelRatio = card.devicePixelRatioF();

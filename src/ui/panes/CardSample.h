@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FontRecord.h"
 #include "render/FaceRenderer.h"
 
 #include <QString>
@@ -25,8 +26,9 @@ public:
     // left.
     static QString text(const QString& previewText, const QString& familyName);
     static double fontSize(double previewSize);
-    // The request of a card's sample, in the card's primary text colour.
-    static FaceRenderer::Request request(const QString& postScriptName, const QString& text, double fontSize,
+    // The request of a card's sample in the face, in the card's primary text colour; the version of the
+    // face's file it was read from keys it, so a face read again is drawn again.
+    static FaceRenderer::Request request(const FontRecord& face, const QString& text, double fontSize,
         int maxWidth, double maxHeight, const QWidget& card);
 
     // The label is the card's, and the card the context of the queue's deliveries.

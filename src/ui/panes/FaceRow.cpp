@@ -135,6 +135,7 @@ void FaceRow::refreshSample()
     QueuedSampleLabel::Content content;
     content.key = sampleKey(*m_face);
     content.face = QueuedSampleLabel::locate(*m_face);
+    content.fileStamp = m_face->fileStamp();
     content.postScriptName = m_face->postScriptName;
     content.text = sampleText(m_state.browsing().previewText(), *m_face);
     content.pixelSize = sampleSize(m_state.browsing().previewSize());

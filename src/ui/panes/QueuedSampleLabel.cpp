@@ -34,6 +34,7 @@ void QueuedSampleLabel::setContent(const Content& content)
     if (m_content && *m_content == content)
         return;
     const bool sameText = m_content && m_content->key == content.key && m_content->face == content.face
+        && m_content->fileStamp == content.fileStamp
         && m_content->text == content.text && m_content->pixelSize == content.pixelSize;
     m_content = content;
     m_queued.restart(sameText);
@@ -65,6 +66,7 @@ std::optional<FaceRenderer::Request> QueuedSampleLabel::request() const
         return std::nullopt;
     FaceRenderer::Request request;
     request.face = m_content->face;
+    request.fileStamp = m_content->fileStamp;
     request.postScriptName = m_content->postScriptName;
     request.text = m_content->text;
     request.pixelSize = m_content->pixelSize;

@@ -29,6 +29,8 @@ public:
     struct Content {
         QString key; // the queue's item key; unique among the labels sharing a queue
         FaceLocation face;
+        // The version of the face's file its record was read from: a record read again is drawn again.
+        FileStamp fileStamp;
         QString postScriptName;
         QString text;
         double pixelSize = 12;

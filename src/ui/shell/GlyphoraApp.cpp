@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/LibraryManager.h"
+#include "app/LibraryState.h"
 #include "app/Updater.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
@@ -54,6 +55,8 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     m_renderer->setResolver(
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
+    // A rebuild is what the user asks for when something shows wrong: no sample or open face survives it.
+    connect(&m_state->library(), &LibraryState::rebuildStarted, this, [this] { m_renderer->clearCaches(); });
     connect(m_systemScheme.get(), &SystemColorScheme::preferenceChanged, this, &GlyphoraApp::followSystemScheme);
     connect(&m_settings, &Settings::valueChanged, this, &GlyphoraApp::followSetting);
     connect(m_mainWindow.get(), &MainWindow::libraryManagerRequested, this, [this] { setShowLibraryManager(true); });
