@@ -129,6 +129,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
     m_browsing->watchVisibleFamiliesInputs();
     m_library->startWatchingFontRegistry();
+    m_library->followInstalledCopies();
     hostActions().connectHostBridge();
 }
 
