@@ -726,6 +726,13 @@
 </context>
 <context>
     <name>CountTexts</name>
+    <message numerus="yes">
+        <source>%n fichiers non activés avec le dossier : copies de polices déjà installées.</source>
+        <translation>
+            <numerusform>%n file not activated with the folder: a copy of a font already installed.</numerusform>
+            <numerusform>%n files not activated with the folder: copies of fonts already installed.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>%1 · %2</source>
         <translation>%1 · %2</translation>
@@ -2185,6 +2192,13 @@
 </context>
 <context>
     <name>InspectorContent</name>
+    <message numerus="yes">
+        <source>Partielle : %n graisses inactives, visibles dans Glyphora seulement</source>
+        <translation>
+            <numerusform>Partial: %n style inactive, visible in Glyphora only</numerusform>
+            <numerusform>Partial: %n styles inactive, visible in Glyphora only</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Activation</source>
         <translation>Activation</translation>
@@ -4085,6 +4099,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>La cascade affiche une police à toutes les tailles.</source>
         <translation>The waterfall shows a font at every size.</translation>
+    </message>
+</context>
+<context>
+    <name>InspectorFaceRow</name>
+    <message>
+        <source>Inactive</source>
+        <translation>Inactive</translation>
     </message>
 </context>
 </TS>

@@ -131,6 +131,13 @@
 <context>
     <name>CountTexts</name>
     <message numerus="yes">
+        <source>%n fichiers non activés avec le dossier : copies de polices déjà installées.</source>
+        <translation>
+            <numerusform>%n fichier non activé avec le dossier : copie d&apos;une police déjà installée.</numerusform>
+            <numerusform>%n fichiers non activés avec le dossier : copies de polices déjà installées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n familles</source>
         <translation>
             <numerusform>%n famille</numerusform>
@@ -299,6 +306,13 @@
 </context>
 <context>
     <name>InspectorContent</name>
+    <message numerus="yes">
+        <source>Partielle : %n graisses inactives, visibles dans Glyphora seulement</source>
+        <translation>
+            <numerusform>Partielle : %n graisse inactive, visible dans Glyphora seulement</numerusform>
+            <numerusform>Partielle : %n graisses inactives, visibles dans Glyphora seulement</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%n graisses</source>
         <translation>

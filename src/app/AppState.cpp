@@ -149,6 +149,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     });
     m_browsing->watchVisibleFamiliesInputs();
     m_library->startWatchingFontRegistry();
+    m_library->followInstalledCopies();
     hostActions().connectHostBridge();
 }
 

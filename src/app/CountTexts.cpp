@@ -21,4 +21,10 @@ QString library(const AppState& state)
     return familiesAndFaces(state.library().families().size(), state.library().allRecords().size());
 }
 
+QString installedCopiesLeftOut(qsizetype files)
+{
+    return QCoreApplication::translate("CountTexts",
+        "%n fichiers non activés avec le dossier : copies de polices déjà installées.", nullptr, int(files));
+}
+
 } // namespace CountTexts

@@ -11,5 +11,8 @@ namespace CountTexts {
 QString familiesAndFaces(qsizetype families, qsizetype faces);
 // familiesAndFaces of the state's library; nothing while that is not known yet (AppState::isLibraryKnown).
 QString library(const AppState& state);
+// What a watched folder's count adds when whole-folder activations leave files out: how many, and that
+// they are copies of installed fonts (LibraryState::installedCopies).
+QString installedCopiesLeftOut(qsizetype files);
 
 } // namespace CountTexts

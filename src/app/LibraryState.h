@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,10 +122,22 @@ public:
     // Leaves the folder's sidebar selection at once, then removes the folder and re-syncs the records.
     QCoro::Task<> removeWatchedFolder(QString id);
     QCoro::Task<> setAutoActivate(QString id, bool on);
-    // Activates or deactivates every font file of the folder; silent, the views follow the active set.
+    // Activates every font file of the folder but the copies of installed faces, or deactivates every one;
+    // silent, the views follow the active set.
     QCoro::Task<> setFolderActive(QString id, bool active);
     // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
     qint64 familyCount(const QString& folderId) const;
+
+    // Files of watched folders that the library hides because each of their faces is a copy of an
+    // installed face (the installed file holds the record of every PostScript name the file carries).
+    // Linked for every application, such a file would make other programs list its family twice, so
+    // whole-folder activations leave it out; the user can still activate it on purpose. Found off the main
+    // thread after each change of the records or of the folders' files.
+    const QSet<QString>& installedCopies() const { return m_installedCopies; }
+    // How many files of the folder installedCopies holds.
+    qint64 installedCopyCount(const QString& folderId) const;
+    // The files among these that a whole-folder activation links: all but the copies of installed faces.
+    QCoro::Task<QStringList> withoutInstalledCopies(QStringList files);
 
     // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
     // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed
@@ -140,6 +153,9 @@ public:
     // The selected face, else the representative face of the selected family.
     std::optional<FontRecord> activeRecord() const;
     ActivationState activationState(const FontFamily& family) const;
+    // The family's faces that lie in a watched folder and whose files are not active, in face order: what
+    // keeps a partly active family from being active.
+    QList<FontRecord> inactiveFaces(const FontFamily& family) const;
     // The files of the family's faces that lie in a watched folder, in face order.
     QStringList managedPaths(const FontFamily& family) const;
 
@@ -165,6 +181,7 @@ signals:
     void loadErrorChanged();
     // A rebuild of the index begins: whatever keeps what the files looked like drops it.
     void rebuildStarted();
+    void installedCopiesChanged();
 
 private:
     // The state's construction starts the registry's observation, its destruction stops the watch.
@@ -173,6 +190,9 @@ private:
     friend struct AppStateLibraryTestAccess;
 
     void setAdobeIndexedIDs(const QSet<QString>& ids);
+    // Each face of the family that lies in a watched folder, with whether its file is active.
+    void forEachManagedFace(
+        const FontFamily& family, const std::function<void(const FontRecord&, bool isActive)>& visit) const;
     void setIsIndexing(bool indexing);
     void setIsBuildingIndex(bool building);
     void setIsRebuildingIndex(bool rebuilding);
@@ -228,6 +248,14 @@ private:
     QCoro::Task<std::optional<FontIndexer::BuildResult>> startRebuild(
         QList<FontDescriptor> descriptors, QList<FontRecord> reusable);
 
+    // Keeps installedCopies current and has whole-folder activations leave those copies out.
+    void followInstalledCopies();
+    // Finds installedCopies again; a request while a search runs makes it go round once more.
+    void refreshInstalledCopies();
+    QCoro::Task<> searchInstalledCopies();
+    // The files among these whose every face is a copy of an installed face.
+    QCoro::Task<QSet<QString>> findInstalledCopies(QStringList files);
+
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).
     void startWatchingFontRegistry();
@@ -272,6 +300,9 @@ private:
     SearchIndex m_searchIndex;
     std::shared_ptr<FaceCharacterSets> m_characterSets;
 
+    QSet<QString> m_installedCopies;
+    bool m_searchingCopies = false;
+    bool m_searchCopiesAgain = false;
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none
     bool m_startedRegistryWatch = false;
     bool m_registryWatchAsked = false;

@@ -73,9 +73,10 @@ QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
     const QStringList paths = folder ? m_state.folderLibrary().files().value(folder->id) : QStringList();
     if (paths.isEmpty())
         co_return;
-    // Silent either way: the active set is what the views show.
+    // Silent either way: the active set is what the views show. The copies of installed faces stay
+    // unlinked (see installedCopies), as the folder's count says.
     if (active)
-        co_await m_state.activation().activate(paths);
+        co_await m_state.folderLibrary().activateWholeFolder(paths);
     else
         co_await m_state.activation().deactivate(paths);
 }

@@ -98,26 +98,43 @@ std::optional<FontRecord> LibraryState::activeRecord() const
 
 LibraryState::ActivationState LibraryState::activationState(const FontFamily& family) const
 {
-    QStringList prefixes;
-    for (const WatchedFolder& folder : m_state.folderLibrary().folders())
-        prefixes.append(folderPrefix(folder.path));
-    const QSet<QString> activePaths = m_state.activation().activePaths();
     qsizetype managed = 0;
     qsizetype active = 0;
-    for (const FontRecord& face : family.faces) {
-        const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),
-            [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
-        if (!inFolder)
-            continue;
+    forEachManagedFace(family, [&](const FontRecord&, bool isActive) {
         ++managed;
-        if (activePaths.contains(face.filePath) || activePaths.contains(Text::nfc(face.filePath)))
+        if (isActive)
             ++active;
-    }
+    });
     if (managed == 0)
         return ActivationState::system;
     if (active == 0)
         return ActivationState::inactive;
     return active == managed ? ActivationState::active : ActivationState::partial;
+}
+
+QList<FontRecord> LibraryState::inactiveFaces(const FontFamily& family) const
+{
+    QList<FontRecord> faces;
+    forEachManagedFace(family, [&](const FontRecord& face, bool isActive) {
+        if (!isActive)
+            faces.append(face);
+    });
+    return faces;
+}
+
+void LibraryState::forEachManagedFace(
+    const FontFamily& family, const std::function<void(const FontRecord&, bool isActive)>& visit) const
+{
+    QStringList prefixes;
+    for (const WatchedFolder& folder : m_state.folderLibrary().folders())
+        prefixes.append(folderPrefix(folder.path));
+    const QSet<QString> activePaths = m_state.activation().activePaths();
+    for (const FontRecord& face : family.faces) {
+        const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),
+            [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
+        if (inFolder)
+            visit(face, activePaths.contains(face.filePath) || activePaths.contains(Text::nfc(face.filePath)));
+    }
 }
 
 QStringList LibraryState::managedPaths(const FontFamily& family) const

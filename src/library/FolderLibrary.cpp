@@ -336,7 +336,7 @@ QCoro::Task<> FolderLibrary::setAutoActivate(QString id, bool on)
     save();
     // Turning it off withdraws nothing: the files already active stay active.
     if (on)
-        co_await m_activation->activate(m_files.value(folderId));
+        co_await activateWholeFolder(m_files.value(folderId));
 }
 
 void FolderLibrary::refreshManagedLibraryEntry()

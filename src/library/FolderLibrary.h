@@ -66,6 +66,14 @@ public:
     // Files asked to be registered for this process and not asked to be unregistered since.
     QSet<QString> previewRegistered() const { return m_previewRegistered; }
 
+    // Picks, among the files of a whole-folder activation (a folder's automatic activation, "Tout
+    // activer"), the ones it links; without a filter, all of them. What the user activates face by face
+    // never goes through it.
+    using ActivationFilter = std::function<QCoro::Task<QStringList>(QStringList files)>;
+    void setActivationFilter(ActivationFilter filter);
+    // Activates the files of a whole-folder activation that the filter keeps; true when none failed.
+    QCoro::Task<bool> activateWholeFolder(QStringList files);
+
     QCoro::Task<AddResult> add(QString path);
     QCoro::Task<> remove(QString id);
     QCoro::Task<> setAutoActivate(QString id, bool on);
@@ -147,6 +155,7 @@ private:
     QList<WatchedFolder> m_folders;
     QHash<QString, qsizetype> m_folderIndex; // NFC id -> position in m_folders
     Scanner m_scanner;
+    ActivationFilter m_activationFilter;
     QHash<QString, QStringList> m_files;
     bool m_isScanning = false;
     qint64 m_revision = 0;

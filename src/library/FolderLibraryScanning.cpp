@@ -208,7 +208,7 @@ QCoro::Task<> FolderLibrary::rescanPass()
             stillListed.append(path);
     }
     if (!stillListed.isEmpty()) {
-        co_await m_activation->activate(stillListed);
+        co_await activateWholeFolder(stillListed);
         if (!self)
             co_return;
     }
@@ -270,7 +270,7 @@ QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolde
         for (const QString& path : std::as_const(toRegister))
             m_previewRegistered.insert(path);
         if (folder.autoActivate && activate) {
-            co_await m_activation->activate(toRegister);
+            co_await activateWholeFolder(toRegister);
             if (!self)
                 co_return {};
         }
@@ -309,6 +309,27 @@ QCoro::Task<> FolderLibrary::unregisterPreview(QStringList paths)
         co_return;
     for (const QString& path : std::as_const(kept))
         m_previewRegistered.remove(path);
+}
+
+void FolderLibrary::setActivationFilter(ActivationFilter filter)
+{
+    m_activationFilter = std::move(filter);
+}
+
+QCoro::Task<bool> FolderLibrary::activateWholeFolder(QStringList files)
+{
+    if (m_activationFilter && !files.isEmpty()) {
+        QPointer<FolderLibrary> self(this);
+        // A copy: the filter may be replaced while it runs.
+        const ActivationFilter filter = m_activationFilter;
+        QCoro::Task<QStringList> filtering = filter(files);
+        files = co_await filtering;
+        if (!self)
+            co_return false;
+    }
+    if (files.isEmpty())
+        co_return true;
+    co_return co_await m_activation->activate(files);
 }
 
 void FolderLibrary::startMonitoring()

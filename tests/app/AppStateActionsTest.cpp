@@ -2,6 +2,7 @@
 // sandbox whose system fonts are a few fixtures and whose watched folders are sandbox folders.
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/CountTexts.h"
 #include "app/FaceCharacterSets.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
@@ -534,6 +535,56 @@ TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverTheP
         EXPECT_EQ(state->library().activationState(*fixed), LibraryState::ActivationState::system);
         EXPECT_EQ(state->library().familyCount(onlyFolderId(*state)), 1) << "the folder's own family";
     }
+}
+
+// "Tout activer" and the automatic activation linked the copies of installed fonts too, which the library
+// hides: other programs then listed those families twice.
+TEST(AppStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlinked_theyWereLinkedBefore)
+{
+    ActionsFixture fixture;
+    // mono.ttf is installed (the sandbox's system fonts); its copy sits beside a font of the folder's own.
+    const QString folder = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Mixed"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
+    const QString copy = folder + QStringLiteral("/mono.ttf");
+    const QString own = folder + QStringLiteral("/plain-regular.ttf");
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+    const QString id = onlyFolderId(*state);
+    const auto leftOut = [&](qint64 count) {
+        return QTest::qWaitFor(
+            [&] {
+                fixture.settle();
+                return state->library().installedCopyCount(id) == count;
+            },
+            kEventuallyMs);
+    };
+    ASSERT_TRUE(leftOut(1));
+    EXPECT_EQ(state->library().installedCopies(), QSet<QString> { copy });
+
+    QCoro::waitFor(state->library().setFolderActive(id, true));
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { own });
+    QCoro::waitFor(state->library().setFolderActive(id, false));
+    ASSERT_TRUE(state->activation().activePaths().isEmpty());
+
+    // Turning the automatic activation on, then fonts arriving in the folder: a copy stays unlinked.
+    QCoro::waitFor(state->library().setAutoActivate(id, true));
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { own });
+    const QString secondCopy = folder + QStringLiteral("/measure-sans.ttf");
+    const QString bold = folder + QStringLiteral("/plain-bold.ttf");
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("measure-sans.ttf")), secondCopy));
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), bold));
+    QCoro::waitFor(state->folderLibrary().rescanAll());
+    EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { own, bold }));
+    QCoro::waitFor(state->library().refreshRegisteredFonts());
+    ASSERT_TRUE(leftOut(2));
+    EXPECT_EQ(CountTexts::installedCopiesLeftOut(2),
+        QStringLiteral("2 fichiers non activés avec le dossier : copies de polices déjà installées."));
+
+    // What the user activates on purpose is linked, a copy included.
+    const FontFamily copied { kFixed, { FontRecord { .postScriptName = QStringLiteral("GlyphoraFixed-Regular"),
+                                            .family = kFixed, .filePath = copy } } };
+    QCoro::waitFor(state->library().setActive({ copied }, true));
+    EXPECT_TRUE(state->activation().activePaths().contains(copy));
 }
 
 TEST(AppStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)

@@ -96,8 +96,9 @@ void ActivationSection::refresh()
 {
     if (!m_family)
         return;
-    const InspectorSections::Activation shown = InspectorSections::activation(
-        m_state.library().activationState(*m_family), m_state.folderLibrary().folderContaining(m_filePath));
+    const InspectorSections::Activation shown
+        = InspectorSections::activation(m_state.library().activationState(*m_family),
+            m_state.folderLibrary().folderContaining(m_filePath), m_state.library().inactiveFaces(*m_family).size());
     m_switch->setChecked(shown.on);
     m_switch->setEnabled(!isBusy());
     m_label->setText(shown.label);

@@ -390,12 +390,20 @@ void InspectorContent::refreshFamily()
     if (column.activation)
         m_activation->setFamily(*m_family, m_record);
     setShown(Place::activation, column.activation);
-    if (column.faces)
-        showFaces(*m_family);
+    if (column.faces) {
+        // Only a partly active family marks its faces: of an inactive one every face is off, as its
+        // switch already says.
+        QSet<QString> inactive;
+        if (activation == LibraryState::ActivationState::partial) {
+            for (const FontRecord& face : m_state.library().inactiveFaces(*m_family))
+                inactive.insert(Text::nfc(face.postScriptName));
+        }
+        showFaces(*m_family, inactive);
+    }
     setShown(Place::faces, column.faces);
 }
 
-void InspectorContent::showFaces(const FontFamily& family)
+void InspectorContent::showFaces(const FontFamily& family, const QSet<QString>& inactive)
 {
     const QList<FontRecord> faces = family.sortedFaces();
     m_faces->titleLabel()->setText(InspectorSections::facesTitle(faces.size()).toUpper());
@@ -409,7 +417,8 @@ void InspectorContent::showFaces(const FontFamily& family)
         InspectorFaceRow* row = m_faceRows.at(i);
         if (i < faces.size()) {
             const FontRecord& face = faces.at(i);
-            row->setFace(face, Text::canonicallyEqual(face.postScriptName, m_record.postScriptName));
+            row->setFace(face, Text::canonicallyEqual(face.postScriptName, m_record.postScriptName),
+                inactive.contains(Text::nfc(face.postScriptName)));
             row->show();
         } else {
             row->clearFace();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -142,7 +143,8 @@ private:
     void showSpecimen();
     // The family, its activation and its faces, from the state.
     void refreshFamily();
-    void showFaces(const FontFamily& family);
+    // inactive: the PostScript names (NFC) of the faces to mark as off.
+    void showFaces(const FontFamily& family, const QSet<QString>& inactive);
     void refreshPanels();
     QWidget* makeIdentity();
     QWidget* makeMetrics();

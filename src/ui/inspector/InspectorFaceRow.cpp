@@ -28,6 +28,7 @@ InspectorFaceRow::InspectorFaceRow(AppState& state, SampleRenderQueue& queue, co
     , m_sampleKey(sampleKey)
     , m_sample(new QueuedSampleLabel(queue, this))
     , m_checkmark(new QLabel(this))
+    , m_inactiveMark(new QLabel(tr("Inactive"), this))
 {
     setObjectName(QStringLiteral("inspectorFaceRow"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -38,21 +39,27 @@ InspectorFaceRow::InspectorFaceRow(AppState& state, SampleRenderQueue& queue, co
     m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_checkmark->setObjectName(QStringLiteral("checkmark"));
     m_checkmark->hide();
+    m_inactiveMark->setObjectName(QStringLiteral("inactiveMark"));
+    m_inactiveMark->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
+    m_inactiveMark->hide();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPaddingH, kPaddingV, kPaddingH, kPaddingV);
     layout->setSpacing(kSpacing);
     layout->addWidget(m_sample, 1, Qt::AlignVCenter);
+    layout->addWidget(m_inactiveMark, 0, Qt::AlignVCenter);
     layout->addWidget(m_checkmark, 0, Qt::AlignVCenter);
     drawColours();
 }
 
-void InspectorFaceRow::setFace(const FontRecord& face, bool current)
+void InspectorFaceRow::setFace(const FontRecord& face, bool current, bool inactive)
 {
     const bool sameFace = m_face && m_face->postScriptName == face.postScriptName;
     m_face = face;
     m_current = current;
     m_checkmark->setVisible(current);
+    m_inactive = inactive;
+    m_inactiveMark->setVisible(inactive);
     QueuedSampleLabel::Content content;
     content.key = m_sampleKey;
     content.face = QueuedSampleLabel::locate(face);
@@ -70,7 +77,9 @@ void InspectorFaceRow::clearFace()
 {
     m_face.reset();
     m_current = false;
+    m_inactive = false;
     m_checkmark->hide();
+    m_inactiveMark->hide();
     m_sample->clearContent();
 }
 
@@ -88,6 +97,7 @@ void InspectorFaceRow::select()
 void InspectorFaceRow::drawColours()
 {
     Symbols::setSymbol(m_checkmark, QLatin1String(kCheckmark), kCheckmarkSize, Styles::accent(palette()));
+    Styles::setTextColour(m_inactiveMark, Styles::secondaryLabel(palette()));
 }
 
 void InspectorFaceRow::paintEvent(QPaintEvent*)

@@ -124,14 +124,19 @@ Column column(const FontRecord& face, const std::optional<FontFamily>& family, L
     return result;
 }
 
-Activation activation(LibraryState::ActivationState state, const std::optional<WatchedFolder>& folder)
+Activation activation(
+    LibraryState::ActivationState state, const std::optional<WatchedFolder>& folder, qsizetype inactiveFaces)
 {
     const bool inactive = state == LibraryState::ActivationState::inactive;
     Activation result;
     result.on = !inactive;
-    result.label = inactive
-        ? translated(QT_TRANSLATE_NOOP("InspectorContent", "Inactive : visible dans Glyphora seulement"))
-        : translated(QT_TRANSLATE_NOOP("InspectorContent", "Active dans toutes les apps"));
+    if (inactive)
+        result.label = translated(QT_TRANSLATE_NOOP("InspectorContent", "Inactive : visible dans Glyphora seulement"));
+    else if (state == LibraryState::ActivationState::partial)
+        result.label = QCoreApplication::translate("InspectorContent",
+            "Partielle : %n graisses inactives, visibles dans Glyphora seulement", nullptr, int(inactiveFaces));
+    else
+        result.label = translated(QT_TRANSLATE_NOOP("InspectorContent", "Active dans toutes les apps"));
     if (folder)
         result.folderLine = translated(QT_TRANSLATE_NOOP("InspectorContent", "Dossier surveillé : %1"))
                                 .arg(SidebarModel::folderTitle(*folder));

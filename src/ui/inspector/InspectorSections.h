@@ -68,8 +68,9 @@ Column column(
     const FontRecord& face, const std::optional<FontFamily>& family, LibraryState::ActivationState activation);
 
 // The activation section of a family: the switch is on unless nothing is active (so a partly active
-// family reads on), the watched-folder line follows the inspected face's own file, and an inactive
-// family gets the hint that a drag activates it.
+// family reads on, and one flip turns it all off, as the pill does), while the label of a partly active
+// family says so and how many of its faces are off; the watched-folder line follows the inspected face's
+// own file, and an inactive family gets the hint that a drag activates it.
 struct Activation {
     bool on = false;
     QString label;
@@ -79,7 +80,9 @@ struct Activation {
 };
 // The folder is named as the sidebar names it: the managed library by its title, any other by its last
 // path component.
-Activation activation(LibraryState::ActivationState state, const std::optional<WatchedFolder>& folder);
+// inactiveFaces: the family's faces in watched folders whose files are not active.
+Activation activation(
+    LibraryState::ActivationState state, const std::optional<WatchedFolder>& folder, qsizetype inactiveFaces);
 
 // Section titles that carry a count.
 QString facesTitle(qsizetype faceCount);

@@ -2,6 +2,7 @@
 
 #include "app/AdobeFontsState.h"
 #include "app/AppState.h"
+#include "app/CountTexts.h"
 #include "app/Filters.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
@@ -55,6 +56,7 @@ SidebarModel::SidebarModel(AppState& state, QObject* parent)
     connect(&state.library(), &LibraryState::familiesChanged, this, follow);
     connect(&state.library(), &LibraryState::allRecordsChanged, this, follow);
     connect(&state.library(), &LibraryState::isIndexingChanged, this, follow);
+    connect(&state.library(), &LibraryState::installedCopiesChanged, this, follow);
     connect(&state.userLists(), &UserLists::favoritesChanged, this, follow);
     connect(&state.userLists(), &UserLists::recentsChanged, this, follow);
     connect(&state.google(), &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
@@ -101,7 +103,10 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.count = ofLibrary(state.library().familyCount(folder.id));
         row.helpTitle = row.title;
         row.folder = folder;
-        folders.rows.append(withFolderLook(row));
+        row = withFolderLook(row);
+        if (const qint64 leftOut = state.library().installedCopyCount(folder.id); leftOut > 0)
+            row.helpDetail += QLatin1Char('\n') + CountTexts::installedCopiesLeftOut(leftOut);
+        folders.rows.append(row);
     }
     result.append(folders);
 

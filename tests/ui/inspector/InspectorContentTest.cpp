@@ -100,8 +100,9 @@ TEST_F(InspectorContentTest, sectionTable)
         { "system family of three faces: faces only", record(QStringLiteral("SystemTrio-Light")), {},
             with({ Place::faces }) },
         { "single system face", record(QStringLiteral("Lonely-Regular")), {}, always },
-        { "partly active: on, no hint", record(QStringLiteral("StudioSans-Regular")), { regular },
-            with({ Place::activation, Place::faces }), true, QStringLiteral("Active dans toutes les apps"),
+        { "partly active: on, says so, no hint", record(QStringLiteral("StudioSans-Regular")), { regular },
+            with({ Place::activation, Place::faces }), true,
+            QStringLiteral("Partielle : 1 graisse inactive, visible dans Glyphora seulement"),
             QStringLiteral("Dossier surveillé : Watched") },
         { "a face outside the folders of a watched family: no folder line", record(QStringLiteral("StudioSans-Italic")),
             { regular, bold }, with({ Place::activation, Place::faces }), true,
@@ -260,6 +261,43 @@ TEST_F(InspectorContentTest, switchIsDisabledWhileItsChangeRunsSoFlipsCannotOver
     EXPECT_EQ(state->activation().activePaths(), (QSet<QString> { regular }));
     ASSERT_TRUE(state->notices().notice().has_value());
     EXPECT_TRUE(state->notices().notice()->isError);
+}
+
+// A family one of whose files had left its folder and come back read "Active dans toutes les apps", and
+// no face row said which face the other applications no longer had.
+TEST_F(InspectorContentTest, aPartlyActiveFamilySaysSoAndMarksItsOffFaces_itReadAsActiveBefore)
+{
+    const QString regular = inWatched(QStringLiteral("StudioSans-Regular.otf"));
+    const QString bold = inWatched(QStringLiteral("StudioSans-Bold.otf"));
+    state->activation().setActivePaths({ regular });
+    InspectorContent& column = show(record(QStringLiteral("StudioSans-Regular")));
+    const ActivationSection& section = *column.activationSection();
+    const auto offFaces = [&] {
+        QStringList names;
+        for (const InspectorFaceRow* row : column.faceRows()) {
+            EXPECT_EQ(row->inactiveMark()->isVisible(), row->isInactive()) << row->postScriptName().toStdString();
+            if (row->isInactive())
+                names.append(row->postScriptName());
+        }
+        return names;
+    };
+    // The face outside the watched folders is the system's: never marked.
+    EXPECT_TRUE(section.activationSwitch()->isChecked());
+    EXPECT_EQ(section.switchLabel()->text(),
+        QStringLiteral("Partielle : 1 graisse inactive, visible dans Glyphora seulement"));
+    EXPECT_EQ(offFaces(), QStringList { QStringLiteral("StudioSans-Bold") });
+    for (const InspectorFaceRow* row : column.faceRows()) {
+        if (row->isInactive())
+            EXPECT_EQ(row->inactiveMark()->text(), QStringLiteral("Inactive"));
+    }
+
+    // All on, or all off: the switch speaks for every face, none is marked.
+    state->activation().setActivePaths({ regular, bold });
+    EXPECT_EQ(section.switchLabel()->text(), QStringLiteral("Active dans toutes les apps"));
+    EXPECT_TRUE(offFaces().isEmpty());
+    state->activation().setActivePaths({});
+    EXPECT_EQ(section.switchLabel()->text(), QStringLiteral("Inactive : visible dans Glyphora seulement"));
+    EXPECT_TRUE(offFaces().isEmpty());
 }
 
 TEST_F(InspectorContentTest, suppliedPanelsAreKeptAcrossFacesAndTheAxisPanelLeavesForAStaticFace)

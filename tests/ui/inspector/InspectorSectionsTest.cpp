@@ -253,20 +253,22 @@ TEST(InspectorSections, columnAndActivationTable)
         const char* name;
         State state;
         std::optional<WatchedFolder> folder;
+        qsizetype inactiveFaces;
         InspectorSections::Activation shown;
     };
     const QString on = QStringLiteral("Active dans toutes les apps");
     const QString off = QStringLiteral("Inactive : visible dans Glyphora seulement");
     const ActivationCase activations[] = {
-        { "partial: on, no hint", State::partial, folder,
-            { true, on, QStringLiteral("Dossier surveillé : Studio"), false } },
-        { "active, face outside the folders", State::active, std::nullopt, { true, on, std::nullopt, false } },
-        { "inactive in the managed library", State::inactive, library,
+        { "partial: on, says how many faces are off, no hint", State::partial, folder, 2,
+            { true, QStringLiteral("Partielle : 2 graisses inactives, visibles dans Glyphora seulement"),
+                QStringLiteral("Dossier surveillé : Studio"), false } },
+        { "active, face outside the folders", State::active, std::nullopt, 0, { true, on, std::nullopt, false } },
+        { "inactive in the managed library", State::inactive, library, 1,
             { false, off, QStringLiteral("Dossier surveillé : Bibliothèque Glyphora"), true } },
     };
     for (const ActivationCase& c : activations) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(InspectorSections::activation(c.state, c.folder), c.shown);
+        EXPECT_EQ(InspectorSections::activation(c.state, c.folder, c.inactiveFaces), c.shown);
     }
     EXPECT_EQ(InspectorSections::facesTitle(9), QStringLiteral("9 graisses"));
     EXPECT_EQ(InspectorSections::coverageTitle(0), QStringLiteral("Supporte 0 langue"));

@@ -5,11 +5,13 @@
 #include "ui/sidebar/Sidebar.h"
 #include "ui/widgets/Symbols.h"
 
+#include "Eventually.h"
 #include "SidebarFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 using namespace sidebar_test;
 using SectionId = SidebarModel::SectionId;
@@ -153,6 +155,27 @@ TEST(SidebarModel, theManagedLibraryHasItsOwnTitleAndSymbol)
     const QModelIndex row = model.index(0, 0, model.sectionIndex(SectionId::folders));
     EXPECT_EQ(row.data(SidebarModel::SymbolRole).toString(), QStringLiteral("tray.full"));
     EXPECT_EQ(row.data(SidebarModel::HelpDetailRole).toString(), QStringLiteral("Dossier introuvable : ") + path);
+}
+
+// Whole-folder activations leave out the copies of installed fonts; the folder's row once gave no hint of
+// those files, which then looked like a failed activation.
+TEST(SidebarModel, aFolderRowSaysHowManyCopiesOfInstalledFontsItsActivationsLeaveOut)
+{
+    auto library = SidebarLibrary::populated();
+    SidebarModel model(*library->state);
+    const auto folderDetail = [&] {
+        return model.index(0, 0, model.sectionIndex(SectionId::folders)).data(SidebarModel::HelpDetailRole).toString();
+    };
+    ASSERT_EQ(folderDetail(), library->fontsFolder);
+
+    // The folder's one file repeats a face whose record an installed file holds.
+    QList<FontRecord> records = library->state->library().allRecords();
+    records += library_test::records({ library_test::Face {
+        .family = QStringLiteral("Glyphora Fixture"), .postScriptName = QStringLiteral("GlyphoraFixture-Regular") } });
+    AppStateLibraryTestAccess::install(*library->state, records);
+    const QString expected = library->fontsFolder
+        + QStringLiteral("\n1 fichier non activé avec le dossier : copie d'une police déjà installée.");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return folderDetail() == expected; }, kEventuallyMs)) << folderDetail().toStdString();
 }
 
 TEST(SidebarModel, aFolderDeletedFromDiskIsShownMissingAtItsNextDrawing)
