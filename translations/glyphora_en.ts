@@ -498,6 +498,10 @@
         <translation>The collection could not be updated.</translation>
     </message>
     <message>
+        <source>Le catalogue Google Fonts n&apos;a pas pu être rafraîchi : %1</source>
+        <translation>The Google Fonts catalogue could not be refreshed: %1</translation>
+    </message>
+    <message>
         <source>Installation de « %1 » annulée.</source>
         <translation>Installation of “%1” cancelled.</translation>
     </message>

@@ -59,6 +59,9 @@ QString AdobeFontsState::adobeFontFolder() const
 
 QCoro::Task<> AdobeFontsState::reloadAdobeLibrary()
 {
+    // The unavailable pane tells the user to name the folder in the settings file, which they edit while
+    // the program runs: the folder is read from the file as it is now, not as it was at start.
+    m_state.settings().readFileAgain();
     return Guarded::run(
         this, m_state.utilityPool(), [folder = adobeFontFolder()] { return AdobeFontsLibrary::load(folder); },
         [this](const AdobeFontsLibrary::State& state) { setAdobeLibrary(state); },

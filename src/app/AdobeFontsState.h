@@ -27,8 +27,8 @@ public:
     explicit AdobeFontsState(AppState& state);
 
     const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
-    // Reads the list again on the utility pool; the previous state stays until
-    // the result replaces it. Overlapping reloads are not merged: each assigns
+    // Reads the settings file again, then the list on the utility pool; the
+    // previous state stays until the result replaces it. Overlapping reloads are not merged: each assigns
     // its own result when it ends.
     QCoro::Task<> reloadAdobeLibrary();
     // The Creative Cloud font folder that reloads read: the one the user default

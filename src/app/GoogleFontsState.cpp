@@ -42,7 +42,8 @@ std::optional<QString> moveToTrash(const QString& folder)
 
 GoogleFontsState::GoogleFontsState(AppState& state, const std::shared_ptr<HttpClient>& givenClient)
     : m_state(state)
-    , m_googlePreviews(std::make_unique<GooglePreviewStore>(givenClient, state.userInitiatedPool()))
+    , m_googlePreviews(
+          std::make_unique<GooglePreviewStore>(givenClient, state.userInitiatedPool(), &state.scheduler()))
     , m_googleIdentify(std::make_unique<GoogleIdentifyIndex>(givenClient, state.userInitiatedPool()))
 {
 }
@@ -108,6 +109,9 @@ void GoogleFontsState::toggleGoogleCompare(QString family)
 QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
 {
     QPointer<GoogleFontsState> self(this);
+    // A refresh the user asks for is also a new chance for the previews that failed.
+    if (force)
+        m_googlePreviews->retryFailed();
     if (m_googleCatalog.isEmpty()) {
         // A cache that cannot be read is no cache: the catalogue is fetched below, and its failure said there.
         auto reading = Guarded::result(
@@ -135,8 +139,12 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
         setGoogleCatalog(result.families);
         setGoogleCatalogError(std::nullopt);
     } else if (m_googleCatalog.isEmpty()) {
-        // A stale catalogue on screen stays there without an error.
         setGoogleCatalogError(result.error->description());
+    } else {
+        // The catalogue on screen stays, and the notice says that it is not the latest one.
+        m_state.notices().setNotice(Notices::Notice {
+            AppState::tr("Le catalogue Google Fonts n'a pas pu être rafraîchi : %1").arg(result.error->description()),
+            true });
     }
     setGoogleCatalogLoading(false);
 }

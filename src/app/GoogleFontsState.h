@@ -80,7 +80,9 @@ public:
     // Fills the catalogue: from the cache file when the catalogue is empty; then,
     // unless the cache is at most seven days old, the call is not forced and a
     // catalogue is at hand, downloads it (one download at a time). A failed
-    // download shows its error only when no catalogue is at hand.
+    // download is the catalogue's error when no catalogue is at hand, else an
+    // error notice over the catalogue that stays. A forced call also ends the
+    // waits of the previews that failed.
     QCoro::Task<> loadGoogleCatalog(bool force);
     // Recomputes the installed set from the install folder: the folders holding a
     // .ttf or .otf file, each under the name of the catalogue families installed

@@ -147,11 +147,19 @@ void QtSpecimenCanvas::drawLine(
     const QPointF origin(baselineStart.x(), m_pageHeight - baselineStart.y());
     FaceRenderer::Request request = lineRequest(choice.location, text, size, maxWidth);
     LineKind drawnAs = choice.kind;
-    switch (choice.kind) {
+    std::optional<FaceRenderer::Metrics> measured;
+    if (drawnAs == LineKind::text) {
+        // Characters the face lacks are drawn in the screen's fallback face, which only the renderer's
+        // outlines carry: Qt's font, kept to the face's own glyphs, would set boxes for them.
+        measured = m_renderer.measure(request);
+        if (measured->borrowedCharacters)
+            drawnAs = LineKind::outline;
+    }
+    switch (drawnAs) {
     case LineKind::text: {
         // Cut where the exact face's measure cuts it.
         QString shown = text;
-        if (m_renderer.measure(request).truncated) {
+        if (measured->truncated) {
             if (const auto outline = m_renderer.outline(request); outline && !outline->lines.isEmpty())
                 shown = outline->lines.first();
         }

@@ -21,9 +21,11 @@ class QPainter;
 // instance), whichever way they are drawn:
 // - as text, so a PDF embeds the face and the text stays selectable, only when Qt's font for the face's
 //   names is provably the face's own file (its head and name tables are the face's), the face is no named
-//   instance (Qt applies no variations), and its licence lets it be embedded (fsType has neither the
-//   restricted bit 0x0002 nor the bitmap-only bit 0x0200; Qt's PDF writer would embed it regardless);
-// - otherwise as the exact face's outlines, filled as vector paths;
+//   instance (Qt applies no variations), its licence lets it be embedded (fsType has neither the
+//   restricted bit 0x0002 nor the bitmap-only bit 0x0200; Qt's PDF writer would embed it regardless),
+//   and the face has every character of the line;
+// - otherwise as the exact face's outlines, filled as vector paths, the characters the face lacks in the
+//   fallback face the screen draws them in (a Latin sample on an Adlam sheet, as on the Adlam card);
 // - bitmap-only and colour faces, which have no outlines that show them whole, as rendered images at
 //   four times their size;
 // - a face that cannot be found or opened in the application's default font, as text.
@@ -43,7 +45,8 @@ public:
     void drawLine(
         const QString& text, const FontRecord& face, double size, QPointF baselineStart, double maxWidth) override;
 
-    // How many lines were drawn each way so far.
+    // How many lines were drawn each way so far: a line of the text kind whose face lacks some of its
+    // characters counts as drawn in outlines.
     int lineCount(LineKind kind) const { return m_lineCounts[static_cast<std::size_t>(kind)]; }
     // How the face's lines are drawn on this canvas.
     LineKind lineKind(const FontRecord& face);

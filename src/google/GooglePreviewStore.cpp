@@ -32,16 +32,24 @@ QCoro::Task<> previewFetch(QPointer<GooglePreviewStore> store, std::shared_ptr<H
 
 } // namespace
 
-GooglePreviewStore::GooglePreviewStore(std::shared_ptr<HttpClient> client, QThreadPool* pool, QObject* parent)
+GooglePreviewStore::GooglePreviewStore(
+    std::shared_ptr<HttpClient> client, QThreadPool* pool, Scheduler* scheduler, QObject* parent)
     : QObject(parent)
     , m_client(client ? std::move(client) : std::make_shared<NetworkHttpClient>())
     , m_pool(pool ? pool : &WorkPools::userInitiated())
+    , m_scheduler(scheduler ? scheduler : &realScheduler())
 {
     // Nothing reads or writes this folder any more; an error is of no consequence.
     QDir(oldPreviewsFolder()).removeRecursively();
 }
 
-GooglePreviewStore::~GooglePreviewStore() = default;
+GooglePreviewStore::~GooglePreviewStore()
+{
+    for (const Failure& failure : std::as_const(m_failures)) {
+        if (failure.wait != 0)
+            m_scheduler->cancel(failure.wait);
+    }
+}
 
 QString GooglePreviewStore::oldPreviewsFolder()
 {
@@ -63,7 +71,23 @@ bool GooglePreviewStore::isPending(const QString& family) const
 
 bool GooglePreviewStore::hasFailed(const QString& family) const
 {
-    return m_failed.contains(Text::nfc(family));
+    return m_failures.contains(Text::nfc(family));
+}
+
+std::optional<std::chrono::milliseconds> GooglePreviewStore::retryDelay(const QString& family) const
+{
+    const QString key = Text::nfc(family);
+    if (!m_failures.contains(key))
+        return std::nullopt;
+    return delayAfter(m_failureCounts.value(key, 1));
+}
+
+std::chrono::milliseconds GooglePreviewStore::delayAfter(int failures)
+{
+    std::chrono::milliseconds delay = kFirstRetry;
+    for (int i = 1; i < failures && delay < kLongestRetry; ++i)
+        delay *= 2;
+    return std::min(delay, kLongestRetry);
 }
 
 QString GooglePreviewStore::previewText(const GoogleFontFamily& family)
@@ -79,8 +103,13 @@ void GooglePreviewStore::request(const GoogleFontFamily& family)
         markShown(key);
         return;
     }
-    if (m_pending.contains(key) || m_failed.contains(key))
+    if (m_pending.contains(key))
         return;
+    if (const auto failure = m_failures.constFind(key); failure != m_failures.cend()) {
+        if (failure->wait != 0)
+            return;
+        m_failures.erase(failure);
+    }
     m_pending.insert(key);
     fetch(key, family.family, previewText(family), family.cssStyleSpec());
 }
@@ -94,9 +123,10 @@ void GooglePreviewStore::fetch(QString key, QString family, QString text, std::o
                 return;
             self->m_pending.remove(key);
             if (!font) {
-                self->m_failed.insert(key);
+                self->failed(key);
                 return;
             }
+            self->m_failureCounts.remove(key);
             self->m_descriptors.insert(key, *font);
             self->m_heldBytes += font->bytes().size();
             self->markShown(key);
@@ -104,6 +134,38 @@ void GooglePreviewStore::fetch(QString key, QString family, QString text, std::o
             self->trim();
             emit self->descriptorAdded(key);
         });
+}
+
+void GooglePreviewStore::failed(const QString& key)
+{
+    const int count = ++m_failureCounts[key];
+    QPointer<GooglePreviewStore> self(this);
+    m_failures[key].wait = m_scheduler->schedule(delayAfter(count), [self, key] {
+        if (!self)
+            return;
+        const auto it = self->m_failures.find(key);
+        if (it == self->m_failures.end())
+            return;
+        it->wait = 0;
+        emit self->retryDue(key);
+    });
+    emit previewFailed(key);
+}
+
+void GooglePreviewStore::retryFailed()
+{
+    GLYPHORA_ASSERT_MAIN_THREAD();
+    m_failureCounts.clear();
+    QStringList due;
+    for (auto it = m_failures.begin(); it != m_failures.end(); ++it) {
+        if (it->wait == 0)
+            continue;
+        m_scheduler->cancel(it->wait);
+        it->wait = 0;
+        due.append(it.key());
+    }
+    for (const QString& key : std::as_const(due))
+        emit retryDue(key);
 }
 
 void GooglePreviewStore::markShown(const QString& key)

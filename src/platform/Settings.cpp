@@ -200,6 +200,30 @@ bool Settings::sync()
     return false;
 }
 
+void Settings::readFileAgain()
+{
+    if (!sync())
+        return;
+    const DataFile::Contents contents = DataFile::read(m_filePath, kMaximumFileSize);
+    if (!contents.isRead())
+        return;
+    std::optional<QVariantMap> values = parse(contents.bytes);
+    if (!values)
+        return;
+    QStringList changedKeys;
+    for (auto it = values->cbegin(); it != values->cend(); ++it) {
+        if (m_values.value(it.key()) != it.value())
+            changedKeys.append(it.key());
+    }
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (!values->contains(it.key()))
+            changedKeys.append(it.key());
+    }
+    m_values = std::move(*values);
+    for (const QString& key : changedKeys)
+        emit valueChanged(key);
+}
+
 void Settings::setWriteError(const std::optional<QString>& error)
 {
     const bool differs = error != m_writeError;

@@ -45,6 +45,10 @@ public:
     void remove(const QString& key);
     // Writes the pending changes now; true when nothing is left unwritten.
     bool sync();
+    // Writes the pending changes, then takes in the values of the file as it is now (the user edits it
+    // while the program runs). A file that does not read, or changes that could not be written, leave the
+    // values as they are. Each key whose value changed is announced.
+    void readFileAgain();
 
     // While the last write failed: what could not be saved, where and why.
     const std::optional<QString>& writeError() const { return m_writeError; }

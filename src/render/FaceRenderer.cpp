@@ -912,8 +912,12 @@ FaceRenderer::Metrics metricsOf(const TextLayout& layout, double ratio)
     metrics.lineCount = static_cast<int>(layout.lines.size());
     metrics.truncated = layout.truncated;
     double widest = 0;
-    for (const TextLayout::Line& line : layout.lines)
+    for (const TextLayout::Line& line : layout.lines) {
         widest = std::max(widest, line.advance);
+        metrics.borrowedCharacters = metrics.borrowedCharacters
+            || std::any_of(line.glyphs.cbegin(), line.glyphs.cend(),
+                [](const TextLayout::Glyph& glyph) { return glyph.face != 0; });
+    }
     if (layout.clipWidth > 0 && widest > layout.clipWidth) {
         widest = layout.clipWidth;
         metrics.truncated = true;

@@ -79,9 +79,10 @@ public:
         double advance = 0; // of the widest line, after eliding
         int lineCount = 0;
         bool truncated = false; // elided, clipped or lines dropped
-        bool usedFallback = false;
+        bool usedFallback = false; // the face could not be opened: all of it in the default font
         // The face's file was named but did not read (gone, truncated, damaged): drawn in the fallback.
         bool unreadableFile = false;
+        bool borrowedCharacters = false; // some characters the face lacks drawn in a fallback face
 
         double height() const { return lineCount > 0 ? ascent + descent + (lineCount - 1) * lineHeight : 0; }
     };

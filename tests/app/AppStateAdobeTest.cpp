@@ -125,6 +125,30 @@ TEST(AppStateAdobe, aHostileListIsReadOffTheMainThreadAndItsNamesReachThePaneBou
         QString(AdobeFontsLibrary::kMaximumNameLength, QLatin1Char('W')) + QChar(0x2026));
 }
 
+// The unavailable pane's advice is to name the folder in the settings file; a retry kept the value read at
+// start, so the advice failed until a restart.
+TEST(AppStateAdobe, aReloadReadsAFolderWrittenIntoTheSettingsFileWhileTheProgramRuns)
+{
+    AdobeStateFixture f;
+    QCoro::waitFor(f.state->adobe().reloadAdobeLibrary());
+    ASSERT_FALSE(f.state->adobe().adobeLibrary().isLoaded());
+    f.settings.sync(); // the file exists, as it does once the program has run
+
+    const QString copied = f.sandbox.path(QStringLiteral("copied/livetype"));
+    f.writeList(copied, "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font></fonts>");
+    // Written by an editor, as the user does: not through the program's settings.
+    const QString file = f.sandbox.path(QStringLiteral("defaults.json"));
+    QFile edited(file);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_GT(edited.write(QStringLiteral("{ \"adobeFontsFolder\": \"%1\" }\n").arg(copied).toUtf8()), 0);
+    edited.close();
+
+    QCoro::waitFor(f.state->adobe().reloadAdobeLibrary());
+    EXPECT_EQ(f.state->adobe().adobeFontFolder(), copied);
+    ASSERT_TRUE(f.state->adobe().adobeLibrary().isLoaded()) << f.state->adobe().adobeLibrary().message().toStdString();
+    EXPECT_EQ(f.state->adobe().adobeLibrary().families().size(), 1);
+}
+
 TEST(AppStateAdobe, startUpLoadReadsTheList)
 {
     AdobeStateFixture f;

@@ -173,6 +173,7 @@ TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
         bool downloads;
         QStringList shown;
         std::optional<QString> error;
+        bool noticed = false; // a failed download over a catalogue that stays says so in an error notice
     };
     const QStringList cached { QStringLiteral("Cached") };
     const QStringList fetched { QStringLiteral("Fetched"), QStringLiteral("Other") };
@@ -185,7 +186,8 @@ TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
         { "no cache", std::nullopt, {}, false, true, true, fetched, std::nullopt },
         { "no cache, offline", std::nullopt, {}, false, false, true, {},
             QStringLiteral("Google Fonts est introuvable : vérifiez la connexion à Internet.") },
-        { "a stale cache, offline", 604900, cached, false, false, true, cached, std::nullopt },
+        { "a stale cache, offline", 604900, cached, false, false, true, cached, std::nullopt, true },
+        { "a fresh cache, forced offline", 10, cached, true, false, true, cached, std::nullopt, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -203,7 +205,36 @@ TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
         EXPECT_EQ(state->google().googleCatalogError(), c.error);
         EXPECT_FALSE(state->google().googleCatalogLoading());
         EXPECT_EQ(loading.count(), c.downloads ? 2 : 0);
+        const std::optional<Notices::Notice>& notice = state->notices().notice();
+        EXPECT_EQ(notice.has_value(), c.noticed);
+        if (notice && c.noticed) {
+            EXPECT_TRUE(notice->isError);
+            EXPECT_EQ(notice->text,
+                QStringLiteral("Le catalogue Google Fonts n'a pas pu être rafraîchi : Google Fonts est introuvable : "
+                               "vérifiez la connexion à Internet."));
+        }
     }
+}
+
+// The user's refresh is also a new chance for the previews that failed: their waits end.
+TEST(AppStateGoogle, aForcedRefreshTriesTheFailedPreviewsAgain)
+{
+    GoogleFixture fixture;
+    fixture.writeCache({ QStringLiteral("Cached") }, 10);
+    auto state = fixture.make();
+    GooglePreviewStore& previews = state->google().googlePreviews();
+    fixture.client->setOffline(true);
+    previews.request(googleFamily(QStringLiteral("Probe")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return previews.hasFailed(QStringLiteral("Probe")); }, kEventuallyMs));
+    previews.request(googleFamily(QStringLiteral("Probe")));
+    EXPECT_FALSE(previews.isPending(QStringLiteral("Probe"))) << "waiting";
+
+    QSignalSpy due(&previews, &GooglePreviewStore::retryDue);
+    QCoro::waitFor(state->google().loadGoogleCatalog(true));
+    EXPECT_EQ(due.size(), 1);
+    previews.request(googleFamily(QStringLiteral("Probe")));
+    EXPECT_TRUE(previews.isPending(QStringLiteral("Probe")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isPending(QStringLiteral("Probe")); }, kEventuallyMs));
 }
 
 TEST(AppStateGoogle, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)

@@ -202,6 +202,82 @@ TEST_F(SpecimenExportTest, eachFaceIsDrawnTheWayItsFileAllows)
     EXPECT_EQ(canvas.lineCount(Kind::substitute), 1);
 }
 
+// A sheet of a font for another script was a page of .notdef boxes: Qt's font, kept to the face's own
+// glyphs, set boxes for the Latin sample, the character set and the style names. The sheet draws them as
+// the screen does, in the fallback face, so the line's ink is the screen sample's.
+TEST_F(SpecimenExportTest, aFaceLackingTheCharactersDrawsThemInTheFallbackAsTheScreenDoes_mendedNotdefBoxes)
+{
+    using Kind = QtSpecimenCanvas::LineKind;
+    const QString adlam = QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansAdlam-Regular.ttf");
+    // A Latin face for the fallback to find, as any desktop has.
+    ASSERT_FALSE(recordsOf({ kDejaVu + QStringLiteral("DejaVuSans.ttf") }).isEmpty());
+    const QList<FontRecord> records = recordsOf({ adlam });
+    ASSERT_FALSE(records.isEmpty());
+    const FontRecord face = records.first();
+
+    // The ink of a line: black pixels, and their bounds.
+    const auto ink = [](const QImage& image) {
+        QRect bounds;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    bounds |= QRect(x, y, 1, 1);
+                    ++count;
+                }
+            }
+        }
+        return std::pair { bounds, count };
+    };
+    FaceRenderer renderer;
+    struct Case {
+        const char* name;
+        QString text;
+        Kind drawnAs;
+    };
+    const Case cases[] = {
+        { "a Latin sample", QStringLiteral("Sablewick Studio"), Kind::outline },
+        { "Latin around Adlam letters", QStringLiteral("Regular — \U0001E900\U0001E901\U0001E902"), Kind::outline },
+        { "the face's own letters", QStringLiteral("\U0001E900\U0001E901\U0001E902 \U0001E922\U0001E923"), Kind::text },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One dot per point, as on the sheet's pages.
+        QImage page(420, 80, QImage::Format_ARGB32_Premultiplied);
+        page.setDotsPerMeterX(2835);
+        page.setDotsPerMeterY(2835);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        QtSpecimenCanvas canvas(painter, page.height(), renderer);
+        ASSERT_EQ(canvas.lineKind(face), Kind::text) << "the face itself may be embedded";
+        canvas.drawLine(c.text, face, 30, QPointF(10, 30), 400);
+        painter.end();
+        EXPECT_EQ(canvas.lineCount(c.drawnAs), 1);
+
+        // The screen's sample of the same line, at the same place.
+        FaceRenderer::Request request;
+        request.face = { adlam, 0 };
+        request.text = c.text;
+        request.pixelSize = 30;
+        request.maxWidth = 400;
+        const FaceRenderer::Sample sample = renderer.render(request);
+        ASSERT_FALSE(sample.isNull());
+        QImage screen(page.size(), QImage::Format_ARGB32_Premultiplied);
+        screen.fill(Qt::white);
+        QPainter(&screen).drawImage(QPointF(10, page.height() - 30) - sample.origin, sample.image);
+
+        const auto [drawnBounds, drawnCount] = ink(page);
+        const auto [screenBounds, screenCount] = ink(screen);
+        ASSERT_GT(screenCount, 0);
+        for (int edge = 0; edge < 4; ++edge) {
+            const int drawn[] = { drawnBounds.left(), drawnBounds.top(), drawnBounds.right(), drawnBounds.bottom() };
+            const int shown[] = { screenBounds.left(), screenBounds.top(), screenBounds.right(), screenBounds.bottom() };
+            EXPECT_NEAR(drawn[edge], shown[edge], 2) << "edge " << edge;
+        }
+        EXPECT_NEAR(drawnCount, screenCount, screenCount / 8);
+    }
+}
+
 TEST_F(SpecimenExportTest, pngIsTheFirstFamilysPageAtTwiceItsSizeOnWhite)
 {
     const QList<FontFamily> families = debianFamilies();

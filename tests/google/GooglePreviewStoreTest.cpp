@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include "Eventually.h"
+#include "FakeScheduler.h"
 #include "FakeHttpClient.h"
 #include "GoogleTestSupport.h"
 #include "Sandbox.h"
@@ -89,23 +90,90 @@ TEST(GooglePreviewStore, aFamilyIsFetchedOnceHowEverManyViewsAskForIt)
     EXPECT_EQ(QFontDatabase::families().size(), familiesBefore);
 }
 
-TEST(GooglePreviewStore, aFamilyThatFailedIsNeverFetchedAgain)
+// On a slow server the queued previews ran out of time and stayed "Aperçu indisponible" for the whole
+// session, even once the server answered again: a failed family waits, longer after each failure but never
+// more than the longest wait, and is then fetched again on the next request; the store says at once that a
+// fetch failed, and when the wait is over.
+TEST(GooglePreviewStore, aFamilyThatFailedIsFetchedAgainAfterABoundedWait_mendedFailedForTheSession)
 {
     StoreFixture fixture;
+    FakeScheduler scheduler;
     fixture.client->answer(kFontURL, 200, "<!DOCTYPE html><html></html>");
-    GooglePreviewStore store(fixture.client, &fixture.pool);
+    GooglePreviewStore store(fixture.client, &fixture.pool, &scheduler);
+    QSignalSpy failed(&store, &GooglePreviewStore::previewFailed);
+    QSignalSpy due(&store, &GooglePreviewStore::retryDue);
     const GoogleFontFamily probe = family(QStringLiteral("Probe"));
+    const auto fontRequests = [&] {
+        return std::count_if(fixture.client->requests.cbegin(), fixture.client->requests.cend(),
+            [](const HttpClient::Request& request) { return request.url == kFontURL; });
+    };
+
+    // Each failure waits twice as long as the one before, up to the longest wait.
+    const std::chrono::milliseconds waits[] = { GooglePreviewStore::kFirstRetry, 2 * GooglePreviewStore::kFirstRetry,
+        4 * GooglePreviewStore::kFirstRetry, 8 * GooglePreviewStore::kFirstRetry, 16 * GooglePreviewStore::kFirstRetry,
+        GooglePreviewStore::kLongestRetry, GooglePreviewStore::kLongestRetry };
+    for (std::size_t i = 0; i < std::size(waits); ++i) {
+        SCOPED_TRACE(i);
+        store.request(probe);
+        ASSERT_TRUE(settled(store, QStringLiteral("Probe")));
+        EXPECT_TRUE(store.hasFailed(QStringLiteral("Probe")));
+        EXPECT_EQ(failed.size(), static_cast<qsizetype>(i + 1)) << "said at once";
+        EXPECT_EQ(store.retryDelay(QStringLiteral("Probe")), waits[i]);
+        const qsizetype fetched = fontRequests();
+
+        // Asked again during the wait (every redraw of a card): nothing starts.
+        scheduler.advance(waits[i] - std::chrono::milliseconds(1));
+        store.request(probe);
+        EXPECT_FALSE(store.isPending(QStringLiteral("Probe")));
+        EXPECT_EQ(fontRequests(), fetched);
+        EXPECT_EQ(due.size(), static_cast<qsizetype>(i));
+        scheduler.advance(std::chrono::milliseconds(1));
+        ASSERT_EQ(due.size(), static_cast<qsizetype>(i + 1));
+        EXPECT_EQ(due.last().first().toString(), QStringLiteral("Probe"));
+        EXPECT_TRUE(store.hasFailed(QStringLiteral("Probe"))) << "until a view asks again";
+    }
+
+    // The server recovers: the next request brings the font.
+    fixture.client->answer(kFontURL, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    QSignalSpy added(&store, &GooglePreviewStore::descriptorAdded);
     store.request(probe);
     ASSERT_TRUE(settled(store, QStringLiteral("Probe")));
-    EXPECT_TRUE(store.hasFailed(QStringLiteral("Probe")));
-    EXPECT_FALSE(store.descriptor(QStringLiteral("Probe")));
-    const qsizetype requests = fixture.client->requests.size();
+    EXPECT_FALSE(store.hasFailed(QStringLiteral("Probe")));
+    EXPECT_EQ(added.size(), 1);
+    EXPECT_TRUE(store.descriptor(QStringLiteral("Probe")));
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
 
+// A refresh the user asks for ends the waits at once and starts the count of failures over.
+TEST(GooglePreviewStore, retryFailedEndsEveryWaitAtOnce)
+{
+    StoreFixture fixture;
+    FakeScheduler scheduler;
+    fixture.client->answer(kFontURL, 200, "<!DOCTYPE html><html></html>");
+    GooglePreviewStore store(fixture.client, &fixture.pool, &scheduler);
+    for (const QString& name : { QStringLiteral("One"), QStringLiteral("Two") }) {
+        store.request(family(name));
+        store.request(family(name));
+        ASSERT_TRUE(settled(store, name));
+        store.request(family(name));
+    }
+    ASSERT_TRUE(settled(store, QStringLiteral("One")) && settled(store, QStringLiteral("Two")));
+    EXPECT_EQ(scheduler.pendingCount(), 2);
+
+    QSignalSpy due(&store, &GooglePreviewStore::retryDue);
+    store.retryFailed();
+    EXPECT_EQ(due.size(), 2);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
     fixture.client->answer(kFontURL, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
-    store.request(probe);
-    store.request(family(QStringLiteral("Probe"), { QStringLiteral("300") }));
-    EXPECT_FALSE(store.isPending(QStringLiteral("Probe")));
-    EXPECT_EQ(fixture.client->requests.size(), requests);
+    store.request(family(QStringLiteral("One")));
+    EXPECT_TRUE(store.isPending(QStringLiteral("One")));
+    ASSERT_TRUE(settled(store, QStringLiteral("One")));
+    EXPECT_TRUE(store.descriptor(QStringLiteral("One")));
+
+    fixture.client->answer(kFontURL, 200, "<!DOCTYPE html><html></html>");
+    store.request(family(QStringLiteral("Two")));
+    ASSERT_TRUE(settled(store, QStringLiteral("Two")));
+    EXPECT_EQ(store.retryDelay(QStringLiteral("Two")), GooglePreviewStore::kFirstRetry) << "counted from one again";
 }
 
 TEST(GooglePreviewStore, asksForTheAlphabetAndTheShownNameInTheRegularOrNearestWeight)

@@ -185,3 +185,34 @@ TEST(Settings, aWriteThatCannotBeMadeIsToldOnTheNextRound)
     ASSERT_TRUE(settings.writeError());
     EXPECT_TRUE(settings.writeError()->startsWith(QStringLiteral("Les réglages n'ont pas pu être enregistrés")));
 }
+
+// The user names a setting in the file while the program runs (the Adobe pane's advice): reading it again
+// takes the file's values in, after the program's own pending change is written, so neither is lost; a
+// file that no longer reads leaves the values as they are.
+TEST(Settings, theFileReadAgainGivesTheUsersEditsAndKeepsThePendingChange)
+{
+    Sandbox sandbox;
+    const QString path = sandbox.path(QStringLiteral("settings.json"));
+    Settings settings(path);
+    settings.setValue(QStringLiteral("previewSize"), 40);
+    ASSERT_TRUE(settings.sync());
+    const auto edit = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    edit("{ \"previewSize\": 40, \"adobeFontsFolder\": \"/x\" }");
+    settings.setValue(QStringLiteral("previewText"), QStringLiteral("Kern"));
+    QSignalSpy changed(&settings, &Settings::valueChanged);
+
+    settings.readFileAgain();
+    EXPECT_EQ(settings.string(QStringLiteral("adobeFontsFolder")), QStringLiteral("/x"));
+    EXPECT_EQ(settings.string(QStringLiteral("previewText")), QStringLiteral("Kern"));
+    EXPECT_EQ(settings.integer(QStringLiteral("previewSize")), 40);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("adobeFontsFolder"));
+
+    edit("{ not json");
+    settings.readFileAgain();
+    EXPECT_EQ(settings.string(QStringLiteral("adobeFontsFolder")), QStringLiteral("/x"));
+}

@@ -27,6 +27,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -228,6 +229,7 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     m_frame = new PaneFrame(
         m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
 
+    drawColours();
     refresh();
 }
 
@@ -258,13 +260,11 @@ QWidget* AdobeFontsView::buildHeader()
     m_counts->setObjectName(QStringLiteral("counts"));
     m_counts->setTextFormat(Qt::PlainText);
     m_counts->setFont(Styles::font(Styles::kCallout));
-    Styles::setTextColour(m_counts, Styles::secondaryLabel(palette()));
     titleRow->addWidget(m_counts, 0, Qt::AlignBottom);
     m_shadowed = new QLabel(header);
     m_shadowed->setObjectName(QStringLiteral("shadowed"));
     m_shadowed->setTextFormat(Qt::PlainText);
     m_shadowed->setFont(Styles::font(Styles::kCallout));
-    Styles::setTextColour(m_shadowed, Styles::readable(Styles::orange(), palette()));
     HoverHelp::attach(m_shadowed, { "AdobeFontsView", QT_TRANSLATE_NOOP("AdobeFontsView", "Copies locales") },
         { "AdobeFontsView",
             QT_TRANSLATE_NOOP("AdobeFontsView",
@@ -274,18 +274,17 @@ QWidget* AdobeFontsView::buildHeader()
     titleRow->addStretch(1);
     layout->addLayout(titleRow);
 
-    auto* explanation = new QLabel(
+    m_explanation = new QLabel(
         tr("Glyphora lit, sans rien y changer, la bibliothèque Adobe Fonts d'un dossier « livetype » copié d'un "
            "ordinateur où Creative Cloud synchronise vos polices (réglage « adobeFontsFolder »). Creative Cloud ne "
            "fonctionne pas sous Linux : une police activée sur Adobe Fonts apparaît ici quand ce dossier est copié "
            "à nouveau."),
         header);
-    explanation->setObjectName(QStringLiteral("explanation"));
-    explanation->setWordWrap(true);
-    explanation->setMaximumWidth(kExplanationWidth);
-    explanation->setFont(Styles::font(Styles::kCaption));
-    Styles::setTextColour(explanation, Styles::secondaryLabel(palette()));
-    addNarrowRow(layout, explanation);
+    m_explanation->setObjectName(QStringLiteral("explanation"));
+    m_explanation->setWordWrap(true);
+    m_explanation->setMaximumWidth(kExplanationWidth);
+    m_explanation->setFont(Styles::font(Styles::kCaption));
+    addNarrowRow(layout, m_explanation);
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(kSearchRowSpacing);
@@ -383,7 +382,6 @@ QWidget* AdobeFontsView::buildContent()
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setFont(Styles::font(kCaption2));
     m_note->setMargin(kNoteMargin);
-    Styles::setTextColour(m_note, Styles::secondaryLabel(palette()));
     scrolled->addWidget(m_note);
 
     m_waterfall = new WaterfallView(m_renderer, content);
@@ -430,6 +428,22 @@ void AdobeFontsView::searchOnAdobe()
         return;
     if (const std::optional<QUrl> url = AdobeFontsLibrary::searchURL(query))
         m_state.openWebPage(*url);
+}
+
+void AdobeFontsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        drawColours();
+}
+
+void AdobeFontsView::drawColours()
+{
+    if (!m_note)
+        return; // a palette change while the pane is being built
+    for (QLabel* label : { m_counts, m_explanation, m_note })
+        Styles::setTextColour(label, Styles::secondaryLabel(palette()));
+    Styles::setTextColour(m_shadowed, Styles::readable(Styles::orange(), palette()));
 }
 
 void AdobeFontsView::refreshSearchButton()

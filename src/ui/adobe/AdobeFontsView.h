@@ -86,6 +86,10 @@ public:
     WaterfallView* waterfallView() const { return m_waterfall; }
     CompareView* compareView() const { return m_compare; }
     QLabel* note() const { return m_note; }
+    QLabel* explanation() const { return m_explanation; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -97,6 +101,9 @@ private:
     void publish(const QList<AdobeFontFamily>& shown);
     void showContent(Content content);
     void refreshSearchButton();
+    // The toned texts carry colours of their own, worked out from the pane's palette: they are worked out
+    // again when the appearance changes.
+    void drawColours();
 
     AppState& m_state;
     FaceRenderer& m_renderer;
@@ -111,6 +118,7 @@ private:
 
     QLabel* m_counts = nullptr;
     QLabel* m_shadowed = nullptr;
+    QLabel* m_explanation = nullptr;
     QLineEdit* m_search = nullptr;
     QPushButton* m_searchButton = nullptr;
     QButtonGroup* m_scopeGroup = nullptr;

@@ -150,7 +150,10 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     });
     connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &FontCard::updateFooter);
     connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &FontCard::updateFooter);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &FontCard::refreshSample);
+    // The card's height, and so its owner's rebinding, changes only above some 55 points: below that the
+    // sample follows the size by itself.
+    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
+        connect(&m_state.browsing(), changed, this, &FontCard::refreshSample);
     connect(&m_state.browsing(), &Browsing::previewTextChanged, this,
         [this] { m_dragOverlay->setPreviewText(m_state.browsing().previewText()); });
 }

@@ -24,9 +24,9 @@ class SampleRenderQueue;
 //
 // A card is an item widget of the grid, so it is rebound from family to family as the grid scrolls:
 // everything it shows comes from the family and the application state, nothing from its history. It
-// follows the selection, the favourites, the comparison set and the preview text itself, and takes its
-// sample from the queue when it arrives; its owner resizes and rebinds it when the sample size changes
-// (the card's height depends on it).
+// follows the selection, the favourites, the comparison set, the preview text and the preview size itself,
+// and takes its sample from the queue when it arrives; its owner resizes it when the sample size changes
+// the card's height.
 class FontCard : public QWidget {
     Q_OBJECT
 

@@ -194,11 +194,19 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
     for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
              &GoogleFontsState::googleInstallProgressChanged, &GoogleFontsState::googleInstallErrorsChanged })
         connect(&m_state.google(), changed, this, &GoogleFontCard::redraw);
-    connect(
-        &m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
+    GooglePreviewStore& previews = m_state.google().googlePreviews();
+    for (auto changed : { &GooglePreviewStore::descriptorAdded, &GooglePreviewStore::previewFailed })
+        connect(&previews, changed, this, [this](const QString& family) {
             if (m_family && family == m_key)
                 updatePreview();
         });
+    // A card on screen asks again as soon as its family may be tried again.
+    connect(&previews, &GooglePreviewStore::retryDue, this, [this](const QString& family) {
+        if (m_family && family == m_key) {
+            m_state.google().googlePreviews().request(*m_family);
+            updatePreview();
+        }
+    });
 }
 // The preview in the middle of its area, with the note that stands in for it when it cannot come.
 void GoogleFontCard::buildPreview(const QMargins& padding)

@@ -162,6 +162,10 @@ GoogleInspector::GoogleInspector(
         if (key == m_key)
             refresh();
     });
+    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::retryDue, this, [this](const QString& key) {
+        if (m_requested && key == m_key)
+            m_state.google().googlePreviews().request(m_family);
+    });
     refresh();
 }
 

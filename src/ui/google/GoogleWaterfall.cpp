@@ -133,6 +133,10 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
             if (m_family && Text::nfc(m_family->family) == family)
                 refresh();
         });
+    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::retryDue, this, [this](const QString& family) {
+        if (m_family && isVisible() && Text::nfc(m_family->family) == family)
+            m_state.google().googlePreviews().request(*m_family);
+    });
     refresh();
 }
 

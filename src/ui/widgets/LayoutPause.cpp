@@ -1,5 +1,7 @@
 #include "ui/widgets/LayoutPause.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QWidget>
 
@@ -38,8 +40,15 @@ LayoutPause::LayoutPause(QWidget* widget, int depth)
 LayoutPause::~LayoutPause()
 {
     for (const QPointer<QLayout>& layout : std::as_const(m_paused)) {
-        if (layout)
-            layout->setEnabled(true);
+        if (!layout)
+            continue;
+        layout->setEnabled(true);
+        // A layout invalidated during the pause may have no request of its own coming: Qt posts one only
+        // for a layout laid out since its last change, and a widget shown meanwhile (a row hidden for the
+        // last family, shown for this one) asked its layout to lay out while it could not. One request per
+        // widget (Qt merges them), and a layout that is up to date answers it at no cost.
+        if (QWidget* widget = layout->parentWidget())
+            QCoreApplication::postEvent(widget, new QEvent(QEvent::LayoutRequest));
     }
 }
 

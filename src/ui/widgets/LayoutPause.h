@@ -9,8 +9,8 @@ class QWidget;
 // Holds back the layouts around a widget while it is refilled in place. Showing a hidden widget lays out
 // every layout above it at once (Qt activates them before the widget shows), so a refill that shows and
 // hides dozens of rows would lay a whole column out dozens of times. While a pause lasts, the layouts of
-// the widget, of what it holds and of everything above it do nothing; the layout requests the changes
-// posted run once, when control returns to the event loop, before anything is painted. Layouts more than
+// the widget, of what it holds and of everything above it do nothing; when it ends, each of them is asked
+// to lay out once, when control returns to the event loop, before anything is painted. Layouts more than
 // `depth` widgets down are left running: they hold few items and are cheap to lay out.
 class LayoutPause {
 public:

@@ -14,6 +14,7 @@
 #include "AdobeUiFixture.h"
 #include "Eventually.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
+#include <tuple>
 
 using adobe_test::Entry;
 using adobe_test::family;
@@ -114,6 +118,57 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     EXPECT_GE((*description)->height(), 3 * (*description)->fontMetrics().height());
     EXPECT_TRUE(view->searchField()->isVisible());
     EXPECT_TRUE(view->filterField()->isVisible());
+}
+
+// After the appearance switched while the program ran, the header's texts kept the colours worked out for
+// the other appearance: dark on dark (about 1.3:1), white on white.
+TEST_F(AdobeFontsViewTest, everyTextFollowsTheAppearance_mendedUnreadableHeaderAfterASwitch)
+{
+    QList<AdobeFontFamily> families = threeFamilies();
+    families[1].entries[0].hasLocalFile = true; // the shadowed count shows too
+    adobe_test::setLoaded(*state, families);
+    // The application's palette is the test program's: it goes back as it was.
+    struct RestoredPalette {
+        QPalette saved = QApplication::palette();
+        ~RestoredPalette() { QApplication::setPalette(saved); }
+    } restore;
+    const auto scheme = [](const QColor& window, const QColor& text) {
+        QPalette palette;
+        for (const auto role : { QPalette::Window, QPalette::Base, QPalette::Button })
+            palette.setColor(role, window);
+        for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+            palette.setColor(role, text);
+        return palette;
+    };
+    // The contrast of a text colour, blended over the window, against the window (WCAG).
+    const auto contrast = [](QColor text, const QColor& window) {
+        const double a = text.alphaF();
+        text = QColor::fromRgbF(text.redF() * a + window.redF() * (1 - a), text.greenF() * a + window.greenF() * (1 - a),
+            text.blueF() * a + window.blueF() * (1 - a));
+        const auto luminance = [](const QColor& colour) {
+            const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+        };
+        const double l1 = luminance(text);
+        const double l2 = luminance(window);
+        return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+    };
+    QApplication::setPalette(scheme(QColor(236, 236, 236), Qt::black));
+    auto view = makeView();
+    view->setScope(AdobeFontsView::Scope::all); // the note under the list shows
+    view->flush();
+    QApplication::processEvents();
+    for (const auto& [name, window, text] : { std::tuple { "dark", QColor(30, 30, 30), QColor(Qt::white) },
+             std::tuple { "light", QColor(236, 236, 236), QColor(Qt::black) } }) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(scheme(window, text));
+        QApplication::processEvents();
+        for (QLabel* label : { view->countsLabel(), view->shadowedLabel(), view->explanation(), view->note() }) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            ASSERT_TRUE(label->isVisible());
+            EXPECT_GE(contrast(label->palette().color(QPalette::WindowText), window), 4.5);
+        }
+    }
 }
 
 // The pane promised what Creative Cloud does on a computer it runs on ("Installez Creative Cloud", "elle

@@ -188,6 +188,36 @@ TEST_F(FontCardTest, theSampleShrinksToFitThreeLinesWithItsWordsWholeBeforeItIsC
     }
 }
 
+// Between 12 and about 55 points the card keeps its height and the grid its columns, so nothing rebinds
+// the card: it followed the size only when its height changed, and kept a sample of the old size.
+TEST_F(FontCardTest, theSampleFollowsThePreviewSizeWhileTheCardKeepsItsHeight)
+{
+    const FontFamily family { QStringLiteral("Glyphora Fixture"),
+        library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) };
+    state->browsing().setPreviewText(QStringLiteral("Hamburg"));
+    state->browsing().setPreviewSize(12);
+    card->resize(260, FontCard::heightFor(12));
+    card->setFamily(family);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, kEventuallyMs));
+    const FaceRenderer::Sample small = *card->sampleLabel()->sample();
+
+    for (const double size : { 24.0, 40.0 }) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(FontCard::heightFor(size), card->height()) << "the card's height stays";
+        const FaceRenderer::Sample before = *card->sampleLabel()->sample();
+        state->browsing().setPreviewSize(size);
+        ASSERT_TRUE(card->requestedSample().has_value());
+        EXPECT_DOUBLE_EQ(card->requestedSample()->pixelSize, FontCard::sampleFontSize(size));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return card->sampleLabel()->hasSample() && card->sampleLabel()->sample()->image != before.image; },
+            kEventuallyMs));
+        const FaceRenderer::Sample shown = *card->sampleLabel()->sample();
+        EXPECT_GT(shown.metrics.ascent, before.metrics.ascent + 1) << "drawn larger";
+        EXPECT_EQ(shown.image, renderer.render(*card->requestedSample()).image);
+    }
+    EXPECT_GT(card->sampleLabel()->sample()->image.height(), small.image.height());
+}
+
 TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
 {
     struct Case {

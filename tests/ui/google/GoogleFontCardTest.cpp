@@ -5,6 +5,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
+#include "google/GooglePreviewStore.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/google/GoogleInspector.h"
 #include "ui/google/GooglePreviewLabel.h"
@@ -233,18 +234,24 @@ TEST_F(GoogleFontCardTest, previewUsesThePreviewFontOrNamesTheFamilyAndSaysWhenI
     EXPECT_FALSE(readyCard->showsPreviewFailure());
     ASSERT_TRUE(QTest::qWaitFor([&] { return readyCard->preview()->hasSample(); }, kEventuallyMs));
 
-    // Nothing announces the failure: the card says so from its next redraw on.
+    // A failed preview kept its loading look until something else redrew the card: it says so at once.
     auto failingCard = card(failing);
+    EXPECT_FALSE(failingCard->showsPreviewFailure()) << "loading";
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return state->google().googlePreviews().hasFailed(failing.family); }, kEventuallyMs));
+    EXPECT_TRUE(failingCard->showsPreviewFailure());
     EXPECT_FALSE(failingCard->preview()->inPreviewFont());
     EXPECT_EQ(failingCard->preview()->text(), failing.family);
     EXPECT_DOUBLE_EQ(failingCard->preview()->pixelSize(), 30);
-    // A redraw for another reason: a change of selection. (Not the hover: the card may have been under the
-    // pointer since it came on screen.)
-    state->google().setGoogleSelectedFamily(failing.family);
-    EXPECT_TRUE(failingCard->showsPreviewFailure());
-    EXPECT_EQ(failingCard->preview()->text(), failing.family);
+
+    // It stayed failed for the session: once its wait is over, the card on screen asks again and shows the
+    // preview the recovered server gives.
+    cacheSubset(failing.family);
+    scheduler.advance(GooglePreviewStore::kFirstRetry);
+    EXPECT_FALSE(failingCard->showsPreviewFailure()) << "loading again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failingCard->preview()->inPreviewFont(); }, kEventuallyMs));
+    EXPECT_FALSE(failingCard->showsPreviewFailure());
+    EXPECT_EQ(failingCard->preview()->text(), QStringLiteral("Été"));
 }
 
 TEST(GoogleFontCardGeometry, previewAreaFollowsTheSampleSize)

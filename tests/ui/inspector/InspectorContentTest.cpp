@@ -5,6 +5,7 @@
 
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/UserLists.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorTags.h"
@@ -22,6 +23,7 @@
 
 #include "core/ScriptCoverage.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -444,6 +446,42 @@ TEST_F(InspectorContentTest, anotherFaceIsShownFromTheTopAndTheSameFaceUpdatedKe
     column.setRecord(record(QStringLiteral("Lonely-Regular")));
     QApplication::processEvents();
     EXPECT_EQ(scroll->value(), 0);
+}
+
+// Selecting a family with tags, then one without, drew the suggestions on top of each other in one pill
+// cut in half, and a click added whichever lay on top: the row, hidden for the first family, was shown
+// again while the column's layouts were held back, and nothing laid it out afterwards.
+TEST_F(InspectorContentTest, tagSuggestionsOfAFamilyWithoutTagsStandSideBySide_mendedOverprintedSuggestions)
+{
+    // Every tag of the library is the first family's: it has no suggestion to show.
+    for (const char* tag : { "brut", "display", "titrage" })
+        state->userLists().setTag(QString::fromLatin1(tag), { QStringLiteral("Studio Sans") }, true);
+    InspectorContent& column = show(record(QStringLiteral("StudioSans-Regular")));
+    InspectorTags* tags = column.widget()->findChild<InspectorTags*>();
+    ASSERT_NE(tags, nullptr);
+    ASSERT_TRUE(tags->suggestionNames().isEmpty());
+
+    column.setRecord(record(QStringLiteral("Lonely-Regular")));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(tags->suggestionNames(), (QStringList { "brut", "display", "titrage" }));
+    QWidget* row = tags->suggestionRow();
+    ASSERT_TRUE(row->isVisible());
+    QList<QRect> frames;
+    for (const QString& name : tags->suggestionNames()) {
+        SCOPED_TRACE(name.toStdString());
+        QAbstractButton* button = tags->suggestionButton(name);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(button->size(), button->sizeHint()) << "whole";
+        EXPECT_TRUE(row->rect().contains(button->geometry())) << "not cut";
+        for (const QRect& other : std::as_const(frames))
+            EXPECT_FALSE(other.intersects(button->geometry())) << "side by side";
+        frames.append(button->geometry());
+    }
+
+    // A click adds the suggestion under the pointer.
+    click(tags->suggestionButton(QStringLiteral("display")));
+    EXPECT_EQ(state->userLists().tags(QStringLiteral("Lonely")), QStringList { QStringLiteral("display") });
 }
 
 TEST_F(InspectorContentTest, factSectionsOfAFace)
