@@ -166,6 +166,7 @@ void Settings::remove(const QString& key)
 void Settings::changed(const QString& key)
 {
     m_pending = true;
+    m_changedKeys.insert(key);
     // One write for a round of changes (a dragged slider sets a value many times between two paints).
     if (!m_writeScheduled) {
         m_writeScheduled = true;
@@ -185,12 +186,25 @@ bool Settings::sync()
     if (!m_pending)
         return true;
     Paths::ensureFolder(QFileInfo(m_filePath).absolutePath());
-    const std::optional<AtomicFile::Failure> failure = AtomicFile::write(m_filePath, encode(m_values));
+    // The program's changes go over the file as it is now, so what the user wrote into it meanwhile stays.
+    QVariantMap values = m_values;
+    if (std::optional<QVariantMap> onDisk = fileValues()) {
+        values = std::move(*onDisk);
+        for (const QString& key : std::as_const(m_changedKeys)) {
+            if (m_values.contains(key))
+                values.insert(key, m_values.value(key));
+            else
+                values.remove(key);
+        }
+    }
+    const std::optional<AtomicFile::Failure> failure = AtomicFile::write(m_filePath, encode(values));
     if (!failure || !failure->keptPrevious()) {
         m_pending = false;
+        m_changedKeys.clear();
         setWriteError(failure ? std::optional<QString>(tr("Les réglages ne sont peut-être pas enregistrés dans « %1 » : %2.")
                                                            .arg(Paths::displayPath(m_filePath), failure->reason()))
                               : std::nullopt);
+        takeIn(std::move(values));
         return !failure;
     }
     // Still pending: the next change, or the quit, writes them again.
@@ -204,23 +218,31 @@ void Settings::readFileAgain()
 {
     if (!sync())
         return;
+    if (std::optional<QVariantMap> values = fileValues())
+        takeIn(std::move(*values));
+}
+
+std::optional<QVariantMap> Settings::fileValues() const
+{
     const DataFile::Contents contents = DataFile::read(m_filePath, kMaximumFileSize);
     if (!contents.isRead())
-        return;
-    std::optional<QVariantMap> values = parse(contents.bytes);
-    if (!values)
-        return;
+        return std::nullopt;
+    return parse(contents.bytes);
+}
+
+void Settings::takeIn(QVariantMap values)
+{
     QStringList changedKeys;
-    for (auto it = values->cbegin(); it != values->cend(); ++it) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (m_values.value(it.key()) != it.value())
             changedKeys.append(it.key());
     }
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        if (!values->contains(it.key()))
+        if (!values.contains(it.key()))
             changedKeys.append(it.key());
     }
-    m_values = std::move(*values);
-    for (const QString& key : changedKeys)
+    m_values = std::move(values);
+    for (const QString& key : std::as_const(changedKeys))
         emit valueChanged(key);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,8 +13,9 @@
 // turn every number into text). Every write through this object is announced, so a view can follow a
 // setting that another view changes.
 //
-// The file is read once, at construction, and written whole through AtomicFile once the event loop has
-// taken in a round of changes, at sync() and at destruction. A write that fails keeps the previous file as
+// The file is read at construction and at readFileAgain(); it is written through AtomicFile once the event
+// loop has taken in a round of changes, at sync() and at destruction, the changed keys going over the file
+// as it is then (the user may edit it while the program runs). A write that fails keeps the previous file as
 // it was and is told (writeError, writeFailed); the changes stay pending and go with the next write.
 // Lives on the main thread.
 class Settings : public QObject {
@@ -63,10 +65,16 @@ signals:
 private:
     void changed(const QString& key);
     void setWriteError(const std::optional<QString>& error);
+    // The values of the file as it is now; nothing when it does not read as settings.
+    std::optional<QVariantMap> fileValues() const;
+    // Makes these the values, announcing each key whose value changed.
+    void takeIn(QVariantMap values);
 
     QString m_filePath;
     QVariantMap m_values;
     bool m_pending = false;
+    QSet<QString> m_changedKeys; // set or removed since the last write
+
     bool m_writeScheduled = false;
     std::optional<QString> m_writeError;
 };
