@@ -117,7 +117,10 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
         for (const QString& file : unrecorded)
             names.insert(file, faceNames(file));
         return names;
-    });
+    },
+        // Unknown copies are linked with their folder, as any file: activation still works, and the search
+        // runs again at the next change of the records or folders.
+        [](const Guarded::Failure&) {});
     const std::optional<QHash<QString, QStringList>> names = co_await reading;
     if (!names)
         co_return {};
