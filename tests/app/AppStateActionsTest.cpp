@@ -380,8 +380,7 @@ TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefor
 // A font rewritten in place, nothing else in its folder changing, kept its old record (version, metrics,
 // coverage) for the whole session: the watches followed folder listings alone. In the user's font folder,
 // or active in a watched folder, it now reaches a re-sync on its own and its record shows the new version.
-// Disabled: its set-up does not yet find the record it rewrites; to be looked into.
-TEST(AppStateActions, DISABLED_mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
+TEST(AppStateActions, mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
 {
     struct Case {
         const char* where;
@@ -395,6 +394,8 @@ TEST(AppStateActions, DISABLED_mendedAFontRewrittenInPlaceReachesItsRecordOnItsO
             ASSERT_TRUE(Paths::ensureFolder(Paths::userFontsFolder()));
             file = Paths::userFontsFolder() + QStringLiteral("/plain-regular.ttf");
             ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), file));
+            // As the program starts: its configuration is made once the file is there.
+            FontConfig::reinitialize();
         }
         auto state = fixture.loaded();
         if (c.watched) {

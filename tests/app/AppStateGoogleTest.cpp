@@ -441,6 +441,8 @@ TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
     const QStringList fonts = GoogleFontsCatalog::installedFontFiles(kFamily);
     ASSERT_EQ(fonts.size(), 2);
 
+    // Asked once the window has shown the install's notice, as a user does.
+    QCoreApplication::processEvents();
     QCoro::waitFor(state->google().removeGoogleFamily(googleFamily(kFamily)));
     ASSERT_EQ(fixture.registry.unregisterCalls.size(), 1);
     EXPECT_EQ(fixture.registry.unregisterCalls.first(), fonts);

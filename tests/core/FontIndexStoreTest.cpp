@@ -182,7 +182,8 @@ TEST_F(IndexStoreTest, recordsRoundTripWithEveryField)
 }
 
 // The fonts table as earlier versions made and wrote it, column for column and value for value, so that
-// an index written by one version serves another as it is.
+// an index written by one version serves another as it is; the file's inode comes last, the one column
+// added since (an earlier index gains it in place, its records' inodes unknown).
 TEST_F(IndexStoreTest, theFontsTableIsMadeAndWrittenAsEarlierVersionsDid)
 {
     EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name='fonts';").toStdString(),
@@ -192,7 +193,7 @@ TEST_F(IndexStoreTest, theFontsTableIsMadeAndWrittenAsEarlierVersionsDid)
         "    symbolic INTEGER,\n    is_variable INTEGER,\n    is_mono INTEGER,\n    is_color INTEGER,\n"
         "    is_italic INTEGER,\n    x_height REAL,\n    cap_height REAL,\n    glyph_count INTEGER,\n"
         "    classification INTEGER,\n    script_mask INTEGER,\n    version TEXT,\n    foundry TEXT,\n"
-        "    designer TEXT,\n    license_url TEXT,\n    copyright TEXT,\n    fs_type INTEGER\n)");
+        "    designer TEXT,\n    license_url TEXT,\n    copyright TEXT,\n    fs_type INTEGER,\n    inode INTEGER\n)");
 
     FontRecord full = record("Full-BoldItalic", "Full Family");
     full.mtime = 1712345678.125;
@@ -213,6 +214,7 @@ TEST_F(IndexStoreTest, theFontsTableIsMadeAndWrittenAsEarlierVersionsDid)
     full.licenseURL = QStringLiteral("https://example.org/licence");
     full.copyrightNotice = QStringLiteral("© 2024");
     full.fsType = 0xFFFF;
+    full.fileInode = quint64(1) << 62;
     FontRecord bare = record("Bare-Regular", QString());
     bare.style.clear();
     bare.filePath.clear();
@@ -251,8 +253,9 @@ TEST_F(IndexStoreTest, theFontsTableIsMadeAndWrittenAsEarlierVersionsDid)
     EXPECT_EQ(stored.join(QLatin1Char('\n')).toStdString(),
         "'Full-BoldItalic'|'Full Family'|'Regular'|'/fonts/Full-BoldItalic.otf'|1712345678.125|9876543210|"
         "0.40000000000000002|-0.25|-0.10000000000000001|4294967295|1|1|1|1|0.52000000000000002|0.70999999999999996|"
-        "65535|6|-9223372036854759421|'Version 1.002'|'Fonderie'|'Zoë'|'https://example.org/licence'|'© 2024'|65535\n"
-        "'Bare-Regular'|''|''|''|0.0|0|0.0|0.0|0.0|0|0|0|0|0|0.0|0.0|0|7|0|''|''|''|''|''|0");
+        "65535|6|-9223372036854759421|'Version 1.002'|'Fonderie'|'Zoë'|'https://example.org/licence'|'© 2024'|65535|"
+        "4611686018427387904\n"
+        "'Bare-Regular'|''|''|''|0.0|0|0.0|0.0|0.0|0|0|0|0|0|0.0|0.0|0|7|0|''|''|''|''|''|0|0");
     EXPECT_EQ(store->loadAll(), QList<FontRecord>({ full, bare }));
 }
 

@@ -103,9 +103,9 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
         row.count = ofLibrary(state.library().familyCount(folder.id));
         row.helpTitle = row.title;
         row.folder = folder;
-        row = withFolderLook(row);
         if (const qint64 leftOut = state.library().installedCopyCount(folder.id); leftOut > 0)
-            row.helpDetail += QLatin1Char('\n') + CountTexts::installedCopiesLeftOut(leftOut);
+            row.folderNote = CountTexts::installedCopiesLeftOut(leftOut);
+        row = withFolderLook(row);
         folders.rows.append(row);
     }
     result.append(folders);
@@ -205,6 +205,8 @@ SidebarModel::Row SidebarModel::withFolderLook(Row row)
     else
         row.symbol = exists ? QStringLiteral("folder") : QStringLiteral("questionmark.folder");
     row.helpDetail = exists ? row.folder->path : tr("Dossier introuvable : %1").arg(row.folder->path);
+    if (!row.folderNote.isEmpty())
+        row.helpDetail += QLatin1Char('\n') + row.folderNote;
     return row;
 }
 

@@ -37,6 +37,8 @@ public:
         QString helpDetail;
         // The folder of a watched-folder row.
         std::optional<WatchedFolder> folder;
+        // A folder row's line under its path in the hover help; empty for none.
+        QString folderNote;
     };
 
     struct Section {

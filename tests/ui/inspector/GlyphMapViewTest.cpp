@@ -90,6 +90,8 @@ TEST_F(GlyphMapViewTest, headerCountsZeroWhileReadingThenTheListedCharacters)
     EXPECT_LT(sheet.grid()->realisedCount(), 600);
 }
 
+// A face its file no longer holds (the file rewritten with another font) lists nothing and says why, in
+// place of the count of an empty face.
 TEST_F(GlyphMapViewTest, aFaceThatCannotBeOpenedListsNothing)
 {
     FontRecord missing = gridFace();
@@ -97,7 +99,7 @@ TEST_F(GlyphMapViewTest, aFaceThatCannotBeOpenedListsNothing)
     GlyphMapView& sheet = open(missing);
     waitForList();
     EXPECT_TRUE(sheet.scalars().isEmpty());
-    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("0 caractère · 163 glyphes"));
+    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("Le fichier « plain-regular.ttf » ne se lit plus."));
     EXPECT_EQ(sheet.grid()->itemCount(), 0);
 }
 
