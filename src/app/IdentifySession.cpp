@@ -4,6 +4,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
+#include "platform/FileAddresses.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/Scheduler.h"
@@ -16,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QPointer>
 
 #include <cmath>
@@ -163,18 +165,17 @@ void IdentifySession::analyze(const QImage& image)
     }
     m_image = image;
     emit imageChanged();
-    setError(std::nullopt);
     start(image, std::nullopt);
 }
 
 void IdentifySession::analyzeFile(const QString& path)
 {
     // Whatever is asked after this file, a paste or another file, is what shows.
-    const quint64 generation = ++m_generation;
+    const quint64 input = ++m_latestInput;
     Guarded::run(
         this, m_workPool, [path] { return ImageFiles::load(path); },
-        [this, generation](const ImageFiles::Loaded& loaded) {
-            if (generation != m_generation)
+        [this, input](const ImageFiles::Loaded& loaded) {
+            if (input != m_latestInput)
                 return;
             switch (loaded.refusal) {
             case ImageFiles::Refusal::none:
@@ -188,10 +189,27 @@ void IdentifySession::analyzeFile(const QString& path)
                 break;
             }
         },
-        [this, generation](const Guarded::Failure& failure) {
-            if (generation == m_generation)
+        [this, input](const Guarded::Failure& failure) {
+            if (input == m_latestInput)
                 setError(tr("Lecture de l'image impossible : %1").arg(failure.reason));
         });
+}
+
+bool IdentifySession::analyzeData(const QMimeData& data)
+{
+    // The file rather than a picture beside it: its size is checked before it is decoded.
+    if (const std::optional<QString> file = FileAddresses::firstLocalFile(data)) {
+        analyzeFile(*file);
+        return true;
+    }
+    if (!data.hasImage())
+        return false;
+    ImageFiles::allowLargeImages();
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    if (image.isNull())
+        return false;
+    analyze(image);
+    return true;
 }
 
 void IdentifySession::rematch()
@@ -205,7 +223,10 @@ void IdentifySession::rematch()
 
 void IdentifySession::start(std::optional<QImage> image, std::optional<ImageIdentify::Reading> reading)
 {
+    ++m_latestInput;
     const quint64 generation = ++m_generation;
+    // The sheet shows a message in every state: one about an earlier input does not outlive a new comparison.
+    setError(std::nullopt);
     setWorking(true);
     setProgress(0);
     const Candidates candidates = this->candidates();
@@ -285,13 +306,10 @@ void IdentifySession::reset()
     setCorrectedWord(QString());
 }
 
-void IdentifySession::paste(const std::optional<QImage>& clipboardImage)
+void IdentifySession::paste(const QMimeData* clipboard)
 {
-    if (!clipboardImage) {
+    if (!clipboard || !analyzeData(*clipboard))
         setError(tr("Le presse-papiers ne contient pas d'image."));
-        return;
-    }
-    analyze(*clipboardImage);
 }
 
 void IdentifySession::buildGoogleIndex()

@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppState;
+class QMimeData;
 class QThreadPool;
 class Scheduler;
 class Settings;
@@ -76,18 +77,23 @@ public:
     // The sheet came on screen: prepares the Google families already in the subset cache (loading the
     // catalogue first when there is none) and analyses an image dropped on the main window.
     void appear();
-    // Starts an analysis; a null image, or one of more than 100 million pixels, only sets "Image illisible.".
+    // Starts an analysis, which clears the message; a null image, or one of more than 100 million pixels,
+    // only sets "Image illisible.".
     void analyze(const QImage& image);
-    // A file chosen or dropped: decoded off the main thread, then analysed. A file that is not an image
-    // sets "Image illisible.", one over 100 million pixels says it is too large; the sheet shows either.
+    // A file chosen, dropped or pasted: decoded off the main thread, then analysed. A file that is not an
+    // image sets "Image illisible.", one over 100 million pixels says it is too large; the sheet shows either.
     void analyzeFile(const QString& path);
-    // Compares the corrected word, trimmed of spaces and tabs, with the image's ink; nothing for fewer
-    // than 2 characters.
+    // What a drop or the clipboard carries: its first address when that names a local file (analyzeFile),
+    // else its image when that decodes (analyze). False, and nothing done, when it carries neither.
+    bool analyzeData(const QMimeData& data);
+    // Compares the corrected word, trimmed of spaces and tabs, with the image's ink, which clears the
+    // message; nothing for fewer than 2 characters.
     void rematch();
     // Back to the drop zone.
     void reset();
-    // The first image of the clipboard, or nothing when it holds none.
-    void paste(const std::optional<QImage>& clipboardImage);
+    // "Coller": the clipboard's content as a drop's (analyzeData), a file copied in a file manager
+    // included; when it carries neither a file nor an image, says so.
+    void paste(const QMimeData* clipboard);
     // Prepares the Google families, then analyses the image again with them. Runs on when the sheet closes.
     void buildGoogleIndex();
     // "Chercher aussi dans Google Fonts" under the results: turns the setting on, then analyses the image
@@ -141,5 +147,10 @@ private:
     double m_progress = 0;
     std::optional<QString> m_error;
     QString m_correctedWord;
+    // The latest analysis or re-match: only it publishes.
     quint64 m_generation = 0;
+    // The latest input, a file being read included: a file read only goes on to its analysis while
+    // nothing was asked after it. Kept apart from m_generation so that a file that turns out unreadable
+    // leaves the analysis under way to publish.
+    quint64 m_latestInput = 0;
 };

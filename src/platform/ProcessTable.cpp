@@ -1,13 +1,10 @@
 #include "platform/ProcessTable.h"
 
-#include <QFile>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -84,31 +81,6 @@ std::optional<uint> owner(qint64 pid)
     if (stat(folderPath.data(), &folder) != 0)
         return std::nullopt;
     return folder.st_uid;
-}
-
-std::optional<QByteArray> environmentValue(qint64 pid, const QByteArray& name)
-{
-    constexpr qint64 kLimit = 1024 * 1024;
-    if (pid <= 0 || name.isEmpty())
-        return std::nullopt;
-    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    // The file has no size to ask for: read until its end or the limit.
-    QByteArray environment;
-    while (environment.size() < kLimit) {
-        const QByteArray chunk = file.read(std::min<qint64>(64 * 1024, kLimit - environment.size()));
-        if (chunk.isEmpty())
-            break;
-        environment += chunk;
-    }
-    // NUL-separated "NAME=value" entries.
-    const QByteArray prefix = name + '=';
-    for (const QByteArray& entry : environment.split('\0')) {
-        if (entry.startsWith(prefix))
-            return entry.mid(prefix.size());
-    }
-    return std::nullopt;
 }
 
 } // namespace ProcessTable

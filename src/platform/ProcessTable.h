@@ -22,8 +22,5 @@ QList<Process> scan();
 std::optional<QString> executable(qint64 pid);
 // The user one process runs as; nothing when it has ended.
 std::optional<uint> owner(qint64 pid);
-// One variable of the environment a process started with; nothing when it has none, has ended or is not
-// ours to read. At most the first 1 MiB of the environment is read.
-std::optional<QByteArray> environmentValue(qint64 pid, const QByteArray& name);
 
 } // namespace ProcessTable

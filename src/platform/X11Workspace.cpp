@@ -109,33 +109,6 @@ QIcon desktopEntryIcon(const QString& applicationPath)
     return QIcon();
 }
 
-// Whether two display names ("host:display.screen") name one X server: the same host (none and "unix"
-// being this machine's local socket) and the same display number, whatever the screen. A name that does
-// not parse is taken for this one: nothing says the process is elsewhere.
-bool isSameDisplay(const QByteArray& name, const QByteArray& ours)
-{
-    struct Parsed {
-        QByteArray host;
-        int display = -1;
-    };
-    const auto parse = [](const QByteArray& text) -> std::optional<Parsed> {
-        char* host = nullptr;
-        int display = 0;
-        if (xcb_parse_display(text.constData(), &host, &display, nullptr) == 0)
-            return std::nullopt;
-        Parsed parsed { QByteArray(host), display };
-        std::free(host);
-        if (parsed.host == "unix")
-            parsed.host.clear();
-        return parsed;
-    };
-    const std::optional<Parsed> theirs = parse(name);
-    const std::optional<Parsed> mine = parse(ours);
-    if (!theirs || !mine)
-        return true;
-    return theirs->host == mine->host && theirs->display == mine->display;
-}
-
 } // namespace
 
 struct X11Workspace::Atoms {
@@ -213,7 +186,6 @@ X11Workspace::X11Workspace(const QByteArray& displayName, BundleTable table, Sch
     , m_table(std::move(table))
     , m_scheduler(scheduler ? scheduler : &realScheduler())
     , m_userId(getuid())
-    , m_displayName(displayName.isEmpty() ? qgetenv("DISPLAY") : displayName)
     , m_atoms(std::make_unique<Atoms>())
 {
     int screenNumber = 0;
@@ -272,7 +244,7 @@ std::optional<Workspace::Application> X11Workspace::application(qint64 pid) cons
         return std::nullopt;
     Application application = describe(pid, *executable);
     std::optional<QSet<qint64>> windowPids;
-    if (application.bundleID && isOfAnotherDisplay(pid, windowPids))
+    if (application.bundleID && !hasWindowHere(pid, windowPids))
         return std::nullopt;
     return application;
 }
@@ -285,24 +257,18 @@ QList<Workspace::Application> X11Workspace::runningApplications() const
         if (process.owner != m_userId)
             continue;
         Application application = describe(process.pid, process.executable);
-        if (application.bundleID && isOfAnotherDisplay(process.pid, windowPids))
+        if (application.bundleID && !hasWindowHere(process.pid, windowPids))
             continue;
         applications.append(application);
     }
     return applications;
 }
 
-bool X11Workspace::isOfAnotherDisplay(qint64 pid, std::optional<QSet<qint64>>& windowPids) const
+bool X11Workspace::hasWindowHere(qint64 pid, std::optional<QSet<qint64>>& windowPids) const
 {
-    if (!m_connection)
-        return false;
-    const std::optional<QByteArray> display = ProcessTable::environmentValue(pid, QByteArrayLiteral("DISPLAY"));
-    if (!display || isSameDisplay(*display, m_displayName))
-        return false;
-    // A window here makes it ours whatever it started with.
     if (!windowPids)
         windowPids = this->windowPids();
-    return !windowPids->contains(pid);
+    return windowPids->contains(pid);
 }
 
 QList<quint32> X11Workspace::stackedWindows() const

@@ -25,10 +25,12 @@ struct xcb_connection_t;
 //   reply is read, so a window list costs one round trip rather than one per window and property.
 // - Running applications: a /proc scan per call; launches and terminations come from the same scan,
 //   repeated every 2 s on the scheduler while anyone listens for them. Only this user's processes are
-//   this desktop's applications. A process with a bundle identifier whose environment names another
-//   display, and which has no window on this one, belongs to another session and is left out too; one
-//   that names this display, or none, is kept even before its first window (an application starting).
-// Without a display there is no frontmost application and no window; running applications still work.
+//   this desktop's applications, and a process with a bundle identifier only once it has a top-level
+//   window on this display: the display its environment names proves nothing (one started over ssh or
+//   as a service names none), so one without a window here, still starting or of another session, is
+//   left out.
+// Without a display there is no frontmost application, no window and so no application with a bundle
+// identifier; the others are still listed.
 class X11Workspace final : public Workspace {
     Q_OBJECT
 
@@ -60,9 +62,9 @@ private:
     struct Atoms;
 
     Application describe(qint64 pid, const QString& executable) const;
-    // Whether the process started for another display and shows no window on this one. `windowPids`
-    // holds the processes of this display's windows once read, for the next call.
-    bool isOfAnotherDisplay(qint64 pid, std::optional<QSet<qint64>>& windowPids) const;
+    // Whether the process names one of this display's top-level windows as its own. `windowPids` holds
+    // the processes of those windows once read, for the next call.
+    bool hasWindowHere(qint64 pid, std::optional<QSet<qint64>>& windowPids) const;
     // The top-level windows, bottom to top.
     QList<quint32> stackedWindows() const;
     QSet<qint64> windowPids() const;
@@ -79,7 +81,6 @@ private:
     BundleTable m_table;
     Scheduler* m_scheduler;
     uint m_userId;
-    QByteArray m_displayName;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     std::unique_ptr<Atoms> m_atoms;

@@ -21,7 +21,7 @@ class TextRecognizer;
 //   analyze  the ink map as resolution-independent grids: the word, 56 rows of 448 cells, and one 56 × 56
 //            grid per letter when the column profile splits the word into 2 to 14 letters;
 //   match    the word drawn in every candidate font, analysed alike and scored against the image's grids;
-//            the best face of each family, best first.
+//            the best face of each family, best first; a Google family the library has too is left out.
 // Characters are grapheme clusters; a letter is a cluster whose first code point is Unicode Alphabetic.
 // Nothing here touches shared state: every step may run on any thread.
 class ImageIdentify {

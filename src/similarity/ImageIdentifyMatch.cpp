@@ -1,10 +1,12 @@
 // Comparing a reading with candidate fonts: the word drawn in each, scored against the image's grids.
 #include "similarity/ImageIdentify.h"
 
+#include "platform/Text.h"
 #include "platform/WorkPools.h"
 
 #include <QHash>
 #include <QSemaphore>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -325,16 +327,21 @@ QList<ImageIdentify::Match> ImageIdentify::match(const Reading& reading,
     if (onProgress)
         onProgress(1.0);
 
-    // Best face per family, the earlier candidate kept on equal scores. A library family and a Google
-    // family of the same name stay apart.
+    // Best face per family, the earlier candidate kept on equal scores. A family that both the library
+    // and Google have is listed once, as the library's, whichever scored better: opening it shows the
+    // faces the user has rather than offering to install them again, and the score shown is theirs.
     QList<Match> kept;
     QHash<QString, qsizetype> byFamily;
+    QSet<QString> libraryFamilies;
     for (qsizetype i = 0; i < count; ++i) {
         const float best = bestScores[std::size_t(i)];
         if (best < 0)
             continue;
         const std::shared_ptr<const FontSource>& source = candidates.at(i);
-        const QString key = source->isInstalled() ? QStringLiteral("local:") + source->family() : source->id();
+        const QString family = Text::nfc(source->family());
+        if (source->isInstalled())
+            libraryFamilies.insert(family);
+        const QString key = (source->isInstalled() ? QStringLiteral("local:") : QStringLiteral("google:")) + family;
         const auto found = byFamily.constFind(key);
         if (found == byFamily.cend()) {
             byFamily.insert(key, kept.size());
@@ -343,6 +350,9 @@ QList<ImageIdentify::Match> ImageIdentify::match(const Reading& reading,
             kept[*found] = Match { source, best };
         }
     }
+    kept.removeIf([&libraryFamilies](const Match& match) {
+        return !match.source->isInstalled() && libraryFamilies.contains(Text::nfc(match.source->family()));
+    });
     std::stable_sort(kept.begin(), kept.end(), [](const Match& a, const Match& b) { return a.score > b.score; });
     if (limit >= 0 && kept.size() > limit)
         kept.resize(limit);

@@ -6,6 +6,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GoogleSubsets.h"
+#include "platform/FileAddresses.h"
 #include "platform/Settings.h"
 #include "similarity/GoogleIdentifyIndex.h"
 
@@ -14,6 +15,7 @@
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "FakeTextRecognizer.h"
+#include "FifoReads.h"
 #include "LibraryTestSupport.h"
 #include "Sandbox.h"
 #include "StateBuilder.h"
@@ -24,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeData>
 #include <QPainter>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -180,7 +183,7 @@ TEST_F(IdentifySessionTest, inputsWithoutAUsableImageOnlySetTheMessageHugeImages
         QString error;
     };
     const Case cases[] = {
-        { "a paste without an image", [](IdentifySession& s) { s.paste(std::nullopt); },
+        { "a paste without an image", [](IdentifySession& s) { s.paste(nullptr); },
             QStringLiteral("Le presse-papiers ne contient pas d'image.") },
         { "a null image", [](IdentifySession& s) { s.analyze(QImage()); }, QStringLiteral("Image illisible.") },
         { "more than 100 million pixels",
@@ -196,16 +199,107 @@ TEST_F(IdentifySessionTest, inputsWithoutAUsableImageOnlySetTheMessageHugeImages
         EXPECT_FALSE(session->image());
         EXPECT_EQ(session->content(), IdentifySession::Content::drop);
     }
-    // Over results, the message waits for the drop zone; the results stay.
+    // Over results, the message is set and the results stay; comparing again clears it.
     session->analyze(bars(300));
     ASSERT_TRUE(settle());
-    session->paste(std::nullopt);
+    session->paste(nullptr);
     EXPECT_EQ(session->content(), IdentifySession::Content::results);
+    EXPECT_TRUE(session->error());
+    session->setCorrectedWord(QStringLiteral("Bonsoir"));
+    session->rematch();
+    EXPECT_FALSE(session->error());
+    ASSERT_TRUE(settle());
+    session->paste(nullptr);
     EXPECT_TRUE(session->error());
     session->reset();
     EXPECT_EQ(session->content(), IdentifySession::Content::drop);
     EXPECT_FALSE(session->error());
     EXPECT_FALSE(session->image());
+}
+
+// A file manager copies a file as its address, no picture: such a paste said the clipboard held no image.
+TEST_F(IdentifySessionTest, aFileCopiedInAFileManagerIsPastedAsADroppedFileIsRead)
+{
+    const QString picture = sandbox.path(QStringLiteral("capture.png"));
+    ASSERT_TRUE(bars(280).save(picture));
+    const QString notes = sandbox.path(QStringLiteral("notes.txt"));
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("pas une image") > 0);
+    text.close();
+    const QString fifo = sandbox.path(QStringLiteral("fifo.png"));
+    ASSERT_TRUE(makeFifo(fifo));
+    const auto addresses = [](const QStringList& texts) {
+        QList<QUrl> urls;
+        for (const QString& address : texts)
+            urls.append(address.startsWith(QLatin1Char('/')) ? QUrl::fromLocalFile(address) : QUrl(address));
+        return urls;
+    };
+    const QByteArray gnome = "copy\n" + QUrl::fromLocalFile(picture).toEncoded() + "\n";
+    const QString noImage = QStringLiteral("Le presse-papiers ne contient pas d'image.");
+
+    struct Case {
+        const char* what;
+        QList<QUrl> uriList;
+        QByteArray gnomeList; // x-special/gnome-copied-files
+        QImage image;
+        QString text;
+        int analysedWidth; // 0: no analysis
+        QString error;
+    };
+    const Case cases[] = {
+        { "an image file's address", addresses({ picture, notes }), {}, {}, {}, 280, {} },
+        { "GNOME's list alone", {}, gnome, {}, {}, 280, {} },
+        { "the address of a file that is no image", addresses({ notes, picture }), {}, {}, {}, 0,
+            QStringLiteral("Image illisible.") },
+        { "the address of a FIFO, never waited on", addresses({ fifo }), {}, {}, {}, 0,
+            QStringLiteral("Image illisible.") },
+        { "a web address and its picture", addresses({ QStringLiteral("https://example.org/a.png") }), {}, bars(260),
+            {}, 260, {} },
+        { "a web address alone", addresses({ QStringLiteral("https://example.org/a.png") }), {}, {}, {}, 0, noImage },
+        { "a path as plain text", {}, {}, {}, picture, 0, noImage },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session = makeSession();
+        QMimeData data;
+        if (!c.uriList.isEmpty())
+            data.setUrls(c.uriList);
+        if (!c.gnomeList.isEmpty())
+            data.setData(QString::fromLatin1(FileAddresses::kGnomeCopiedFiles), c.gnomeList);
+        if (!c.image.isNull())
+            data.setImageData(c.image);
+        if (!c.text.isEmpty())
+            data.setText(c.text);
+        session->paste(&data);
+        ASSERT_TRUE(publishes([&] { return session->error() || session->reading(); }));
+        EXPECT_EQ(session->error().value_or(QString()), c.error);
+        EXPECT_FALSE(session->working());
+        EXPECT_EQ(session->image() ? session->image()->width() : 0, c.analysedWidth);
+    }
+}
+
+// A dropped file that turned out no image during an analysis left the sheet working for ever: the file
+// had taken the analysis's turn to publish.
+TEST_F(IdentifySessionTest, aFileFoundUnreadableDuringAnAnalysisLeavesItToPublish)
+{
+    QSemaphore held;
+    recognizer->handler = [&](const QImage&) {
+        held.acquire();
+        return read(QStringLiteral("Bonjour"));
+    };
+    session->analyze(bars(300));
+    const QString notes = sandbox.path(QStringLiteral("notes.txt"));
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("pas une image") > 0);
+    text.close();
+    session->analyzeFile(notes);
+    ASSERT_TRUE(publishes([&] { return session->error().has_value(); }));
+    EXPECT_EQ(session->error(), QStringLiteral("Image illisible."));
+    EXPECT_TRUE(session->working());
+    held.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(session->content(), IdentifySession::Content::results);
+    EXPECT_EQ(session->image()->width(), 300);
 }
 
 TEST_F(IdentifySessionTest, aReadingFailureReturnsToTheDropZoneWithItsDescription)

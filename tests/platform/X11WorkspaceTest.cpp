@@ -316,25 +316,52 @@ TEST(X11Workspace, theActiveWindowNamesTheFrontmostApplicationAndActivationsAreR
     EXPECT_EQ(hosts.recentlyActive(), (QList<HostApp> { HostApp::photoshop, HostApp::davinciResolve }));
 }
 
-TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
+TEST(X11Workspace, withoutADisplayNoProcessIsAHost)
 {
     StandIns standIns;
-    FakeScheduler scheduler;
-    // No display at all: the running applications do not need one.
-    X11Workspace workspace(QByteArrayLiteral(":99999"), standIns.table(), &scheduler);
+    X11Workspace workspace(QByteArrayLiteral(":99999"), standIns.table());
     EXPECT_FALSE(workspace.hasDisplay());
     EXPECT_TRUE(workspace.windows().isEmpty());
     EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
     EXPECT_EQ(workspace.applicationPath(kResolveID), standIns.resolve);
     EXPECT_EQ(workspace.applicationPath(QStringLiteral("com.adobe.InDesign")), std::nullopt);
 
+    // Nowhere to show a window: a Resolve running is of some other session, and other processes are
+    // still listed.
+    const qint64 pid = standIns.start(standIns.resolve).processId();
+    HostApps hosts(workspace);
+    EXPECT_FALSE(hosts.isRunning(HostApp::davinciResolve));
+    EXPECT_EQ(workspace.application(pid), std::nullopt);
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    const QList<Workspace::Application> running = workspace.runningApplications();
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(),
+        [ownPid](const Workspace::Application& application) { return application.pid == ownPid; }));
+}
+
+TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
+{
+    if (!XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    ASSERT_FALSE(server.displayName().isEmpty());
+    XClient client(server.displayName());
+    ASSERT_TRUE(client.ok());
+    StandIns standIns;
+    FakeScheduler scheduler;
+    X11Workspace workspace(server.displayName(), standIns.table(), &scheduler);
+    ASSERT_TRUE(workspace.hasDisplay());
+
     QSignalSpy launched(&workspace, &Workspace::applicationLaunched);
     QSignalSpy terminated(&workspace, &Workspace::applicationTerminated);
     HostApps hosts(workspace);
     EXPECT_FALSE(hosts.isRunning(HostApp::davinciResolve));
 
-    QProcess& child = standIns.start(standIns.resolve);
+    // Launched once its first window is up.
+    QProcess& child = standIns.start(standIns.resolve, server.displayName());
     const qint64 pid = child.processId();
+    scheduler.advance(X11Workspace::kLaunchPollInterval);
+    EXPECT_TRUE(launched.isEmpty());
+    client.create({ QRect(0, 0, 100, 100), quint32(pid) });
     EXPECT_TRUE(hosts.isRunning(HostApp::davinciResolve));
     EXPECT_EQ(workspace.runningApplications(kResolveID).size(), 1);
     scheduler.advance(X11Workspace::kLaunchPollInterval);
@@ -352,9 +379,10 @@ TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
 }
 
 // A Resolve of another session once counted as running: the hot key and shuffle activated the family and
-// then failed for want of Resolve's scripting. Only this user's processes are hosts, and one started for
-// another display is not one unless a window of it is on this display; one with no window yet is.
-TEST(X11Workspace, onlyThisUsersProcessesOfThisDisplayAreHosts)
+// then failed for want of Resolve's scripting. One started over ssh or as a service names no display and
+// was taken for this one's. A host is a process of this user with a window on this display, whatever
+// display its environment names.
+TEST(X11Workspace, aHostIsAProcessOfThisUserWithAWindowOnThisDisplay)
 {
     if (!XvfbServer::isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
@@ -383,10 +411,11 @@ TEST(X11Workspace, onlyThisUsersProcessesOfThisDisplayAreHosts)
         bool host;
     };
     const Case cases[] = {
-        { "this display, no window yet", display, false, true },
-        { "this display and screen 0 by another spelling", "unix" + display + ".0", false, true },
-        { "no display named", {}, false, true },
-        { "another display", ":4242", false, false },
+        { "no display named (ssh, a service), no window", {}, false, false },
+        { "this display, no window", display, false, false },
+        { "another display, no window", ":4242", false, false },
+        { "no display named, a window here", {}, true, true },
+        { "this display, a window here", display, true, true },
         { "another display, a window here", ":4242", true, true },
     };
     for (const Case& c : cases) {
@@ -396,12 +425,15 @@ TEST(X11Workspace, onlyThisUsersProcessesOfThisDisplayAreHosts)
             client.create({ QRect(0, 0, 100, 100), quint32(pid) });
         EXPECT_EQ(resolvePids().contains(pid), c.host);
         EXPECT_EQ(workspace.application(pid).has_value(), c.host);
+        EXPECT_EQ(hosts.isRunning(HostApp::davinciResolve), c.host);
+        EXPECT_EQ(hosts.bestRunning(), c.host ? std::optional<HostApp>(HostApp::davinciResolve) : std::nullopt);
         standIns.children.back()->kill();
         standIns.children.back()->waitForFinished(kEventuallyMs);
     }
 
     // Another user's process is no host: seen as another user, ours are not either.
     const qint64 pid = standIns.start(standIns.resolve, display).processId();
+    client.create({ QRect(0, 0, 100, 100), quint32(pid) });
     EXPECT_TRUE(hosts.isRunning(HostApp::davinciResolve));
     workspace.setUserId(getuid() + 1);
     EXPECT_FALSE(hosts.isRunning(HostApp::davinciResolve));
@@ -410,10 +442,10 @@ TEST(X11Workspace, onlyThisUsersProcessesOfThisDisplayAreHosts)
     workspace.setUserId(getuid());
     EXPECT_EQ(resolvePids(), QList<qint64> { pid });
 
-    // The launch scan sees the same: one started for another display is never launched.
+    // The launch scan sees the same: one without a window here is never launched.
     QSignalSpy launched(&workspace, &Workspace::applicationLaunched);
     scheduler.advance(X11Workspace::kLaunchPollInterval);
-    const qint64 elsewhere = standIns.start(standIns.resolve, ":4242").processId();
+    const qint64 windowless = standIns.start(standIns.resolve, QByteArray()).processId();
     scheduler.advance(X11Workspace::kLaunchPollInterval);
-    EXPECT_TRUE(launched.isEmpty()) << elsewhere;
+    EXPECT_TRUE(launched.isEmpty()) << windowless;
 }

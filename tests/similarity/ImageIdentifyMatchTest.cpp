@@ -114,33 +114,66 @@ TEST(ImageIdentifyMatch, aFaceLackingACharacterOfTheWordIsNeverListed)
     EXPECT_GT(matches.first().score, 0.9f);
 }
 
-TEST(ImageIdentifyMatch, theBestFaceStandsForItsFamilyAndLibraryAndGoogleStayApart)
+TEST(ImageIdentifyMatch, theBestFaceStandsForItsFamily)
 {
     const auto bold = source(plainBold());
     const auto regular = source(plainRegular());
-    const auto google = std::make_shared<const FontSource>(
-        QStringLiteral("Glyphora Fixture"), memoryFontOf(QStringLiteral("plain-regular.ttf")));
     const auto multi = source(frenchCyrillic());
     // The fixture faces are boxes; the bold face differs in its capital I alone.
     const ImageIdentify::Reading reading = readingIn(QStringLiteral("Ivoire"), *bold);
-    const QList<ImageIdentify::Match> matches = ImageIdentify::match(reading, { regular, multi, google, bold }, 12);
-    // One library entry for the family, on its bold face; the Google family of the same name apart.
-    QStringList listed = ids(matches);
-    EXPECT_EQ(listed.first(), QStringLiteral("GlyphoraFixture-Bold"));
-    listed.sort();
-    EXPECT_EQ(listed,
-        (QStringList { QStringLiteral("GlyphoraFixture-Bold"), QStringLiteral("GlyphoraMulti-Regular"),
-            QStringLiteral("google:Glyphora Fixture") }));
+    const QList<ImageIdentify::Match> matches = ImageIdentify::match(reading, { regular, multi, bold }, 12);
+    EXPECT_EQ(ids(matches),
+        (QStringList { QStringLiteral("GlyphoraFixture-Bold"), QStringLiteral("GlyphoraMulti-Regular") }));
     for (qsizetype i = 1; i < matches.size(); ++i)
         EXPECT_GE(matches.at(i - 1).score, matches.at(i).score);
-    EXPECT_TRUE(matches.first().source->isInstalled());
-    EXPECT_EQ(ImageIdentify::match(reading, { regular, multi, google, bold }, 1).size(), 1);
+    EXPECT_EQ(ImageIdentify::match(reading, { regular, multi, bold }, 1).size(), 1);
 
     // On equal scores the face listed first stays.
     const auto again = source(plainBold());
     const QList<ImageIdentify::Match> tie = ImageIdentify::match(reading, { bold, again }, 12);
     ASSERT_EQ(tie.size(), 1);
     EXPECT_EQ(tie.first().source, bold);
+}
+
+// A Google family installed in the library was listed twice, once as the library's and once as Google's.
+TEST(ImageIdentifyMatch, aFamilyTheLibraryHasIsListedOnceAsTheLibrarys)
+{
+    const auto bold = source(plainBold());
+    const auto regular = source(plainRegular());
+    const auto google = [](const char* family, const char* file) {
+        return std::make_shared<const FontSource>(QString::fromUtf8(family), memoryFontOf(QString::fromLatin1(file)));
+    };
+    const auto googleSame = google("Glyphora Fixture", "plain-regular.ttf");
+    const auto googleOther = google("Glyphora Other", "plain-regular.ttf");
+    FontRecord renamed = plainRegular();
+    renamed.postScriptName = QStringLiteral("GlyphoraRenamed-Regular");
+    const auto stale = source(renamed);
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<const FontSource> readIn;
+        QList<std::shared_ptr<const FontSource>> candidates;
+        QStringList listed; // sorted
+    };
+    const Case cases[] = {
+        { "the library's best face stands for both", bold, { regular, googleSame, googleOther, bold },
+            { QStringLiteral("GlyphoraFixture-Bold"), QStringLiteral("google:Glyphora Other") } },
+        { "even where Google's scores better", regular, { googleSame, bold },
+            { QStringLiteral("GlyphoraFixture-Bold") } },
+        { "Google's when no face of the library's can draw the word", regular, { stale, googleSame },
+            { QStringLiteral("google:Glyphora Fixture") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageIdentify::Reading reading = readingIn(QStringLiteral("Ivoire"), *c.readIn);
+        QStringList listed = ids(ImageIdentify::match(reading, c.candidates, 12));
+        listed.sort();
+        EXPECT_EQ(listed, c.listed);
+    }
+    // Where Google's scores better, indeed.
+    const ImageIdentify::Reading reading = readingIn(QStringLiteral("Ivoire"), *regular);
+    EXPECT_GT(ImageIdentify::match(reading, { googleSame }, 12).value(0).score,
+        ImageIdentify::match(reading, { bold }, 12).value(0).score);
 }
 
 TEST(ImageIdentifyMatch, aFaceTheSystemNoLongerKnowsGivesNoMatch)

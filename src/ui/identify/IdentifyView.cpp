@@ -93,6 +93,13 @@ IdentifyView::IdentifyView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
+    // The drop zone shows the message in its column; over the other states (a paste that failed while a
+    // result or an analysis shows) it comes under the header, where the paste was asked.
+    m_headerError = textLabel(QString(), Styles::kCaption, Styles::readable(Styles::orange(), palette()), this);
+    m_headerError->setObjectName(QStringLiteral("headerError"));
+    m_headerError->setAlignment(Qt::AlignCenter);
+    m_headerError->setContentsMargins(14, 0, 14, 10);
+    layout->addWidget(m_headerError);
     layout->addWidget(divider(this));
     layout->addWidget(m_content, 1);
 
@@ -102,7 +109,7 @@ IdentifyView::IdentifyView(
         connect(m_session, changed, this, [this] { m_resultsScroll->verticalScrollBar()->setValue(0); });
     connect(m_session, &IdentifySession::workingChanged, this, &IdentifyView::updateContent);
     connect(m_session, &IdentifySession::readingChanged, this, &IdentifyView::updateContent);
-    connect(m_session, &IdentifySession::errorChanged, this, &IdentifyView::updateDropZone);
+    connect(m_session, &IdentifySession::errorChanged, this, &IdentifyView::updateError);
     connect(m_session, &IdentifySession::progressChanged, this, &IdentifyView::updateWorking);
     connect(m_session, &IdentifySession::searchGoogleChanged, this, &IdentifyView::updateScopeBox);
     connect(m_session, &IdentifySession::dismissRequested, this, &QDialog::accept);
@@ -266,6 +273,17 @@ void IdentifyView::updateContent()
         m_content->setCurrentIndex(dropPage);
         break;
     }
+    updateError();
+}
+
+void IdentifyView::updateError()
+{
+    const std::optional<QString>& error = m_session->error();
+    const bool inDropZone = m_session->content() == IdentifySession::Content::drop;
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+    m_headerError->setText(error.value_or(QString()));
+    m_headerError->setVisible(error.has_value() && !inDropZone);
 }
 
 void IdentifyView::updateWorking()
@@ -279,9 +297,6 @@ void IdentifyView::updateDropZone()
     const QColor tint = m_isTargeted ? Styles::accent(palette()) : Styles::tertiaryLabel(palette());
     Symbols::setSymbol(m_dropSymbol, QStringLiteral("photo.badge.arrow.down"), kDropSymbolSize, tint);
     setFill(m_dropScroll, m_isTargeted ? withAlpha(Styles::accent(palette()), 0.08) : QColor(Qt::transparent));
-    const std::optional<QString>& error = m_session->error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
 }
 
 void IdentifyView::updateScopeBox()
@@ -377,14 +392,7 @@ void IdentifyView::keyPressEvent(QKeyEvent* event)
 
 void IdentifyView::pasteFromClipboard()
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    std::optional<QImage> image;
-    if (data && data->hasImage()) {
-        const QImage pasted = qvariant_cast<QImage>(data->imageData());
-        if (!pasted.isNull())
-            image = pasted;
-    }
-    m_session->paste(image);
+    m_session->paste(QGuiApplication::clipboard()->mimeData());
 }
 
 QString IdentifyView::imageFileFilter()
@@ -425,19 +433,8 @@ void IdentifyView::analyzeFile(const QString& path)
 
 void IdentifyView::load(const QMimeData* data)
 {
-    if (!data)
-        return;
-    const QList<QUrl> urls = data->urls();
-    if (!urls.isEmpty()) {
-        if (urls.first().isLocalFile())
-            analyzeFile(urls.first().toLocalFile());
-        return;
-    }
-    if (data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        if (!image.isNull())
-            m_session->analyze(image);
-    }
+    if (data)
+        m_session->analyzeData(*data);
 }
 
 void IdentifyView::setTargeted(bool targeted)

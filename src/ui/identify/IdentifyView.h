@@ -38,12 +38,12 @@ public:
     QStackedWidget* content() const { return m_content; }
     bool isTargeted() const { return m_isTargeted; }
 
-    // "Coller": the first image of the clipboard.
+    // "Coller": the clipboard's file address or image (IdentifySession::paste).
     void pasteFromClipboard();
     // "Choisir un fichier…": one image file, through the file chooser.
     void openFile();
-    // A drop: the first local file, read as an image off the main thread, else the image the drop
-    // carries. Anything else is ignored.
+    // A drop: its first address when that names a local file, read as an image off the main thread, else
+    // the image the drop carries. Anything else is ignored.
     void load(const QMimeData* data);
 
     // Images the file chooser offers: every format the image readers know.
@@ -66,6 +66,7 @@ private:
     QWidget* buildWorkingView();
     void updateContent();
     void updateDropZone();
+    void updateError();
     void updateScopeBox();
     void updateWorking();
     void setTargeted(bool targeted);
@@ -80,6 +81,7 @@ private:
     QScrollArea* m_dropScroll = nullptr;
     QLabel* m_dropSymbol = nullptr;
     QLabel* m_error = nullptr;
+    QLabel* m_headerError = nullptr;
     QWidget* m_scopeBox = nullptr;
     QVBoxLayout* m_scopeLayout = nullptr;
     MiniSwitch* m_googleSwitch = nullptr;

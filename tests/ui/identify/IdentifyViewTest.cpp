@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTest>
 #include <QThreadPool>
@@ -97,16 +98,16 @@ protected:
         view->show();
     }
 
-    // The Google family of the same name as the fixture, ready from the subset cache.
-    void cacheGoogleFamily()
+    // A Google family drawn as the fixture (by default of its name too), ready from the subset cache.
+    void cacheGoogleFamily(const QString& name = QStringLiteral("Glyphora Fixture"))
     {
-        QFile cached(*GoogleSubsets::cacheFile(QStringLiteral("Glyphora Fixture")));
+        QFile cached(*GoogleSubsets::cacheFile(name));
         QFile font(Sandbox::fixture(QStringLiteral("plain-regular.ttf")));
         ASSERT_TRUE(cached.open(QIODevice::WriteOnly) && font.open(QIODevice::ReadOnly));
         cached.write(font.readAll());
         cached.close();
         GoogleFontFamily family;
-        family.family = QStringLiteral("Glyphora Fixture");
+        family.family = name;
         QCoro::waitFor(state->google().googleIdentify().loadFromCache({ family }));
         ASSERT_EQ(state->google().googleIdentify().readyCount(), 1);
     }
@@ -201,7 +202,7 @@ TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
 {
     state->google().setGoogleFocusFamily(std::nullopt);
     settings.setValue(QString::fromLatin1(IdentifySession::kSearchGoogleKey), true);
-    cacheGoogleFamily();
+    cacheGoogleFamily(QStringLiteral("Cached Sans"));
     open();
     ASSERT_TRUE(showResults());
     IdentifyResultsPanel* panel = view->resultsPanel();
@@ -214,16 +215,19 @@ TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
     // The setting is on: no button to turn it on.
     EXPECT_TRUE(named<QPushButton>(panel, "searchGoogleButton").isEmpty());
 
-    // A library row and a Google row of one family, only the Google one badged, each with its own help.
+    // A library row and a Google row, only the Google one badged, each with its own help.
     ASSERT_EQ(panel->rows().size(), 2);
     QStringList help;
+    QStringList families;
     int badges = 0;
     for (QWidget* row : panel->rows()) {
         EXPECT_TRUE(named<QLabel>(row, "percent").first()->text().endsWith(QStringLiteral(" %")));
-        EXPECT_EQ(named<QLabel>(row, "family").first()->text(), QStringLiteral("Glyphora Fixture"));
+        families.append(named<QLabel>(row, "family").first()->text());
         badges += named<QLabel>(row, "googleBadge").size();
         help.append(HoverHelp::anchorOf(row)->title());
     }
+    families.sort();
+    EXPECT_EQ(families, (QStringList { QStringLiteral("Cached Sans"), QStringLiteral("Glyphora Fixture") }));
     EXPECT_EQ(badges, 1);
     // Only the first score is in the tint colour, as the labels inside a row actually draw it.
     const auto drawnColour = [](QLabel* label) { return label->palette().color(label->foregroundRole()); };
@@ -257,8 +261,23 @@ TEST_F(IdentifyViewTest, aPasteShowsTheWordItsCropConfidenceAndTheRankedFonts)
     ASSERT_TRUE(googleRow);
     QTest::mouseClick(googleRow, Qt::LeftButton, {}, QPoint(40, googleRow->height() / 2));
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::googleFonts());
-    EXPECT_EQ(state->google().googleFocusFamily(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_EQ(state->google().googleFocusFamily(), QStringLiteral("Cached Sans"));
     EXPECT_FALSE(view->isVisible());
+}
+
+// An installed Google family was listed twice: as the library's and as Google's.
+TEST_F(IdentifyViewTest, aGoogleFamilyTheLibraryHasIsOneRowThatLeadsToTheLibrary)
+{
+    settings.setValue(QString::fromLatin1(IdentifySession::kSearchGoogleKey), true);
+    cacheGoogleFamily();
+    open();
+    ASSERT_TRUE(showResults());
+    IdentifyResultsPanel* panel = view->resultsPanel();
+    ASSERT_EQ(panel->rows().size(), 1);
+    QWidget* row = panel->rows().first();
+    EXPECT_EQ(named<QLabel>(row, "family").first()->text(), QStringLiteral("Glyphora Fixture"));
+    EXPECT_TRUE(named<QLabel>(row, "googleBadge").isEmpty());
+    EXPECT_EQ(HoverHelp::anchorOf(row)->title(), QStringLiteral("Voir dans votre bibliothèque"));
 }
 
 TEST_F(IdentifyViewTest, correctingTheWordOffersToCompareAgain)
@@ -378,6 +397,84 @@ TEST_F(IdentifyViewTest, chooseAFileStartsInPicturesAndSaysWhyAFileGivesNoPictur
     EXPECT_EQ(
         error->text(), QStringLiteral("Image trop grande : Glyphora lit les images jusqu'à 100 millions de pixels."));
     EXPECT_FALSE(view->session().working());
+}
+
+// Pasting an image file copied in a file manager (its address on the clipboard) said there was no image.
+TEST_F(IdentifyViewTest, anImageFileCopiedInAFileManagerIsPasted)
+{
+    open();
+    const QString picture = sandbox.path(QStringLiteral("capture.png"));
+    ASSERT_TRUE(bars(260).save(picture));
+    auto* data = new QMimeData;
+    data->setUrls({ QUrl::fromLocalFile(picture) });
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + QUrl::fromLocalFile(picture).toEncoded());
+    QGuiApplication::clipboard()->setMimeData(data);
+    named<QPushButton>(view.get(), "pasteButton").first()->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->content()->currentWidget()->objectName() == QLatin1String("resultsScroll"); },
+        kEventuallyMs));
+    ASSERT_TRUE(view->session().image());
+    EXPECT_EQ(view->session().image()->width(), 260);
+    EXPECT_FALSE(view->session().error());
+}
+
+// Once a result was shown, a paste that failed showed nothing at all: the message waited for the drop zone.
+TEST_F(IdentifyViewTest, aFailedPasteIsSaidWhateverTheSheetShows)
+{
+    const QString message = QStringLiteral("Le presse-papiers ne contient pas d'image.");
+    // The labels the user sees that hold the message.
+    const auto shown = [&] {
+        int count = 0;
+        for (QLabel* label : view->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(view.get()) && label->text() == message)
+                ++count;
+        }
+        return count;
+    };
+    const auto failedPaste = [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("du texte"));
+        view->pasteFromClipboard();
+    };
+
+    // The drop zone, empty, then showing another failure.
+    open();
+    failedPaste();
+    EXPECT_EQ(shown(), 1);
+    recognizer->setResult(TextRecognizer::Result {});
+    QGuiApplication::clipboard()->setImage(bars());
+    view->pasteFromClipboard();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->session().error() == QStringLiteral("Aucun texte détecté dans l'image."); }, kEventuallyMs));
+    failedPaste();
+    EXPECT_EQ(shown(), 1);
+
+    // A result shown.
+    recognizer->setResult(
+        FakeTextRecognizer::lines({ FakeTextRecognizer::line(QStringLiteral("Bonjour"), { QRectF(0, 0, 1, 1) }) }));
+    ASSERT_TRUE(showResults());
+    EXPECT_EQ(shown(), 0);
+    failedPaste();
+    EXPECT_EQ(view->content()->currentWidget()->objectName(), QStringLiteral("resultsScroll"));
+    EXPECT_EQ(shown(), 1);
+
+    // An analysis under way, which still ends on its result; a new one clears the message.
+    QSemaphore held;
+    recognizer->handler = [&](const QImage&) {
+        held.acquire();
+        return FakeTextRecognizer::lines(
+            { FakeTextRecognizer::line(QStringLiteral("Bonsoir"), { QRectF(0, 0, 1, 1) }) });
+    };
+    QGuiApplication::clipboard()->setImage(bars(280));
+    view->pasteFromClipboard();
+    EXPECT_EQ(view->content()->currentWidget()->objectName(), QStringLiteral("workingView"));
+    EXPECT_EQ(shown(), 0);
+    failedPaste();
+    EXPECT_EQ(shown(), 1);
+    held.release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view->session().reading() && view->session().reading()->word == QLatin1String("Bonsoir"); },
+        kEventuallyMs));
+    recognizer->handler = nullptr;
 }
 
 // The chooser offered every format Qt reads, drawings included, which identification then refused.
