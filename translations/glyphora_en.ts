@@ -188,8 +188,8 @@
         <translation>The Creative Cloud list holds no recognised font. Its format may have changed.</translation>
     </message>
     <message>
-        <source>Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le dossier « livetype » d&apos;un ordinateur où il synchronise vos polices, puis indiquez son chemin dans le réglage « adobeFontsFolder » (fichier ~/.config/Sablewick/Glyphora.json).</source>
-        <translation>No Adobe Fonts library found. Creative Cloud does not run on Linux: copy the “livetype” folder from a computer where it syncs your fonts, then give its path in the “adobeFontsFolder” setting (file ~/.config/Sablewick/Glyphora.json).</translation>
+        <source>Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le dossier « livetype » d&apos;un ordinateur où il synchronise vos polices, puis indiquez son chemin dans le réglage « adobeFontsFolder » (fichier %1).</source>
+        <translation>No Adobe Fonts library found. Creative Cloud does not run on Linux: copy the “livetype” folder from a computer where it syncs your fonts, then give its path in the “adobeFontsFolder” setting (file %1).</translation>
     </message>
     <message>
         <source>La liste de Creative Cloud ne contient aucune police exploitable.</source>
@@ -1269,6 +1269,14 @@
         <translation>Could not write: </translation>
     </message>
     <message>
+        <source>Lecture impossible : </source>
+        <translation>Could not read: </translation>
+    </message>
+    <message>
+        <source>le disque est plein</source>
+        <translation>the disk is full</translation>
+    </message>
+    <message>
         <source>le fichier « %1 » est endommagé et n&apos;a pas pu être mis de côté.</source>
         <translation>the file “%1” is damaged and could not be set aside.</translation>
     </message>
@@ -1394,6 +1402,13 @@
         <translation>
             <numerusform>%n character</numerusform>
             <numerusform>%n characters</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n premiers caractères sur %1</source>
+        <translation>
+            <numerusform>First %n of %1 characters</numerusform>
+            <numerusform>First %n of %1 characters</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1799,8 +1814,8 @@
         <translation>%1: %2</translation>
     </message>
     <message>
-        <source>%1 n&apos;a pas autorisé Glyphora. Réglages Système &gt; Confidentialité et sécurité &gt; Automatisation.</source>
-        <translation>%1 has not authorised Glyphora. System Settings &gt; Privacy &amp; Security &gt; Automation.</translation>
+        <source>%1 n&apos;a pas autorisé Glyphora. Autorisez le scripting externe dans ses préférences.</source>
+        <translation>%1 has not authorised Glyphora. Allow external scripting in its preferences.</translation>
     </message>
     <message>
         <source>%1 n&apos;est pas lancé.</source>

@@ -199,6 +199,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n premiers caractères sur %1</source>
+        <translation>
+            <numerusform>%n premier caractère sur %1</numerusform>
+            <numerusform>%n premiers caractères sur %1</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n glyphes</source>
         <translation>
             <numerusform>%n glyphe</numerusform>

@@ -324,11 +324,13 @@ AdobeFontsLibrary::State AdobeFontsLibrary::load(const QString& fontFolder)
     };
 
     ListFile file = readList(listPath);
+    // The settings file named is the one the program reads, wherever XDG_CONFIG_HOME puts it.
     if (file.missing)
         return State::unavailable(
             tr("Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne pas sous Linux : copiez le "
                "dossier « livetype » d'un ordinateur où il synchronise vos polices, puis indiquez son chemin dans "
-               "le réglage « adobeFontsFolder » (fichier ~/.config/Sablewick/Glyphora.json)."),
+               "le réglage « adobeFontsFolder » (fichier %1).")
+                .arg(Paths::displayPath(Settings::defaultFilePath())),
             listPath);
     if (file.error)
         return unreadable(*file.error);

@@ -250,7 +250,8 @@ QCoro::Task<> LibraryState::load()
     // A list that cannot be read is said in a notice; the load goes on with the others. A later load
     // that reads them all takes back what the failed one said.
     if (const std::optional<FontIndexStore::StoreError> failure = m_state.userLists().readUserLists()) {
-        m_listsNotice = tr("Lecture des listes de l'index impossible : %1").arg(failure->description());
+        // The sentence says the reading already: the failure's own lead-in would say it twice.
+        m_listsNotice = tr("Lecture des listes de l'index impossible : %1").arg(failure->reason());
         m_state.notices().setNotice(Notices::Notice { *m_listsNotice, true });
     } else {
         if (m_listsNotice && m_state.notices().notice() == Notices::Notice { *m_listsNotice, true })

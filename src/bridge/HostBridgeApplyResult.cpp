@@ -42,9 +42,9 @@ QString HostBridgeApplyResult::message() const
     case Kind::failed:
         return m_target ? QCoreApplication::translate("HostBridge", "%1 : %2").arg(host, m_failure) : m_failure;
     case Kind::notAuthorized:
-        return QCoreApplication::translate("HostBridge",
-            "%1 n'a pas autorisé Glyphora. Réglages Système > Confidentialité et "
-            "sécurité > Automatisation.")
+        // No system-wide permission governs scripting here: a host that refuses answers its own setting.
+        return QCoreApplication::translate(
+            "HostBridge", "%1 n'a pas autorisé Glyphora. Autorisez le scripting externe dans ses préférences.")
             .arg(host);
     case Kind::notRunning:
         break;

@@ -364,21 +364,38 @@ QString FontIndexStore::StoreError::description() const
 {
     switch (cause) {
     case Cause::noSpace:
+        if (kind == Kind::read)
+            break;
         return tr("Pas assez d'espace pour enregistrer la bibliothèque.");
     case Cause::savesNothing:
-        return tr("« %1 » ne peut pas être écrit : rien n'est enregistré pendant cette session.").arg(message);
+        return reason();
     case Cause::other:
         break;
     }
     switch (kind) {
     case Kind::open:
-        return tr("Ouverture de l'index impossible : ") + message;
+        return tr("Ouverture de l'index impossible : ") + reason();
     case Kind::prepare:
-        return tr("Requête invalide : ") + message;
+        return tr("Requête invalide : ") + reason();
+    case Kind::read:
+        return tr("Lecture impossible : ") + reason();
     case Kind::step:
         break;
     }
-    return tr("Écriture impossible : ") + message;
+    return tr("Écriture impossible : ") + reason();
+}
+
+QString FontIndexStore::StoreError::reason() const
+{
+    switch (cause) {
+    case Cause::noSpace:
+        return tr("le disque est plein");
+    case Cause::savesNothing:
+        return tr("« %1 » ne peut pas être écrit : rien n'est enregistré pendant cette session.").arg(message);
+    case Cause::other:
+        break;
+    }
+    return message;
 }
 
 QString FontIndexStore::defaultURL()

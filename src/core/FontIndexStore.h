@@ -39,7 +39,8 @@ class FontIndexStore {
 public:
     class StoreError {
     public:
-        enum class Kind { open, prepare, step };
+        // `read`: a statement that reads fails; `step`: one that writes.
+        enum class Kind { open, prepare, step, read };
 
         // Why a write failed, where the user can do something about it.
         // `noSpace`: the disk is full (nothing is wrong with the index, which keeps what it held).
@@ -51,9 +52,12 @@ public:
         QString message; // SQLite's own text
         Cause cause = Cause::other;
 
-        // The French lead-in of the kind, localized, followed by SQLite's message; for a cause the user
-        // can act on, what it is, in words.
+        // The French lead-in of the kind, localized, followed by reason(); for a write refused for a cause
+        // the user can act on, what it is, in words.
         QString description() const;
+        // What went wrong without the lead-in, for a sentence that says itself what was being done: the
+        // cause in words when there is one, else SQLite's message.
+        QString reason() const;
         bool operator==(const StoreError& other) const = default;
     };
 

@@ -81,7 +81,7 @@ QStringList FontIndexStore::simpleList(const char* sql, ReadError* error) const
     }
     if (step != SQLITE_DONE) {
         if (error)
-            *error = this->error(StoreError::Kind::step);
+            *error = this->error(StoreError::Kind::read);
         return {};
     }
     return list;
@@ -172,7 +172,7 @@ QList<FontIndexStore::CollectionRow> FontIndexStore::collections(ReadError* erro
     }
     if (step != SQLITE_DONE) {
         if (error)
-            *error = this->error(StoreError::Kind::step);
+            *error = this->error(StoreError::Kind::read);
         return {};
     }
     return rows;
@@ -248,7 +248,7 @@ QSet<QString> FontIndexStore::collectionMembers(const QString& id, ReadError* er
     }
     if (step != SQLITE_DONE) {
         if (error)
-            *error = this->error(StoreError::Kind::step);
+            *error = this->error(StoreError::Kind::read);
         return {};
     }
     return members;
@@ -272,7 +272,7 @@ QHash<QString, QSet<QString>> FontIndexStore::tags(ReadError* error) const
     }
     if (step != SQLITE_DONE) {
         if (error)
-            *error = this->error(StoreError::Kind::step);
+            *error = this->error(StoreError::Kind::read);
         return {};
     }
     return tagsByFamily;
@@ -342,7 +342,7 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::foldTagsToCanonicalFor
                 decomposed.append({ family, tag });
         }
         if (step != SQLITE_DONE)
-            return error(StoreError::Kind::step);
+            return error(StoreError::Kind::read);
     }
     if (decomposed.isEmpty())
         return std::nullopt;
@@ -378,7 +378,7 @@ QList<FontIndexStore::SmartCollectionRow> FontIndexStore::smartCollections(ReadE
     }
     if (step != SQLITE_DONE) {
         if (error)
-            *error = this->error(StoreError::Kind::step);
+            *error = this->error(StoreError::Kind::read);
         return {};
     }
     return rows;

@@ -4,6 +4,7 @@
 #include "platform/FontFace.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -15,7 +16,7 @@ bool listable(char32_t character)
 
 } // namespace
 
-QList<char32_t> GlyphMapScan::listed(const QList<char32_t>& mapped)
+GlyphMapScan::Listing GlyphMapScan::listed(const QList<char32_t>& mapped)
 {
     // FreeType walks a character map in ascending order; anything else is sorted first.
     QList<char32_t> sorted;
@@ -25,14 +26,19 @@ QList<char32_t> GlyphMapScan::listed(const QList<char32_t>& mapped)
         std::sort(sorted.begin(), sorted.end());
         source = &sorted;
     }
-    QList<char32_t> result;
-    result.reserve(std::min<qsizetype>(kCap, source->size()));
+    Listing result;
+    result.characters.reserve(std::min<qsizetype>(kCap, source->size()));
+    std::optional<char32_t> previous;
     for (const char32_t character : *source) {
-        if (character > kLast || result.size() == kCap)
+        if (character > kLast)
             break;
-        if (!listable(character) || (!result.isEmpty() && result.back() == character))
+        if (!listable(character) || previous == character)
             continue;
-        result.append(character);
+        previous = character;
+        // Counted past the cap, so the header can say how many the list leaves out.
+        ++result.inRange;
+        if (result.characters.size() < kCap)
+            result.characters.append(character);
     }
     return result;
 }
@@ -42,7 +48,10 @@ GlyphMapScan::Result GlyphMapScan::scan(const FontRecord& record)
     const std::optional<FontFace> face = RecordFace::open(record);
     if (!face)
         return {};
-    return { face->location(), listed(face->characterSet()) };
+    Result result;
+    static_cast<Listing&>(result) = listed(face->characterSet());
+    result.face = face->location();
+    return result;
 }
 
 QString GlyphMapScan::codePoint(char32_t character)

@@ -15,13 +15,20 @@ inline constexpr char32_t kFirst = 0x20;
 inline constexpr char32_t kLast = 0x1FFFF;
 inline constexpr qsizetype kCap = 6000;
 
-struct Result {
-    FaceLocation face; // where the characters were read; invalid when the face could not be opened
+struct Listing {
     QList<char32_t> characters;
+    // How many characters of the range the face maps, the cap aside: more than are listed when the list
+    // stops at the cap.
+    qsizetype inRange = 0;
+    bool isCapped() const { return inRange > characters.size(); }
+};
+
+struct Result : Listing {
+    FaceLocation face; // where the characters were read; invalid when the face could not be opened
 };
 
 // The listed characters among those a face maps (in any order, duplicates allowed).
-QList<char32_t> listed(const QList<char32_t>& mapped);
+Listing listed(const QList<char32_t>& mapped);
 // Reads the record's own face (RecordFace): nothing is listed for a face that cannot be opened. Reads
 // the file, so it runs off the main thread.
 Result scan(const FontRecord& record);

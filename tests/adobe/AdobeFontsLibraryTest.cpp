@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 
 #include "Sandbox.h"
+#include "ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,32 @@ TEST_F(AdobeFontsLibraryTest, eachFailureHasItsMessage)
         } else {
             EXPECT_EQ(state.message(), c.message);
         }
+    }
+}
+
+// The missing-list text named ~/.config/Sablewick/Glyphora.json whatever XDG_CONFIG_HOME said, so a user
+// whose settings live elsewhere was sent to a file the program never reads.
+TEST_F(AdobeFontsLibraryTest, theMissingListTextNamesTheSettingsFileTheProgramReads)
+{
+    const struct {
+        const char* name;
+        QString configHome;
+        QString shown;
+    } cases[] = {
+        { "the usual place", sandbox.home() + QStringLiteral("/.config"), QStringLiteral("~/.config") },
+        { "elsewhere in the home folder", sandbox.home() + QStringLiteral("/réglages"), QStringLiteral("~/réglages") },
+        { "outside the home folder", sandbox.path(QStringLiteral("etc")), sandbox.path(QStringLiteral("etc")) },
+        // A name that only begins like the home folder is not inside it.
+        { "beside the home folder", sandbox.home() + QStringLiteral("-config"),
+            sandbox.home() + QStringLiteral("-config") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnvironment configHome("XDG_CONFIG_HOME", c.configHome.toUtf8());
+        const QString message = load().message();
+        EXPECT_TRUE(
+            message.endsWith(QStringLiteral("(fichier ") + c.shown + QStringLiteral("/Sablewick/Glyphora.json).")))
+            << message.toStdString();
     }
 }
 

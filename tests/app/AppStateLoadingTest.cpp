@@ -327,6 +327,25 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
     EXPECT_FALSE(state->library().loadError());
 }
 
+// A list that failed while it was being read was said as a write: "Lecture des listes de l'index
+// impossible : Écriture impossible : …".
+TEST(AppStateLoading, aListThatFailsWhileReadIsSaidAsAReadOnce)
+{
+    LoadFixture fixture;
+    auto state = fixture.make();
+    ASSERT_FALSE(state->library().loadError());
+    // The statement prepares; its one row fails as it is read.
+    sqlite3* db = FontIndexStoreTestAccess::db(*state->store());
+    ASSERT_EQ(sqlite3_exec(db,
+                  "DROP TABLE tags; CREATE VIEW tags AS SELECT 'Alpha' AS family, abs(-9223372036854775808) AS tag;",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    QCoro::waitFor(state->library().load());
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(
+        state->notices().notice()->text, QStringLiteral("Lecture des listes de l'index impossible : integer overflow"));
+}
+
 // Listing every font at each start took seconds on a large library: a stamp of what the system offers,
 // saved with the records, stands for the listing while it is unchanged. A stale stamp used to let a
 // matching count vouch for the records, so that a font replaced by another while the program was closed

@@ -79,8 +79,8 @@ TEST(HostBridgeReplies, eachOutcomeBecomesItsResultAndSentence)
         { "marker inside a line", Outcome::success(QStringLiteral("result: OK|3")), ps,
             Result::failed(QStringLiteral("result: OK|3"), ps), QStringLiteral("Photoshop : result: OK|3") },
         { "not authorized", Outcome::failure(-1743, QStringLiteral("Not authorized")), ae, Result::notAuthorized(ae),
-            QStringLiteral("After Effects n'a pas autorisé Glyphora. Réglages Système > Confidentialité et sécurité > "
-                           "Automatisation.") },
+            QStringLiteral(
+                "After Effects n'a pas autorisé Glyphora. Autorisez le scripting externe dans ses préférences.") },
         { "not running", Outcome::failure(-600, QStringLiteral("x")), ps, Result::notRunning(ps),
             QStringLiteral("Photoshop n'est pas lancé.") },
         { "connection gone", Outcome::failure(-609, QStringLiteral("x")), ai, Result::notRunning(ai),

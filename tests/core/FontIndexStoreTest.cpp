@@ -899,6 +899,47 @@ TEST_F(IndexStoreTest, readsReportTheirFailures)
     }
 }
 
+// A list that failed while it was being read was said as a failed write ("Écriture impossible : …"), so
+// the load's notice read "Lecture des listes de l'index impossible : Écriture impossible : …".
+TEST_F(IndexStoreTest, aReadThatFailsAfterItStartedSaysItCouldNotRead)
+{
+    // Each list's table becomes a view whose one row fails as it is read: the statement prepares, then
+    // stepping it fails, as a disk error in the middle of a read would.
+    const std::pair<const char*, const char*> views[] = {
+        { "favorites", "SELECT abs(-9223372036854775808) AS family, 0 AS added" },
+        { "recents", "SELECT abs(-9223372036854775808) AS family, 0 AS used" },
+        { "collections", "SELECT 'X' AS id, abs(-9223372036854775808) AS name, 0 AS created, 0 AS sort_order" },
+        { "collection_items", "SELECT 'X' AS collection_id, abs(-9223372036854775808) AS family" },
+        { "tags", "SELECT 'Alpha' AS family, abs(-9223372036854775808) AS tag" },
+        { "smart_collections", "SELECT 'S' AS id, 'n' AS name, abs(-9223372036854775808) AS filters, 0 AS created" },
+    };
+    for (const auto& [table, select] : views) {
+        exec(QByteArray("DROP TABLE ").append(table).append(';').constData());
+        exec(QByteArray("CREATE VIEW ").append(table).append(" AS ").append(select).append(';').constData());
+    }
+    FontIndexStore::ReadError favorites, recents, collections, members, tags, smart;
+    store->favorites(&favorites);
+    store->recents(40, &recents);
+    store->collections(&collections);
+    store->collectionMembers("X", &members);
+    store->tags(&tags);
+    store->smartCollections(&smart);
+    for (const FontIndexStore::ReadError* error : { &favorites, &recents, &collections, &members, &tags, &smart }) {
+        ASSERT_TRUE(*error);
+        EXPECT_EQ((*error)->kind, FontIndexStore::StoreError::Kind::read);
+        EXPECT_EQ((*error)->description(), QStringLiteral("Lecture impossible : integer overflow"));
+    }
+    const std::optional<FontIndexStore::StoreError> folded = store->foldTagsToCanonicalForm();
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->kind, FontIndexStore::StoreError::Kind::read);
+
+    // A full disk that fails a read is said as such, not as a library that could not be saved.
+    const FontIndexStore::StoreError full { FontIndexStore::StoreError::Kind::read, QStringLiteral("disk is full"),
+        FontIndexStore::StoreError::Cause::noSpace };
+    EXPECT_EQ(full.description(), QStringLiteral("Lecture impossible : le disque est plein"));
+    EXPECT_EQ(full.reason(), QStringLiteral("le disque est plein"));
+}
+
 TEST_F(IndexStoreTest, fingerprintsRoundTripAndUnreadableBlobsAreLeftOut)
 {
     QList<float> full(872);

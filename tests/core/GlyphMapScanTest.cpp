@@ -49,16 +49,29 @@ TEST(GlyphMapScan, listsTheRangeInOrderWithoutSurrogatesOrDuplicates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GlyphMapScan::listed(c.mapped), c.listed);
+        const GlyphMapScan::Listing listing = GlyphMapScan::listed(c.mapped);
+        EXPECT_EQ(listing.characters, c.listed);
+        EXPECT_EQ(listing.inRange, c.listed.size());
+        EXPECT_FALSE(listing.isCapped());
     }
 }
 
-TEST(GlyphMapScan, keepsTheFirst6000InCodePointOrder)
+// The count of the range went no further than the cap, so the header could not say the list stopped.
+TEST(GlyphMapScan, keepsTheFirst6000InCodePointOrderAndCountsTheRangeBeyond)
 {
-    const QList<char32_t> listed = GlyphMapScan::listed(range(0x10, 0x3000));
+    const GlyphMapScan::Listing listing = GlyphMapScan::listed(range(0x10, 0x3000) + range(0x20000, 0x20010));
+    const QList<char32_t>& listed = listing.characters;
     ASSERT_EQ(listed.size(), 6000);
     EXPECT_EQ(listed.front(), char32_t(0x20));
     EXPECT_EQ(listed.back(), char32_t(0x20 + 5999));
+    EXPECT_EQ(listing.inRange, 0x3000 - 0x20 + 1);
+    EXPECT_TRUE(listing.isCapped());
+
+    // Exactly as many as the cap: nothing left out.
+    const GlyphMapScan::Listing full = GlyphMapScan::listed(range(0x20, 0x20 + 5999));
+    EXPECT_EQ(full.characters.size(), 6000);
+    EXPECT_EQ(full.inRange, 6000);
+    EXPECT_FALSE(full.isCapped());
 }
 
 TEST(GlyphMapScan, readsTheFaceItsRecordNames)
@@ -77,6 +90,7 @@ TEST(GlyphMapScan, readsTheFaceItsRecordNames)
     for (const char32_t left : { 0x1Fu, 0x20000u, 0x1F60Bu, 0x1F60Fu })
         EXPECT_FALSE(listed.contains(left)) << std::hex << uint(left);
     EXPECT_EQ(listed.back(), char32_t(0x1F60A));
+    EXPECT_EQ(result.inRange, 6005);
 }
 
 TEST(GlyphMapScan, aFaceThatCannotBeOpenedListsNothingRatherThanAnotherFace)
@@ -92,6 +106,7 @@ TEST(GlyphMapScan, aFaceThatCannotBeOpenedListsNothingRatherThanAnotherFace)
         const GlyphMapScan::Result result = GlyphMapScan::scan(record);
         EXPECT_FALSE(result.face.isValid());
         EXPECT_TRUE(result.characters.isEmpty());
+        EXPECT_EQ(result.inRange, 0);
     }
 }
 

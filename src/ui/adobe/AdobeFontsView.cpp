@@ -55,6 +55,8 @@ constexpr int kSearchSymbolSize = 12;
 constexpr int kFilterRowSpacing = 10;
 constexpr int kFilterWidth = 220;
 constexpr int kNoteMargin = 16;
+// A one-line footnote: a thin band, not a block three lines tall.
+constexpr int kNoteVerticalMargin = 4;
 constexpr qreal kCaption2 = 10;
 
 // Spaces and tabs only: a search text keeps its line breaks.
@@ -381,7 +383,7 @@ QWidget* AdobeFontsView::buildContent()
         m_scrolled);
     m_note->setObjectName(QStringLiteral("note"));
     m_note->setFont(Styles::font(kCaption2));
-    m_note->setMargin(kNoteMargin);
+    m_note->setContentsMargins(kNoteMargin, kNoteVerticalMargin, kNoteMargin, kNoteVerticalMargin);
     scrolled->addWidget(m_note);
 
     m_waterfall = new WaterfallView(m_renderer, content);

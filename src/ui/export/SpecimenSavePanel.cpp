@@ -30,9 +30,10 @@ public:
 
 } // namespace
 
-SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks()
+SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks(Notify notify)
 {
     Hooks hooks;
+    hooks.notify = std::move(notify);
     hooks.choose = [](QFileDialog& dialog) -> std::optional<QString> {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
@@ -91,6 +92,9 @@ void SpecimenSavePanel::present(
             hooks.alert(parent, failureText(*path, written.error));
         return;
     }
+    // Said as the export of many families says it: no file manager may answer the reveal.
+    if (hooks.notify)
+        hooks.notify(writtenNotice(*path), false);
     if (hooks.reveal)
         hooks.reveal(*path);
 }
@@ -131,9 +135,10 @@ QString SpecimenSavePanel::writtenNotice(const QString& path)
 
 namespace SpecimenExporter {
 
-void presentSavePanel(QWidget* parent, const QList<FontFamily>& families, const QString& sampleText)
+void presentSavePanel(
+    QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, SpecimenSavePanel::Notify notify)
 {
-    SpecimenSavePanel::present(parent, families, sampleText, SpecimenSavePanel::desktopHooks());
+    SpecimenSavePanel::present(parent, families, sampleText, SpecimenSavePanel::desktopHooks(std::move(notify)));
 }
 
 } // namespace SpecimenExporter

@@ -19,6 +19,9 @@ class SpecimenExportWindow;
 // like a saved sheet.
 class SpecimenSavePanel {
 public:
+    // Tells the main window's notices of a written sheet, or of a failure.
+    using Notify = std::function<void(const QString& text, bool isError)>;
+
     // What the panel hands to the desktop; the tests put their own in.
     struct Hooks {
         // Runs the configured dialog; the chosen file, or nothing when the user cancelled.
@@ -27,18 +30,19 @@ public:
         // Tells the user that the sheet was not written.
         std::function<void(QWidget* parent, const QString& text)> alert;
         // A notice for the main window (a written sheet's place, a failure); may be empty.
-        std::function<void(const QString& text, bool isError)> notify;
+        Notify notify;
     };
 
     // The text of the alert, or of the notice, for a sheet not written at the path.
     static QString failureText(const QString& path, const QString& error);
 
-    // The dialog's modal run and the desktop's file manager.
-    static Hooks desktopHooks();
+    // The dialog's modal run and the desktop's file manager; notices go to `notify`.
+    static Hooks desktopHooks(Notify notify = {});
     // Title, the PDF then PNG filters (the default suffix follows the chosen one), the proposed name with
     // ".pdf" in the Documents folder.
     static void configure(QFileDialog& dialog, const QList<FontFamily>& families);
     // Returns at once for no family; otherwise when the panel is dismissed and the sheet written, or not.
+    // Written, a notice says where and the file is revealed; failed, an alert says so.
     static void present(
         QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks);
     // For many families: once the panel is dismissed, the sheet is written on a worker thread behind a
@@ -53,5 +57,6 @@ public:
 
 namespace SpecimenExporter {
 // The entry of every export command: the save panel with the desktop's hooks.
-void presentSavePanel(QWidget* parent, const QList<FontFamily>& families, const QString& sampleText);
+void presentSavePanel(QWidget* parent, const QList<FontFamily>& families, const QString& sampleText,
+    SpecimenSavePanel::Notify notify = {});
 } // namespace SpecimenExporter

@@ -353,7 +353,7 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
     m_detail->hide();
     column->addWidget(m_detail);
 
-    m_count->setText(countText(0, m_record.glyphCount));
+    m_count->setText(countText({}, m_record.glyphCount));
 }
 
 GlyphMapView::~GlyphMapView()
@@ -363,10 +363,13 @@ GlyphMapView::~GlyphMapView()
     delete m_grid;
 }
 
-QString GlyphMapView::countText(qsizetype characters, qint64 glyphs)
+QString GlyphMapView::countText(const GlyphMapScan::Listing& listing, qint64 glyphs)
 {
-    return tr("%1 · %2").arg(tr("%n caractères", nullptr, static_cast<int>(characters)),
-        tr("%n glyphes", nullptr, static_cast<int>(glyphs)));
+    const int shown = static_cast<int>(listing.characters.size());
+    const QString characters = listing.isCapped()
+        ? tr("%n premiers caractères sur %1", nullptr, shown).arg(QString::number(listing.inRange))
+        : tr("%n caractères", nullptr, shown);
+    return tr("%1 · %2").arg(characters, tr("%n glyphes", nullptr, static_cast<int>(glyphs)));
 }
 
 void GlyphMapView::showEvent(QShowEvent* event)
@@ -401,11 +404,10 @@ void GlyphMapView::keyPressEvent(QKeyEvent* event)
 void GlyphMapView::showScan(GlyphMapScan::Result result)
 {
     m_face = std::move(result.face);
+    // A file that no longer reads (truncated in place, damaged) is said so, not counted as empty.
+    m_count->setText(m_face.isValid() ? countText(result, m_record.glyphCount) : RecordFace::noLongerReadsText(m_record));
     m_scalars = std::move(result.characters);
     m_model->setCharacters(m_scalars);
-    // A file that no longer reads (truncated in place, damaged) is said so, not counted as empty.
-    m_count->setText(m_face.isValid() ? countText(m_scalars.size(), m_record.glyphCount)
-                                      : RecordFace::noLongerReadsText(m_record));
     m_loading = false;
     m_content->setCurrentWidget(m_grid);
     // Lays the cells out now rather than on the next turn, so the first frame already has them.

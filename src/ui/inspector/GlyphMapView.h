@@ -77,8 +77,8 @@ public:
     // Puts the selected character on the clipboard as plain text, in place of everything it held.
     void copySelected();
 
-    // "%1 caractères · %2 glyphes".
-    static QString countText(qsizetype characters, qint64 glyphs);
+    // "%1 caractères · %2 glyphes"; a list that stops at the cap says it shows the first of how many.
+    static QString countText(const GlyphMapScan::Listing& listing, qint64 glyphs);
 
     QLabel* familyLabel() const { return m_family; }
     QLabel* countLabel() const { return m_count; }

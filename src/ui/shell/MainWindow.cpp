@@ -47,6 +47,15 @@ namespace {
 // A saved geometry is a few dozen bytes; anything much longer did not come from us.
 constexpr qsizetype kSavedGeometryLimit = 1024;
 
+// Every specimen export says its end in the window's notice line; the state may go before a worker ends.
+SpecimenSavePanel::Notify exportNotices(AppState& state)
+{
+    return [state = QPointer<AppState>(&state)](const QString& text, bool isError) {
+        if (state)
+            state->notices().setNotice(Notices::Notice { text, isError });
+    };
+}
+
 } // namespace
 
 MainWindow::MainWindow(
@@ -71,7 +80,10 @@ MainWindow::MainWindow(
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
-    m_browser->setSpecimenExport(&SpecimenExporter::presentSavePanel);
+    m_browser->setSpecimenExport(
+        [notify = exportNotices(state)](QWidget* parent, const QList<FontFamily>& families, const QString& sampleText) {
+            SpecimenExporter::presentSavePanel(parent, families, sampleText, notify);
+        });
     AdobeFontsView::install(*m_browser, state, renderer);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
@@ -183,7 +195,7 @@ void MainWindow::buildExportCommands()
             if (std::optional<FontFamily> family = m_state.library().familyNamed(*name))
                 families.append(std::move(*family));
         }
-        SpecimenExporter::presentSavePanel(this, families, m_state.browsing().previewText());
+        SpecimenExporter::presentSavePanel(this, families, m_state.browsing().previewText(), exportNotices(m_state));
     });
     exportSelected->setObjectName(QStringLiteral("ExportSpecimenAction"));
     exportSelected->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -194,13 +206,8 @@ void MainWindow::buildExportCommands()
 
     // Every visible family can be thousands of pages: written off the main thread, with its progress.
     QAction* exportVisible = m_fileMenu->addAction(tr("Exporter toutes les polices visibles…"), this, [this] {
-        SpecimenSavePanel::Hooks hooks = SpecimenSavePanel::desktopHooks();
-        QPointer<AppState> state(&m_state);
-        hooks.notify = [state](const QString& text, bool isError) {
-            if (state)
-                state->notices().setNotice(Notices::Notice { text, isError });
-        };
-        SpecimenSavePanel::presentWithProgress(this, m_state.browsing().visibleFamilies(), m_state.browsing().previewText(), hooks);
+        SpecimenSavePanel::presentWithProgress(this, m_state.browsing().visibleFamilies(),
+            m_state.browsing().previewText(), SpecimenSavePanel::desktopHooks(exportNotices(m_state)));
     });
     exportVisible->setObjectName(QStringLiteral("ExportVisibleAction"));
     exportVisible->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));

@@ -223,7 +223,7 @@ TEST_F(AdobeFontsViewTest, scopeAndFilterChooseTheFamiliesAndTheEmptyText)
     QApplication::processEvents();
     // The whole note with its margins, however narrow the pane.
     EXPECT_EQ(view->note()->height(), view->note()->heightForWidth(view->note()->width()));
-    EXPECT_GE(view->note()->height(), view->note()->fontMetrics().height() + 32);
+    EXPECT_GE(view->note()->height(), view->note()->fontMetrics().height() + 8);
     view->filterField()->setText(QStringLiteral("zzz"));
     EXPECT_EQ(view->content(), AdobeFontsView::Content::noFamily);
     EXPECT_EQ(view->noFamilyView()->title(), QStringLiteral("Aucune famille"));
@@ -447,4 +447,22 @@ TEST_F(AdobeFontsViewTest, theHeaderExplanationIsTallEnoughForItsLinesAtEveryPan
         QApplication::processEvents();
         EXPECT_GE(explanation->height(), explanation->heightForWidth(explanation->width()));
     }
+}
+
+// The note took a block several lines tall for its one line of text.
+TEST_F(AdobeFontsViewTest, aOneLineNoteTakesOneLinesHeight)
+{
+    auto view = makeView();
+    view->setScope(AdobeFontsView::Scope::inactive);
+    view->resize(2000, 700);
+    QApplication::processEvents();
+    QLabel* note = view->note();
+    ASSERT_TRUE(note->isVisible());
+    const QFontMetrics metrics = note->fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(note->text());
+    const QMargins margins = note->contentsMargins();
+    ASSERT_LE(textWidth + margins.left() + margins.right(), note->width()) << "the text fits on one line";
+    EXPECT_EQ(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GE(note->height(), metrics.height());
+    EXPECT_LT(note->height(), 2 * metrics.height());
 }

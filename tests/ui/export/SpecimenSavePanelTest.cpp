@@ -68,6 +68,7 @@ protected:
         };
         result.reveal = [this](const QString& path) { revealed.append(path); };
         result.alert = [this](QWidget*, const QString& text) { alerts.append(text); };
+        result.notify = [this](const QString& text, bool isError) { notices.append({ text, isError }); };
         return result;
     }
 
@@ -77,6 +78,7 @@ protected:
     QString proposal;
     QStringList revealed;
     QStringList alerts;
+    QList<std::pair<QString, bool>> notices;
 };
 
 // Runs the command; answers the file name the panel it opened proposed (the panel is then cancelled), or
@@ -205,6 +207,38 @@ TEST_F(SpecimenSavePanelTest, aSheetThatCannotBeWrittenIsSaidNamingTheFileAndThe
     EXPECT_EQ(SpecimenSavePanel::failureText(QStringLiteral("/tmp/a.pdf"), QStringLiteral("No space left on device")),
         QStringLiteral("La planche de spécimen n'a pas pu être enregistrée dans « /tmp/a.pdf » : No space left on "
                        "device"));
+}
+
+// A single sheet ended without a word: the panel closed, and only a file manager that answered the
+// reveal showed that anything had been written. It now says where the sheet went, as the export of many
+// families does; a sheet not written is said by its alert alone.
+TEST_F(SpecimenSavePanelTest, aSingleSheetWrittenSaysWhereItWent)
+{
+    const struct {
+        const char* name;
+        QString chosen;
+        bool written;
+    } cases[] = {
+        { "a PDF", QStringLiteral("single.pdf"), true },
+        { "a PNG", QStringLiteral("single.png"), true },
+        { "a folder that does not exist", QStringLiteral("missing/single.pdf"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        alerts.clear();
+        SpecimenSavePanel::present(nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(c.chosen));
+        const QString path = documents() + QLatin1Char('/') + c.chosen;
+        if (c.written) {
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_EQ(notices.first().first, QStringLiteral("Planche de spécimen enregistrée : ") + path);
+            EXPECT_FALSE(notices.first().second);
+            EXPECT_TRUE(alerts.isEmpty());
+        } else {
+            EXPECT_TRUE(notices.isEmpty());
+            EXPECT_EQ(alerts.size(), 1);
+        }
+    }
 }
 
 TEST_F(SpecimenSavePanelTest, fileMenuExportsTheSelectedAndTheVisibleFamilies)

@@ -81,7 +81,8 @@ TEST_F(GlyphMapViewTest, headerCountsZeroWhileReadingThenTheListedCharacters)
     release.release();
     waitForList();
     EXPECT_EQ(sheet.scalars().size(), 6000);
-    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("6000 caractères · 163 glyphes"));
+    // The face maps 6005 characters of the range: the header says the list stops before the last five.
+    EXPECT_EQ(sheet.countLabel()->text(), QStringLiteral("6000 premiers caractères sur 6005 · 163 glyphes"));
     EXPECT_FALSE(sheet.progress()->isVisible());
     EXPECT_TRUE(sheet.grid()->isVisible());
     EXPECT_FALSE(sheet.detail()->isVisible());
