@@ -2447,6 +2447,21 @@
         <source>Attention : %1.</source>
         <translation>Warning: %1.</translation>
     </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 ; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 et %n autres</source>
+        <translation>
+            <numerusform>%1 and %n other</numerusform>
+            <numerusform>%1 and %n others</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LibraryManagerView</name>
@@ -2674,10 +2689,6 @@
         <translation>the Trash cannot be used: %1</translation>
     </message>
     <message>
-        <source>%1 a changé depuis l&apos;analyse</source>
-        <translation>%1 changed since the analysis</translation>
-    </message>
-    <message>
         <source>%1 est hors de la bibliothèque gérée</source>
         <translation>%1 is outside the managed library</translation>
     </message>
@@ -2712,6 +2723,14 @@
     <message>
         <source>Rien n&apos;a été déplacé : %1.</source>
         <translation>Nothing was moved: %1.</translation>
+    </message>
+    <message>
+        <source>impossible de le lire</source>
+        <translation>it cannot be read</translation>
+    </message>
+    <message>
+        <source>il a changé depuis l&apos;analyse</source>
+        <translation>it changed since the analysis</translation>
     </message>
 </context>
 <context>

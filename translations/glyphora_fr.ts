@@ -372,6 +372,13 @@
             <numerusform>%n fichiers ont changé depuis le déplacement (restaurés quand même).</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 et %n autres</source>
+        <translation>
+            <numerusform>%1 et %n autre</numerusform>
+            <numerusform>%1 et %n autres</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LibraryManagerView</name>

@@ -148,6 +148,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });
     });
     m_browsing->watchVisibleFamiliesInputs();
+    m_browsing->followWatchedFolders();
     m_library->startWatchingFontRegistry();
     hostActions().connectHostBridge();
 }

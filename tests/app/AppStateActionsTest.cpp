@@ -7,6 +7,8 @@
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "library/LibraryMover.h"
+#include "library/MigrationManifest.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 #include "platform/RegisteredFontsNotifier.h"
@@ -198,6 +200,59 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBro
         EXPECT_EQ(shown[i].isError, expected[i].isError) << i;
     }
     EXPECT_TRUE(family(*state, QStringLiteral("Glyphora Colour")));
+}
+
+// "Tout restaurer" took the managed library's entry out of the sidebar while the browser showed it: no
+// row was selected any more and the browser said that no font matched. A watched folder that leaves the
+// list while shown (the managed library once its files are back, a folder a new parent took in) now gives
+// way to the whole library, as a folder the user stops watching does.
+TEST(AppStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary_mendedEmptyBrowserAfterRestore)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    const auto visibleNames = [&state] {
+        QStringList names;
+        for (const FontFamily& family : state->browsing().visibleFamilies())
+            names.append(family.name);
+        return names;
+    };
+    FolderLibrary& folders = state->folderLibrary();
+    const QString managedId = QString::fromLatin1(WatchedFolder::kManagedLibraryId);
+    MigrationManifest manifest = MigrationManifest::fresh();
+    manifest.entries.append({ Paths::userFontsFolder() + QStringLiteral("/A.otf"),
+        LibraryMover::managedLibraryURL() + QStringLiteral("/A.otf"), QString(64, QLatin1Char('a')), 1,
+        QDateTime::currentDateTimeUtc() });
+    ASSERT_FALSE(manifest.save());
+    folders.refreshManagedLibraryEntry();
+    ASSERT_TRUE(folders.folder(managedId));
+    state->browsing().setSidebarSelection(SidebarSelection::folder(managedId));
+    // Every file is back: the restore refreshes the entry, which leaves.
+    manifest.entries.clear();
+    ASSERT_FALSE(manifest.save());
+    folders.refreshManagedLibraryEntry();
+    ASSERT_FALSE(folders.folder(managedId));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(visibleNames(), (QStringList { kFixed, kGamma }));
+
+    const QString child = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Parent/Enfant"), { QStringLiteral("plain-regular.ttf") }));
+    const QString other = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Autre"), { QStringLiteral("plain-bold.ttf") }));
+    QCoro::waitFor(state->library().addWatchedFolder({ child, other }));
+    const QList<WatchedFolder> watched = folders.folders();
+    ASSERT_EQ(watched.size(), 2);
+    state->browsing().setSidebarSelection(SidebarSelection::folder(watched.at(0).id));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.sandbox.path(QStringLiteral("Parent")) }));
+    ASSERT_FALSE(folders.folder(watched.at(0).id));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+
+    // A folder that leaves while another is shown changes nothing.
+    state->browsing().setSidebarSelection(SidebarSelection::folder(watched.at(1).id));
+    const QString third = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Troisième"), { QStringLiteral("color.ttf") }));
+    QCoro::waitFor(state->library().addWatchedFolder({ third }));
+    QCoro::waitFor(state->library().removeWatchedFolder(folders.folders().last().id));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::folder(watched.at(1).id));
 }
 
 TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamiliesAlone)
