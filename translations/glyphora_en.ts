@@ -2856,6 +2856,21 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>Analysing %n styles…</numerusform>
         </translation>
     </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+    <message numerus="yes">
+        <source>Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.</source>
+        <translation>
+            <numerusform>It now covers the watched folder %1, which is no longer listed on its own.</numerusform>
+            <numerusform>It now covers the %n watched folders %1, which are no longer listed on their own.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nouveaux fichiers dans « %1 » : %2</source>
+        <translation>New files in “%1”: %2</translation>
+    </message>
 </context>
 <context>
     <name>MainToolbar</name>

@@ -434,6 +434,13 @@
             <numerusform>Analyse de %n graisses…</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.</source>
+        <translation>
+            <numerusform>Il couvre désormais le dossier surveillé %1, qui n&apos;est plus listé à part.</numerusform>
+            <numerusform>Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SpecimenExportWindow</name>

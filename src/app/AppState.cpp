@@ -143,6 +143,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         [this, tellUnsaved] { tellUnsaved(m_activation->saveError()); });
     connect(m_folderLibrary.get(), &FolderLibrary::saveErrorChanged, this,
         [this, tellUnsaved] { tellUnsaved(m_folderLibrary->saveError()); });
+    connect(m_folderLibrary.get(), &FolderLibrary::unreadableFilesFound, m_library.get(),
+        &LibraryState::tellUnreadableArrivals);
     connect(m_folderLibrary.get(), &FolderLibrary::monitoringFailed, this, [this](const QString& reason) {
         notices().setNotice(Notices::Notice {
             tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });

@@ -125,6 +125,9 @@ public:
     QCoro::Task<> setFolderActive(QString id, bool active);
     // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
     qint64 familyCount(const QString& folderId) const;
+    // Files that arrived later in a watched folder (the folder library's rescan found them) and cannot be
+    // read are told as those of a folder being added: an error notice with their count.
+    void tellUnreadableArrivals(const QString& folder, int count);
 
     // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
     // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed

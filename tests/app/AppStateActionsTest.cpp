@@ -255,6 +255,71 @@ TEST(AppStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary_men
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::folder(watched.at(1).id));
 }
 
+// Watching the parent of a watched folder took that folder out of the sidebar without a word. The notice
+// of the new folder now says which watched folders it took in.
+TEST(AppStateActions, aParentFolderSaysWhichWatchedFoldersItTookIn_mendedSilentAbsorption)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    const auto watch = [&](const QString& name, const QString& fixtureName) {
+        const QString folder = FolderLibrary::normalizedPath(fixture.sandbox.copyFixtures(name, { fixtureName }));
+        QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+        return folder;
+    };
+    watch(QStringLiteral("Seul/Sous"), QStringLiteral("plain-regular.ttf"));
+    watch(QStringLiteral("Seul"), QStringLiteral("plain-bold.ttf"));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text.section(QLatin1Char('\n'), -1),
+        QStringLiteral("« Seul » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés. Il "
+                       "couvre désormais le dossier surveillé « Sous », qui n'est plus listé à part."));
+    EXPECT_FALSE(state->notices().notice()->isError);
+
+    watch(QStringLiteral("Tous/Un"), QStringLiteral("plain-regular.ttf"));
+    watch(QStringLiteral("Tous/Deux %1"), QStringLiteral("plain-bold.ttf"));
+    watch(QStringLiteral("Tous"), QStringLiteral("color.ttf"));
+    EXPECT_EQ(state->notices().notice()->text.section(QLatin1Char('\n'), -1),
+        QStringLiteral("« Tous » surveillé : 3 fichiers de police, visibles dans Glyphora sans être installés. Il "
+                       "couvre désormais les 2 dossiers surveillés « Un », « Deux %1 », qui ne sont plus listés à "
+                       "part."));
+    EXPECT_EQ(state->folderLibrary().folders().size(), 2);
+}
+
+// A damaged file put later in a watched folder, in a subfolder made since, was never told of: only the
+// files found when the folder was added were. It is now told as those are, once the folder's watch has
+// seen it arrive.
+TEST(AppStateActions, aDamagedFileInASubfolderMadeLaterIsTold_mendedNeverReported)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+    const QString made = fixture.watched + QStringLiteral("/Nouveau");
+    ASSERT_TRUE(QDir().mkpath(made));
+    QFile broken(made + QStringLiteral("/cassé.ttf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a font");
+    broken.close();
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), made + QStringLiteral("/color.ttf")));
+
+    const QString expected = QStringLiteral("Nouveaux fichiers dans « Watched » : 1 fichier n'a pas pu être lu.");
+    // The folder's events and its rescan, on virtual time.
+    const bool told = QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(250ms);
+            const std::optional<Notices::Notice> notice = state->notices().notice();
+            return notice && notice->text.contains(expected);
+        },
+        kEventuallyMs);
+    ASSERT_TRUE(told) << (state->notices().notice() ? state->notices().notice()->text.toStdString() : "no notice");
+    EXPECT_TRUE(state->notices().notice()->isError);
+    // The readable file beside it shows as any font dropped in does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(250ms);
+            return family(*state, QStringLiteral("Glyphora Colour")).has_value();
+        },
+        kEventuallyMs));
+}
+
 TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamiliesAlone)
 {
     ActionsFixture fixture;
