@@ -2480,6 +2480,21 @@
         <source>Attention : %1.</source>
         <translation>Warning: %1.</translation>
     </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 ; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 et %n autres</source>
+        <translation>
+            <numerusform>%1 and %n other</numerusform>
+            <numerusform>%1 and %n others</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LibraryManagerView</name>
@@ -2707,10 +2722,6 @@
         <translation>the Trash cannot be used: %1</translation>
     </message>
     <message>
-        <source>%1 a changé depuis l&apos;analyse</source>
-        <translation>%1 changed since the analysis</translation>
-    </message>
-    <message>
         <source>%1 est hors de la bibliothèque gérée</source>
         <translation>%1 is outside the managed library</translation>
     </message>
@@ -2745,6 +2756,14 @@
     <message>
         <source>Rien n&apos;a été déplacé : %1.</source>
         <translation>Nothing was moved: %1.</translation>
+    </message>
+    <message>
+        <source>impossible de le lire</source>
+        <translation>it cannot be read</translation>
+    </message>
+    <message>
+        <source>il a changé depuis l&apos;analyse</source>
+        <translation>it changed since the analysis</translation>
     </message>
 </context>
 <context>
@@ -2869,6 +2888,21 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
             <numerusform>Analysing %n style…</numerusform>
             <numerusform>Analysing %n styles…</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+    <message numerus="yes">
+        <source>Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.</source>
+        <translation>
+            <numerusform>It now covers the watched folder %1, which is no longer listed on its own.</numerusform>
+            <numerusform>It now covers the %n watched folders %1, which are no longer listed on their own.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nouveaux fichiers dans « %1 » : %2</source>
+        <translation>New files in “%1”: %2</translation>
     </message>
 </context>
 <context>

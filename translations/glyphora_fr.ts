@@ -393,6 +393,13 @@
             <numerusform>%n fichiers ont changé depuis le déplacement (restaurés quand même).</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%1 et %n autres</source>
+        <translation>
+            <numerusform>%1 et %n autre</numerusform>
+            <numerusform>%1 et %n autres</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>LibraryManagerView</name>
@@ -446,6 +453,13 @@
         <translation>
             <numerusform>Analyse de %n graisse…</numerusform>
             <numerusform>Analyse de %n graisses…</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.</source>
+        <translation>
+            <numerusform>Il couvre désormais le dossier surveillé %1, qui n&apos;est plus listé à part.</numerusform>
+            <numerusform>Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.</numerusform>
         </translation>
     </message>
 </context>

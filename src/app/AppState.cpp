@@ -143,11 +143,14 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         [this, tellUnsaved] { tellUnsaved(m_activation->saveError()); });
     connect(m_folderLibrary.get(), &FolderLibrary::saveErrorChanged, this,
         [this, tellUnsaved] { tellUnsaved(m_folderLibrary->saveError()); });
+    connect(m_folderLibrary.get(), &FolderLibrary::unreadableFilesFound, m_library.get(),
+        &LibraryState::tellUnreadableArrivals);
     connect(m_folderLibrary.get(), &FolderLibrary::monitoringFailed, this, [this](const QString& reason) {
         notices().setNotice(Notices::Notice {
             tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });
     });
     m_browsing->watchVisibleFamiliesInputs();
+    m_browsing->followWatchedFolders();
     m_library->startWatchingFontRegistry();
     m_library->followInstalledCopies();
     hostActions().connectHostBridge();

@@ -6,6 +6,7 @@
 #include "app/GoogleFontsState.h"
 #include "app/HostActions.h"
 #include "app/ObservedValue.h"
+#include "library/FolderLibrary.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,15 @@ void Browsing::leaveSelection(SidebarSelection::Kind kind, const QString& key)
 {
     if (m_sidebarSelection.kind() == kind && Text::canonicallyEqual(m_sidebarSelection.key(), key))
         setSidebarSelection(SidebarSelection::all());
+}
+
+void Browsing::followWatchedFolders()
+{
+    const FolderLibrary& folders = m_state.folderLibrary();
+    connect(&folders, &FolderLibrary::foldersChanged, this, [this, &folders] {
+        if (m_sidebarSelection.kind() == SidebarSelection::Kind::folder && !folders.folder(m_sidebarSelection.key()))
+            setSidebarSelection(SidebarSelection::all());
+    });
 }
 
 bool Browsing::isCompared(const QString& postScriptName) const

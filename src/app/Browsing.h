@@ -168,6 +168,10 @@ public:
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
+    // From now on, a watched folder that leaves the list while the sidebar shows it gives way to `all`
+    // (a folder a new parent folder took in, the managed library once its files are all back): the
+    // browser never stays on a selection that no sidebar row holds.
+    void followWatchedFolders();
     void stepLibrary(int delta);
 
 signals:

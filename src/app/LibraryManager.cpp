@@ -259,14 +259,39 @@ double LibraryManager::progressValue(const LibraryMover::Progress& progress)
     return double(progress.done) / double(progress.total);
 }
 
+QString LibraryManager::notMovedText(const QList<LibraryMover::NotMoved>& files)
+{
+    // Files that stayed for one reason are named together, before it: a full disk gives one reason for
+    // hundreds of files. Past the first few, a count: the box stays readable.
+    QList<std::pair<QString, QStringList>> byReason;
+    const qsizetype named = std::min<qsizetype>(files.size(), kNamedFiles);
+    for (qsizetype i = 0; i < named; ++i) {
+        const LibraryMover::NotMoved& file = files.at(i);
+        auto group = std::find_if(
+            byReason.begin(), byReason.end(), [&file](const auto& entry) { return entry.first == file.reason; });
+        if (group == byReason.end())
+            group = byReason.insert(byReason.end(), { file.reason, {} });
+        group->second.append(tr("« %1 »").arg(file.file));
+    }
+    QString text;
+    for (const auto& [reason, names] : std::as_const(byReason)) {
+        const QString clause = QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), reason);
+        text = text.isEmpty() ? clause : tr("%1 ; %2").arg(text, clause);
+    }
+    if (files.size() > named)
+        text = tr("%1 et %n autres", nullptr, int(files.size() - named)).arg(text);
+    return text;
+}
+
 QString LibraryManager::migrationReport(const LibraryMover::MigrationResult& result)
 {
     QStringList sentences;
-    if (result.moved > 0 || result.notMoved == 0)
+    const int notMoved = int(result.notMoved.size());
+    if (result.moved > 0 || notMoved == 0)
         sentences.append(tr("%n fichiers déplacés et réactivés.", nullptr, result.moved));
-    if (result.notMoved > 0)
+    if (notMoved > 0)
         sentences.append(
-            tr("%n fichiers n'ont pas pu être déplacés : %1.", nullptr, result.notMoved).arg(result.firstReason));
+            tr("%n fichiers n'ont pas pu être déplacés : %1.", nullptr, notMoved).arg(notMovedText(result.notMoved)));
     if (result.madeBackup)
         sentences.append(tr("Une sauvegarde complète a été conservée."));
     return sentences.join(QLatin1Char(' '));
@@ -296,7 +321,7 @@ QStringList LibraryManager::unsavedRecords(const std::optional<QString>& manifes
 
 bool LibraryManager::isPartial(const LibraryMover::MigrationResult& result)
 {
-    return result.notMoved > 0;
+    return !result.notMoved.isEmpty();
 }
 
 QString LibraryManager::restoreReport(const LibraryMover::RestoreReport& report)

@@ -89,6 +89,10 @@ public:
     static QString progressText(const LibraryMover::Progress& progress, bool restoring);
     static double progressValue(const LibraryMover::Progress& progress);
     static QString migrationReport(const LibraryMover::MigrationResult& result);
+    // The files a move left where they were, each by its path under the fonts folder with its reason; the
+    // first kNamedFiles of them, then how many more.
+    static QString notMovedText(const QList<LibraryMover::NotMoved>& files);
+    static constexpr int kNamedFiles = 20;
     // What the end of an operation could not save, one sentence each; empty when everything was saved.
     static QStringList unsavedRecords(const std::optional<QString>& manifestNotSaved, const FileOps::Outcome& settled,
         const std::optional<QString>& activation);

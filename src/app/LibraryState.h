@@ -127,6 +127,9 @@ public:
     QCoro::Task<> setFolderActive(QString id, bool active);
     // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
     qint64 familyCount(const QString& folderId) const;
+    // Files that arrived later in a watched folder (the folder library's rescan found them) and cannot be
+    // read are told as those of a folder being added: an error notice with their count.
+    void tellUnreadableArrivals(const QString& folder, int count);
 
     // Files of watched folders that the library hides because each of their faces is a copy of an
     // installed face (the installed file holds the record of every PostScript name the file carries).

@@ -13,23 +13,41 @@
 
 namespace {
 
+QString unreadableText(int count)
+{
+    return LibraryState::tr("%n fichiers n'ont pas pu être lus.", nullptr, count);
+}
+
+// The watched folders a new parent took in leave the sidebar: the notice says where they went.
+QString absorbedText(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted.append(LibraryState::tr("« %1 »").arg(name));
+    return LibraryState::tr("Il couvre désormais les %n dossiers surveillés %1, qui ne sont plus listés à part.",
+        nullptr, int(names.size()))
+        .arg(quoted.join(QStringLiteral(", ")));
+}
+
 Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::AddResult& added)
 {
     // Only the files that hold a readable face count as fonts; the others are counted apart, so a broken
     // file is never taken for a font the user can use. The name goes in after the count, alone, so a
     // folder name holding "%1" is shown as it is.
     const int usable = added.fileCount - added.unreadableCount;
-    const QString unreadable = LibraryState::tr("%n fichiers n'ont pas pu être lus.", nullptr, added.unreadableCount);
-    if (usable <= 0)
-        return { LibraryState::tr("« %1 » surveillé : aucune police utilisable.").arg(name) + QLatin1Char(' ')
-                + unreadable,
-            true };
-    QString text = LibraryState::tr(
-        "« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.", nullptr, usable)
-                       .arg(name);
+    QStringList sentences;
+    if (usable <= 0) {
+        sentences.append(LibraryState::tr("« %1 » surveillé : aucune police utilisable.").arg(name));
+    } else {
+        sentences.append(LibraryState::tr(
+            "« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.", nullptr, usable)
+                             .arg(name));
+    }
     if (added.unreadableCount > 0)
-        text += QLatin1Char(' ') + unreadable;
-    return { text, false };
+        sentences.append(unreadableText(added.unreadableCount));
+    if (!added.absorbed.isEmpty())
+        sentences.append(absorbedText(added.absorbed));
+    return { sentences.join(QLatin1Char(' ')), usable <= 0 };
 }
 
 } // namespace
@@ -49,6 +67,12 @@ QCoro::Task<> LibraryState::addWatchedFolder(QStringList paths)
         }
     }
     co_await refreshRegisteredFonts();
+}
+
+void LibraryState::tellUnreadableArrivals(const QString& folder, int count)
+{
+    m_state.notices().setNotice(
+        Notices::Notice { tr("Nouveaux fichiers dans « %1 » : %2").arg(folder, unreadableText(count)), true });
 }
 
 QCoro::Task<> LibraryState::removeWatchedFolder(QString id)

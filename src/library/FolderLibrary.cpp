@@ -54,6 +54,13 @@ QStringList systemFolders()
     return both;
 }
 
+FolderLibrary::AddResult refused(const FolderLibrary::AddError& error)
+{
+    FolderLibrary::AddResult result;
+    result.error = error;
+    return result;
+}
+
 } // namespace
 
 QString FolderLibrary::AddError::description() const
@@ -231,18 +238,15 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
 
     for (const QString& system : systemFolders()) {
         if (Text::canonicallyEqual(newPath, system) || beginsWith(newPath, prefixOf(system)))
-            co_return AddResult { 0, 0, AddError { AddError::Kind::systemFolder, {} } };
+            co_return refused(AddError { AddError::Kind::systemFolder, {} });
     }
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         if (Text::canonicallyEqual(folder.path, newPath))
-            co_return AddResult { 0, 0, AddError { AddError::Kind::alreadyWatched, {} } };
+            co_return refused(AddError { AddError::Kind::alreadyWatched, {} });
     }
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
-        if (beginsWith(newPath, prefixOf(folder.path))) {
-            const QString name
-                = folder.isManagedLibrary ? tr("Bibliothèque Glyphora") : QFileInfo(folder.path).fileName();
-            co_return AddResult { 0, 0, AddError { AddError::Kind::nested, name } };
-        }
+        if (beginsWith(newPath, prefixOf(folder.path)))
+            co_return refused(AddError { AddError::Kind::nested, displayName(folder) });
     }
 
     QPointer<FolderLibrary> self(this);
@@ -251,16 +255,18 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
         co_return AddResult {};
     const QStringList found = scanned.files;
     if (found.isEmpty())
-        co_return AddResult { 0, 0, AddError { AddError::Kind::empty, {} } };
+        co_return refused(AddError { AddError::Kind::empty, {} });
 
     // The folders the new one covers leave the list; their files keep their registrations and
     // activations, and come back below under the new folder.
     const QString newPrefix = prefixOf(newPath);
     QList<WatchedFolder> kept;
+    QStringList absorbed;
     bool absorbedAutoActivate = false;
     bool absorbedFiles = false;
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         if (!folder.isManagedLibrary && beginsWith(folder.path, newPrefix)) {
+            absorbed.append(displayName(folder));
             absorbedAutoActivate = absorbedAutoActivate || folder.autoActivate;
             absorbedFiles = m_files.remove(folder.id) > 0 || absorbedFiles;
         } else {
@@ -277,12 +283,22 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
 
     co_await apply(found, added);
     if (!self)
-        co_return AddResult { static_cast<int>(found.size()), 0, std::nullopt };
+        co_return AddResult { static_cast<int>(found.size()), 0, std::nullopt, absorbed };
     startMonitoring();
+    const int unreadable = co_await countUnreadable(found);
+    co_return AddResult { static_cast<int>(found.size()), unreadable, std::nullopt, absorbed };
+}
+
+QCoro::Task<int> FolderLibrary::countUnreadable(QStringList files)
+{
     // The future is a named local, never awaited in place: see platform/Guarded.h.
-    QFuture<int> reading = QtConcurrent::run(&WorkPools::utility(), [found] { return unreadableCount(found); });
-    const int unreadable = co_await reading;
-    co_return AddResult { static_cast<int>(found.size()), unreadable, std::nullopt };
+    QFuture<int> reading = QtConcurrent::run(&WorkPools::utility(), [files] { return unreadableCount(files); });
+    co_return co_await reading;
+}
+
+QString FolderLibrary::displayName(const WatchedFolder& folder)
+{
+    return folder.isManagedLibrary ? tr("Bibliothèque Glyphora") : QFileInfo(folder.path).fileName();
 }
 
 int FolderLibrary::unreadableCount(const QStringList& files)

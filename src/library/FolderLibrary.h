@@ -49,6 +49,8 @@ public:
         int fileCount = 0; // font files found in the added folder
         int unreadableCount = 0; // of those, the files in which no face can be read
         std::optional<AddError> error;
+        // The display names of the watched folders inside the new one, which it took in: they leave the list.
+        QStringList absorbed;
         bool ok() const { return !error; }
     };
 
@@ -114,6 +116,8 @@ public:
 
     // How many of the files hold no face the program can read (no font, a damaged one, gone).
     static int unreadableCount(const QStringList& files);
+    // "Bibliothèque Glyphora" for the managed library's entry, else the folder's own name.
+    static QString displayName(const WatchedFolder& folder);
 
     static QString stateFilePath();
     // The folders of a saved file's bytes, paths as written; nothing unless every entry reads.
@@ -130,9 +134,14 @@ signals:
     void saveErrorChanged();
     // The monitor could not list the watched folders' subfolders: changes inside them go unseen.
     void monitoringFailed(const QString& reason);
+    // A rescan found files new to a folder already listed (dropped in, or in a subfolder made since), and
+    // `count` of them hold no face the program can read. The folder's display name.
+    void unreadableFilesFound(const QString& folder, int count);
 
 private:
     QCoro::Task<> rescanPass();
+    // unreadableCount, off the main thread: it opens every file.
+    static QCoro::Task<int> countUnreadable(QStringList files);
     QCoro::Task<Scan> walk(QString path) const;
     QCoro::Task<QList<Scan>> walkAll(QStringList paths) const;
     // The new list of a folder from a walk, with the earlier entries under the folders it could not list;

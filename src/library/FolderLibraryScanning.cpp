@@ -183,6 +183,9 @@ QCoro::Task<> FolderLibrary::rescanPass()
     QStringList toActivate;
     QHash<QString, QString> folderOf; // file to activate -> its folder's id
     QList<std::pair<QString, QStringList>> listed; // folder id, its files
+    // Folder id, the files new to a folder that had a list: a folder's first list (at start-up, once
+    // added) brings nothing the user has not been told of.
+    QList<std::pair<QString, QStringList>> arrived;
     for (qsizetype i = 0; i < present.size(); ++i) {
         const WatchedFolder& folder = present.at(i);
         if (!isListed(folder.id))
@@ -191,9 +194,12 @@ QCoro::Task<> FolderLibrary::rescanPass()
         if (!files)
             continue;
         listed.append({ folder.id, *files });
+        const bool listedBefore = m_files.contains(folder.id);
         const QStringList registered = co_await apply(*files, folder, false);
         if (!self)
             co_return;
+        if (listedBefore && !registered.isEmpty())
+            arrived.append({ folder.id, registered });
         if (folder.autoActivate) {
             for (const QString& path : registered) {
                 toActivate.append(path);
@@ -227,6 +233,17 @@ QCoro::Task<> FolderLibrary::rescanPass()
         if (!self)
             co_return;
         co_await m_activation->renewChanged(rescanned);
+        if (!self)
+            co_return;
+    }
+    // Files that arrive later are told as those of a folder being added: the ones that cannot be read.
+    for (const std::pair<QString, QStringList>& files : std::as_const(arrived)) {
+        const int unreadable = co_await countUnreadable(files.second);
+        if (!self)
+            co_return;
+        const std::optional<WatchedFolder> arrivedIn = folder(files.first);
+        if (arrivedIn && unreadable > 0)
+            emit unreadableFilesFound(displayName(*arrivedIn), unreadable);
     }
 }
 

@@ -439,8 +439,17 @@ Plan plan(const Locations& locations, FileOps& ops)
     }
     std::stable_sort(result.files.begin(), result.files.end(),
         [](const QString& a, const QString& b) { return Text::localizedLess(fileName(a), fileName(b)); });
+    result.source = source;
     result.freeSpace = ops.freeSpace(locations.destination.value_or(managedLibraryURL()));
     return result;
+}
+
+QString pathUnder(const QString& folder, const QString& path)
+{
+    if (!SafePath::isInside(path, folder))
+        return Paths::displayPath(path);
+    const QString root = QDir::cleanPath(folder);
+    return QDir::cleanPath(path).mid(root.endsWith(QLatin1Char('/')) ? root.size() : root.size() + 1);
 }
 
 QString uniqueDestination(const QString& name, const QString& folder, const QSet<QString>& taken, FileOps& ops)
@@ -557,10 +566,8 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
 
     MigrationResult result;
     result.madeBackup = backup;
-    const auto stayed = [&result](int count, const QString& reason) {
-        if (result.notMoved == 0)
-            result.firstReason = reason;
-        result.notMoved += count;
+    const auto stayed = [&result, &thePlan](const QString& file, const QString& reason) {
+        result.notMoved.append({ thePlan.nameOf(file), reason });
     };
     // Files go in batches: the entries of a batch reach the disk in one flushed write, then its files move.
     // An entry whose file did not move names a managed file that is not there, which every reader checks.
@@ -577,16 +584,15 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             const QString& file = thePlan.files.at(i);
             const QString name = fileName(file);
             const std::optional<QString> hash = ops.sha256(file);
+            // The result names the file beside its reason.
             if (!hash) {
-                batch.append({ file, {},
-                    QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(name)) });
+                batch.append({ file, {}, QCoreApplication::translate("LibraryMover", "impossible de le lire") });
                 continue;
             }
             // Gone or replaced since the plan: nothing to move. A size that cannot be read is recorded as 0.
             const std::optional<FileOps::Status> status = ops.lstat(file);
             if (status && !status->isRegular()) {
-                batch.append({ file, {},
-                    QCoreApplication::translate("LibraryMover", "%1 a changé depuis l'analyse").arg(quoted(name)) });
+                batch.append({ file, {}, QCoreApplication::translate("LibraryMover", "il a changé depuis l'analyse") });
                 continue;
             }
             const QString target = uniqueDestination(name, destination, taken, ops);
@@ -600,14 +606,15 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
         }
         // The entries are on the disk before their files move; without that, these files and the rest stay.
         if (const FileOps::Outcome recorded = record.add(entries, true); !recorded) {
-            stayed(total - start, recorded.error);
+            for (int i = start; i < total; ++i)
+                stayed(thePlan.files.at(i), recorded.error);
             break;
         }
         for (int i = start; i < end; ++i) {
             const Prepared& prepared = batch.at(i - start);
             report(onProgress, i, total, fileName(prepared.file), Progress::Phase::moving);
             if (!prepared.entry) {
-                stayed(1, prepared.reason);
+                stayed(prepared.file, prepared.reason);
                 continue;
             }
             const MigrationManifest::Entry& entry = *prepared.entry;
@@ -615,13 +622,13 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             if (moved.kind == MoveOutcome::Kind::failed || moved.kind == MoveOutcome::Kind::targetTaken) {
                 // Only this entry: an older entry for the same original path still records a file.
                 record.drop(entry);
-                stayed(1, moved.error);
+                stayed(prepared.file, moved.error);
                 continue;
             }
             if (moved.kind == MoveOutcome::Kind::movedSourceKept) {
                 // The copy stays recorded: a restore finds the same bytes at the original path and sends the
                 // copy to the Trash.
-                stayed(1, moved.error);
+                stayed(prepared.file, moved.error);
                 continue;
             }
             ++result.moved;

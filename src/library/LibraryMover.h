@@ -40,11 +40,18 @@ const QSet<QString>& fontExtensions();
 // The lower-cased extension of the name is one of fontExtensions().
 bool hasFontExtension(const QString& fileName);
 
+// A file's path under a folder ("Sous/Arial.ttf"): files of sub-folders may share a name. The whole path,
+// as shown to the user, when the file lies elsewhere.
+QString pathUnder(const QString& folder, const QString& path);
+
 struct Plan {
     QStringList files; // sorted by file name in the localized standard order
     qint64 totalSize = 0;
     qint64 freeSpace = 0; // 0 when unknown
+    QString source; // the folder the files were found under
     bool operator==(const Plan& other) const = default;
+    // A planned file as the user knows it: its path under the source.
+    QString nameOf(const QString& file) const { return pathUnder(source, file); }
 };
 
 struct Progress {
@@ -87,12 +94,18 @@ struct MigrationError {
     bool operator==(const MigrationError& other) const = default;
 };
 
+// A planned file that stayed where it was, and why.
+struct NotMoved {
+    QString file; // its path under the fonts folder
+    QString reason;
+    bool operator==(const NotMoved& other) const = default;
+};
+
 struct MigrationResult {
     // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now.
     MigrationManifest manifest;
     int moved = 0; // entries added by this migration
-    int notMoved = 0; // planned files that stayed where they were
-    QString firstReason; // why the first of them stayed
+    QList<NotMoved> notMoved; // the planned files that stayed where they were, in plan order
     bool madeBackup = false;
     // A change of the manifest the disk did not take (a dropped entry): why, what and where.
     std::optional<QString> manifestNotSaved;

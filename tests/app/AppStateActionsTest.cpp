@@ -9,6 +9,8 @@
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "library/LibraryMover.h"
+#include "library/MigrationManifest.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 #include "platform/RegisteredFontsNotifier.h"
@@ -201,6 +203,124 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBro
         EXPECT_EQ(shown[i].isError, expected[i].isError) << i;
     }
     EXPECT_TRUE(family(*state, QStringLiteral("Glyphora Colour")));
+}
+
+// "Tout restaurer" took the managed library's entry out of the sidebar while the browser showed it: no
+// row was selected any more and the browser said that no font matched. A watched folder that leaves the
+// list while shown (the managed library once its files are back, a folder a new parent took in) now gives
+// way to the whole library, as a folder the user stops watching does.
+TEST(AppStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary_mendedEmptyBrowserAfterRestore)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    const auto visibleNames = [&state] {
+        QStringList names;
+        for (const FontFamily& family : state->browsing().visibleFamilies())
+            names.append(family.name);
+        return names;
+    };
+    FolderLibrary& folders = state->folderLibrary();
+    const QString managedId = QString::fromLatin1(WatchedFolder::kManagedLibraryId);
+    MigrationManifest manifest = MigrationManifest::fresh();
+    manifest.entries.append({ Paths::userFontsFolder() + QStringLiteral("/A.otf"),
+        LibraryMover::managedLibraryURL() + QStringLiteral("/A.otf"), QString(64, QLatin1Char('a')), 1,
+        QDateTime::currentDateTimeUtc() });
+    ASSERT_FALSE(manifest.save());
+    folders.refreshManagedLibraryEntry();
+    ASSERT_TRUE(folders.folder(managedId));
+    state->browsing().setSidebarSelection(SidebarSelection::folder(managedId));
+    // Every file is back: the restore refreshes the entry, which leaves.
+    manifest.entries.clear();
+    ASSERT_FALSE(manifest.save());
+    folders.refreshManagedLibraryEntry();
+    ASSERT_FALSE(folders.folder(managedId));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+    EXPECT_EQ(visibleNames(), (QStringList { kFixed, kGamma }));
+
+    const QString child = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Parent/Enfant"), { QStringLiteral("plain-regular.ttf") }));
+    const QString other = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Autre"), { QStringLiteral("plain-bold.ttf") }));
+    QCoro::waitFor(state->library().addWatchedFolder({ child, other }));
+    const QList<WatchedFolder> watched = folders.folders();
+    ASSERT_EQ(watched.size(), 2);
+    state->browsing().setSidebarSelection(SidebarSelection::folder(watched.at(0).id));
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.sandbox.path(QStringLiteral("Parent")) }));
+    ASSERT_FALSE(folders.folder(watched.at(0).id));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
+
+    // A folder that leaves while another is shown changes nothing.
+    state->browsing().setSidebarSelection(SidebarSelection::folder(watched.at(1).id));
+    const QString third = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Troisième"), { QStringLiteral("color.ttf") }));
+    QCoro::waitFor(state->library().addWatchedFolder({ third }));
+    QCoro::waitFor(state->library().removeWatchedFolder(folders.folders().last().id));
+    EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::folder(watched.at(1).id));
+}
+
+// Watching the parent of a watched folder took that folder out of the sidebar without a word. The notice
+// of the new folder now says which watched folders it took in.
+TEST(AppStateActions, aParentFolderSaysWhichWatchedFoldersItTookIn_mendedSilentAbsorption)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    const auto watch = [&](const QString& name, const QString& fixtureName) {
+        const QString folder = FolderLibrary::normalizedPath(fixture.sandbox.copyFixtures(name, { fixtureName }));
+        QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+        return folder;
+    };
+    watch(QStringLiteral("Seul/Sous"), QStringLiteral("plain-regular.ttf"));
+    watch(QStringLiteral("Seul"), QStringLiteral("plain-bold.ttf"));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text.section(QLatin1Char('\n'), -1),
+        QStringLiteral("« Seul » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés. Il "
+                       "couvre désormais le dossier surveillé « Sous », qui n'est plus listé à part."));
+    EXPECT_FALSE(state->notices().notice()->isError);
+
+    watch(QStringLiteral("Tous/Un"), QStringLiteral("plain-regular.ttf"));
+    watch(QStringLiteral("Tous/Deux %1"), QStringLiteral("plain-bold.ttf"));
+    watch(QStringLiteral("Tous"), QStringLiteral("color.ttf"));
+    EXPECT_EQ(state->notices().notice()->text.section(QLatin1Char('\n'), -1),
+        QStringLiteral("« Tous » surveillé : 3 fichiers de police, visibles dans Glyphora sans être installés. Il "
+                       "couvre désormais les 2 dossiers surveillés « Un », « Deux %1 », qui ne sont plus listés à "
+                       "part."));
+    EXPECT_EQ(state->folderLibrary().folders().size(), 2);
+}
+
+// A damaged file put later in a watched folder, in a subfolder made since, was never told of: only the
+// files found when the folder was added were. It is now told as those are, once the folder's watch has
+// seen it arrive.
+TEST(AppStateActions, aDamagedFileInASubfolderMadeLaterIsTold_mendedNeverReported)
+{
+    ActionsFixture fixture;
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+    const QString made = fixture.watched + QStringLiteral("/Nouveau");
+    ASSERT_TRUE(QDir().mkpath(made));
+    QFile broken(made + QStringLiteral("/cassé.ttf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a font");
+    broken.close();
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), made + QStringLiteral("/color.ttf")));
+
+    const QString expected = QStringLiteral("Nouveaux fichiers dans « Watched » : 1 fichier n'a pas pu être lu.");
+    // The folder's events and its rescan, on virtual time.
+    const bool told = QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(250ms);
+            const std::optional<Notices::Notice> notice = state->notices().notice();
+            return notice && notice->text.contains(expected);
+        },
+        kEventuallyMs);
+    ASSERT_TRUE(told) << (state->notices().notice() ? state->notices().notice()->text.toStdString() : "no notice");
+    EXPECT_TRUE(state->notices().notice()->isError);
+    // The readable file beside it shows as any font dropped in does.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(250ms);
+            return family(*state, QStringLiteral("Glyphora Colour")).has_value();
+        },
+        kEventuallyMs));
 }
 
 TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamiliesAlone)

@@ -115,14 +115,24 @@ bool finishes(const LibraryManager& manager)
     return QTest::qWaitFor([&] { return !manager.working(); }, kEventuallyMs);
 }
 
+// The files that stay are named F1.otf, F2.otf and so on, all for the one reason.
 LibraryMover::MigrationResult migrationOf(int moved, int notMoved, const QString& reason = {}, bool backup = false)
 {
     LibraryMover::MigrationResult result;
     result.moved = moved;
-    result.notMoved = notMoved;
-    result.firstReason = reason;
+    for (int i = 1; i <= notMoved; ++i)
+        result.notMoved.append({ QStringLiteral("F%1.otf").arg(i), reason });
     result.madeBackup = backup;
     return result;
+}
+
+// How the report names the first `count` of those files.
+QString namesOf(int count, const char* open = "« ", const char* close = " »")
+{
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names.append(QString::fromUtf8(open) + QStringLiteral("F%1.otf").arg(i) + QString::fromUtf8(close));
+    return names.join(QStringLiteral(", "));
 }
 
 LibraryMover::RestoreReport restoreOf(int restored, int alreadyInPlace = 0, int missing = 0, int changed = 0)
@@ -184,13 +194,14 @@ TEST(LibraryManager, texts)
     };
     for (const Space& s : { Space { 1, 100, 200, true }, Space { 1, 100, 201, false }, Space { 1, 0, 0, true },
              Space { 0, 0, 0, false } }) {
-        LibraryMover::Plan plan { QStringList(s.files, QStringLiteral("/fonts/A.otf")), s.total, s.free };
+        LibraryMover::Plan plan { QStringList(s.files, QStringLiteral("/fonts/A.otf")), s.total, s.free,
+            QStringLiteral("/fonts") };
         EXPECT_EQ(LibraryManager::isShortOfSpace(plan), s.short_) << s.files << " " << s.total << " " << s.free;
     }
 }
 
-// Whatever did not happen is counted with its first reason, in the warning style; a whole success is not.
-TEST(LibraryManager, partialResultsAreToldWithTheirCountAndFirstReason)
+// Whatever did not happen is counted and told with its reasons, in the warning style; a whole success is not.
+TEST(LibraryManager, partialResultsAreToldWithTheirCountAndReasons)
 {
     const QString occupied = QStringLiteral("un autre fichier occupe « /home/ana/.local/share/fonts/A.otf »");
     struct MigrationCase {
@@ -200,11 +211,15 @@ TEST(LibraryManager, partialResultsAreToldWithTheirCountAndFirstReason)
     };
     const MigrationCase migrations[] = {
         { migrationOf(149, 151, QStringLiteral("Aucun espace disponible sur le périphérique"), true),
-            QStringLiteral("149 fichiers déplacés et réactivés. 151 fichiers n'ont pas pu être déplacés : Aucun espace "
-                           "disponible sur le périphérique. Une sauvegarde complète a été conservée."),
+            QStringLiteral("149 fichiers déplacés et réactivés. 151 fichiers n'ont pas pu être déplacés : ")
+                + namesOf(20)
+                + QStringLiteral(" (Aucun espace disponible sur le périphérique) et 131 autres. Une sauvegarde "
+                                 "complète a été conservée."),
             true },
         { migrationOf(0, 300, QStringLiteral("Permission non accordée")),
-            QStringLiteral("300 fichiers n'ont pas pu être déplacés : Permission non accordée."), true },
+            QStringLiteral("300 fichiers n'ont pas pu être déplacés : ") + namesOf(20)
+                + QStringLiteral(" (Permission non accordée) et 280 autres."),
+            true },
         { migrationOf(300, 0), QStringLiteral("300 fichiers déplacés et réactivés."), false },
     };
     for (const MigrationCase& c : migrations) {
@@ -242,6 +257,36 @@ TEST(LibraryManager, partialResultsAreToldWithTheirCountAndFirstReason)
     }
 }
 
+// A partial take-over used to give its count and only the first reason ("1 fichier n'a pas pu être
+// déplacé : Permission non accordée."), which named no file. Each file is now named by its path under the
+// fonts folder, the files that stayed for one reason together before it.
+TEST(LibraryManager, aPartialTakeOverNamesEachFileItCouldNotMoveAndWhy)
+{
+    const QString denied = QStringLiteral("Permission non accordée");
+    const QString unreadable = QStringLiteral("impossible de le lire");
+    struct Case {
+        QList<LibraryMover::NotMoved> stayed;
+        QString text;
+    };
+    const Case cases[] = {
+        { { { QStringLiteral("Sous/Arial.ttf"), denied } },
+            QStringLiteral("1 fichier n'a pas pu être déplacé : « Sous/Arial.ttf » (Permission non accordée).") },
+        { { { QStringLiteral("Arial.ttf"), denied }, { QStringLiteral("B.otf"), unreadable },
+              { QStringLiteral("Sous/Arial.ttf"), denied } },
+            QStringLiteral("3 fichiers n'ont pas pu être déplacés : « Arial.ttf », « Sous/Arial.ttf » (Permission non "
+                           "accordée) ; « B.otf » (impossible de le lire).") },
+        // Names and reasons are shown as they are, placeholders and all.
+        { { { QStringLiteral("100% %1.otf"), QStringLiteral("%2") } },
+            QStringLiteral("1 fichier n'a pas pu être déplacé : « 100% %1.otf » (%2).") },
+    };
+    for (const Case& c : cases) {
+        LibraryMover::MigrationResult result;
+        result.notMoved = c.stayed;
+        EXPECT_EQ(LibraryManager::migrationReport(result), c.text);
+        EXPECT_TRUE(LibraryManager::isPartial(result));
+    }
+}
+
 // Counts take their singular and plural forms, in English and in French (singular for 0 and 1).
 TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
 {
@@ -256,17 +301,30 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
                 QStringLiteral("0 files put back. 2 files could not come back: ") + occupied + QLatin1Char('.'),
                 QStringLiteral("1 file put back. 1 file was already in place. 1 file not found. 1 file has changed "
                                "since the move (restored anyway)."),
-                QStringLiteral("1 file moved and reactivated. 1 file could not be moved: x."),
-                QStringLiteral("2 files moved and reactivated.") } },
+                QStringLiteral("1 file moved and reactivated. 1 file could not be moved: “F1.otf” (x)."),
+                QStringLiteral("2 files moved and reactivated."),
+                QStringLiteral("21 files could not be moved: ") + namesOf(20, "“", "”")
+                    + QStringLiteral(" (x) and 1 other."),
+                QStringLiteral("2 files could not be moved: “A.otf” (x); “Sous/A.otf” (y)."),
+                QStringLiteral("22 files could not be moved: ") + namesOf(20, "“", "”")
+                    + QStringLiteral(" (x) and 2 others.") } },
         { ":/i18n/glyphora_fr.qm",
             { QStringLiteral("0 fichier remis en place. 1 fichier n'a pas pu revenir : ") + occupied + QLatin1Char('.'),
                 QStringLiteral("0 fichier remis en place. 2 fichiers n'ont pas pu revenir : ") + occupied
                     + QLatin1Char('.'),
                 QStringLiteral("1 fichier remis en place. 1 fichier était déjà à sa place. 1 fichier introuvable. 1 "
                                "fichier a changé depuis le déplacement (restauré quand même)."),
-                QStringLiteral("1 fichier déplacé et réactivé. 1 fichier n'a pas pu être déplacé : x."),
-                QStringLiteral("2 fichiers déplacés et réactivés.") } },
+                QStringLiteral("1 fichier déplacé et réactivé. 1 fichier n'a pas pu être déplacé : « F1.otf » (x)."),
+                QStringLiteral("2 fichiers déplacés et réactivés."),
+                QStringLiteral("21 fichiers n'ont pas pu être déplacés : ") + namesOf(20)
+                    + QStringLiteral(" (x) et 1 autre."),
+                QStringLiteral("2 fichiers n'ont pas pu être déplacés : « A.otf » (x) ; « Sous/A.otf » (y)."),
+                QStringLiteral("22 fichiers n'ont pas pu être déplacés : ") + namesOf(20)
+                    + QStringLiteral(" (x) et 2 autres.") } },
     };
+    LibraryMover::MigrationResult twoReasons;
+    twoReasons.notMoved
+        = { { QStringLiteral("A.otf"), QStringLiteral("x") }, { QStringLiteral("Sous/A.otf"), QStringLiteral("y") } };
     for (const Language& language : languages) {
         QTranslator translator;
         ASSERT_TRUE(translator.load(QLatin1String(language.table)));
@@ -275,7 +333,10 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
             LibraryManager::restoreReport(notReturned(2, occupied)),
             LibraryManager::restoreReport(restoreOf(1, 1, 1, 1)),
             LibraryManager::migrationReport(migrationOf(1, 1, QStringLiteral("x"))),
-            LibraryManager::migrationReport(migrationOf(2, 0)) };
+            LibraryManager::migrationReport(migrationOf(2, 0)),
+            LibraryManager::migrationReport(migrationOf(0, 21, QStringLiteral("x"))),
+            LibraryManager::migrationReport(twoReasons),
+            LibraryManager::migrationReport(migrationOf(0, 22, QStringLiteral("x"))) };
         QCoreApplication::removeTranslator(&translator);
         EXPECT_EQ(texts, language.texts) << language.table;
     }
@@ -374,7 +435,9 @@ TEST(LibraryManager, migrationThatMovedNothingIsAWarningAndChangesNothingElse)
     EXPECT_EQ(fakes.log,
         (QStringList { QStringLiteral("load"), QStringLiteral("migrate without"), QStringLiteral("settle") }));
     EXPECT_FALSE(manager.report());
-    EXPECT_EQ(manager.error(), QStringLiteral("3 fichiers n'ont pas pu être déplacés : Permission non accordée."));
+    EXPECT_EQ(manager.error(),
+        QStringLiteral("3 fichiers n'ont pas pu être déplacés : « F1.otf », « F2.otf », « F3.otf » (Permission "
+                       "non accordée)."));
 }
 
 TEST(LibraryManager, partialMigrationActivatesWhatMovedAndIsAWarning)
@@ -391,8 +454,8 @@ TEST(LibraryManager, partialMigrationActivatesWhatMovedAndIsAWarning)
             QStringLiteral("refresh"), QStringLiteral("rescan"), QStringLiteral("rebuild") }));
     EXPECT_FALSE(manager.report());
     EXPECT_EQ(manager.error(),
-        QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
-                       "disponible sur le périphérique."));
+        QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : « F1.otf », "
+                       "« F2.otf » (Aucun espace disponible sur le périphérique)."));
 }
 
 // A full disk used to end a take-over on the green "6 fichiers déplacés et réactivés." while the manifest and

@@ -302,6 +302,8 @@ TEST(FolderLibrary, addingAParentAbsorbsWatchedChildrenWithTheirAutoActivation)
     const FolderLibrary::AddResult result = w.add(f);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.fileCount, 3);
+    // Named for the notice, which once left the user to find out where they went.
+    EXPECT_EQ(result.absorbed, (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
     ASSERT_EQ(w.library->folders().size(), 1);
     const WatchedFolder parent = w.library->folders().first();
     EXPECT_EQ(parent.path, f);
@@ -435,6 +437,39 @@ TEST(FolderLibrary, rescanFollowsAddedAndDeletedFiles)
     QCoro::waitFor(w.library->rescanAll());
     EXPECT_EQ(w.library->files().value(w.idOf(off)).size(), 2);
     EXPECT_EQ(w.library->revision(), 5);
+}
+
+// Files that cannot be read were counted only when their folder was added: those that arrived later, in
+// a subfolder made since or dropped in, were never told of. A rescan now tells them the same way; a
+// folder's first list (at start-up) tells nothing the user was not told of already.
+TEST(FolderLibrary, unreadableFilesArrivingLaterAreTold_mendedNeverReported)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("a.otf") }); // not a font
+    ASSERT_EQ(w.add(f).unreadableCount, 1);
+    QSignalSpy told(w.library.get(), &FolderLibrary::unreadableFilesFound);
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(told.count(), 0);
+
+    touch(f + QStringLiteral("/Nouveau/Plus bas/b.otf"));
+    touch(f + QStringLiteral("/Nouveau/c.ttf"));
+    ASSERT_TRUE(
+        QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), f + QStringLiteral("/Nouveau/d.ttf")));
+    QCoro::waitFor(w.library->rescanAll());
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.at(0), (QVariantList { QStringLiteral("F"), 2 }));
+    EXPECT_EQ(w.library->files().value(w.idOf(f)).size(), 4);
+
+    // Readable newcomers tell nothing.
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), f + QStringLiteral("/Nouveau/e.ttf")));
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(told.count(), 1);
+
+    w.reload();
+    QSignalSpy atStart(w.library.get(), &FolderLibrary::unreadableFilesFound);
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_EQ(w.library->files().value(w.idOf(f)).size(), 5);
+    EXPECT_EQ(atStart.count(), 0);
 }
 
 // A watched folder that listed nothing (unreadable, or an empty mount point) used to lose its list and its

@@ -21,6 +21,7 @@
 
 using LibraryMover::Locations;
 using LibraryMover::MigrationError;
+using LibraryMover::NotMoved;
 using LibraryMover::Progress;
 using Phase = LibraryMover::Progress::Phase;
 
@@ -215,6 +216,18 @@ TEST(LibraryMover, planTakesFontFilesAtAnyDepth)
             world.font(QStringLiteral("Foundry/Family/Deep.ttf")), world.font(QStringLiteral("font.Woff2")) }));
     EXPECT_EQ(plan.totalSize, 12000);
     EXPECT_GT(plan.freeSpace, 0);
+    // Each file by its path under the fonts folder, which tells apart files of one name.
+    QStringList shown;
+    for (const QString& file : plan.files)
+        shown.append(plan.nameOf(file));
+    shown.sort();
+    EXPECT_EQ(shown,
+        (QStringList { QStringLiteral("Font.OTF"), QStringLiteral("Fonts.ttf/Inner.otf"),
+            QStringLiteral("Foundry/Family/Deep.ttf"), QStringLiteral("font.Woff2") }));
+    EXPECT_EQ(LibraryMover::pathUnder(world.fonts + QLatin1Char('/'), world.font(QStringLiteral("Sous/A.otf"))),
+        QStringLiteral("Sous/A.otf"));
+    EXPECT_EQ(LibraryMover::pathUnder(world.fonts, sandbox.path(QStringLiteral("elsewhere.ttf"))),
+        sandbox.path(QStringLiteral("elsewhere.ttf")));
 
     // Nothing to list: no files, no size, no free space, and the destination is not looked at.
     const LibraryMover::Plan none = LibraryMover::plan({ sandbox.path(QStringLiteral("absent")), world.library, {} });
@@ -232,7 +245,7 @@ TEST(LibraryMover, subFolderFontsMoveAndComeBackToTheirFolders)
     const LibraryMover::MigrationResult result = LibraryMover::migrate(true, world.locations(), {});
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.moved, 3);
-    EXPECT_EQ(result.notMoved, 0);
+    EXPECT_TRUE(result.notMoved.isEmpty());
     QStringList managed;
     for (const MigrationManifest::Entry& recorded : result.manifest.entries)
         managed.append(QFileInfo(recorded.managedPath).fileName());
@@ -387,8 +400,7 @@ TEST(LibraryMover, lockedFileStaysAndOthersMove)
     const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.moved, 1);
-    EXPECT_EQ(result.notMoved, 1);
-    EXPECT_EQ(result.firstReason, QStringLiteral("verrouillé"));
+    EXPECT_EQ(result.notMoved, (QList<NotMoved> { { QStringLiteral("A.otf"), QStringLiteral("verrouillé") } }));
     EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("A.otf"))));
     EXPECT_TRUE(QFile::exists(world.managed(QStringLiteral("B.otf"))));
     const MigrationManifest disk = MigrationManifest::load(world.manifest);
@@ -426,8 +438,9 @@ TEST(LibraryMover, corruptCopyAcrossFileSystemsLeavesTheSource)
     const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.moved, 0);
-    EXPECT_EQ(result.notMoved, 1);
-    EXPECT_EQ(result.firstReason, QStringLiteral("la copie de « A.otf » diffère de l'original"));
+    EXPECT_EQ(result.notMoved,
+        (QList<NotMoved> {
+            { QStringLiteral("A.otf"), QStringLiteral("la copie de « A.otf » diffère de l'original") } }));
     EXPECT_EQ(shaOfFile(world.font(QStringLiteral("A.otf"))), hashes.value(world.font(QStringLiteral("A.otf"))));
     EXPECT_TRUE(QDir(world.library).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(trashFolder()) && !QDir(trashFolder()).isEmpty());
@@ -699,9 +712,11 @@ TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
     EXPECT_EQ(readFile(deep), "a");
 }
 
-// Whatever stays in the fonts folder is counted, with the first reason: a migration that moved nothing,
-// or stopped half way, is not told as a success.
-TEST(LibraryMover, migrationCountsWhatStayedAndWhy)
+// Whatever stays in the fonts folder is listed, each file by its path under the fonts folder with its
+// reason: a migration that moved nothing, or stopped half way, is not told as a success. Only the count and
+// the first reason were kept, which named no file: two files of one name in different folders, or a
+// reason without a name ("Permission non accordée"), left the user to guess which file stayed.
+TEST(LibraryMover, migrationNamesEachFileThatStayedAndWhy)
 {
     // The managed library refuses every file.
     class RefusingOps final : public FileOps {
@@ -732,7 +747,13 @@ TEST(LibraryMover, migrationCountsWhatStayedAndWhy)
         }
     };
     const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf"),
-        QStringLiteral("D.otf"), QStringLiteral("E.otf") };
+        QStringLiteral("D.otf"), QStringLiteral("Sous/D.otf") };
+    const auto stayed = [](const QStringList& files, const QString& reason) {
+        QList<NotMoved> list;
+        for (const QString& file : files)
+            list.append({ file, reason });
+        return list;
+    };
     {
         Sandbox sandbox;
         const World world(sandbox.path(QStringLiteral("w")));
@@ -742,8 +763,7 @@ TEST(LibraryMover, migrationCountsWhatStayedAndWhy)
         const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.moved, 0);
-        EXPECT_EQ(result.notMoved, 5);
-        EXPECT_EQ(result.firstReason, QStringLiteral("Permission non accordée"));
+        EXPECT_EQ(result.notMoved, stayed(fonts, QStringLiteral("Permission non accordée")));
         EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
         for (const QString& name : fonts)
             EXPECT_TRUE(QFile::exists(world.font(name)));
@@ -756,8 +776,7 @@ TEST(LibraryMover, migrationCountsWhatStayedAndWhy)
         const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(result.moved, 2);
-        EXPECT_EQ(result.notMoved, 3);
-        EXPECT_EQ(result.firstReason, QStringLiteral("Aucun espace disponible sur le périphérique"));
+        EXPECT_EQ(result.notMoved, stayed(fonts.mid(2), QStringLiteral("Aucun espace disponible sur le périphérique")));
         EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 2);
         // What stayed is what the next plan offers to move.
         EXPECT_EQ(LibraryMover::plan(world.locations()).files.size(), 3);
@@ -1129,9 +1148,12 @@ void expectReportMatches(
     }
     EXPECT_EQ(result.moved, away);
     // A file the plan could not examine is not planned, and stays untouched.
-    EXPECT_LE(result.moved + result.notMoved, kSweepFonts.size());
-    EXPECT_GE(result.moved + result.notMoved, kSweepFonts.size() - 2);
-    EXPECT_EQ(result.notMoved > 0, !result.firstReason.isEmpty());
+    EXPECT_LE(result.moved + result.notMoved.size(), kSweepFonts.size());
+    EXPECT_GE(result.moved + result.notMoved.size(), kSweepFonts.size() - 2);
+    for (const NotMoved& file : result.notMoved) {
+        EXPECT_FALSE(file.reason.isEmpty()) << file.file.toStdString();
+        EXPECT_TRUE(originals.contains(world.font(file.file))) << file.file.toStdString();
+    }
 }
 
 void expectReportMatches(

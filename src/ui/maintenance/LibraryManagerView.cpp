@@ -16,7 +16,6 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -447,7 +446,7 @@ QWidget* LibraryManagerView::fileList()
     const QStringList& files = m_plan->files;
     const int shown = std::min<int>(int(files.size()), kListedFiles);
     for (int i = 0; i < shown; ++i) {
-        QLabel* row = textLabel(QFileInfo(files.at(i)).fileName(), 9.5, Styles::secondaryLabel(palette()), list, false);
+        QLabel* row = textLabel(m_plan->nameOf(files.at(i)), 9.5, Styles::secondaryLabel(palette()), list, false);
         row->setFont(Styles::monospaceFont(9.5));
         layout->addWidget(row);
     }

@@ -41,6 +41,7 @@ LibraryMover::Plan planOf(int files, qint64 totalSize = 300, qint64 freeSpace = 
         plan.files.append(QStringLiteral("/fonts/Font %1.otf").arg(i + 1));
     plan.totalSize = totalSize;
     plan.freeSpace = freeSpace;
+    plan.source = QStringLiteral("/fonts");
     return plan;
 }
 
@@ -252,6 +253,25 @@ TEST_F(LibraryManagerViewTest, fileListShowsAtMost400Rows)
     }
 }
 
+// The list showed each file's bare name: two files of one name in different folders of the fonts folder
+// read alike. Each now reads as its path under the fonts folder.
+TEST_F(LibraryManagerViewTest, theFileListNamesEachFileByItsPathUnderTheFontsFolder)
+{
+    LibraryMover::Plan plan = planOf(0);
+    plan.files = { QStringLiteral("/fonts/Arial.ttf"), QStringLiteral("/fonts/Sous/Arial.ttf"),
+        QStringLiteral("/fonts/Sous/Plus bas/Bodoni.otf") };
+    auto view = open(plan);
+    child<QToolButton>(*view, "listDisclosure")->click();
+    auto* list = child<QWidget>(*view, "fileList");
+    ASSERT_TRUE(list);
+    QStringList rows;
+    for (const QLabel* label : list->findChildren<QLabel*>())
+        rows.append(label->text());
+    EXPECT_EQ(rows,
+        (QStringList { QStringLiteral("Arial.ttf"), QStringLiteral("Sous/Arial.ttf"),
+            QStringLiteral("Sous/Plus bas/Bodoni.otf") }));
+}
+
 TEST_F(LibraryManagerViewTest, backupNeedsTwiceTheSizeBelowTheFreeSpace)
 {
     struct Case {
@@ -391,8 +411,9 @@ TEST_F(LibraryManagerViewTest, migratedSheetOffersTheTakeOverWhileFilesRemain)
     EXPECT_FALSE(child<QPushButton>(*view, "startButton"));
 
     migration.moved = 1;
-    migration.notMoved = 2;
-    migration.firstReason = QStringLiteral("Aucun espace disponible sur le périphérique");
+    migration.notMoved
+        = { { QStringLiteral("Sous/A.otf"), QStringLiteral("Aucun espace disponible sur le périphérique") },
+              { QStringLiteral("B.otf"), QStringLiteral("Aucun espace disponible sur le périphérique") } };
     view = open(planOf(2));
     ASSERT_TRUE(child<QWidget>(*view, "remainingSection"));
     EXPECT_EQ(child<QLabel>(*view, "remainingText")->text(),
@@ -407,8 +428,8 @@ TEST_F(LibraryManagerViewTest, migratedSheetOffersTheTakeOverWhileFilesRemain)
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->property("isError").toBool());
     EXPECT_EQ(child<QLabel>(*box, "resultText")->text(),
-        QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : Aucun espace "
-                       "disponible sur le périphérique."));
+        QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : « Sous/A.otf », "
+                       "« B.otf » (Aucun espace disponible sur le périphérique)."));
     // The figures follow the folder as the move left it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return plansMade == plans + 1; }, kEventuallyMs));
 }
