@@ -226,14 +226,22 @@ TEST(AppStateGoogle, aForcedRefreshTriesTheFailedPreviewsAgain)
     fixture.client->setOffline(true);
     previews.request(googleFamily(QStringLiteral("Probe")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return previews.hasFailed(QStringLiteral("Probe")); }, kEventuallyMs));
+    // Counted by what goes out: the fake answers at once, so a request may be over before it is looked at.
+    const auto probeRequests = [&] {
+        return std::count_if(fixture.client->requests.cbegin(), fixture.client->requests.cend(),
+            [](const HttpClient::Request& request) { return request.url.toString().contains(QStringLiteral("Probe")); });
+    };
+    const auto tried = probeRequests();
+    ASSERT_GT(tried, 0);
     previews.request(googleFamily(QStringLiteral("Probe")));
-    EXPECT_FALSE(previews.isPending(QStringLiteral("Probe"))) << "waiting";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(probeRequests(), tried) << "waiting";
 
     QSignalSpy due(&previews, &GooglePreviewStore::retryDue);
     QCoro::waitFor(state->google().loadGoogleCatalog(true));
     EXPECT_EQ(due.size(), 1);
     previews.request(googleFamily(QStringLiteral("Probe")));
-    EXPECT_TRUE(previews.isPending(QStringLiteral("Probe")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probeRequests() > tried; }, kEventuallyMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isPending(QStringLiteral("Probe")); }, kEventuallyMs));
 }
 
