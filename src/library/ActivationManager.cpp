@@ -278,11 +278,9 @@ void ActivationManager::saveState()
         return;
     }
     // The links stay as the registry made them: the next launch takes them in whatever the file says.
-    m_saveError = failure->keptPrevious()
-        ? tr("La liste des polices activées n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
-             "liste précédente.")
-              .arg(Paths::displayPath(path), failure->reason())
-        : tr("La liste des polices activées n'est peut-être pas enregistrée dans « %1 » : %2.")
-              .arg(Paths::displayPath(path), failure->reason());
+    m_saveError = GlyphoraJson::saveFailureText(*failure, path,
+        tr("La liste des polices activées n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
+           "liste précédente."),
+        tr("La liste des polices activées n'est peut-être pas enregistrée dans « %1 » : %2."));
     emit saveErrorChanged();
 }

@@ -174,12 +174,10 @@ void FolderLibrary::save()
         }
         return;
     }
-    m_saveError = failure->keptPrevious()
-        ? tr("La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
-             "liste précédente.")
-              .arg(Paths::displayPath(path), failure->reason())
-        : tr("La liste des dossiers surveillés n'est peut-être pas enregistrée dans « %1 » : %2.")
-              .arg(Paths::displayPath(path), failure->reason());
+    m_saveError = GlyphoraJson::saveFailureText(*failure, path,
+        tr("La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
+           "liste précédente."),
+        tr("La liste des dossiers surveillés n'est peut-être pas enregistrée dans « %1 » : %2."));
     emit saveErrorChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "library/GlyphoraJson.h"
 
+#include "platform/Paths.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -175,6 +177,12 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
 std::optional<AtomicFile::Failure> writeAtomically(const QString& path, const QByteArray& bytes)
 {
     return AtomicFile::write(path, bytes);
+}
+
+QString saveFailureText(const AtomicFile::Failure& failure, const QString& path, const QString& keptPrevious,
+    const QString& maybeUnsaved)
+{
+    return (failure.keptPrevious() ? keptPrevious : maybeUnsaved).arg(Paths::displayPath(path), failure.reason());
 }
 
 } // namespace GlyphoraJson
