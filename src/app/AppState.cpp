@@ -19,6 +19,7 @@
 #include "platform/LinuxDesktopOpener.h"
 #include "platform/LinuxHostScriptRunner.h"
 #include "platform/MainThread.h"
+#include "platform/Paths.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/ProcessFontRegistry.h"
 #include "platform/RegisteredFontsNotifier.h"
@@ -99,13 +100,13 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
             notices().addStartupNotice(
                 tr("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne "
                    "sera enregistré.")
-                    .arg(*report.readOnly));
+                    .arg(Paths::displayPath(*report.readOnly)));
         if (report.noSpace)
             notices().addStartupNotice(
                 tr("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 » : l'index est laissé tel "
                    "quel, Glyphora montre ce qu'il a pu lire, mais rien ne sera enregistré. Libérez de la place "
                    "puis relancez Glyphora.")
-                    .arg(*report.noSpace));
+                    .arg(Paths::displayPath(*report.noSpace)));
     }
     FingerprintIndex::Dependencies fingerprintServices;
     fingerprintServices.utilityPool = m_utilityPool;

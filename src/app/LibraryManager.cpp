@@ -154,6 +154,9 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     if (!migrated || stopsOn(migrated->error))
         co_return;
     const LibraryMover::MigrationResult& result = *migrated;
+    // A font moved in again is managed again, whatever an earlier restore could not record.
+    for (qsizetype i = result.manifest.entries.size() - result.moved; i < result.manifest.entries.size(); ++i)
+        m_backInPlace.remove(result.manifest.entries.at(i).managedPath);
     setManifest(result.manifest);
     if (result.moved > 0)
         co_await services.activate(result.toActivate());
@@ -203,6 +206,10 @@ QCoro::Task<> LibraryManager::restoration()
     const std::optional<FileOps::Outcome> settled = co_await settling;
     if (!settled)
         co_return;
+    if (result.manifestNotSaved)
+        m_backInPlace.unite(QSet<QString>(result.toDeactivate.begin(), result.toDeactivate.end()));
+    else
+        m_backInPlace.clear();
     setManifest(services.loadManifest());
     const QStringList unsaved = unsavedRecords(result.manifestNotSaved, *settled, activationSaveError(services));
     setOutcome(restoreReport(result.report) + joined(unsaved), isPartial(result.report) || !unsaved.isEmpty());
@@ -368,6 +375,10 @@ void LibraryManager::setManifest(const MigrationManifest& manifest, const std::o
 {
     // The manifest has no equality of its own: every assignment notifies.
     m_manifest = manifest;
+    if (!m_backInPlace.isEmpty()) {
+        m_manifest.entries.removeIf(
+            [this](const MigrationManifest::Entry& entry) { return m_backInPlace.contains(entry.managedPath); });
+    }
     m_unreadableManifest = unreadable;
     emit manifestChanged();
 }

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -134,6 +135,9 @@ private:
 
     Services m_services;
     MigrationManifest m_manifest;
+    // Managed paths whose font a restore brought back while the manifest on disk could not drop them: the
+    // disk's record still names them until a later save, the sheet no longer does.
+    QSet<QString> m_backInPlace;
     std::optional<QString> m_unreadableManifest;
     bool m_working = false;
     bool m_massActivationRunning = false;

@@ -93,8 +93,10 @@ void ActivationManager::setLastError(const std::optional<QString>& error)
 QCoro::Task<bool> ActivationManager::activate(QStringList paths)
 {
     const QStringList kept = among(paths, m_activePaths, false);
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
+        retryFailedSave();
         co_return true;
+    }
     QPointer<ActivationManager> self(this);
     const QList<FontRegistry::Error> errors = co_await m_registry->registerFiles(kept);
     if (!self)
@@ -118,8 +120,10 @@ QCoro::Task<bool> ActivationManager::activate(QStringList paths)
 QCoro::Task<bool> ActivationManager::deactivate(QStringList paths)
 {
     const QStringList kept = among(paths, m_activePaths, true);
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
+        retryFailedSave();
         co_return true;
+    }
     QPointer<ActivationManager> self(this);
     const QList<FontRegistry::Error> errors = co_await m_registry->unregisterFiles(kept);
     if (!self)
@@ -256,6 +260,14 @@ std::optional<QSet<QString>> ActivationManager::parseSavedPaths(const QByteArray
         paths.insert(value.toString());
     }
     return paths;
+}
+
+// A change with nothing to do still answers for the file: after a save the disk refused, the list on disk is
+// behind, so it is written again rather than the old failure told once more as this change's.
+void ActivationManager::retryFailedSave()
+{
+    if (m_saveError)
+        saveState();
 }
 
 void ActivationManager::saveState()

@@ -64,6 +64,7 @@ signals:
 
 private:
     void setLastError(const std::optional<QString>& error);
+    void retryFailedSave();
     void saveState();
 
     FontRegistry* m_registry;

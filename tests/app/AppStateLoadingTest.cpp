@@ -778,7 +778,7 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
     EXPECT_EQ(state->notices().notice()->text,
         QStringLiteral("« %1 » ne peut pas être écrit : Glyphora montre ce qu'il a pu lire, mais rien ne sera "
                        "enregistré.")
-            .arg(data));
+            .arg(Paths::displayPath(data)));
     // A star that fills for the session only is gone at the next start: the edit is refused and said.
     state->userLists().toggleFavorite(QStringLiteral("Glyphora Fixed"));
     EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
@@ -833,7 +833,7 @@ TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysTher
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(state->notices().notice()->text.contains(
-        QStringLiteral("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 »").arg(data)))
+        QStringLiteral("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 »").arg(Paths::displayPath(data))))
         << state->notices().notice()->text.toStdString();
     EXPECT_FALSE(state->notices().notice()->text.contains(QStringLiteral("endommagé")));
 

@@ -557,6 +557,33 @@ TEST(LibraryManager, restoreDeactivatesOnlyWhatCameBackThenReloadsRefreshesAndRe
     EXPECT_TRUE(manager.isMigrated());
 }
 
+// A restore on a full disk brought the fonts back but could not drop their entries from the record on disk;
+// the sheet read that record again and said the fonts were still managed, beside "4 fichiers de police
+// restent dans ~/.local/share/fonts".
+TEST(LibraryManager, fontsARestoreBroughtBackAreNoLongerShownManagedWhenTheRecordCouldNotSay_mendedTheyWere)
+{
+    Fakes fakes;
+    fakes.onDisk = manifestOf({ QStringLiteral("Old.otf"), QStringLiteral("Kept.otf") });
+    LibraryManager manager(fakes.services());
+    fakes.restore.report = restoreOf(1);
+    fakes.restore.toDeactivate = { managed(QStringLiteral("Old.otf")) };
+    fakes.restore.toActivate = { managed(QStringLiteral("Kept.otf")) };
+    fakes.restore.manifestNotSaved = QStringLiteral("plus de place sur le disque");
+    ASSERT_TRUE(manager.runRestore());
+    ASSERT_TRUE(finishes(manager));
+    EXPECT_EQ(LibraryManager::managedPaths(manager.manifest()), QStringList { managed(QStringLiteral("Kept.otf")) });
+    manager.sheetOpened();
+    EXPECT_EQ(LibraryManager::managedPaths(manager.manifest()), QStringList { managed(QStringLiteral("Kept.otf")) });
+
+    // Moved in again, it is managed again.
+    fakes.migration = migrationOf(1, 0);
+    fakes.migration.manifest = manifestOf({ QStringLiteral("Kept.otf"), QStringLiteral("Old.otf") });
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(finishes(manager));
+    EXPECT_EQ(LibraryManager::managedPaths(manager.manifest()),
+        (QStringList { managed(QStringLiteral("Kept.otf")), managed(QStringLiteral("Old.otf")) }));
+}
+
 TEST(LibraryManager, reopenedSheetKeepsARunningOperationAndForgetsAFinishedOne)
 {
     Fakes fakes;

@@ -363,3 +363,29 @@ TEST(ActivationManager, aSaveTheFolderRefusesIsTold)
     EXPECT_TRUE(QFileInfo(ActivationManager::stateFilePath()).isDir());
     EXPECT_EQ(QDir(Paths::dataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList {});
 }
+
+// After a save the disk refused, a later change with nothing to do (the paths were already inactive) told the
+// old failure again as its own, although there was room by then: "La liste des polices activées n'a pas
+// pu être enregistrée…" after a restore that went well. It writes the list again instead.
+TEST(ActivationManager, aChangeWithNothingToDoSavesTheListAnEarlierFailureLeftBehind_mendedItToldTheOldFailure)
+{
+    Sandbox sandbox;
+    FakeFontRegistry registry;
+    ActivationManager manager(registry);
+    QStringList active;
+    for (const bool activating : { false, true }) {
+        SCOPED_TRACE(activating ? "activating what is active" : "deactivating what is not");
+        // A folder in the file's place refuses the save of a real change.
+        QFile::remove(ActivationManager::stateFilePath());
+        ASSERT_TRUE(QDir().mkpath(ActivationManager::stateFilePath() + QStringLiteral("/in-the-way")));
+        const QString added = activating ? QStringLiteral("/f/b.otf") : QStringLiteral("/f/a.otf");
+        active.append(added);
+        QCoro::waitFor(manager.activate({ added }));
+        ASSERT_TRUE(manager.saveError());
+
+        ASSERT_TRUE(QDir(ActivationManager::stateFilePath()).removeRecursively());
+        QCoro::waitFor(activating ? manager.activate({ added }) : manager.deactivate({ QStringLiteral("/f/z.otf") }));
+        EXPECT_FALSE(manager.saveError());
+        EXPECT_EQ(savedBytes(), jsonOf(active));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/LibraryState.h"
+#include "core/RecordFace.h"
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -27,6 +28,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -311,6 +313,12 @@ QWidget* InspectorContent::makeSpecimen()
     m_specimen->setCentredHorizontally(true);
     frameLayout->addWidget(m_specimen);
     layout->addWidget(frame);
+    connect(m_specimen, &SampleLabel::sampleChanged, this, &InspectorContent::showWhetherTheFileReads);
+
+    m_unreadable = toned(textLabel(QString(), caption(), specimen), Tone::secondary, palette());
+    m_unreadable->setObjectName(QStringLiteral("unreadableNote"));
+    m_unreadable->hide();
+    layout->addWidget(m_unreadable);
 
     auto* lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
@@ -350,9 +358,24 @@ void InspectorContent::showSpecimen()
         content.text = sampleLines().at(i);
         m_sampleLabels.at(i)->setContent(content);
     }
+    showWhetherTheFileReads();
 
     if (m_glyphButton)
         m_glyphButton->setText(tr("Voir tous les glyphes (%1)").arg(static_cast<qlonglong>(m_record.glyphCount)));
+}
+
+// A file broken in place (cut short by a sync tool, a disk error) leaves the specimen in the fallback face;
+// this says why. Whether the file was read before it broke (its face still located) or only after (no
+// face in it to locate), the sample falls back all the same. A file that is gone altogether is the
+// missing-fonts list's to tell.
+void InspectorContent::showWhetherTheFileReads()
+{
+    const std::optional<FaceRenderer::Sample>& sample = m_specimen->sample();
+    const bool unreadable = sample && sample->metrics.usedFallback && !m_record.filePath.isEmpty()
+        && QFileInfo(m_record.filePath).isFile();
+    if (unreadable)
+        m_unreadable->setText(RecordFace::noLongerReadsText(m_record));
+    m_unreadable->setVisible(unreadable);
 }
 
 void InspectorContent::openGlyphMap()

@@ -103,6 +103,8 @@ public:
     ClampedText* familyLabel() const { return m_familyName; }
     QLabel* styleLabel() const { return m_styleName; }
     QueuedSampleLabel* specimenLabel() const { return m_specimen; }
+    // Shown only while the face's file is there but no longer reads as a font.
+    QLabel* unreadableNote() const { return m_unreadable; }
     const QList<QueuedSampleLabel*>& sampleLabels() const { return m_sampleLabels; }
     // Null without a glyph map to open.
     LinkButton* glyphButton() const { return m_glyphButton; }
@@ -141,6 +143,7 @@ private:
     void showRecord();
     QWidget* makeSpecimen();
     void showSpecimen();
+    void showWhetherTheFileReads();
     // The family, its activation and its faces, from the state.
     void refreshFamily();
     // inactive: the PostScript names (NFC) of the faces to mark as off.
@@ -177,6 +180,7 @@ private:
     ClampedText* m_familyName = nullptr;
     QLabel* m_styleName = nullptr;
     QueuedSampleLabel* m_specimen = nullptr;
+    QLabel* m_unreadable = nullptr;
     QList<QueuedSampleLabel*> m_sampleLabels;
     LinkButton* m_glyphButton = nullptr;
     ActivationSection* m_activation = nullptr;

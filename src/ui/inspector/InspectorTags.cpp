@@ -74,7 +74,7 @@ public:
         remove->setObjectName(QStringLiteral("removeTag"));
         remove->setAutoRaise(true);
         remove->setFocusPolicy(Qt::NoFocus);
-        Symbols::setSymbol(remove, QStringLiteral("xmark"), kRemoveSymbolSize, Styles::secondaryLabel(palette()));
+        tintRemoveSymbol();
         HoverHelp::attach(remove, { "InspectorTags", QT_TRANSLATE_NOOP("InspectorTags", "Retirer ce tag") });
         layout->addWidget(remove, 0, Qt::AlignVCenter);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -89,6 +89,21 @@ protected:
         QColor fill = Styles::accent(palette());
         fill.setAlphaF(kChipFillOpacity);
         fillCapsule(painter, QRectF(rect()), fill);
+    }
+
+    // A widget hears of a new palette before its children have it, so a chip made while the appearance
+    // changes starts from the old one: the symbol follows the palette the chip ends up with.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            tintRemoveSymbol();
+    }
+
+private:
+    void tintRemoveSymbol()
+    {
+        Symbols::setSymbol(remove, QStringLiteral("xmark"), kRemoveSymbolSize, Styles::secondaryLabel(palette()));
     }
 };
 

@@ -15,6 +15,7 @@ void SampleLabel::setSample(const FaceRenderer::Sample& sample)
 {
     m_sample = sample;
     update();
+    emit sampleChanged();
 }
 
 void SampleLabel::clearSample()
@@ -23,6 +24,7 @@ void SampleLabel::clearSample()
         return;
     m_sample.reset();
     update();
+    emit sampleChanged();
 }
 
 void SampleLabel::setBaseline(std::optional<qreal> y)

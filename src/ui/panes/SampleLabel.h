@@ -28,6 +28,10 @@ public:
     // A faint bar standing where text will appear.
     static void drawPlaceholder(QPainter& painter, const QRectF& area, const QColor& textColor);
 
+signals:
+    // A sample came or went.
+    void sampleChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

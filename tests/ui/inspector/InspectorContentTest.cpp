@@ -20,11 +20,13 @@
 
 #include "Eventually.h"
 #include "InspectorFixture.h"
+#include "Sandbox.h"
 
 #include "core/ScriptCoverage.h"
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
@@ -376,6 +378,38 @@ TEST_F(InspectorContentTest, glyphButtonOpensTheGlyphMapWhenThereIsOne)
     ASSERT_NE(sheet, nullptr);
     sheet->reject();
     EXPECT_FALSE(column.showAllGlyphs());
+}
+
+// A font file cut short in place (a sync tool, a disk error) drew its specimen in the fallback face without a
+// word. The column says the file no longer reads; a sound file and a file that is gone (the missing-fonts
+// list's to tell) say nothing.
+TEST_F(InspectorContentTest, aFileThatNoLongerReadsIsSaidUnderItsSpecimen)
+{
+    QFile source(Sandbox::fixture(QStringLiteral("measure-sans.ttf")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray font = source.readAll();
+    struct Case {
+        const char* name;
+        std::optional<qsizetype> bytes; // how much of the font the file holds; none: no file
+        bool said;
+    };
+    for (const Case& c : { Case { "sound.ttf", font.size(), false }, Case { "cut-short.ttf", 100, true },
+             Case { "gone.ttf", std::nullopt, false } }) {
+        SCOPED_TRACE(c.name);
+        FontRecord face = record(QStringLiteral("Lonely-Regular"));
+        face.postScriptName = QStringLiteral("ProbeGamma-Regular");
+        face.filePath = inWatched(QString::fromLatin1(c.name));
+        if (c.bytes) {
+            QFile file(face.filePath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(font.left(*c.bytes)), *c.bytes);
+        }
+        InspectorContent& column = show(face);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return column.specimenLabel()->hasSample(); }, kEventuallyMs));
+        EXPECT_EQ(column.unreadableNote()->isVisible(), c.said);
+        if (c.said)
+            EXPECT_EQ(column.unreadableNote()->text(), QStringLiteral("Le fichier « %1 » ne se lit plus.").arg(c.name));
+    }
 }
 
 // Noto Color Emoji's version string, one unbroken token, pushed the column past its pane: the tag field,

@@ -4,12 +4,18 @@
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/TagMenu.h"
+#include "ui/widgets/Styles.h"
 
 #include "../browser/RowsFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QPalette>
+#include <QImage>
+#include <QApplication>
 #include <QLineEdit>
+
+#include <tuple>
 
 using namespace rows_test;
 
@@ -169,3 +175,49 @@ TEST_F(RowsFixture, tagEditorAddsRemovesAndSuggests)
     EXPECT_EQ(editor.suggestionNames(), (QStringList { "été", "hiver" }));
     QCoreApplication::processEvents();
 }
+
+// After the appearance switched while the program ran, a tag's "×" kept the other appearance's colour:
+// nearly white on the light chip, dark on the dark one.
+TEST_F(RowsFixture, aTagsRemoveSymbolFollowsTheAppearance_mendedItKeptTheOldColour)
+{
+    struct RestoredPalette {
+        QPalette saved = QApplication::palette();
+        ~RestoredPalette() { QApplication::setPalette(saved); }
+    } restore;
+    const auto scheme = [](const QColor& window, const QColor& text) {
+        QPalette palette;
+        for (const auto role : { QPalette::Window, QPalette::Base, QPalette::Button })
+            palette.setColor(role, window);
+        for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+            palette.setColor(role, text);
+        return palette;
+    };
+    // The colour of the symbol's most opaque pixel.
+    const auto ink = [](const QAbstractButton* button) {
+        const QImage image = button->icon().pixmap(button->iconSize()).toImage();
+        QColor darkest;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (!darkest.isValid() || pixel.alpha() > darkest.alpha())
+                    darkest = pixel;
+            }
+        }
+        return darkest.rgb();
+    };
+    QApplication::setPalette(scheme(QColor(236, 236, 236), Qt::black));
+    state->userLists().setTag(QStringLiteral("été"), { QStringLiteral("F") }, true);
+    InspectorTags editor(*state, QStringLiteral("F"));
+    editor.show();
+    QCoreApplication::processEvents();
+    for (const auto& [name, window, text] : { std::tuple { "dark", QColor(30, 30, 30), QColor(Qt::white) },
+             std::tuple { "light", QColor(236, 236, 236), QColor(Qt::black) } }) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(scheme(window, text));
+        QCoreApplication::processEvents();
+        QAbstractButton* remove = editor.removeButton(QStringLiteral("été"));
+        ASSERT_NE(remove, nullptr);
+        EXPECT_EQ(ink(remove), Styles::secondaryLabel(QApplication::palette()).rgb());
+    }
+}
+
