@@ -232,6 +232,12 @@ void HotKeyCenter::ungrab()
     m_grabs.clear();
     m_keyCodes.clear();
     m_down = false;
+    m_lastRelease.reset();
+}
+
+bool HotKeyCenter::isRepeat(bool down, const std::optional<Stroke>& lastRelease, const Stroke& press)
+{
+    return down || (lastRelease && lastRelease->time == press.time && lastRelease->state == press.state);
 }
 
 bool HotKeyCenter::matches(quint8 keyCode, quint16 state) const
@@ -250,9 +256,7 @@ bool HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message,
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
         if (press->event != m_root || !matches(press->detail, press->state))
             return false;
-        // A held key repeats: as presses alone when the connection asked for detectable repeats, else as
-        // release-press pairs sharing one time stamp. Neither is a new press.
-        const bool repeat = m_down || press->time == m_lastReleaseTime;
+        const bool repeat = isRepeat(m_down, m_lastRelease, Stroke { press->time, press->state });
         m_down = true;
         if (!repeat) {
             QMetaObject::invokeMethod(
@@ -276,7 +280,7 @@ bool HotKeyCenter::nativeEventFilter(const QByteArray& eventType, void* message,
         if (release->event != m_root && !m_down)
             return false;
         m_down = false;
-        m_lastReleaseTime = release->time;
+        m_lastRelease = Stroke { release->time, release->state };
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 struct xcb_connection_t;
 
@@ -53,6 +54,18 @@ public:
     // Whether an action is registered (grabbed or not).
     bool hasAction() const { return static_cast<bool>(m_action); }
 
+    // A press or a release of the grabbed key: its server time and the modifier and button state before it.
+    struct Stroke {
+        quint32 time = 0;
+        quint16 state = 0;
+    };
+    // Whether a press is the key repeating while held rather than a new press. A held key repeats as
+    // presses alone when the connection asked for detectable repeats (the key is still down), else as
+    // release-press pairs the server makes at once: one time stamp, and the state the key is held in.
+    // The time stamp alone does not tell them: a server that falls behind stamps a release and the next
+    // press typed after it with the same millisecond, though the modifiers went up and down between them.
+    static bool isRepeat(bool down, const std::optional<Stroke>& lastRelease, const Stroke& press);
+
     // The X keysym of an ANSI virtual key code; 0 for a key the table does not know.
     static quint32 keysym(quint32 keyCode);
     // The X modifier mask of a modifier mask in the design's terms.
@@ -84,5 +97,5 @@ private:
     QList<Grab> m_grabs;
     Registration m_registration = Registration::none;
     bool m_down = false;
-    quint32 m_lastReleaseTime = 0;
+    std::optional<Stroke> m_lastRelease;
 };

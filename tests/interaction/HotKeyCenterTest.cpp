@@ -105,6 +105,33 @@ TEST(HotKeyCenter, theDesignsKeysMapToX)
         quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4));
 }
 
+// A server that fell behind once stamped a release and the next press typed after it with one millisecond:
+// that press was taken for the key repeating, and did nothing.
+TEST(HotKeyCenter, aPressTypedInTheMillisecondOfTheLastReleaseIsANewPress)
+{
+    using Stroke = HotKeyCenter::Stroke;
+    constexpr quint16 held = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+    constexpr quint16 numLock = XCB_MOD_MASK_2;
+    const struct {
+        const char* what;
+        bool down;
+        std::optional<Stroke> lastRelease;
+        Stroke press;
+        bool repeat;
+    } cases[] = {
+        { "the first press", false, std::nullopt, { 0, held }, false },
+        { "held, with detectable repeats", true, Stroke { 1000, held }, { 1040, held }, true },
+        { "held, repeating as release-press pairs", false, Stroke { 1040, held }, { 1040, held }, true },
+        { "held with NumLock on", false, Stroke { 1040, held | numLock }, { 1040, held | numLock }, true },
+        { "typed again later", false, Stroke { 1000, 0 }, { 1020, held }, false },
+        { "typed again in the release's millisecond", false, Stroke { 1000, 0 }, { 1000, held }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HotKeyCenter::isRepeat(c.down, c.lastRelease, c.press), c.repeat);
+    }
+}
+
 TEST(HotKeyCenter, withoutX11NothingIsGrabbed)
 {
     // The test programs run on the offscreen platform.

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
 
 #include <functional>
@@ -38,8 +39,11 @@ FontRecord face()
     return record;
 }
 
-[[noreturn]] void failReading()
+// The reading fails once the test lets it go: a reading that ended at once would say so before the
+// panel's constructor returned, where nothing could see its "Lecture…" text.
+[[noreturn]] void failReading(QSemaphore& held)
 {
+    held.acquire();
     throw std::runtime_error("the disk went away");
 }
 
@@ -53,28 +57,28 @@ struct PanelCase {
     const char* name;
     const char* reading;
     const char* failed;
-    std::function<Opened(FaceRenderer&, SampleRenderQueue&)> open;
+    std::function<Opened(FaceRenderer&, SampleRenderQueue&, QSemaphore&)> open;
 };
 
 const PanelCase kPanels[] = {
     { "glyphMap", "Lecture du jeu de caractères…", "Lecture du jeu de caractères impossible : the disk went away",
-        [](FaceRenderer& renderer, SampleRenderQueue&) {
+        [](FaceRenderer& renderer, SampleRenderQueue&, QSemaphore& held) {
             auto* view = new GlyphMapView(
-                face(), renderer, nullptr, [](const FontRecord&) -> GlyphMapScan::Result { failReading(); });
+                face(), renderer, nullptr, [&held](const FontRecord&) -> GlyphMapScan::Result { failReading(held); });
             view->show();
             auto* text = view->findChild<QLabel*>(QStringLiteral("glyphMapProgressText"));
             return Opened { view, [text] { return text->text(); } };
         } },
     { "openType", "Lecture des fonctionnalités…", "Lecture des fonctionnalités impossible : the disk went away",
-        [](FaceRenderer&, SampleRenderQueue& queue) {
+        [](FaceRenderer&, SampleRenderQueue& queue, QSemaphore& held) {
             auto* panel = new OpenTypePanel(
-                face(), queue, nullptr, [](const FontRecord&) -> OpenTypeFeatures::Loaded { failReading(); });
+                face(), queue, nullptr, [&held](const FontRecord&) -> OpenTypeFeatures::Loaded { failReading(held); });
             return Opened { panel, [panel] { return panel->loadingLabel()->text(); } };
         } },
     { "variableAxes", "Lecture des axes…", "Lecture des axes impossible : the disk went away",
-        [](FaceRenderer&, SampleRenderQueue& queue) {
+        [](FaceRenderer&, SampleRenderQueue& queue, QSemaphore& held) {
             auto* panel = new VariableAxisPanel(
-                face(), queue, nullptr, [](const FontRecord&) -> VariationAxes::Loaded { failReading(); });
+                face(), queue, nullptr, [&held](const FontRecord&) -> VariationAxes::Loaded { failReading(held); });
             return Opened { panel, [panel] { return panel->loadingLabel()->text(); } };
         } },
 };
@@ -93,15 +97,18 @@ TEST_P(PanelFailure, aFailedReadingSaysWhatFailedInPlaceOfItsReadingText)
 {
     const auto& [panel, panelGoes] = GetParam();
     g_warnings.clear();
-    const Opened opened = panel.open(renderer, queue);
+    QSemaphore held;
+    const Opened opened = panel.open(renderer, queue, held);
     QPointer<QWidget> widget(opened.widget);
     EXPECT_EQ(opened.text(), QString::fromUtf8(panel.reading));
     if (panelGoes) {
         delete widget;
+        held.release();
         EXPECT_TRUE(QTest::qWaitFor(
             [] { return !g_warnings.filter(QStringLiteral("the disk went away")).isEmpty(); }, kEventuallyMs));
         return;
     }
+    held.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return opened.text() == QString::fromUtf8(panel.failed); }, kEventuallyMs))
         << panel.name << " shows: " << opened.text().toStdString();
     if (auto* glyphMap = qobject_cast<GlyphMapView*>(widget.data())) {
