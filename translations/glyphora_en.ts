@@ -197,6 +197,17 @@
     </message>
 </context>
 <context>
+    <name>AdobeFontsState</name>
+    <message>
+        <source>Lecture de la bibliothèque Creative Cloud impossible : %1</source>
+        <translation>Could not read the Creative Cloud library: %1</translation>
+    </message>
+    <message>
+        <source>Lecture de la bibliothèque Creative Cloud…</source>
+        <translation>Reading the Creative Cloud library…</translation>
+    </message>
+</context>
+<context>
     <name>AdobeFontsView</name>
     <message>
         <source>Aucune police Adobe Fonts n&apos;est active sur cet ordinateur.</source>
@@ -348,162 +359,8 @@
         <translation>Not enough space to save the library in “%1”: the index is left as it is, Glyphora shows what it could read, but nothing will be saved. Free some space, then restart Glyphora.</translation>
     </message>
     <message>
-        <source>« %1 » n&apos;a pas pu être retiré des favoris.</source>
-        <translation>“%1” could not be removed from the favourites.</translation>
-    </message>
-    <message>
-        <source>« %1 » n&apos;a pas pu être ajouté aux favoris.</source>
-        <translation>“%1” could not be added to the favourites.</translation>
-    </message>
-    <message>
-        <source>La collection « %1 » n&apos;a pas pu être créée.</source>
-        <translation>The collection “%1” could not be created.</translation>
-    </message>
-    <message>
-        <source>La collection « %1 » n&apos;a pas pu être supprimée.</source>
-        <translation>The collection “%1” could not be deleted.</translation>
-    </message>
-    <message>
-        <source>La collection « %1 » n&apos;a pas pu être renommée.</source>
-        <translation>The collection “%1” could not be renamed.</translation>
-    </message>
-    <message>
-        <source>Le tag « %1 » n&apos;a pas pu être ajouté.</source>
-        <translation>The tag “%1” could not be added.</translation>
-    </message>
-    <message>
-        <source>Le tag « %1 » n&apos;a pas pu être retiré.</source>
-        <translation>The tag “%1” could not be removed.</translation>
-    </message>
-    <message>
-        <source>Le tag « %1 » n&apos;a pas pu être renommé.</source>
-        <translation>The tag “%1” could not be renamed.</translation>
-    </message>
-    <message>
-        <source>Le tag « %1 » n&apos;a pas pu être supprimé.</source>
-        <translation>The tag “%1” could not be deleted.</translation>
-    </message>
-    <message>
-        <source>La collection intelligente « %1 » n&apos;a pas pu être enregistrée.</source>
-        <translation>The smart collection “%1” could not be saved.</translation>
-    </message>
-    <message>
-        <source>La collection intelligente « %1 » n&apos;a pas pu être renommée.</source>
-        <translation>The smart collection “%1” could not be renamed.</translation>
-    </message>
-    <message>
-        <source>La collection intelligente « %1 » n&apos;a pas pu être supprimée.</source>
-        <translation>The smart collection “%1” could not be deleted.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</source>
-        <translation>
-            <numerusform>%n family could not be added to the collection “%1”.</numerusform>
-            <numerusform>%n families could not be added to the collection “%1”.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Lecture de la bibliothèque Creative Cloud impossible : %1</source>
-        <translation>Could not read the Creative Cloud library: %1</translation>
-    </message>
-    <message>
         <source>Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1</source>
         <translation>The subfolders of the watched folders are not being watched: %1</translation>
-    </message>
-    <message>
-        <source>Grille</source>
-        <translation>Grid</translation>
-    </message>
-    <message>
-        <source>Liste</source>
-        <translation>List</translation>
-    </message>
-    <message>
-        <source>Cascade</source>
-        <translation>Waterfall</translation>
-    </message>
-    <message>
-        <source>Comparer</source>
-        <translation>Compare</translation>
-    </message>
-    <message>
-        <source>Les polices en vignettes.</source>
-        <translation>Fonts as thumbnails.</translation>
-    </message>
-    <message>
-        <source>Une ligne par famille, avec ses graisses.</source>
-        <translation>One row per family, with its weights.</translation>
-    </message>
-    <message>
-        <source>La police sélectionnée à toutes les tailles.</source>
-        <translation>The selected font at every size.</translation>
-    </message>
-    <message>
-        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
-        <translation>Up to four fonts side by side, on the same text.</translation>
-    </message>
-    <message>
-        <source>raison inconnue</source>
-        <translation>unknown reason</translation>
-    </message>
-    <message>
-        <source>Installation de « %1 » impossible : %2</source>
-        <translation>Could not install “%1”: %2</translation>
-    </message>
-    <message>
-        <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
-        <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
-    </message>
-    <message>
-        <source>« %1 » désactivée, mais le dossier n&apos;a pas pu aller à la Corbeille : %2</source>
-        <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
-    </message>
-    <message>
-        <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
-        <translation>“%1” removed. The files are in the Trash.</translation>
-    </message>
-    <message>
-        <source>Lecture de la bibliothèque Creative Cloud…</source>
-        <translation>Reading the Creative Cloud library…</translation>
-    </message>
-    <message>
-        <source>« %1 » n&apos;est pas installée : installez-la pour l&apos;appliquer.</source>
-        <translation>“%1” is not installed: install it to apply it.</translation>
-    </message>
-    <message>
-        <source>« %1 » activée pour toutes les apps.</source>
-        <translation>“%1” activated for all apps.</translation>
-    </message>
-    <message>
-        <source>« %1 » utilise des polices introuvables sur cet ordinateur : %2.</source>
-        <translation>“%1” uses fonts not found on this computer: %2.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n polices activées pour « %1 » (%2) : %3.</source>
-        <translation>
-            <numerusform>%n font activated for “%1” (%2): %3.</numerusform>
-            <numerusform>%n fonts activated for “%1” (%2): %3.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Lancez %1, puis sélectionnez du texte.</source>
-        <translation>Launch %1, then select some text.</translation>
-    </message>
-    <message>
-        <source>Modification non enregistrée : %1</source>
-        <translation>Change not saved: %1</translation>
-    </message>
-    <message>
-        <source>La collection n&apos;a pas pu être mise à jour.</source>
-        <translation>The collection could not be updated.</translation>
-    </message>
-    <message>
-        <source>Le catalogue Google Fonts n&apos;a pas pu être rafraîchi : %1</source>
-        <translation>The Google Fonts catalogue could not be refreshed: %1</translation>
-    </message>
-    <message>
-        <source>Installation de « %1 » annulée.</source>
-        <translation>Installation of “%1” cancelled.</translation>
     </message>
     <message>
         <source>Aucun gestionnaire de fichiers n&apos;a pu afficher « %1 ».</source>
@@ -512,20 +369,6 @@
     <message>
         <source>Aucun navigateur n&apos;a pu ouvrir %1.</source>
         <translation>No web browser could open %1.</translation>
-    </message>
-    <message numerus="yes">
-        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</source>
-        <translation>
-            <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications.</numerusform>
-            <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
-        <translation>
-            <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
-            <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
-        </translation>
     </message>
     <message>
         <source>L&apos;index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
@@ -540,42 +383,12 @@
         <translation>“%1” cannot be written: Glyphora shows what it could read, but nothing will be saved.</translation>
     </message>
     <message>
-        <source>Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».</source>
-        <translation>The file “%1” was unreadable: it was set aside as “%2”.</translation>
-    </message>
-    <message>
-        <source>Le fichier « %1 » est illisible et n&apos;a pas pu être mis de côté.</source>
-        <translation>The file “%1” is unreadable and could not be set aside.</translation>
-    </message>
-    <message>
         <source>Les dossiers surveillés qu&apos;il nommait ne sont plus affichés.</source>
         <translation>The watched folders it named are no longer shown.</translation>
     </message>
     <message>
         <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
         <translation>Change not saved: the index could not be opened.</translation>
-    </message>
-    <message>
-        <source>« %1 » n&apos;est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.</source>
-        <translation>“%1” is not a regular file: its folder is left out so that the fonts load.</translation>
-    </message>
-    <message numerus="yes">
-        <source>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</source>
-        <translation>
-            <numerusform>%n folder is left out so that the fonts load, because it holds something other than regular files: %1.</numerusform>
-            <numerusform>%n folders are left out so that the fonts load, because they hold something other than regular files: %1.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n dossiers laissés de côté sont de nouveau lus : %1.</source>
-        <translation>
-            <numerusform>%n folder left out is read again: %1.</numerusform>
-            <numerusform>%n folders left out are read again: %1.</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>« %1 »</source>
-        <translation>“%1”</translation>
     </message>
 </context>
 <context>
@@ -715,6 +528,41 @@
     <message>
         <source>Aucune police détectée sur cet ordinateur.</source>
         <translation>No fonts found on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>Browsing</name>
+    <message>
+        <source>Grille</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Liste</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Cascade</source>
+        <translation>Waterfall</translation>
+    </message>
+    <message>
+        <source>Comparer</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>Les polices en vignettes.</source>
+        <translation>Fonts as thumbnails.</translation>
+    </message>
+    <message>
+        <source>Une ligne par famille, avec ses graisses.</source>
+        <translation>One row per family, with its weights.</translation>
+    </message>
+    <message>
+        <source>La police sélectionnée à toutes les tailles.</source>
+        <translation>The selected font at every size.</translation>
+    </message>
+    <message>
+        <source>Jusqu&apos;à quatre polices côte à côte, sur le même texte.</source>
+        <translation>Up to four fonts side by side, on the same text.</translation>
     </message>
 </context>
 <context>
@@ -1608,6 +1456,55 @@
     </message>
 </context>
 <context>
+    <name>GoogleFontsState</name>
+    <message>
+        <source>raison inconnue</source>
+        <translation>unknown reason</translation>
+    </message>
+    <message>
+        <source>Installation de « %1 » impossible : %2</source>
+        <translation>Could not install “%1”: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » téléchargée, mais le système a refusé une partie de l&apos;enregistrement : %2.</source>
+        <translation>“%1” downloaded, but the system refused part of the registration: %2.</translation>
+    </message>
+    <message>
+        <source>« %1 » désactivée, mais le dossier n&apos;a pas pu aller à la Corbeille : %2</source>
+        <translation>“%1” deactivated, but its folder could not be moved to the Trash: %2</translation>
+    </message>
+    <message>
+        <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
+        <translation>“%1” removed. The files are in the Trash.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas installée : installez-la pour l&apos;appliquer.</source>
+        <translation>“%1” is not installed: install it to apply it.</translation>
+    </message>
+    <message>
+        <source>Le catalogue Google Fonts n&apos;a pas pu être rafraîchi : %1</source>
+        <translation>The Google Fonts catalogue could not be refreshed: %1</translation>
+    </message>
+    <message>
+        <source>Installation de « %1 » annulée.</source>
+        <translation>Installation of “%1” cancelled.</translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</source>
+        <translation>
+            <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications.</numerusform>
+            <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>
+            <numerusform>“%1” installed (%n file): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
+            <numerusform>“%1” installed (%n files): available in Glyphora and in your other applications. Restart DaVinci Resolve to see it there.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>GoogleFontsView</name>
     <message>
         <source>Rafraîchir le catalogue</source>
@@ -1786,6 +1683,28 @@
             <numerusform>%1 · %n style</numerusform>
             <numerusform>%1 · %n styles</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>HostActions</name>
+    <message>
+        <source>« %1 » activée pour toutes les apps.</source>
+        <translation>“%1” activated for all apps.</translation>
+    </message>
+    <message>
+        <source>« %1 » utilise des polices introuvables sur cet ordinateur : %2.</source>
+        <translation>“%1” uses fonts not found on this computer: %2.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n polices activées pour « %1 » (%2) : %3.</source>
+        <translation>
+            <numerusform>%n font activated for “%1” (%2): %3.</numerusform>
+            <numerusform>%n fonts activated for “%1” (%2): %3.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Lancez %1, puis sélectionnez du texte.</source>
+        <translation>Launch %1, then select some text.</translation>
     </message>
 </context>
 <context>
@@ -3023,6 +2942,43 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>Notices</name>
+    <message>
+        <source>Modification non enregistrée : %1</source>
+        <translation>Change not saved: %1</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».</source>
+        <translation>The file “%1” was unreadable: it was set aside as “%2”.</translation>
+    </message>
+    <message>
+        <source>Le fichier « %1 » est illisible et n&apos;a pas pu être mis de côté.</source>
+        <translation>The file “%1” is unreadable and could not be set aside.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas un fichier ordinaire : son dossier est laissé de côté pour que les polices se chargent.</source>
+        <translation>“%1” is not a regular file: its folder is left out so that the fonts load.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</source>
+        <translation>
+            <numerusform>%n folder is left out so that the fonts load, because it holds something other than regular files: %1.</numerusform>
+            <numerusform>%n folders are left out so that the fonts load, because they hold something other than regular files: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dossiers laissés de côté sont de nouveau lus : %1.</source>
+        <translation>
+            <numerusform>%n folder left out is read again: %1.</numerusform>
+            <numerusform>%n folders left out are read again: %1.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+</context>
+<context>
     <name>OpenTypeFeatureCatalog</name>
     <message>
         <source>Ligatures</source>
@@ -4093,6 +4049,68 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Le fichier « %1 » n&apos;est pas activé.</source>
         <translation>The file “%1” is not activated.</translation>
+    </message>
+</context>
+<context>
+    <name>UserLists</name>
+    <message>
+        <source>« %1 » n&apos;a pas pu être retiré des favoris.</source>
+        <translation>“%1” could not be removed from the favourites.</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;a pas pu être ajouté aux favoris.</source>
+        <translation>“%1” could not be added to the favourites.</translation>
+    </message>
+    <message>
+        <source>La collection « %1 » n&apos;a pas pu être créée.</source>
+        <translation>The collection “%1” could not be created.</translation>
+    </message>
+    <message>
+        <source>La collection « %1 » n&apos;a pas pu être supprimée.</source>
+        <translation>The collection “%1” could not be deleted.</translation>
+    </message>
+    <message>
+        <source>La collection « %1 » n&apos;a pas pu être renommée.</source>
+        <translation>The collection “%1” could not be renamed.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être ajouté.</source>
+        <translation>The tag “%1” could not be added.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être retiré.</source>
+        <translation>The tag “%1” could not be removed.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être renommé.</source>
+        <translation>The tag “%1” could not be renamed.</translation>
+    </message>
+    <message>
+        <source>Le tag « %1 » n&apos;a pas pu être supprimé.</source>
+        <translation>The tag “%1” could not be deleted.</translation>
+    </message>
+    <message>
+        <source>La collection intelligente « %1 » n&apos;a pas pu être enregistrée.</source>
+        <translation>The smart collection “%1” could not be saved.</translation>
+    </message>
+    <message>
+        <source>La collection intelligente « %1 » n&apos;a pas pu être renommée.</source>
+        <translation>The smart collection “%1” could not be renamed.</translation>
+    </message>
+    <message>
+        <source>La collection intelligente « %1 » n&apos;a pas pu être supprimée.</source>
+        <translation>The smart collection “%1” could not be deleted.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</source>
+        <translation>
+            <numerusform>%n family could not be added to the collection “%1”.</numerusform>
+            <numerusform>%n families could not be added to the collection “%1”.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>La collection n&apos;a pas pu être mise à jour.</source>
+        <translation>The collection could not be updated.</translation>
     </message>
 </context>
 <context>

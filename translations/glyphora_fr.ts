@@ -84,51 +84,6 @@
     </message>
 </context>
 <context>
-    <name>AppState</name>
-    <message numerus="yes">
-        <source>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</source>
-        <translation>
-            <numerusform>%n famille n&apos;a pas pu être ajoutée à la collection « %1 ».</numerusform>
-            <numerusform>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</source>
-        <translation>
-            <numerusform>%n dossier est laissé de côté pour que les polices se chargent, car il contient autre chose que des fichiers ordinaires : %1.</numerusform>
-            <numerusform>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n dossiers laissés de côté sont de nouveau lus : %1.</source>
-        <translation>
-            <numerusform>%n dossier laissé de côté est de nouveau lu : %1.</numerusform>
-            <numerusform>%n dossiers laissés de côté sont de nouveau lus : %1.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n polices activées pour « %1 » (%2) : %3.</source>
-        <translation>
-            <numerusform>%n police activée pour « %1 » (%2) : %3.</numerusform>
-            <numerusform>%n polices activées pour « %1 » (%2) : %3.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</source>
-        <translation>
-            <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications.</numerusform>
-            <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
-        <translation>
-            <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
-            <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>CountTexts</name>
     <message numerus="yes">
         <source>%n fichiers non activés avec le dossier : copies de polices déjà installées.</source>
@@ -234,6 +189,23 @@
     </message>
 </context>
 <context>
+    <name>GoogleFontsState</name>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</source>
+        <translation>
+            <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications.</numerusform>
+            <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</source>
+        <translation>
+            <numerusform>« %1 » installée (%n fichier) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
+            <numerusform>« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres applications. Relancez DaVinci Resolve pour l&apos;y voir.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>GoogleFontsView</name>
     <message numerus="yes">
         <source>%n familles</source>
@@ -257,6 +229,16 @@
         <translation>
             <numerusform>%1 · %n style</numerusform>
             <numerusform>%1 · %n styles</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>HostActions</name>
+    <message numerus="yes">
+        <source>%n polices activées pour « %1 » (%2) : %3.</source>
+        <translation>
+            <numerusform>%n police activée pour « %1 » (%2) : %3.</numerusform>
+            <numerusform>%n polices activées pour « %1 » (%2) : %3.</numerusform>
         </translation>
     </message>
 </context>
@@ -464,6 +446,23 @@
     </message>
 </context>
 <context>
+    <name>Notices</name>
+    <message numerus="yes">
+        <source>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</source>
+        <translation>
+            <numerusform>%n dossier est laissé de côté pour que les polices se chargent, car il contient autre chose que des fichiers ordinaires : %1.</numerusform>
+            <numerusform>%n dossiers sont laissés de côté pour que les polices se chargent, car ils contiennent autre chose que des fichiers ordinaires : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n dossiers laissés de côté sont de nouveau lus : %1.</source>
+        <translation>
+            <numerusform>%n dossier laissé de côté est de nouveau lu : %1.</numerusform>
+            <numerusform>%n dossiers laissés de côté sont de nouveau lus : %1.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>SpecimenExportWindow</name>
     <message numerus="yes">
         <source>Exportation de %n familles vers « %1 »…</source>
@@ -501,6 +500,16 @@
         <translation>
             <numerusform>%n graisse ne tient pas sur cette page.</numerusform>
             <numerusform>%n graisses ne tiennent pas sur cette page.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>UserLists</name>
+    <message numerus="yes">
+        <source>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</source>
+        <translation>
+            <numerusform>%n famille n&apos;a pas pu être ajoutée à la collection « %1 ».</numerusform>
+            <numerusform>%n familles n&apos;ont pas pu être ajoutées à la collection « %1 ».</numerusform>
         </translation>
     </message>
 </context>

@@ -35,7 +35,7 @@ QString styleKey(const QString& family, const QString& style)
 // The texts keep the state's translation context, where their translations are filed.
 AdobeFontsState::AdobeFontsState(AppState& state)
     : m_state(state)
-    , m_adobeLibrary(AdobeFontsLibrary::State::unavailable(AppState::tr("Lecture de la bibliothèque Creative Cloud…")))
+    , m_adobeLibrary(AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…")))
 {
 }
 
@@ -67,7 +67,7 @@ QCoro::Task<> AdobeFontsState::reloadAdobeLibrary()
         [this](const AdobeFontsLibrary::State& state) { setAdobeLibrary(state); },
         [this](const Guarded::Failure& failure) {
             setAdobeLibrary(AdobeFontsLibrary::State::unavailable(
-                AppState::tr("Lecture de la bibliothèque Creative Cloud impossible : %1").arg(failure.reason)));
+                tr("Lecture de la bibliothèque Creative Cloud impossible : %1").arg(failure.reason)));
         });
 }
 

@@ -66,7 +66,7 @@ signals:
     void adobeLibraryChanged();
 
 private:
-    friend struct AppStateAdobeTestAccess;
+    friend struct AdobeFontsStateTestAccess;
     void setAdobeLibrary(const AdobeFontsLibrary::State& state);
     // Per record list: each Creative Cloud id a file path names after "/.r/." (up
     // to the next ".") → the index of the first record whose path names it.

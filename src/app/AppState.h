@@ -58,16 +58,19 @@ class Settings;
 class UserLists;
 class Workspace;
 
-// The one observable object through which every view reaches the library and the services around it.
-// Confined to the main thread: background work hands its results back here before any property changes.
+// What every view reaches: the services around the library (the index store, activation, the watched
+// folders, the host bridge) and the state's parts, which hold what the views observe (the library, what
+// the user browses, the user's lists, Google Fonts, Adobe Fonts, the host actions, the notices). It has
+// no observed property of its own: the views follow its parts. Confined to the main thread with its
+// parts: background work hands its results back there before any property changes.
 //
-// Observation: each observed property has a NOTIFY signal that fires only when an assignment changes
-// the value (texts by canonical equivalence); an equal assignment is stored silently. Editing an observed
-// container in place emits its signal once per edit. Caches, counters and task handles that no view reads
-// are plain members.
+// Observation, in every part: each observed property has a NOTIFY signal that fires only when an
+// assignment changes the value (texts by canonical equivalence); an equal assignment is stored silently.
+// Editing an observed container in place emits its signal once per edit. Caches, counters and task
+// handles that no view reads are plain members.
 //
-// Operations that change or reload a list take their arguments by value: a caller may well hand in an
-// element of the very list the operation replaces.
+// The parts' operations that change or reload a list take their arguments by value: a caller may well
+// hand in an element of the very list the operation replaces.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -95,9 +98,9 @@ public:
         FontIndexStore::WriteAccess indexWriteAccess;
     };
 
-    // Creates the owned services in their start-up order: opens the index store (a failure becomes
-    // `loadError` and leaves the state without a store), reads the saved active set, creates the watched
-    // folders. Registers nothing with the system: load() does.
+    // Creates the owned services in their start-up order: opens the index store (a failure becomes the
+    // library's `loadError` and leaves the state without a store), reads the saved active set, creates the
+    // watched folders. Registers nothing with the system: the library's load() does.
     explicit AppState(QObject* parent = nullptr);
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
     ~AppState() override;

@@ -9,8 +9,6 @@
 #include "library/FolderLibrary.h"
 #include "platform/Settings.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <cmath>
 
@@ -64,30 +62,30 @@ QString Browsing::label(ViewMode mode)
 {
     switch (mode) {
     case ViewMode::grid:
-        return QCoreApplication::translate("AppState", "Grille");
+        return tr("Grille");
     case ViewMode::list:
-        return QCoreApplication::translate("AppState", "Liste");
+        return tr("Liste");
     case ViewMode::waterfall:
-        return QCoreApplication::translate("AppState", "Cascade");
+        return tr("Cascade");
     case ViewMode::compare:
         break;
     }
-    return QCoreApplication::translate("AppState", "Comparer");
+    return tr("Comparer");
 }
 
 QString Browsing::helpText(ViewMode mode)
 {
     switch (mode) {
     case ViewMode::grid:
-        return QCoreApplication::translate("AppState", "Les polices en vignettes.");
+        return tr("Les polices en vignettes.");
     case ViewMode::list:
-        return QCoreApplication::translate("AppState", "Une ligne par famille, avec ses graisses.");
+        return tr("Une ligne par famille, avec ses graisses.");
     case ViewMode::waterfall:
-        return QCoreApplication::translate("AppState", "La police sélectionnée à toutes les tailles.");
+        return tr("La police sélectionnée à toutes les tailles.");
     case ViewMode::compare:
         break;
     }
-    return QCoreApplication::translate("AppState", "Jusqu'à quatre polices côte à côte, sur le même texte.");
+    return tr("Jusqu'à quatre polices côte à côte, sur le même texte.");
 }
 
 Browsing::ViewMode Browsing::effectiveViewMode() const

@@ -35,7 +35,7 @@ std::optional<QString> moveToTrash(const QString& folder)
     if (file.moveToTrash())
         return std::nullopt;
     const QString reason = file.errorString();
-    return reason.isEmpty() ? AppState::tr("raison inconnue") : reason;
+    return reason.isEmpty() ? GoogleFontsState::tr("raison inconnue") : reason;
 }
 
 } // namespace
@@ -143,8 +143,7 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
     } else {
         // The catalogue on screen stays, and the notice says that it is not the latest one.
         m_state.notices().setNotice(Notices::Notice {
-            AppState::tr("Le catalogue Google Fonts n'a pas pu être rafraîchi : %1").arg(result.error->description()),
-            true });
+            tr("Le catalogue Google Fonts n'a pas pu être rafraîchi : %1").arg(result.error->description()), true });
     }
     setGoogleCatalogLoading(false);
 }
@@ -224,8 +223,7 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
         progress = m_googleInstallProgress;
         progress.remove(key);
         setGoogleInstallProgress(progress);
-        m_state.notices().setNotice(
-            Notices::Notice { AppState::tr("Installation de « %1 » annulée.").arg(name), false });
+        m_state.notices().setNotice(Notices::Notice { tr("Installation de « %1 » annulée.").arg(name), false });
         co_return;
     }
     if (download.error) {
@@ -237,7 +235,7 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
         errors.insert(key, description);
         setGoogleInstallErrors(errors);
         m_state.notices().setNotice(
-            Notices::Notice { AppState::tr("Installation de « %1 » impossible : %2").arg(name, description), true });
+            Notices::Notice { tr("Installation de « %1 » impossible : %2").arg(name, description), true });
         co_return;
     }
 
@@ -255,21 +253,20 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
         const int count = static_cast<int>(download.files.size());
         // Resolve reads its fonts once, at launch; nothing else here needs telling.
         const QString text = m_state.hostApps().isInstalled(HostApp::davinciResolve)
-            ? AppState::tr("« %1 » installée (%n fichiers) : disponible dans Glyphora "
-                           "et dans vos autres "
-                           "applications. Relancez DaVinci Resolve pour l'y voir.",
+            ? tr("« %1 » installée (%n fichiers) : disponible dans Glyphora "
+                 "et dans vos autres "
+                 "applications. Relancez DaVinci Resolve pour l'y voir.",
                 nullptr, count)
-            : AppState::tr("« %1 » installée (%n fichiers) : disponible dans "
-                           "Glyphora et dans vos autres applications.",
+            : tr("« %1 » installée (%n fichiers) : disponible dans "
+                 "Glyphora et dans vos autres applications.",
                 nullptr, count);
         m_state.notices().setNotice(Notices::Notice { text.arg(name), false });
     } else {
-        const QString reason = m_state.activation().lastError().value_or(AppState::tr("raison inconnue"));
-        m_state.notices().setNotice(
-            Notices::Notice { AppState::tr("« %1 » téléchargée, mais le système a refusé une partie "
-                                           "de l'enregistrement : %2.")
-                                  .arg(name, reason),
-                true });
+        const QString reason = m_state.activation().lastError().value_or(tr("raison inconnue"));
+        m_state.notices().setNotice(Notices::Notice { tr("« %1 » téléchargée, mais le système a refusé une partie "
+                                                         "de l'enregistrement : %2.")
+                                                          .arg(name, reason),
+            true });
     }
 }
 
@@ -307,13 +304,13 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     if (!self)
         co_return;
     if (failure) {
-        m_state.notices().setNotice(Notices::Notice { AppState::tr("« %1 » désactivée, mais le dossier n'a "
-                                                                   "pas pu aller à la Corbeille : %2")
+        m_state.notices().setNotice(Notices::Notice { tr("« %1 » désactivée, mais le dossier n'a "
+                                                         "pas pu aller à la Corbeille : %2")
                                                           .arg(name, *failure),
             true });
     } else {
         m_state.notices().setNotice(
-            Notices::Notice { AppState::tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
+            Notices::Notice { tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
     }
     refreshGoogleInstalled();
     co_await m_state.library().refreshRegisteredFonts();
@@ -346,5 +343,5 @@ void GoogleFontsState::stepGoogle(int delta)
         return;
     }
     m_state.notices().setApplyFeedback(HostBridge::ApplyResult::failed(
-        AppState::tr("« %1 » n'est pas installée : installez-la pour l'appliquer.").arg(reached.shownName())));
+        tr("« %1 » n'est pas installée : installez-la pour l'appliquer.").arg(reached.shownName())));
 }

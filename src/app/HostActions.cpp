@@ -118,7 +118,7 @@ QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, Hos
     co_await m_state.activation().activate(paths);
     if (self)
         m_state.notices().setNotice(
-            Notices::Notice { AppState::tr("« %1 » activée pour toutes les apps.").arg(record.family), false });
+            Notices::Notice { tr("« %1 » activée pour toutes les apps.").arg(record.family), false });
     co_return Preflight::activated();
 }
 
@@ -160,8 +160,7 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
         if (notFound.size() > kListedMissingNames)
             names += QStringLiteral("…");
         m_state.notices().setNotice(Notices::Notice {
-            AppState::tr("« %1 » utilise des polices introuvables sur cet ordinateur : %2.").arg(document, names),
-            true });
+            tr("« %1 » utilise des polices introuvables sur cet ordinateur : %2.").arg(document, names), true });
         co_return;
     }
 
@@ -177,10 +176,10 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     co_await m_state.activation().activate(paths);
     if (!self)
         co_return;
-    m_state.notices().setNotice(Notices::Notice {
-        AppState::tr("%n polices activées pour « %1 » (%2) : %3.", nullptr, static_cast<int>(toActivate.size()))
-            .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
-        false });
+    m_state.notices().setNotice(
+        Notices::Notice { tr("%n polices activées pour « %1 » (%2) : %3.", nullptr, static_cast<int>(toActivate.size()))
+                              .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
+            false });
 }
 
 void HostActions::startShuffle()
@@ -188,7 +187,7 @@ void HostActions::startShuffle()
     const std::optional<HostApp> host = m_state.hostApps().bestRunning();
     if (!host) {
         m_state.notices().setApplyFeedback(HostBridge::ApplyResult::failed(
-            AppState::tr("Lancez %1, puis sélectionnez du texte.").arg(HostApp::runningHere().displayName())));
+            tr("Lancez %1, puis sélectionnez du texte.").arg(HostApp::runningHere().displayName())));
         return;
     }
     setShuffleTarget(host);

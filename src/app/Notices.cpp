@@ -102,7 +102,7 @@ bool Notices::reportFailedWrite(const std::optional<FontIndexStore::StoreError>&
 {
     if (!error)
         return false;
-    setNotice(Notice { AppState::tr("Modification non enregistrée : %1").arg(error->description()), true });
+    setNotice(Notice { tr("Modification non enregistrée : %1").arg(error->description()), true });
     return true;
 }
 
@@ -133,9 +133,8 @@ void Notices::postStartupNotice()
 QString Notices::keptAsideText(const DataFile::KeptAside& kept)
 {
     if (kept.aside)
-        return AppState::tr("Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».")
-            .arg(kept.path, *kept.aside);
-    return AppState::tr("Le fichier « %1 » est illisible et n'a pas pu être mis de côté.").arg(kept.path);
+        return tr("Le fichier « %1 » était illisible : il a été mis de côté sous « %2 ».").arg(kept.path, *kept.aside);
+    return tr("Le fichier « %1 » est illisible et n'a pas pu être mis de côté.").arg(kept.path);
 }
 
 void Notices::noticeNonRegularFontFiles()
@@ -154,23 +153,23 @@ void Notices::noticeNonRegularFontFiles()
     const auto quoted = [](const QStringList& paths) {
         QStringList names;
         for (const QString& path : paths)
-            names.append(AppState::tr("« %1 »").arg(path));
+            names.append(tr("« %1 »").arg(path));
         return names.join(QStringLiteral(", "));
     };
     QStringList texts;
     if (found.size() == 1 && folders.size() == 1) {
-        texts.append(AppState::tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que "
-                                  "les polices se chargent.")
+        texts.append(tr("« %1 » n'est pas un fichier ordinaire : son dossier est laissé de côté pour que "
+                        "les polices se chargent.")
                          .arg(found.first()));
     } else if (!folders.isEmpty()) {
-        texts.append(AppState::tr("%n dossiers sont laissés de côté pour que les polices se chargent, car ils "
-                                  "contiennent autre chose que des fichiers ordinaires : %1.",
+        texts.append(tr("%n dossiers sont laissés de côté pour que les polices se chargent, car ils "
+                        "contiennent autre chose que des fichiers ordinaires : %1.",
             nullptr, int(folders.size()))
                          .arg(quoted(folders)));
     }
     if (!back.isEmpty())
-        texts.append(AppState::tr("%n dossiers laissés de côté sont de nouveau lus : %1.", nullptr, int(back.size()))
-                         .arg(quoted(back)));
+        texts.append(
+            tr("%n dossiers laissés de côté sont de nouveau lus : %1.", nullptr, int(back.size())).arg(quoted(back)));
     if (!texts.isEmpty())
         setNotice(Notice { texts.join(QLatin1Char(' ')), !folders.isEmpty() });
 }

@@ -78,8 +78,8 @@ void UserLists::toggleFavorite(QString family)
         return;
     const std::optional<QString> present = findText(m_favorites, family);
     // The star shows what the store holds: a write that failed leaves it as it was, and says so.
-    const QString notSaved = present ? AppState::tr("« %1 » n'a pas pu être retiré des favoris.").arg(*present)
-                                     : AppState::tr("« %1 » n'a pas pu être ajouté aux favoris.").arg(family);
+    const QString notSaved = present ? tr("« %1 » n'a pas pu être retiré des favoris.").arg(*present)
+                                     : tr("« %1 » n'a pas pu être ajouté aux favoris.").arg(family);
     if (m_state.notices().reportFailedWrite(notSaved, indexStore->setFavorite(present.value_or(family), !present)))
         return;
     if (present)
@@ -134,8 +134,7 @@ void UserLists::createCollection(QString name)
         return;
     FontIndexStore::ReadError error;
     const QString id = indexStore->createCollection(name, &error);
-    if (m_state.notices().reportFailedWrite(
-            AppState::tr("La collection « %1 » n'a pas pu être créée.").arg(name), error))
+    if (m_state.notices().reportFailedWrite(tr("La collection « %1 » n'a pas pu être créée.").arg(name), error))
         return;
     m_state.notices().reportFailedWrite(refreshCollections());
     m_collectionCache.insert(Text::nfc(id), {});
@@ -147,7 +146,7 @@ void UserLists::deleteCollection(QString id)
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore
         || m_state.notices().reportFailedWrite(
-            AppState::tr("La collection « %1 » n'a pas pu être supprimée.").arg(collectionName(id)),
+            tr("La collection « %1 » n'a pas pu être supprimée.").arg(collectionName(id)),
             indexStore->deleteCollection(id)))
         return;
     m_state.notices().reportFailedWrite(refreshCollections());
@@ -162,7 +161,7 @@ void UserLists::renameCollection(QString id, QString name)
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore
         || m_state.notices().reportFailedWrite(
-            AppState::tr("La collection « %1 » n'a pas pu être renommée.").arg(collectionName(id)),
+            tr("La collection « %1 » n'a pas pu être renommée.").arg(collectionName(id)),
             indexStore->renameCollection(id, name)))
         return;
     m_state.notices().reportFailedWrite(refreshCollections());
@@ -173,8 +172,7 @@ void UserLists::addToCollection(QString id, QStringList families)
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore
         || m_state.notices().reportFailedWrite(
-            AppState::tr(
-                "%n familles n'ont pas pu être ajoutées à la collection « %1 ».", nullptr, int(families.size()))
+            tr("%n familles n'ont pas pu être ajoutées à la collection « %1 ».", nullptr, int(families.size()))
                 .arg(collectionName(id)),
             indexStore->addToCollection(id, families)))
         return;

@@ -8,7 +8,6 @@
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
 
-#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
@@ -112,8 +111,8 @@ void UserLists::setTag(QString tag, QStringList families, bool add)
     if (normalized.isEmpty() || families.isEmpty())
         return;
     FontIndexStore* indexStore = m_state.writableStore();
-    const QString notSaved = add ? AppState::tr("Le tag « %1 » n'a pas pu être ajouté.").arg(normalized)
-                                 : AppState::tr("Le tag « %1 » n'a pas pu être retiré.").arg(normalized);
+    const QString notSaved = add ? tr("Le tag « %1 » n'a pas pu être ajouté.").arg(normalized)
+                                 : tr("Le tag « %1 » n'a pas pu être retiré.").arg(normalized);
     if (!indexStore || m_state.notices().reportFailedWrite(notSaved, indexStore->setTag(normalized, families, add)))
         return;
     const QString key = Text::nfc(normalized);
@@ -148,8 +147,8 @@ void UserLists::renameTag(QString oldTag, QString newTag)
         return;
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(AppState::tr("Le tag « %1 » n'a pas pu être renommé.").arg(oldTag),
-            indexStore->renameTag(oldTag, normalized)))
+        || m_state.notices().reportFailedWrite(
+            tr("Le tag « %1 » n'a pas pu être renommé.").arg(oldTag), indexStore->renameTag(oldTag, normalized)))
         return;
     m_state.notices().reportFailedWrite(reloadTags());
     if (m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::tag
@@ -167,7 +166,7 @@ void UserLists::deleteTag(QString tag)
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore
         || m_state.notices().reportFailedWrite(
-            AppState::tr("Le tag « %1 » n'a pas pu être supprimé.").arg(tag), indexStore->deleteTag(tag)))
+            tr("Le tag « %1 » n'a pas pu être supprimé.").arg(tag), indexStore->deleteTag(tag)))
         return;
     m_state.notices().reportFailedWrite(reloadTags());
     m_state.browsing().leaveSelection(SidebarSelection::Kind::tag, tag);
@@ -217,7 +216,7 @@ void UserLists::saveCurrentFiltersAsSmartCollection(QString name)
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The filters are the user's work: they are cleared only once a collection holds them.
     if (m_state.notices().reportFailedWrite(
-            AppState::tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(trimmed),
+            tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(trimmed),
             indexStore->saveSmartCollection(id, trimmed, m_state.browsing().filters().toJson())))
         return;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
@@ -231,13 +230,12 @@ bool UserLists::updateSmartCollection(QString id)
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     FontIndexStore* indexStore = m_state.store();
     if (it == m_smartCollections.cend() || !indexStore) {
-        m_state.notices().setNotice(Notices::Notice {
-            QCoreApplication::translate("AppState", "La collection n'a pas pu être mise à jour."), true });
+        m_state.notices().setNotice(Notices::Notice { tr("La collection n'a pas pu être mise à jour."), true });
         return false;
     }
     // The store replaces the row in place, so the collection keeps its position.
     if (m_state.notices().reportFailedWrite(
-            AppState::tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(it->name),
+            tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(it->name),
             indexStore->saveSmartCollection(it->id, it->name, m_state.browsing().filters().toJson())))
         return false;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
@@ -257,7 +255,7 @@ void UserLists::renameSmartCollection(QString id, QString name)
     if (!indexStore)
         return;
     if (m_state.notices().reportFailedWrite(
-            AppState::tr("La collection intelligente « %1 » n'a pas pu être renommée.").arg(it->name),
+            tr("La collection intelligente « %1 » n'a pas pu être renommée.").arg(it->name),
             indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
         return;
     m_state.notices().reportFailedWrite(reloadSmartCollections());
@@ -268,7 +266,7 @@ void UserLists::deleteSmartCollection(QString id)
     FontIndexStore* indexStore = m_state.writableStore();
     if (!indexStore
         || m_state.notices().reportFailedWrite(
-            AppState::tr("La collection intelligente « %1 » n'a pas pu être supprimée.").arg(smartCollectionName(id)),
+            tr("La collection intelligente « %1 » n'a pas pu être supprimée.").arg(smartCollectionName(id)),
             indexStore->deleteSmartCollection(id)))
         return;
     m_state.notices().reportFailedWrite(reloadSmartCollections());

@@ -33,7 +33,7 @@ class Settings;
 // Every script goes through the host-script queue.
 //
 // Another activation ends the loop; a poll already under way finishes (handler included) but starts no
-// other. One instance for the program (AppState owns it); main thread only.
+// other. One instance for the program (the state's HostActions owns it); main thread only.
 class MissingFontsWatcher : public QObject {
     Q_OBJECT
 

@@ -1,6 +1,8 @@
 #include "app/Filters.h"
 #include "app/SidebarSelection.h"
 #include "app/SmartCollection.h"
+#include "core/FontClass.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,55 @@ TEST(Filters, activityAndEquality)
     EXPECT_TRUE(a == b);
     b.tags.insert(QStringLiteral("Un"));
     EXPECT_FALSE(a == b);
+}
+
+TEST(Filters, summaryNamesEachCriterionInItsOrder)
+{
+    const auto make = [](auto change) {
+        Filters filters;
+        change(filters);
+        return filters;
+    };
+    const QString serif = FontClasses::label(FontClass::serif);
+    const QString sans = FontClasses::label(FontClass::sans);
+    const QString classes
+        = Text::plainLess(serif, sans) ? serif + QStringLiteral(", ") + sans : sans + QStringLiteral(", ") + serif;
+    struct Case {
+        const char* name;
+        Filters filters;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "nothing", Filters(), QStringLiteral("Aucun critère") },
+        { "search, classes, italics, weight", make([](Filters& f) {
+             f.search = QStringLiteral(" Gara");
+             f.classes = { FontClass::serif, FontClass::sans };
+             f.onlyItalic = true;
+             f.weightRange = { 300, 700 };
+         }),
+            QStringLiteral("recherche «  Gara » · ") + classes + QStringLiteral(" · italiques · graisse 300–700") },
+        { "full range", make([](Filters& f) {
+             f.weightRange = { 100, 900 };
+         }),
+            QStringLiteral("Aucun critère") },
+        { "wider range", make([](Filters& f) {
+             f.weightRange = { 100, 901 };
+         }),
+            QStringLiteral("graisse 100–901") },
+        { "tags in plain order", make([](Filters& f) {
+             f.tags = { QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta") };
+         }),
+            QStringLiteral("tags : Alpha, beta, zeta") },
+        { "flags", make([](Filters& f) {
+             f.onlyVariable = f.onlyMonospace = f.onlyColor = f.hideItalic = f.riskyLicenseOnly = true;
+             f.requiredGlyphs = QStringLiteral("ß ");
+         }),
+            QStringLiteral("variables · monospace · couleur · sans italiques · licence restrictive · glyphes « ß  »") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Filters::summary(c.filters), c.expected);
+    }
 }
 
 TEST(SidebarSelection, equalityAndHashFollowCaseAndPayload)

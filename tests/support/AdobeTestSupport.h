@@ -12,7 +12,7 @@
 
 #include <optional>
 
-struct AppStateAdobeTestAccess {
+struct AdobeFontsStateTestAccess {
     static void setLibrary(AppState& state, const AdobeFontsLibrary::State& library)
     {
         state.adobe().setAdobeLibrary(library);
@@ -39,7 +39,7 @@ inline AdobeFontFamily family(const QString& name, const QList<Entry>& entries)
 
 inline void setLoaded(AppState& state, const QList<AdobeFontFamily>& families)
 {
-    AppStateAdobeTestAccess::setLibrary(state, AdobeFontsLibrary::State::loaded(families));
+    AdobeFontsStateTestAccess::setLibrary(state, AdobeFontsLibrary::State::loaded(families));
 }
 
 } // namespace adobe_test

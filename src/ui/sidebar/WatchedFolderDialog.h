@@ -13,6 +13,6 @@ public:
     explicit WatchedFolderDialog(QWidget* parent = nullptr);
 
     // Runs the dialog modally: nothing when it is cancelled, else the chosen folders in its order (which
-    // the caller hands to AppState::addWatchedFolder, even when empty).
+    // the caller hands to LibraryState::addWatchedFolder, even when empty).
     static std::optional<QStringList> choose(QWidget* parent);
 };

@@ -92,7 +92,7 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     EXPECT_EQ(view->shadowedLabel()->text(), QStringLiteral("· 1 remplacée par une copie locale"));
 
     // Unavailable: no counts; the message and the list's place; the search and filters stay.
-    AppStateAdobeTestAccess::setLibrary(*state,
+    AdobeFontsStateTestAccess::setLibrary(*state,
         AdobeFontsLibrary::State::unavailable(
             QStringLiteral("Aucune bibliothèque."), QStringLiteral("/x/entitlements.xml")));
     view->flush();
@@ -104,7 +104,7 @@ TEST_F(AdobeFontsViewTest, headerCountsEveryFamilyWhateverTheScope)
     // A long message is shown whole, not cut after its first lines.
     const QString longMessage = QStringLiteral("Aucune bibliothèque Adobe Fonts trouvée. Creative Cloud ne fonctionne "
                                                "pas sous Linux : copiez le dossier « livetype » d'un ordinateur.");
-    AppStateAdobeTestAccess::setLibrary(*state,
+    AdobeFontsStateTestAccess::setLibrary(*state,
         AdobeFontsLibrary::State::unavailable(longMessage,
             QStringLiteral("/home/someone/.local/share/Adobe/CoreSync/"
                            "plugins/livetype/.c/entitlements.xml")));
@@ -407,7 +407,7 @@ TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
 
 TEST_F(AdobeFontsViewTest, retryReadsTheListAgain)
 {
-    AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("Illisible.")));
+    AdobeFontsStateTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("Illisible.")));
     auto view = makeView();
     QSignalSpy reads(&state->adobe(), &AdobeFontsState::adobeLibraryChanged);
     view->retryButton()->click();
@@ -430,7 +430,7 @@ TEST_F(AdobeFontsViewTest, sidebarCountsTheActiveFamilies)
         return std::optional<qint64>();
     };
     EXPECT_EQ(adobeCount(), 2);
-    AppStateAdobeTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("x")));
+    AdobeFontsStateTestAccess::setLibrary(*state, AdobeFontsLibrary::State::unavailable(QStringLiteral("x")));
     EXPECT_EQ(adobeCount(), 0);
 }
 

@@ -1,14 +1,12 @@
-// The family menu over a sandbox whose system fonts hold the italic of "Glyphora Fixture" and
-// "Glyphora Fixed", and whose watched folder holds the regular and bold of "Glyphora Fixture".
+// The family menu over a loaded library whose "Glyphora Fixture" lies partly in a watched folder
+// (SplitFamilyWorld).
 #include "ui/browser/FontContextMenu.h"
 
 #include "app/Browsing.h"
 #include "app/CodeSnippets.h"
 #include "app/LibraryState.h"
-#include "app/Notices.h"
 #include "app/UserLists.h"
 #include "library/ActivationManager.h"
-#include "library/FolderLibrary.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/browser/FontCard.h"
 #include "ui/browser/FontRow.h"
@@ -19,13 +17,11 @@
 
 #include "Eventually.h"
 #include "RowsFixture.h"
-
-#include <QCoro/QCoroTask>
+#include "SplitFamilyWorld.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMimeData>
-#include <QThreadPool>
 
 using namespace rows_test;
 using library_test::Face;
@@ -55,58 +51,9 @@ struct Export {
     }
 };
 
-struct MenuWorld {
-    Sandbox sandbox;
-    FakeScheduler scheduler;
-    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
-    QThreadPool utilityPool;
-    FakeFontRegistry registry;
-    QString systemFonts = sandbox.copyFixtures(
-        QStringLiteral("system"), { QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf") });
-    QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
-        QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
-    StateBuilder builder;
-    std::unique_ptr<AppState> state;
-
-    MenuWorld()
-    {
-        sandbox.setFontFolders({ systemFonts });
-        // The watched folder's files reach the records through the program's own process registry.
-        state = builder.withScheduler(&scheduler)
-                    .withSettings(&settings)
-                    .withUtilityPool(&utilityPool)
-                    .withRegistries(&registry, nullptr)
-                    .build();
-        QCoro::waitFor(state->library().load());
-        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
-        state->notices().setNotice(std::nullopt);
-    }
-    ~MenuWorld()
-    {
-        utilityPool.waitForDone();
-        QCoreApplication::processEvents();
-    }
-
-    FontFamily family(const QString& name) const { return state->library().familyNamed(name).value_or(FontFamily {}); }
-    QStringList watchedPaths(const FontFamily& family) const
-    {
-        QStringList paths;
-        for (const FontRecord& face : family.faces) {
-            if (face.filePath.startsWith(watched))
-                paths.append(face.filePath);
-        }
-        return paths;
-    }
-    void setActivePaths(const QStringList& paths)
-    {
-        QCoro::waitFor(state->activation().deactivate(state->activation().activePaths().values()));
-        QCoro::waitFor(state->activation().activate(paths));
-    }
-};
-
 TEST(FontContextMenu, itemsAndTitlesFollowTheStateAtOpening)
 {
-    MenuWorld world;
+    SplitFamilyWorld world;
     const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
     const FontFamily fixed = world.family(QStringLiteral("Glyphora Fixed"));
     ASSERT_EQ(fixture.faces.size(), 3);
@@ -166,7 +113,7 @@ TEST(FontContextMenu, itemsAndTitlesFollowTheStateAtOpening)
 
 TEST(FontContextMenu, itemsActOnTheFamilyAndItsRepresentativeFace)
 {
-    MenuWorld world;
+    SplitFamilyWorld world;
     AppState& state = *world.state;
     const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
     const QString representative = fixture.representative().postScriptName;

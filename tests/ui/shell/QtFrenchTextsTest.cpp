@@ -93,10 +93,10 @@ TEST(QtFrenchTexts, englishInterfaceKeepsQtsOwnEnglishAndHasTheLinuxTexts)
     EXPECT_EQ(ApplyPanel::help(HostApp::photoshop, false, false), QStringLiteral("Photoshop does not run on Linux."));
     const char* installed = "« %1 » installée (%n fichiers) : disponible dans Glyphora et dans vos autres "
                             "applications. Relancez DaVinci Resolve pour l'y voir.";
-    EXPECT_EQ(QCoreApplication::translate("AppState", installed, nullptr, 1).arg(QStringLiteral("Inter")),
+    EXPECT_EQ(QCoreApplication::translate("GoogleFontsState", installed, nullptr, 1).arg(QStringLiteral("Inter")),
         QStringLiteral("“Inter” installed (1 file): available in Glyphora and in your other applications. Restart "
                        "DaVinci Resolve to see it there."));
-    EXPECT_EQ(QCoreApplication::translate("AppState", installed, nullptr, 3).arg(QStringLiteral("Inter")),
+    EXPECT_EQ(QCoreApplication::translate("GoogleFontsState", installed, nullptr, 3).arg(QStringLiteral("Inter")),
         QStringLiteral("“Inter” installed (3 files): available in Glyphora and in your other applications. Restart "
                        "DaVinci Resolve to see it there."));
 }

@@ -1,77 +1,25 @@
-// The activation pill over a sandbox whose system fonts hold the italic of "Glyphora Fixture" and
-// "Glyphora Fixed", and whose watched folder holds the regular and bold of "Glyphora Fixture".
+// The activation pill over a loaded library whose "Glyphora Fixture" lies partly in a watched folder
+// (SplitFamilyWorld).
 #include "ui/widgets/ActivationToggle.h"
 #include "app/LibraryState.h"
-#include "app/Notices.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 
 #include "../browser/RowsFixture.h"
+#include "../browser/SplitFamilyWorld.h"
 
 #include "Eventually.h"
 #include "library/ActivationManager.h"
-#include "library/FolderLibrary.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QHBoxLayout>
 #include <QImage>
-#include <QThreadPool>
 
 using namespace rows_test;
 
 namespace {
-
-struct PillWorld {
-    Sandbox sandbox;
-    FakeScheduler scheduler;
-    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
-    QThreadPool utilityPool;
-    FakeFontRegistry registry;
-    QString systemFonts = sandbox.copyFixtures(
-        QStringLiteral("system"), { QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf") });
-    QString watched = FolderLibrary::normalizedPath(sandbox.copyFixtures(
-        QStringLiteral("Watched"), { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") }));
-    StateBuilder builder;
-    std::unique_ptr<AppState> state;
-
-    PillWorld()
-    {
-        sandbox.setFontFolders({ systemFonts });
-        // The watched folder's files reach the records through the program's own process registry.
-        state = builder.withScheduler(&scheduler)
-                    .withSettings(&settings)
-                    .withUtilityPool(&utilityPool)
-                    .withRegistries(&registry, nullptr)
-                    .build();
-        QCoro::waitFor(state->library().load());
-        QCoro::waitFor(state->library().addWatchedFolder({ watched }));
-        state->notices().setNotice(std::nullopt);
-    }
-    ~PillWorld()
-    {
-        utilityPool.waitForDone();
-        QCoreApplication::processEvents();
-    }
-
-    FontFamily family(const QString& name) const
-    {
-        for (const FontFamily& family : state->library().families()) {
-            if (family.name == name)
-                return family;
-        }
-        return {};
-    }
-    QString path(const FontFamily& family, const QString& style) const
-    {
-        for (const FontRecord& face : family.faces) {
-            if (face.style == style)
-                return face.filePath;
-        }
-        return {};
-    }
-};
 
 // The pill in a shown window, beside another widget so that a hidden pill leaves room to it.
 struct ShownPill {
@@ -108,7 +56,7 @@ bool looksGreen(const QColor& colour)
 
 TEST(ActivationToggle, aSystemFamilyHasNoPillAtAll)
 {
-    PillWorld world;
+    SplitFamilyWorld world;
     const FontFamily fixed = world.family(QStringLiteral("Glyphora Fixed"));
     ASSERT_EQ(fixed.faces.size(), 1);
     for (bool compact : { false, true }) {
@@ -122,7 +70,7 @@ TEST(ActivationToggle, aSystemFamilyHasNoPillAtAll)
 
 TEST(ActivationToggle, pillTable)
 {
-    PillWorld world;
+    SplitFamilyWorld world;
     const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
     ASSERT_EQ(fixture.faces.size(), 3);
     const QString regular = world.path(fixture, QStringLiteral("Regular"));
@@ -195,7 +143,7 @@ TEST(ActivationToggle, pillTable)
 
 TEST(ActivationToggle, compactPillIsNarrowerThanTheFullOne)
 {
-    PillWorld world;
+    SplitFamilyWorld world;
     const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
     ActivationToggle full(*world.state, fixture, false);
     ActivationToggle compact(*world.state, fixture, true);

@@ -80,7 +80,7 @@ struct FingerprintFixture {
 
 } // namespace
 
-TEST(AppStateFingerprints, loadingBuildsTheMissingVectorsAndTheNextLaunchReadsThemBack)
+TEST(LibraryStateFingerprints, loadingBuildsTheMissingVectorsAndTheNextLaunchReadsThemBack)
 {
     FingerprintFixture fixture;
     QMap<QString, std::pair<qint64, qint64>> first;
@@ -105,7 +105,7 @@ TEST(AppStateFingerprints, loadingBuildsTheMissingVectorsAndTheNextLaunchReadsTh
     EXPECT_EQ(fixture.rows(), first);
 }
 
-TEST(AppStateFingerprints, aFaceArrivingWithARefreshGetsItsVector)
+TEST(LibraryStateFingerprints, aFaceArrivingWithARefreshGetsItsVector)
 {
     FingerprintFixture fixture;
     auto state = fixture.make();

@@ -1,11 +1,9 @@
-// Search, the sidebar selection, the filter pipeline, the visible-family cache, counts and activation.
+// Search, the sidebar selection, the filter pipeline and the visible-family cache.
 #include "LibraryTestSupport.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/UserLists.h"
 
-#include "core/ScriptCoverage.h"
-#include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/Paths.h"
 #include "platform/PostScriptResolver.h"
@@ -42,7 +40,7 @@ Filters searching(const QString& text)
 
 } // namespace
 
-TEST(AppStateSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigners)
+TEST(BrowsingSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigners)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -93,7 +91,7 @@ TEST(AppStateSearch, foldsCaseAndAccentsBothWaysAndFindsNamesFoundriesAndDesigne
     }
 }
 
-TEST(AppStateFilters, eachPassKeepsWhatItShould)
+TEST(BrowsingFilters, eachPassKeepsWhatItShould)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -186,7 +184,7 @@ TEST(AppStateFilters, eachPassKeepsWhatItShould)
     }
 }
 
-TEST(AppStateFilters, thePipelinesRepresentativeIsTheFamilysOwn)
+TEST(BrowsingFilters, thePipelinesRepresentativeIsTheFamilysOwn)
 {
     const auto face = [](const char* style, double weight, bool italic, double width) {
         FontRecord r;
@@ -208,7 +206,7 @@ TEST(AppStateFilters, thePipelinesRepresentativeIsTheFamilysOwn)
     }
 }
 
-TEST(AppStateFilters, requiredCharactersAreTestedInTheFacesOwnFile)
+TEST(BrowsingFilters, requiredCharactersAreTestedInTheFacesOwnFile)
 {
     const QString extra = Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/");
     StateFixture fixture;
@@ -269,7 +267,7 @@ TEST(AppStateFilters, requiredCharactersAreTestedInTheFacesOwnFile)
     }
 }
 
-TEST(AppStateFilters, hiddenItalicsLeaveTheUprightRepresentativeForTheCharacterTest)
+TEST(BrowsingFilters, hiddenItalicsLeaveTheUprightRepresentativeForTheCharacterTest)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -296,7 +294,7 @@ TEST(AppStateFilters, hiddenItalicsLeaveTheUprightRepresentativeForTheCharacterT
         QStringList { QStringLiteral("Mixed: GlyphoraFixture-Bold") });
 }
 
-TEST(AppStateSidebar, eachSelectionNarrowsTheLibrary)
+TEST(BrowsingSidebar, eachSelectionNarrowsTheLibrary)
 {
     StateFixture fixture;
     const QString google = Paths::userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
@@ -355,7 +353,7 @@ TEST(AppStateSidebar, eachSelectionNarrowsTheLibrary)
     }
 }
 
-TEST(AppStateSidebar, aWatchedFolderShowsOnlyTheFacesInsideIt)
+TEST(BrowsingSidebar, aWatchedFolderShowsOnlyTheFacesInsideIt)
 {
     StateFixture fixture;
     const QString inside
@@ -380,7 +378,7 @@ TEST(AppStateSidebar, aWatchedFolderShowsOnlyTheFacesInsideIt)
         namesWithFaces(state->browsing().visibleFamilies()), QStringList { QStringLiteral("Split: Split-Regular") });
 }
 
-TEST(AppStateSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFiltersApplyOnTop)
+TEST(BrowsingSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFiltersApplyOnTop)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -410,7 +408,7 @@ TEST(AppStateSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFilter
     EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("Georgia") });
 }
 
-TEST(AppStateVisibleCache, isReusedUntilSomethingItDependsOnChanges)
+TEST(BrowsingVisibleCache, isReusedUntilSomethingItDependsOnChanges)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -474,7 +472,7 @@ TEST(AppStateVisibleCache, isReusedUntilSomethingItDependsOnChanges)
 
 // The views follow the visible families through one signal: it tells once for each change that an input
 // of the signature tells of, and nothing else.
-TEST(AppStateVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
+TEST(BrowsingVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
 {
     StateFixture fixture;
     const QString folder
@@ -533,120 +531,7 @@ TEST(AppStateVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
     }
 }
 
-TEST(AppStateCounts, countFamiliesByTheirRepresentativeAndByAnyFace)
-{
-    StateFixture fixture;
-    auto state = fixture.make();
-    EXPECT_EQ(state->library().counts(), LibraryState::LibraryCounts());
-    EXPECT_TRUE(state->library().languageCounts().isEmpty());
-
-    Access::install(*state,
-        records({
-            { .family = QStringLiteral("Alpha"),
-                .style = QStringLiteral("Regular"),
-                .classification = FontClass::serif,
-                .scriptMask = 1 },
-            { .family = QStringLiteral("Alpha"),
-                .style = QStringLiteral("Italic"),
-                .italic = true,
-                .classification = FontClass::script,
-                .variable = true,
-                .scriptMask = 1 | 0x4000 },
-            { .family = QStringLiteral("Beta"), .classification = FontClass::serif, .color = true, .scriptMask = 1 },
-            { .family = QStringLiteral("Gamma"), .classification = FontClass::mono, .scriptMask = 0 },
-        }));
-    LibraryState::LibraryCounts expected;
-    expected.byClass = { { FontClass::serif, 2 }, { FontClass::mono, 1 } };
-    expected.variable = 1;
-    expected.color = 1;
-    EXPECT_EQ(state->library().counts(), expected);
-    const QList<ScriptCoverage::Language>& rows = ScriptCoverage::all();
-    EXPECT_EQ(state->library().languageCounts(), (LibraryState::LanguageCounts { { rows[0].id, 2 }, { rows[14].id, 1 } }));
-}
-
-TEST(AppStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
-{
-    StateFixture fixture;
-    auto state = fixture.make();
-    Access::install(*state,
-        records({
-            { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
-            { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular") },
-        }));
-    EXPECT_FALSE(state->library().activeRecord());
-    state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
-    state->browsing().setSelectedFace(QStringLiteral("Alpha-Bold"));
-    EXPECT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
-    state->browsing().setSelectedFace(QStringLiteral("Alpha-Gone"));
-    EXPECT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
-    EXPECT_FALSE(state->library().record(QStringLiteral("Alpha-Gone")));
-}
-
-TEST(AppStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
-{
-    StateFixture fixture;
-    auto state = fixture.make();
-    Access::install(*state, records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } }));
-    state->browsing().setSelectedFamily(QStringLiteral("Beta"));
-    state->browsing().setSelectedFace(QStringLiteral("Beta-Regular"));
-    ASSERT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
-
-    // The inspector reads the active face as soon as the records change; the lookups were built for the
-    // old list, where Beta came second.
-    QStringList seen;
-    const auto look = [&] {
-        const std::optional<FontRecord> face = state->library().activeRecord();
-        seen.append(face ? face->postScriptName : QStringLiteral("none"));
-        seen.append(state->library().familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));
-    };
-    QObject::connect(&state->library(), &LibraryState::allRecordsChanged, look);
-    QObject::connect(&state->library(), &LibraryState::familiesChanged, look);
-    Access::install(*state, records({ { .family = QStringLiteral("Beta") }, { .family = QStringLiteral("Gamma") } }));
-    EXPECT_EQ(seen, (QStringList { "Beta-Regular", "Gamma", "Beta-Regular", "Gamma" }));
-}
-
-TEST(AppStateLookups, activationStateCountsTheFacesInWatchedFolders)
-{
-    StateFixture fixture;
-    const QString watched
-        = fixture.sandbox.copyFixtures(QStringLiteral("Fonts"), { QStringLiteral("plain-regular.ttf") });
-    auto state = fixture.make();
-    ASSERT_TRUE(QCoro::waitFor(state->folderLibrary().add(watched + QLatin1Char('/'))).ok());
-    const QString folder = state->folderLibrary().folders().first().path;
-    const QString a = folder + QStringLiteral("/a.ttf");
-    const QString b = folder + QStringLiteral("/sub/b.ttf");
-    const QString system = QStringLiteral("/usr/share/fonts/c.ttf");
-    const QString sibling = folder + QStringLiteral("2/d.ttf");
-    const FontFamily half { QStringLiteral("Half"),
-        records({ { .family = QStringLiteral("Half"), .style = QStringLiteral("A"), .filePath = a },
-            { .family = QStringLiteral("Half"), .style = QStringLiteral("B"), .filePath = b },
-            { .family = QStringLiteral("Half"), .style = QStringLiteral("C"), .filePath = system } }) };
-    const FontFamily outside { QStringLiteral("Outside"),
-        records({ { .family = QStringLiteral("Outside"), .style = QStringLiteral("C"), .filePath = system },
-            { .family = QStringLiteral("Outside"), .style = QStringLiteral("D"), .filePath = sibling } }) };
-    struct Case {
-        const char* name;
-        QSet<QString> active;
-        LibraryState::ActivationState half;
-        LibraryState::ActivationState outside;
-    };
-    const Case cases[] = {
-        { "none active", {}, LibraryState::ActivationState::inactive, LibraryState::ActivationState::system },
-        { "half of the watched files active", { a, system, sibling }, LibraryState::ActivationState::partial,
-            LibraryState::ActivationState::system },
-        { "every watched file active", { a, b }, LibraryState::ActivationState::active, LibraryState::ActivationState::system },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        state->activation().setActivePaths(c.active);
-        EXPECT_EQ(state->library().activationState(half), c.half);
-        EXPECT_EQ(state->library().activationState(outside), c.outside);
-    }
-    EXPECT_EQ(state->library().managedPaths(half), (QStringList { a, b }));
-    EXPECT_TRUE(state->library().managedPaths(outside).isEmpty());
-}
-
-TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookups)
+TEST(BrowsingVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookups)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -676,7 +561,7 @@ TEST(AppStateVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
 
 // The search walks the whole index at once and copies the families it finds; whatever the steps before,
 // the list must be the full pass's over the library as it is now.
-TEST(AppStateSearch, eachStepShowsWhatTheFullPassKeeps)
+TEST(BrowsingSearch, eachStepShowsWhatTheFullPassKeeps)
 {
     const QList<FontRecord> library = records({
         { .family = QStringLiteral("Sans Serif"), .classification = FontClass::sans },

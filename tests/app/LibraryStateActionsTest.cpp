@@ -121,7 +121,7 @@ QSet<QString> filesOf(const FontFamily& family)
 
 } // namespace
 
-TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDropsThem)
+TEST(LibraryStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDropsThem)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -158,7 +158,7 @@ TEST(AppStateActions, addingAFolderShowsItsFontsAndRemovingItDeactivatesAndDrops
 }
 
 // The notice counts the fonts that can be used, and the files that cannot be read apart from them.
-TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBrokenFilesCountedAsFonts)
+TEST(LibraryStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBrokenFilesCountedAsFonts)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -209,7 +209,7 @@ TEST(AppStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mendedBro
 // row was selected any more and the browser said that no font matched. A watched folder that leaves the
 // list while shown (the managed library once its files are back, a folder a new parent took in) now gives
 // way to the whole library, as a folder the user stops watching does.
-TEST(AppStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary_mendedEmptyBrowserAfterRestore)
+TEST(LibraryStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary_mendedEmptyBrowserAfterRestore)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -260,7 +260,7 @@ TEST(AppStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary_men
 
 // Watching the parent of a watched folder took that folder out of the sidebar without a word. The notice
 // of the new folder now says which watched folders it took in.
-TEST(AppStateActions, aParentFolderSaysWhichWatchedFoldersItTookIn_mendedSilentAbsorption)
+TEST(LibraryStateActions, aParentFolderSaysWhichWatchedFoldersItTookIn_mendedSilentAbsorption)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -290,7 +290,7 @@ TEST(AppStateActions, aParentFolderSaysWhichWatchedFoldersItTookIn_mendedSilentA
 // A damaged file put later in a watched folder, in a subfolder made since, was never told of: only the
 // files found when the folder was added were. It is now told as those are, once the folder's watch has
 // seen it arrive.
-TEST(AppStateActions, aDamagedFileInASubfolderMadeLaterIsTold_mendedNeverReported)
+TEST(LibraryStateActions, aDamagedFileInASubfolderMadeLaterIsTold_mendedNeverReported)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -323,7 +323,7 @@ TEST(AppStateActions, aDamagedFileInASubfolderMadeLaterIsTold_mendedNeverReporte
         kEventuallyMs));
 }
 
-TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamiliesAlone)
+TEST(LibraryStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamiliesAlone)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -356,7 +356,7 @@ TEST(AppStateActions, activatingAFamilyLinksItsWatchedFilesAndLeavesSystemFamili
     EXPECT_EQ(state->library().activationState(*watched), LibraryState::ActivationState::inactive);
 }
 
-TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
+TEST(LibraryStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
 {
     ActionsFixture fixture;
     FakeFontRegistry registry;
@@ -378,7 +378,7 @@ TEST(AppStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     EXPECT_FALSE(state->notices().notice());
 }
 
-TEST(AppStateActions, folderActivationOfAnUnknownFolderDoesNothing)
+TEST(LibraryStateActions, folderActivationOfAnUnknownFolderDoesNothing)
 {
     ActionsFixture fixture;
     FakeFontRegistry registry;
@@ -387,7 +387,7 @@ TEST(AppStateActions, folderActivationOfAnUnknownFolderDoesNothing)
     EXPECT_TRUE(registry.registerCalls.isEmpty());
 }
 
-TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
+TEST(LibraryStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -424,7 +424,7 @@ TEST(AppStateActions, aBurstOfNotificationsGivesOneResyncAfterTheLast)
     EXPECT_EQ(records.count(), 1);
 }
 
-TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsSaveBack)
+TEST(LibraryStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsSaveBack)
 {
     ActionsFixture fixture;
     // A face the index skips makes the system list more faces than the index holds records.
@@ -465,7 +465,7 @@ TEST(AppStateActions, aResyncFollowsFacesThatLeaveOrMoveAndTheNextStartReadsItsS
 // A font file updated in place (a new version copied over the old one, a synced folder) kept its old
 // record while samples were drawn from the new file: version, metrics and filters stayed the old ones.
 // The re-sync now reads again a record whose file's size or modification time changed.
-TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefore)
+TEST(LibraryStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefore)
 {
     ActionsFixture fixture;
     const QString folder
@@ -500,7 +500,7 @@ TEST(AppStateActions, aResyncRereadsAFileUpdatedInPlace_itsOldRecordWasKeptBefor
 // A font rewritten in place, nothing else in its folder changing, kept its old record (version, metrics,
 // coverage) for the whole session: the watches followed folder listings alone. In the user's font folder,
 // or active in a watched folder, it now reaches a re-sync on its own and its record shows the new version.
-TEST(AppStateActions, mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
+TEST(LibraryStateActions, mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
 {
     struct Case {
         const char* where;
@@ -566,7 +566,7 @@ TEST(AppStateActions, mendedAFontRewrittenInPlaceReachesItsRecordOnItsOwn)
 // time (a sync tool renaming its copy over it), kept its old record for the whole session: the folder's
 // listing did not change, so its rescan neither read the file again for this process nor re-synced the
 // records. The rescan now reads again every file whose size, time or inode changed, active or not.
-TEST(AppStateActions, anInactiveFontRewrittenInAWatchedFolderIsReadAgainByItsRescan_itKeptItsOldRecordBefore)
+TEST(LibraryStateActions, anInactiveFontRewrittenInAWatchedFolderIsReadAgainByItsRescan_itKeptItsOldRecordBefore)
 {
     enum class Change { rewriteWithNewVersion, replaceKeepingSizeAndTime };
     struct Case {
@@ -626,7 +626,7 @@ TEST(AppStateActions, anInactiveFontRewrittenInAWatchedFolderIsReadAgainByItsRes
 
 // "Reconstruire l'index" left every sample, open face and character set of the session as it was, so a
 // design shown wrong stayed wrong until a restart. A rebuild now drops them all.
-TEST(AppStateActions, aRebuildDropsWhatTheFilesLookedLike_samplesSurvivedItBefore)
+TEST(LibraryStateActions, aRebuildDropsWhatTheFilesLookedLike_samplesSurvivedItBefore)
 {
     ActionsFixture fixture;
     auto state = fixture.loaded();
@@ -638,7 +638,7 @@ TEST(AppStateActions, aRebuildDropsWhatTheFilesLookedLike_samplesSurvivedItBefor
     EXPECT_FALSE(state->library().families().isEmpty());
 }
 
-TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)
+TEST(LibraryStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverThePaths)
 {
     // The copy of an installed font in a watched folder once took the record over when its path sorted
     // first: the system family then carried an activation pill. Folder names on both sides of "system".
@@ -660,7 +660,7 @@ TEST(AppStateActions, anInstalledFontWinsOverItsCopyInAWatchedFolderWhateverTheP
 
 // "Tout activer" and the automatic activation linked the copies of installed fonts too, which the library
 // hides: other programs then listed those families twice.
-TEST(AppStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlinked_theyWereLinkedBefore)
+TEST(LibraryStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlinked_theyWereLinkedBefore)
 {
     ActionsFixture fixture;
     // mono.ttf is installed (the sandbox's system fonts); its copy sits beside a font of the folder's own.
@@ -708,7 +708,7 @@ TEST(AppStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlinked_
     EXPECT_TRUE(state->activation().activePaths().contains(copy));
 }
 
-TEST(AppStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)
+TEST(LibraryStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)
 {
     ActionsFixture fixture;
     const QString watched = fixture.watched + QStringLiteral("/plain-regular.ttf");
@@ -742,7 +742,7 @@ TEST(AppStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfIt
     EXPECT_EQ(state->store()->loadAll(), state->library().allRecords());
 }
 
-TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
+TEST(LibraryStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
 {
     ActionsFixture fixture;
     StateBuilder builder;
@@ -755,7 +755,7 @@ TEST(AppStateActions, aResyncWhileTheIndexIsBuiltIsDropped)
     QCoro::waitFor(std::move(loading));
 }
 
-TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
+TEST(LibraryStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
 {
     ActionsFixture fixture;
     const QString folder = FolderLibrary::normalizedPath(
@@ -776,7 +776,7 @@ TEST(AppStateActions, aFontCopiedIntoAWatchedFolderShowsUpWithoutARestart)
     EXPECT_TRUE(shown);
 }
 
-TEST(AppStateActions, steppingWalksTheVisibleFamiliesAndWrapsAround)
+TEST(BrowsingStepping, steppingWalksTheVisibleFamiliesAndWrapsAround)
 {
     ActionsFixture fixture;
     fixture.sandbox.setFontFolders({ fixture.systemFonts, fixture.watched });

@@ -92,7 +92,7 @@ std::optional<QString> noticeText(const AppState& state)
 
 } // namespace
 
-TEST(AppStateHosts, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
+TEST(HostActions, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
 {
     HostsFixture fixture;
     EXPECT_TRUE(fixture.state->hostBridge().hasPreflight());
@@ -103,7 +103,7 @@ TEST(AppStateHosts, theStateInstallsItsHookAndFollowsTheHostsBroughtToTheFront)
     EXPECT_TRUE(fixture.state->hostActions().missingFonts().isStarted());
 }
 
-TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
+TEST(HostActions, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
 {
     HostsFixture fixture;
     const QString regular = fixture.inWatched(QStringLiteral("Plain-Regular.otf"));
@@ -149,7 +149,7 @@ TEST(AppStateHosts, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
     }
 }
 
-TEST(AppStateHosts, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)
+TEST(HostActions, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)
 {
     const auto used = [](const char* postScriptName, std::optional<const char*> family = std::nullopt,
                           std::optional<const char*> style = std::nullopt) {
@@ -234,7 +234,7 @@ TEST(AppStateHosts, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)
     }
 }
 
-TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
+TEST(HostActions, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
 {
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } });
@@ -294,7 +294,7 @@ TEST(AppStateHosts, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront
     EXPECT_EQ(active.size(), changes);
 }
 
-TEST(AppStateHosts, theHotKeyAppliesTheActiveFaceToTheHostInFront)
+TEST(HostActions, theHotKeyAppliesTheActiveFaceToTheHostInFront)
 {
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") },
@@ -324,7 +324,7 @@ TEST(AppStateHosts, theHotKeyAppliesTheActiveFaceToTheHostInFront)
     EXPECT_EQ(fixture.state->userLists().recents(), QStringList { "Alpha" });
 }
 
-TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
+TEST(HostActions, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
 {
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Gamma") } });
@@ -341,7 +341,7 @@ TEST(AppStateHosts, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
     EXPECT_EQ(fixture.state->userLists().recents(), QStringList { "Gamma" });
 }
 
-TEST(AppStateHosts, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOthers)
+TEST(HostActions, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOthers)
 {
     HostsFixture fixture;
     fixture.install({ { .family = QStringLiteral("Alpha") } });

@@ -162,7 +162,7 @@ struct GoogleFixture {
 
 } // namespace
 
-TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
+TEST(GoogleFontsState, theCatalogueComesFromAFreshCacheOrTheNetwork)
 {
     struct Case {
         const char* what;
@@ -217,7 +217,7 @@ TEST(AppStateGoogle, theCatalogueComesFromAFreshCacheOrTheNetwork)
 }
 
 // The user's refresh is also a new chance for the previews that failed: their waits end.
-TEST(AppStateGoogle, aForcedRefreshTriesTheFailedPreviewsAgain)
+TEST(GoogleFontsState, aForcedRefreshTriesTheFailedPreviewsAgain)
 {
     GoogleFixture fixture;
     fixture.writeCache({ QStringLiteral("Cached") }, 10);
@@ -245,7 +245,7 @@ TEST(AppStateGoogle, aForcedRefreshTriesTheFailedPreviewsAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isPending(QStringLiteral("Probe")); }, kEventuallyMs));
 }
 
-TEST(AppStateGoogle, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)
+TEST(GoogleFontsState, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)
 {
     GoogleFixture fixture;
     fixture.client->answer(kMetadata, 404, "absent");
@@ -267,7 +267,7 @@ TEST(AppStateGoogle, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)
     EXPECT_FALSE(state->google().googleCatalogError());
 }
 
-TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInTheNotice)
+TEST(GoogleFontsState, anInstallReportsProgressActivatesTheFilesAndCountsThemInTheNotice)
 {
     GoogleFixture fixture;
     fixture.serveFamily();
@@ -314,7 +314,7 @@ TEST(AppStateGoogle, anInstallReportsProgressActivatesTheFilesAndCountsThemInThe
 }
 
 // The notice used to ask for a restart of DaVinci Resolve on every computer, with Resolve or without.
-TEST(AppStateGoogle, theInstallNoticeAsksToRestartResolveOnlyWhereItIsInstalled)
+TEST(GoogleFontsState, theInstallNoticeAsksToRestartResolveOnlyWhereItIsInstalled)
 {
     const struct {
         bool resolveInstalled;
@@ -341,7 +341,7 @@ TEST(AppStateGoogle, theInstallNoticeAsksToRestartResolveOnlyWhereItIsInstalled)
     }
 }
 
-TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
+TEST(GoogleFontsState, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
 {
     GoogleFixture fixture;
     fixture.serveFamily();
@@ -373,7 +373,7 @@ TEST(AppStateGoogle, aRefusedRegistrationAndAFailedDownloadAreErrorNotices)
 }
 
 // An install could only run to its end: a trickling server held it on "Installation…" for ever.
-TEST(AppStateGoogle, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsNoError)
+TEST(GoogleFontsState, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsNoError)
 {
     GoogleFixture fixture;
     fixture.serveFamily();
@@ -417,7 +417,7 @@ TEST(AppStateGoogle, aCancelledInstallLeavesThePreviousOneByteForByteAndRecordsN
 }
 
 // The catalogue stayed on "Chargement…" for as long as a server trickled, and "Réessayer" could do nothing.
-TEST(AppStateGoogle, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWorks)
+TEST(GoogleFontsState, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWorks)
 {
     GoogleFixture fixture;
     LoopbackHttpServer server;
@@ -439,7 +439,7 @@ TEST(AppStateGoogle, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWorks
     EXPECT_FALSE(state->google().googleCatalogError());
 }
 
-TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
+TEST(GoogleFontsState, aRemovalSendsTheWholeFolderToTheTrash)
 {
     GoogleFixture fixture;
     fixture.serveFamily();
@@ -476,7 +476,7 @@ TEST(AppStateGoogle, aRemovalSendsTheWholeFolderToTheTrash)
         << state->notices().notice()->text.toStdString();
 }
 
-TEST(AppStateGoogle, removingAFamilyNamedDotDotDeletesNothing)
+TEST(GoogleFontsState, removingAFamilyNamedDotDotDeletesNothing)
 {
     GoogleFixture fixture;
     auto state = fixture.make();
@@ -494,7 +494,7 @@ TEST(AppStateGoogle, removingAFamilyNamedDotDotDeletesNothing)
     EXPECT_TRUE(fixture.registry.unregisterCalls.isEmpty() || fixture.registry.unregisterCalls.first().isEmpty());
 }
 
-TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
+TEST(GoogleFontsState, theInstalledSetHoldsTheFoldersWithFontFiles)
 {
     GoogleFixture fixture;
     const QString root = GoogleFontsCatalog::installRoot();
@@ -538,7 +538,7 @@ TEST(AppStateGoogle, theInstalledSetHoldsTheFoldersWithFontFiles)
     EXPECT_TRUE(state->google().googleInstalledFamilies().isEmpty());
 }
 
-TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
+TEST(GoogleFontsState, steppingWalksThePublishedGoogleListAndWraps)
 {
     GoogleFixture fixture;
     auto state = fixture.make();
@@ -576,7 +576,7 @@ TEST(AppStateGoogle, steppingWalksThePublishedGoogleListAndWraps)
         QStringLiteral("« Alpha Shown » n'est pas installée : installez-la pour l'appliquer."));
 }
 
-TEST(AppStateGoogle, previewStoreBelongsToTheStateAndUsesItsClient)
+TEST(GoogleFontsState, previewStoreBelongsToTheStateAndUsesItsClient)
 {
     GoogleFixture fixture;
     auto state = fixture.make();
@@ -590,7 +590,7 @@ TEST(AppStateGoogle, previewStoreBelongsToTheStateAndUsesItsClient)
 
 // The whole road through the real client, a loopback server and the real registry: the family is then
 // seen by other programs, and gone from them after its removal.
-TEST(AppStateGoogle, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
+TEST(GoogleFontsState, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
 {
     GoogleFixture fixture;
     LoopbackHttpServer server;
@@ -635,7 +635,7 @@ TEST(AppStateGoogle, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
 
 // A quit during an install left its working folder, partial downloads and all, in the temporary folder
 // for good. The quit now removes what its installs left, and a start what an earlier run's did.
-TEST(AppStateGoogle, aQuitDuringAnInstallLeavesNoWorkingFolderAndAStartClearsOlderOnes)
+TEST(GoogleFontsState, aQuitDuringAnInstallLeavesNoWorkingFolderAndAStartClearsOlderOnes)
 {
     GoogleFixture fixture;
     fixture.serveFamily();

@@ -105,7 +105,7 @@ QStringList rebuildMessages(qint64 count)
 
 }  // namespace
 
-TEST(AppStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
+TEST(LibraryStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
 {
     LoadFixture fixture;
     const qint64 count = LoadFixture::descriptorCount();
@@ -134,7 +134,7 @@ TEST(AppStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
     EXPECT_FALSE(state->library().isIndexing());
 }
 
-TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
+TEST(LibraryStateLoading, aFontAddedSinceTheLastSaveRebuilds)
 {
     LoadFixture fixture;
     QCoro::waitFor(fixture.make()->library().load());
@@ -155,7 +155,7 @@ TEST(AppStateLoading, aFontAddedSinceTheLastSaveRebuilds)
     EXPECT_EQ(state->store()->indexedCount(), count);
 }
 
-TEST(AppStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
+TEST(LibraryStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
 {
     LoadFixture fixture;
     const qint64 count = LoadFixture::descriptorCount();
@@ -171,7 +171,7 @@ TEST(AppStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
     EXPECT_EQ(state->store()->loadAll().size(), count - 1);
 }
 
-TEST(AppStateLoading, aLoadWhileOneRunsChangesNothing)
+TEST(LibraryStateLoading, aLoadWhileOneRunsChangesNothing)
 {
     LoadFixture fixture;
     auto state = fixture.make();
@@ -199,7 +199,7 @@ TEST(AppStateLoading, aLoadWhileOneRunsChangesNothing)
 // on taking the records it had read back for current and ended showing them while the store held none,
 // so that the next start built everything again. The rebuild now waits for the running load, then
 // rebuilds, and says so from its request to its end.
-TEST(AppStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTheStoreUnderTheLoadBefore)
+TEST(LibraryStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTheStoreUnderTheLoadBefore)
 {
     LoadFixture fixture;
     const qint64 count = LoadFixture::descriptorCount();
@@ -258,7 +258,7 @@ TEST(AppStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTheSto
 
 // A session without a store used to look like any other while it kept nothing: the error now says that
 // edits cannot be saved, and each edit says it was not.
-TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
+TEST(LibraryStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
 {
     LoadFixture fixture;
     // Not even a fresh index can be made where a file stands in place of its folder.
@@ -296,7 +296,7 @@ TEST(AppStateLoading, aStoreThatCannotOpenGivesTheLoadErrorAndAnEmptyLibrary)
 // read ended the whole load (no activations, no folders, no library) behind an error page that stayed for
 // the session. The load now goes on with the lists it could read and says the failure in a notice, which
 // a later load that reads every list takes back.
-TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
+TEST(LibraryStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
 {
     LoadFixture fixture;
     {
@@ -329,7 +329,7 @@ TEST(AppStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
 
 // A list that failed while it was being read was said as a write: "Lecture des listes de l'index
 // impossible : Écriture impossible : …".
-TEST(AppStateLoading, aListThatFailsWhileReadIsSaidAsAReadOnce)
+TEST(LibraryStateLoading, aListThatFailsWhileReadIsSaidAsAReadOnce)
 {
     LoadFixture fixture;
     auto state = fixture.make();
@@ -353,7 +353,7 @@ TEST(AppStateLoading, aListThatFailsWhileReadIsSaidAsAReadOnce)
 // font rewritten in place (which leaves the stamp as it was) kept its old record for ever. The records are
 // now compared with the disk file by file, reused where unchanged, and the new stamp is saved only with
 // records so confirmed; the start after that lists nothing.
-TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCountKeptStaleRecordsBefore)
+TEST(LibraryStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCountKeptStaleRecordsBefore)
 {
     enum class Change { none, swap, move, rewriteInPlace };
     const struct {
@@ -451,7 +451,7 @@ TEST(AppStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchingCo
 
 // The records read back say where each face lies in its file: samples are drawn at once, before any
 // listing of the fonts (which an unchanged stamp spares) has told the process's resolver.
-TEST(AppStateLoading, theStoredIndexTellsWhereEachFaceLies)
+TEST(LibraryStateLoading, theStoredIndexTellsWhereEachFaceLies)
 {
     LoadFixture fixture;
     QCoro::waitFor(fixture.make()->library().load());
@@ -465,7 +465,7 @@ TEST(AppStateLoading, theStoredIndexTellsWhereEachFaceLies)
 
 // A rebuild takes over the stored record of a face whose file did not change, unless another revision of
 // the extraction made it.
-TEST(AppStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
+TEST(LibraryStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
 {
     for (const bool sameRevision : {true, false}) {
         SCOPED_TRACE(sameRevision ? "same extraction" : "another extraction");
@@ -498,7 +498,7 @@ TEST(AppStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
 }
 
 // A damaged index used to open as if whole; it is now kept aside, and the notice says where.
-TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
+TEST(LibraryStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
 {
     LoadFixture fixture;
     QFile file(FontIndexStore::defaultURL());
@@ -524,7 +524,7 @@ TEST(AppStateLoading, aDamagedIndexIsKeptAsideAndTheNoticeSaysWhere)
 // that does not read is found there and ends as a damage found at opening does. The file is kept aside as
 // found, nothing read from it is shown, the library is built from the fonts, the lists start empty and
 // the notice says where the file went.
-TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoes)
+TEST(LibraryStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoes)
 {
     LoadFixture fixture;
     const QString index = FontIndexStore::defaultURL();
@@ -573,7 +573,7 @@ TEST(AppStateLoading, aDamagedPageFoundOnTheBackgroundReadEndsAsADamagedIndexDoe
 // Listing every font folder for the watch held the window before the stored index was read. The watch
 // now starts with the first load, once the stored index is shown, and a font added between the start
 // and the watch is still found: by the load's own check of the index against the disk.
-TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierChange)
+TEST(LibraryStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierChange)
 {
     LoadFixture fixture;
     {
@@ -607,7 +607,7 @@ TEST(AppStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarlierCh
 // there: a file overwritten by anything at all then opened as if whole, was neither kept aside nor
 // reported, and only looked like an index until its journal was folded back. It is now kept aside with
 // its journals, as found, and the fresh index keeps what the session does.
-TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOneKeepsTheEdits)
+TEST(LibraryStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOneKeepsTheEdits)
 {
     LoadFixture fixture;
     const QString index = FontIndexStore::defaultURL();
@@ -665,7 +665,7 @@ TEST(AppStateLoading, aDamagedIndexWithItsJournalBesideItIsKeptAsideAndTheNewOne
 
 // A FIFO (or anything but a regular file) in place of one of the program's files used to hang the start
 // before a window appeared. Each is read without blocking, found unreadable and kept aside.
-TEST(AppStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
+TEST(LibraryStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
 {
     LoadFixture fixture;
     const QStringList files { ActivationManager::stateFilePath(), FolderLibrary::stateFilePath(),
@@ -696,7 +696,7 @@ TEST(AppStateLoading, fifosInPlaceOfOurFilesNeverHoldTheStart)
 // An activation list or a watched-folders list that did not read (a FIFO, a device, garbage) was kept
 // aside without a word, and every watched folder vanished from the sidebar. The start-up notice now names
 // the file and where it was kept, as it does for the index.
-TEST(AppStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNamesIt)
+TEST(LibraryStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNamesIt)
 {
     struct Case {
         const char* what;
@@ -736,7 +736,7 @@ TEST(AppStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNamesIt)
 // A data folder that could not be written gave "damaged and could not be set aside" and an empty library:
 // no activation reapplied, no watched folder read. The program now runs with what reads, and says that
 // nothing will be saved. (The tests write anything as root: the store is told what it may not write.)
-TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNothingWillBeSaved)
+TEST(LibraryStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNothingWillBeSaved)
 {
     LoadFixture fixture;
     const QString watched = fixture.sandbox.copyFixtures(QStringLiteral("watched"), { QStringLiteral("plain-italic.ttf") });
@@ -799,7 +799,7 @@ TEST(AppStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNoth
 // vanished from view. On a 2 MB file system filled to its last page, the index now stays where it is and
 // is read with its records and lists, the notice says there is no room, and a favourite that cannot be
 // saved is said and not shown; the index's files are left byte for byte. (Mounting needs root.)
-TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysThereIsNoRoom)
+TEST(LibraryStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysThereIsNoRoom)
 {
     LoadFixture fixture;
     const QString data = QFileInfo(FontIndexStore::defaultURL()).path();
@@ -853,7 +853,7 @@ TEST(AppStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSaysTher
     EXPECT_TRUE(QDir(data).entryList({ QStringLiteral("*.damaged-*") }).isEmpty());
 }
 
-TEST(AppStateLoading, everyLoadRereadsTheUserLists)
+TEST(LibraryStateLoading, everyLoadRereadsTheUserLists)
 {
     LoadFixture fixture;
     QString collectionId;
@@ -883,7 +883,7 @@ TEST(AppStateLoading, everyLoadRereadsTheUserLists)
     EXPECT_EQ(collections.count(), 1);
 }
 
-TEST(AppStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
+TEST(LibraryStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
 {
     const struct {
         const char* path;
@@ -899,7 +899,7 @@ TEST(AppStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
         EXPECT_EQ(LibraryState::adobeFontsID(QString::fromUtf8(c.path)), c.id) << c.path;
 }
 
-TEST(AppStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextStart)
+TEST(LibraryStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextStart)
 {
     LoadFixture fixture;
     const QString userFonts = Paths::userFontsFolder();
@@ -953,7 +953,7 @@ TEST(AppStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNextSta
 // and their folded search texts saved beside the records now stand for that work while they describe
 // those very records in the current form; otherwise the records are grouped again, and the same families
 // are shown either way. A planted search text shows which of the two a start took.
-TEST(AppStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribeTheRecords)
+TEST(LibraryStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribeTheRecords)
 {
     const struct {
         const char* name;

@@ -69,7 +69,7 @@ QStringList ids(const QList<AdobeFontEntry>& entries)
 
 } // namespace
 
-TEST(AppStateAdobe, readsTheListInTheBackgroundAndTellsAtEveryRead)
+TEST(AdobeFontsState, readsTheListInTheBackgroundAndTellsAtEveryRead)
 {
     AdobeStateFixture f;
     EXPECT_FALSE(f.state->adobe().adobeLibrary().isLoaded());
@@ -102,7 +102,7 @@ TEST(AppStateAdobe, readsTheListInTheBackgroundAndTellsAtEveryRead)
 
 // A list with a family name of megabytes froze the window: it is read on the utility pool, the main thread
 // free meanwhile, and its names reach the pane cut to their bound.
-TEST(AppStateAdobe, aHostileListIsReadOffTheMainThreadAndItsNamesReachThePaneBounded)
+TEST(AdobeFontsState, aHostileListIsReadOffTheMainThreadAndItsNamesReachThePaneBounded)
 {
     AdobeStateFixture f;
     const QString copied = f.sandbox.path(QStringLiteral("copied/livetype"));
@@ -127,7 +127,7 @@ TEST(AppStateAdobe, aHostileListIsReadOffTheMainThreadAndItsNamesReachThePaneBou
 
 // The unavailable pane's advice is to name the folder in the settings file; a retry kept the value read at
 // start, so the advice failed until a restart.
-TEST(AppStateAdobe, aReloadReadsAFolderWrittenIntoTheSettingsFileWhileTheProgramRuns)
+TEST(AdobeFontsState, aReloadReadsAFolderWrittenIntoTheSettingsFileWhileTheProgramRuns)
 {
     AdobeStateFixture f;
     QCoro::waitFor(f.state->adobe().reloadAdobeLibrary());
@@ -149,7 +149,7 @@ TEST(AppStateAdobe, aReloadReadsAFolderWrittenIntoTheSettingsFileWhileTheProgram
     EXPECT_EQ(f.state->adobe().adobeLibrary().families().size(), 1);
 }
 
-TEST(AppStateAdobe, startUpLoadReadsTheList)
+TEST(AdobeFontsState, startUpLoadReadsTheList)
 {
     AdobeStateFixture f;
     f.writeList(f.sandbox.dataHome() + QStringLiteral("/Adobe/CoreSync/plugins/livetype"),
@@ -162,7 +162,7 @@ TEST(AppStateAdobe, startUpLoadReadsTheList)
     EXPECT_TRUE(f.state->adobe().adobeLibrary().isLoaded()) << f.state->adobe().adobeLibrary().message().toStdString();
 }
 
-TEST(AppStateAdobe, aResyncReadsTheListAgain)
+TEST(AdobeFontsState, aResyncReadsTheListAgain)
 {
     using namespace std::chrono_literals;
     AdobeStateFixture f;
@@ -180,7 +180,7 @@ TEST(AppStateAdobe, aResyncReadsTheListAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] { return changes.size() == 1; }, kEventuallyMs));
 }
 
-TEST(AppStateAdobe, shadowedEntriesAreActiveLocalAndNotIndexed)
+TEST(AdobeFontsState, shadowedEntriesAreActiveLocalAndNotIndexed)
 {
     AdobeStateFixture f;
     const AdobeFontFamily minion = family(QStringLiteral("Minion"),
@@ -203,7 +203,7 @@ TEST(AppStateAdobe, shadowedEntriesAreActiveLocalAndNotIndexed)
     EXPECT_TRUE(f.state->adobe().adobeShadowedEntries(AdobeFontFamily { QStringLiteral("Empty"), {} }).isEmpty());
 }
 
-TEST(AppStateAdobe, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
+TEST(AdobeFontsState, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
 {
     AdobeStateFixture f;
     auto face = [](const QString& familyName, const QString& style, const QString& path, const QString& ps) {
@@ -247,7 +247,7 @@ TEST(AppStateAdobe, shadowingFilesMatchFamilyAndStyleOutsideCreativeCloud)
     EXPECT_EQ(f.state->adobe().adobeShadowingFiles(minion.entries), QStringList { QStringLiteral("new.otf") });
 }
 
-TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
+TEST(AdobeFontsState, libraryFamilyByNameElseByAnActiveCachedCopy)
 {
     AdobeStateFixture f;
     auto face = [](const QString& familyName, const QString& path) {
@@ -294,7 +294,7 @@ TEST(AppStateAdobe, libraryFamilyByNameElseByAnActiveCachedCopy)
     EXPECT_EQ(moved->name, QStringLiteral("Moved"));
 }
 
-TEST(AppStateAdobe, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
+TEST(AdobeFontsState, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
 {
     AdobeStateFixture f;
     f.install(records({ { QStringLiteral("Alpha") }, { QStringLiteral("Gamma") },

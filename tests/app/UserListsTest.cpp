@@ -1,4 +1,4 @@
-// Favourites, recents, collections, tags and smart collections of the application state.
+// The user's lists: favourites, recents, collections, tags and smart collections.
 #include "../core/IndexStoreTesting.h"
 #include "LibraryTestSupport.h"
 #include "app/Browsing.h"
@@ -28,7 +28,7 @@ void installFamilies(AppState& state, const QStringList& names)
 
 } // namespace
 
-TEST(AppStateLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
+TEST(UserLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -41,7 +41,7 @@ TEST(AppStateLists, favouriteToggledTwiceIsAsBeforeInMemoryAndInTheStore)
     EXPECT_TRUE(state->store()->favorites().isEmpty());
 }
 
-TEST(AppStateLists, recentsMoveAFamilyUsedAgainToTheFrontAndKeepForty)
+TEST(UserLists, recentsMoveAFamilyUsedAgainToTheFrontAndKeepForty)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -62,7 +62,7 @@ TEST(AppStateLists, recentsMoveAFamilyUsedAgainToTheFrontAndKeepForty)
     EXPECT_TRUE(storeless->userLists().recents().isEmpty());
 }
 
-TEST(AppStateLists, collectionsKeepTheirPlaceAndTheirMembers)
+TEST(UserLists, collectionsKeepTheirPlaceAndTheirMembers)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -100,7 +100,7 @@ TEST(AppStateLists, collectionsKeepTheirPlaceAndTheirMembers)
     EXPECT_TRUE(state->userLists().collectionCache().isEmpty());
 }
 
-TEST(AppStateLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
+TEST(UserLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -123,7 +123,7 @@ TEST(AppStateLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
     EXPECT_TRUE(state->userLists().collectionFontPaths(QStringLiteral("unknown")).isEmpty());
 }
 
-TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharacters)
+TEST(UserListsTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharacters)
 {
     struct Case {
         const char* name;
@@ -163,7 +163,7 @@ TEST(AppStateTags, aWrittenTagIsTrimmedItsDoubleSpacesHalvedAndCutToFortyCharact
     EXPECT_EQ(Access::tagsRevision(*state), revision);
 }
 
-TEST(AppStateTags, removingTheOnlyTagOfAFamilyRemovesTheFamily)
+TEST(UserListsTags, removingTheOnlyTagOfAFamilyRemovesTheFamily)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -176,7 +176,7 @@ TEST(AppStateTags, removingTheOnlyTagOfAFamilyRemovesTheFamily)
     EXPECT_EQ(state->userLists().tags(QStringLiteral("B")), QStringList { QStringLiteral("labeur") });
 }
 
-TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
+TEST(UserListsTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -195,7 +195,7 @@ TEST(AppStateTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts)
 
 // A family that leaves (its folder no longer watched) keeps its tags in the store, to find them again
 // when it comes back; meanwhile no tag counts it, and a tag only it carries stays listed with none.
-TEST(AppStateTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThatLeft)
+TEST(UserListsTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThatLeft)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -224,7 +224,7 @@ TEST(AppStateTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThatL
     }
 }
 
-TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow)
+TEST(UserListsTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -250,7 +250,7 @@ TEST(AppStateTags, renamingOntoAnExistingTagMergesAndTheSelectionAndFilterFollow
 
 // A tag typed decomposed ("Cafe" and U+0301) was stored as typed while the lists keyed it composed:
 // removing, renaming or deleting it looked done, the store kept it, and a relaunch brought it back.
-TEST(AppStateTags, aTagTypedDecomposedIsRemovedRenamedAndDeletedForGood)
+TEST(UserListsTags, aTagTypedDecomposedIsRemovedRenamedAndDeletedForGood)
 {
     StateFixture fixture;
     const QString typed = QStringLiteral("Cafe\u0301");
@@ -283,7 +283,7 @@ TEST(AppStateTags, aTagTypedDecomposedIsRemovedRenamedAndDeletedForGood)
     EXPECT_TRUE(relaunch()->userLists().allTags().isEmpty());
 }
 
-TEST(AppStateTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)
+TEST(UserListsTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -299,7 +299,7 @@ TEST(AppStateTags, deletingTheSelectedTagSelectsAllAndLeavesTheTagFilter)
     EXPECT_TRUE(state->browsing().filters().tags.isEmpty());
 }
 
-TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewCollection)
+TEST(UserListsSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewCollection)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -348,7 +348,7 @@ TEST(AppStateSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNewC
     EXPECT_EQ(state->userLists().smartCollections().size(), 1);
 }
 
-TEST(AppStateLists, operationsTakeArgumentsFromTheListsTheyReplace)
+TEST(UserLists, operationsTakeArgumentsFromTheListsTheyReplace)
 {
     // Each call is handed an element of the very list it reloads; it must not read it after the reload
     // (the sanitizer build reports such a read).
@@ -390,7 +390,7 @@ TEST(AppStateLists, operationsTakeArgumentsFromTheListsTheyReplace)
     EXPECT_TRUE(state->store()->favorites().isEmpty());
 }
 
-TEST(AppStateSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenItDidNot)
+TEST(UserListsSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenItDidNot)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -425,7 +425,7 @@ TEST(AppStateSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhenI
     EXPECT_FALSE(withoutStore->userLists().updateSmartCollection(id));
 }
 
-TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
+TEST(UserListsSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -445,7 +445,7 @@ TEST(AppStateSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
 }
 
 // Saving without a store used to clear the user's filters and select a collection that was never written.
-TEST(AppStateSmartCollections, withoutAStoreSavingKeepsTheFiltersAndTheSelection)
+TEST(UserListsSmartCollections, withoutAStoreSavingKeepsTheFiltersAndTheSelection)
 {
     StateFixture fixture;
     auto state = fixture.makeWithoutStore();
@@ -460,7 +460,7 @@ TEST(AppStateSmartCollections, withoutAStoreSavingKeepsTheFiltersAndTheSelection
 
 // Every edit of a user list used to change the state whatever the store answered: a favourite shown and
 // never saved. Now the state changes only after the write, else the notice shows the store's error.
-TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
+TEST(UserLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
 {
     StateFixture fixture;
     auto state = fixture.make();
@@ -534,53 +534,4 @@ TEST(AppStateLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
     state->userLists().toggleFavorite(QStringLiteral("Didot"));
     EXPECT_TRUE(state->userLists().favorites().contains(QStringLiteral("Didot")));
     EXPECT_TRUE(state->store()->favorites().contains(QStringLiteral("Didot")));
-}
-
-TEST(AppStateSmartCollections, summaryNamesEachCriterionInItsOrder)
-{
-    const auto make = [](auto change) {
-        Filters filters;
-        change(filters);
-        return filters;
-    };
-    const QString serif = FontClasses::label(FontClass::serif);
-    const QString sans = FontClasses::label(FontClass::sans);
-    const QString classes
-        = Text::plainLess(serif, sans) ? serif + QStringLiteral(", ") + sans : sans + QStringLiteral(", ") + serif;
-    struct Case {
-        const char* name;
-        Filters filters;
-        QString expected;
-    };
-    const Case cases[] = {
-        { "nothing", Filters(), QStringLiteral("Aucun critère") },
-        { "search, classes, italics, weight", make([](Filters& f) {
-             f.search = QStringLiteral(" Gara");
-             f.classes = { FontClass::serif, FontClass::sans };
-             f.onlyItalic = true;
-             f.weightRange = { 300, 700 };
-         }),
-            QStringLiteral("recherche «  Gara » · ") + classes + QStringLiteral(" · italiques · graisse 300–700") },
-        { "full range", make([](Filters& f) {
-             f.weightRange = { 100, 900 };
-         }),
-            QStringLiteral("Aucun critère") },
-        { "wider range", make([](Filters& f) {
-             f.weightRange = { 100, 901 };
-         }),
-            QStringLiteral("graisse 100–901") },
-        { "tags in plain order", make([](Filters& f) {
-             f.tags = { QStringLiteral("zeta"), QStringLiteral("Alpha"), QStringLiteral("beta") };
-         }),
-            QStringLiteral("tags : Alpha, beta, zeta") },
-        { "flags", make([](Filters& f) {
-             f.onlyVariable = f.onlyMonospace = f.onlyColor = f.hideItalic = f.riskyLicenseOnly = true;
-             f.requiredGlyphs = QStringLiteral("ß ");
-         }),
-            QStringLiteral("variables · monospace · couleur · sans italiques · licence restrictive · glyphes « ß  »") },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Filters::summary(c.filters), c.expected);
-    }
 }

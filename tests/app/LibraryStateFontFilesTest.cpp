@@ -26,7 +26,7 @@ using library_test::StateFixture;
 // Two kinds of faces fontconfig lists were missing or wrong in the library: the italic instance of a
 // variable font at slnt −12 came out upright (not italic, sorted before its Regular), and a face whose
 // PostScript name holds a letter outside ASCII was left out.
-TEST(AppStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOther)
+TEST(LibraryStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOther)
 {
     StateFixture fixture;
     const QString folder = fixture.sandbox.copyFixtures(QStringLiteral("Polices"),
@@ -63,7 +63,7 @@ TEST(AppStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAnyOth
 // A FIFO named like a font in the user's font folder held fontconfig, which opens every file of the
 // folders it reads, and the start with it, for ever. Its folder is left out of fontconfig's reading and
 // the FIFO named in a notice; the fonts of the subfolders load.
-TEST(AppStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLoads)
+TEST(LibraryStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLoads)
 {
     StateFixture fixture;
     const QString fonts = Paths::userFontsFolder();
@@ -88,7 +88,7 @@ TEST(AppStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibraryStillLo
 
 // With a FIFO in the user's font folder and an index found damaged, the FIFO's notice replaced the one that
 // said where the index and its lists had gone before the window painted it. Both are shown.
-TEST(AppStateFontFiles, aFifoAndADamagedIndexAreBothSaid)
+TEST(LibraryStateFontFiles, aFifoAndADamagedIndexAreBothSaid)
 {
     StateFixture fixture;
     const QString fonts = Paths::userFontsFolder();
@@ -118,7 +118,7 @@ TEST(AppStateFontFiles, aFifoAndADamagedIndexAreBothSaid)
 // the start or left out the fonts around it, and the notice named one FIFO; once a FIFO went, its folder
 // stayed out for the whole session. The notice names every folder left out, and when the FIFOs go, the
 // folders' listing changes bring their fonts back, and the notice says so.
-TEST(AppStateFontFiles, mendedEveryFolderLeftOutIsNamedAndComesBackOnceItsFifoGoes)
+TEST(LibraryStateFontFiles, mendedEveryFolderLeftOutIsNamedAndComesBackOnceItsFifoGoes)
 {
     StateFixture fixture;
     const QString fonts = Paths::userFontsFolder();
