@@ -235,8 +235,12 @@ TEST_F(GoogleFontCardTest, previewUsesThePreviewFontOrNamesTheFamilyAndSaysWhenI
     ASSERT_TRUE(QTest::qWaitFor([&] { return readyCard->preview()->hasSample(); }, kEventuallyMs));
 
     // A failed preview kept its loading look until something else redrew the card: it says so at once.
+    // The server holds its answer until the card has been seen loading, or a failure that came at once
+    // would be shown before the card is.
+    client->hold();
     auto failingCard = card(failing);
     EXPECT_FALSE(failingCard->showsPreviewFailure()) << "loading";
+    client->release();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return state->google().googlePreviews().hasFailed(failing.family); }, kEventuallyMs));
     EXPECT_TRUE(failingCard->showsPreviewFailure());

@@ -11,9 +11,11 @@
 #include "ui/shell/RootView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 
+#include "Eventually.h"
 #include "InspectorFixture.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 
 using namespace inspector_test;
@@ -24,10 +26,13 @@ class InspectorViewTest : public InspectorFixture {
 protected:
     void SetUp() override
     {
-        install({ { .family = QStringLiteral("Probe Sans") },
-            { .family = QStringLiteral("Probe Sans"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
         window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
         window->show();
+        // Showing the window loads the library, whose end replaces the families: the faces are installed
+        // once it has ended, or they would go whenever it ends during the test.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !state->library().isIndexing(); }, kEventuallyMs));
+        install({ { .family = QStringLiteral("Probe Sans") },
+            { .family = QStringLiteral("Probe Sans"), .style = QStringLiteral("Bold"), .cssWeight = 700 } });
         QApplication::processEvents();
     }
 

@@ -131,12 +131,20 @@ TEST_F(DetailAreaTest, anAskedRebuildShowsTheIndexingScreenUntilItsResult)
     QCoro::waitFor(state->library().load());
     ASSERT_EQ(area->content(), Content::browser);
     EXPECT_TRUE(area->indexingView()->isFirstLaunchNoteShown());
-    QCoro::Task<> rebuild = state->library().rebuildIndex();
-    EXPECT_EQ(area->content(), Content::indexing);
-    EXPECT_FALSE(area->indexingView()->isFirstLaunchNoteShown());
-    QCoro::waitFor(std::move(rebuild));
-    EXPECT_EQ(area->content(), Content::browser);
-    EXPECT_TRUE(area->indexingView()->isFirstLaunchNoteShown());
+    // What the area shows at each change, noted after its own connections: a rebuild whose work ends as
+    // soon as it is handed over runs to its end before rebuildIndex() returns.
+    using Shown = std::pair<Content, bool>; // and whether the first-launch note is shown
+    QList<Shown> shown;
+    const auto note = [&] {
+        const Shown now { area->content(), area->indexingView()->isFirstLaunchNoteShown() };
+        if (shown.isEmpty() || shown.last() != now)
+            shown.append(now);
+    };
+    for (const auto signal : { &LibraryState::isIndexingChanged, &LibraryState::isBuildingIndexChanged,
+             &LibraryState::isRebuildingIndexChanged, &LibraryState::familiesChanged })
+        QObject::connect(&state->library(), signal, area.get(), note);
+    QCoro::waitFor(state->library().rebuildIndex());
+    EXPECT_EQ(shown, (QList<Shown> { { Content::indexing, false }, { Content::browser, true } }));
 }
 
 TEST_F(DetailAreaTest, loadErrorShowsTheStoreErrorUnchanged)

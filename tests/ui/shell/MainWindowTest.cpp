@@ -53,9 +53,24 @@ protected:
 
     MainToolbar* toolbar() const { return window->toolbar(); }
 
+    // Notes, from now on, what the detail area shows at each change of the library, after the area's own
+    // connections: the load that showing the window starts may end before show() returns.
+    void noteDetailContent()
+    {
+        DetailArea* detail = window->rootView()->detailArea();
+        shown.clear();
+        for (const auto signal :
+            { &LibraryState::isIndexingChanged, &LibraryState::isBuildingIndexChanged, &LibraryState::familiesChanged })
+            QObject::connect(&state->library(), signal, window.get(), [this, detail] {
+                if (shown.isEmpty() || shown.last() != detail->content())
+                    shown.append(detail->content());
+            });
+    }
+
     SystemColorScheme systemScheme;
     FaceRenderer renderer;
     std::unique_ptr<MainWindow> window;
+    QList<DetailArea::Content> shown;
 };
 
 TEST_F(MainWindowTest, windowHasItsDesignedSizes)
@@ -284,14 +299,18 @@ TEST_F(MainWindowTest, menusHoldTheirCommandsWithoutANewWindowItem)
 
 TEST_F(MainWindowTest, showingTheWindowLoadsTheLibraryBehindTheIndexingScreen)
 {
-    DetailArea* detail = window->rootView()->detailArea();
-    ASSERT_TRUE(state->library().isIndexing());
-    EXPECT_TRUE(state->library().families().isEmpty());
-    EXPECT_EQ(detail->content(), DetailArea::Content::indexing);
-    QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
-    ASSERT_TRUE(indexing.wait(30000));
-    EXPECT_FALSE(state->library().isIndexing());
-    EXPECT_EQ(detail->content(), DetailArea::Content::browser);
+    // A window of its own over a state without an index, watched from before it is shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
+    window.reset();
+    state = builder.withStorePath(sandbox.path(QStringLiteral("new-index.sqlite"))).build();
+    window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    ASSERT_TRUE(state->library().families().isEmpty());
+    noteDetailContent();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
+    EXPECT_TRUE(shown.contains(DetailArea::Content::indexing));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), DetailArea::Content::browser);
 }
 
 TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
@@ -307,21 +326,13 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
 
     state = builder.build();
     window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
-    DetailArea* detail = window->rootView()->detailArea();
-    QList<DetailArea::Content> shown { detail->content() };
-    const auto note = [&] {
-        if (shown.last() != detail->content())
-            shown.append(detail->content());
-    };
-    // After the area's own connections, so each sees the content the change led to.
-    for (const auto signal : { &LibraryState::isIndexingChanged, &LibraryState::isBuildingIndexChanged, &LibraryState::familiesChanged })
-        QObject::connect(&state->library(), signal, window.get(), note);
+    noteDetailContent();
     // Showing starts the read, which may end before show() returns on a busy machine.
     QSignalSpy read(&state->library(), &LibraryState::isIndexingChanged);
     window->show();
-    note();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->library().isIndexing(); }, kEventuallyMs));
     EXPECT_FALSE(shown.contains(DetailArea::Content::indexing));
+    ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last(), DetailArea::Content::browser);
     EXPECT_EQ(state->library().families().size(), 1);
 }

@@ -557,11 +557,24 @@ TEST_F(SidebarStopWatchingTest, theFooterShowsNoZeroBeforeTheIndexAndSaysWhileTh
         if (state->library().isCheckingLibrary())
             statuses.append(sidebar.footerStatusLabel()->isHidden() ? QString() : sidebar.footerStatusLabel()->text());
     });
+    // What the footer and the row say at each change of the load, noted after the sidebar's own
+    // connections: a load whose work ends as soon as it is handed over runs to its end before load()
+    // returns.
+    QStringList footers;
+    QList<bool> counted;
+    const auto note = [&] {
+        if (footers.isEmpty() || footers.last() != sidebar.footerLabel()->text())
+            footers.append(sidebar.footerLabel()->text());
+        if (counted.isEmpty() || counted.last() != allCount().isValid())
+            counted.append(allCount().isValid());
+    };
+    for (const auto signal : { &LibraryState::isIndexingChanged, &LibraryState::familiesChanged,
+             &LibraryState::allRecordsChanged, &LibraryState::indexMessageChanged })
+        QObject::connect(&state->library(), signal, &sidebar, note);
 
-    QCoro::Task<> loading = state->library().load();
-    EXPECT_EQ(sidebar.footerLabel()->text(), QString());
-    EXPECT_FALSE(allCount().isValid());
-    QCoro::waitFor(std::move(loading));
+    QCoro::waitFor(state->library().load());
+    EXPECT_EQ(footers, (QStringList { QString(), counts }));
+    EXPECT_EQ(counted, (QList<bool> { false, true }));
     EXPECT_EQ(statuses, QStringList { QStringLiteral("Vérification de la bibliothèque…") });
     EXPECT_TRUE(sidebar.footerStatusLabel()->isHidden());
     EXPECT_EQ(sidebar.footerLabel()->text(), counts);
