@@ -1,38 +1,13 @@
 #pragma once
 
-#include "adobe/AdobeFontsLibrary.h"
-#include "app/Filters.h"
-#include "app/SidebarSelection.h"
-#include "app/SmartCollection.h"
-#include "bridge/HostApp.h"
-#include "bridge/HostBridge.h"
-#include "bridge/MissingFontsWatcher.h"
-#include "core/FontClass.h"
-#include "core/FontFamily.h"
 #include "core/FontIndexStore.h"
-#include "core/FontIndexer.h"
-#include "core/FontRecord.h"
-#include "google/GoogleFontFamily.h"
-#include "platform/DataFile.h"
-#include "platform/Scheduler.h"
-#include "platform/Text.h"
 
-#include <QCoro/QCoroTask>
-
-#include <QFuture>
-#include <QHash>
-#include <QImage>
-#include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 
 class ActivationManager;
 class AdobeFontsState;
@@ -41,8 +16,9 @@ class Browsing;
 class DesktopOpener;
 class FingerprintIndex;
 class FolderLibrary;
-class FontIndexStore;
 class FontRegistry;
+struct FontFamily;
+struct FontRecord;
 class GoogleFontsState;
 class GoogleIdentifyIndex;
 class GooglePreviewStore;
@@ -54,6 +30,8 @@ class HttpClient;
 class LibraryState;
 class Notices;
 class QThreadPool;
+class QUrl;
+class Scheduler;
 class Settings;
 class UserLists;
 class Workspace;

@@ -1,4 +1,5 @@
 #include "app/AppState.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 #include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "bridge/HostApps.h"
+#include "bridge/HostBridgeApplyResult.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/QueuedSampleLabel.h"
