@@ -365,6 +365,9 @@ TEST(LibraryStateActions, aFailedActivationPostsTheManagersErrorAsItIs)
     const std::optional<FontFamily> watched = family(*state, kFixture);
     ASSERT_TRUE(watched);
     registry.refuse(watched->faces.first().filePath, QStringLiteral("Refus de « %1 »"));
+    // The user acts again in a later turn, once the window has shown the folder's notice: notices of one
+    // turn are shown together.
+    QCoreApplication::sendPostedEvents(&state->notices(), QEvent::MetaCall);
 
     QCoro::waitFor(state->library().setActive({ *watched }, true));
     ASSERT_TRUE(state->notices().notice());
