@@ -1,6 +1,7 @@
 #include "platform/PostScriptResolver.h"
 
 #include "platform/FontSystem.h"
+#include "platform/PostScriptNames.h"
 #include "platform/Text.h"
 
 #include <QSet>
@@ -51,6 +52,7 @@ std::optional<FaceLocation> PostScriptResolver::resolve(const QString& postScrip
     if (filePath.isEmpty())
         return resolve(postScriptName);
     const QString key = Text::nfc(postScriptName);
+    std::optional<QHash<QString, FaceLocation>> hinted;
     {
         std::shared_lock lock(m_mutex);
         if (const auto it = m_byName.constFind(key); it != m_byName.constEnd() && it->filePath == filePath)
@@ -62,7 +64,19 @@ std::optional<FaceLocation> PostScriptResolver::resolve(const QString& postScrip
             const auto fallback = m_byName.constFind(key);
             return fallback == m_byName.constEnd() ? std::nullopt : std::optional(*fallback);
         }
+        if (const auto file = m_byTables.constFind(filePath); file != m_byTables.constEnd())
+            hinted = *file;
     }
+    // The names the file's tables give at once: a name among them needs no face opened.
+    if (!hinted) {
+        QHash<QString, FaceLocation> names;
+        for (const auto& [name, location] : PostScriptNames::ofFile(FontSystem::realFilePath(filePath)))
+            names.insert(Text::nfc(name), location);
+        std::unique_lock lock(m_mutex);
+        hinted = m_byTables.insert(filePath, names).value();
+    }
+    if (const auto it = hinted->constFind(key); it != hinted->constEnd())
+        return *it;
     // Read outside the lock: it opens every face of the file.
     QHash<QString, FaceLocation> faces;
     for (const FontDescriptor& descriptor : FontSystem::descriptorsOfFile(filePath)) {
@@ -80,14 +94,17 @@ std::optional<FaceLocation> PostScriptResolver::resolve(const QString& postScrip
 void PostScriptResolver::forgetFileReads(const QSet<QString>& paths)
 {
     std::unique_lock lock(m_mutex);
-    for (const QString& path : paths)
+    for (const QString& path : paths) {
         m_byFile.remove(path);
+        m_byTables.remove(path);
+    }
 }
 
 void PostScriptResolver::forgetFileReads()
 {
     std::unique_lock lock(m_mutex);
     m_byFile.clear();
+    m_byTables.clear();
 }
 
 void PostScriptResolver::clear()
@@ -95,4 +112,5 @@ void PostScriptResolver::clear()
     std::unique_lock lock(m_mutex);
     m_byName.clear();
     m_byFile.clear();
+    m_byTables.clear();
 }

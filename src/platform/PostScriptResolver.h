@@ -41,4 +41,7 @@ private:
     QHash<QString, FaceLocation> m_byName;
     // Faces found by reading a given file: file path → (name → location).
     QHash<QString, QHash<QString, FaceLocation>> m_byFile;
+    // The names a file's tables gave without opening its faces (see PostScriptNames): some of its faces
+    // only, so a name not among them is looked for by reading the file.
+    QHash<QString, QHash<QString, FaceLocation>> m_byTables;
 };
