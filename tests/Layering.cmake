@@ -5,15 +5,15 @@
 cmake_minimum_required(VERSION 3.25)
 set(LAYERS platform render core library,google,adobe,similarity,bridge,export app diagnostics,interaction ui)
 
-# Inside src/ui/. The settings window edits what the shell reads and is opened by it: one layer.
+# Inside src/ui/. The settings window edits what the shell reads and is opened by it: it sits under the
+# shell, and what both need (the setting keys, the state's tasks) lives in the settings or further down.
 set(UI_LAYERS widgets panes adobe,browser,diagnostics,export,google,host,identify,inspector,maintenance,sidebar
-  settings,shell)
+  settings shell)
 set(UI_AREA_LAYER 2)
 # The area-to-area includes, each from a pane to a part it is built on: the inspector's section and field
-# widgets, the browser's pane slots, the duplicates view the browser hosts, the sidebar's classification
-# names.
-set(UI_AREA_EDGES inspector>sidebar host>inspector maintenance>inspector google>inspector browser>maintenance
-  adobe>browser google>browser)
+# widgets, the sidebar's classification names. The browser and its side panes (Google Fonts, Adobe Fonts,
+# duplicates) know nothing of each other: they meet in the kit's pane slots, and the shell lists the panes.
+set(UI_AREA_EDGES inspector>sidebar host>inspector maintenance>inspector google>inspector)
 
 function(rank_folders prefix layers)
   set(rank 0)

@@ -11,7 +11,6 @@
 #include "ui/adobe/AdobeFamilyCard.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeRowDelegate.h"
-#include "ui/browser/BrowserView.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
 #include "ui/panes/FamilyCardDelegate.h"
@@ -30,11 +29,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -146,46 +143,12 @@ protected:
     }
 };
 
-// Keeps one pane in the browser's Adobe Fonts slot while the sidebar selects Adobe Fonts.
-class PaneHost final : public QObject {
-public:
-    PaneHost(BrowserView& browser, AppState& state, FaceRenderer& renderer)
-        : QObject(&browser)
-        , m_browser(browser)
-        , m_state(state)
-        , m_renderer(renderer)
-    {
-        connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &PaneHost::follow);
-        follow();
-    }
-
-private:
-    void follow()
-    {
-        const bool adobe = m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::adobeFonts;
-        QWidget* slot = m_browser.adobeFontsSlot();
-        if (adobe && !m_pane) {
-            m_pane = new AdobeFontsView(m_state, m_renderer, slot);
-            slot->layout()->addWidget(m_pane);
-        } else if (!adobe && m_pane) {
-            // Deleted later: the change may come from a control of the pane itself ("Voir dans Glyphora").
-            m_pane->hide();
-            m_pane->deleteLater();
-            m_pane = nullptr;
-        }
-    }
-
-    BrowserView& m_browser;
-    AppState& m_state;
-    FaceRenderer& m_renderer;
-    QPointer<AdobeFontsView> m_pane;
-};
-
 } // namespace
 
-void AdobeFontsView::install(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+PaneSlot::Pane AdobeFontsView::pane(AppState& state, FaceRenderer& renderer)
 {
-    new PaneHost(browser, state, renderer);
+    return { SidebarSelection::Kind::adobeFonts, QStringLiteral("AdobeFontsSlot"), PaneSlot::Lifetime::perVisit,
+        [&state, &renderer](QWidget* parent) { return new AdobeFontsView(state, renderer, parent); } };
 }
 
 QString AdobeFontsView::countsText(const AdobeFilter::Counts& counts)

@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFilter.h"
 #include "adobe/AdobeFontFamily.h"
+#include "ui/panes/PaneSlot.h"
 
 #include <QList>
 #include <QStringList>
@@ -12,7 +13,6 @@
 
 class AdobeFamiliesModel;
 class AppState;
-class BrowserView;
 class CompareView;
 class ContentUnavailableView;
 class PaneFrame;
@@ -34,7 +34,7 @@ class WaterfallView;
 // shows its reason with a retry button. The pane only reads: activation happens in Creative Cloud.
 //
 // The pane owns its scope, filter and search texts; the browser makes a new pane each time the sidebar
-// comes to Adobe Fonts (install()), so they start over. It publishes the families it shows, in order, to
+// comes to Adobe Fonts (pane()), so they start over. It publishes the families it shows, in order, to
 // the state's adobeArrowFamilies whenever their names change, for keyboard stepping.
 //
 // Changes of the state are collected and handled on the next turn of the event loop, so a burst (a new
@@ -46,9 +46,9 @@ public:
     using Scope = AdobeFilter::Scope;
     enum class Content { unavailable, noFamily, grid, list, waterfall, compare };
 
-    // Keeps a pane in the browser's Adobe Fonts slot while the sidebar selects Adobe Fonts: a new one at
-    // each arrival, removed on leaving. The renderer must outlive the browser.
-    static void install(BrowserView& browser, AppState& state, FaceRenderer& renderer);
+    // The browser's side pane for Adobe Fonts: a new one at each arrival, removed on leaving. The renderer
+    // must outlive the browser.
+    static PaneSlot::Pane pane(AppState& state, FaceRenderer& renderer);
 
     // The texts of the header's counts and of the empty list.
     static QString countsText(const AdobeFilter::Counts& counts);

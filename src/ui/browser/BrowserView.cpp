@@ -10,12 +10,12 @@
 #include "ui/browser/FontRow.h"
 #include "ui/browser/FontRowDelegate.h"
 #include "ui/browser/VisibleFamiliesModel.h"
-#include "ui/maintenance/DuplicatesView.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
 #include "ui/panes/PaneDivider.h"
 #include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
+#include "ui/panes/Panes.h"
 #include "ui/panes/VirtualItemView.h"
 #include "ui/panes/WaterfallView.h"
 #include "ui/widgets/ContentUnavailableView.h"
@@ -42,20 +42,6 @@ QWidget* emptySlot(const char* name, QWidget* parent)
 
 } // namespace
 
-BrowserView::Pane BrowserView::paneFor(const SidebarSelection& selection)
-{
-    switch (selection.kind()) {
-    case SidebarSelection::Kind::googleFonts:
-        return Pane::googleFonts;
-    case SidebarSelection::Kind::adobeFonts:
-        return Pane::adobeFonts;
-    case SidebarSelection::Kind::duplicates:
-        return Pane::duplicates;
-    default:
-        return Pane::library;
-    }
-}
-
 BrowserView::Placeholder BrowserView::placeholderFor(const Filters& filters, const SidebarSelection& selection)
 {
     if (filters.isActive() || selection.kind() != SidebarSelection::Kind::all)
@@ -74,16 +60,9 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     setObjectName(QStringLiteral("BrowserView"));
     m_panes = new QStackedLayout(this);
     m_panes->setContentsMargins(0, 0, 0, 0);
+    m_sidePanes = std::make_unique<Panes>(state, *m_panes);
     buildLibraryPane();
-    m_googleSlot = emptySlot("GoogleFontsSlot", this);
-    m_adobeSlot = emptySlot("AdobeFontsSlot", this);
-    m_duplicatesSlot = emptySlot("DuplicatesSlot", this);
-    m_duplicatesSlot->layout()->addWidget(new DuplicatesView(
-        renderer, m_duplicatesSlot, nullptr, [&state](const QString& path) { state.revealInFileManager(path); }));
     m_panes->addWidget(m_libraryPane);
-    m_panes->addWidget(m_googleSlot);
-    m_panes->addWidget(m_adobeSlot);
-    m_panes->addWidget(m_duplicatesSlot);
 
     // Everything the visible families depend on, and the mode the panes show; the pass itself waits for
     // the next turn.
@@ -113,7 +92,7 @@ void BrowserView::buildLibraryPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_filterBarSlot = emptySlot("FilterBarSlot", m_libraryPane);
-    m_filterBar = new FilterBar(m_state, m_filterBarSlot);
+    m_filterBar = new FilterBar(m_state, *m_sidePanes, m_filterBarSlot);
     m_filterBarSlot->layout()->addWidget(m_filterBar);
     column->addWidget(m_filterBarSlot);
     column->addWidget(new PaneDivider(m_libraryPane));
@@ -165,6 +144,21 @@ void BrowserView::buildLibraryPane()
     connect(m_list, &VirtualItemView::scrollTargetConsumed, this, &BrowserView::consumeScrollTarget);
 }
 
+std::optional<SidebarSelection::Kind> BrowserView::pane() const
+{
+    if (!m_paneSlot)
+        return std::nullopt;
+    return m_paneSlot->answers();
+}
+
+void BrowserView::addPane(PaneSlot::Pane pane)
+{
+    PaneSlot* slot = m_sidePanes->add(std::move(pane));
+    // A pane brought in while the sidebar already selects its item shows at once.
+    if (slot->answers() == m_state.browsing().sidebarSelection().kind())
+        refresh();
+}
+
 void BrowserView::setScheduler(Scheduler& scheduler)
 {
     m_grid->setScheduler(scheduler);
@@ -210,21 +204,11 @@ void BrowserView::flushRefresh()
 void BrowserView::refresh()
 {
     m_refreshPosted = false;
-    m_pane = paneFor(m_state.browsing().sidebarSelection());
-    if (m_pane != Pane::library)
+    m_paneSlot = m_sidePanes->slotFor(m_state.browsing().sidebarSelection());
+    if (m_paneSlot) {
         m_frame->show(std::nullopt);
-    switch (m_pane) {
-    case Pane::googleFonts:
-        m_panes->setCurrentWidget(m_googleSlot);
+        m_panes->setCurrentWidget(m_paneSlot);
         return;
-    case Pane::adobeFonts:
-        m_panes->setCurrentWidget(m_adobeSlot);
-        return;
-    case Pane::duplicates:
-        m_panes->setCurrentWidget(m_duplicatesSlot);
-        return;
-    case Pane::library:
-        break;
     }
 
     // The state answers from its cache while nothing the families depend on changed.

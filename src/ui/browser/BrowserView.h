@@ -3,11 +3,13 @@
 #include "app/Filters.h"
 #include "app/SidebarSelection.h"
 #include "ui/browser/FontContextMenu.h"
+#include "ui/panes/PaneSlot.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class AppState;
 class CompareView;
@@ -15,6 +17,7 @@ class ContentUnavailableView;
 class FaceRenderer;
 class FilterBar;
 class PaneFrame;
+class Panes;
 class QPushButton;
 class QStackedLayout;
 class SampleRenderQueue;
@@ -24,11 +27,10 @@ class VirtualItemView;
 class VisibleFamiliesModel;
 class WaterfallView;
 
-// The main window's detail column. The sidebar selection picks the pane: the Google Fonts pane, the
-// Adobe Fonts pane, the duplicates view (each brought by its own view into its slot), or the library
-// browser: the filter bar's place above the families that the selection, search and filters let
-// through, in the view mode of the state (grid of family cards, list of family rows, waterfall,
-// comparison), or a placeholder when no family passes.
+// The main window's detail column. The sidebar selection picks the pane: a side pane that answers it
+// (each plugs in through its own slot, see Panes), or the library browser: the filter bar's place above
+// the families that the selection, search and filters let through, in the view mode of the state (grid of
+// family cards, list of family rows, waterfall, comparison), or a placeholder when no family passes.
 //
 // The visible families come from the state's cache, read once per change of what they depend on:
 // changes are collected and handled on the next turn of the event loop, so a burst of changes (a reset
@@ -39,11 +41,9 @@ class BrowserView : public QWidget {
     Q_OBJECT
 
 public:
-    enum class Pane { library, googleFonts, adobeFonts, duplicates };
     enum class Content { placeholder, grid, list, waterfall, compare };
     enum class Placeholder { noMatch, emptyLibrary };
 
-    static Pane paneFor(const SidebarSelection& selection);
     // With any filter set or a selection other than the whole library, the no-match placeholder (which
     // offers the reset); otherwise the library is simply empty.
     static Placeholder placeholderFor(const Filters& filters, const SidebarSelection& selection);
@@ -55,7 +55,8 @@ public:
     // Timing of the scroll-to-target runs; the program's real scheduler by default.
     void setScheduler(Scheduler& scheduler);
 
-    Pane pane() const { return m_pane; }
+    // The sidebar item whose side pane shows; none while the library shows.
+    std::optional<SidebarSelection::Kind> pane() const;
     Content content() const { return m_content; }
     Placeholder placeholder() const { return m_placeholder; }
 
@@ -73,9 +74,10 @@ public:
     // Places of views that other parts of the browser bring; empty until then (the filter bar is there).
     QWidget* filterBarSlot() const { return m_filterBarSlot; }
     FilterBar* filterBar() const { return m_filterBar; }
-    QWidget* googleFontsSlot() const { return m_googleSlot; }
-    QWidget* adobeFontsSlot() const { return m_adobeSlot; }
-    QWidget* duplicatesSlot() const { return m_duplicatesSlot; }
+
+    // Brings a side pane in, shown in the library's place while the sidebar selects what it answers.
+    void addPane(PaneSlot::Pane pane);
+    const Panes& panes() const { return *m_sidePanes; }
 
     // The placeholder's button: every filter back to its default in one change, search text included,
     // then the whole library.
@@ -105,9 +107,7 @@ private:
 
     QStackedLayout* m_panes = nullptr;
     QWidget* m_libraryPane = nullptr;
-    QWidget* m_googleSlot = nullptr;
-    QWidget* m_adobeSlot = nullptr;
-    QWidget* m_duplicatesSlot = nullptr;
+    std::unique_ptr<Panes> m_sidePanes;
     QWidget* m_filterBarSlot = nullptr;
     FilterBar* m_filterBar = nullptr;
     FontContextMenu::SpecimenExport m_specimenExport;
@@ -122,7 +122,7 @@ private:
     CompareView* m_compare = nullptr;
     PaneFrame* m_frame = nullptr;
 
-    Pane m_pane = Pane::library;
+    PaneSlot* m_paneSlot = nullptr; // the side pane shown, if any
     Content m_content = Content::placeholder;
     Placeholder m_placeholder = Placeholder::emptyLibrary;
     bool m_refreshPosted = false;

@@ -5,10 +5,10 @@
 #include "app/UserLists.h"
 #include "core/ScriptCoverage.h"
 #include "ui/browser/AdvancedFilters.h"
-#include "ui/browser/BrowserView.h"
 #include "ui/browser/FilterChip.h"
 #include "ui/browser/FilterPopover.h"
 #include "ui/browser/LanguagePicker.h"
+#include "ui/panes/Panes.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 
@@ -62,9 +62,10 @@ qsizetype FilterBar::languageCount(quint64 mask)
     return ScriptCoverage::languages(mask).size();
 }
 
-FilterBar::FilterBar(AppState& state, QWidget* parent)
+FilterBar::FilterBar(AppState& state, const Panes& panes, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_panes(panes)
 {
     setObjectName(QStringLiteral("FilterBar"));
     auto* row = new QHBoxLayout(this);
@@ -307,8 +308,7 @@ void FilterBar::refreshCount()
     m_countPosted = false;
     // A bar off screen runs no filter pass; it counts when it comes back. The pane may not have
     // followed the selection yet: the selection decides.
-    const bool onScreen
-        = isVisible() && BrowserView::paneFor(m_state.browsing().sidebarSelection()) == BrowserView::Pane::library;
+    const bool onScreen = isVisible() && !m_panes.slotFor(m_state.browsing().sidebarSelection());
     if (!m_countStale || !onScreen)
         return;
     m_countStale = false;

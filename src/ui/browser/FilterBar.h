@@ -8,6 +8,7 @@
 
 class AppState;
 class FilterChip;
+class Panes;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -30,7 +31,8 @@ public:
     // The entries of the language table chosen by the mask (bits outside the table count for nothing).
     static qsizetype languageCount(quint64 mask);
 
-    explicit FilterBar(AppState& state, QWidget* parent = nullptr);
+    // The panes are the browser's side panes, which take the library's place, bar and all.
+    FilterBar(AppState& state, const Panes& panes, QWidget* parent = nullptr);
 
     QLabel* countLabel() const { return m_count; }
     FilterChip* variableChip() const { return m_variable; }
@@ -70,6 +72,7 @@ private:
     void updateSmartCollection();
 
     AppState& m_state;
+    const Panes& m_panes;
     QLabel* m_count = nullptr;
     FilterChip* m_variable = nullptr;
     FilterChip* m_monospace = nullptr;

@@ -4,7 +4,6 @@
 #include "app/GoogleFontsState.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
-#include "ui/browser/BrowserView.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFamiliesModel.h"
 #include "ui/google/GoogleFontCard.h"
@@ -14,6 +13,7 @@
 #include "ui/panes/PaneDivider.h"
 #include "ui/panes/PaneFrame.h"
 #include "ui/panes/PaneViews.h"
+#include "ui/panes/Panes.h"
 #include "ui/panes/VirtualItemView.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
@@ -71,46 +71,6 @@ protected:
     }
 };
 
-// Keeps a pane in the browser's slot while the sidebar selects Google Fonts.
-class PaneKeeper final : public QObject {
-public:
-    PaneKeeper(BrowserView& browser, AppState& state, FaceRenderer& renderer)
-        : QObject(&browser)
-        , m_slot(*browser.googleFontsSlot())
-        , m_state(state)
-        , m_renderer(renderer)
-    {
-        setObjectName(QStringLiteral("GooglePaneKeeper"));
-        connect(&state.browsing(), &Browsing::sidebarSelectionChanged, this, &PaneKeeper::follow);
-        follow();
-    }
-
-private:
-    void follow()
-    {
-        const bool wanted = m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::googleFonts;
-        if (wanted && !m_pane) {
-            m_pane = new GoogleFontsView(m_state, m_renderer, &m_slot);
-            if (m_slot.layout())
-                m_slot.layout()->addWidget(m_pane);
-            m_pane->show();
-        } else if (!wanted && m_pane) {
-            // Later: the change may come from inside the pane (a card's "Voir").
-            QWidget* pane = m_pane;
-            m_pane = nullptr;
-            if (m_slot.layout())
-                m_slot.layout()->removeWidget(pane);
-            pane->hide();
-            pane->deleteLater();
-        }
-    }
-
-    QWidget& m_slot;
-    AppState& m_state;
-    FaceRenderer& m_renderer;
-    QPointer<GoogleFontsView> m_pane;
-};
-
 } // namespace
 
 GoogleFontsView::Content GoogleFontsView::contentFor(
@@ -131,20 +91,16 @@ int GoogleFontsView::minimumColumnWidth(double previewSize)
     return static_cast<int>(std::ceil(std::max(previewSize * 6, 250.0)));
 }
 
-void GoogleFontsView::install(BrowserView& browser, AppState& state, FaceRenderer& renderer)
+PaneSlot::Pane GoogleFontsView::pane(AppState& state, FaceRenderer& renderer)
 {
-    new PaneKeeper(browser, state, renderer);
+    return { SidebarSelection::Kind::googleFonts, QStringLiteral("GoogleFontsSlot"), PaneSlot::Lifetime::perVisit,
+        [&state, &renderer](QWidget* parent) { return new GoogleFontsView(state, renderer, parent); } };
 }
 
-GoogleFontsView* GoogleFontsView::in(const BrowserView& browser)
+GoogleFontsView* GoogleFontsView::in(const Panes& panes)
 {
-    const QList<GoogleFontsView*> panes
-        = browser.googleFontsSlot()->findChildren<GoogleFontsView*>(QString(), Qt::FindDirectChildrenOnly);
-    for (GoogleFontsView* pane : panes) {
-        if (!pane->isHidden())
-            return pane;
-    }
-    return nullptr;
+    const PaneSlot* slot = panes.slot(SidebarSelection::Kind::googleFonts);
+    return slot ? qobject_cast<GoogleFontsView*>(slot->paneWidget()) : nullptr;
 }
 
 GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFilter.h"
+#include "ui/panes/PaneSlot.h"
 
 #include <QCoro/QCoroTask>
 
@@ -14,7 +15,6 @@
 #include <memory>
 #include <optional>
 
-class BrowserView;
 class ContentUnavailableView;
 class FaceRenderer;
 class GoogleCompare;
@@ -22,6 +22,7 @@ class GoogleFamiliesModel;
 class GoogleFontCard;
 class GoogleWaterfall;
 class PaneFrame;
+class Panes;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -66,11 +67,11 @@ public:
     // The grid's columns are at least six times the sample size wide, and never under 250.
     static int minimumColumnWidth(double previewSize);
 
-    // Keeps a pane in the browser's Google Fonts slot while the sidebar selects Google Fonts: a new one
-    // each time the sidebar enters it, dropped when it leaves. The renderer must outlive the browser.
-    static void install(BrowserView& browser, AppState& state, FaceRenderer& renderer);
+    // The browser's side pane for Google Fonts: a new one each time the sidebar enters it, dropped when it
+    // leaves. The renderer must outlive the browser.
+    static PaneSlot::Pane pane(AppState& state, FaceRenderer& renderer);
     // The browser's pane now, if any.
-    static GoogleFontsView* in(const BrowserView& browser);
+    static GoogleFontsView* in(const Panes& panes);
 
     GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~GoogleFontsView() override;

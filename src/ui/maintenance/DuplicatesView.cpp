@@ -1,5 +1,6 @@
 #include "ui/maintenance/DuplicatesView.h"
 
+#include "app/AppState.h"
 #include "platform/ByteCount.h"
 #include "platform/FileManager.h"
 #include "render/SampleRenderQueue.h"
@@ -296,6 +297,15 @@ private:
     QLabel* m_chevron;
     QWidget* m_files = nullptr;
 };
+
+PaneSlot::Pane DuplicatesView::pane(AppState& state, FaceRenderer& renderer)
+{
+    return { SidebarSelection::Kind::duplicates, QStringLiteral("DuplicatesSlot"), PaneSlot::Lifetime::kept,
+        [&state, &renderer](QWidget* parent) {
+            return new DuplicatesView(
+                renderer, parent, nullptr, [&state](const QString& path) { state.revealInFileManager(path); });
+        } };
+}
 
 DuplicatesView::DuplicatesView(
     FaceRenderer& renderer, QWidget* parent, std::unique_ptr<DuplicatesPaneModel> model, Reveal reveal)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/DuplicatesPaneModel.h"
+#include "ui/panes/PaneSlot.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
+class AppState;
 class ContentUnavailableView;
 class FaceRenderer;
 class QLabel;
@@ -27,6 +29,11 @@ class DuplicatesView : public QWidget {
 
 public:
     using Reveal = std::function<void(const QString& path)>;
+
+    // The browser's side pane for the duplicates item: one for the browser's life, so a report stays
+    // while the sidebar is elsewhere; it reveals files through the state. The renderer must outlive the
+    // browser.
+    static PaneSlot::Pane pane(AppState& state, FaceRenderer& renderer);
 
     // Without a model the pane scans the program's search folders; without a reveal it asks the file
     // manager. The renderer must outlive the view.

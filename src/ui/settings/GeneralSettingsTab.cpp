@@ -4,12 +4,11 @@
 #include "app/AppState.h"
 #include "app/CountTexts.h"
 #include "app/LibraryState.h"
+#include "app/StateTasks.h"
 #include "app/Updater.h"
 #include "core/FontIndexStore.h"
 #include "platform/Localization.h"
 #include "platform/Settings.h"
-#include "ui/shell/GlyphoraApp.h"
-#include "ui/shell/StateTasks.h"
 #include "ui/widgets/Styles.h"
 
 #include <QCheckBox>
@@ -91,9 +90,9 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
 
     auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la zone de notification"), group);
     showMenuBar->setObjectName(QStringLiteral("showMenuBarToggle"));
-    showMenuBar->setChecked(m_settings.boolean(QLatin1String(GlyphoraApp::kShowMenuBarKey)).value_or(true));
+    showMenuBar->setChecked(m_settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true));
     connect(showMenuBar, &QCheckBox::toggled, this,
-        [this](bool on) { m_settings.setValue(QLatin1String(GlyphoraApp::kShowMenuBarKey), on); });
+        [this](bool on) { m_settings.setValue(QLatin1String(kShowMenuBarKey), on); });
     form->addRow(showMenuBar);
 
     auto* language = new QComboBox(group);

@@ -23,6 +23,9 @@ class GeneralSettingsTab : public QWidget {
     Q_OBJECT
 
 public:
+    // Whether the application keeps its tray icon (true when absent); the application follows it at once.
+    static constexpr auto kShowMenuBarKey = "showMenuBarExtra";
+
     GeneralSettingsTab(AppState& state, Updater& updater, Settings& settings, QWidget* parent = nullptr);
 
 protected:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/GeneralSettingsTab.h"
+
 #include <QObject>
 #include <QRect>
 
@@ -30,7 +32,7 @@ class GlyphoraApp : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr auto kShowMenuBarKey = "showMenuBarExtra";
+    static constexpr auto kShowMenuBarKey = GeneralSettingsTab::kShowMenuBarKey;
 
     explicit GlyphoraApp(Settings& settings, QObject* parent = nullptr);
     ~GlyphoraApp() override;

@@ -5,6 +5,7 @@
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/StateTasks.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
 #include "interaction/HotKeyCenter.h"
@@ -23,11 +24,11 @@
 #include "ui/inspector/OpenTypePanel.h"
 #include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/inspector/VariableAxisPanel.h"
+#include "ui/maintenance/DuplicatesView.h"
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
 #include "ui/shell/RootView.h"
-#include "ui/shell/StateTasks.h"
 #include "ui/sidebar/LibraryPrompts.h"
 #include "ui/sidebar/Sidebar.h"
 #include "ui/sidebar/WatchedFolderDialog.h"
@@ -84,7 +85,10 @@ MainWindow::MainWindow(
         [notify = exportNotices(state)](QWidget* parent, const QList<FontFamily>& families, const QString& sampleText) {
             SpecimenExporter::presentSavePanel(parent, families, sampleText, notify);
         });
-    AdobeFontsView::install(*m_browser, state, renderer);
+    // The browser's side panes, each shown in the library's place while the sidebar selects its item.
+    for (const PaneSlot::Pane& pane : { AdobeFontsView::pane(state, renderer), GoogleFontsView::pane(state, renderer),
+             DuplicatesView::pane(state, renderer) })
+        m_browser->addPane(pane);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
@@ -105,7 +109,6 @@ MainWindow::MainWindow(
     panels.glyphMap
         = [&renderer](const FontRecord& record, QWidget* parent) { return new GlyphMapView(record, renderer, parent); };
     m_inspector->setPanels(std::move(panels));
-    GoogleFontsView::install(*m_browser, state, renderer);
     m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.

@@ -5,6 +5,7 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeRowDelegate.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/panes/Panes.h"
 #include "ui/panes/VirtualItemView.h"
 #include "ui/sidebar/SidebarModel.h"
 #include "ui/widgets/ContentUnavailableView.h"
@@ -355,13 +356,14 @@ TEST_F(AdobeFontsViewTest, rowsKeepTheirOpenStateAndTheListFollowsTheKeyboard)
 TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
 {
     BrowserView browser(*state, renderer);
-    AdobeFontsView::install(browser, *state, renderer);
+    browser.addPane(AdobeFontsView::pane(*state, renderer));
     browser.resize(900, 700);
     browser.show();
-    EXPECT_EQ(browser.adobeFontsSlot()->findChild<AdobeFontsView*>(), nullptr);
+    EXPECT_EQ(browser.panes().slot(SidebarSelection::Kind::adobeFonts)->findChild<AdobeFontsView*>(), nullptr);
 
     state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
-    QPointer<AdobeFontsView> pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
+    QPointer<AdobeFontsView> pane
+        = browser.panes().slot(SidebarSelection::Kind::adobeFonts)->findChild<AdobeFontsView*>();
     ASSERT_TRUE(pane);
     pane->setScope(AdobeFontsView::Scope::all);
     pane->filterField()->setText(QStringLiteral("gar"));
@@ -370,12 +372,12 @@ TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pane);
     state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
-    pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
+    pane = browser.panes().slot(SidebarSelection::Kind::adobeFonts)->findChild<AdobeFontsView*>();
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->scope(), AdobeFontsView::Scope::active);
     EXPECT_TRUE(pane->filterField()->text().isEmpty());
     QApplication::processEvents();
-    EXPECT_EQ(browser.pane(), BrowserView::Pane::adobeFonts);
+    EXPECT_EQ(browser.pane(), SidebarSelection::Kind::adobeFonts);
     EXPECT_TRUE(pane->isVisible());
 }
 
@@ -383,12 +385,13 @@ TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
 {
     install(library_test::records({ { QStringLiteral("Garamond") } }));
     BrowserView browser(*state, renderer);
-    AdobeFontsView::install(browser, *state, renderer);
+    browser.addPane(AdobeFontsView::pane(*state, renderer));
     browser.resize(900, 700);
     browser.show();
     state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
     QApplication::processEvents();
-    QPointer<AdobeFontsView> pane = browser.adobeFontsSlot()->findChild<AdobeFontsView*>();
+    QPointer<AdobeFontsView> pane
+        = browser.panes().slot(SidebarSelection::Kind::adobeFonts)->findChild<AdobeFontsView*>();
     ASSERT_TRUE(pane);
     pane->flush();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "ui/browser/VisibleFamiliesModel.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
+#include "ui/panes/Panes.h"
 #include "ui/panes/VirtualItemView.h"
 #include "ui/panes/WaterfallView.h"
 #include "ui/widgets/ActivationToggle.h"
@@ -42,6 +43,13 @@ QList<FontRecord> library(int count)
     for (int i = 0; i < count; ++i)
         faces.append(Face { .family = familyName(i) });
     return library_test::records(faces);
+}
+
+// A side pane with nothing in it, for the sidebar item.
+PaneSlot::Pane standInPane(SidebarSelection::Kind kind)
+{
+    return { kind, QStringLiteral("StandInSlot"), PaneSlot::Lifetime::perVisit,
+        [](QWidget* parent) { return new QWidget(parent); } };
 }
 
 class BrowserViewTest : public ::testing::Test {
@@ -110,7 +118,7 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
         state->browsing().setSidebarSelection(c.selection);
         state->browsing().setViewMode(c.mode);
         show();
-        EXPECT_EQ(browser->pane(), BrowserView::Pane::library);
+        EXPECT_EQ(browser->pane(), std::nullopt);
         ASSERT_EQ(browser->content(), c.content);
         if (c.content != Content::placeholder)
             continue;
@@ -167,15 +175,18 @@ TEST_F(BrowserViewTest, panesFollowTheSidebarWhateverTheViewMode)
     Access::install(*state, library(3));
     state->browsing().setViewMode(Browsing::ViewMode::waterfall);
     show();
+    for (const SidebarSelection::Kind kind :
+        { SidebarSelection::Kind::duplicates, SidebarSelection::Kind::googleFonts, SidebarSelection::Kind::adobeFonts })
+        browser->addPane(standInPane(kind));
     struct Case {
         SidebarSelection selection;
-        BrowserView::Pane pane;
+        std::optional<SidebarSelection::Kind> pane;
     };
     const Case cases[] = {
-        { SidebarSelection::duplicates(), BrowserView::Pane::duplicates },
-        { SidebarSelection::googleFonts(), BrowserView::Pane::googleFonts },
-        { SidebarSelection::adobeFonts(), BrowserView::Pane::adobeFonts },
-        { SidebarSelection::variable(), BrowserView::Pane::library },
+        { SidebarSelection::duplicates(), SidebarSelection::Kind::duplicates },
+        { SidebarSelection::googleFonts(), SidebarSelection::Kind::googleFonts },
+        { SidebarSelection::adobeFonts(), SidebarSelection::Kind::adobeFonts },
+        { SidebarSelection::variable(), std::nullopt },
     };
     for (const Case& c : cases) {
         state->browsing().setSidebarSelection(c.selection);
@@ -184,12 +195,29 @@ TEST_F(BrowserViewTest, panesFollowTheSidebarWhateverTheViewMode)
     }
     state->browsing().setSidebarSelection(SidebarSelection::duplicates());
     settle();
-    EXPECT_TRUE(browser->duplicatesSlot()->isVisible());
+    EXPECT_TRUE(browser->panes().slot(SidebarSelection::Kind::duplicates)->isVisible());
     EXPECT_FALSE(browser->waterfallView()->isVisible());
     state->browsing().setSidebarSelection(SidebarSelection::all());
     settle();
     EXPECT_EQ(browser->content(), BrowserView::Content::waterfall);
     EXPECT_TRUE(browser->waterfallView()->isVisible());
+}
+
+TEST_F(BrowserViewTest, aPaneBroughtInWhileItsItemIsSelectedShowsAtOnce)
+{
+    Access::install(*state, library(3));
+    state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
+    show();
+    const QWidget* libraryPane = browser->findChild<QWidget*>(QStringLiteral("LibraryPane"));
+    ASSERT_EQ(browser->pane(), std::nullopt);
+    ASSERT_TRUE(libraryPane->isVisible());
+
+    browser->addPane(standInPane(SidebarSelection::Kind::googleFonts));
+    EXPECT_EQ(browser->pane(), SidebarSelection::Kind::googleFonts);
+    const PaneSlot* slot = browser->panes().slot(SidebarSelection::Kind::googleFonts);
+    ASSERT_NE(slot->paneWidget(), nullptr);
+    EXPECT_TRUE(slot->paneWidget()->isVisible());
+    EXPECT_FALSE(libraryPane->isVisible());
 }
 
 TEST_F(BrowserViewTest, gridColumnsAreAtLeastSixTimesTheSampleSizeAndNeverUnder190)

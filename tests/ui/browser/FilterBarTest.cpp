@@ -117,6 +117,8 @@ TEST_F(FilterBarTest, barSitsInTheBrowserAndCountsWhatTheBrowserShowsInOnePass)
     EXPECT_EQ(bar()->countLabel()->text(), QStringLiteral("0 famille"));
 
     // Off screen (another pane), the bar runs no pass; back on screen, it counts again.
+    browser->addPane({ SidebarSelection::Kind::googleFonts, QStringLiteral("GoogleFontsSlot"),
+        PaneSlot::Lifetime::perVisit, [](QWidget* parent) { return new QWidget(parent); } });
     state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     settle();
     state->browsing().setFilters(Filters());

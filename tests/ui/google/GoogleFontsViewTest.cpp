@@ -364,11 +364,11 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     QSignalSpy indexing(&state->library(), &LibraryState::isIndexingChanged);
     ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
 
-    EXPECT_EQ(GoogleFontsView::in(*window.browser()), nullptr);
+    EXPECT_EQ(GoogleFontsView::in(window.browser()->panes()), nullptr);
     state->browsing().setViewMode(ViewMode::list);
     state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
-    GoogleFontsView* pane = GoogleFontsView::in(*window.browser());
+    GoogleFontsView* pane = GoogleFontsView::in(window.browser()->panes());
     ASSERT_NE(pane, nullptr);
     EXPECT_TRUE(pane->isVisible());
     EXPECT_EQ(pane->content(), Content::list);
@@ -405,10 +405,10 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
     pane->setQuery(QStringLiteral("Family 3"));
     state->browsing().setSidebarSelection(SidebarSelection::all());
     QApplication::processEvents();
-    EXPECT_EQ(GoogleFontsView::in(*window.browser()), nullptr);
+    EXPECT_EQ(GoogleFontsView::in(window.browser()->panes()), nullptr);
     state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
-    GoogleFontsView* again = GoogleFontsView::in(*window.browser());
+    GoogleFontsView* again = GoogleFontsView::in(window.browser()->panes());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->query().isEmpty());
     EXPECT_EQ(state->google().googleArrowFamilies().size(), 40);
@@ -426,7 +426,7 @@ TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCl
     ASSERT_TRUE(!state->library().isIndexing() || indexing.wait(kEventuallyMs));
     state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
     QApplication::processEvents();
-    GoogleFontsView* pane = GoogleFontsView::in(*window.browser());
+    GoogleFontsView* pane = GoogleFontsView::in(window.browser()->panes());
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->isVisible());
     InspectorView* inspector = window.inspector();

@@ -2,6 +2,7 @@
 
 #include "render/FaceRenderer.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/panes/Panes.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
@@ -103,7 +104,8 @@ protected:
 TEST_F(DuplicatesViewTest, theBrowserShowsThePaneForTheDuplicatesItemWithItsIntro)
 {
     BrowserView browser(*state, renderer);
-    auto* pane = browser.duplicatesSlot()->findChild<DuplicatesView*>();
+    browser.addPane(DuplicatesView::pane(*state, renderer));
+    auto* pane = browser.panes().slot(SidebarSelection::Kind::duplicates)->findChild<DuplicatesView*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->intro()->title(), QStringLiteral("Ménage de la bibliothèque"));
     EXPECT_TRUE(pane->intro()->description().contains(QStringLiteral("Le système masque ces doublons")));

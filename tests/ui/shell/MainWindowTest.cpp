@@ -13,6 +13,7 @@
 #include "ui/inspector/SimilarFontRow.h"
 #include "ui/inspector/SimilarFontsPanel.h"
 #include "ui/inspector/VariableAxisPanel.h"
+#include "ui/panes/Panes.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/LibrarySearchField.h"
@@ -125,6 +126,36 @@ TEST_F(MainWindowTest, detailColumnHoldsTheBrowser)
 {
     ASSERT_NE(window->browser(), nullptr);
     EXPECT_EQ(window->browser()->parentWidget(), window->rootView()->detailArea()->browserSlot());
+}
+
+// The window lists the browser's side panes: each sidebar item brings its own on screen.
+TEST_F(MainWindowTest, eachSidePaneShowsForItsSidebarItem)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
+    AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("Alpha") } }));
+    struct Case {
+        SidebarSelection selection;
+        const char* pane;
+    };
+    const Case cases[] = {
+        { SidebarSelection::googleFonts(), "GoogleFontsView" },
+        { SidebarSelection::adobeFonts(), "AdobeFontsView" },
+        { SidebarSelection::duplicates(), "DuplicatesView" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        state->browsing().setSidebarSelection(c.selection);
+        QApplication::processEvents();
+        EXPECT_EQ(window->browser()->pane(), c.selection.kind());
+        const PaneSlot* slot = window->browser()->panes().slot(c.selection.kind());
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->paneWidget(), nullptr);
+        EXPECT_STREQ(slot->paneWidget()->metaObject()->className(), c.pane);
+        EXPECT_TRUE(slot->paneWidget()->isVisible());
+    }
+    state->browsing().setSidebarSelection(SidebarSelection::all());
+    QApplication::processEvents();
+    EXPECT_EQ(window->browser()->pane(), std::nullopt);
 }
 
 TEST_F(MainWindowTest, toolbarHoldsItsItemsInOrder)

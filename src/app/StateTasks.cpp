@@ -1,4 +1,4 @@
-#include "ui/shell/StateTasks.h"
+#include "app/StateTasks.h"
 
 #include "app/AppState.h"
 #include "app/LibraryState.h"
