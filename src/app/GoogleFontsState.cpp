@@ -204,9 +204,9 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
             [self, key, fraction] {
                 if (!self || !self->m_googleInstallProgress.contains(key))
                     return;
-                ProgressMap progress = self->m_googleInstallProgress;
-                progress.insert(key, std::clamp(fraction, 0.0, 1.0));
-                self->setGoogleInstallProgress(progress);
+                ProgressMap updated = self->m_googleInstallProgress;
+                updated.insert(key, std::clamp(fraction, 0.0, 1.0));
+                self->setGoogleInstallProgress(updated);
             },
             Qt::QueuedConnection);
     };

@@ -209,14 +209,14 @@ void FontDragOverlay::leaveEvent(QEvent* event)
 void FontDragOverlay::beginDrag()
 {
     const FontRecord record = *m_record;
-    auto* data = new FontDragData(record, m_previewText);
+    auto* mimeData = new FontDragData(record, m_previewText);
     // Owned by the window, which outlives any item view's rebinding of this overlay during the drag.
     auto* drag = new QDrag(window());
-    drag->setMimeData(data);
+    drag->setMimeData(mimeData);
     const QPixmap image = dragImage(record, palette(), devicePixelRatioF());
     drag->setPixmap(image);
     drag->setHotSpot(QPoint(kHotSpotX, qRound(image.deviceIndependentSize().height() * 0.5)));
-    m_data = data;
+    m_data = mimeData;
     m_lastTargetWasHost.reset();
 
     QPointer<FontDragOverlay> self(this);

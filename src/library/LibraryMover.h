@@ -76,12 +76,12 @@ struct MigrationError {
         // Another migration or restore runs in this process.
         busy,
     };
-    explicit MigrationError(
-        Kind kind = Kind::nothingToMove, QString detail = {}, qint64 needed = 0, qint64 available = 0)
-        : kind(kind)
-        , needed(needed)
-        , available(available)
-        , detail(std::move(detail))
+    explicit MigrationError(Kind errorKind = Kind::nothingToMove, QString errorDetail = {}, qint64 neededBytes = 0,
+        qint64 availableBytes = 0)
+        : kind(errorKind)
+        , needed(neededBytes)
+        , available(availableBytes)
+        , detail(std::move(errorDetail))
     {
     }
 

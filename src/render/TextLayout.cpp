@@ -221,14 +221,14 @@ double TextLayout::fitScale(Shaper& shaper, const QString& text, const Options& 
         const double width = options.maxWidth * kSlack / scale;
         if (widestWord > width)
             return false;
-        int lines = 0;
+        int lineCount = 0;
         for (const Words& words : paragraphs) {
-            lines += wrappedLines(words, width);
-            if (lines > maxLines)
+            lineCount += wrappedLines(words, width);
+            if (lineCount > maxLines)
                 return false;
         }
         if (options.maxHeight > 0) {
-            const double height = scale * (shaper.ascent() + shaper.descent() + (lines - 1) * shaper.lineHeight());
+            const double height = scale * (shaper.ascent() + shaper.descent() + (lineCount - 1) * shaper.lineHeight());
             if (height > options.maxHeight)
                 return false;
         }

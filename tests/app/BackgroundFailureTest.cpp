@@ -215,8 +215,8 @@ TEST_P(BackgroundFailure, anOwnerLeavesItsBusyStateAndShowsWhatFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, BackgroundFailure, ::testing::Combine(::testing::ValuesIn(kOwners), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<OwnerCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Gone" : "Alive");
+    [](const ::testing::TestParamInfo<std::tuple<OwnerCase, bool>>& caseInfo) {
+        return std::string(std::get<0>(caseInfo.param).name) + (std::get<1>(caseInfo.param) ? "Gone" : "Alive");
     });
 
 } // namespace

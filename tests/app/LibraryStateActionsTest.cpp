@@ -705,8 +705,11 @@ TEST(LibraryStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlin
         QStringLiteral("2 fichiers non activés avec le dossier : copies de polices déjà installées."));
 
     // What the user activates on purpose is linked, a copy included.
-    const FontFamily copied { kFixed, { FontRecord { .postScriptName = QStringLiteral("GlyphoraFixed-Regular"),
-                                            .family = kFixed, .filePath = copy } } };
+    FontRecord copiedFace;
+    copiedFace.postScriptName = QStringLiteral("GlyphoraFixed-Regular");
+    copiedFace.family = kFixed;
+    copiedFace.filePath = copy;
+    const FontFamily copied { kFixed, { copiedFace } };
     QCoro::waitFor(state->library().setActive({ copied }, true));
     EXPECT_TRUE(state->activation().activePaths().contains(copy));
 }

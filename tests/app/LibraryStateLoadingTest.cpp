@@ -980,8 +980,9 @@ TEST(LibraryStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribe
             ASSERT_EQ(sqlite3_exec(db, "UPDATE record_families SET search=CAST('planted' AS BLOB) WHERE position=0;",
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
-            if (c.change)
+            if (c.change) {
                 ASSERT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
+            }
         }
         auto state = fixture.make();
         QCoro::waitFor(state->library().load());

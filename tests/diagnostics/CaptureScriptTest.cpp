@@ -136,6 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, CaptureScriptTest,
             { { "{out}/journal.txt",
                   "re:^0s  premier plan=[^\n]+  cible=aucune  recentes=\\[\\]  fenetre=aucune\n1s  premier plan=" },
                 { "etat.txt", "section=all\n" + kNoFamily } } }),
-    [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ScriptCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

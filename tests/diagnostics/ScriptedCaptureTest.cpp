@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, ScriptedCapturePlanTest,
                 "13470 move -27", "13500 move -24", "13530 move -21", "13560 move -18", "13590 move -15",
                 "13620 move -12", "13650 move -9", "13680 move -6", "13710 move -3", "13740 move 0", "13770 probe",
                 "16770 bubble", "16770 capture" } }),
-    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PlanCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ScriptedCaptureTest, keyboardStepsFollowTheListTheSidebarShows)
 {

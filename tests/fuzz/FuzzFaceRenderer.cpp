@@ -30,16 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // A fresh renderer each time: nothing cached from the previous input.
     FaceRenderer renderer(FaceRenderer::CacheLimits { 16, 4 * 1024 * 1024 });
-    for (const double size : { 9.0, 34.0, 160.0 }) {
+    for (const double pixelSize : { 9.0, 34.0, 160.0 }) {
         FaceRenderer::Request request;
         request.memoryFont = *font;
         request.text = QStringLiteral("Ag fi\u00e9\U0001F600");
-        request.pixelSize = size;
+        request.pixelSize = pixelSize;
         request.maxWidth = 300;
         request.maxLines = 2;
         renderer.render(request);
         renderer.measure(request);
-        if (size == 34.0)
+        if (pixelSize == 34.0)
             renderer.outline(request);
     }
     return 0;

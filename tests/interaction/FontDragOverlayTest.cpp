@@ -249,33 +249,33 @@ TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
     row.resize(600, 200);
     row.setFamily(adobe_test::family(QStringLiteral("Glyphora Plain"), { { QStringLiteral("7"), {}, true } }));
     row.show();
-    FontDragOverlay* overlay = row.dragOverlay();
-    ASSERT_TRUE(overlay->isVisible());
-    EXPECT_EQ(overlay->geometry(), row.sampleLabel()->rect());
-    ASSERT_TRUE(overlay->record());
-    EXPECT_EQ(overlay->record()->postScriptName, QStringLiteral("GlyphoraPlain-Regular"));
-    EXPECT_EQ(overlay->previewText(), QStringLiteral("  Sample  "));
+    FontDragOverlay* rowOverlay = row.dragOverlay();
+    ASSERT_TRUE(rowOverlay->isVisible());
+    EXPECT_EQ(rowOverlay->geometry(), row.sampleLabel()->rect());
+    ASSERT_TRUE(rowOverlay->record());
+    EXPECT_EQ(rowOverlay->record()->postScriptName, QStringLiteral("GlyphoraPlain-Regular"));
+    EXPECT_EQ(rowOverlay->previewText(), QStringLiteral("  Sample  "));
     state->browsing().setPreviewText(QString());
-    EXPECT_EQ(overlay->previewText(), QString());
+    EXPECT_EQ(rowOverlay->previewText(), QString());
 
     // A click on the sample is a click on the row.
-    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(20, 5));
+    QTest::mouseClick(rowOverlay, Qt::LeftButton, {}, QPoint(20, 5));
     EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Glyphora Plain"));
     EXPECT_TRUE(row.isExpanded());
 
     // A drop on a host's window applies there and hands the result to the toast.
     end = { 600, 600 };
-    overlay->setDragRunner([this](QDrag&, FontDragOverlay&) { return end; });
-    QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(5, 5));
-    QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), overlay->mapTo(overlay->window(), QPointF(40, 5)),
-        overlay->mapToGlobal(QPointF(40, 5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(overlay, &move);
+    rowOverlay->setDragRunner([this](QDrag&, FontDragOverlay&) { return end; });
+    QTest::mousePress(rowOverlay, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 5), rowOverlay->mapTo(rowOverlay->window(), QPointF(40, 5)),
+        rowOverlay->mapToGlobal(QPointF(40, 5)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(rowOverlay, &move);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->notices().applyFeedback().has_value(); }, kEventuallyMs));
     EXPECT_TRUE(state->notices().applyFeedback()->isApplied());
-    QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(40, 5));
+    QTest::mouseRelease(rowOverlay, Qt::LeftButton, {}, QPoint(40, 5));
 
     // A family the library does not hold has a plain sample and nothing to drag.
     row.setFamily(adobe_test::family(QStringLiteral("Elsewhere"), { { QStringLiteral("8"), {}, true } }));
-    EXPECT_FALSE(overlay->isVisibleTo(&row));
-    EXPECT_FALSE(overlay->record());
+    EXPECT_FALSE(rowOverlay->isVisibleTo(&row));
+    EXPECT_FALSE(rowOverlay->record());
 }

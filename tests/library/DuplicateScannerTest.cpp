@@ -122,16 +122,16 @@ TEST(DuplicateReport, aFileInSeveralGroupsCountsOnceInTheSharesAndTheTotal_mende
                 group(Kind::psNameConflict, QStringLiteral("Q"), { c, a }) },
             { 200, 1000 }, 1200 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
         Report report;
-        report.groups = c.groups;
+        report.groups = testCase.groups;
         const QHash<QUuid, qint64> shares = report.reclaimableByGroup();
         QList<qint64> inOrder;
         for (const Group& g : report.groups)
             inOrder.append(shares.value(g.id));
-        EXPECT_EQ(inOrder, c.shares);
-        EXPECT_EQ(report.totalReclaimable(), c.total);
+        EXPECT_EQ(inOrder, testCase.shares);
+        EXPECT_EQ(report.totalReclaimable(), testCase.total);
     }
 }
 

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuardedRunCase,
             { QStringLiteral("Background work of QObject failed: the disk went away") } },
         RunCase { "failureOnlyLoggedAfterOwnerDeleted", true, Ending::throws, std::nullopt, std::nullopt,
             { QStringLiteral("Background work of QObject failed: the disk went away") } }),
-    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RunCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(GuardedRun, workWithoutResultCallsItsContinuationOnlyForAnOwnerThatStillExists)
 {

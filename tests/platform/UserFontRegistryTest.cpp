@@ -142,8 +142,8 @@ TEST(UserFontRegistry, unregisteringRemovesTheLinkFoldersItLeavesEmpty_mendedEmp
     ASSERT_TRUE(QCoro::waitFor(registry.registerFiles(remaining)).isEmpty());
     const QDir links(Paths::activationLinkFolder());
     const auto subfolders = [&links] {
-        const QStringList names = links.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-        return QSet<QString>(names.begin(), names.end());
+        const QStringList entries = links.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QSet<QString>(entries.begin(), entries.end());
     };
     while (!remaining.isEmpty()) {
         const QString file = remaining.takeFirst();

@@ -57,15 +57,15 @@ public:
     }
 
     struct Spec {
-        Spec(QRect rect, quint32 pid = 0, const char* type = nullptr, QList<const char*> states = {},
-            QByteArray windowClass = {}, bool mapped = true, QList<quint32> frameExtents = {})
-            : rect(rect)
-            , pid(pid)
-            , type(type)
-            , states(std::move(states))
-            , windowClass(std::move(windowClass))
-            , mapped(mapped)
-            , frameExtents(std::move(frameExtents))
+        Spec(QRect at, quint32 processId = 0, const char* windowType = nullptr, QList<const char*> windowStates = {},
+            QByteArray className = {}, bool isMapped = true, QList<quint32> extents = {})
+            : rect(at)
+            , pid(processId)
+            , type(windowType)
+            , states(std::move(windowStates))
+            , windowClass(std::move(className))
+            , mapped(isMapped)
+            , frameExtents(std::move(extents))
         {
         }
         QRect rect;
@@ -174,7 +174,7 @@ struct StandIns {
         // The start is reported once the program is replaced, a moment before the kernel has laid out its
         // environment: until then /proc reads it empty, as if it named no display.
         const QString environ = QStringLiteral("/proc/%1/environ").arg(children.back()->processId());
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 QFile file(environ);
                 return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !file.read(1).isEmpty();

@@ -288,9 +288,9 @@ QWidget* AdobeFontsView::buildHeader()
         segments->addWidget(segment);
     }
     connect(m_scopeGroup, &QButtonGroup::idClicked, this, [this](int id) {
-        const QList<Scope> scopes = AdobeFilter::allScopes();
-        if (id >= 0 && id < scopes.size())
-            setScope(scopes.at(id));
+        const QList<Scope> allScopes = AdobeFilter::allScopes();
+        if (id >= 0 && id < allScopes.size())
+            setScope(allScopes.at(id));
     });
     filterRow->addWidget(picker);
     m_filter = new QLineEdit(header);

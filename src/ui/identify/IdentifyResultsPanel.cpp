@@ -383,9 +383,9 @@ void IdentifyResultsPanel::openWhatTheFont()
     // The crop alone, at its pixel size.
     QImage crop = reading->crop;
     crop.setDevicePixelRatio(1);
-    auto* data = new QMimeData;
-    data->setImageData(crop);
-    QGuiApplication::clipboard()->setMimeData(data);
+    auto* mimeData = new QMimeData;
+    mimeData->setImageData(crop);
+    QGuiApplication::clipboard()->setMimeData(mimeData);
     if (const std::optional<QUrl> address = IdentifySession::whatTheFontAddress())
         m_openUrl(*address);
 }

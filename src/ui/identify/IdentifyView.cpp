@@ -431,10 +431,10 @@ void IdentifyView::analyzeFile(const QString& path)
     m_session->analyzeFile(path);
 }
 
-void IdentifyView::load(const QMimeData* data)
+void IdentifyView::load(const QMimeData* mimeData)
 {
-    if (data)
-        m_session->analyzeData(*data);
+    if (mimeData)
+        m_session->analyzeData(*mimeData);
 }
 
 void IdentifyView::setTargeted(bool targeted)
@@ -448,8 +448,8 @@ void IdentifyView::setTargeted(bool targeted)
 
 void IdentifyView::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (!data || (!data->hasUrls() && !data->hasImage())) {
+    const QMimeData* mimeData = event->mimeData();
+    if (!mimeData || (!mimeData->hasUrls() && !mimeData->hasImage())) {
         event->ignore();
         return;
     }

@@ -44,7 +44,7 @@ public:
     void openFile();
     // A drop: its first address when that names a local file, read as an image off the main thread, else
     // the image the drop carries. Anything else is ignored.
-    void load(const QMimeData* data);
+    void load(const QMimeData* mimeData);
 
     // Images the file chooser offers: every format the image readers know.
     static QString imageFileFilter();

@@ -82,8 +82,8 @@ MainWindow::MainWindow(
     setCentralWidget(m_rootView);
     m_rootView->detailArea()->setBrowser(m_browser);
     m_browser->setSpecimenExport(
-        [notify = exportNotices(state)](QWidget* parent, const QList<FontFamily>& families, const QString& sampleText) {
-            SpecimenExporter::presentSavePanel(parent, families, sampleText, notify);
+        [notify = exportNotices(state)](QWidget* owner, const QList<FontFamily>& families, const QString& sampleText) {
+            SpecimenExporter::presentSavePanel(owner, families, sampleText, notify);
         });
     // The browser's side panes, each shown in the library's place while the sidebar selects its item.
     for (const PaneSlot::Pane& pane : { AdobeFontsView::pane(state, renderer), GoogleFontsView::pane(state, renderer),
@@ -94,20 +94,20 @@ MainWindow::MainWindow(
     m_rootView->setSidebar(new Sidebar(state, m_rootView));
     m_rootView->setInspector(m_inspector);
     InspectorPanels panels;
-    panels.apply = [&state](const FontRecord& record, QWidget* parent) -> InspectorPanel* {
-        return new ApplyPanel(state, record, parent);
+    panels.apply = [&state](const FontRecord& record, QWidget* owner) -> InspectorPanel* {
+        return new ApplyPanel(state, record, owner);
     };
-    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
-        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, parent);
+    panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* owner) {
+        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, owner);
     };
-    panels.variableAxes = [this](const FontRecord& record, QWidget* parent) {
-        return new VariableAxisPanel(record, m_inspector->renderQueue(), parent);
+    panels.variableAxes = [this](const FontRecord& record, QWidget* owner) {
+        return new VariableAxisPanel(record, m_inspector->renderQueue(), owner);
     };
-    panels.openType = [this](const FontRecord& record, QWidget* parent) {
-        return new OpenTypePanel(record, m_inspector->renderQueue(), parent);
+    panels.openType = [this](const FontRecord& record, QWidget* owner) {
+        return new OpenTypePanel(record, m_inspector->renderQueue(), owner);
     };
     panels.glyphMap
-        = [&renderer](const FontRecord& record, QWidget* parent) { return new GlyphMapView(record, renderer, parent); };
+        = [&renderer](const FontRecord& record, QWidget* owner) { return new GlyphMapView(record, renderer, owner); };
     m_inspector->setPanels(std::move(panels));
     m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
     new LibraryPrompts(state, this);

@@ -65,9 +65,9 @@ ViewModePicker::ViewModePicker(AppState& state, QWidget* parent)
     drawSymbols();
 
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
-        const QList<Browsing::ViewMode> modes = Browsing::allViewModes();
-        if (id >= 0 && id < modes.size())
-            m_state.browsing().setViewMode(modes.at(id));
+        const QList<Browsing::ViewMode> allModes = Browsing::allViewModes();
+        if (id >= 0 && id < allModes.size())
+            m_state.browsing().setViewMode(allModes.at(id));
     });
     connect(&m_state.browsing(), &Browsing::viewModeChanged, this, &ViewModePicker::followViewMode);
     followViewMode();

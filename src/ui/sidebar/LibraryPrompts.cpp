@@ -48,9 +48,9 @@ void LibraryPrompts::followTagPromptFamilies()
         m_tagPrompt = makePrompt(tr("Nouveau tag"), tr("Nom du tag"), tr("Ajouter"));
         m_tagPrompt->setObjectName(QStringLiteral("NewTagPrompt"));
         connect(m_tagPrompt, &QDialog::finished, this, [this](int result) {
-            const std::optional<QStringList> families = m_state.browsing().tagPromptFamilies();
-            if (result == QDialog::Accepted && families)
-                m_state.userLists().setTag(m_text, *families, true);
+            const std::optional<QStringList> tagged = m_state.browsing().tagPromptFamilies();
+            if (result == QDialog::Accepted && tagged)
+                m_state.userLists().setTag(m_text, *tagged, true);
             m_text.clear();
             // Closed now, gone a little later: a new request opens a new prompt.
             m_tagPrompt.clear();

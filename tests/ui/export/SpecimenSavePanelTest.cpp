@@ -287,9 +287,7 @@ TEST_F(SpecimenSavePanelTest, fileMenuExportsTheSelectedAndTheVisibleFamilies)
 // in a notice.
 TEST_F(SpecimenSavePanelTest, manyFamiliesAreWrittenBehindAProgressWindowAndTheNoticeSaysWhere)
 {
-    QList<std::pair<QString, bool>> notices;
     SpecimenSavePanel::Hooks chosen = hooks(QStringLiteral("visible.pdf"));
-    chosen.notify = [&](const QString& text, bool isError) { notices.append({ text, isError }); };
     const QList<FontFamily> families { fixtureFamily, multiFamily, fixtureFamily };
 
     QPointer<SpecimenExportWindow> window
@@ -324,9 +322,7 @@ TEST_F(SpecimenSavePanelTest, manyFamiliesAreWrittenBehindAProgressWindowAndTheN
 
 TEST_F(SpecimenSavePanelTest, aCancelledExportLeavesNeitherTheSheetNorATemporary)
 {
-    QList<std::pair<QString, bool>> notices;
     SpecimenSavePanel::Hooks chosen = hooks(QStringLiteral("long.pdf"));
-    chosen.notify = [&](const QString& text, bool isError) { notices.append({ text, isError }); };
     const QList<FontFamily> families(400, fixtureFamily);
 
     QPointer<SpecimenExportWindow> window

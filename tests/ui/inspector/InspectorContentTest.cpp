@@ -291,8 +291,9 @@ TEST_F(InspectorContentTest, aPartlyActiveFamilySaysSoAndMarksItsOffFaces_itRead
         QStringLiteral("Partielle : 1 graisse inactive, visible dans Glyphora seulement"));
     EXPECT_EQ(offFaces(), QStringList { QStringLiteral("StudioSans-Bold") });
     for (const InspectorFaceRow* row : column.faceRows()) {
-        if (row->isInactive())
+        if (row->isInactive()) {
             EXPECT_EQ(row->inactiveMark()->text(), QStringLiteral("Inactive"));
+        }
     }
 
     // All on, or all off: the switch speaks for every face, none is marked.
@@ -407,8 +408,9 @@ TEST_F(InspectorContentTest, aFileThatNoLongerReadsIsSaidUnderItsSpecimen)
         InspectorContent& column = show(face);
         ASSERT_TRUE(QTest::qWaitFor([&] { return column.specimenLabel()->hasSample(); }, kEventuallyMs));
         EXPECT_EQ(column.unreadableNote()->isVisible(), c.said);
-        if (c.said)
+        if (c.said) {
             EXPECT_EQ(column.unreadableNote()->text(), QStringLiteral("Le fichier « %1 » ne se lit plus.").arg(c.name));
+        }
     }
 }
 

@@ -81,12 +81,12 @@ TEST_F(InspectorViewTest, mainWindowColumnShowsTheEmptyStateThenTheSelectedFace)
 TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
 {
     QStringList catalogue { QStringLiteral("Roboto"), QStringLiteral("Inter") };
-    QList<qsizetype> made;
+    QList<qsizetype> madeIndexes;
     const auto source = [&] {
         InspectorView::GoogleSource google;
         google.familyNames = [&] { return catalogue; };
         google.inspector = [&](qsizetype index, QWidget* parent) {
-            made.append(index);
+            madeIndexes.append(index);
             auto* inspector = new QLabel(catalogue.at(index), parent);
             inspector->setObjectName(catalogue.at(index));
             return inspector;
@@ -104,14 +104,14 @@ TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
     ASSERT_NE(view().googleInspector(), nullptr);
     EXPECT_EQ(view().googleInspector()->objectName(), QStringLiteral("Inter"));
     EXPECT_TRUE(view().googleInspector()->isVisible());
-    EXPECT_EQ(made, (QList<qsizetype> { 1 }));
+    EXPECT_EQ(madeIndexes, (QList<qsizetype> { 1 }));
 
     // The same entry again changes nothing; a reloaded catalogue that moved the family makes it anew.
     view().refresh();
-    EXPECT_EQ(made.size(), 1);
+    EXPECT_EQ(madeIndexes.size(), 1);
     catalogue.prepend(QStringLiteral("Lato"));
     view().refresh();
-    EXPECT_EQ(made, (QList<qsizetype> { 1, 2 }));
+    EXPECT_EQ(madeIndexes, (QList<qsizetype> { 1, 2 }));
     EXPECT_EQ(view().googleInspector()->objectName(), QStringLiteral("Inter"));
 
     // Leaving the pane returns to the library face; a family the catalogue lacks falls back too.

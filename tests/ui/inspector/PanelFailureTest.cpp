@@ -118,8 +118,8 @@ TEST_P(PanelFailure, aFailedReadingSaysWhatFailedInPlaceOfItsReadingText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelFailure, ::testing::Combine(::testing::ValuesIn(kPanels), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<PanelCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "Gone" : "Shown");
+    [](const ::testing::TestParamInfo<std::tuple<PanelCase, bool>>& caseInfo) {
+        return std::string(std::get<0>(caseInfo.param).name) + (std::get<1>(caseInfo.param) ? "Gone" : "Shown");
     });
 
 } // namespace

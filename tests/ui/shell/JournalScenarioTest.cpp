@@ -66,10 +66,10 @@ protected:
     // Each apply ran Resolve's script against the stand-in, which logs two inputs per apply.
     int appliesSoFar() const
     {
-        QFile log(callLog);
-        if (!log.open(QIODevice::ReadOnly))
+        QFile calls(callLog);
+        if (!calls.open(QIODevice::ReadOnly))
             return 0;
-        return int(log.readAll().count("\"event\": \"SetInput\"") / 2);
+        return int(calls.readAll().count("\"event\": \"SetInput\"") / 2);
     }
 
     VirtualItemView* grid() const { return window->browser()->gridView(); }

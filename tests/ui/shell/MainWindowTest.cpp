@@ -412,8 +412,8 @@ TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsBut
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Gamma") } }));
-    const QList<FontFamily> shown = state->browsing().visibleFamilies();
-    ASSERT_EQ(shown.size(), 3);
+    const QList<FontFamily> visible = state->browsing().visibleFamilies();
+    ASSERT_EQ(visible.size(), 3);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
 
@@ -423,18 +423,18 @@ TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsBut
     sidebarList->setFocus();
     const QModelIndex sidebarCurrent = sidebarList->currentIndex();
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->browsing().selectedFamily(), shown.first().name);
+    EXPECT_EQ(state->browsing().selectedFamily(), visible.first().name);
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->browsing().selectedFamily(), shown.at(1).name);
+    EXPECT_EQ(state->browsing().selectedFamily(), visible.at(1).name);
     QTest::keyClick(window->windowHandle(), Qt::Key_Up);
-    EXPECT_EQ(state->browsing().selectedFamily(), shown.first().name);
+    EXPECT_EQ(state->browsing().selectedFamily(), visible.first().name);
     EXPECT_EQ(sidebarList->currentIndex(), sidebarCurrent);
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 
     // Text being typed keeps its arrows.
     toolbar()->previewTextField()->lineEdit()->setFocus();
     QTest::keyClick(window->windowHandle(), Qt::Key_Down);
-    EXPECT_EQ(state->browsing().selectedFamily(), shown.first().name);
+    EXPECT_EQ(state->browsing().selectedFamily(), visible.first().name);
 }
 
 } // namespace
