@@ -12,7 +12,7 @@ PACKAGES := cmake ninja-build g++ pkg-config \
 	libtesseract-dev libicu-dev tesseract-ocr-eng tesseract-ocr-fra libxcb1-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev python3 python3-fonttools xvfb xauth xdotool poppler-utils locales-all \
 	fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk \
-	desktop-file-utils appstream
+	desktop-file-utils appstream clang-format-14
 # The font set the benchmarks measure against (about 2,800 faces).
 BENCH_PACKAGES := fonts-noto-extra fonts-dejavu fonts-liberation fonts-freefont-ttf \
 	fonts-urw-base35 fonts-crosextra-carlito fonts-crosextra-caladea linux-perf

@@ -28,10 +28,10 @@
 
 // Writes records into the index at path as the program's load saves the records it built: with the
 // number of descriptors the system lists, the stamp of what the system offers, the extraction's
-// revision and the families grouped. A load then takes them as current and reads them back, as a second start of the program
-// does; without the revision and the stamp it would rebuild from the machine's own fonts and the
-// benchmark would measure those instead. faceIndices: each face's index in its file, by PostScript name,
-// where the caller knows it. Answers the store's error, nothing once written.
+// revision and the families grouped. A load then takes them as current and reads them back, as a second start of the
+// program does; without the revision and the stamp it would rebuild from the machine's own fonts and the benchmark
+// would measure those instead. faceIndices: each face's index in its file, by PostScript name, where the caller knows
+// it. Answers the store's error, nothing once written.
 inline std::optional<QString> writeIndexAsTheProgramDoes(
     const QString& path, const QList<FontRecord>& records, QHash<QString, qint64> faceIndices = {})
 {

@@ -118,8 +118,8 @@ void reportMemory(const char* name, const char* when, double targetMB, const Fac
 {
     const double resident = residentMegabytes();
     std::printf("%s: resident memory %s %.0f MB (target <= %.0f: %s), of which cached samples %.1f MB (%d)\n", name,
-        when, resident, targetMB, resident <= targetMB ? "met" : "missed",
-        renderer.cachedBytes() / 1048576.0, renderer.cachedSampleCount());
+        when, resident, targetMB, resident <= targetMB ? "met" : "missed", renderer.cachedBytes() / 1048576.0,
+        renderer.cachedSampleCount());
     const HeapUse heap = heapUse();
     std::printf("%s: heap %s: %.1f MB in use, %.1f MB free inside it, %d heaps\n", name, when, heap.inUseMB,
         heap.freeMB, heap.heaps);
@@ -302,8 +302,9 @@ int main(int argc, char** argv)
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
 
     std::printf("BrowserBench: %lld faces in %lld families, copies of %lld real faces; %d threads, load average %s\n",
-        static_cast<long long>(state.library().allRecords().size()), static_cast<long long>(state.library().families().size()),
-        static_cast<long long>(realFaces), QThread::idealThreadCount(), loadAverage().constData());
+        static_cast<long long>(state.library().allRecords().size()),
+        static_cast<long long>(state.library().families().size()), static_cast<long long>(realFaces),
+        QThread::idealThreadCount(), loadAverage().constData());
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QStringLiteral("grid"))
         measure(state, renderer, Browsing::ViewMode::grid, 600);

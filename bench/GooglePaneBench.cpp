@@ -50,7 +50,10 @@ constexpr int kKeystrokeRuns = 15;
 // Every request fails at once, as without a network.
 class OfflineClient final : public HttpClient {
 public:
-    QCoro::Task<Response> get(Request request) override { co_return Response::failed(Failure::hostNotFound, request.service); }
+    QCoro::Task<Response> get(Request request) override
+    {
+        co_return Response::failed(Failure::hostNotFound, request.service);
+    }
 };
 
 QStringList machineFonts()

@@ -35,7 +35,7 @@ QStringList fontFolders()
 {
     QStringList folders;
     for (const QString& folder :
-        Paths::systemFontFolders() + QStringList{Paths::userFontsFolder(), Paths::legacyUserFontsFolder()}) {
+        Paths::systemFontFolders() + QStringList { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }) {
         if (QFileInfo(folder).isDir())
             folders.append(folder);
     }
@@ -64,13 +64,13 @@ std::optional<double> timeFcCache(const QString& program, const QString& configF
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    process.start(program, {QStringLiteral("-f")});
+    process.start(program, { QStringLiteral("-f") });
     if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return seconds(timer);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -158,13 +158,15 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     // The stored records read back, not a rebuild: a rebuild would still be running beside the switches.
-    if (rebuild.rebuilt() || state.library().isIndexing() || state.library().allRecords().size() != real.records.size()) {
+    if (rebuild.rebuilt() || state.library().isIndexing()
+        || state.library().allRecords().size() != real.records.size()) {
         const QByteArray reached = QByteArray::number(state.library().allRecords().size());
         return scaleNotReached("InspectorBench", "the load did not read the stored index back (" + reached + " faces)");
     }
     std::printf(
         "InspectorBench: %lld faces in %lld families; %d steps, one every %lld ms; %d threads, load average %s\n",
-        static_cast<long long>(state.library().allRecords().size()), static_cast<long long>(state.library().families().size()), kSteps,
+        static_cast<long long>(state.library().allRecords().size()),
+        static_cast<long long>(state.library().families().size()), kSteps,
         static_cast<long long>(kStepPaceNs / 1'000'000), QThread::idealThreadCount(), loadAverage().constData());
 
     WidgetWatch watch;

@@ -331,9 +331,9 @@ int main(int argc, char** argv)
 
     std::printf(
         "VisibleFamiliesBench: %lld faces in %lld families (%d in fixture files%s), %d threads, load average %s\n",
-        static_cast<long long>(state->library().allRecords().size()), static_cast<long long>(state->library().families().size()),
-        fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)), fixtures.isEmpty() ? ", fixtures not found" : "",
-        QThread::idealThreadCount(), loadAverage().constData());
+        static_cast<long long>(state->library().allRecords().size()),
+        static_cast<long long>(state->library().families().size()), fixtures.isEmpty() ? 0 : int(std::size(kRealFaces)),
+        fixtures.isEmpty() ? ", fixtures not found" : "", QThread::idealThreadCount(), loadAverage().constData());
     if (!everyStartReadBack)
         return scaleNotReached("VisibleFamiliesBench", "the load did not read the stored index back");
     std::printf("  start-up to visible families  %7.1f ms median of %zu (target under 150 ms: %s), fastest %.1f ms;"

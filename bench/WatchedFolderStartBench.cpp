@@ -411,8 +411,7 @@ int main(int argc, char** argv)
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         // A quit that comes while the system still loads the program's libraries ends it at once, as it
         // ends any process that has not run its own code yet: nothing was begun, so nothing is at stake.
-        const bool endedBeforeCatching
-            = !run.quitWasCaught() && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+        const bool endedBeforeCatching = !run.quitWasCaught() && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
         if (endedBeforeCatching)
             ++beforeCatching;
         else if (isCrash(status))

@@ -42,7 +42,8 @@ constexpr std::array<quint8, 256> kClasses = [] {
         const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
         const bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
         const bool white = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        classes[static_cast<size_t>(c)] = static_cast<quint8>((white ? space : 0) | (start ? nameStart : 0) | (name ? nameChar : 0));
+        classes[static_cast<size_t>(c)]
+            = static_cast<quint8>((white ? space : 0) | (start ? nameStart : 0) | (name ? nameChar : 0));
     }
     return classes;
 }();
@@ -134,7 +135,8 @@ QByteArrayView utf8Document(QByteArrayView bytes, QByteArray& storage)
                 if (offset >= bytes.size() || bytes[offset] != quote)
                     break;
                 const QByteArrayView name = bytes.sliced(start, offset - start);
-                if (name.compare("iso-8859-1", Qt::CaseInsensitive) == 0 || name.compare("latin1", Qt::CaseInsensitive) == 0)
+                if (name.compare("iso-8859-1", Qt::CaseInsensitive) == 0
+                    || name.compare("latin1", Qt::CaseInsensitive) == 0)
                     encoding = QStringConverter::Latin1;
                 break;
             }
@@ -629,8 +631,8 @@ private:
                 std::optional<QString>& text = texts[static_cast<size_t>(match)];
                 if (!text) {
                     const Match& range = m_matches[static_cast<size_t>(match)];
-                    text = Text::trimmed(QString::fromUtf8(m_text.data() + range.start,
-                        static_cast<qsizetype>(range.end - range.start)));
+                    text = Text::trimmed(QString::fromUtf8(
+                        m_text.data() + range.start, static_cast<qsizetype>(range.end - range.start)));
                 }
                 values[field] = *text;
             }
@@ -670,8 +672,7 @@ private:
 
 } // namespace
 
-FontListScanner::Result FontListScanner::scan(
-    QByteArrayView document, const std::function<void(const Values&)>& font)
+FontListScanner::Result FontListScanner::scan(QByteArrayView document, const std::function<void(const Values&)>& font)
 {
     QByteArray storage;
     const QByteArrayView utf8 = utf8Document(document, storage);

@@ -123,7 +123,6 @@ public:
     void revealInFileManager(const QString& path);
     void openWebPage(const QUrl& url);
 
-
     // For the state's other parts.
     // Drops what the parts cache per record list when the records are replaced.
     void dropRecordCaches();

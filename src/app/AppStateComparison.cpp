@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kComparisonLimit = 4;
 
-}  // namespace
+} // namespace
 
 bool AppState::toggle(QStringList& list, const QString& text)
 {

@@ -2,8 +2,8 @@
 #include "app/Browsing.h"
 
 #include "app/AppState.h"
-#include "app/LibraryState.h"
 #include "app/FaceCharacterSets.h"
+#include "app/LibraryState.h"
 #include "app/SearchIndex.h"
 #include "app/UserLists.h"
 #include "platform/Text.h"

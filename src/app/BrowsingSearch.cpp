@@ -241,5 +241,6 @@ const QSet<QString>& Browsing::duplicateNames() const
 QList<FontFamily> Browsing::duplicateFamilies() const
 {
     const QSet<QString>& names = duplicateNames();
-    return keepFamilies(m_state.library().families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
+    return keepFamilies(
+        m_state.library().families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
 }

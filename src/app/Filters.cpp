@@ -75,11 +75,14 @@ QString translated(const char* text)
 // A JSON string literal, escaped the way the JSON writer escapes strings.
 QByteArray quoted(const QString& text)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
-const char* boolText(bool value) { return value ? "true" : "false"; }
+const char* boolText(bool value)
+{
+    return value ? "true" : "false";
+}
 
 // The integer a JSON number stands for, when it is a whole number inside [min, max].
 std::optional<qint64> integerValue(const QJsonValue& value, double min, double max)
@@ -87,20 +90,17 @@ std::optional<qint64> integerValue(const QJsonValue& value, double min, double m
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    constexpr double int64End = 9223372036854775808.0;  // 2^63, the first double outside qint64
-    if (!std::isfinite(number) || std::floor(number) != number || number < min || number > max
-        || number >= int64End)
+    constexpr double int64End = 9223372036854775808.0; // 2^63, the first double outside qint64
+    if (!std::isfinite(number) || std::floor(number) != number || number < min || number > max || number >= int64End)
         return std::nullopt;
     // Integers the parser kept exact come back exact; the double only serves the checks above.
     return value.toInteger(static_cast<qint64>(number));
 }
 
-template <typename T>
-using Reader = bool (*)(const QJsonValue&, T&);
+template <typename T> using Reader = bool (*)(const QJsonValue&, T&);
 
 // Missing and null keep the default; any other value must read, or the whole value is rejected.
-template <typename T>
-bool readKey(const QJsonObject& object, const char* key, T& field, Reader<T> read)
+template <typename T> bool readKey(const QJsonObject& object, const char* key, T& field, Reader<T> read)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
@@ -156,12 +156,12 @@ bool readWeightRange(const QJsonValue& value, Filters::WeightRange& field)
     const QJsonArray array = value.toArray();
     if (array.size() != 2)
         return false;
-    constexpr double limit = 9007199254740992.0;  // 2^53: larger whole numbers are not exact in JSON
+    constexpr double limit = 9007199254740992.0; // 2^53: larger whole numbers are not exact in JSON
     const auto lower = integerValue(array.at(0), -limit, limit);
     const auto upper = integerValue(array.at(1), -limit, limit);
     if (!lower || !upper || *lower > *upper)
         return false;
-    field = {*lower, *upper};
+    field = { *lower, *upper };
     return true;
 }
 
@@ -179,9 +179,12 @@ bool readTags(const QJsonValue& value, QSet<QString>& field)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool Filters::isActive() const { return !(*this == Filters()); }
+bool Filters::isActive() const
+{
+    return !(*this == Filters());
+}
 
 bool Filters::operator==(const Filters& other) const
 {

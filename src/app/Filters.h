@@ -19,13 +19,13 @@ struct Filters {
     };
 
     QString search;
-    std::set<FontClass> classes;  // empty keeps every class
+    std::set<FontClass> classes; // empty keeps every class
     bool onlyVariable = false;
     bool onlyMonospace = false;
     bool onlyColor = false;
     bool onlyItalic = false;
     bool hideItalic = false;
-    quint64 languageBits = 0;  // bit i = row i of the coverage table
+    quint64 languageBits = 0; // bit i = row i of the coverage table
     WeightRange weightRange;
     bool riskyLicenseOnly = false;
     QString requiredGlyphs;

@@ -42,8 +42,7 @@ std::optional<QString> moveToTrash(const QString& folder)
 
 GoogleFontsState::GoogleFontsState(AppState& state, const std::shared_ptr<HttpClient>& givenClient)
     : m_state(state)
-    , m_googlePreviews(
-          std::make_unique<GooglePreviewStore>(givenClient, state.userInitiatedPool(), &state.scheduler()))
+    , m_googlePreviews(std::make_unique<GooglePreviewStore>(givenClient, state.userInitiatedPool(), &state.scheduler()))
     , m_googleIdentify(std::make_unique<GoogleIdentifyIndex>(givenClient, state.userInitiatedPool()))
 {
 }

@@ -127,7 +127,8 @@ IdentifySession::Content IdentifySession::content() const
 
 qint64 IdentifySession::comparisonCount() const
 {
-    return m_state.library().allRecords().size() + (m_searchGoogle ? m_state.google().googleIdentify().readyCount() : 0);
+    return m_state.library().allRecords().size()
+        + (m_searchGoogle ? m_state.google().googleIdentify().readyCount() : 0);
 }
 
 Candidates IdentifySession::candidates() const

@@ -165,8 +165,7 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     if (!settled)
         co_return;
     const QStringList unsaved = unsavedRecords(result.manifestNotSaved, *settled, activationSaveError(services));
-    setOutcome(migrationReport(result) + joined(unsaved),
-        isPartial(result) || !unsaved.isEmpty());
+    setOutcome(migrationReport(result) + joined(unsaved), isPartial(result) || !unsaved.isEmpty());
     if (result.moved == 0) {
         setWorking(false);
         co_return;

@@ -112,12 +112,14 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
     }
     if (unrecorded.isEmpty())
         co_return {};
-    auto reading = Guarded::result(this, m_state.utilityPool(), [unrecorded] {
-        QHash<QString, QStringList> names;
-        for (const QString& file : unrecorded)
-            names.insert(file, faceNames(file));
-        return names;
-    },
+    auto reading = Guarded::result(
+        this, m_state.utilityPool(),
+        [unrecorded] {
+            QHash<QString, QStringList> names;
+            for (const QString& file : unrecorded)
+                names.insert(file, faceNames(file));
+            return names;
+        },
         // Unknown copies are linked with their folder, as any file: activation still works, and the search
         // runs again at the next change of the records or folders.
         [](const Guarded::Failure&) {});

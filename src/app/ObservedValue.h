@@ -11,8 +11,14 @@
 // an equal assignment reaches no observer.
 namespace ObservedValue {
 
-template <typename T> bool same(const T& a, const T& b) { return a == b; }
-inline bool same(const QString& a, const QString& b) { return Text::canonicallyEqual(a, b); }
+template <typename T> bool same(const T& a, const T& b)
+{
+    return a == b;
+}
+inline bool same(const QString& a, const QString& b)
+{
+    return Text::canonicallyEqual(a, b);
+}
 inline bool same(const std::optional<QString>& a, const std::optional<QString>& b)
 {
     return a.has_value() == b.has_value() && (!a || Text::canonicallyEqual(*a, *b));

@@ -26,7 +26,7 @@ public:
         smart,
     };
 
-    SidebarSelection() = default;  // all
+    SidebarSelection() = default; // all
 
     static SidebarSelection all() { return SidebarSelection(Kind::all); }
     static SidebarSelection favorites() { return SidebarSelection(Kind::favorites); }
@@ -51,7 +51,10 @@ public:
     bool operator==(const SidebarSelection& other) const;
 
 private:
-    explicit SidebarSelection(Kind kind) : m_kind(kind) {}
+    explicit SidebarSelection(Kind kind)
+        : m_kind(kind)
+    {
+    }
 
     Kind m_kind = Kind::all;
     FontClass m_class = FontClass::unknown;

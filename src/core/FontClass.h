@@ -17,13 +17,16 @@ enum class FontClass : int {
 };
 
 namespace FontClasses {
-inline constexpr FontClass all[] = {FontClass::sans,   FontClass::serif,   FontClass::slab,       FontClass::mono,
-                                    FontClass::script, FontClass::display, FontClass::decorative, FontClass::unknown};
+inline constexpr FontClass all[] = { FontClass::sans, FontClass::serif, FontClass::slab, FontClass::mono,
+    FontClass::script, FontClass::display, FontClass::decorative, FontClass::unknown };
 // Nothing for a raw value outside 0 to 7.
 std::optional<FontClass> fromRaw(qint64 raw);
-inline int raw(FontClass fontClass) { return static_cast<int>(fontClass); }
+inline int raw(FontClass fontClass)
+{
+    return static_cast<int>(fontClass);
+}
 QString label(FontClass fontClass);
-}  // namespace FontClasses
+} // namespace FontClasses
 
 // The embedding permission read from the OS/2 fsType bits.
 enum class EmbeddingRights { installable, restricted, previewAndPrint, editable, unknown };
@@ -31,4 +34,4 @@ enum class EmbeddingRights { installable, restricted, previewAndPrint, editable,
 namespace EmbeddingRightsInfo {
 EmbeddingRights fromFsType(quint16 fsType);
 QString label(EmbeddingRights rights);
-}  // namespace EmbeddingRightsInfo
+} // namespace EmbeddingRightsInfo

@@ -173,9 +173,8 @@ std::optional<QList<FontFamily>> familiesAt(const QList<FamilyPositions>& positi
     QList<qsizetype> parts;
     for (qsizetype first = 0; first < families.size(); first += kFamiliesPerPart)
         parts.append(first);
-    QtConcurrent::blockingMap(parts, [&](qsizetype first) {
-        copyFaces(first, std::min(families.size(), first + kFamiliesPerPart));
-    });
+    QtConcurrent::blockingMap(
+        parts, [&](qsizetype first) { copyFaces(first, std::min(families.size(), first + kFamiliesPerPart)); });
     return families;
 }
 

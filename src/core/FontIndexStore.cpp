@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryFile>
-#include <QUrl>
 #include <QThread>
+#include <QUrl>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 
@@ -883,8 +883,7 @@ FontIndexStore::Health FontIndexStore::migrate()
         for (const char* column : FontRecordFields::addedColumns) {
             const std::string probe = std::string("SELECT ") + column + " FROM fonts LIMIT 0;";
             const std::string alter = std::string("ALTER TABLE fonts ADD COLUMN ") + column + " INTEGER;";
-            added = added
-                && (SqliteStatement(m_db, probe.c_str()).isValid() || exec(m_db, alter.c_str()) == SQLITE_OK);
+            added = added && (SqliteStatement(m_db, probe.c_str()).isValid() || exec(m_db, alter.c_str()) == SQLITE_OK);
         }
         if (added) {
             setMeta("schema_version", QString::number(FontRecordFields::schemaVersion));
@@ -1105,8 +1104,7 @@ QList<FontRecord> FontIndexStore::loadAll(RecordSources* sources) const
     return records;
 }
 
-std::optional<QList<FontRecord>> FontIndexStore::loadInParallel(
-    qint64 first, qint64 span, RecordSources* sources) const
+std::optional<QList<FontRecord>> FontIndexStore::loadInParallel(qint64 first, qint64 span, RecordSources* sources) const
 {
     // Several read-only connections at once, each over a range of rows, and the sources on others beside
     // them: the store's mutex keeps every writer of this process out meanwhile, so they all read the rows
@@ -1223,8 +1221,8 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::saveFingerprints(
     const std::lock_guard lock(m_mutex);
     return inTransaction([&]() -> std::optional<StoreError> {
         SqliteStatement insert(m_db, "INSERT OR REPLACE INTO fingerprints VALUES(?,?);");
-        SqliteStatement otherFile(m_db,
-            "SELECT 1 FROM fonts WHERE ps_name=? AND (path IS NOT ? OR size IS NOT ? OR mtime IS NOT ?);");
+        SqliteStatement otherFile(
+            m_db, "SELECT 1 FROM fonts WHERE ps_name=? AND (path IS NOT ? OR size IS NOT ? OR mtime IS NOT ?);");
         SqliteStatement forget(m_db, "DELETE FROM fingerprint_misses WHERE ps_name=?;");
         SqliteStatement miss(m_db, "INSERT OR REPLACE INTO fingerprint_misses VALUES(?,?,?,?);");
         if (!insert.isValid() || !otherFile.isValid() || !forget.isValid() || !miss.isValid())

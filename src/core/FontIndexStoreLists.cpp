@@ -392,7 +392,7 @@ std::optional<FontIndexStore::StoreError> FontIndexStore::saveSmartCollection(
         return m_refusedEdits;
     // The id is the upsert key: a known id keeps its creation time, and with it its place in the list.
     return bindRun("INSERT INTO smart_collections(id,name,filters,created) VALUES(?,?,?,?)\n"
-            "ON CONFLICT(id) DO UPDATE SET name=excluded.name, filters=excluded.filters;",
+                   "ON CONFLICT(id) DO UPDATE SET name=excluded.name, filters=excluded.filters;",
         { id, name, repairedUtf8(filters) }, { now() });
 }
 

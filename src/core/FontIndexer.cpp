@@ -93,8 +93,7 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRe
         record.fileInode = file->inode;
         // Everything else a record holds comes from that file, unchanged since; a record stored before
         // inodes were kept learns its file's.
-        if (stored && stored->postScriptName == record.postScriptName
-            && isSameFile(*stored, record.filePath, *file)) {
+        if (stored && stored->postScriptName == record.postScriptName && isSameFile(*stored, record.filePath, *file)) {
             FontRecord kept = *stored;
             kept.fileInode = file->inode;
             return kept;
@@ -116,8 +115,8 @@ std::optional<FontRecord> extract(const FontDescriptor& descriptor, const FontRe
     record.isItalic = (record.symbolicTraits & SymbolicTraits::italic) || record.slant > 0.02;
     record.isMonospace = (record.symbolicTraits & SymbolicTraits::monospace) || os2.isPanoseMonospaced;
     record.glyphCount = face->glyphCount();
-    record.classification = Classifier::classify(face->handle(), record.family, record.symbolicTraits, os2,
-                                                 record.glyphCount, record.scriptMask);
+    record.classification = Classifier::classify(
+        face->handle(), record.family, record.symbolicTraits, os2, record.glyphCount, record.scriptMask);
     // Fractions of the em: what a 1000-point font measures, divided by 1000.
     record.xHeightRatio = face->xHeight() / unitsPerEm;
     record.capHeightRatio = face->capHeight() / unitsPerEm;
@@ -164,7 +163,7 @@ BuildResult buildFrom(
             reached = ++done;
         }
         if (onProgress && (reached % kProgressInterval == 0 || reached == total))
-            onProgress(Progress{reached, total});
+            onProgress(Progress { reached, total });
     });
 
     result.records.reserve(total);
@@ -187,6 +186,9 @@ BuildResult buildIndexWithCount(const ProgressHandler& onProgress, const StoredR
     return buildFrom(availableDescriptors(true), onProgress, stored);
 }
 
-QList<FontRecord> buildIndex(const ProgressHandler& onProgress) { return buildIndexWithCount(onProgress).records; }
+QList<FontRecord> buildIndex(const ProgressHandler& onProgress)
+{
+    return buildIndexWithCount(onProgress).records;
+}
 
-}  // namespace FontIndexer
+} // namespace FontIndexer

@@ -18,8 +18,8 @@
 namespace FontIndexer {
 
 struct Progress {
-    qint64 done = 0;   // faces extracted so far, skipped ones included
-    qint64 total = 0;  // descriptors in the build
+    qint64 done = 0; // faces extracted so far, skipped ones included
+    qint64 total = 0; // descriptors in the build
     bool operator==(const Progress& other) const = default;
 };
 
@@ -79,4 +79,4 @@ QList<FontRecord> buildIndexFrom(const QList<FontDescriptor>& descriptors, const
 BuildResult buildFrom(
     const QList<FontDescriptor>& descriptors, const ProgressHandler& onProgress, const StoredRecords& stored);
 
-}  // namespace FontIndexer
+} // namespace FontIndexer

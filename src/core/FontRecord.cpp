@@ -22,19 +22,27 @@ std::optional<FontClass> fromRaw(qint64 raw)
 QString label(FontClass fontClass)
 {
     switch (fontClass) {
-    case FontClass::sans: return QCoreApplication::translate("FontClass", "Sans serif");
-    case FontClass::serif: return QCoreApplication::translate("FontClass", "Serif");
-    case FontClass::slab: return QCoreApplication::translate("FontClass", "Slab");
-    case FontClass::mono: return QCoreApplication::translate("FontClass", "Monospace");
-    case FontClass::script: return QCoreApplication::translate("FontClass", "Script");
-    case FontClass::display: return QCoreApplication::translate("FontClass", "Display");
-    case FontClass::decorative: return QCoreApplication::translate("FontClass", "Fantaisie");
-    case FontClass::unknown: break;
+    case FontClass::sans:
+        return QCoreApplication::translate("FontClass", "Sans serif");
+    case FontClass::serif:
+        return QCoreApplication::translate("FontClass", "Serif");
+    case FontClass::slab:
+        return QCoreApplication::translate("FontClass", "Slab");
+    case FontClass::mono:
+        return QCoreApplication::translate("FontClass", "Monospace");
+    case FontClass::script:
+        return QCoreApplication::translate("FontClass", "Script");
+    case FontClass::display:
+        return QCoreApplication::translate("FontClass", "Display");
+    case FontClass::decorative:
+        return QCoreApplication::translate("FontClass", "Fantaisie");
+    case FontClass::unknown:
+        break;
     }
     return QCoreApplication::translate("FontClass", "Non classée");
 }
 
-}  // namespace FontClasses
+} // namespace FontClasses
 
 namespace EmbeddingRightsInfo {
 
@@ -54,17 +62,21 @@ EmbeddingRights fromFsType(quint16 fsType)
 QString label(EmbeddingRights rights)
 {
     switch (rights) {
-    case EmbeddingRights::installable: return QCoreApplication::translate("EmbeddingRights", "Intégration libre");
-    case EmbeddingRights::restricted: return QCoreApplication::translate("EmbeddingRights", "Intégration interdite");
+    case EmbeddingRights::installable:
+        return QCoreApplication::translate("EmbeddingRights", "Intégration libre");
+    case EmbeddingRights::restricted:
+        return QCoreApplication::translate("EmbeddingRights", "Intégration interdite");
     case EmbeddingRights::previewAndPrint:
         return QCoreApplication::translate("EmbeddingRights", "Aperçu et impression seulement");
-    case EmbeddingRights::editable: return QCoreApplication::translate("EmbeddingRights", "Intégration modifiable");
-    case EmbeddingRights::unknown: break;
+    case EmbeddingRights::editable:
+        return QCoreApplication::translate("EmbeddingRights", "Intégration modifiable");
+    case EmbeddingRights::unknown:
+        break;
     }
     return QCoreApplication::translate("EmbeddingRights", "Inconnu");
 }
 
-}  // namespace EmbeddingRightsInfo
+} // namespace EmbeddingRightsInfo
 
 int FontRecord::cssWeight() const
 {

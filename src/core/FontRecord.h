@@ -15,11 +15,11 @@ struct FontRecord {
     QString postScriptName;
     QString family;
     QString style;
-    QString filePath;  // "" when the face has no file
-    double mtime = 0;  // seconds since 1970 UTC
+    QString filePath; // "" when the face has no file
+    double mtime = 0; // seconds since 1970 UTC
     qint64 fileSize = 0;
-    double weight = 0;  // -1 … 1, 0 regular
-    double width = 0;   // -1 … 1, 0 normal
+    double weight = 0; // -1 … 1, 0 regular
+    double width = 0; // -1 … 1, 0 normal
     double slant = 0;
     quint32 symbolicTraits = 0;
     bool isVariable = false;

@@ -130,8 +130,8 @@ QCoro::Task<> run(
     if (!state)
         co_return;
     SideFiles::writeSideText(output, QStringLiteral("etat.txt"),
-        DiagnosticText::stateReport(
-            state->browsing().sidebarSelection(), state->browsing().selectedFamily(), state->google().googleSelectedFamily()));
+        DiagnosticText::stateReport(state->browsing().sidebarSelection(), state->browsing().selectedFamily(),
+            state->google().googleSelectedFamily()));
 }
 
 } // namespace ScriptedCapture

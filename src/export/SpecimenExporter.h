@@ -78,14 +78,14 @@ struct Written {
 // One page per family, in the given order. Not written when there is no family or the file cannot be
 // written; an existing file at the path is replaced only when the whole document was written. Cancelled
 // between two pages, nothing is left behind: neither the file nor its temporary.
-Written exportPDF(const QList<FontFamily>& families, const QString& path, const Options& options,
-    const Progress& progress = {});
+Written exportPDF(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress = {});
 // The family's page at twice its size in points, on white. Not written when the file cannot be written; an
 // existing file is replaced only on success.
 Written exportPNG(const FontFamily& family, const QString& path, const Options& options);
 // A PNG of the first family when the path's output kind is PNG, otherwise a PDF of all families. Any
 // thread: everything it draws with is its own.
-Written exportTo(const QList<FontFamily>& families, const QString& path, const Options& options,
-    const Progress& progress = {});
+Written exportTo(
+    const QList<FontFamily>& families, const QString& path, const Options& options, const Progress& progress = {});
 
 } // namespace SpecimenExporter

@@ -63,8 +63,9 @@ std::optional<MemoryFont> readCached(const QString& path);
 qint64 trimCache(const QString& folder, qint64 budget, const QString& kept = {});
 
 // The subset font of the family covering the text: the cached file when there is a usable one, else
-// downloaded (the stylesheet's status not read, the font's required to be 200) and cached. Nothing for any failure; nothing is reported. The requests carry no header of their own.
-// Awaited on the main thread; file work and font checks run on the pool. Keeps the client alive until it ends.
+// downloaded (the stylesheet's status not read, the font's required to be 200) and cached. Nothing for any failure;
+// nothing is reported. The requests carry no header of their own. Awaited on the main thread; file work and font checks
+// run on the pool. Keeps the client alive until it ends.
 QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client, QString family, QString text,
     std::optional<QString> spec, EmptyBody emptyBody, QThreadPool* pool);
 

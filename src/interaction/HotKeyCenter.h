@@ -20,8 +20,9 @@ struct xcb_connection_t;
 // presses; each physical press runs the action once, queued to the main thread after the event: the key
 // repeating while held down runs nothing more. The press always reaches the root window, but its release
 // reaches whichever of our windows has the focus (the grab keeps owner events on, so the program's own
-// windows go on getting their modifier releases): a release ends the press wherever it lands. Elsewhere (Wayland, offscreen) nothing is grabbed and
-// isAvailable() is false. Main thread only; one instance for the process, never destroyed.
+// windows go on getting their modifier releases): a release ends the press wherever it lands. Elsewhere (Wayland,
+// offscreen) nothing is grabbed and isAvailable() is false. Main thread only; one instance for the process, never
+// destroyed.
 class HotKeyCenter : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 

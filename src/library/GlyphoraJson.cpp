@@ -179,8 +179,8 @@ std::optional<AtomicFile::Failure> writeAtomically(const QString& path, const QB
     return AtomicFile::write(path, bytes);
 }
 
-QString saveFailureText(const AtomicFile::Failure& failure, const QString& path, const QString& keptPrevious,
-    const QString& maybeUnsaved)
+QString saveFailureText(
+    const AtomicFile::Failure& failure, const QString& path, const QString& keptPrevious, const QString& maybeUnsaved)
 {
     return (failure.keptPrevious() ? keptPrevious : maybeUnsaved).arg(Paths::displayPath(path), failure.reason());
 }

@@ -28,7 +28,7 @@ std::optional<QDateTime> parseIsoDate(const QString& text);
 std::optional<AtomicFile::Failure> writeAtomically(const QString& path, const QByteArray& bytes);
 // What a failed save of the file at path tells the user: `keptPrevious` when the previous file is kept,
 // `maybeUnsaved` when the new one may not be whole. Each sentence takes the shown path (%1) and why (%2).
-QString saveFailureText(const AtomicFile::Failure& failure, const QString& path, const QString& keptPrevious,
-    const QString& maybeUnsaved);
+QString saveFailureText(
+    const AtomicFile::Failure& failure, const QString& path, const QString& keptPrevious, const QString& maybeUnsaved);
 
 } // namespace GlyphoraJson

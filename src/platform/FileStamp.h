@@ -19,8 +19,7 @@ struct FileStamp {
     // The same version, an unknown inode matching any.
     bool matches(const FileStamp& other) const
     {
-        return size == other.size && mtime == other.mtime
-            && (inode == 0 || other.inode == 0 || inode == other.inode);
+        return size == other.size && mtime == other.mtime && (inode == 0 || other.inode == 0 || inode == other.inode);
     }
 
     // The regular file at the path as it is now, links followed; nothing when it is not there or no

@@ -1,9 +1,9 @@
 #include "platform/FontConfig.h"
 
 #include <QDir>
-#include <QSet>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <fontconfig/fontconfig.h>
 
@@ -174,7 +174,8 @@ void appendReadable(const QString& folder, const QSet<QString>& held, QStringLis
     for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         // Qt lists a link to a FIFO among the folders.
         const QString child = folder + QLatin1Char('/') + name;
-        if (struct stat status { }; ::stat(QFile::encodeName(child).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        if (struct stat status {};
+            ::stat(QFile::encodeName(child).constData(), &status) == 0 && S_ISDIR(status.st_mode))
             appendReadable(child, held, readable);
     }
 }
@@ -324,7 +325,8 @@ void refreshFolder(const QString& folder)
 
 bool holdsNonRegularFile(const QString& folder)
 {
-    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+        QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         struct stat status { };
         if (::stat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &status) == 0
             && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))

@@ -11,7 +11,7 @@
 // records them, where it lives, and its traits on the platform scales (weight, width, slant −1 … 1).
 struct FontDescriptor {
     struct VariationAxis {
-        quint32 tag = 0;  // 'wght' as 0x77676874
+        quint32 tag = 0; // 'wght' as 0x77676874
         double minimum = 0;
         double defaultValue = 0;
         double maximum = 0;
@@ -19,13 +19,13 @@ struct FontDescriptor {
 
         QString tagText() const
         {
-            const char text[4] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag)};
+            const char text[4] = { char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag) };
             return QString::fromLatin1(text, 4);
         }
         bool operator==(const VariationAxis& other) const = default;
     };
 
-    QString postScriptName;  // may be empty: such a face is listed, never indexed
+    QString postScriptName; // may be empty: such a face is listed, never indexed
     std::optional<QString> family;
     std::optional<QString> style;
     // The font file; for a link in the activation link folder, the file the link points to.
@@ -53,5 +53,5 @@ inline constexpr quint32 italic = 0x1;
 inline constexpr quint32 bold = 0x2;
 inline constexpr quint32 monospace = 0x400;
 inline constexpr quint32 colorGlyphs = 0x2000;
-inline constexpr int classShift = 28;  // bits 28 to 31: the stylistic class
-}  // namespace SymbolicTraits
+inline constexpr int classShift = 28; // bits 28 to 31: the stylistic class
+} // namespace SymbolicTraits

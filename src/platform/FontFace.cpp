@@ -35,7 +35,7 @@ struct ThreadLibrary {
     }
 };
 
-}  // namespace
+} // namespace
 
 FT_Library FontFace::threadLibrary()
 {
@@ -100,7 +100,7 @@ void closeStream(FT_Stream stream)
     stream->descriptor.pointer = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* streamOut)
 {
@@ -111,13 +111,13 @@ FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* s
     RegularFile file = RegularFile::open(filePath);
     if (!file.isOpen() || file.size() <= 0)
         return nullptr;
-    auto* stream = new FT_StreamRec{};
+    auto* stream = new FT_StreamRec {};
     stream->size = static_cast<unsigned long>(file.size());
     stream->descriptor.pointer = new StreamSource { file.release(), 0, 0, nullptr };
     stream->read = readAt;
     stream->close = closeStream;
 
-    FT_Open_Args args{};
+    FT_Open_Args args {};
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
     FT_Face face = nullptr;
@@ -169,14 +169,18 @@ long FontFace::memberCount(const QString& filePath)
 }
 
 FontFace::FontFace(FT_Face face, FT_Stream stream, FaceLocation location)
-    : m_face(face), m_stream(stream), m_location(std::move(location))
+    : m_face(face)
+    , m_stream(stream)
+    , m_location(std::move(location))
 {
 }
 
 FontFace::FontFace(FontFace&& other) noexcept
-    : m_face(std::exchange(other.m_face, nullptr)), m_stream(std::exchange(other.m_stream, nullptr)),
-      m_location(std::move(other.m_location)), m_postScriptName(std::move(other.m_postScriptName)),
-      m_nameTable(std::move(other.m_nameTable))
+    : m_face(std::exchange(other.m_face, nullptr))
+    , m_stream(std::exchange(other.m_stream, nullptr))
+    , m_location(std::move(other.m_location))
+    , m_postScriptName(std::move(other.m_postScriptName))
+    , m_nameTable(std::move(other.m_nameTable))
 {
 }
 
@@ -193,9 +197,15 @@ FontFace& FontFace::operator=(FontFace&& other) noexcept
     return *this;
 }
 
-FontFace::~FontFace() { release(m_face, m_stream); }
+FontFace::~FontFace()
+{
+    release(m_face, m_stream);
+}
 
-bool FontFace::isSfnt() const { return FT_IS_SFNT(m_face); }
+bool FontFace::isSfnt() const
+{
+    return FT_IS_SFNT(m_face);
+}
 
 QString FontFace::postScriptName() const
 {
@@ -220,7 +230,10 @@ int FontFace::unitsPerEm() const
     return head ? head->Units_Per_EM : 0;
 }
 
-qint64 FontFace::glyphCount() const { return m_face->num_glyphs; }
+qint64 FontFace::glyphCount() const
+{
+    return m_face->num_glyphs;
+}
 
 double FontFace::outlineTop(char32_t character) const
 {

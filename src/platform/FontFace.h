@@ -36,8 +36,8 @@ public:
     static FT_Library threadLibrary();
     static constexpr quint32 tag(const char (&text)[5])
     {
-        return quint32(quint8(text[0])) << 24 | quint32(quint8(text[1])) << 16 | quint32(quint8(text[2])) << 8 |
-            quint32(quint8(text[3]));
+        return quint32(quint8(text[0])) << 24 | quint32(quint8(text[1])) << 16 | quint32(quint8(text[2])) << 8
+            | quint32(quint8(text[3]));
     }
 
     FT_Face handle() const { return m_face; }

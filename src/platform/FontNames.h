@@ -33,4 +33,4 @@ std::optional<QString> decode(quint16 platformId, quint16 encodingId, QByteArray
 // Never reads outside the table, however it is damaged.
 std::optional<QString> find(QByteArrayView nameTable, quint16 nameId);
 
-}  // namespace FontNames
+} // namespace FontNames

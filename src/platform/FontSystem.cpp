@@ -53,21 +53,24 @@ struct ListedFace {
 
 // What a named instance sets, on top of the font's own tables.
 struct InstanceCoordinates {
-    std::optional<double> weight;  // wght
-    std::optional<double> width;   // wdth, percent of normal
-    std::optional<double> slant;   // slnt, degrees
-    std::optional<double> italic;  // ital, 0 upright … 1 italic
+    std::optional<double> weight; // wght
+    std::optional<double> width; // wdth, percent of normal
+    std::optional<double> slant; // slnt, degrees
+    std::optional<double> italic; // ital, 0 upright … 1 italic
     std::optional<quint16> subfamilyNameId;
     std::optional<quint16> postScriptNameId;
 };
 
-double clampTrait(double value) { return std::clamp(value, -1.0, 1.0); }
+double clampTrait(double value)
+{
+    return std::clamp(value, -1.0, 1.0);
+}
 
 // The usWidthClass that a wdth percentage stands for, between the percentages the OS/2 table gives
 // for each class.
 double widthClassOfPercent(double percent)
 {
-    constexpr std::array<double, 9> kPercents = {50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200};
+    constexpr std::array<double, 9> kPercents = { 50, 62.5, 75, 87.5, 100, 112.5, 125, 150, 200 };
     if (percent <= kPercents.front())
         return 1;
     for (size_t i = 1; i < kPercents.size(); ++i) {
@@ -123,18 +126,27 @@ InstanceCoordinates coordinatesOf(const FT_MM_Var& mm, FT_UInt instance)
     for (FT_UInt i = 0; i < design.size(); ++i) {
         const double value = design[i] / 65536.0;
         switch (mm.axis[i].tag) {
-        case FT_MAKE_TAG('w', 'g', 'h', 't'): coordinates.weight = value; break;
-        case FT_MAKE_TAG('w', 'd', 't', 'h'): coordinates.width = value; break;
-        case FT_MAKE_TAG('s', 'l', 'n', 't'): coordinates.slant = value; break;
-        case FT_MAKE_TAG('i', 't', 'a', 'l'): coordinates.italic = value; break;
-        default: break;
+        case FT_MAKE_TAG('w', 'g', 'h', 't'):
+            coordinates.weight = value;
+            break;
+        case FT_MAKE_TAG('w', 'd', 't', 'h'):
+            coordinates.width = value;
+            break;
+        case FT_MAKE_TAG('s', 'l', 'n', 't'):
+            coordinates.slant = value;
+            break;
+        case FT_MAKE_TAG('i', 't', 'a', 'l'):
+            coordinates.italic = value;
+            break;
+        default:
+            break;
         }
     }
     return coordinates;
 }
 
 FontDescriptor describe(const FontFace& face, const QString& filePath, const InstanceCoordinates* instance,
-                        const std::optional<QList<FontDescriptor::VariationAxis>>& axes)
+    const std::optional<QList<FontDescriptor::VariationAxis>>& axes)
 {
     FT_Face ft = face.handle();
     FontDescriptor descriptor;
@@ -215,7 +227,8 @@ FontDescriptor describe(const FontFace& face, const QString& filePath, const Ins
         traits |= SymbolicTraits::bold;
     if (post && post->isFixedPitch != 0)
         traits |= SymbolicTraits::monospace;
-    for (quint32 colorTable : {FontFace::tag("COLR"), FontFace::tag("CBDT"), FontFace::tag("sbix"), FontFace::tag("SVG ")}) {
+    for (quint32 colorTable :
+        { FontFace::tag("COLR"), FontFace::tag("CBDT"), FontFace::tag("sbix"), FontFace::tag("SVG ") }) {
         if (face.hasTable(colorTable)) {
             traits |= SymbolicTraits::colorGlyphs;
             break;
@@ -230,7 +243,7 @@ FontDescriptor describe(const FontFace& face, const QString& filePath, const Ins
 // The instanceCount of the font's own fvar table.
 long namedInstanceCount(const FontFace& face)
 {
-    FT_Byte count[2] = {0, 0};
+    FT_Byte count[2] = { 0, 0 };
     FT_ULong length = sizeof count;
     if (FT_Load_Sfnt_Table(face.handle(), FT_MAKE_TAG('f', 'v', 'a', 'r'), 12, count, &length) != 0)
         return 0;
@@ -241,21 +254,21 @@ long namedInstanceCount(const FontFace& face)
 QList<FontDescriptor> facesOf(const QString& filePath, long collectionIndex)
 {
     QList<FontDescriptor> faces;
-    const std::optional<FontFace> face = FontFace::open({filePath, collectionIndex});
+    const std::optional<FontFace> face = FontFace::open({ filePath, collectionIndex });
     if (!face || !face->isSfnt())
         return faces;
     const NamedInstance::Variations mm = NamedInstance::variationsOf(face->handle());
     if (!mm)
-        return {describe(*face, filePath, nullptr, std::nullopt)};
+        return { describe(*face, filePath, nullptr, std::nullopt) };
 
     const QList<FontDescriptor::VariationAxis> axes = axesOf(*face, *mm);
     // FreeType appends a made-up instance for the default outlines when the font names none at them;
     // only the instances the font itself names are faces.
     const long instances = std::min<long>(namedInstanceCount(*face), long(mm->num_namedstyles));
     if (instances <= 0)
-        return {describe(*face, filePath, nullptr, axes)};
+        return { describe(*face, filePath, nullptr, axes) };
     for (long n = 1; n <= instances; ++n) {
-        const std::optional<FontFace> instanceFace = FontFace::open({filePath, collectionIndex | (n << 16)});
+        const std::optional<FontFace> instanceFace = FontFace::open({ filePath, collectionIndex | (n << 16) });
         if (!instanceFace)
             continue;
         const InstanceCoordinates coordinates = coordinatesOf(*mm, FT_UInt(n - 1));
@@ -266,7 +279,7 @@ QList<FontDescriptor> facesOf(const QString& filePath, long collectionIndex)
 
 QList<ListedFace> listedFaces(const QString& linkFolder)
 {
-    static const QSet<QByteArray> kFormats = {"TrueType", "CFF", "CFF2"};
+    static const QSet<QByteArray> kFormats = { "TrueType", "CFF", "CFF2" };
     QList<ListedFace> faces;
     {
         std::lock_guard guard(FontConfig::mutex());
@@ -329,7 +342,7 @@ QList<ListedFace> listedFaces(const QString& linkFolder)
     return faces;
 }
 
-}  // namespace
+} // namespace
 
 QString instancePostScriptName(const QString& familyPrefix, const QString& subfamily)
 {
@@ -390,11 +403,20 @@ double weightTrait(double weightClass)
     return clampTrait(w);
 }
 
-double widthTrait(double widthClass) { return clampTrait((widthClass - 5) / 4); }
+double widthTrait(double widthClass)
+{
+    return clampTrait((widthClass - 5) / 4);
+}
 
-double slantTrait(double italicAngleDegrees) { return clampTrait(-italicAngleDegrees / 30); }
+double slantTrait(double italicAngleDegrees)
+{
+    return clampTrait(-italicAngleDegrees / 30);
+}
 
-QString realFilePath(const QString& path) { return resolvedPath(path, Paths::activationLinkFolder()); }
+QString realFilePath(const QString& path)
+{
+    return resolvedPath(path, Paths::activationLinkFolder());
+}
 
 QList<FontDescriptor> descriptorsOfFile(const QString& path)
 {
@@ -412,7 +434,7 @@ namespace {
 void addFileState(QCryptographicHash& digest, const QString& path)
 {
     digest.addData(QFile::encodeName(path));
-    struct stat status {};
+    struct stat status { };
     if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
         const qint64 values[] = { qint64(status.st_mode), qint64(status.st_size), qint64(status.st_ino),
             qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec) };
@@ -476,13 +498,13 @@ QByteArray sourcesStamp()
 QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
 {
     const QList<ListedFace> listed = listedFaces(Paths::activationLinkFolder());
-    const QList<QList<FontDescriptor>> perFace = QtConcurrent::blockingMapped<QList<QList<FontDescriptor>>>(
-        listed, [](const ListedFace& face) {
-            // A listing that the program's quit cut short is never used.
-            if (WorkPools::isStopping())
-                return QList<FontDescriptor>();
-            return facesOf(face.path, face.collectionIndex);
-        });
+    const QList<QList<FontDescriptor>> perFace
+        = QtConcurrent::blockingMapped<QList<QList<FontDescriptor>>>(listed, [](const ListedFace& face) {
+              // A listing that the program's quit cut short is never used.
+              if (WorkPools::isStopping())
+                  return QList<FontDescriptor>();
+              return facesOf(face.path, face.collectionIndex);
+          });
 
     QList<FontDescriptor> descriptors;
     descriptors.reserve(listed.size());
@@ -507,4 +529,4 @@ QList<FontDescriptor> availableDescriptors(bool removeDuplicates)
     return descriptors;
 }
 
-}  // namespace FontSystem
+} // namespace FontSystem

@@ -63,4 +63,4 @@ double weightTrait(double weightClass);
 double widthTrait(double widthClass);
 double slantTrait(double italicAngleDegrees);
 
-}  // namespace FontSystem
+} // namespace FontSystem

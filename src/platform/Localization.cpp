@@ -11,7 +11,7 @@
 namespace Localization {
 
 namespace {
-std::atomic<Language> g_language{Language::French};
+std::atomic<Language> g_language { Language::French };
 }
 
 Choice storedChoice(const Settings& settings)
@@ -34,10 +34,10 @@ void storeChoice(Settings& settings, Choice choice)
         settings.remove(kLanguageKey);
         break;
     case Choice::French:
-        settings.setValue(kLanguageKey, QStringList{QStringLiteral("fr")});
+        settings.setValue(kLanguageKey, QStringList { QStringLiteral("fr") });
         break;
     case Choice::English:
-        settings.setValue(kLanguageKey, QStringList{QStringLiteral("en")});
+        settings.setValue(kLanguageKey, QStringList { QStringLiteral("en") });
         break;
     }
 }
@@ -55,14 +55,20 @@ Language resolve(Choice choice)
     return QLocale::system().language() == QLocale::French ? Language::French : Language::English;
 }
 
-Language interfaceLanguage() { return g_language.load(); }
+Language interfaceLanguage()
+{
+    return g_language.load();
+}
 
-void setInterfaceLanguage(Language language) { g_language.store(language); }
+void setInterfaceLanguage(Language language)
+{
+    g_language.store(language);
+}
 
 QLocale locale()
 {
     return interfaceLanguage() == Language::French ? QLocale(QLocale::French, QLocale::France)
-                                                    : QLocale(QLocale::English, QLocale::UnitedStates);
+                                                   : QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 namespace {
@@ -92,4 +98,4 @@ bool installTranslator(QCoreApplication& app, Language language)
     return plurals && qt;
 }
 
-}  // namespace Localization
+} // namespace Localization

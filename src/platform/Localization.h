@@ -30,4 +30,4 @@ QLocale locale();
 // own French table (qtbase_fr, from qt6-translations-l10n). False when a table cannot be loaded.
 bool installTranslator(QCoreApplication& app, Language language);
 
-}  // namespace Localization
+} // namespace Localization

@@ -16,6 +16,6 @@ bool isCurrent();
 #ifdef NDEBUG
 #define GLYPHORA_ASSERT_MAIN_THREAD() static_cast<void>(0)
 #else
-#define GLYPHORA_ASSERT_MAIN_THREAD() \
+#define GLYPHORA_ASSERT_MAIN_THREAD()                                                                                  \
     (MainThread::isCurrent() ? static_cast<void>(0) : MainThread::violated(Q_FUNC_INFO))
 #endif

@@ -24,8 +24,8 @@ constexpr int kHeapCount = 4;
 // the releasing thread, in the order added, and live as long as the process.
 void addReleaseStep(std::function<void()> step);
 
-// Runs the release steps, then releases now, on the calling thread; on a large heap this takes a few milliseconds. Safe from any
-// thread.
+// Runs the release steps, then releases now, on the calling thread; on a large heap this takes a few milliseconds. Safe
+// from any thread.
 void releaseFreeMemory();
 
 // Releases now on a pool thread, for a caller that has just freed a lot (a load of the index).

@@ -35,7 +35,7 @@ FT_Fixed coordinateOnAxis(FT_Fixed stored, const FT_Var_Axis& axis)
     return std::clamp(asSigned, axis.minimum, axis.maximum);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<FT_Fixed> designCoordinates(const FT_MM_Var& variations, unsigned instance)
 {
@@ -69,4 +69,4 @@ bool select(FT_Face face, unsigned instance)
     return true;
 }
 
-}  // namespace NamedInstance
+} // namespace NamedInstance

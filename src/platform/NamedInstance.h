@@ -39,4 +39,4 @@ std::vector<FT_Fixed> correction(FT_Face face, unsigned instance);
 // refuses.
 bool select(FT_Face face, unsigned instance);
 
-}  // namespace NamedInstance
+} // namespace NamedInstance

@@ -190,20 +190,22 @@ QCoro::Task<HttpClient::Response> NetworkHttpClient::get(Request request)
 
     auto* watchdog = new QTimer(raw);
     watchdog->setSingleShot(true);
-    connect(watchdog, &QTimer::timeout, raw, [watchdog, transfer, silence, deadline, longest, bytesPerExtraSecond, stop] {
-        if (transfer->stopped)
-            return;
-        const qint64 quiet = transfer->lastActivity.elapsed();
-        qint64 allowed = deadline;
-        if (bytesPerExtraSecond > 0)
-            allowed = std::min(longest, deadline + transfer->body.size() * 1000 / bytesPerExtraSecond);
-        const qint64 running = transfer->started.elapsed();
-        if (quiet >= silence || running >= allowed) {
-            stop(Failure::timedOut);
-            return;
-        }
-        watchdog->start(static_cast<int>(std::clamp<qint64>(std::min(silence - quiet, allowed - running), 1, 60000)));
-    });
+    connect(
+        watchdog, &QTimer::timeout, raw, [watchdog, transfer, silence, deadline, longest, bytesPerExtraSecond, stop] {
+            if (transfer->stopped)
+                return;
+            const qint64 quiet = transfer->lastActivity.elapsed();
+            qint64 allowed = deadline;
+            if (bytesPerExtraSecond > 0)
+                allowed = std::min(longest, deadline + transfer->body.size() * 1000 / bytesPerExtraSecond);
+            const qint64 running = transfer->started.elapsed();
+            if (quiet >= silence || running >= allowed) {
+                stop(Failure::timedOut);
+                return;
+            }
+            watchdog->start(
+                static_cast<int>(std::clamp<qint64>(std::min(silence - quiet, allowed - running), 1, 60000)));
+        });
     watchdog->start(static_cast<int>(std::clamp<qint64>(std::min(silence, deadline), 1, 60000)));
 
     co_await raw;

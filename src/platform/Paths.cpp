@@ -18,7 +18,7 @@ QString xdgFolder(const char* variable, const QString& fallbackBelowHome)
     return QDir::cleanPath(Paths::home() + QLatin1Char('/') + fallbackBelowHome);
 }
 
-}  // namespace
+} // namespace
 
 namespace Paths {
 
@@ -77,12 +77,27 @@ QString existingUserFolder(QStandardPaths::StandardLocation location)
 
 } // namespace
 
-QString documentsFolder() { return existingUserFolder(QStandardPaths::DocumentsLocation); }
-QString picturesFolder() { return existingUserFolder(QStandardPaths::PicturesLocation); }
+QString documentsFolder()
+{
+    return existingUserFolder(QStandardPaths::DocumentsLocation);
+}
+QString picturesFolder()
+{
+    return existingUserFolder(QStandardPaths::PicturesLocation);
+}
 
-QString dataHome() { return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share")); }
-QString cacheHome() { return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")); }
-QString configHome() { return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")); }
+QString dataHome()
+{
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+QString cacheHome()
+{
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+QString configHome()
+{
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
 
 QString runtimeFolder()
 {
@@ -92,7 +107,10 @@ QString runtimeFolder()
     return dataFolder();
 }
 
-QString dataFolder() { return dataHome() + QStringLiteral("/Glyphora"); }
+QString dataFolder()
+{
+    return dataHome() + QStringLiteral("/Glyphora");
+}
 
 QString createdDataFolder()
 {
@@ -101,18 +119,39 @@ QString createdDataFolder()
     return folder;
 }
 
-QString userLibrary() { return dataHome(); }
-QString caches() { return cacheHome(); }
-QString userFontsFolder() { return dataHome() + QStringLiteral("/fonts"); }
-QString legacyUserFontsFolder() { return home() + QStringLiteral("/.fonts"); }
-QString activationLinkFolder() { return userFontsFolder() + QStringLiteral("/Glyphora"); }
-QString googleFontsFolder() { return userLibrary() + QStringLiteral("/Glyphora/Google Fonts"); }
+QString userLibrary()
+{
+    return dataHome();
+}
+QString caches()
+{
+    return cacheHome();
+}
+QString userFontsFolder()
+{
+    return dataHome() + QStringLiteral("/fonts");
+}
+QString legacyUserFontsFolder()
+{
+    return home() + QStringLiteral("/.fonts");
+}
+QString activationLinkFolder()
+{
+    return userFontsFolder() + QStringLiteral("/Glyphora");
+}
+QString googleFontsFolder()
+{
+    return userLibrary() + QStringLiteral("/Glyphora/Google Fonts");
+}
 
-QString localFontsFolder() { return QStringLiteral("/usr/local/share/fonts"); }
+QString localFontsFolder()
+{
+    return QStringLiteral("/usr/local/share/fonts");
+}
 
 QStringList systemFontFolders()
 {
-    return {QStringLiteral("/usr/share/fonts"), localFontsFolder()};
+    return { QStringLiteral("/usr/share/fonts"), localFontsFolder() };
 }
 
 bool ensureFolder(const QString& path)
@@ -122,4 +161,4 @@ bool ensureFolder(const QString& path)
     return QDir().mkpath(path) && QFileInfo(path).isDir();
 }
 
-}  // namespace Paths
+} // namespace Paths

@@ -13,9 +13,9 @@ QString displayPath(const QString& path);
 // Spaces become no-break spaces and every other break inside a name is closed with a word joiner, so the
 // text reads the same and a long path wraps at its separators.
 QString wrappingDisplayPath(const QString& path);
-QString dataHome();        // $XDG_DATA_HOME, default ~/.local/share
-QString cacheHome();       // $XDG_CACHE_HOME, default ~/.cache
-QString configHome();      // $XDG_CONFIG_HOME, default ~/.config
+QString dataHome(); // $XDG_DATA_HOME, default ~/.local/share
+QString cacheHome(); // $XDG_CACHE_HOME, default ~/.cache
+QString configHome(); // $XDG_CONFIG_HOME, default ~/.config
 
 // Where file dialogs start, never the process's working folder: the desktop's Documents and Pictures
 // folders (xdg-user-dirs), or the home folder when that folder does not exist.
@@ -46,4 +46,4 @@ QString localFontsFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool ensureFolder(const QString& path);
 
-}  // namespace Paths
+} // namespace Paths

@@ -1,7 +1,7 @@
 #include "platform/ProcessFontRegistry.h"
 
-#include "platform/FontConfig.h"
 #include "platform/FileStamp.h"
+#include "platform/FontConfig.h"
 #include "platform/FontFace.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/RegularFile.h"

@@ -16,9 +16,9 @@ class RegisteredFontsNotifier;
 // A batch of files (a folder's new files) is read off the main thread, on all cores, with FreeType only:
 // each member of a file becomes one pattern holding what listing the faces needs (file, face index,
 // format, family and style names), made in one pass under fontconfig's lock. Nothing re-reads the files
-// afterwards but a renewal of the files that changed since: a rebuilt configuration starts without application fonts, and a rebuild hook puts the
-// patterns of every live registry back before the configuration is published. The current configuration
-// is only changed on the main thread, where Qt reads it without our lock.
+// afterwards but a renewal of the files that changed since: a rebuilt configuration starts without application fonts,
+// and a rebuild hook puts the patterns of every live registry back before the configuration is published. The current
+// configuration is only changed on the main thread, where Qt reads it without our lock.
 class ProcessFontRegistry final : public FontRegistry {
     Q_DECLARE_TR_FUNCTIONS(ProcessFontRegistry)
 public:

@@ -54,7 +54,7 @@ QList<Process> scan()
         std::snprintf(linkPath.data(), linkPath.size(), "/proc/%s/exe", entry->d_name);
         auto path = readExecutable(linkPath.data());
         // The folder of a process belongs to the user it runs as.
-        struct stat folder {};
+        struct stat folder { };
         if (path && fstatat(dirfd(proc), entry->d_name, &folder, 0) == 0)
             processes.append({ QByteArray(entry->d_name).toLongLong(), *path, folder.st_uid });
     }
@@ -77,7 +77,7 @@ std::optional<uint> owner(qint64 pid)
         return std::nullopt;
     std::array<char, 64> folderPath {};
     std::snprintf(folderPath.data(), folderPath.size(), "/proc/%lld", static_cast<long long>(pid));
-    struct stat folder {};
+    struct stat folder { };
     if (stat(folderPath.data(), &folder) != 0)
         return std::nullopt;
     return folder.st_uid;

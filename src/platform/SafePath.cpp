@@ -71,4 +71,4 @@ QString fileName(const QString& name, int reservedBytes)
     return cleaned.isEmpty() ? QStringLiteral("_") : cleaned;
 }
 
-}  // namespace SafePath
+} // namespace SafePath

@@ -21,4 +21,4 @@ bool isInside(const QString& path, const QString& root);
 // an extension of reservedBytes bytes still fit the file system's 255-byte limit. "_" when nothing is left.
 QString fileName(const QString& name, int reservedBytes = 0);
 
-}  // namespace SafePath
+} // namespace SafePath

@@ -12,8 +12,11 @@ struct SleepAwaiter {
     std::chrono::milliseconds delay;
 
     bool await_ready() const noexcept { return delay.count() <= 0; }
-    void await_suspend(std::coroutine_handle<> handle) { scheduler->schedule(delay, [handle] { handle.resume(); }); }
-    void await_resume() const noexcept {}
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        scheduler->schedule(delay, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept { }
 };
 
 class TimerScheduler final : public Scheduler {
@@ -52,11 +55,11 @@ private:
     QHash<TimerId, QTimer*> m_timers;
 };
 
-}  // namespace
+} // namespace
 
 QCoro::Task<> Scheduler::sleep(std::chrono::milliseconds delay)
 {
-    co_await SleepAwaiter{this, delay};
+    co_await SleepAwaiter { this, delay };
 }
 
 Scheduler& realScheduler()

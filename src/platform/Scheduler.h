@@ -34,7 +34,10 @@ Scheduler& realScheduler();
 // A pending action that a new request replaces: trigger() cancels what was pending and schedules again.
 class DebouncedAction {
 public:
-    explicit DebouncedAction(Scheduler& scheduler) : m_scheduler(&scheduler) {}
+    explicit DebouncedAction(Scheduler& scheduler)
+        : m_scheduler(&scheduler)
+    {
+    }
     ~DebouncedAction() { cancel(); }
     DebouncedAction(const DebouncedAction&) = delete;
     DebouncedAction& operator=(const DebouncedAction&) = delete;

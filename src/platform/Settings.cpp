@@ -46,7 +46,7 @@ bool isNumber(const QVariant& value)
     }
 }
 
-}  // namespace
+} // namespace
 
 Settings::Settings()
     : Settings(defaultFilePath())
@@ -201,9 +201,10 @@ bool Settings::sync()
     if (!failure || !failure->keptPrevious()) {
         m_pending = false;
         m_changedKeys.clear();
-        setWriteError(failure ? std::optional<QString>(tr("Les réglages ne sont peut-être pas enregistrés dans « %1 » : %2.")
-                                                           .arg(Paths::displayPath(m_filePath), failure->reason()))
-                              : std::nullopt);
+        setWriteError(failure
+                ? std::optional<QString>(tr("Les réglages ne sont peut-être pas enregistrés dans « %1 » : %2.")
+                                             .arg(Paths::displayPath(m_filePath), failure->reason()))
+                : std::nullopt);
         takeIn(std::move(values));
         return !failure;
     }

@@ -59,7 +59,7 @@ const QCollator& collator()
     return *collator;
 }
 
-}  // namespace
+} // namespace
 
 int localizedCompare(const QString& a, const QString& b)
 {
@@ -75,7 +75,8 @@ QCollatorSortKey localizedSortKey(const QString& text)
 void sortLocalized(QStringList& list)
 {
     const QCollator& c = collator();
-    std::stable_sort(list.begin(), list.end(), [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+    std::stable_sort(
+        list.begin(), list.end(), [&c](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
 }
 
 QString fold(const QString& text)
@@ -103,4 +104,4 @@ QString trimmed(const QString& text)
     return text.trimmed();
 }
 
-}  // namespace Text
+} // namespace Text

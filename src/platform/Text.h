@@ -17,12 +17,18 @@ QSet<QString> nfcSet(const QSet<QString>& texts);
 
 // Scalar-value order of the NFC texts: neither locale- nor case-aware (upper case before lower case).
 int plainCompare(const QString& a, const QString& b);
-inline bool plainLess(const QString& a, const QString& b) { return plainCompare(a, b) < 0; }
+inline bool plainLess(const QString& a, const QString& b)
+{
+    return plainCompare(a, b) < 0;
+}
 
 // Case-insensitive, digit runs compared as numbers, in the interface language. Safe from any thread
 // (each thread keeps its own collator).
 int localizedCompare(const QString& a, const QString& b);
-inline bool localizedLess(const QString& a, const QString& b) { return localizedCompare(a, b) < 0; }
+inline bool localizedLess(const QString& a, const QString& b)
+{
+    return localizedCompare(a, b) < 0;
+}
 void sortLocalized(QStringList& list);
 // A key whose comparison orders texts exactly as localizedCompare does, for sorting many texts: each
 // text is collated once instead of once per comparison. Keys of different languages never meet.
@@ -35,4 +41,4 @@ QString fold(const QString& text);
 // Leading and trailing white space and new lines removed.
 QString trimmed(const QString& text);
 
-}  // namespace Text
+} // namespace Text

@@ -42,6 +42,7 @@ bool stopForQuit(std::chrono::milliseconds limit = std::chrono::milliseconds(150
 // `flush` writes what must not be lost and the process ends at once with `status`, without the static
 // destructors, exit handlers and teardown that the worker may still reach (fontconfig's configuration,
 // the state's services). Otherwise answers `status` for main() to return, after the usual teardown.
-int finishQuit(int status, const std::function<void()>& flush, std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
+int finishQuit(
+    int status, const std::function<void()>& flush, std::chrono::milliseconds limit = std::chrono::milliseconds(1500));
 
 } // namespace WorkPools

@@ -1306,7 +1306,8 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     std::unique_lock lock(d->mutex);
     // Another thread may have rendered the same request meanwhile: one image per key.
     if (!d->find(key)) {
-        CacheEntry entry { key, MemoryFont::Weak(request.memoryFont), sample, sample.image.sizeInBytes() + 256, {}, {} };
+        CacheEntry entry { key, MemoryFont::Weak(request.memoryFont), sample, sample.image.sizeInBytes() + 256, {},
+            {} };
         d->bytes += entry.bytes;
         d->entries.push_front(std::move(entry));
         d->index.insert(key, d->entries.begin());

@@ -154,8 +154,7 @@ struct FingerprintIndex::Job {
                 if (made) {
                     results.vectors.insert(canonical(face.postScriptName), std::move(*vector));
                     results.files.insert(canonical(face.postScriptName), fileOf(face));
-                }
-                else if (missed)
+                } else if (missed)
                     results.misses.insert(canonical(face.postScriptName), fileOf(face));
                 reached = ++done;
             }

@@ -107,8 +107,8 @@ public:
 
     // Computes and saves the vectors of the faces that have none, except those that gave none before from
     // the same file. A vector made from another file than the record's (a font replaced in place, or by
-    // another of its name) is dropped at once and made again. A call while a build runs, or without a store, changes nothing; a build with nothing
-    // to compute only sets progress to 1. A build whose work fails stops there and keeps
+    // another of its name) is dropped at once and made again. A call while a build runs, or without a store, changes
+    // nothing; a build with nothing to compute only sets progress to 1. A build whose work fails stops there and keeps
     // the vectors it had, with buildFailure saying why. maxWorkers, when above 0, runs the build on at most
     // that many of the pool's threads: each worker holds a face open (a CJK collection member costs
     // FreeType several megabytes), so a build that follows other heavy work can be kept from adding to

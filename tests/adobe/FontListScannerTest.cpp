@@ -30,11 +30,12 @@ Scanned scan(const QByteArray& document)
 // then for every "//font" the string value of the first ".//name" of each looked-up name, trimmed.
 Scanned asBefore(const QByteArray& document)
 {
-    static const char* names[] = { "id", "expiredAt", "familyURL", "familyName", "fullName", "variationName",
-        "installState" };
+    static const char* names[]
+        = { "id", "expiredAt", "familyURL", "familyName", "fullName", "variationName", "installState" };
     Scanned scanned;
     pugi::xml_document parsed;
-    const pugi::xml_parse_result result = parsed.load_buffer(document.constData(), static_cast<size_t>(document.size()));
+    const pugi::xml_parse_result result
+        = parsed.load_buffer(document.constData(), static_cast<size_t>(document.size()));
     if (!result) {
         scanned.error = QString::fromUtf8(result.description());
         return scanned;
@@ -73,8 +74,8 @@ TEST(FontListScanner, readsEveryListAsTheDocumentReaderDid)
     const char* texts[] = { "a", "OS", " ", "  \n ", "\r\n", "b\rc", "&amp;", "&lt;&gt;&quot;&apos;", "&#65;",
         "&#x1F600;", "&#xD800;", "&#;", "&#x;", "&#X41;", "&am", "&ap", "&apo", "&qu", "&g", "&lol;", "&", "&#0;x",
         "\xC3\xA9", "\xFF", "<![CDATA[ c<d\r\n ]]>", "<!-- note -->", "<?pi data?>", "<x/>", "<x a='1' b = \"2\"/>" };
-    const char* broken[] = { "<", "</y>", "<x", "<!-", "<![CDAT", "<?", "<x a>", "<x a='1'b='2'>", "<!DOCTYPE d>",
-        "<!x>" };
+    const char* broken[]
+        = { "<", "</y>", "<x", "<!-", "<![CDAT", "<?", "<x a>", "<x a='1'b='2'>", "<!DOCTYPE d>", "<!x>" };
     const char* prologs[] = { "", "<?xml version=\"1.0\"?>", "\xEF\xBB\xBF",
         "<!DOCTYPE d [<!ENTITY lol \"x\"> <!-- ]> --> <?p ]>?> <![IGNORE[ <!ELEMENT q ANY> ]]> ]>", "  " };
     QRandomGenerator random(20240915);

@@ -106,8 +106,9 @@ TEST(AdobeFontsState, aHostileListIsReadOffTheMainThreadAndItsNamesReachThePaneB
 {
     AdobeStateFixture f;
     const QString copied = f.sandbox.path(QStringLiteral("copied/livetype"));
-    f.writeList(copied, "<fonts><font><id>1</id><familyName>" + QByteArray(5 * 1024 * 1024, 'W')
-                            + "</familyName><installState>OS</installState></font></fonts>");
+    f.writeList(copied,
+        "<fonts><font><id>1</id><familyName>" + QByteArray(5 * 1024 * 1024, 'W')
+            + "</familyName><installState>OS</installState></font></fonts>");
     f.settings.setValue(QStringLiteral("adobeFontsFolder"), copied);
     // The pool is held: a read made on the main thread would be over before the pool is free.
     f.utilityPool.setMaxThreadCount(1);
@@ -135,7 +136,8 @@ TEST(AdobeFontsState, aReloadReadsAFolderWrittenIntoTheSettingsFileWhileTheProgr
     f.settings.sync(); // the file exists, as it does once the program has run
 
     const QString copied = f.sandbox.path(QStringLiteral("copied/livetype"));
-    f.writeList(copied, "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font></fonts>");
+    f.writeList(
+        copied, "<fonts><font><id>1</id><familyName>Alpha</familyName><installState>OS</installState></font></fonts>");
     // Written by an editor, as the user does: not through the program's settings.
     const QString file = f.sandbox.path(QStringLiteral("defaults.json"));
     QFile edited(file);

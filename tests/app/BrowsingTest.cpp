@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/AppState.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
 
@@ -23,7 +23,7 @@ FontRecord face(const QString& family, const QString& postScriptName)
     return record;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Browsing, previewSettingsReadOnlyNumbersAndAreWrittenAtEveryAssignment)
 {
@@ -54,7 +54,7 @@ TEST(Browsing, previewSettingsReadOnlyNumbersAndAreWrittenAtEveryAssignment)
     StateFixture fixture;
     fixture.settings.setValue(QStringLiteral("previewText"), QString());
     auto state = fixture.make();
-    EXPECT_EQ(state->browsing().previewText(), QString());  // a stored empty text is kept
+    EXPECT_EQ(state->browsing().previewText(), QString()); // a stored empty text is kept
 
     // An equal assignment redraws nothing but is written all the same.
     QSignalSpy textSpy(&state->browsing(), &Browsing::previewTextChanged);
@@ -101,8 +101,8 @@ TEST(Browsing, comparisonSetsHoldFourAndRefuseTheFifthSilently)
     StateFixture fixture;
     auto state = fixture.make();
     QSignalSpy spy(&state->browsing(), &Browsing::comparisonSetChanged);
-    const QStringList four{QStringLiteral("A-Regular"), QStringLiteral("B-Regular"), QStringLiteral("C-Regular"),
-                           QStringLiteral("a-regular")};  // letter case makes a different entry
+    const QStringList four { QStringLiteral("A-Regular"), QStringLiteral("B-Regular"), QStringLiteral("C-Regular"),
+        QStringLiteral("a-regular") }; // letter case makes a different entry
     for (const QString& name : four)
         state->browsing().toggleComparison(name);
     EXPECT_EQ(state->browsing().comparisonSet(), four);
@@ -113,14 +113,15 @@ TEST(Browsing, comparisonSetsHoldFourAndRefuseTheFifthSilently)
 
     state->browsing().toggleComparison(QStringLiteral("B-Regular"));
     state->browsing().toggleComparison(QStringLiteral("E-Regular"));
-    EXPECT_EQ(state->browsing().comparisonSet(), (QStringList{QStringLiteral("A-Regular"), QStringLiteral("C-Regular"),
-                                                   QStringLiteral("a-regular"), QStringLiteral("E-Regular")}));
+    EXPECT_EQ(state->browsing().comparisonSet(),
+        (QStringList { QStringLiteral("A-Regular"), QStringLiteral("C-Regular"), QStringLiteral("a-regular"),
+            QStringLiteral("E-Regular") }));
     // Toggling a present name twice moves it to the end.
     state->browsing().toggleComparison(QStringLiteral("A-Regular"));
     state->browsing().toggleComparison(QStringLiteral("A-Regular"));
     EXPECT_EQ(state->browsing().comparisonSet().last(), QStringLiteral("A-Regular"));
 
-    for (const char* family : {"Inter", "Lora", "Roboto", "Rubik", "Zilla Slab"})
+    for (const char* family : { "Inter", "Lora", "Roboto", "Rubik", "Zilla Slab" })
         state->google().toggleGoogleCompare(QString::fromUtf8(family));
     EXPECT_EQ(state->google().googleCompare(),
         (QStringList {
@@ -156,8 +157,8 @@ TEST(Browsing, revealResetsFiltersAndSelectionAndSetsTheScrollTarget)
     // A family is revealed on its representative face.
     FontRecord bold = face(QStringLiteral("Probe Alpha"), QStringLiteral("ProbeAlpha-Bold"));
     bold.weight = 0.6;
-    const FontFamily family{QStringLiteral("Probe Alpha"),
-                            {bold, face(QStringLiteral("Probe Alpha"), QStringLiteral("ProbeAlpha-Regular"))}};
+    const FontFamily family { QStringLiteral("Probe Alpha"),
+        { bold, face(QStringLiteral("Probe Alpha"), QStringLiteral("ProbeAlpha-Regular")) } };
     state->browsing().reveal(family);
     EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("ProbeAlpha-Regular"));
     EXPECT_EQ(state->browsing().scrollTarget(), QStringLiteral("Probe Alpha"));

@@ -23,8 +23,8 @@ Filters withOnlyColor()
 Filters collapsedRepeats()
 {
     Filters filters;
-    filters.classes = {FontClass::serif, FontClass::mono};
-    filters.tags = {QStringLiteral("titrage")};
+    filters.classes = { FontClass::serif, FontClass::mono };
+    filters.tags = { QStringLiteral("titrage") };
     return filters;
 }
 
@@ -34,25 +34,25 @@ struct DecodeCase {
     std::optional<Filters> expected;
 };
 
-}  // namespace
+} // namespace
 
 TEST(Filters, decodesMissingNullAndUnknownKeysAndRejectsWrongValuesWhole)
 {
     const DecodeCase cases[] = {
-        {"empty object", "{}", Filters()},
-        {"null keys", R"({"search":null,"weightRange":null})", Filters()},
-        {"unknown key ignored", R"({"onlyColor":true,"mystery":[1,2]})", withOnlyColor()},
-        {"repeats collapse", R"({"classes":[1,3,1],"tags":["titrage","titrage"]})", collapsedRepeats()},
-        {"reversed weight range", R"({"weightRange":[900,100]})", std::nullopt},
-        {"one-bound weight range", R"({"weightRange":[100]})", std::nullopt},
-        {"class 8", R"({"classes":[0,8]})", std::nullopt},
-        {"fractional class", R"({"classes":[1.5]})", std::nullopt},
-        {"string for a Bool", R"({"onlyColor":"true"})", std::nullopt},
-        {"number for a text", R"({"search":12})", std::nullopt},
-        {"negative language bits", R"({"languageBits":-1})", std::nullopt},
-        {"number in tags", R"({"tags":["a",1]})", std::nullopt},
-        {"an array", "[]", std::nullopt},
-        {"not JSON", "onlyColor", std::nullopt},
+        { "empty object", "{}", Filters() },
+        { "null keys", R"({"search":null,"weightRange":null})", Filters() },
+        { "unknown key ignored", R"({"onlyColor":true,"mystery":[1,2]})", withOnlyColor() },
+        { "repeats collapse", R"({"classes":[1,3,1],"tags":["titrage","titrage"]})", collapsedRepeats() },
+        { "reversed weight range", R"({"weightRange":[900,100]})", std::nullopt },
+        { "one-bound weight range", R"({"weightRange":[100]})", std::nullopt },
+        { "class 8", R"({"classes":[0,8]})", std::nullopt },
+        { "fractional class", R"({"classes":[1.5]})", std::nullopt },
+        { "string for a Bool", R"({"onlyColor":"true"})", std::nullopt },
+        { "number for a text", R"({"search":12})", std::nullopt },
+        { "negative language bits", R"({"languageBits":-1})", std::nullopt },
+        { "number in tags", R"({"tags":["a",1]})", std::nullopt },
+        { "an array", "[]", std::nullopt },
+        { "not JSON", "onlyColor", std::nullopt },
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,20 +67,20 @@ TEST(Filters, decodesMissingNullAndUnknownKeysAndRejectsWrongValuesWhole)
 TEST(Filters, encodesEveryKeyCompactlyAndRoundTrips)
 {
     EXPECT_EQ(Filters().toJson(),
-              QByteArray(R"({"search":"","classes":[],"onlyVariable":false,"onlyMonospace":false,"onlyColor":false,)"
-                         R"("onlyItalic":false,"hideItalic":false,"languageBits":0,"weightRange":[100,900],)"
-                         R"("riskyLicenseOnly":false,"requiredGlyphs":"","tags":[]})"));
+        QByteArray(R"({"search":"","classes":[],"onlyVariable":false,"onlyMonospace":false,"onlyColor":false,)"
+                   R"("onlyItalic":false,"hideItalic":false,"languageBits":0,"weightRange":[100,900],)"
+                   R"("riskyLicenseOnly":false,"requiredGlyphs":"","tags":[]})"));
 
     Filters full;
     full.search = QStringLiteral("Gar\"amond \\ é");
-    full.classes = {FontClass::sans, FontClass::unknown, FontClass::script};
+    full.classes = { FontClass::sans, FontClass::unknown, FontClass::script };
     full.onlyVariable = full.onlyMonospace = full.onlyColor = full.onlyItalic = full.hideItalic = true;
     full.languageBits = (quint64(1) << 42) | 0x4003;
-    full.weightRange = {300, 300};
+    full.weightRange = { 300, 300 };
     full.riskyLicenseOnly = true;
     full.requiredGlyphs = QStringLiteral("€ß\n");
-    full.tags = {QStringLiteral("Titrage"), QStringLiteral("e\u0301dition"), QStringLiteral("")};
-    for (const Filters& value : {Filters(), withOnlyColor(), full}) {
+    full.tags = { QStringLiteral("Titrage"), QStringLiteral("e\u0301dition"), QStringLiteral("") };
+    for (const Filters& value : { Filters(), withOnlyColor(), full }) {
         const QByteArray json = value.toJson();
         EXPECT_EQ(QJsonDocument::fromJson(json).object().size(), 12) << json.constData();
         const std::optional<Filters> back = Filters::fromJson(json);
@@ -142,9 +142,9 @@ TEST(Filters, activityAndEquality)
     space.search = QStringLiteral(" ");
     EXPECT_TRUE(space.isActive());
     Filters fullRange;
-    fullRange.weightRange = {100, 900};
+    fullRange.weightRange = { 100, 900 };
     EXPECT_FALSE(fullRange.isActive());
-    for (const Filters::WeightRange range : {Filters::WeightRange{100, 800}, Filters::WeightRange{200, 900}}) {
+    for (const Filters::WeightRange range : { Filters::WeightRange { 100, 800 }, Filters::WeightRange { 200, 900 } }) {
         Filters narrowed;
         narrowed.weightRange = range;
         EXPECT_TRUE(narrowed.isActive());
@@ -220,20 +220,20 @@ TEST(SidebarSelection, equalityAndHashFollowCaseAndPayload)
     EXPECT_TRUE(SidebarSelection() == SidebarSelection::all());
     EXPECT_FALSE(SidebarSelection::tag(QStringLiteral("x")) == SidebarSelection::smart(QStringLiteral("x")));
     EXPECT_FALSE(SidebarSelection::folder(QStringLiteral("x")) == SidebarSelection::collection(QStringLiteral("x")));
-    EXPECT_FALSE(SidebarSelection::classification(FontClass::serif)
-                 == SidebarSelection::classification(FontClass::sans));
+    EXPECT_FALSE(
+        SidebarSelection::classification(FontClass::serif) == SidebarSelection::classification(FontClass::sans));
     const SidebarSelection composed = SidebarSelection::tag(QStringLiteral("\u00e9t\u00e9"));
     const SidebarSelection decomposed = SidebarSelection::tag(QStringLiteral("e\u0301te\u0301"));
     EXPECT_TRUE(composed == decomposed);
     EXPECT_EQ(qHash(composed), qHash(decomposed));
     EXPECT_EQ(qHash(SidebarSelection::classification(FontClass::mono)),
-              qHash(SidebarSelection::classification(FontClass::mono)));
+        qHash(SidebarSelection::classification(FontClass::mono)));
 }
 
 TEST(SmartCollection, sameIdDifferentNameIsUnequalButHashesEqually)
 {
-    const SmartCollection a{QStringLiteral("0F8E2C1A-0000-4000-8000-000000000001"), QStringLiteral("Titres"),
-                            Filters()};
+    const SmartCollection a { QStringLiteral("0F8E2C1A-0000-4000-8000-000000000001"), QStringLiteral("Titres"),
+        Filters() };
     SmartCollection b = a;
     b.name = QStringLiteral("Textes");
     EXPECT_FALSE(a == b);

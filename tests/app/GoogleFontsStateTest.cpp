@@ -1,8 +1,8 @@
 // The Google Fonts state: the catalogue from its cache or the network, installs with progress and
 // activation, removals to the Trash, the installed set and keyboard stepping through the Google list.
+#include "app/GoogleFontsState.h"
 #include "app/AppState.h"
 #include "app/Browsing.h"
-#include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "bridge/HostApp.h"
@@ -228,8 +228,10 @@ TEST(GoogleFontsState, aForcedRefreshTriesTheFailedPreviewsAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return previews.hasFailed(QStringLiteral("Probe")); }, kEventuallyMs));
     // Counted by what goes out: the fake answers at once, so a request may be over before it is looked at.
     const auto probeRequests = [&] {
-        return std::count_if(fixture.client->requests.cbegin(), fixture.client->requests.cend(),
-            [](const HttpClient::Request& request) { return request.url.toString().contains(QStringLiteral("Probe")); });
+        return std::count_if(
+            fixture.client->requests.cbegin(), fixture.client->requests.cend(), [](const HttpClient::Request& request) {
+                return request.url.toString().contains(QStringLiteral("Probe"));
+            });
     };
     const auto tried = probeRequests();
     ASSERT_GT(tried, 0);
@@ -413,7 +415,8 @@ TEST(GoogleFontsState, aCancelledInstallLeavesThePreviousOneByteForByteAndRecord
     // The family can be installed again at once.
     QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
     EXPECT_TRUE(state->google().googleInstallProgress().isEmpty());
-    EXPECT_NE(bytesOf(folder + QStringLiteral("/GlyphoraFixture-Regular.ttf")), before.value("GlyphoraFixture-Regular.ttf"));
+    EXPECT_NE(
+        bytesOf(folder + QStringLiteral("/GlyphoraFixture-Regular.ttf")), before.value("GlyphoraFixture-Regular.ttf"));
 }
 
 // The catalogue stayed on "Chargement…" for as long as a server trickled, and "Réessayer" could do nothing.
@@ -425,15 +428,16 @@ TEST(GoogleFontsState, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWor
     LoopbackHttpServer::Answer trickle { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 };
     trickle.trickle = std::chrono::milliseconds(50);
     server.route(QStringLiteral("/metadata/fonts"), trickle);
-    auto state
-        = fixture.make(std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, std::chrono::milliseconds(300) }));
+    auto state = fixture.make(
+        std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, std::chrono::milliseconds(300) }));
 
     QCoro::waitFor(state->google().loadGoogleCatalog(false));
     EXPECT_FALSE(state->google().googleCatalogLoading());
     EXPECT_TRUE(state->google().googleCatalog().isEmpty());
     EXPECT_EQ(state->google().googleCatalogError(), QStringLiteral("Google Fonts n'a pas répondu à temps."));
 
-    server.route(QStringLiteral("/metadata/fonts"), { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 });
+    server.route(
+        QStringLiteral("/metadata/fonts"), { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 });
     QCoro::waitFor(state->google().loadGoogleCatalog(true));
     EXPECT_EQ(namesOf(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
     EXPECT_FALSE(state->google().googleCatalogError());

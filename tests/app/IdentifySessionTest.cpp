@@ -378,8 +378,8 @@ TEST_F(IdentifySessionTest, workEndingBeforeItIsAwaitedIsNoLongerPublishedInside
         EXPECT_TRUE(session->working());
         workPool.waitForDone();
         matchPool.waitForDone();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return scheduler.pendingCount() > pending || !session->working(); }, kEventuallyMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return scheduler.pendingCount() > pending || !session->working(); }, kEventuallyMs));
         EXPECT_TRUE(session->working());
         EXPECT_EQ(session->content(), IdentifySession::Content::working);
         scheduler.advance(std::chrono::milliseconds(0));

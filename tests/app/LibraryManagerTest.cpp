@@ -480,7 +480,8 @@ TEST(LibraryManager, aRecordTheDiskRefusedIsToldAndNeverShownAsSuccess)
         { "the journal cannot be folded in", true, false, false,
             QStringLiteral("Attention : ") + manifestUnsaved
                 + QStringLiteral(". Les changements restent notés dans son journal, repris au prochain démarrage.") },
-        { "a dropped entry cannot be recorded", false, true, false, QStringLiteral("Attention : ") + manifestUnsaved + '.' },
+        { "a dropped entry cannot be recorded", false, true, false,
+            QStringLiteral("Attention : ") + manifestUnsaved + '.' },
         { "the active set cannot be saved", false, false, true, activationUnsaved },
     };
     for (const Case& c : cases) {

@@ -667,8 +667,8 @@ TEST(LibraryStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlin
 {
     ActionsFixture fixture;
     // mono.ttf is installed (the sandbox's system fonts); its copy sits beside a font of the folder's own.
-    const QString folder = FolderLibrary::normalizedPath(
-        fixture.sandbox.copyFixtures(QStringLiteral("Mixed"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
+    const QString folder = FolderLibrary::normalizedPath(fixture.sandbox.copyFixtures(
+        QStringLiteral("Mixed"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
     const QString copy = folder + QStringLiteral("/mono.ttf");
     const QString own = folder + QStringLiteral("/plain-regular.ttf");
     auto state = fixture.loaded();

@@ -68,7 +68,8 @@ TEST(LibraryStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibrarySti
     StateFixture fixture;
     const QString fonts = Paths::userFontsFolder();
     QDir().mkpath(fonts + QStringLiteral("/Famille"));
-    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
+    QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
     const QString fifo = fonts + QStringLiteral("/x.ttf");
     ASSERT_TRUE(makeFifo(fifo));
 
@@ -77,7 +78,8 @@ TEST(LibraryStateFontFiles, mendedFifoInTheUserFontFolderIsNamedAndTheLibrarySti
     auto state = fixture.make();
     QCoro::waitFor(state->library().load());
 
-    EXPECT_EQ(namesWithFaces(state->library().families()), QStringList { QStringLiteral("Glyphora Fixture: GlyphoraFixture-Regular") });
+    EXPECT_EQ(namesWithFaces(state->library().families()),
+        QStringList { QStringLiteral("Glyphora Fixture: GlyphoraFixture-Regular") });
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_EQ(state->notices().notice()->text,
@@ -122,7 +124,8 @@ TEST(LibraryStateFontFiles, mendedEveryFolderLeftOutIsNamedAndComesBackOnceItsFi
 {
     StateFixture fixture;
     const QString fonts = Paths::userFontsFolder();
-    const QString configured = fixture.sandbox.copyFixtures(QStringLiteral("Polices"), { QStringLiteral("plain-italic.ttf") });
+    const QString configured
+        = fixture.sandbox.copyFixtures(QStringLiteral("Polices"), { QStringLiteral("plain-italic.ttf") });
     fixture.sandbox.setFontFolders({ configured });
     ASSERT_TRUE(QDir().mkpath(fonts + QStringLiteral("/Sous")));
     QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));

@@ -47,17 +47,17 @@ namespace {
 
 // A dot-named PostScript name is skipped by the indexer, so the system lists one descriptor more than
 // the index holds records: the case that must still read the index back at the next start.
-const QStringList kFixtures{QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
-                            QStringLiteral("mono.ttf"), QStringLiteral("dot-ps-name.ttf")};
+const QStringList kFixtures { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
+    QStringLiteral("mono.ttf"), QStringLiteral("dot-ps-name.ttf") };
 
 struct LoadFixture {
     Sandbox sandbox;
     FakeScheduler scheduler;
-    Settings settings{sandbox.path(QStringLiteral("defaults.json"))};
+    Settings settings { sandbox.path(QStringLiteral("defaults.json")) };
     QString fonts = sandbox.copyFixtures(QStringLiteral("fonts"), kFixtures);
     StateBuilder builder;
 
-    LoadFixture() { sandbox.setFontFolders({fonts}); }
+    LoadFixture() { sandbox.setFontFolders({ fonts }); }
 
     std::unique_ptr<AppState> make(std::optional<QString> storePath = std::nullopt)
     {
@@ -78,9 +78,9 @@ struct Recorder {
     explicit Recorder(AppState& state)
     {
         QObject::connect(&state.library(), &LibraryState::indexMessageChanged, &state,
-                         [this, &state] { messages.append(state.library().indexMessage()); });
+            [this, &state] { messages.append(state.library().indexMessage()); });
         QObject::connect(&state.library(), &LibraryState::indexProgressChanged, &state,
-                         [this, &state] { progress.append(state.library().indexProgress()); });
+            [this, &state] { progress.append(state.library().indexProgress()); });
     }
 };
 
@@ -99,11 +99,11 @@ const QString kReadingIndex = QStringLiteral("Lecture de l'index…");
 QStringList rebuildMessages(qint64 count)
 {
     const QString n = QString::number(count);
-    return {QStringLiteral("Analyse de %1 graisses…").arg(n), QStringLiteral("Analyse %1 / %2").arg(n, n),
-            QStringLiteral("Enregistrement…"), QString()};
+    return { QStringLiteral("Analyse de %1 graisses…").arg(n), QStringLiteral("Analyse %1 / %2").arg(n, n),
+        QStringLiteral("Enregistrement…"), QString() };
 }
 
-}  // namespace
+} // namespace
 
 TEST(LibraryStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
 {
@@ -114,8 +114,8 @@ TEST(LibraryStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
         auto state = fixture.make();
         Recorder recorder(*state);
         QCoro::waitFor(state->library().load());
-        EXPECT_EQ(recorder.messages, QStringList{kReadingFolders} + rebuildMessages(count));
-        EXPECT_EQ(recorder.progress, QList<double>{1.0});
+        EXPECT_EQ(recorder.messages, QStringList { kReadingFolders } + rebuildMessages(count));
+        EXPECT_EQ(recorder.progress, QList<double> { 1.0 });
         EXPECT_FALSE(state->library().isIndexing());
         built = state->library().allRecords();
         ASSERT_EQ(built.size(), count - 1);
@@ -128,8 +128,8 @@ TEST(LibraryStateLoading, firstLaunchRebuildsAndTheNextReadsTheIndexBack)
     auto state = fixture.make();
     Recorder recorder(*state);
     QCoro::waitFor(state->library().load());
-    EXPECT_EQ(recorder.messages, (QStringList{kReadingIndex, kReadingFolders, QString()}));
-    EXPECT_EQ(recorder.progress, QList<double>{1.0});
+    EXPECT_EQ(recorder.messages, (QStringList { kReadingIndex, kReadingFolders, QString() }));
+    EXPECT_EQ(recorder.progress, QList<double> { 1.0 });
     EXPECT_EQ(state->library().allRecords(), built);
     EXPECT_FALSE(state->library().isIndexing());
 }
@@ -138,8 +138,8 @@ TEST(LibraryStateLoading, aFontAddedSinceTheLastSaveRebuilds)
 {
     LoadFixture fixture;
     QCoro::waitFor(fixture.make()->library().load());
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
-                            fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-italic.ttf")), fixture.fonts + QStringLiteral("/plain-italic.ttf")));
     // A new launch reads the font folders afresh.
     FontConfig::reinitialize();
     const qint64 count = LoadFixture::descriptorCount();
@@ -150,7 +150,8 @@ TEST(LibraryStateLoading, aFontAddedSinceTheLastSaveRebuilds)
     QCoro::waitFor(state->library().load());
     // Said as a check of the library shown, not as an analysis of every face.
     EXPECT_EQ(recorder.messages,
-              (QStringList{kReadingIndex, kReadingFolders, QStringLiteral("Vérification de la bibliothèque…"), QString()}));
+        (QStringList {
+            kReadingIndex, kReadingFolders, QStringLiteral("Vérification de la bibliothèque…"), QString() }));
     EXPECT_EQ(state->library().allRecords().size(), count - 1);
     EXPECT_EQ(state->store()->indexedCount(), count);
 }
@@ -167,7 +168,7 @@ TEST(LibraryStateLoading, anEmptyTableWithAMatchingCountFallsThroughToARebuild)
     auto state = fixture.make();
     Recorder recorder(*state);
     QCoro::waitFor(state->library().load());
-    EXPECT_EQ(recorder.messages, QStringList({kReadingIndex, kReadingFolders}) + rebuildMessages(count));
+    EXPECT_EQ(recorder.messages, QStringList({ kReadingIndex, kReadingFolders }) + rebuildMessages(count));
     EXPECT_EQ(state->store()->loadAll().size(), count - 1);
 }
 
@@ -210,7 +211,7 @@ TEST(LibraryStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTh
     QThreadPool userInitiated;
     QThreadPool utility;
     QSemaphore release;
-    std::atomic<bool> held{false};
+    std::atomic<bool> held { false };
     auto state = fixture.builder.withPools(&userInitiated, &utility).build();
     LibraryState& library = state->library();
     QObject::connect(&library, &LibraryState::allRecordsChanged, &library, [&] {
@@ -225,7 +226,7 @@ TEST(LibraryStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTh
     Recorder recorder(*state);
     QList<bool> rebuilding;
     QObject::connect(&library, &LibraryState::isRebuildingIndexChanged, &library,
-                     [&] { rebuilding.append(library.isRebuildingIndex()); });
+        [&] { rebuilding.append(library.isRebuildingIndex()); });
     QCoro::Task<> loading = library.load();
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, kEventuallyMs));
     QCoreApplication::processEvents();
@@ -235,7 +236,7 @@ TEST(LibraryStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTh
     const qsizetype heldMessages = recorder.messages.size();
 
     QCoro::Task<> rebuild = library.rebuildIndex();
-    EXPECT_EQ(rebuilding, QList<bool>{true});
+    EXPECT_EQ(rebuilding, QList<bool> { true });
     EXPECT_EQ(state->store()->indexedCount(), count) << "emptied under the running load";
     // A second request while the first waits is that same rebuild.
     QCoro::Task<> again = library.rebuildIndex();
@@ -245,10 +246,10 @@ TEST(LibraryStateLoading, aRebuildAskedDuringALoadRebuildsOnceItEnds_itEmptiedTh
     QCoro::waitFor(std::move(again));
     QCoro::waitFor(std::move(loading));
     EXPECT_FALSE(library.isIndexing());
-    EXPECT_EQ(rebuilding, (QList<bool>{true, false}));
+    EXPECT_EQ(rebuilding, (QList<bool> { true, false }));
     // The held load ends first, then the rebuild runs.
     EXPECT_EQ(recorder.messages.mid(heldMessages),
-              QStringList({kReadingFolders, QString(), kReadingFolders}) + rebuildMessages(count));
+        QStringList({ kReadingFolders, QString(), kReadingFolders }) + rebuildMessages(count));
     EXPECT_EQ(library.allRecords().size(), count - 1);
     EXPECT_EQ(state->store()->indexedCount(), count);
     EXPECT_EQ(state->store()->loadAll().size(), count - 1);
@@ -316,7 +317,7 @@ TEST(LibraryStateLoading, aListThatCannotBeReadIsANoticeAndTheLoadGoesOn)
     EXPECT_TRUE(
         state->notices().notice()->text.startsWith(QStringLiteral("Lecture des listes de l'index impossible : ")))
         << state->notices().notice()->text.toStdString();
-    EXPECT_EQ(state->userLists().favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
     EXPECT_EQ(state->library().allRecords().size(), LoadFixture::descriptorCount() - 1);
     EXPECT_TRUE(state->folderLibrary().isMonitoring() || state->folderLibrary().folders().isEmpty());
     EXPECT_FALSE(state->library().isIndexing());
@@ -361,15 +362,15 @@ TEST(LibraryStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchi
         bool stampCurrent;
         bool countRight;
         Change change;
-        bool checks;  // the stamp alone does not vouch for the records
+        bool checks; // the stamp alone does not vouch for the records
     } cases[] = {
-        {"stamp and count current", true, true, Change::none, false},
-        {"stamp current, count wrong", true, false, Change::none, false},
-        {"stamp stale, count right", false, true, Change::none, true},
-        {"stamp stale, count wrong", false, false, Change::none, true},
-        {"a font swapped for another, the count unchanged", true, true, Change::swap, true},
-        {"a font moved to another folder", true, true, Change::move, true},
-        {"a font rewritten in place, its folder unchanged", true, true, Change::rewriteInPlace, true},
+        { "stamp and count current", true, true, Change::none, false },
+        { "stamp current, count wrong", true, false, Change::none, false },
+        { "stamp stale, count right", false, true, Change::none, true },
+        { "stamp stale, count wrong", false, false, Change::none, true },
+        { "a font swapped for another, the count unchanged", true, true, Change::swap, true },
+        { "a font moved to another folder", true, true, Change::move, true },
+        { "a font rewritten in place, its folder unchanged", true, true, Change::rewriteInPlace, true },
     };
     const QString checking = QStringLiteral("Vérification de la bibliothèque…");
     const auto byName = [](const QList<FontRecord>& records) {
@@ -389,7 +390,7 @@ TEST(LibraryStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchi
         case Change::swap:
             ASSERT_TRUE(QFile::remove(fixture.fonts + QStringLiteral("/mono.ttf")));
             ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
-                                    fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+                fixture.fonts + QStringLiteral("/plain-italic.ttf")));
             break;
         case Change::move:
             ASSERT_TRUE(QDir(fixture.fonts).mkdir(QStringLiteral("sub")));
@@ -398,7 +399,7 @@ TEST(LibraryStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchi
         case Change::rewriteInPlace: {
             // The same bytes at a later time: the stored record stands for another version of the file.
             const struct timespec later[2]
-                = {{0, UTIME_OMIT}, {QFileInfo(bold).lastModified().toSecsSinceEpoch() + 60, 0}};
+                = { { 0, UTIME_OMIT }, { QFileInfo(bold).lastModified().toSecsSinceEpoch() + 60, 0 } };
             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(bold).constData(), later, 0), 0);
             break;
         }
@@ -413,17 +414,17 @@ TEST(LibraryStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchi
             // What the stored record of a rewritten file would still say.
             if (c.change == Change::rewriteInPlace) {
                 ASSERT_EQ(sqlite3_exec(db, "UPDATE fonts SET glyph_count=4242 WHERE ps_name='GlyphoraFixture-Bold';",
-                                       nullptr, nullptr, nullptr),
-                          SQLITE_OK);
+                              nullptr, nullptr, nullptr),
+                    SQLITE_OK);
             }
             ASSERT_EQ(store->recordSources().stamp == current,
-                      c.change == Change::none || c.change == Change::rewriteInPlace);
+                c.change == Change::none || c.change == Change::rewriteInPlace);
             if (!c.stampCurrent) {
                 ASSERT_FALSE(store->setSourcesStamp("stale"));
             }
             if (!c.countRight) {
                 ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value='999' WHERE key='count';", nullptr, nullptr, nullptr),
-                          SQLITE_OK);
+                    SQLITE_OK);
             }
         }
         auto state = fixture.make();
@@ -444,7 +445,7 @@ TEST(LibraryStateLoading, theLibraryIsTheDiskAfterChangesMadeWhileClosed_aMatchi
         auto next = fixture.make();
         Recorder again(*next);
         QCoro::waitFor(next->library().load());
-        EXPECT_EQ(again.messages, (QStringList{kReadingIndex, kReadingFolders, QString()}));
+        EXPECT_EQ(again.messages, (QStringList { kReadingIndex, kReadingFolders, QString() }));
         EXPECT_EQ(byName(next->library().allRecords()), byName(state->library().allRecords()));
     }
 }
@@ -458,16 +459,17 @@ TEST(LibraryStateLoading, theStoredIndexTellsWhereEachFaceLies)
     PostScriptResolver::shared().clear();
     auto state = fixture.make();
     QCoro::waitFor(state->library().load());
-    const std::optional<FaceLocation> bold = PostScriptResolver::shared().resolve(QStringLiteral("GlyphoraFixture-Bold"));
+    const std::optional<FaceLocation> bold
+        = PostScriptResolver::shared().resolve(QStringLiteral("GlyphoraFixture-Bold"));
     ASSERT_TRUE(bold);
-    EXPECT_EQ(*bold, (FaceLocation{fixture.fonts + QStringLiteral("/plain-bold.ttf"), 0}));
+    EXPECT_EQ(*bold, (FaceLocation { fixture.fonts + QStringLiteral("/plain-bold.ttf"), 0 }));
 }
 
 // A rebuild takes over the stored record of a face whose file did not change, unless another revision of
 // the extraction made it.
 TEST(LibraryStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
 {
-    for (const bool sameRevision : {true, false}) {
+    for (const bool sameRevision : { true, false }) {
         SCOPED_TRACE(sameRevision ? "same extraction" : "another extraction");
         LoadFixture fixture;
         QCoro::waitFor(fixture.make()->library().load());
@@ -476,16 +478,16 @@ TEST(LibraryStateLoading, aRebuildTakesOverTheRecordsOfUnchangedFiles)
             ASSERT_TRUE(store);
             sqlite3* db = FontIndexStoreTestAccess::db(*store);
             ASSERT_EQ(sqlite3_exec(db, "UPDATE fonts SET glyph_count=4242 WHERE ps_name='GlyphoraFixture-Bold';",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
             if (!sameRevision) {
                 ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value='0' WHERE key='extraction_revision';", nullptr,
-                                       nullptr, nullptr),
-                          SQLITE_OK);
+                              nullptr, nullptr),
+                    SQLITE_OK);
             }
         }
-        ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
-                                fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+        ASSERT_TRUE(QFile::copy(
+            Sandbox::fixture(QStringLiteral("plain-italic.ttf")), fixture.fonts + QStringLiteral("/plain-italic.ttf")));
         FontConfig::reinitialize();
 
         auto state = fixture.make();
@@ -583,8 +585,8 @@ TEST(LibraryStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarli
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     auto state = fixture.make();
     EXPECT_FALSE(notifier.isWatching()) << "not before the window";
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
-        fixture.fonts + QStringLiteral("/plain-italic.ttf")));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-italic.ttf")), fixture.fonts + QStringLiteral("/plain-italic.ttf")));
     FontConfig::reinitialize();
     QCoro::waitFor(state->library().load());
     EXPECT_TRUE(notifier.isWatching());
@@ -592,7 +594,8 @@ TEST(LibraryStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarli
     EXPECT_TRUE(state->library().record(QStringLiteral("GlyphoraFixture-Italic")));
     // A font added right after the load is announced by the watch.
     QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), fixture.fonts + QStringLiteral("/color.ttf")));
+    ASSERT_TRUE(
+        QFile::copy(Sandbox::fixture(QStringLiteral("color.ttf")), fixture.fonts + QStringLiteral("/color.ttf")));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             fixture.scheduler.advance(std::chrono::milliseconds(1000));
@@ -739,7 +742,8 @@ TEST(LibraryStateLoading, aListOfOursThatDoesNotReadIsKeptAsideAndTheNoticeNames
 TEST(LibraryStateLoading, aDataFolderThatCannotBeWrittenRunsWithWhatReadsAndSaysNothingWillBeSaved)
 {
     LoadFixture fixture;
-    const QString watched = fixture.sandbox.copyFixtures(QStringLiteral("watched"), { QStringLiteral("plain-italic.ttf") });
+    const QString watched
+        = fixture.sandbox.copyFixtures(QStringLiteral("watched"), { QStringLiteral("plain-italic.ttf") });
     const QString italic = watched + QStringLiteral("/plain-italic.ttf");
     {
         auto state = fixture.make();
@@ -833,7 +837,8 @@ TEST(LibraryStateLoading, aStartOnAFullDataFolderKeepsTheIndexAndItsListsAndSays
     ASSERT_TRUE(state->notices().notice());
     EXPECT_TRUE(state->notices().notice()->isError);
     EXPECT_TRUE(state->notices().notice()->text.contains(
-        QStringLiteral("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 »").arg(Paths::displayPath(data))))
+        QStringLiteral("Pas assez d'espace pour enregistrer la bibliothèque dans « %1 »")
+            .arg(Paths::displayPath(data))))
         << state->notices().notice()->text.toStdString();
     EXPECT_FALSE(state->notices().notice()->text.contains(QStringLiteral("endommagé")));
 
@@ -862,16 +867,17 @@ TEST(LibraryStateLoading, everyLoadRereadsTheUserLists)
         ASSERT_TRUE(store);
         store->setFavorite(QStringLiteral("Glyphora Fixture"), true);
         collectionId = store->createCollection(QStringLiteral("Titres"));
-        store->addToCollection(collectionId, {QStringLiteral("Glyphora Fixed")});
+        store->addToCollection(collectionId, { QStringLiteral("Glyphora Fixed") });
         for (int i = 0; i < 45; ++i)
             store->noteRecent(QStringLiteral("Famille %1").arg(i));
     }
     auto state = fixture.make();
     QCoro::waitFor(state->library().load());
-    EXPECT_EQ(state->userLists().favorites(), QSet<QString>{QStringLiteral("Glyphora Fixture")});
+    EXPECT_EQ(state->userLists().favorites(), QSet<QString> { QStringLiteral("Glyphora Fixture") });
     ASSERT_EQ(state->userLists().collections().size(), 1);
     EXPECT_EQ(state->userLists().collections().first().name, QStringLiteral("Titres"));
-    EXPECT_EQ(state->userLists().collectionCache().value(collectionId), QSet<QString>{QStringLiteral("Glyphora Fixed")});
+    EXPECT_EQ(
+        state->userLists().collectionCache().value(collectionId), QSet<QString> { QStringLiteral("Glyphora Fixed") });
     EXPECT_EQ(state->userLists().recents().size(), 40);
     EXPECT_EQ(state->userLists().recents().first(), QStringLiteral("Famille 44"));
 
@@ -889,11 +895,11 @@ TEST(LibraryStateLoading, adobeFontsIdsComeFromTheCreativeCloudCachePath)
         const char* path;
         std::optional<QString> id;
     } cases[] = {
-        {"/home/ana/.local/share/Adobe/CoreSync/plugins/livetype/.r/.12345.otf", QStringLiteral("12345")},
-        {"/x/CoreSync/plugins/livetype/.r/.777", QStringLiteral("777")},
-        {"/x/CoreSync/plugins/livetype/.r/..otf", std::nullopt},
-        {"/x/coresync/plugins/livetype/.r/.12345.otf", std::nullopt},
-        {"/usr/share/fonts/truetype/12345.otf", std::nullopt},
+        { "/home/ana/.local/share/Adobe/CoreSync/plugins/livetype/.r/.12345.otf", QStringLiteral("12345") },
+        { "/x/CoreSync/plugins/livetype/.r/.777", QStringLiteral("777") },
+        { "/x/CoreSync/plugins/livetype/.r/..otf", std::nullopt },
+        { "/x/coresync/plugins/livetype/.r/.12345.otf", std::nullopt },
+        { "/usr/share/fonts/truetype/12345.otf", std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(LibraryState::adobeFontsID(QString::fromUtf8(c.path)), c.id) << c.path;
@@ -960,13 +966,14 @@ TEST(LibraryStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribe
         const char* change;
         bool taken;
     } cases[] = {
-        {"as saved", nullptr, true},
-        {"a position outside the records", "UPDATE record_families SET faces=X'FFFFFF7F' WHERE position=0;", false},
-        {"a face in two families", "UPDATE record_families SET faces=(SELECT faces FROM record_families WHERE "
-                                   "position=0) WHERE position=1;",
-         false},
-        {"sorted for another language", "UPDATE meta SET value='xx_XX' WHERE key='families_form';", false},
-        {"an index of an earlier version", "DELETE FROM record_families;", false},
+        { "as saved", nullptr, true },
+        { "a position outside the records", "UPDATE record_families SET faces=X'FFFFFF7F' WHERE position=0;", false },
+        { "a face in two families",
+            "UPDATE record_families SET faces=(SELECT faces FROM record_families WHERE "
+            "position=0) WHERE position=1;",
+            false },
+        { "sorted for another language", "UPDATE meta SET value='xx_XX' WHERE key='families_form';", false },
+        { "an index of an earlier version", "DELETE FROM record_families;", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -978,8 +985,8 @@ TEST(LibraryStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribe
             ASSERT_EQ(store->recordSources().families.size(), 2);
             sqlite3* db = FontIndexStoreTestAccess::db(*store);
             ASSERT_EQ(sqlite3_exec(db, "UPDATE record_families SET search=CAST('planted' AS BLOB) WHERE position=0;",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
+                          nullptr, nullptr, nullptr),
+                SQLITE_OK);
             if (c.change) {
                 ASSERT_EQ(sqlite3_exec(db, c.change, nullptr, nullptr, nullptr), SQLITE_OK);
             }
@@ -993,6 +1000,7 @@ TEST(LibraryStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribe
         EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 1 : 0);
         filters.search = QStringLiteral("fixed");
         state->browsing().setFilters(filters);
-        EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 0 : 1) << "the family planted over is Glyphora Fixed";
+        EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 0 : 1)
+            << "the family planted over is Glyphora Fixed";
     }
 }

@@ -43,7 +43,8 @@ TEST(LibraryStateCounts, countFamiliesByTheirRepresentativeAndByAnyFace)
     expected.color = 1;
     EXPECT_EQ(state->library().counts(), expected);
     const QList<ScriptCoverage::Language>& rows = ScriptCoverage::all();
-    EXPECT_EQ(state->library().languageCounts(), (LibraryState::LanguageCounts { { rows[0].id, 2 }, { rows[14].id, 1 } }));
+    EXPECT_EQ(
+        state->library().languageCounts(), (LibraryState::LanguageCounts { { rows[0].id, 2 }, { rows[14].id, 1 } }));
 }
 
 TEST(LibraryStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentative)
@@ -79,7 +80,8 @@ TEST(LibraryStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
     const auto look = [&] {
         const std::optional<FontRecord> face = state->library().activeRecord();
         seen.append(face ? face->postScriptName : QStringLiteral("none"));
-        seen.append(state->library().familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));
+        seen.append(
+            state->library().familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));
     };
     QObject::connect(&state->library(), &LibraryState::allRecordsChanged, look);
     QObject::connect(&state->library(), &LibraryState::familiesChanged, look);
@@ -116,7 +118,8 @@ TEST(LibraryStateLookups, activationStateCountsTheFacesInWatchedFolders)
         { "none active", {}, LibraryState::ActivationState::inactive, LibraryState::ActivationState::system },
         { "half of the watched files active", { a, system, sibling }, LibraryState::ActivationState::partial,
             LibraryState::ActivationState::system },
-        { "every watched file active", { a, b }, LibraryState::ActivationState::active, LibraryState::ActivationState::system },
+        { "every watched file active", { a, b }, LibraryState::ActivationState::active,
+            LibraryState::ActivationState::system },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,10 +3,10 @@
 // Shared by the tests of the application state's library operations: a state over a sandbox, fake
 // registries and virtual time, and a compact way to write face records.
 #include "app/AppState.h"
-#include "app/HostActions.h"
 #include "app/Browsing.h"
-#include "app/UserLists.h"
+#include "app/HostActions.h"
 #include "app/LibraryState.h"
+#include "app/UserLists.h"
 #include "core/FontIndexStore.h"
 #include "platform/Settings.h"
 

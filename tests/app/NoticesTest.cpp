@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/Notices.h"
+#include "app/AppState.h"
 #include "bridge/HostApp.h"
 #include "bridge/HostBridge.h"
 
@@ -107,10 +107,10 @@ TEST(Notices, applyFeedbackClearsAfterTheDelayOfItsCase)
         std::chrono::milliseconds delay;
     };
     const Case cases[] = {
-        {"applied", HostBridge::ApplyResult::applied(3, HostApp::photoshop), 2200ms},
-        {"failed", HostBridge::ApplyResult::failed(QStringLiteral("Aucune sélection"), HostApp::indesign), 5000ms},
-        {"not authorized", HostBridge::ApplyResult::notAuthorized(HostApp::afterEffects), 5000ms},
-        {"not running", HostBridge::ApplyResult::notRunning(HostApp::davinciResolve), 5000ms},
+        { "applied", HostBridge::ApplyResult::applied(3, HostApp::photoshop), 2200ms },
+        { "failed", HostBridge::ApplyResult::failed(QStringLiteral("Aucune sélection"), HostApp::indesign), 5000ms },
+        { "not authorized", HostBridge::ApplyResult::notAuthorized(HostApp::afterEffects), 5000ms },
+        { "not running", HostBridge::ApplyResult::notRunning(HostApp::davinciResolve), 5000ms },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

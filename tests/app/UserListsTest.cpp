@@ -1,10 +1,10 @@
 // The user's lists: favourites, recents, collections, tags and smart collections.
+#include "app/UserLists.h"
 #include "../core/IndexStoreTesting.h"
 #include "LibraryTestSupport.h"
 #include "app/Browsing.h"
 #include "app/Filters.h"
 #include "app/Notices.h"
-#include "app/UserLists.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,8 @@ TEST(UserLists, collectionsKeepTheirPlaceAndTheirMembers)
     state->userLists().addToCollection(first, { QStringLiteral("A"), QStringLiteral("B") });
     state->userLists().addToCollection(first, { QStringLiteral("A") });
     EXPECT_EQ(Access::collectionsRevision(*state), revision + 3);
-    EXPECT_EQ(state->userLists().collectionCache().value(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(state->userLists().collectionCache().value(first),
+        (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
     EXPECT_EQ(state->store()->collectionMembers(first), (QSet<QString> { QStringLiteral("A"), QStringLiteral("B") }));
 
     // Deleting the shown collection selects the whole library; deleting another leaves the selection.
@@ -118,8 +119,8 @@ TEST(UserLists, collectionFontPathsFollowTheRecordsOnceForEachFace)
     const QString id = state->userLists().collections().first().id;
     EXPECT_TRUE(state->userLists().collectionFontPaths(id).isEmpty());
     state->userLists().addToCollection(id, { QStringLiteral("A"), QStringLiteral("Absent") });
-    EXPECT_EQ(
-        state->userLists().collectionFontPaths(id), (QStringList { QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc") }));
+    EXPECT_EQ(state->userLists().collectionFontPaths(id),
+        (QStringList { QStringLiteral("/f/pair.ttc"), QStringLiteral("/f/pair.ttc") }));
     EXPECT_TRUE(state->userLists().collectionFontPaths(QStringLiteral("unknown")).isEmpty());
 }
 
@@ -190,7 +191,8 @@ TEST(UserListsTags, allTagsAreInNameOrderWithDigitRunsAsNumbersWhateverTheCounts
     const QList<UserLists::TagCount> expected { { QStringLiteral("a"), 2 }, { QStringLiteral("b2"), 1 },
         { QStringLiteral("B10"), 5 } };
     EXPECT_EQ(state->userLists().allTags(), expected);
-    EXPECT_EQ(state->userLists().tags(QStringLiteral("F1")), (QStringList { QStringLiteral("b2"), QStringLiteral("B10") }));
+    EXPECT_EQ(
+        state->userLists().tags(QStringLiteral("F1")), (QStringList { QStringLiteral("b2"), QStringLiteral("B10") }));
 }
 
 // A family that leaves (its folder no longer watched) keeps its tags in the store, to find them again
@@ -219,8 +221,8 @@ TEST(UserListsTags, tagCountsFollowTheFamiliesThereAre_mendedCountOfFamiliesThat
         EXPECT_EQ(state->userLists().allTags(), c.tags);
         EXPECT_EQ(state->store()->tags().value(QStringLiteral("B")),
             (QSet<QString> { QStringLiteral("labeur"), QStringLiteral("titrage") }));
-        EXPECT_EQ(
-            state->userLists().tags(QStringLiteral("B")), (QStringList { QStringLiteral("labeur"), QStringLiteral("titrage") }));
+        EXPECT_EQ(state->userLists().tags(QStringLiteral("B")),
+            (QStringList { QStringLiteral("labeur"), QStringLiteral("titrage") }));
     }
 }
 
@@ -361,7 +363,8 @@ TEST(UserLists, operationsTakeArgumentsFromTheListsTheyReplace)
     state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Calmes"));
     state->userLists().toggleFavorite(QStringLiteral("Garamond"));
 
-    state->userLists().renameCollection(state->userLists().collections().first().id, state->userLists().collections().last().name);
+    state->userLists().renameCollection(
+        state->userLists().collections().first().id, state->userLists().collections().last().name);
     EXPECT_EQ(state->userLists().collections().first().name, QStringLiteral("Labeur"));
     state->browsing().setSidebarSelection(SidebarSelection::collection(state->userLists().collections().first().id));
     state->userLists().deleteCollection(state->userLists().collections().first().id);
@@ -369,7 +372,8 @@ TEST(UserLists, operationsTakeArgumentsFromTheListsTheyReplace)
     EXPECT_EQ(state->userLists().collectionCache().size(), 1);
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
 
-    state->userLists().renameSmartCollection(state->userLists().smartCollections().first().id, state->userLists().smartCollections().last().name);
+    state->userLists().renameSmartCollection(
+        state->userLists().smartCollections().first().id, state->userLists().smartCollections().last().name);
     state->userLists().updateSmartCollection(state->userLists().smartCollections().first().id);
     EXPECT_EQ(state->userLists().smartCollections().first().name, QStringLiteral("Calmes"));
     state->browsing().setSidebarSelection(SidebarSelection::smart(state->userLists().smartCollections().first().id));
@@ -481,11 +485,12 @@ TEST(UserLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
 
     const auto lists = [&state] {
         QStringList out;
-        out << QStringList(state->userLists().favorites().begin(), state->userLists().favorites().end()) << state->userLists().recents();
+        out << QStringList(state->userLists().favorites().begin(), state->userLists().favorites().end())
+            << state->userLists().recents();
         for (const UserLists::Collection& c : state->userLists().collections())
             out << c.id + c.name
-                    + QStringList(
-                        state->userLists().collectionCache().value(c.id).begin(), state->userLists().collectionCache().value(c.id).end())
+                    + QStringList(state->userLists().collectionCache().value(c.id).begin(),
+                        state->userLists().collectionCache().value(c.id).end())
                           .join(u',');
         for (auto it = state->userLists().tagsByFamily().cbegin(); it != state->userLists().tagsByFamily().cend(); ++it)
             out << it.key() + QStringList(it->begin(), it->end()).join(u',');
@@ -504,14 +509,18 @@ TEST(UserLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
         { "new collection", [&] { state->userLists().createCollection(QStringLiteral("Corps")); } },
         { "collection renamed", [&] { state->userLists().renameCollection(collection, QStringLiteral("Titres")); } },
         { "collection deleted", [&] { state->userLists().deleteCollection(collection); } },
-        { "added to a collection", [&] { state->userLists().addToCollection(collection, { QStringLiteral("Didot") }); } },
+        { "added to a collection",
+            [&] { state->userLists().addToCollection(collection, { QStringLiteral("Didot") }); } },
         { "tag set", [&] { state->userLists().setTag(QStringLiteral("didone"), { QStringLiteral("Didot") }, true); } },
-        { "tag renamed", [&] { state->userLists().renameTag(QStringLiteral("serif"), QStringLiteral("empattements")); } },
+        { "tag renamed",
+            [&] { state->userLists().renameTag(QStringLiteral("serif"), QStringLiteral("empattements")); } },
         { "tag deleted", [&] { state->userLists().deleteTag(QStringLiteral("serif")); } },
-        { "smart collection saved", [&] { state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Mono")); } },
+        { "smart collection saved",
+            [&] { state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Mono")); } },
         { "smart collection replaced by the current filters",
             [&] { EXPECT_FALSE(state->userLists().updateSmartCollection(smart)); } },
-        { "smart collection renamed", [&] { state->userLists().renameSmartCollection(smart, QStringLiteral("Couleur")); } },
+        { "smart collection renamed",
+            [&] { state->userLists().renameSmartCollection(smart, QStringLiteral("Couleur")); } },
         { "smart collection deleted", [&] { state->userLists().deleteSmartCollection(smart); } },
     };
     const QStringList before = lists();

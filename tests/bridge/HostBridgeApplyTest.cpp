@@ -288,8 +288,7 @@ TEST(HostBridgeApply, applyToFrontmostTargetsTheBestRunningHost)
     auto none = fixture.bridge.applyToFrontmost(namedRecord(QStringLiteral("Face")));
     const Result noHost = QCoro::waitFor(none);
     EXPECT_EQ(noHost.target(), std::nullopt);
-    EXPECT_EQ(noHost.message(),
-        QStringLiteral("Aucune application compatible n'est lancée (DaVinci Resolve)."));
+    EXPECT_EQ(noHost.message(), QStringLiteral("Aucune application compatible n'est lancée (DaVinci Resolve)."));
 
     // Resolve without its own interpreter on a system without python3: the message names both.
     fixture.workspace.running

@@ -154,9 +154,9 @@ TEST(HostBridgeReplies, aFailureJoinsItsHostAsEachLanguageWrites)
             ASSERT_TRUE(translator.load(QString::fromLatin1(c.table)));
             QCoreApplication::installTranslator(&translator);
         }
-        const Result failed = Result::failed(
-            HostBridge::describe(QStringLiteral("@RESOLVE_NO_TIMELINE"), HostApp::davinciResolve),
-            HostApp::davinciResolve);
+        const Result failed
+            = Result::failed(HostBridge::describe(QStringLiteral("@RESOLVE_NO_TIMELINE"), HostApp::davinciResolve),
+                HostApp::davinciResolve);
         EXPECT_EQ(failed.message(), QString::fromUtf8(c.shown));
         QCoreApplication::removeTranslator(&translator);
     }

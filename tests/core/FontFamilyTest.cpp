@@ -178,13 +178,14 @@ TEST(FontFamily, groupingSeparatesCaseButJoinsCanonicallyEquivalentNames)
 TEST(FontFamily, familiesAtTakesOnlyPositionsThatDescribeAGroupingOfTheRecords)
 {
     const QList<FontRecord> records { inFamily(QStringLiteral("Beta"), QStringLiteral("B-1")),
-        inFamily(QStringLiteral("Alpha"), QStringLiteral("A-1")), inFamily(QStringLiteral("Beta"), QStringLiteral("B-2")),
+        inFamily(QStringLiteral("Alpha"), QStringLiteral("A-1")),
+        inFamily(QStringLiteral("Beta"), QStringLiteral("B-2")),
         inFamily(QStringLiteral("Cafe\u0301"), QStringLiteral("C-1")),
         inFamily(QStringLiteral("Caf\u00e9"), QStringLiteral("C-2")) };
     const QList<FontIndexer::FamilyPositions> grouped = FontIndexer::groupPositions(records);
     ASSERT_EQ(grouped,
-        (QList<FontIndexer::FamilyPositions> { { QStringLiteral("Alpha"), { 1 } },
-            { QStringLiteral("Beta"), { 0, 2 } }, { QStringLiteral("Cafe\u0301"), { 3, 4 } } }));
+        (QList<FontIndexer::FamilyPositions> { { QStringLiteral("Alpha"), { 1 } }, { QStringLiteral("Beta"), { 0, 2 } },
+            { QStringLiteral("Cafe\u0301"), { 3, 4 } } }));
     ASSERT_EQ(FontIndexer::familiesAt(grouped, records), FontIndexer::groupIntoFamilies(records));
 
     const struct {
@@ -197,8 +198,10 @@ TEST(FontFamily, familiesAtTakesOnlyPositionsThatDescribeAGroupingOfTheRecords)
         { "a record in two families", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 2, 3, 4 } } } },
         { "faces out of their order", { { "Alpha", { 1 } }, { "Beta", { 2, 0 } }, { "Cafe\u0301", { 3, 4 } } } },
         { "a face of another family", { { "Alpha", { 1, 2 } }, { "Beta", { 0 } }, { "Cafe\u0301", { 3, 4 } } } },
-        { "a name the first face does not carry", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Caf\u00e9", { 3, 4 } } } },
-        { "a family without faces", { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 3, 4 } }, { "Delta", {} } } },
+        { "a name the first face does not carry",
+            { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Caf\u00e9", { 3, 4 } } } },
+        { "a family without faces",
+            { { "Alpha", { 1 } }, { "Beta", { 0, 2 } }, { "Cafe\u0301", { 3, 4 } }, { "Delta", {} } } },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
@@ -212,7 +215,8 @@ TEST(FontFamily, familiesAtOfALargeLibraryAreTheGroupingsOwn)
     QList<FontRecord> records;
     for (int face = 0; face < 3; ++face) {
         for (int family = 0; family < 2500; ++family)
-            records.append(inFamily(QStringLiteral("Family %1").arg(family), QStringLiteral("F%1-%2").arg(family).arg(face)));
+            records.append(
+                inFamily(QStringLiteral("Family %1").arg(family), QStringLiteral("F%1-%2").arg(family).arg(face)));
     }
     const QList<FontIndexer::FamilyPositions> positions = FontIndexer::groupPositions(records);
     const std::optional<QList<FontFamily>> families = FontIndexer::familiesAt(positions, records);

@@ -58,11 +58,11 @@ struct ProgressLog {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(FontIndexer, buildsOneRecordPerNamedFaceOfTheFixtures)
 {
-    Sandbox sandbox({Sandbox::fixturesFolder() + QStringLiteral("/fonts")});
+    Sandbox sandbox({ Sandbox::fixturesFolder() + QStringLiteral("/fonts") });
     const FontIndexer::BuildResult result = FontIndexer::buildIndexWithCount();
     const QHash<QString, FontRecord> records = byName(result.records);
 
@@ -85,24 +85,24 @@ TEST(FontIndexer, buildsOneRecordPerNamedFaceOfTheFixtures)
         bool italic, monospace, color, variable;
     };
     const Case cases[] = {
-        {"GlyphoraFixture-Regular", "plain-regular.ttf", "Glyphora Fixture", "Regular", 0, 400, false, false, false,
-            false},
-        {"GlyphoraFixture-Bold", "plain-bold.ttf", "Glyphora Fixture", "Bold", 0.6, 700, false, false, false, false},
-        {"GlyphoraFixture-Italic", "plain-italic.ttf", "Glyphora Fixture", "Italic", 0, 400, true, false, false,
-            false},
-        {"GlyphoraFixed-Regular", "mono.ttf", "Glyphora Fixed", "Regular", 0, 400, false, true, false, false},
-        {"GlyphoraColour-Regular", "color.ttf", "Glyphora Colour", "Regular", 0, 400, false, false, true, false},
-        {"GlyphoraPair-Regular", "collection.ttc", "Glyphora Pair", "Regular", 0, 400, false, false, false, false},
-        {"GlyphoraPair-Bold", "collection.ttc", "Glyphora Pair", "Bold", 0.6, 700, false, false, false, false},
-        {"GlyphoraVariable-Light", "variable-named-instances.ttf", "Glyphora Variable", "Light", -1.0 / 3, 300, false,
-            false, false, true},
-        {"GlyphoraVariable-Regular", "variable-named-instances.ttf", "Glyphora Variable", "Regular", 0, 400, false,
-            false, false, true},
-        {"GlyphoraVariable-Bold", "variable-named-instances.ttf", "Glyphora Variable", "Bold", 0.6, 700, false, false,
-            false, true},
+        { "GlyphoraFixture-Regular", "plain-regular.ttf", "Glyphora Fixture", "Regular", 0, 400, false, false, false,
+            false },
+        { "GlyphoraFixture-Bold", "plain-bold.ttf", "Glyphora Fixture", "Bold", 0.6, 700, false, false, false, false },
+        { "GlyphoraFixture-Italic", "plain-italic.ttf", "Glyphora Fixture", "Italic", 0, 400, true, false, false,
+            false },
+        { "GlyphoraFixed-Regular", "mono.ttf", "Glyphora Fixed", "Regular", 0, 400, false, true, false, false },
+        { "GlyphoraColour-Regular", "color.ttf", "Glyphora Colour", "Regular", 0, 400, false, false, true, false },
+        { "GlyphoraPair-Regular", "collection.ttc", "Glyphora Pair", "Regular", 0, 400, false, false, false, false },
+        { "GlyphoraPair-Bold", "collection.ttc", "Glyphora Pair", "Bold", 0.6, 700, false, false, false, false },
+        { "GlyphoraVariable-Light", "variable-named-instances.ttf", "Glyphora Variable", "Light", -1.0 / 3, 300, false,
+            false, false, true },
+        { "GlyphoraVariable-Regular", "variable-named-instances.ttf", "Glyphora Variable", "Regular", 0, 400, false,
+            false, false, true },
+        { "GlyphoraVariable-Bold", "variable-named-instances.ttf", "Glyphora Variable", "Bold", 0.6, 700, false, false,
+            false, true },
         // No family name in the file: the PostScript name stands in; no style name: "".
-        {"GlyphoraOrphan-Regular", "no-family-name.ttf", "GlyphoraOrphan-Regular", "", 0, 400, false, false, false,
-            false},
+        { "GlyphoraOrphan-Regular", "no-family-name.ttf", "GlyphoraOrphan-Regular", "", 0, 400, false, false, false,
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.postScriptName);
@@ -163,8 +163,8 @@ TEST(FontIndexer, progressIsReportedAtEveryMultipleOf128AndAtTheEnd)
         int faces;
         QList<qint64> reports;
     };
-    const Case cases[] = {{300, {128, 256, 300}}, {256, {128, 256}}, {129, {128, 129}}, {128, {128}},
-        {1, {1}}, {0, {}}};
+    const Case cases[] = { { 300, { 128, 256, 300 } }, { 256, { 128, 256 } }, { 129, { 128, 129 } }, { 128, { 128 } },
+        { 1, { 1 } }, { 0, {} } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faces);
         QList<FontDescriptor> descriptors;
@@ -201,22 +201,22 @@ TEST(FontIndexer, skippedFaceLeavesTheOthersInDescriptorOrder)
         FontDescriptor middle;
     };
     const Case cases[] = {
-        {"empty PostScript name", renamed(regular, QString())},
-        {"hidden PostScript name", renamed(regular, QStringLiteral(".Hidden-Regular"))},
-        {"file gone since the listing", gone},
-        {"file FreeType cannot open", unreadable},
+        { "empty PostScript name", renamed(regular, QString()) },
+        { "hidden PostScript name", renamed(regular, QStringLiteral(".Hidden-Regular")) },
+        { "file gone since the listing", gone },
+        { "file FreeType cannot open", unreadable },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FontIndexer::extract(c.middle), std::nullopt);
         ProgressLog log;
         const QList<FontRecord> records = FontIndexer::buildIndexFrom(
-            {renamed(regular, QStringLiteral("First")), c.middle, renamed(regular, QStringLiteral("Third"))},
+            { renamed(regular, QStringLiteral("First")), c.middle, renamed(regular, QStringLiteral("Third")) },
             log.handler());
         ASSERT_EQ(records.size(), 2);
         EXPECT_EQ(records[0].postScriptName, QStringLiteral("First"));
         EXPECT_EQ(records[1].postScriptName, QStringLiteral("Third"));
-        EXPECT_EQ(log.calls, (QList<FontIndexer::Progress>{{3, 3}}));
+        EXPECT_EQ(log.calls, (QList<FontIndexer::Progress> { { 3, 3 } }));
     }
 }
 
@@ -232,11 +232,11 @@ TEST(FontIndexer, italicAndMonospaceFollowTraitsSlantAndPanose)
         bool italic, monospace;
     };
     const Case cases[] = {
-        {regular, 0.02, 0, false, false},
-        {regular, 0.021, 0, true, false},
-        {regular, 0, 0x1, true, false},
-        {regular, 0, 0x400, false, true},
-        {mono, 0, 0, false, true},
+        { regular, 0.02, 0, false, false },
+        { regular, 0.021, 0, true, false },
+        { regular, 0, 0x1, true, false },
+        { regular, 0, 0x400, false, true },
+        { mono, 0, 0, false, true },
     };
     for (const Case& c : cases) {
         FontDescriptor descriptor = c.descriptor;
@@ -254,7 +254,7 @@ TEST(FontIndexer, italicAndMonospaceFollowTraitsSlantAndPanose)
 TEST(FontIndexer, xHeightAndCapHeightAreMeasuredWhenTheOS2TableLacksThem)
 {
     Sandbox sandbox;
-    const QString folder = sandbox.copyFixtures(QStringLiteral("fonts"), {QStringLiteral("plain-regular.ttf")});
+    const QString folder = sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("plain-regular.ttf") });
     const QString path = folder + QStringLiteral("/plain-regular.ttf");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(patchSfntTable(path, "OS/2", 86, u16BE(0) + u16BE(0))); // sxHeight, sCapHeight
@@ -272,11 +272,11 @@ TEST(FontIndexer, xHeightAndCapHeightAreMeasuredWhenTheOS2TableLacksThem)
 TEST(FontIndexer, storedRecordsStandForTheirFacesWhileTheFileIsUnchanged)
 {
     Sandbox sandbox;
-    const QStringList files{QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
-                            QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf"),
-                            QStringLiteral("collection.ttc"), QStringLiteral("variable-named-instances.ttf")};
+    const QStringList files { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"),
+        QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf"), QStringLiteral("collection.ttc"),
+        QStringLiteral("variable-named-instances.ttf") };
     const QString folder = sandbox.copyFixtures(QStringLiteral("Polices"), files);
-    sandbox.setFontFolders({folder});
+    sandbox.setFontFolders({ folder });
     const FontIndexer::BuildResult first = FontIndexer::buildIndexWithCount();
 
     // Stored records that differ from what the faces give, so that a record taken over shows.
@@ -304,10 +304,12 @@ TEST(FontIndexer, storedRecordsStandForTheirFacesWhileTheFileIsUnchanged)
         const char* postScriptName;
         bool takenOver;
     } cases[] = {
-        {"GlyphoraFixture-Regular", true},   {"GlyphoraFixture-Bold", false}, // modified later
-        {"GlyphoraFixture-Italic", false},                                     // another size
-        {"GlyphoraFixed-Regular", false},                                      // stored for another file
-        {"GlyphoraPair-Bold", true},         {"GlyphoraVariable-Bold", true},
+        { "GlyphoraFixture-Regular", true },
+        { "GlyphoraFixture-Bold", false }, // modified later
+        { "GlyphoraFixture-Italic", false }, // another size
+        { "GlyphoraFixed-Regular", false }, // stored for another file
+        { "GlyphoraPair-Bold", true },
+        { "GlyphoraVariable-Bold", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.postScriptName);

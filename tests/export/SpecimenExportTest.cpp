@@ -271,7 +271,8 @@ TEST_F(SpecimenExportTest, aFaceLackingTheCharactersDrawsThemInTheFallbackAsTheS
         ASSERT_GT(screenCount, 0);
         for (int edge = 0; edge < 4; ++edge) {
             const int drawn[] = { drawnBounds.left(), drawnBounds.top(), drawnBounds.right(), drawnBounds.bottom() };
-            const int shown[] = { screenBounds.left(), screenBounds.top(), screenBounds.right(), screenBounds.bottom() };
+            const int shown[]
+                = { screenBounds.left(), screenBounds.top(), screenBounds.right(), screenBounds.bottom() };
             EXPECT_NEAR(drawn[edge], shown[edge], 2) << "edge " << edge;
         }
         EXPECT_NEAR(drawnCount, screenCount, screenCount / 8);

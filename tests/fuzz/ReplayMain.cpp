@@ -54,8 +54,7 @@ int main(int argc, char** argv)
         const std::vector<char> bytes { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
         // libFuzzer never hands a null pointer, even for an empty input.
         static const uint8_t nothing = 0;
-        LLVMFuzzerTestOneInput(
-            bytes.empty() ? &nothing : reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        LLVMFuzzerTestOneInput(bytes.empty() ? &nothing : reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     std::fprintf(stderr, "%zu inputs replayed\n", inputs.size());
     return 0;

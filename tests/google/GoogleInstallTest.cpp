@@ -116,9 +116,7 @@ struct InstallFixture {
     {
         progress.clear();
         return QCoro::waitFor(GoogleFontsCatalog::download(
-            client, family,
-            [this](double fraction) { progress.append(fraction); },
-            &pool, cancellation));
+            client, family, [this](double fraction) { progress.append(fraction); }, &pool, cancellation));
     }
 
     QStringList workingFolders() const
@@ -207,7 +205,9 @@ TEST(GoogleInstall, aFailedReinstallLeavesThePreviousInstallAsItWas)
                 f.server.route(QStringLiteral("/f/bold.ttf"), trickle);
                 f.client = std::make_shared<NetworkHttpClient>(NetworkHttpClient::Options { {}, 300ms });
             },
-            [](const Error& e) { EXPECT_EQ(e.description(), QStringLiteral("Google Fonts n'a pas répondu à temps.")); } },
+            [](const Error& e) {
+                EXPECT_EQ(e.description(), QStringLiteral("Google Fonts n'a pas répondu à temps."));
+            } },
         { "the install is cancelled while the second file arrives",
             [](InstallFixture& f) {
                 LoopbackHttpServer::Answer silent;
@@ -284,8 +284,8 @@ TEST(GoogleInstall, theManifestHasTheDocumentDeadlineAndEachFontFileOneThatGrows
     const QUrl font(QStringLiteral("https://fonts.gstatic.com/r.ttf"));
     client->handler = [&](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
         if (request.url.path() == QLatin1String("/download/list"))
-            return HttpClient::Response::answered(200,
-                manifest(QJsonArray { fileRef(QStringLiteral("static/Probe-Regular.ttf"), font.toString()) }));
+            return HttpClient::Response::answered(
+                200, manifest(QJsonArray { fileRef(QStringLiteral("static/Probe-Regular.ttf"), font.toString()) }));
         return std::nullopt;
     };
     client->answer(font, 200, fileBytes(Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));

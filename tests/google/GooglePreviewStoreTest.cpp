@@ -4,8 +4,8 @@
 #include "platform/Paths.h"
 
 #include "Eventually.h"
-#include "FakeScheduler.h"
 #include "FakeHttpClient.h"
+#include "FakeScheduler.h"
 #include "GoogleTestSupport.h"
 #include "Sandbox.h"
 

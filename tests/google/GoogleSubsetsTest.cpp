@@ -223,8 +223,9 @@ TEST(GoogleSubsets, aSubsetOverItsCapIsNeitherReturnedNorKeptThroughTheRealClien
         answer.declaresLength = declared;
         server.route(QStringLiteral("/huge.ttf"), answer);
         QThreadPool pool;
-        const std::optional<QByteArray> subset = QCoro::waitFor(GoogleSubsets::fetch(std::make_shared<NetworkHttpClient>(),
-            QStringLiteral("Huge"), GoogleSubsets::identificationAlphabet(), std::nullopt, EmptyBody::returned, &pool));
+        const std::optional<QByteArray> subset
+            = QCoro::waitFor(GoogleSubsets::fetch(std::make_shared<NetworkHttpClient>(), QStringLiteral("Huge"),
+                GoogleSubsets::identificationAlphabet(), std::nullopt, EmptyBody::returned, &pool));
         EXPECT_FALSE(subset);
         EXPECT_FALSE(QFileInfo::exists(*GoogleSubsets::cacheFile(QStringLiteral("Huge"))));
     }
@@ -242,8 +243,8 @@ TEST(GoogleSubsets, theCacheKeepsItsBudgetTheOldestFilesGoingFirst)
     const QString folder = GoogleSubsets::cacheDirectory();
     const QDateTime now = QDateTime::currentDateTime();
     // Name, age in days; 100 bytes each.
-    const QList<std::pair<QString, int>> files {
-        { "Recent.ttf", 1 }, { "Oldest.ttf", 30 }, { "Old.ttf", 20 }, { "Middle.ttf", 10 }, { "Kept.ttf", 40 } };
+    const QList<std::pair<QString, int>> files { { "Recent.ttf", 1 }, { "Oldest.ttf", 30 }, { "Old.ttf", 20 },
+        { "Middle.ttf", 10 }, { "Kept.ttf", 40 } };
     for (const auto& [name, days] : files) {
         ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + name, QByteArray(100, 'x')));
         QFile file(folder + QLatin1Char('/') + name);

@@ -543,7 +543,8 @@ TEST_F(DuplicateScan, readsEveryFaceNameAndTheFirstFacesFamilyStyleAndVersion)
 // listed its file among the unreadable ones.
 TEST_F(DuplicateScan, mendedNonAsciiPostScriptNameIsReadNotUnreadable)
 {
-    const QString folder = sandbox.copyFixtures(QStringLiteral("outside"), { QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
+    const QString folder
+        = sandbox.copyFixtures(QStringLiteral("outside"), { QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
     const std::optional<FileEntry> entry = DuplicateScanner::read(folder + QStringLiteral("/ps-name-non-ascii.ttf"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->postScriptNames, QStringList { QStringLiteral("ÉclatDidone-Regular") });

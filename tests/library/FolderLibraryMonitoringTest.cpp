@@ -78,8 +78,7 @@ TEST(FolderLibraryMonitoring, mendedActiveFontRewrittenInPlaceReachesOtherProgra
     QCoro::waitFor(library.setAutoActivate(library.folders().first().id, true));
     ASSERT_TRUE(activation.activePaths().contains(file));
     const QString version = QStringLiteral("GlyphoraFixture-Regular:%1");
-    ASSERT_TRUE(FontListing::fcList(QStringLiteral("%{postscriptname}:%{fontversion}"))
-                    .contains(version.arg(65536)));
+    ASSERT_TRUE(FontListing::fcList(QStringLiteral("%{postscriptname}:%{fontversion}")).contains(version.arg(65536)));
 
     // The link dated a second back, as if made a second before the change: file times tick coarsely.
     const QString link = UserFontRegistry::linkPath(file);

@@ -880,7 +880,8 @@ TEST(LibraryMover, partFilesLeftByAStoppedCopyGoAtTheNextStartOrOperation)
     };
     const Case cases[] = {
         { "at start-up", [](const World& world) { EXPECT_TRUE(LibraryMover::recover(world.locations()).pending); } },
-        { "before a restore", [](const World& world) { EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}).ok()); } },
+        { "before a restore",
+            [](const World& world) { EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}).ok()); } },
         { "before a migration",
             [](const World& world) { EXPECT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok()); } },
     };
@@ -894,7 +895,8 @@ TEST(LibraryMover, partFilesLeftByAStoppedCopyGoAtTheNextStartOrOperation)
         stopped.stopAfter = stopAfter;
         EXPECT_THROW(LibraryMover::restoreAll(world.locations(), {}, stopped), FaultyFileOps::Stopped);
         const QString sub = world.fonts + QStringLiteral("/Sub");
-        const QStringList parts = QDir(sub).entryList({ QStringLiteral(".*.glyphora-part") }, QDir::Files | QDir::Hidden);
+        const QStringList parts
+            = QDir(sub).entryList({ QStringLiteral(".*.glyphora-part") }, QDir::Files | QDir::Hidden);
         ASSERT_EQ(parts.size(), 1);
         // One left by a migration in the library; and what is not the mover's own, which stays.
         writeFile(world.managed(QStringLiteral(".C.otf.k3x9.glyphora-part")), "part");
@@ -1052,7 +1054,9 @@ std::string sweepName(const testing::TestParamInfo<SweepCase>& info)
 {
     return std::string(info.param.sweepRestore ? "restore" : "migration")
         + (info.param.crossDevice ? "AcrossFileSystems" : "OnOneFileSystem") + (info.param.trash ? "" : "WithoutTrash")
-        + (info.param.diskFull ? "FillingTheDisk" : info.param.stopDead ? "StoppingDead" : "Failing");
+        + (info.param.diskFull        ? "FillingTheDisk"
+                : info.param.stopDead ? "StoppingDead"
+                                      : "Failing");
 }
 
 class LibraryMoverFaultSweep : public testing::TestWithParam<SweepCase> { };

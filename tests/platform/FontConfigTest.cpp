@@ -23,8 +23,8 @@ namespace {
 bool lists(const QString& postScriptName)
 {
     const QList<FontDescriptor> faces = FontSystem::availableDescriptors(true);
-    return std::any_of(faces.begin(), faces.end(),
-        [&](const FontDescriptor& face) { return face.postScriptName == postScriptName; });
+    return std::any_of(
+        faces.begin(), faces.end(), [&](const FontDescriptor& face) { return face.postScriptName == postScriptName; });
 }
 
 } // namespace
@@ -39,7 +39,8 @@ TEST(FontConfig, mendedFifoInTheUserFontFoldersIsLeftOutUnopenedAndNamed)
     QDir().mkpath(fonts + QStringLiteral("/Famille"));
     QDir().mkpath(legacy);
     // Beside a FIFO, a font is left out with its folder; in a subfolder, it is listed.
-    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
+    QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/Famille/plain-regular.ttf"));
     QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));
     const QStringList fifos { fonts + QStringLiteral("/x.ttf"), legacy + QStringLiteral("/y.otf") };
     for (const QString& fifo : fifos)
@@ -49,7 +50,8 @@ TEST(FontConfig, mendedFifoInTheUserFontFoldersIsLeftOutUnopenedAndNamed)
 
     for (const QString& fifo : fifos)
         EXPECT_TRUE(endsWithoutWaiting(fifo, [] { FontConfig::reinitialize(); }));
-    EXPECT_EQ(FontConfig::nonRegularFiles(), (QStringList { legacy + QStringLiteral("/y.otf"), fifos.at(0), fonts + QStringLiteral("/z.ttf") }));
+    EXPECT_EQ(FontConfig::nonRegularFiles(),
+        (QStringList { legacy + QStringLiteral("/y.otf"), fifos.at(0), fonts + QStringLiteral("/z.ttf") }));
     EXPECT_TRUE(endsWithoutWaiting(fifos.at(0), [] { FontConfig::refreshFolder(Paths::userFontsFolder()); }));
     EXPECT_TRUE(lists(QStringLiteral("GlyphoraFixture-Regular")));
     EXPECT_FALSE(lists(QStringLiteral("GlyphoraFixed-Regular")));
@@ -74,12 +76,14 @@ TEST(FontConfig, mendedFifosAnywhereFontconfigReadsAreFoundFirstAndOnlyTheirFold
     const QString configured = sandbox.path(QStringLiteral("Polices"));
     const QString elsewhere = sandbox.path(QStringLiteral("Ailleurs"));
     const QString linked = fonts + QStringLiteral("/Glyphora/ab");
-    for (const QString& folder : { fonts + QStringLiteral("/Sous"), configured + QStringLiteral("/Famille"), elsewhere, linked })
+    for (const QString& folder :
+        { fonts + QStringLiteral("/Sous"), configured + QStringLiteral("/Famille"), elsewhere, linked })
         ASSERT_TRUE(QDir().mkpath(folder));
     sandbox.setFontFolders({ configured });
     QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf"));
     QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fonts + QStringLiteral("/Sous/plain-bold.ttf"));
-    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), configured + QStringLiteral("/Famille/plain-regular.ttf"));
+    QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")),
+        configured + QStringLiteral("/Famille/plain-regular.ttf"));
     QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")), configured + QStringLiteral("/plain-italic.ttf"));
     const QStringList fifos { configured + QStringLiteral("/x.ttf"), fonts + QStringLiteral("/Sous/y.otf"),
         elsewhere + QStringLiteral("/z.ttf") };
@@ -92,7 +96,8 @@ TEST(FontConfig, mendedFifosAnywhereFontconfigReadsAreFoundFirstAndOnlyTheirFold
     QStringList leftOut { linked, fonts + QStringLiteral("/Sous"), configured };
     leftOut.sort();
     EXPECT_EQ(FontConfig::leftOutFolders(), leftOut);
-    QStringList found { configured + QStringLiteral("/x.ttf"), fonts + QStringLiteral("/Sous/y.otf"), linked + QStringLiteral("/0123-z.ttf") };
+    QStringList found { configured + QStringLiteral("/x.ttf"), fonts + QStringLiteral("/Sous/y.otf"),
+        linked + QStringLiteral("/0123-z.ttf") };
     found.sort();
     EXPECT_EQ(FontConfig::nonRegularFiles(), found);
     bool listedDirectly = false;

@@ -27,14 +27,14 @@ QByteArray nameTable(const QList<NameRecord>& records)
     QByteArray header = u16BE(0) + u16BE(quint16(records.size())) + u16BE(quint16(6 + 12 * records.size()));
     QByteArray storage;
     for (const NameRecord& r : records) {
-        header += u16BE(r.platformId) + u16BE(r.encodingId) + u16BE(r.languageId) + u16BE(r.nameId) +
-            u16BE(quint16(r.bytes.size())) + u16BE(quint16(storage.size()));
+        header += u16BE(r.platformId) + u16BE(r.encodingId) + u16BE(r.languageId) + u16BE(r.nameId)
+            + u16BE(quint16(r.bytes.size())) + u16BE(quint16(storage.size()));
         storage += r.bytes;
     }
     return header + storage;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FontNames, decodesEachPlatformsEncoding)
 {
@@ -45,19 +45,20 @@ TEST(FontNames, decodesEachPlatformsEncoding)
     };
     const Case cases[] = {
         // Windows Unicode BMP and full repertoire, Unicode platform: UTF-16BE, surrogate pairs included.
-        {3, 1, utf16BE(QStringLiteral("Caf\u00e9 \u0416")), QStringLiteral("Caf\u00e9 \u0416")},
-        {3, 10, QByteArray::fromHex("d83dde00"), QString::fromUcs4(U"\U0001F600")},
-        {0, 3, utf16BE(QStringLiteral("\u00c9t\u00e9")), QStringLiteral("\u00c9t\u00e9")},
-        {3, 0, utf16BE(QStringLiteral("Symbol")), QStringLiteral("Symbol")},
+        { 3, 1, utf16BE(QStringLiteral("Caf\u00e9 \u0416")), QStringLiteral("Caf\u00e9 \u0416") },
+        { 3, 10, QByteArray::fromHex("d83dde00"), QString::fromUcs4(U"\U0001F600") },
+        { 0, 3, utf16BE(QStringLiteral("\u00c9t\u00e9")), QStringLiteral("\u00c9t\u00e9") },
+        { 3, 0, utf16BE(QStringLiteral("Symbol")), QStringLiteral("Symbol") },
         // A trailing odd byte is dropped, not read past.
-        {3, 1, utf16BE(QStringLiteral("AB")) + char(0x43), QStringLiteral("AB")},
+        { 3, 1, utf16BE(QStringLiteral("AB")) + char(0x43), QStringLiteral("AB") },
         // Mac Roman: the high half is not Latin-1.
-        {1, 0, QByteArray("Caf\x8e \xa9 \xdb \xd0 \xf5 \xca", 14), QStringLiteral("Caf\u00e9 \u00a9 \u20ac \u2013 \u0131 \u00a0")},
-        {1, 0, QByteArray("\x80\xff", 2), QStringLiteral("\u00c4\u02c7")},
+        { 1, 0, QByteArray("Caf\x8e \xa9 \xdb \xd0 \xf5 \xca", 14),
+            QStringLiteral("Caf\u00e9 \u00a9 \u20ac \u2013 \u0131 \u00a0") },
+        { 1, 0, QByteArray("\x80\xff", 2), QStringLiteral("\u00c4\u02c7") },
         // Encodings we cannot decode.
-        {1, 1, QByteArray("abc"), std::nullopt},
-        {3, 4, QByteArray("abcd"), std::nullopt},
-        {2, 0, QByteArray("abc"), std::nullopt},
+        { 1, 1, QByteArray("abc"), std::nullopt },
+        { 3, 4, QByteArray("abcd"), std::nullopt },
+        { 2, 0, QByteArray("abc"), std::nullopt },
     };
     for (const Case& c : cases)
         EXPECT_EQ(FontNames::decode(c.platformId, c.encodingId, c.bytes), c.expected)
@@ -67,16 +68,19 @@ TEST(FontNames, decodesEachPlatformsEncoding)
 TEST(FontNames, prefersWindowsEnglishThenOtherWindowsThenUnicodeThenMacRoman)
 {
     const QList<NameRecord> records = {
-        {1, 0, 0, 1, QByteArray("Mac Family")},
-        {3, 1, 0x040C, 1, utf16BE(QStringLiteral("Famille"))},
-        {3, 1, 0x0409, 1, utf16BE(QStringLiteral("Family"))},
-        {1, 0, 0, 2, QByteArray("Gr\x8a" "fin", 6)},
-        {0, 3, 0, 4, utf16BE(QStringLiteral("Unicode Full"))},
-        {1, 0, 0, 4, QByteArray("Mac Full")},
-        {3, 1, 0x0809, 5, utf16BE(QStringLiteral("UK"))},
-        {3, 1, 0x040C, 5, utf16BE(QStringLiteral("FR"))},
-        {3, 4, 0x0409, 8, QByteArray("big5")},
-        {1, 1, 0, 8, QByteArray("japanese")},
+        { 1, 0, 0, 1, QByteArray("Mac Family") },
+        { 3, 1, 0x040C, 1, utf16BE(QStringLiteral("Famille")) },
+        { 3, 1, 0x0409, 1, utf16BE(QStringLiteral("Family")) },
+        { 1, 0, 0, 2,
+            QByteArray("Gr\x8a"
+                       "fin",
+                6) },
+        { 0, 3, 0, 4, utf16BE(QStringLiteral("Unicode Full")) },
+        { 1, 0, 0, 4, QByteArray("Mac Full") },
+        { 3, 1, 0x0809, 5, utf16BE(QStringLiteral("UK")) },
+        { 3, 1, 0x040C, 5, utf16BE(QStringLiteral("FR")) },
+        { 3, 4, 0x0409, 8, QByteArray("big5") },
+        { 1, 1, 0, 8, QByteArray("japanese") },
     };
     const QByteArray table = nameTable(records);
     EXPECT_EQ(FontNames::find(table, 1), QStringLiteral("Family"));
@@ -89,7 +93,7 @@ TEST(FontNames, prefersWindowsEnglishThenOtherWindowsThenUnicodeThenMacRoman)
 
 TEST(FontNames, damagedTablesNeverReadOutside)
 {
-    const QByteArray good = nameTable({{3, 1, 0x0409, 1, utf16BE(QStringLiteral("Family"))}});
+    const QByteArray good = nameTable({ { 3, 1, 0x0409, 1, utf16BE(QStringLiteral("Family")) } });
     // A string running past the end, a count larger than the records present, a truncated header.
     QByteArray longString = good;
     longString.replace(14, 2, u16BE(200));
@@ -101,5 +105,5 @@ TEST(FontNames, damagedTablesNeverReadOutside)
     EXPECT_EQ(FontNames::find(good.left(10), 1), std::nullopt);
     EXPECT_EQ(FontNames::find(QByteArray(), 1), std::nullopt);
     // An empty name stays an empty text.
-    EXPECT_EQ(FontNames::find(nameTable({{3, 1, 0x0409, 1, QByteArray()}}), 1), QString());
+    EXPECT_EQ(FontNames::find(nameTable({ { 3, 1, 0x0409, 1, QByteArray() } }), 1), QString());
 }

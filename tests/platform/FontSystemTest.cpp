@@ -1,5 +1,5 @@
-#include "platform/FontConfig.h"
 #include "platform/FontSystem.h"
+#include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
 #include "FontFilePatch.h"
@@ -21,7 +21,10 @@
 
 namespace {
 
-QString fixtureFonts() { return Sandbox::fixturesFolder() + QStringLiteral("/fonts"); }
+QString fixtureFonts()
+{
+    return Sandbox::fixturesFolder() + QStringLiteral("/fonts");
+}
 
 QHash<QString, FontDescriptor> byName(const QList<FontDescriptor>& descriptors)
 {
@@ -43,11 +46,11 @@ QList<FontDescriptor> ofFile(const QList<FontDescriptor>& descriptors, const QSt
 
 constexpr quint32 kWght = 0x77676874;
 
-}  // namespace
+} // namespace
 
 TEST(FontSystem, readsNamesLocationsAndTraitsFromTheFontFiles)
 {
-    Sandbox sandbox({fixtureFonts()});
+    Sandbox sandbox({ fixtureFonts() });
     const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
     const QHash<QString, FontDescriptor> faces = byName(descriptors);
 
@@ -64,19 +67,26 @@ TEST(FontSystem, readsNamesLocationsAndTraitsFromTheFontFiles)
     const QString fixture = QStringLiteral("Glyphora Fixture"), variable = QStringLiteral("Glyphora Variable"),
                   pair = QStringLiteral("Glyphora Pair");
     const Case cases[] = {
-        {"GlyphoraFixture-Regular", "plain-regular.ttf", 0, fixture, QStringLiteral("Regular"), 0, 0, 0u, false},
-        {"GlyphoraFixture-Bold", "plain-bold.ttf", 0, fixture, QStringLiteral("Bold"), 0.6, 0, 0x2u, false},
-        {"GlyphoraFixture-Italic", "plain-italic.ttf", 0, fixture, QStringLiteral("Italic"), 0, 0.4, 0x1u, false},
-        {"GlyphoraFixed-Regular", "mono.ttf", 0, QStringLiteral("Glyphora Fixed"), QStringLiteral("Regular"), 0, 0, 0x400u, false},
-        {"GlyphoraColour-Regular", "color.ttf", 0, QStringLiteral("Glyphora Colour"), QStringLiteral("Regular"), 0, 0, 0x2000u, false},
-        {"GlyphoraPair-Regular", "collection.ttc", 0, pair, QStringLiteral("Regular"), 0, 0, std::nullopt, false},
-        {"GlyphoraPair-Bold", "collection.ttc", 1, pair, QStringLiteral("Bold"), 0.6, 0, std::nullopt, false},
-        {"GlyphoraVariable-Light", "variable-named-instances.ttf", 0x10000, variable, QStringLiteral("Light"), -1.0 / 3, 0, 0u, true},
-        {"GlyphoraVariable-Regular", "variable-named-instances.ttf", 0x20000, variable, QStringLiteral("Regular"), 0, 0, 0u, true},
-        {"GlyphoraVariable-Bold", "variable-named-instances.ttf", 0x30000, variable, QStringLiteral("Bold"), 0.6, 0, 0x2u, true},
-        {"GlyphoraOrphan-Regular", "no-family-name.ttf", 0, none, none, 0, 0, 0u, false},
-        {"Glyphora\"Quote\\Face", "ps-name-with-quote.ttf", 0, QStringLiteral("Glyphora Quote"), QStringLiteral("Regular"), 0, 0, 0u, false},
-        {".GlyphoraHidden", "dot-ps-name.ttf", 0, QStringLiteral("Glyphora Hidden"), QStringLiteral("Regular"), 0, 0, 0u, false},
+        { "GlyphoraFixture-Regular", "plain-regular.ttf", 0, fixture, QStringLiteral("Regular"), 0, 0, 0u, false },
+        { "GlyphoraFixture-Bold", "plain-bold.ttf", 0, fixture, QStringLiteral("Bold"), 0.6, 0, 0x2u, false },
+        { "GlyphoraFixture-Italic", "plain-italic.ttf", 0, fixture, QStringLiteral("Italic"), 0, 0.4, 0x1u, false },
+        { "GlyphoraFixed-Regular", "mono.ttf", 0, QStringLiteral("Glyphora Fixed"), QStringLiteral("Regular"), 0, 0,
+            0x400u, false },
+        { "GlyphoraColour-Regular", "color.ttf", 0, QStringLiteral("Glyphora Colour"), QStringLiteral("Regular"), 0, 0,
+            0x2000u, false },
+        { "GlyphoraPair-Regular", "collection.ttc", 0, pair, QStringLiteral("Regular"), 0, 0, std::nullopt, false },
+        { "GlyphoraPair-Bold", "collection.ttc", 1, pair, QStringLiteral("Bold"), 0.6, 0, std::nullopt, false },
+        { "GlyphoraVariable-Light", "variable-named-instances.ttf", 0x10000, variable, QStringLiteral("Light"),
+            -1.0 / 3, 0, 0u, true },
+        { "GlyphoraVariable-Regular", "variable-named-instances.ttf", 0x20000, variable, QStringLiteral("Regular"), 0,
+            0, 0u, true },
+        { "GlyphoraVariable-Bold", "variable-named-instances.ttf", 0x30000, variable, QStringLiteral("Bold"), 0.6, 0,
+            0x2u, true },
+        { "GlyphoraOrphan-Regular", "no-family-name.ttf", 0, none, none, 0, 0, 0u, false },
+        { "Glyphora\"Quote\\Face", "ps-name-with-quote.ttf", 0, QStringLiteral("Glyphora Quote"),
+            QStringLiteral("Regular"), 0, 0, 0u, false },
+        { ".GlyphoraHidden", "dot-ps-name.ttf", 0, QStringLiteral("Glyphora Hidden"), QStringLiteral("Regular"), 0, 0,
+            0u, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.postScriptName);
@@ -85,7 +95,7 @@ TEST(FontSystem, readsNamesLocationsAndTraitsFromTheFontFiles)
         const FontDescriptor& d = faces[name];
         const QString path = Sandbox::fixture(QString::fromUtf8(c.file));
         EXPECT_EQ(d.filePath, path);
-        EXPECT_EQ(d.location, (FaceLocation{path, c.faceIndex}));
+        EXPECT_EQ(d.location, (FaceLocation { path, c.faceIndex }));
         EXPECT_EQ(d.family, c.family);
         EXPECT_EQ(d.style, c.style);
         EXPECT_NEAR(d.weight, c.weight, 1e-9);
@@ -99,7 +109,8 @@ TEST(FontSystem, readsNamesLocationsAndTraitsFromTheFontFiles)
 
     // The variable font is its three named instances, nothing more: not fontconfig's invented names, not
     // the default outlines beside the Regular instance.
-    const QList<FontDescriptor> instances = ofFile(descriptors, Sandbox::fixture(QStringLiteral("variable-named-instances.ttf")));
+    const QList<FontDescriptor> instances
+        = ofFile(descriptors, Sandbox::fixture(QStringLiteral("variable-named-instances.ttf")));
     ASSERT_EQ(instances.size(), 3);
     for (const FontDescriptor& d : instances) {
         ASSERT_TRUE(d.variationAxes);
@@ -136,18 +147,19 @@ TEST(FontSystem, variableFontIsItsOwnNamedInstancesOrOneFaceWithoutThem)
         QList<long> faceIndexes;
     };
     const Case cases[] = {
-        {"no named instance", 12, u16BE(0), {0}},
+        { "no named instance", 12, u16BE(0), { 0 } },
         // FreeType adds an instance of its own for default outlines that no named instance sits at.
-        {"Regular instance moved off the default", 36 + 10 + 4, u16BE(500) + u16BE(0), {0x10000, 0x20000, 0x30000}},
+        { "Regular instance moved off the default", 36 + 10 + 4, u16BE(500) + u16BE(0), { 0x10000, 0x20000, 0x30000 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Sandbox sandbox;
-        const QString folder = sandbox.copyFixtures(QStringLiteral("fonts"), {QStringLiteral("variable-named-instances.ttf")});
+        const QString folder
+            = sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("variable-named-instances.ttf") });
         const QString path = folder + QStringLiteral("/variable-named-instances.ttf");
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         ASSERT_TRUE(patchSfntTable(path, "fvar", c.offset, c.bytes));
-        sandbox.setFontFolders({folder});
+        sandbox.setFontFolders({ folder });
 
         const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
         QList<long> indexes;
@@ -157,8 +169,8 @@ TEST(FontSystem, variableFontIsItsOwnNamedInstancesOrOneFaceWithoutThem)
             EXPECT_EQ(d.variationAxes->size(), 1);
         }
         EXPECT_EQ(indexes, c.faceIndexes);
-        const QString firstName =
-            c.faceIndexes.size() == 1 ? QStringLiteral("GlyphoraVariable-Regular") : QStringLiteral("GlyphoraVariable-Light");
+        const QString firstName = c.faceIndexes.size() == 1 ? QStringLiteral("GlyphoraVariable-Regular")
+                                                            : QStringLiteral("GlyphoraVariable-Light");
         ASSERT_FALSE(descriptors.isEmpty());
         EXPECT_EQ(descriptors.first().postScriptName, firstName);
     }
@@ -167,15 +179,15 @@ TEST(FontSystem, variableFontIsItsOwnNamedInstancesOrOneFaceWithoutThem)
 TEST(FontSystem, removingDuplicatesKeepsTheFirstFaceOfEachPostScriptName)
 {
     Sandbox sandbox;
-    const QStringList files = {QStringLiteral("plain-regular.ttf"), QStringLiteral("empty-ps-name.ttf")};
+    const QStringList files = { QStringLiteral("plain-regular.ttf"), QStringLiteral("empty-ps-name.ttf") };
     const QString first = sandbox.copyFixtures(QStringLiteral("a"), files);
     const QString second = sandbox.copyFixtures(QStringLiteral("b"), files);
-    sandbox.setFontFolders({second, first});
+    sandbox.setFontFolders({ second, first });
 
     const QList<FontDescriptor> unique = FontSystem::availableDescriptors(true);
     const QList<FontDescriptor> all = FontSystem::availableDescriptors(false);
     EXPECT_EQ(all.size(), 4);
-    ASSERT_EQ(unique.size(), 3);  // faces without a name are never duplicates of each other
+    ASSERT_EQ(unique.size(), 3); // faces without a name are never duplicates of each other
     const QHash<QString, FontDescriptor> faces = byName(unique);
     EXPECT_EQ(faces[QStringLiteral("GlyphoraFixture-Regular")].filePath, first + QStringLiteral("/plain-regular.ttf"));
 }
@@ -282,7 +294,8 @@ TEST(FontSystem, mendedNegativeSlantInstancesAndNonAsciiPostScriptNamesAreReadAs
 {
     Sandbox sandbox;
     const QString folder = sandbox.copyFixtures(QStringLiteral("Polices"),
-        { QStringLiteral("../fonts-extra/variable-slanted-instances.ttf"), QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
+        { QStringLiteral("../fonts-extra/variable-slanted-instances.ttf"),
+            QStringLiteral("../fonts-extra/ps-name-non-ascii.ttf") });
     sandbox.setFontFolders({ folder });
     const QHash<QString, FontDescriptor> faces = byName(FontSystem::availableDescriptors(true));
 
@@ -356,7 +369,7 @@ TEST(FontSystem, linkInTheActivationFolderIsReportedAsItsTarget)
     const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
     ASSERT_EQ(descriptors.size(), 1);
     EXPECT_EQ(descriptors.first().filePath, target);
-    EXPECT_EQ(descriptors.first().location, (FaceLocation{target, 0}));
+    EXPECT_EQ(descriptors.first().location, (FaceLocation { target, 0 }));
     EXPECT_EQ(descriptors.first().postScriptName, QStringLiteral("GlyphoraFixture-Bold"));
 
     // Only that folder's links are followed; a folder whose name merely starts the same is not it.
@@ -378,7 +391,8 @@ TEST(FontSystem, filesAddedForThisProcessAreListed)
     ASSERT_TRUE(FontSystem::availableDescriptors(true).isEmpty());
     {
         std::lock_guard guard(FontConfig::mutex());
-        ASSERT_TRUE(FcConfigAppFontAddFile(FontConfig::upToDate(), reinterpret_cast<const FcChar8*>(QFile::encodeName(mono).constData())));
+        ASSERT_TRUE(FcConfigAppFontAddFile(
+            FontConfig::upToDate(), reinterpret_cast<const FcChar8*>(QFile::encodeName(mono).constData())));
     }
     const QList<FontDescriptor> descriptors = FontSystem::availableDescriptors(true);
     ASSERT_EQ(descriptors.size(), 1);
@@ -390,21 +404,22 @@ TEST(FontSystem, filesAddedForThisProcessAreListed)
 TEST(FontSystem, sourcesStampFollowsTheFoldersTheirCachesAndTheProcessFiles)
 {
     Sandbox sandbox;
-    const QString folder = sandbox.copyFixtures(QStringLiteral("Système"), {QStringLiteral("plain-regular.ttf")});
-    sandbox.setFontFolders({folder});
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Système"), { QStringLiteral("plain-regular.ttf") });
+    sandbox.setFontFolders({ folder });
     const QByteArray first = FontSystem::sourcesStamp();
     EXPECT_EQ(FontSystem::sourcesStamp(), first);
 
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), folder + QStringLiteral("/plain-bold.ttf")));
+    ASSERT_TRUE(
+        QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), folder + QStringLiteral("/plain-bold.ttf")));
     const QByteArray added = FontSystem::sourcesStamp();
     EXPECT_NE(added, first);
 
-    const QString process = sandbox.copyFixtures(QStringLiteral("Aperçus"), {QStringLiteral("mono.ttf")})
-        + QStringLiteral("/mono.ttf");
+    const QString process
+        = sandbox.copyFixtures(QStringLiteral("Aperçus"), { QStringLiteral("mono.ttf") }) + QStringLiteral("/mono.ttf");
     {
         std::lock_guard guard(FontConfig::mutex());
-        ASSERT_TRUE(FcConfigAppFontAddFile(FontConfig::upToDate(),
-                                           reinterpret_cast<const FcChar8*>(QFile::encodeName(process).constData())));
+        ASSERT_TRUE(FcConfigAppFontAddFile(
+            FontConfig::upToDate(), reinterpret_cast<const FcChar8*>(QFile::encodeName(process).constData())));
     }
     const QByteArray withProcessFile = FontSystem::sourcesStamp();
     EXPECT_NE(withProcessFile, added);
@@ -422,16 +437,16 @@ TEST(FontSystem, sourcesStampFollowsTheFoldersTheirCachesAndTheProcessFiles)
 TEST(FontSystem, sourcesStampFollowsTheCachesOfTheConfiguredFoldersOnly_otherProgramsCachesChangedItBefore)
 {
     Sandbox sandbox;
-    const QString folder = sandbox.copyFixtures(QStringLiteral("Système"), {QStringLiteral("plain-regular.ttf")});
-    sandbox.setFontFolders({folder});
+    const QString folder = sandbox.copyFixtures(QStringLiteral("Système"), { QStringLiteral("plain-regular.ttf") });
+    sandbox.setFontFolders({ folder });
     const QString cacheFolder = sandbox.path(QStringLiteral("fontconfig-cache"));
     // The folder's own cache, as fontconfig reads it.
     QString ownCache;
     {
         std::lock_guard guard(FontConfig::mutex());
         FcChar8* file = nullptr;
-        FcCache* cache = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()),
-                                        FontConfig::upToDate(), &file);
+        FcCache* cache = FcDirCacheLoad(
+            reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()), FontConfig::upToDate(), &file);
         ASSERT_TRUE(cache);
         ownCache = QFile::decodeName(reinterpret_cast<const char*>(file));
         FcStrFree(file);
@@ -447,7 +462,7 @@ TEST(FontSystem, sourcesStampFollowsTheCachesOfTheConfiguredFoldersOnly_otherPro
     EXPECT_EQ(FontSystem::sourcesStamp(), first);
 
     // Rewritten by force (fc-cache -f): what the folder's own time does not show.
-    const struct timespec later[2] = {{0, UTIME_OMIT}, {QDateTime::currentSecsSinceEpoch() + 60, 0}};
+    const struct timespec later[2] = { { 0, UTIME_OMIT }, { QDateTime::currentSecsSinceEpoch() + 60, 0 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(ownCache).constData(), later, 0), 0);
     EXPECT_NE(FontSystem::sourcesStamp(), first);
 }
@@ -459,14 +474,21 @@ TEST(FontSystem, traitScalesMatchTheCssWeightRuleAndClamp)
         double input, expected;
     };
     const Case cases[] = {
-        {FontSystem::weightTrait, 100, -1},      {FontSystem::weightTrait, 300, -1.0 / 3},
-        {FontSystem::weightTrait, 400, 0},       {FontSystem::weightTrait, 700, 0.6},
-        {FontSystem::weightTrait, 900, 1},       {FontSystem::weightTrait, 1000, 1},
-        {FontSystem::weightTrait, 1, -1},        {FontSystem::widthTrait, 1, -1},
-        {FontSystem::widthTrait, 5, 0},          {FontSystem::widthTrait, 7, 0.5},
-        {FontSystem::widthTrait, 9, 1},          {FontSystem::slantTrait, -12, 0.4},
-        {FontSystem::slantTrait, 0, 0},          {FontSystem::slantTrait, -45, 1},
-        {FontSystem::slantTrait, 12, -0.4},
+        { FontSystem::weightTrait, 100, -1 },
+        { FontSystem::weightTrait, 300, -1.0 / 3 },
+        { FontSystem::weightTrait, 400, 0 },
+        { FontSystem::weightTrait, 700, 0.6 },
+        { FontSystem::weightTrait, 900, 1 },
+        { FontSystem::weightTrait, 1000, 1 },
+        { FontSystem::weightTrait, 1, -1 },
+        { FontSystem::widthTrait, 1, -1 },
+        { FontSystem::widthTrait, 5, 0 },
+        { FontSystem::widthTrait, 7, 0.5 },
+        { FontSystem::widthTrait, 9, 1 },
+        { FontSystem::slantTrait, -12, 0.4 },
+        { FontSystem::slantTrait, 0, 0 },
+        { FontSystem::slantTrait, -45, 1 },
+        { FontSystem::slantTrait, 12, -0.4 },
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.scale(c.input), c.expected, 1e-12) << c.input;

@@ -26,7 +26,7 @@ TEST(MainThread, aSanitizerBuildKeepsItsAssertions)
 TEST(MainThreadDeathTest, aContractBrokenFromAnotherThreadStopsTheProgramAndNamesTheFunction)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(std::thread([] { MemoryRelease::releaseWhenIdle(); }).join(),
-        "releaseWhenIdle.* is for the main thread only");
+    EXPECT_DEATH(
+        std::thread([] { MemoryRelease::releaseWhenIdle(); }).join(), "releaseWhenIdle.* is for the main thread only");
 }
 #endif

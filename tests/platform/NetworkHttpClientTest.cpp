@@ -171,7 +171,8 @@ TEST(NetworkHttpClient, aChunkedBodyIsNotReadAheadOfItsCapOverPlainHttp)
     const HttpClient::Response response = QCoro::waitFor(std::move(pending));
     EXPECT_EQ(response.failure, Failure::tooLarge);
     EXPECT_TRUE(response.body.isEmpty());
-    QMetaObject::invokeMethod(&anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
 }
@@ -330,7 +331,8 @@ TEST(HttpClient, everyFailureHasItsOwnShortTextNamingTheService)
         { Failure::timedOut, {}, "Google Fonts n'a pas répondu à temps." },
         { Failure::secureChannel, {},
             "Google Fonts : la connexion sécurisée a échoué (certificat refusé ou chiffrement impossible)." },
-        { Failure::tooLarge, QStringLiteral("4194304"), "Google Fonts a envoyé une réponse trop grande (plus de 4 Mo)." },
+        { Failure::tooLarge, QStringLiteral("4194304"),
+            "Google Fonts a envoyé une réponse trop grande (plus de 4 Mo)." },
         { Failure::redirected, QStringLiteral("https://ailleurs.example/"),
             "Google Fonts demande une redirection vers une autre adresse (https://ailleurs.example/), refusée." },
         { Failure::closed, {}, "Google Fonts a coupé la connexion avant la fin de la réponse." },
@@ -339,5 +341,6 @@ TEST(HttpClient, everyFailureHasItsOwnShortTextNamingTheService)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HttpClient::describe(c.failure, google, c.detail), QString::fromUtf8(c.text));
-    EXPECT_EQ(HttpClient::describe(Failure::timedOut, QString()), QStringLiteral("Le serveur n'a pas répondu à temps."));
+    EXPECT_EQ(
+        HttpClient::describe(Failure::timedOut, QString()), QStringLiteral("Le serveur n'a pas répondu à temps."));
 }

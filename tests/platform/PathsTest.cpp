@@ -78,16 +78,16 @@ TEST(SafePath, rejectsComponentsThatLeaveTheRoot)
         bool accepted;
     };
     const Case cases[] = {
-        {QStringLiteral("Roboto"), true},
-        {QStringLiteral("Noto Sans JP"), true},
-        {QStringLiteral("..Roboto"), true},
-        {QString(), false},
-        {QStringLiteral("."), false},
-        {QStringLiteral(".."), false},
-        {QStringLiteral("a/b"), false},
-        {QStringLiteral("a\\b"), false},
-        {QStringLiteral("bad\nname"), false},
-        {QStringLiteral("bad\u0085name"), false},
+        { QStringLiteral("Roboto"), true },
+        { QStringLiteral("Noto Sans JP"), true },
+        { QStringLiteral("..Roboto"), true },
+        { QString(), false },
+        { QStringLiteral("."), false },
+        { QStringLiteral(".."), false },
+        { QStringLiteral("a/b"), false },
+        { QStringLiteral("a\\b"), false },
+        { QStringLiteral("bad\nname"), false },
+        { QStringLiteral("bad\u0085name"), false },
     };
     for (const Case& c : cases) {
         const auto path = SafePath::child(root, c.name);

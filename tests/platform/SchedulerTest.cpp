@@ -15,7 +15,7 @@ QCoro::Task<> waitThenMark(Scheduler& scheduler, QString& log)
     co_await scheduler.sleep(1500ms);
     log += QStringLiteral("woke@") + QString::number(scheduler.nowMs());
 }
-}  // namespace
+} // namespace
 
 TEST(FakeScheduler, sleepResumesOnVirtualTime)
 {
@@ -40,7 +40,7 @@ TEST(FakeScheduler, debouncedActionRunsOnceAfterTheLastTrigger)
     }
     EXPECT_TRUE(runs.isEmpty());
     scheduler.advance(1000ms);
-    EXPECT_EQ(runs, QList<qint64>{2500});
+    EXPECT_EQ(runs, QList<qint64> { 2500 });
     EXPECT_FALSE(debounce.isPending());
     debounce.trigger(10ms, [&] { runs.append(-1); });
     debounce.cancel();

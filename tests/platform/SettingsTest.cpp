@@ -119,7 +119,8 @@ TEST(Localization, storedChoiceRoundTrips)
     Sandbox sandbox;
     Settings settings;
     EXPECT_EQ(Localization::storedChoice(settings), Localization::Choice::System);
-    for (const auto choice : {Localization::Choice::English, Localization::Choice::French, Localization::Choice::System}) {
+    for (const auto choice :
+        { Localization::Choice::English, Localization::Choice::French, Localization::Choice::System }) {
         Localization::storeChoice(settings, choice);
         EXPECT_EQ(Localization::storedChoice(settings), choice);
     }

@@ -234,7 +234,8 @@ TEST(SingleInstance, aHolderThatHasJustStartedIsAskedAgainUntilItListens)
         if (++pauses == 2) {
             ASSERT_TRUE(server.listen(socket));
             ASSERT_TRUE(write(folder.lock,
-                QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket) + '\n'));
+                QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket)
+                    + '\n'));
         }
     };
     SingleInstance second(folder.data, folder.runtime, options);
@@ -260,7 +261,8 @@ TEST(SingleInstance, aQuitSignalEndsTheWaitForAFrozenHolderAtOnce_mendedSigtermI
             ASSERT_TRUE(server.listen(socket));
         }
         ASSERT_TRUE(write(folder.lock,
-            QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket) + '\n'));
+            QByteArray::number(QCoreApplication::applicationPid()) + "\nGlyphora\n" + QFile::encodeName(socket)
+                + '\n'));
 
         SingleInstance::Options options;
         options.answerTimeout = 600s;

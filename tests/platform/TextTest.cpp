@@ -1,5 +1,5 @@
-#include "platform/Localization.h"
 #include "platform/Text.h"
+#include "platform/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ TEST(Text, plainOrderIsScalarValueOrder)
         int expected;
     };
     const Case cases[] = {
-        {QStringLiteral("B"), QStringLiteral("a"), -1},  // upper case before lower case
-        {QStringLiteral("a"), QStringLiteral("ab"), -1},
-        {QStringLiteral("Font 10"), QStringLiteral("Font 2"), -1},  // not numeric
+        { QStringLiteral("B"), QStringLiteral("a"), -1 }, // upper case before lower case
+        { QStringLiteral("a"), QStringLiteral("ab"), -1 },
+        { QStringLiteral("Font 10"), QStringLiteral("Font 2"), -1 }, // not numeric
         // U+FFFD sorts before U+1F600 by scalar value, although its UTF-16 unit is larger than a surrogate.
-        {QStringLiteral("\uFFFD"), QString::fromUcs4(U"\U0001F600"), -1},
-        {QStringLiteral("z"), QStringLiteral("z"), 0},
+        { QStringLiteral("\uFFFD"), QString::fromUcs4(U"\U0001F600"), -1 },
+        { QStringLiteral("z"), QStringLiteral("z"), 0 },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text::plainCompare(c.a, c.b), c.expected) << c.a.toStdString() << " / " << c.b.toStdString();
@@ -39,14 +39,17 @@ TEST(Text, plainOrderIsScalarValueOrder)
 // The tests run with LANG=C and LC_ALL=C: the localized order must not depend on the POSIX locale.
 TEST(Text, localizedOrderIsNumericAndCaseInsensitiveUnderCLocale)
 {
-    for (const auto language : {Localization::Language::French, Localization::Language::English}) {
+    for (const auto language : { Localization::Language::French, Localization::Language::English }) {
         Localization::setInterfaceLanguage(language);
         EXPECT_LT(Text::localizedCompare(QStringLiteral("Font 2"), QStringLiteral("Font 10")), 0);
         EXPECT_LT(Text::localizedCompare(QStringLiteral("avenir"), QStringLiteral("Bodoni")), 0);
         EXPECT_LT(Text::localizedCompare(QStringLiteral("\u00e9t\u00e9"), QStringLiteral("ext")), 0);
-        QStringList names{QStringLiteral("Font 10"), QStringLiteral("bodoni"), QStringLiteral("Font 2"), QStringLiteral("Avenir")};
+        QStringList names { QStringLiteral("Font 10"), QStringLiteral("bodoni"), QStringLiteral("Font 2"),
+            QStringLiteral("Avenir") };
         Text::sortLocalized(names);
-        EXPECT_EQ(names, (QStringList{QStringLiteral("Avenir"), QStringLiteral("bodoni"), QStringLiteral("Font 2"), QStringLiteral("Font 10")}));
+        EXPECT_EQ(names,
+            (QStringList { QStringLiteral("Avenir"), QStringLiteral("bodoni"), QStringLiteral("Font 2"),
+                QStringLiteral("Font 10") }));
     }
     Localization::setInterfaceLanguage(Localization::Language::French);
 }
@@ -56,7 +59,7 @@ TEST(Text, foldingIgnoresCaseAndDiacritics)
     EXPECT_EQ(Text::fold(QStringLiteral("\u00c9T\u00c9")), Text::fold(QStringLiteral("ete")));
     EXPECT_EQ(Text::fold(QStringLiteral("e\u0301te\u0301")), QStringLiteral("ete"));
     EXPECT_EQ(Text::fold(QStringLiteral("GARAMOND \u00c7a")), QStringLiteral("garamond ca"));
-    EXPECT_NE(Text::fold(QStringLiteral("\u00f8")), QStringLiteral("o"));  // a letter of its own, not o + mark
+    EXPECT_NE(Text::fold(QStringLiteral("\u00f8")), QStringLiteral("o")); // a letter of its own, not o + mark
     // Full case folding: one letter may fold to two.
     EXPECT_EQ(Text::fold(QStringLiteral("Stra\u00dfe")), Text::fold(QStringLiteral("STRASSE")));
     EXPECT_EQ(Text::fold(QStringLiteral("\ufb01ne")), QStringLiteral("fine"));

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTranslator>

@@ -24,7 +24,8 @@ TEST(WorkPoolsDeathTest, mendedAWorkerThatOutlastsTheQuitsWaitEndsTheProcessBefo
             std::atexit([] { ::_exit(9); });
             static QSemaphore never;
             WorkPools::userInitiated().start([] { never.acquire(); });
-            const int status = WorkPools::finishQuit(7, [] { std::fputs("flushed\n", stderr); }, 100ms);
+            const int status = WorkPools::finishQuit(
+                7, [] { std::fputs("flushed\n", stderr); }, 100ms);
             std::exit(status == 7 ? 8 : 10);
         },
         ::testing::ExitedWithCode(7), "flushed");
@@ -36,7 +37,7 @@ TEST(WorkPoolsDeathTest, aQuitWhoseWorkersEndInTimeAnswersTheStatusWithoutFlushi
     EXPECT_EXIT(
         {
             ::alarm(20);
-            WorkPools::userInitiated().start([] { });
+            WorkPools::userInitiated().start([] {});
             const int status = WorkPools::finishQuit(7, [] { ::_exit(9); });
             ::_exit(status == 7 ? 0 : 1);
         },

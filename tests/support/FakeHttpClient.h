@@ -20,10 +20,7 @@ public:
 
     // The answer for an address, compared in its fully encoded form.
     void answer(const QUrl& url, Response response) { m_answers.insert(url.toString(QUrl::FullyEncoded), response); }
-    void answer(const QUrl& url, int status, const QByteArray& body)
-    {
-        answer(url, Response::answered(status, body));
-    }
+    void answer(const QUrl& url, int status, const QByteArray& body) { answer(url, Response::answered(status, body)); }
     // Asked first; its answer, when it gives one, wins over the table.
     std::function<std::optional<Response>(const Request&)> handler;
 

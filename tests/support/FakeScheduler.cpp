@@ -5,7 +5,7 @@
 Scheduler::TimerId FakeScheduler::schedule(std::chrono::milliseconds delay, Action action)
 {
     const TimerId id = ++m_lastId;
-    m_queue.emplace(Key{m_now + std::max<qint64>(0, delay.count()), id}, std::move(action));
+    m_queue.emplace(Key { m_now + std::max<qint64>(0, delay.count()), id }, std::move(action));
     return id;
 }
 

@@ -127,24 +127,28 @@ FileOps::Outcome FaultyFileOps::removeOwnCopy(const QString& path)
 
 FileOps::Outcome FaultyFileOps::writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    return call<Outcome>("write", path, [&] {
-        if (diskIsFull()) {
-            FullDiskSteps steps;
-            const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, bytes, steps);
-            return failure ? Outcome::failure(failure->reason()) : Outcome::success();
-        }
-        return injected();
-    }, [&] {
-        // Atomic like the real one (a new file renamed over the old), without flushing.
-        const QString temporary = path + QStringLiteral(".faulty-part");
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    return call<Outcome>(
+        "write", path,
+        [&] {
+            if (diskIsFull()) {
+                FullDiskSteps steps;
+                const std::optional<AtomicFile::Failure> failure = AtomicFile::write(path, bytes, steps);
+                return failure ? Outcome::failure(failure->reason()) : Outcome::success();
+            }
             return injected();
-        file.close();
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-            return injected();
-        return Outcome::success();
-    }, true);
+        },
+        [&] {
+            // Atomic like the real one (a new file renamed over the old), without flushing.
+            const QString temporary = path + QStringLiteral(".faulty-part");
+            QFile file(temporary);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+                return injected();
+            file.close();
+            if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+                return injected();
+            return Outcome::success();
+        },
+        true);
 }
 
 FileOps::Outcome FaultyFileOps::append(const QString& path, const QByteArray& bytes, bool)

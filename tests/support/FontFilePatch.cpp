@@ -6,11 +6,11 @@ namespace {
 
 quint32 readU32(const QByteArray& data, qsizetype at)
 {
-    return quint32(quint8(data[at])) << 24 | quint32(quint8(data[at + 1])) << 16 | quint32(quint8(data[at + 2])) << 8 |
-        quint32(quint8(data[at + 3]));
+    return quint32(quint8(data[at])) << 24 | quint32(quint8(data[at + 1])) << 16 | quint32(quint8(data[at + 2])) << 8
+        | quint32(quint8(data[at + 3]));
 }
 
-}  // namespace
+} // namespace
 
 QByteArray u16BE(quint16 value)
 {

@@ -14,13 +14,15 @@
 #error "GLYPHORA_FIXTURES_DIR must name tests/fixtures"
 #endif
 
-Sandbox::Sandbox(const QStringList& fontFolders) : m_dir(std::make_unique<QTemporaryDir>())
+Sandbox::Sandbox(const QStringList& fontFolders)
+    : m_dir(std::make_unique<QTemporaryDir>())
 {
     m_dir->setAutoRemove(true);
     for (const char* folder : { "home", "home/.local/share", "home/.cache", "home/.config", "home/.local/state",
              "xdg-data-dirs", "fontconfig-cache", "runtime", "tmp" })
         QDir().mkpath(path(QString::fromLatin1(folder)));
-    QFile::setPermissions(path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        path(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     setVariable("HOME", home().toUtf8());
     setVariable("XDG_DATA_HOME", dataHome().toUtf8());
@@ -52,7 +54,8 @@ Sandbox::~Sandbox()
 
 void Sandbox::remember(const char* name)
 {
-    const bool known = std::any_of(m_saved.begin(), m_saved.end(), [name](const auto& saved) { return saved.first == name; });
+    const bool known
+        = std::any_of(m_saved.begin(), m_saved.end(), [name](const auto& saved) { return saved.first == name; });
     if (!known)
         m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
 }
@@ -69,16 +72,32 @@ void Sandbox::unsetVariable(const char* name)
     qunsetenv(name);
 }
 
-QString Sandbox::root() const { return m_dir->path(); }
-QString Sandbox::home() const { return path(QStringLiteral("home")); }
-QString Sandbox::dataHome() const { return path(QStringLiteral("home/.local/share")); }
-QString Sandbox::path(const QString& relative) const { return m_dir->path() + QLatin1Char('/') + relative; }
-QString Sandbox::fontconfigFile() const { return m_fontconfigFile; }
+QString Sandbox::root() const
+{
+    return m_dir->path();
+}
+QString Sandbox::home() const
+{
+    return path(QStringLiteral("home"));
+}
+QString Sandbox::dataHome() const
+{
+    return path(QStringLiteral("home/.local/share"));
+}
+QString Sandbox::path(const QString& relative) const
+{
+    return m_dir->path() + QLatin1Char('/') + relative;
+}
+QString Sandbox::fontconfigFile() const
+{
+    return m_fontconfigFile;
+}
 
 void Sandbox::setFontFolders(const QStringList& folders)
 {
     auto escape = [](const QString& text) { return text.toHtmlEscaped(); };
-    QString config = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n");
+    QString config = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n");
     for (const QString& folder : folders)
         config += QStringLiteral("  <dir>%1</dir>\n").arg(escape(QFileInfo(folder).absoluteFilePath()));
     // The user font folders of the sandbox, as a desktop configuration would list them.
@@ -97,9 +116,15 @@ void Sandbox::setFontFolders(const QStringList& folders)
     FontConfig::reinitialize();
 }
 
-QString Sandbox::fixturesFolder() { return QStringLiteral(GLYPHORA_FIXTURES_DIR); }
+QString Sandbox::fixturesFolder()
+{
+    return QStringLiteral(GLYPHORA_FIXTURES_DIR);
+}
 
-QString Sandbox::fixture(const QString& name) { return fixturesFolder() + QStringLiteral("/fonts/") + name; }
+QString Sandbox::fixture(const QString& name)
+{
+    return fixturesFolder() + QStringLiteral("/fonts/") + name;
+}
 
 QString Sandbox::copyFixtures(const QString& folderName, const QStringList& fixtureNames) const
 {

@@ -22,7 +22,7 @@ public:
     QString root() const;
     QString home() const;
     QString dataHome() const;
-    QString path(const QString& relative) const;  // root()/relative
+    QString path(const QString& relative) const; // root()/relative
 
     // Replaces the fontconfig configuration with one listing these folders and reloads fontconfig.
     void setFontFolders(const QStringList& folders);

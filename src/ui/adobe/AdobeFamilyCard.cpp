@@ -185,8 +185,7 @@ std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
     const double fontSize = sampleFontSize(previewSize);
     const double area = sampleAreaHeight(previewSize);
     const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
-    return CardSample::request(
-        m_library->representative(), text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
+    return CardSample::request(m_library->representative(), text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
 }
 
 void AdobeFamilyCard::refreshSample()

@@ -187,7 +187,8 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
     layout->addWidget(new PaneDivider(this));
     layout->addWidget(buildContent(), 1);
 
-    for (auto signal : { &LibraryState::familiesChanged, &LibraryState::allRecordsChanged, &LibraryState::adobeIndexedIDsChanged })
+    for (auto signal :
+        { &LibraryState::familiesChanged, &LibraryState::allRecordsChanged, &LibraryState::adobeIndexedIDsChanged })
         connect(&m_state.library(), signal, this, &AdobeFontsView::scheduleRefresh);
     connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &AdobeFontsView::scheduleRefresh);
     connect(&m_state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, &AdobeFontsView::scheduleRefresh);

@@ -68,7 +68,8 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     // the next turn.
     connect(&m_state.browsing(), &Browsing::visibleFamiliesInputsChanged, this, &BrowserView::scheduleRefresh);
     connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
-    m_frame = new PaneFrame(m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
+    m_frame = new PaneFrame(
+        m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
     connect(&m_state.browsing(), &Browsing::scrollTargetChanged, this, &BrowserView::followScrollTarget);
 
     followScrollTarget();

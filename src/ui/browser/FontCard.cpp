@@ -425,8 +425,8 @@ void FontCard::paintEvent(QPaintEvent*)
         painter.drawPixmap(0, 0, chrome);
     } else {
         const auto part = [&](const QRect& area) {
-            painter.drawPixmap(area, chrome,
-                QRect(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+            painter.drawPixmap(
+                area, chrome, QRect(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
         };
         part(QRect(0, 0, width(), band));
         part(QRect(0, height() - band, width(), band));

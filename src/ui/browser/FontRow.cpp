@@ -415,7 +415,8 @@ void FontRow::refreshBadges()
 void FontRow::refreshActions()
 {
     const bool favorite = m_family && m_state.userLists().isFavorite(m_family->name);
-    const bool inComparison = m_family && !m_representative.isEmpty() && m_state.browsing().isCompared(m_representative);
+    const bool inComparison
+        = m_family && !m_representative.isEmpty() && m_state.browsing().isCompared(m_representative);
     const QColor tint = Styles::secondaryLabel(palette());
     Symbols::setSymbol(
         m_favoriteButton, QLatin1String(favorite ? kFavoriteOnSymbol : kFavoriteSymbol), kActionSymbolSize, tint);

@@ -152,8 +152,8 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     for (const Section& section : sections()) {
         auto* lines = new QVBoxLayout;
         lines->setSpacing(3);
-        QLabel* heading
-            = label(section.heading, Styles::font(kSmallSize, QFont::DemiBold), Styles::secondaryLabel(palette()), list);
+        QLabel* heading = label(
+            section.heading, Styles::font(kSmallSize, QFont::DemiBold), Styles::secondaryLabel(palette()), list);
         heading->setContentsMargins(0, 0, 0, 1);
         m_headings.append(heading);
         lines->addWidget(heading);

@@ -49,7 +49,8 @@ SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks(Notify notify)
 
 QString SpecimenSavePanel::failureText(const QString& path, const QString& error)
 {
-    return QCoreApplication::translate("SpecimenSavePanel", "La planche de spécimen n'a pas pu être enregistrée dans « %1 » : %2")
+    return QCoreApplication::translate(
+        "SpecimenSavePanel", "La planche de spécimen n'a pas pu être enregistrée dans « %1 » : %2")
         .arg(QDir::toNativeSeparators(path), error);
 }
 

@@ -466,8 +466,8 @@ void GoogleFontCard::updateActions()
     }
     m_installed->setVisible(m_action == Action::installed);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
-    m_reveal->setVisible(
-        (m_action == Action::installed && m_state.library().familyNamed(m_family->family)) || m_action == Action::inLibrary);
+    m_reveal->setVisible((m_action == Action::installed && m_state.library().familyNamed(m_family->family))
+        || m_action == Action::inLibrary);
     m_install->setVisible(m_action == Action::install);
     const QString error = m_action == Action::install ? m_state.google().googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);

@@ -270,8 +270,9 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.google().cancelGoogleInstall(m_family.family); });
     section->addWidget(m_cancel);
-    m_installNote = ScrollingColumn::wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
-        Styles::font(Styles::kCaption2, QFont::Medium), section);
+    m_installNote
+        = ScrollingColumn::wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
+            Styles::font(Styles::kCaption2, QFont::Medium), section);
     m_installNote->setObjectName(QStringLiteral("installNote"));
     section->addWidget(m_installNote);
     return section;
@@ -281,8 +282,9 @@ Section2* GoogleInspector::makeLicense(QWidget* parent)
 {
     auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Licence") }, parent);
     section->setObjectName(QStringLiteral("license"));
-    m_license = ScrollingColumn::wrappedLabel(tr("Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
-                                "commercial autorisé, y compris pour un client."),
+    m_license = ScrollingColumn::wrappedLabel(
+        tr("Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
+           "commercial autorisé, y compris pour un client."),
         Styles::font(Styles::kCaption2, QFont::Medium), section);
     m_license->setObjectName(QStringLiteral("licenseText"));
     section->addWidget(m_license);

@@ -276,8 +276,8 @@ QList<QAbstractButton*> MenuBarPicker::rows() const
 
 void MenuBarPicker::rebuild()
 {
-    m_shown = shownFamilies(query(), m_state.library().families(), m_state.userLists().favorites(), m_state.userLists().recents(),
-        [this](const QString& name) { return m_state.library().familyNamed(name); });
+    m_shown = shownFamilies(query(), m_state.library().families(), m_state.userLists().favorites(),
+        m_state.userLists().recents(), [this](const QString& name) { return m_state.library().familyNamed(name); });
     rebuildRows();
     showStatus();
 }

@@ -222,7 +222,8 @@ QWidget* IdentifyView::buildDropZone()
     notesLayout->setContentsMargins(30, 0, 30, 0);
     notesLayout->setSpacing(5);
     notesLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle"),
-        tr("Fonctionne bien sur un texte net, horizontal et contrasté."), kCaption2, Styles::readable(Styles::green(), palette()), notes, false));
+        tr("Fonctionne bien sur un texte net, horizontal et contrasté."), kCaption2,
+        Styles::readable(Styles::green(), palette()), notes, false));
     notesLayout->addWidget(symbolLabel(QStringLiteral("exclamationmark.circle"),
         tr("Moins fiable sur un texte très petit, incliné, ou posé sur une photo."), kCaption2,
         Styles::secondaryLabel(palette()), notes, false));
@@ -341,8 +342,8 @@ void IdentifyView::updateScopeBox()
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         rowLayout->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"),
-            tr("%n familles prêtes à comparer", nullptr, int(index.readyCount())), kCaption2, Styles::readable(Styles::green(), palette()), row,
-            false));
+            tr("%n familles prêtes à comparer", nullptr, int(index.readyCount())), kCaption2,
+            Styles::readable(Styles::green(), palette()), row, false));
         rowLayout->addStretch(1);
         if (index.readyCount() < catalogue) {
             QPushButton* complete = smallButton(tr("Compléter"), row, true);
@@ -399,9 +400,9 @@ QString IdentifyView::imageFileFilter()
 {
     // The raster formats identification reads (ImageFiles::rasterFormat), where this Qt decodes them: a
     // drawing offered here would only be refused once chosen.
-    static const std::pair<const char*, const char*> formats[] = { { "png", "*.png" },
-        { "jpeg", "*.jpg *.jpeg *.jpe" }, { "gif", "*.gif" }, { "bmp", "*.bmp *.dib" }, { "pgm", "*.pgm" },
-        { "ppm", "*.ppm" }, { "webp", "*.webp" }, { "tiff", "*.tif *.tiff" } };
+    static const std::pair<const char*, const char*> formats[]
+        = { { "png", "*.png" }, { "jpeg", "*.jpg *.jpeg *.jpe" }, { "gif", "*.gif" }, { "bmp", "*.bmp *.dib" },
+              { "pgm", "*.pgm" }, { "ppm", "*.ppm" }, { "webp", "*.webp" }, { "tiff", "*.tif *.tiff" } };
     const QList<QByteArray> decoded = QImageReader::supportedImageFormats();
     QStringList patterns;
     for (const auto& [format, globs] : formats) {

@@ -405,7 +405,8 @@ void GlyphMapView::showScan(GlyphMapScan::Result result)
 {
     m_face = std::move(result.face);
     // A file that no longer reads (truncated in place, damaged) is said so, not counted as empty.
-    m_count->setText(m_face.isValid() ? countText(result, m_record.glyphCount) : RecordFace::noLongerReadsText(m_record));
+    m_count->setText(
+        m_face.isValid() ? countText(result, m_record.glyphCount) : RecordFace::noLongerReadsText(m_record));
     m_scalars = std::move(result.characters);
     m_model->setCharacters(m_scalars);
     m_loading = false;

@@ -46,8 +46,8 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
 
     for (auto changed : { &LibraryState::allRecordsChanged, &LibraryState::familiesChanged })
         connect(&m_state.library(), changed, this, &InspectorView::refresh);
-    for (auto changed : { &Browsing::sidebarSelectionChanged, &Browsing::selectedFamilyChanged,
-             &Browsing::selectedFaceChanged })
+    for (auto changed :
+        { &Browsing::sidebarSelectionChanged, &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged })
         connect(&m_state.browsing(), changed, this, &InspectorView::refresh);
     for (auto changed : { &GoogleFontsState::googleSelectedFamilyChanged, &GoogleFontsState::googleCatalogChanged })
         connect(&m_state.google(), changed, this, &InspectorView::refresh);
@@ -89,8 +89,8 @@ void InspectorView::refresh()
     }
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
-    const Choice choice
-        = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names, m_state.library().activeRecord());
+    const Choice choice = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names,
+        m_state.library().activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:

@@ -259,7 +259,8 @@ private:
         sample->setObjectName(QStringLiteral("family"));
         sample->setFixedSize(kSampleWidth, int(kSampleSize * 1.5));
         sample->setContent({ m_group.id.toString() + entry.path, FaceLocation { entry.path, 0 },
-            FileStamp::of(entry.path).value_or(FileStamp {}), entry.postScriptNames.value(0), entry.family, kSampleSize, 1, QueuedSampleLabel::Tone::primary });
+            FileStamp::of(entry.path).value_or(FileStamp {}), entry.postScriptNames.value(0), entry.family, kSampleSize,
+            1, QueuedSampleLabel::Tone::primary });
         layout->addWidget(sample);
 
         auto* texts = new QWidget(fileRow);

@@ -542,8 +542,9 @@ void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* paren
     backupLayout->addWidget(extra);
     layout->addWidget(backup);
 
-    QWidget* warning = symbolLabel(QStringLiteral("exclamationmark.triangle"),
-        tr("Espace disque insuffisant pour la sauvegarde."), Styles::kCaption, Styles::readable(Styles::orange(), palette()), parent);
+    QWidget* warning
+        = symbolLabel(QStringLiteral("exclamationmark.triangle"), tr("Espace disque insuffisant pour la sauvegarde."),
+            Styles::kCaption, Styles::readable(Styles::orange(), palette()), parent);
     warning->setObjectName(QStringLiteral("spaceWarning"));
     layout->addWidget(warning);
     m_spaceWarning = warning;

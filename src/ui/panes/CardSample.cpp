@@ -42,8 +42,8 @@ double CardSample::fontSize(double previewSize)
     return std::max(previewSize * 0.8, 13.0);
 }
 
-FaceRenderer::Request CardSample::request(const FontRecord& face, const QString& text, double fontSize,
-    int maxWidth, double maxHeight, const QWidget& card)
+FaceRenderer::Request CardSample::request(
+    const FontRecord& face, const QString& text, double fontSize, int maxWidth, double maxHeight, const QWidget& card)
 {
     FaceRenderer::Request request;
     request.postScriptName = face.postScriptName;

@@ -28,8 +28,8 @@ public:
     static double fontSize(double previewSize);
     // The request of a card's sample in the face, in the card's primary text colour; the version of the
     // face's file it was read from keys it, so a face read again is drawn again.
-    static FaceRenderer::Request request(const FontRecord& face, const QString& text, double fontSize,
-        int maxWidth, double maxHeight, const QWidget& card);
+    static FaceRenderer::Request request(const FontRecord& face, const QString& text, double fontSize, int maxWidth,
+        double maxHeight, const QWidget& card);
 
     // The label is the card's, and the card the context of the queue's deliveries.
     CardSample(SampleRenderQueue& queue, SampleLabel& label, QWidget& card);

@@ -16,7 +16,8 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
 {
     m_faceWaterfall = waterfall;
     connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &PaneFrame::followActiveFace);
-    for (auto signal : { &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged, &Browsing::previewTextChanged })
+    for (auto signal :
+        { &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged, &Browsing::previewTextChanged })
         connect(&m_state.browsing(), signal, this, &PaneFrame::followActiveFace);
 }
 

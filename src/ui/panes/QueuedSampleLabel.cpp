@@ -34,8 +34,8 @@ void QueuedSampleLabel::setContent(const Content& content)
     if (m_content && *m_content == content)
         return;
     const bool sameText = m_content && m_content->key == content.key && m_content->face == content.face
-        && m_content->fileStamp == content.fileStamp
-        && m_content->text == content.text && m_content->pixelSize == content.pixelSize;
+        && m_content->fileStamp == content.fileStamp && m_content->text == content.text
+        && m_content->pixelSize == content.pixelSize;
     m_content = content;
     m_queued.restart(sameText);
     if (!sameText)

@@ -27,7 +27,6 @@ DarkModeSwitch::DarkModeSwitch(Settings& settings, const SystemColorScheme& syst
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_switch->setAccessibleName(tr("Mode sombre"));
 
-
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kPadding, 0, kPadding, 0);
     layout->setSpacing(kSpacing);

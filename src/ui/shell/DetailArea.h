@@ -37,7 +37,7 @@ public:
     // What a drop would identify: the first local image file among the dropped addresses, else the
     // image the drag carries; nothing when the drop holds no image.
     struct DroppedImage {
-        QString filePath;  // empty when the image comes in the drag itself
+        QString filePath; // empty when the image comes in the drag itself
         QImage image;
     };
     static std::optional<DroppedImage> droppedImage(const QMimeData* data);

@@ -34,8 +34,8 @@ void ImageDropHighlight::paintEvent(QPaintEvent*)
     const QString label = text();
     const int textWidth = metrics.horizontalAdvance(label);
     const int contentHeight = std::max(metrics.height(), kSymbolSize);
-    const QSize bubble(textWidth + kSymbolSize + kSymbolSpacing + 2 * kHorizontalPadding,
-        contentHeight + 2 * kVerticalPadding);
+    const QSize bubble(
+        textWidth + kSymbolSize + kSymbolSpacing + 2 * kHorizontalPadding, contentHeight + 2 * kVerticalPadding);
     const QRectF frame(QPointF((width() - bubble.width()) / 2.0, (height() - bubble.height()) / 2.0), bubble);
 
     QPainterPath shape;
@@ -46,8 +46,8 @@ void ImageDropHighlight::paintEvent(QPaintEvent*)
 
     const QPointF symbolAt(frame.left() + kHorizontalPadding, frame.center().y() - kSymbolSize / 2.0);
     painter.drawPixmap(symbolAt,
-        Symbols::pixmap(QStringLiteral("text.viewfinder"), kSymbolSize, Styles::primaryLabel(palette()),
-            devicePixelRatioF()));
+        Symbols::pixmap(
+            QStringLiteral("text.viewfinder"), kSymbolSize, Styles::primaryLabel(palette()), devicePixelRatioF()));
     painter.setFont(font);
     painter.setPen(Styles::primaryLabel(palette()));
     const QRectF textRect(symbolAt.x() + kSymbolSize + kSymbolSpacing, frame.top(), textWidth + 1, frame.height());

@@ -32,7 +32,6 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     setMaximumWidth(kMaximumWidth);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-
     m_lineEdit->setObjectName(QStringLiteral("LibrarySearchText"));
     m_lineEdit->setPlaceholderText(tr("Rechercher une police"));
     m_lineEdit->setFrame(false);
@@ -54,8 +53,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
 
     m_focusAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_focusAction->setShortcutContext(Qt::WindowShortcut);
-    connect(m_focusAction, &QAction::triggered, this,
-        [this] { m_lineEdit->setFocus(Qt::ShortcutFocusReason); });
+    connect(m_focusAction, &QAction::triggered, this, [this] { m_lineEdit->setFocus(Qt::ShortcutFocusReason); });
     addAction(m_focusAction);
 
     auto* layout = new QHBoxLayout(this);

@@ -118,7 +118,8 @@ void MainToolbar::addTrailingGroup()
     m_inspectorButton->setAutoRaise(true);
     m_inspectorButton->setAccessibleName(tr("Inspecteur"));
     HoverHelp::attach(m_inspectorButton, { "MainToolbar", QT_TRANSLATE_NOOP("MainToolbar", "Inspecteur") },
-        { "MainToolbar", QT_TRANSLATE_NOOP("MainToolbar", "Affiche ou masque les détails de la police sélectionnée.") });
+        { "MainToolbar",
+            QT_TRANSLATE_NOOP("MainToolbar", "Affiche ou masque les détails de la police sélectionnée.") });
     connect(m_inspectorButton, &QToolButton::clicked, this, &MainToolbar::inspectorToggleRequested);
     addWidget(m_inspectorButton);
 }
@@ -208,12 +209,12 @@ void MainToolbar::drawSymbols()
 {
     const QPalette& colours = palette();
     if (m_identifyButton)
-        Symbols::setSymbol(m_identifyButton, QStringLiteral("text.viewfinder"), kSymbolSize,
-            Styles::primaryLabel(colours));
+        Symbols::setSymbol(
+            m_identifyButton, QStringLiteral("text.viewfinder"), kSymbolSize, Styles::primaryLabel(colours));
     if (m_shuffleButton) {
         if (m_state.hostActions().shuffleActive())
-            Symbols::setSymbol(m_shuffleButton, QStringLiteral("shuffle.circle.fill"), kSymbolSize,
-                Styles::accent(colours));
+            Symbols::setSymbol(
+                m_shuffleButton, QStringLiteral("shuffle.circle.fill"), kSymbolSize, Styles::accent(colours));
         else
             Symbols::setSymbol(m_shuffleButton, QStringLiteral("shuffle"), kSymbolSize, Styles::primaryLabel(colours));
     }
@@ -225,6 +226,6 @@ void MainToolbar::drawSymbols()
             QStringLiteral("textformat.size.larger"), kSizeSymbolSize, tertiary);
     }
     if (m_inspectorButton)
-        Symbols::setSymbol(m_inspectorButton, QStringLiteral("sidebar.right"), kSymbolSize,
-            Styles::primaryLabel(colours));
+        Symbols::setSymbol(
+            m_inspectorButton, QStringLiteral("sidebar.right"), kSymbolSize, Styles::primaryLabel(colours));
 }

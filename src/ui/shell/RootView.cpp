@@ -27,8 +27,7 @@ RootView::RootView(AppState& state, QWidget* parent)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_sidebarSlot(columnSlot(QStringLiteral("SidebarSlot"), kSidebarMinimumWidth, kSidebarMaximumWidth, this))
     , m_detail(new DetailArea(state, this))
-    , m_inspectorSlot(
-          columnSlot(QStringLiteral("InspectorSlot"), kInspectorMinimumWidth, kInspectorMaximumWidth, this))
+    , m_inspectorSlot(columnSlot(QStringLiteral("InspectorSlot"), kInspectorMinimumWidth, kInspectorMaximumWidth, this))
 {
     setObjectName(QStringLiteral("RootView"));
     m_splitter->setChildrenCollapsible(false);

@@ -77,7 +77,8 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
 
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
-        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical", ofLibrary(state.library().families().size())),
+        fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical",
+            ofLibrary(state.library().families().size())),
         fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.userLists().favorites().size()),
         fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.userLists().recents().size()),
     };

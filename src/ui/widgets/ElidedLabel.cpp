@@ -34,8 +34,8 @@ std::optional<QSize> ElidedLabel::lineSize() const
     }
     const QMargins margins = contentsMargins();
     const int extra = 2 * margin();
-    const QSize line(static_cast<int>(std::ceil(metrics.horizontalAdvance(shown))),
-        static_cast<int>(std::ceil(metrics.height())));
+    const QSize line(
+        static_cast<int>(std::ceil(metrics.horizontalAdvance(shown))), static_cast<int>(std::ceil(metrics.height())));
     return (line + QSize(extra + margins.left() + margins.right(), extra + margins.top() + margins.bottom()))
         .expandedTo(minimumSize());
 }

@@ -16,8 +16,8 @@
 // Drawn with one QTextLayout, laid out again only when the text, the font or the width changes: the
 // inspector refills dozens of values at every step through the library, which a text editor per value
 // made costly. A layout pass asks the height at several widths in turn, so the heights measured since
-// the last change are kept apart from the drawn layout. A drag selects (a double click the whole value); Ctrl+C and the context menu copy the
-// selection as it stands in the value, never with the breaks the wrapping made.
+// the last change are kept apart from the drawn layout. A drag selects (a double click the whole value); Ctrl+C and the
+// context menu copy the selection as it stands in the value, never with the breaks the wrapping made.
 class SelectableText : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)

@@ -144,11 +144,12 @@ TEST_F(AdobeFontsViewTest, everyTextFollowsTheAppearance_mendedUnreadableHeaderA
     // The contrast of a text colour, blended over the window, against the window (WCAG).
     const auto contrast = [](QColor text, const QColor& window) {
         const double a = text.alphaF();
-        text = QColor::fromRgbF(text.redF() * a + window.redF() * (1 - a), text.greenF() * a + window.greenF() * (1 - a),
-            text.blueF() * a + window.blueF() * (1 - a));
+        text = QColor::fromRgbF(text.redF() * a + window.redF() * (1 - a),
+            text.greenF() * a + window.greenF() * (1 - a), text.blueF() * a + window.blueF() * (1 - a));
         const auto luminance = [](const QColor& colour) {
             const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+            return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF())
+                + 0.0722 * channel(colour.blueF());
         };
         const double l1 = luminance(text);
         const double l2 = luminance(window);

@@ -17,10 +17,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include "ui/widgets/InstallProgressBar.h"
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include "ui/widgets/InstallProgressBar.h"
 #include <QToolButton>
 
 using namespace google_ui_test;
@@ -292,8 +292,8 @@ TEST_F(GoogleFontCardTest, annulerBesideTheProgressAndInTheInspectorStopsTheInst
         EXPECT_TRUE(inspector.cancelButton()->isVisible());
         EXPECT_EQ(inspector.cancelButton()->text(), QStringLiteral("Annuler l'installation"));
         EXPECT_FALSE(inspector.installButton()->isVisible());
-        QTest::mouseClick(fromInspector ? static_cast<QWidget*>(inspector.cancelButton()) : widget->cancelButton(),
-            Qt::LeftButton);
+        QTest::mouseClick(
+            fromInspector ? static_cast<QWidget*>(inspector.cancelButton()) : widget->cancelButton(), Qt::LeftButton);
         QCoro::waitFor(std::move(install));
         // The preview requests the card and the inspector made were held too: they end before the views go.
         client->release();

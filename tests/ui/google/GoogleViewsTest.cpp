@@ -1,6 +1,6 @@
 // The Google waterfall, comparison and family inspector.
-#include "app/GoogleFontsState.h"
 #include "app/Browsing.h"
+#include "app/GoogleFontsState.h"
 #include "ui/google/GoogleCompare.h"
 #include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleInspector.h"

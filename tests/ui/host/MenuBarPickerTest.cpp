@@ -142,8 +142,8 @@ TEST_F(MenuBarPickerTest, aClickAppliesToTheHostInFrontAndReportsInTheFooter)
 {
     // No host: the bridge's message; nothing counts as used.
     picker->rows().first()->click();
-    EXPECT_EQ(picker->statusLine()->text(),
-        QStringLiteral("Aucune application compatible n'est lancée (DaVinci Resolve)."));
+    EXPECT_EQ(
+        picker->statusLine()->text(), QStringLiteral("Aucune application compatible n'est lancée (DaVinci Resolve)."));
     EXPECT_TRUE(state->userLists().recents().isEmpty());
 
     // "Application…" while the host works, then its answer.

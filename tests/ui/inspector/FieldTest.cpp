@@ -13,10 +13,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTest>
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
+#include <QTest>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
@@ -75,7 +75,8 @@ TEST(Field, rowWithoutCopyHasLabelAndValueOnly)
 // without the breaks of its wrapping.
 TEST(Field, aWrappedValueIsSelectedAndCopiedAsItIs)
 {
-    const QString version = QStringLiteral("Version 2.042;GOOG;noto-emoji:20231129:7f49a00d523ae5f94e52fd9f9a39bac9cf65f958");
+    const QString version
+        = QStringLiteral("Version 2.042;GOOG;noto-emoji:20231129:7f49a00d523ae5f94e52fd9f9a39bac9cf65f958");
     Field field({ "FieldTest", "Version" }, version, false, false);
     field.resize(260, 200);
     field.show();

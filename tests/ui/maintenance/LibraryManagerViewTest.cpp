@@ -161,7 +161,8 @@ TEST_F(LibraryManagerViewTest, notMigratedSheetShowsThePlanOnceItIsComputed)
     // Before the plan: the explainer and the analysis line, no start button yet.
     EXPECT_TRUE(child<QWidget>(view, "analysing"));
     EXPECT_FALSE(child<QPushButton>(view, "startButton"));
-    EXPECT_TRUE(child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("Vos polices (0 famille) apparaissent")));
+    EXPECT_TRUE(
+        child<QLabel>(view, "explainerText")->text().contains(QStringLiteral("Vos polices (0 famille) apparaissent")));
     EXPECT_TRUE(child<QLabel>(view, "explainerText")
                     ->text()
                     .startsWith(QStringLiteral(
@@ -218,7 +219,8 @@ TEST_F(LibraryManagerViewTest, anUnreadableManifestIsSaidAndNamedInsteadOfAnUnma
         auto* said = child<QLabel>(view, "resultText");
         ASSERT_TRUE(said);
         EXPECT_TRUE(said->text().contains(c.named)) << said->text().toStdString();
-        EXPECT_TRUE(said->text().startsWith(QStringLiteral("Le registre des déplacements"))) << said->text().toStdString();
+        EXPECT_TRUE(said->text().startsWith(QStringLiteral("Le registre des déplacements")))
+            << said->text().toStdString();
         EXPECT_FALSE(child<QPushButton>(view, "startButton"));
         EXPECT_FALSE(child<QPushButton>(view, "restoreButton"));
     }
@@ -473,8 +475,8 @@ TEST_F(LibraryManagerViewTest, theReportOfAnEndedOperationIsInViewAboveWhatTheSh
     onDisk = manifestOf(1);
     child<QPushButton>(*view, "restoreButton")->click();
     view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->working() && child<QWidget>(*view, "remainingSection"); },
-        kEventuallyMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !manager->working() && child<QWidget>(*view, "remainingSection"); }, kEventuallyMs));
     QCoreApplication::sendPostedEvents();
     auto* box = child<QWidget>(*view, "resultBox");
     ASSERT_TRUE(box);

@@ -57,8 +57,8 @@ TEST(DetailAreaChoice, indexingScreenWhileThereIsNothingToBrowseOrARebuildWasAsk
         { false, false, true, true, std::nullopt, Content::indexing },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-            << c.isIndexing << c.isBuilding << c.isRebuilding << c.hasFamilies << c.loadError.has_value());
+        SCOPED_TRACE(testing::Message() << c.isIndexing << c.isBuilding << c.isRebuilding << c.hasFamilies
+                                        << c.loadError.has_value());
         EXPECT_EQ(
             DetailArea::contentFor(c.isIndexing, c.isBuilding, c.isRebuilding, c.hasFamilies, c.loadError), c.expected);
     }

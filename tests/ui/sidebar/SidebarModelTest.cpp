@@ -175,7 +175,8 @@ TEST(SidebarModel, aFolderRowSaysHowManyCopiesOfInstalledFontsItsActivationsLeav
     AppStateLibraryTestAccess::install(*library->state, records);
     const QString expected = library->fontsFolder
         + QStringLiteral("\n1 fichier non activé avec le dossier : copie d'une police déjà installée.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return folderDetail() == expected; }, kEventuallyMs)) << folderDetail().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return folderDetail() == expected; }, kEventuallyMs))
+        << folderDetail().toStdString();
 }
 
 TEST(SidebarModel, aFolderDeletedFromDiskIsShownMissingAtItsNextDrawing)

@@ -546,12 +546,14 @@ TEST_F(SidebarStopWatchingTest, theFooterShowsNoZeroBeforeTheIndexAndSaysWhileTh
 {
     // Something changed while the program was closed: the saved stamp no longer vouches for the records.
     ASSERT_FALSE(state->store()->setSourcesStamp("stale"));
-    const QString counts = CountTexts::familiesAndFaces(state->library().families().size(), state->library().allRecords().size());
+    const QString counts
+        = CountTexts::familiesAndFaces(state->library().families().size(), state->library().allRecords().size());
     state.reset();
     state = builder.build();
     Sidebar sidebar(*state);
     sidebar.show();
-    const auto allCount = [&] { return sidebar.model()->indexOf(SidebarSelection::all()).data(SidebarModel::CountRole); };
+    const auto allCount
+        = [&] { return sidebar.model()->indexOf(SidebarSelection::all()).data(SidebarModel::CountRole); };
     QStringList statuses;
     QObject::connect(&state->library(), &LibraryState::indexMessageChanged, &sidebar, [&] {
         if (state->library().isCheckingLibrary())

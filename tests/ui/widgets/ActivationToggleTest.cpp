@@ -120,7 +120,8 @@ TEST(ActivationToggle, pillTable)
         world.registry.registerCalls.clear();
         world.registry.unregisterCalls.clear();
         click(&pill);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return world.state->activation().activePaths() == c.activeAfter; }, kEventuallyMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return world.state->activation().activePaths() == c.activeAfter; }, kEventuallyMs));
         if (c.green) {
             EXPECT_TRUE(world.registry.registerCalls.isEmpty());
             ASSERT_EQ(world.registry.unregisterCalls.size(), 1);
@@ -137,7 +138,8 @@ TEST(ActivationToggle, pillTable)
             EXPECT_EQ(QSet<QString>(registered.cbegin(), registered.cend()), (QSet<QString> { regular, bold }));
         }
         // The pill follows the active set.
-        EXPECT_EQ(pill.drawnState(), c.green ? LibraryState::ActivationState::inactive : LibraryState::ActivationState::active);
+        EXPECT_EQ(pill.drawnState(),
+            c.green ? LibraryState::ActivationState::inactive : LibraryState::ActivationState::active);
     }
 }
 

@@ -131,11 +131,12 @@ TEST(ContentUnavailableView, measuresAgainAfterEachChangeOfWhatItShows)
         { "description", [](ContentUnavailableView& view) { view.setDescription(kLongDescription); } },
         { "no description", [](ContentUnavailableView& view) { view.setDescription(QString()); } },
         { "action", [](ContentUnavailableView& view) { view.addAction(QStringLiteral("Réessayer")); } },
-        { "font", [](ContentUnavailableView& view) {
-             QFont font = view.font();
-             font.setPixelSize(25);
-             view.setFont(font);
-         } },
+        { "font",
+            [](ContentUnavailableView& view) {
+                QFont font = view.font();
+                font.setPixelSize(25);
+                view.setFont(font);
+            } },
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);

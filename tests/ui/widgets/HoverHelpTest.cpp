@@ -1,6 +1,6 @@
+#include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/HelpBubble.h"
 #include "ui/widgets/HoverAnchor.h"
-#include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/HoverHelpPanel.h"
 
 #include "FakeScheduler.h"

@@ -17,8 +17,8 @@ inline QStringList unreadableTexts(const QWidget& root)
         const QColor colour = label->palette().color(QPalette::WindowText);
         for (const QColor& background : Styles::textBackgrounds(label->palette())) {
             if (Styles::contrast(colour, background) < Styles::kReadableContrast) {
-                found.append(QStringLiteral("%1 (%2 on %3)").arg(
-                    label->text().left(60), colour.name(QColor::HexArgb), background.name()));
+                found.append(QStringLiteral("%1 (%2 on %3)")
+                                 .arg(label->text().left(60), colour.name(QColor::HexArgb), background.name()));
                 break;
             }
         }

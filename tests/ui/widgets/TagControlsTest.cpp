@@ -3,17 +3,17 @@
 #include "ui/inspector/InspectorTags.h"
 #include "ui/widgets/HoverAnchor.h"
 #include "ui/widgets/HoverHelp.h"
-#include "ui/widgets/TagMenu.h"
 #include "ui/widgets/Styles.h"
+#include "ui/widgets/TagMenu.h"
 
 #include "../browser/RowsFixture.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QPalette>
-#include <QImage>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
 
 #include <tuple>
 
@@ -220,4 +220,3 @@ TEST_F(RowsFixture, aTagsRemoveSymbolFollowsTheAppearance_mendedItKeptTheOldColo
         EXPECT_EQ(ink(remove), Styles::secondaryLabel(QApplication::palette()).rgb());
     }
 }
-
