@@ -1,5 +1,7 @@
 #include "platform/FontNames.h"
 
+#include "platform/BigEndian.h"
+
 #include <array>
 
 namespace FontNames {
@@ -169,12 +171,6 @@ QString fromMacRoman(QByteArrayView bytes)
     return text;
 }
 
-quint16 readU16(QByteArrayView data, qsizetype offset)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset;
-    return static_cast<quint16>(p[0] << 8 | p[1]);
-}
-
 // Lower is better; -1 for a record we cannot decode.
 int rank(quint16 platformId, quint16 encodingId, quint16 languageId)
 {
@@ -224,8 +220,8 @@ std::optional<QString> find(QByteArrayView table, quint16 nameId)
     constexpr qsizetype kRecordSize = 12;
     if (table.size() < kHeaderSize)
         return std::nullopt;
-    const quint16 count = readU16(table, 2);
-    const qsizetype storage = readU16(table, 4);
+    const quint16 count = BigEndian::readU16(table, 2);
+    const qsizetype storage = BigEndian::readU16(table, 4);
 
     int bestRank = -1;
     quint16 bestPlatform = 0, bestEncoding = 0;
@@ -234,15 +230,15 @@ std::optional<QString> find(QByteArrayView table, quint16 nameId)
         const qsizetype record = kHeaderSize + i * kRecordSize;
         if (record + kRecordSize > table.size())
             break;
-        if (readU16(table, record + 6) != nameId)
+        if (BigEndian::readU16(table, record + 6) != nameId)
             continue;
-        const quint16 platformId = readU16(table, record);
-        const quint16 encodingId = readU16(table, record + 2);
-        const int r = rank(platformId, encodingId, readU16(table, record + 4));
+        const quint16 platformId = BigEndian::readU16(table, record);
+        const quint16 encodingId = BigEndian::readU16(table, record + 2);
+        const int r = rank(platformId, encodingId, BigEndian::readU16(table, record + 4));
         if (r < 0 || (bestRank >= 0 && r >= bestRank))
             continue;
-        const qsizetype length = readU16(table, record + 8);
-        const qsizetype offset = storage + readU16(table, record + 10);
+        const qsizetype length = BigEndian::readU16(table, record + 8);
+        const qsizetype offset = storage + BigEndian::readU16(table, record + 10);
         if (offset + length > table.size())
             continue;
         bestRank = r;

@@ -1,8 +1,7 @@
 #include "platform/PostScriptNames.h"
 
+#include "platform/BigEndian.h"
 #include "platform/RegularFile.h"
-
-#include <QtEndian>
 
 #include <unistd.h>
 
@@ -33,16 +32,6 @@ std::optional<QByteArray> readAt(const RegularFile& file, qint64 offset, qint64 
     return bytes;
 }
 
-quint16 u16(const QByteArray& bytes, qsizetype at)
-{
-    return qFromBigEndian<quint16>(bytes.constData() + at);
-}
-
-quint32 u32(const QByteArray& bytes, qsizetype at)
-{
-    return qFromBigEndian<quint32>(bytes.constData() + at);
-}
-
 // FreeType names a face only by a string of printable ASCII without PostScript's delimiters.
 bool isPostScriptName(const QString& name)
 {
@@ -61,27 +50,28 @@ std::optional<QString> windowsPostScriptName(const QByteArray& table)
 {
     if (table.size() < 6)
         return std::nullopt;
-    const quint16 count = u16(table, 2);
-    const quint16 storage = u16(table, 4);
+    const quint16 count = BigEndian::readU16(table, 2);
+    const quint16 storage = BigEndian::readU16(table, 4);
     // FreeType takes the last such record that is not empty.
     std::optional<qsizetype> chosen;
     for (quint16 i = 0; i < count; ++i) {
         const qsizetype record = 6 + qsizetype(i) * 12;
         if (record + 12 > table.size())
             return std::nullopt;
-        if (u16(table, record) == 3 && u16(table, record + 2) == 1 && u16(table, record + 4) == 0x409
-            && u16(table, record + 6) == 6 && u16(table, record + 8) > 0)
+        if (BigEndian::readU16(table, record) == 3 && BigEndian::readU16(table, record + 2) == 1
+            && BigEndian::readU16(table, record + 4) == 0x409 && BigEndian::readU16(table, record + 6) == 6
+            && BigEndian::readU16(table, record + 8) > 0)
             chosen = record;
     }
     if (!chosen)
         return std::nullopt;
-    const qsizetype length = u16(table, *chosen + 8);
-    const qsizetype offset = qsizetype(storage) + u16(table, *chosen + 10);
+    const qsizetype length = BigEndian::readU16(table, *chosen + 8);
+    const qsizetype offset = qsizetype(storage) + BigEndian::readU16(table, *chosen + 10);
     if (length % 2 != 0 || offset + length > table.size())
         return std::nullopt;
     QString name(length / 2, Qt::Uninitialized);
     for (qsizetype c = 0; c < length / 2; ++c)
-        name[c] = QChar(u16(table, offset + 2 * c));
+        name[c] = QChar(BigEndian::readU16(table, offset + 2 * c));
     return name;
 }
 
@@ -97,19 +87,20 @@ std::optional<QString> memberName(const RegularFile& file, qint64 offset)
     const std::optional<QByteArray> header = readAt(file, offset, 12);
     if (!header)
         return std::nullopt;
-    const quint16 tables = u16(*header, 4);
-    if (!isSfntVersion(u32(*header, 0)) || tables == 0 || tables > kMaxTables)
+    const quint16 tables = BigEndian::readU16(*header, 4);
+    if (!isSfntVersion(BigEndian::readU32(*header, 0)) || tables == 0 || tables > kMaxTables)
         return std::nullopt;
     const std::optional<QByteArray> directory = readAt(file, offset + 12, qint64(tables) * 16);
     if (!directory)
         return std::nullopt;
     std::optional<std::pair<quint32, quint32>> name;
     for (quint16 i = 0; i < tables; ++i) {
-        const quint32 tag = u32(*directory, i * 16);
+        const quint32 tag = BigEndian::readU32(*directory, i * 16);
         if (tag == kVariationsTag)
             return std::nullopt;
         if (tag == kNameTag)
-            name = std::pair { u32(*directory, i * 16 + 8), u32(*directory, i * 16 + 12) };
+            name
+                = std::pair { BigEndian::readU32(*directory, i * 16 + 8), BigEndian::readU32(*directory, i * 16 + 12) };
     }
     if (!name || name->second > kMaxNameTable)
         return std::nullopt;
@@ -134,15 +125,15 @@ QList<std::pair<QString, FaceLocation>> PostScriptNames::ofFile(const QString& p
     if (!head)
         return names;
     QList<qint64> members;
-    if (u32(*head, 0) == kCollectionTag) {
-        const quint32 count = u32(*head, 8);
+    if (BigEndian::readU32(*head, 0) == kCollectionTag) {
+        const quint32 count = BigEndian::readU32(*head, 8);
         if (count == 0 || count > kMaxMembers)
             return names;
         const std::optional<QByteArray> offsets = readAt(file, 12, qint64(count) * 4);
         if (!offsets)
             return names;
         for (quint32 i = 0; i < count; ++i)
-            members.append(u32(*offsets, qsizetype(i) * 4));
+            members.append(BigEndian::readU32(*offsets, qsizetype(i) * 4));
     } else {
         members.append(0);
     }
