@@ -16,8 +16,8 @@ namespace {
 // font's charset and FDSelect ranges, thousands of them; a glyph's metrics): served from the block, they
 // cost one read per block instead of one per value.
 struct Source {
-    static constexpr unsigned long kBlock = 4096;
     int fd = -1;
+    unsigned long blockSize = FontFileStream::kDefaultBlock;
     unsigned long blockOffset = 0;
     unsigned long blockLength = 0;
     std::unique_ptr<unsigned char[]> block;
@@ -43,13 +43,13 @@ unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buff
     if (count == 0)
         return offset > stream->size ? 1 : 0;
     auto* source = static_cast<Source*>(stream->descriptor.pointer);
-    if (count >= Source::kBlock)
+    if (count >= source->blockSize)
         return readFile(source->fd, offset, buffer, count);
     if (offset < source->blockOffset || offset + count > source->blockOffset + source->blockLength) {
         if (!source->block)
-            source->block = std::make_unique<unsigned char[]>(Source::kBlock);
+            source->block = std::make_unique<unsigned char[]>(source->blockSize);
         source->blockOffset = offset;
-        source->blockLength = readFile(source->fd, offset, source->block.get(), Source::kBlock);
+        source->blockLength = readFile(source->fd, offset, source->block.get(), source->blockSize);
     }
     const unsigned long available = std::min(count, source->blockOffset + source->blockLength - offset);
     std::memcpy(buffer, source->block.get() + (offset - source->blockOffset), available);
@@ -71,13 +71,13 @@ void closeSource(FT_Stream stream)
 
 namespace FontFileStream {
 
-FT_Stream open(RegularFile file)
+FT_Stream open(RegularFile file, unsigned long blockSize)
 {
     if (!file.isOpen() || file.size() <= 0)
         return nullptr;
     auto* stream = new FT_StreamRec {};
     stream->size = static_cast<unsigned long>(file.size());
-    stream->descriptor.pointer = new Source { file.release(), 0, 0, nullptr };
+    stream->descriptor.pointer = new Source { file.release(), std::max(blockSize, 1ul), 0, 0, nullptr };
     stream->read = readAt;
     stream->close = closeSource;
     return stream;

@@ -15,8 +15,11 @@ typedef struct FT_StreamRec_* FT_Stream;
 // faces do.
 namespace FontFileStream {
 
+// Reads shorter than a block are served from the last block read, of this many bytes by default.
+inline constexpr unsigned long kDefaultBlock = 4096;
+
 // Takes the file over; null when it is not open or empty.
-FT_Stream open(RegularFile file);
+FT_Stream open(RegularFile file, unsigned long blockSize = kDefaultBlock);
 // Closes the file when FreeType did not, and frees the record. Null is ignored.
 void destroy(FT_Stream stream);
 

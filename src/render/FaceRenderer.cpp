@@ -43,6 +43,9 @@ std::atomic<quint64> g_faceGeneration { 1 };
 // own, at most a few per render thread.
 constexpr int kIdleFaces = 16;
 constexpr qint64 kIdleFaceBytes = 6ll * 1024 * 1024;
+// A sample's glyphs and metrics lie all over its file: read in blocks this large, one line of text costs
+// a few reads rather than one per glyph.
+constexpr unsigned long kStreamBlock = 64 * 1024;
 // A sample never grows past this many device pixels on a side: a pathological text is clipped, not
 // allowed to allocate gigabytes.
 constexpr int kMaxImageSide = 16384;
@@ -175,7 +178,7 @@ std::unique_ptr<OpenFace> openFace(const FaceLocation& location, const MemoryFon
         if (!file.isOpen())
             return nullptr;
         opened->stamp = file.stamp();
-        opened->stream = FontFileStream::open(std::move(file));
+        opened->stream = FontFileStream::open(std::move(file), kStreamBlock);
         if (!opened->stream)
             return nullptr;
         FT_Open_Args args {};
