@@ -1,9 +1,10 @@
 // Reading the X11 workspace, on a private Xvfb holding 50 top-level windows of 10 processes (copies of
 // `sleep`), with a stacking list and an active window as a window manager would keep them:
 //
-//   1. a window-list read (every window's attributes, geometry, origin and properties, pipelined);
-//   2. HostApps::bestRunning with no host running, so every rule runs: the frontmost application, the
-//      /proc scan, the window list with one process lookup per owner, the scan again for the last rule.
+//   1. a window-list read (every window's attributes, geometry and origin, pipelined; the windows' own
+//      properties are kept from the first read and followed through the server's events);
+//   2. HostApps::bestRunning with no host running: the frontmost application, the /proc scan, and then
+//      nothing more (with no host among the running processes, no window can name one).
 // Median and p99 of 1,000 reads each; target: median under 2 ms.
 #include "BenchSupport.h"
 #include "bridge/HostApps.h"

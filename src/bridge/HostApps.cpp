@@ -99,6 +99,12 @@ void HostApps::noteActivated(const Workspace::Application& application)
 std::optional<HostApp> HostApps::frontmostByWindow() const
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
+    return frontmostByWindow([this](qint64 pid) { return m_workspace.application(pid); });
+}
+
+std::optional<HostApp> HostApps::frontmostByWindow(
+    const std::function<std::optional<Workspace::Application>(qint64)>& application) const
+{
     const qint64 ownPid = m_workspace.ownPid();
     QHash<qint64, std::optional<HostApp>> hostByPid;
     for (const Workspace::Window& window : m_workspace.windows()) {
@@ -106,10 +112,10 @@ std::optional<HostApp> HostApps::frontmostByWindow() const
             continue;
         auto known = hostByPid.constFind(window.pid);
         if (known == hostByPid.constEnd()) {
-            const auto application = m_workspace.application(window.pid);
+            const auto found = application(window.pid);
             std::optional<HostApp> host;
-            if (application && application->bundleID)
-                host = HostApp::fromBundleID(*application->bundleID);
+            if (found && found->bundleID)
+                host = HostApp::fromBundleID(*found->bundleID);
             known = hostByPid.insert(window.pid, host);
         }
         if (known.value())
@@ -131,11 +137,26 @@ std::optional<HostApp> HostApps::bestRunning() const
         if (runsIn(host, running))
             return host;
     }
-    if (const auto host = frontmostByWindow())
-        return host;
+    std::optional<HostApp> firstRunning;
     for (const HostApp host : HostApp::allCases()) {
-        if (runsIn(host, running))
-            return host;
+        if (runsIn(host, running)) {
+            firstRunning = host;
+            break;
+        }
     }
-    return std::nullopt;
+    // A window names a host only when that host runs: with none running, the window list (the costliest
+    // read of all) has nothing to tell.
+    if (!firstRunning)
+        return std::nullopt;
+    // The processes were just listed: a window's owner is looked up among them rather than read again.
+    QHash<qint64, Workspace::Application> hostProcesses;
+    for (const Workspace::Application& application : running) {
+        if (application.bundleID && HostApp::fromBundleID(*application.bundleID))
+            hostProcesses.insert(application.pid, application);
+    }
+    const auto windowHost = frontmostByWindow([&hostProcesses](qint64 pid) {
+        const auto found = hostProcesses.constFind(pid);
+        return found == hostProcesses.cend() ? std::nullopt : std::optional<Workspace::Application>(*found);
+    });
+    return windowHost ? windowHost : firstRunning;
 }

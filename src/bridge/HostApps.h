@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 // The live side of the host applications, over the workspace: where a host is installed, whether it
@@ -55,6 +56,9 @@ signals:
 
 private:
     void noteActivated(const Workspace::Application& application);
+    // The same, with each window's process looked up by `application`.
+    std::optional<HostApp> frontmostByWindow(
+        const std::function<std::optional<Workspace::Application>(qint64)>& application) const;
     static bool runsIn(HostApp host, const QList<Workspace::Application>& running);
 
     Workspace& m_workspace;

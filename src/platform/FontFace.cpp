@@ -1,5 +1,6 @@
 #include "platform/FontFace.h"
 
+#include "platform/FontFileStream.h"
 #include "platform/FontNames.h"
 #include "platform/NamedInstance.h"
 #include "platform/RegularFile.h"
@@ -12,11 +13,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -43,87 +39,21 @@ FT_Library FontFace::threadLibrary()
     return library.library;
 }
 
-namespace {
-
-// The file of a face and the last block read from it. FreeType reads some structures a few bytes at a
-// time (a CID font's charset and FDSelect ranges, thousands of them): served from the block, they cost
-// one read per block instead of one per value.
-struct StreamSource {
-    static constexpr unsigned long kBlock = 4096;
-    int fd = -1;
-    unsigned long blockOffset = 0;
-    unsigned long blockLength = 0;
-    std::unique_ptr<unsigned char[]> block;
-};
-
-unsigned long readFile(int fd, unsigned long offset, unsigned char* buffer, unsigned long count)
-{
-    unsigned long done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, buffer + done, count - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<unsigned long>(n);
-    }
-    return done;
-}
-
-unsigned long readAt(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
-{
-    // A count of 0 asks for a seek: 0 means it is possible.
-    if (count == 0)
-        return offset > stream->size ? 1 : 0;
-    auto* source = static_cast<StreamSource*>(stream->descriptor.pointer);
-    if (count >= StreamSource::kBlock)
-        return readFile(source->fd, offset, buffer, count);
-    if (offset < source->blockOffset || offset + count > source->blockOffset + source->blockLength) {
-        if (!source->block)
-            source->block = std::make_unique<unsigned char[]>(StreamSource::kBlock);
-        source->blockOffset = offset;
-        source->blockLength = readFile(source->fd, offset, source->block.get(), StreamSource::kBlock);
-    }
-    const unsigned long available = std::min(count, source->blockOffset + source->blockLength - offset);
-    std::memcpy(buffer, source->block.get() + (offset - source->blockOffset), available);
-    return available;
-}
-
-void closeStream(FT_Stream stream)
-{
-    auto* source = static_cast<StreamSource*>(stream->descriptor.pointer);
-    if (!source)
-        return;
-    if (source->fd >= 0)
-        ::close(source->fd);
-    delete source;
-    stream->descriptor.pointer = nullptr;
-}
-
-} // namespace
-
 FT_Face FontFace::openFace(const QString& filePath, long faceIndex, FT_Stream* streamOut)
 {
     *streamOut = nullptr;
     FT_Library library = threadLibrary();
     if (!library || filePath.isEmpty())
         return nullptr;
-    RegularFile file = RegularFile::open(filePath);
-    if (!file.isOpen() || file.size() <= 0)
+    FT_Stream stream = FontFileStream::open(RegularFile::open(filePath));
+    if (!stream)
         return nullptr;
-    auto* stream = new FT_StreamRec {};
-    stream->size = static_cast<unsigned long>(file.size());
-    stream->descriptor.pointer = new StreamSource { file.release(), 0, 0, nullptr };
-    stream->read = readAt;
-    stream->close = closeStream;
-
     FT_Open_Args args {};
     args.flags = FT_OPEN_STREAM;
     args.stream = stream;
     FT_Face face = nullptr;
     if (FT_Open_Face(library, &args, faceIndex, &face) != 0) {
-        closeStream(stream);
-        delete stream;
+        FontFileStream::destroy(stream);
         return nullptr;
     }
     *streamOut = stream;
@@ -135,10 +65,7 @@ void FontFace::release(FT_Face face, FT_Stream stream)
 {
     if (face)
         FT_Done_Face(face);
-    if (stream) {
-        closeStream(stream);
-        delete stream;
-    }
+    FontFileStream::destroy(stream);
 }
 
 std::optional<FontFace> FontFace::open(const FaceLocation& location)

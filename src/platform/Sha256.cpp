@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -15,6 +16,9 @@
 namespace {
 
 constexpr qsizetype kReadSize = 1 << 20;
+// Below this many bytes Qt's own digest is used: libcrypto's first digest loads its providers, some 4 MB
+// of the process's memory for good, which a short text (the manifest read at every start) does not repay.
+constexpr qsizetype kLibcryptoFrom = 1 << 20;
 
 struct ContextFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
@@ -75,6 +79,8 @@ std::optional<QString> ofFile(const QString& path)
 
 QString ofBytes(const QByteArray& bytes)
 {
+    if (bytes.size() < kLibcryptoFrom)
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     const Context context = startDigest();
     if (!context || EVP_DigestUpdate(context.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != 1)
         return {};

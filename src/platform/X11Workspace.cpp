@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +182,18 @@ struct X11Workspace::Atoms {
     }
 };
 
+struct X11Workspace::PropertyReads {
+    struct Window {
+        xcb_window_t window;
+        xcb_get_property_cookie_t pid;
+        xcb_get_property_cookie_t type;
+        xcb_get_property_cookie_t state;
+        xcb_get_property_cookie_t extents;
+        xcb_get_property_cookie_t windowClass;
+    };
+    std::vector<Window> windows;
+};
+
 X11Workspace::X11Workspace(const QByteArray& displayName, BundleTable table, Scheduler* scheduler, QObject* parent)
     : Workspace(parent)
     , m_table(std::move(table))
@@ -293,13 +306,13 @@ QSet<qint64> X11Workspace::windowPids() const
     if (!m_connection)
         return pids;
     drainLater();
-    QList<xcb_get_property_cookie_t> cookies;
-    for (const quint32 window : stackedWindows())
-        cookies.append(xcb_get_property(m_connection, 0, window, m_atoms->wmPid, XCB_ATOM_CARDINAL, 0, 1));
-    for (const xcb_get_property_cookie_t cookie : std::as_const(cookies)) {
-        const QList<quint32> pid = items32(propertyReply(m_connection, cookie).get());
-        if (!pid.isEmpty() && pid.first() != 0)
-            pids.insert(static_cast<qint64>(pid.first()));
+    const QList<quint32> stack = stackedWindows();
+    takeEvents(false);
+    readProperties(stack);
+    for (const quint32 window : stack) {
+        const auto kept = m_properties.constFind(window);
+        if (kept != m_properties.cend() && kept->pid != 0)
+            pids.insert(kept->pid);
     }
     return pids;
 }
@@ -316,12 +329,57 @@ std::optional<quint32> X11Workspace::activeWindow() const
 
 std::optional<qint64> X11Workspace::windowPid(quint32 window) const
 {
-    const xcb_get_property_cookie_t cookie
-        = xcb_get_property(m_connection, 0, window, m_atoms->wmPid, XCB_ATOM_CARDINAL, 0, 1);
-    const QList<quint32> pids = items32(propertyReply(m_connection, cookie).get());
-    if (pids.isEmpty() || pids.first() == 0)
+    readProperties({ window });
+    const auto kept = m_properties.constFind(window);
+    if (kept == m_properties.cend() || kept->pid == 0)
         return std::nullopt;
-    return static_cast<qint64>(pids.first());
+    return kept->pid;
+}
+
+X11Workspace::PropertyReads X11Workspace::requestProperties(const QList<quint32>& windows) const
+{
+    xcb_connection_t* const c = m_connection;
+    PropertyReads reads;
+    // Selected before the first read: a change the read does not show yet is reported after it.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (const quint32 window : windows) {
+        if (m_properties.contains(window))
+            continue;
+        xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+        reads.windows.push_back({ window, xcb_get_property(c, 0, window, m_atoms->wmPid, XCB_ATOM_CARDINAL, 0, 1),
+            xcb_get_property(c, 0, window, m_atoms->windowType, XCB_ATOM_ATOM, 0, 32),
+            xcb_get_property(c, 0, window, m_atoms->state, XCB_ATOM_ATOM, 0, 32),
+            xcb_get_property(c, 0, window, m_atoms->frameExtents, XCB_ATOM_CARDINAL, 0, 4),
+            xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256) });
+    }
+    return reads;
+}
+
+void X11Workspace::keepProperties(const PropertyReads& reads) const
+{
+    for (const PropertyReads::Window& read : reads.windows) {
+        // Every reply is collected, even for a window that is gone, so none is left in the queue.
+        const auto pid = propertyReply(m_connection, read.pid);
+        const auto type = propertyReply(m_connection, read.type);
+        const auto state = propertyReply(m_connection, read.state);
+        const auto extents = propertyReply(m_connection, read.extents);
+        const auto windowClassReply = propertyReply(m_connection, read.windowClass);
+        if (!pid || !type || !state || !extents || !windowClassReply)
+            continue;
+        const QList<quint32> pids = items32(pid.get());
+        m_properties.insert(read.window,
+            { pids.isEmpty() ? 0 : static_cast<qint64>(pids.first()), items32(type.get()), items32(state.get()),
+                items32(extents.get()), windowClass(windowClassReply.get()) });
+    }
+}
+
+void X11Workspace::readProperties(const QList<quint32>& windows) const
+{
+    const PropertyReads reads = requestProperties(windows);
+    if (reads.windows.empty())
+        return;
+    xcb_flush(m_connection);
+    keepProperties(reads);
 }
 
 std::optional<Workspace::Application> X11Workspace::frontmostApplication() const
@@ -330,6 +388,7 @@ std::optional<Workspace::Application> X11Workspace::frontmostApplication() const
         return std::nullopt;
     drainLater();
     const auto window = activeWindow();
+    takeEvents(false);
     const auto pid = window ? windowPid(*window) : std::nullopt;
     return pid ? application(*pid) : std::nullopt;
 }
@@ -343,6 +402,7 @@ QList<Workspace::Window> X11Workspace::windows() const
     xcb_connection_t* const c = m_connection;
 
     QList<quint32> stack = stackedWindows();
+    takeEvents(false);
     std::reverse(stack.begin(), stack.end());
 
     struct Pending {
@@ -350,26 +410,19 @@ QList<Workspace::Window> X11Workspace::windows() const
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
-        xcb_get_property_cookie_t pid;
-        xcb_get_property_cookie_t type;
-        xcb_get_property_cookie_t state;
-        xcb_get_property_cookie_t extents;
-        xcb_get_property_cookie_t windowClass;
     };
+    const PropertyReads reads = requestProperties(stack);
     std::vector<Pending> pending;
     pending.reserve(stack.size());
     for (const quint32 window : stack) {
         pending.push_back({ window, xcb_get_window_attributes(c, window), xcb_get_geometry(c, window),
-            xcb_translate_coordinates(c, window, m_root, 0, 0),
-            xcb_get_property(c, 0, window, m_atoms->wmPid, XCB_ATOM_CARDINAL, 0, 1),
-            xcb_get_property(c, 0, window, m_atoms->windowType, XCB_ATOM_ATOM, 0, 32),
-            xcb_get_property(c, 0, window, m_atoms->state, XCB_ATOM_ATOM, 0, 32),
-            xcb_get_property(c, 0, window, m_atoms->frameExtents, XCB_ATOM_CARDINAL, 0, 4),
-            xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256) });
+            xcb_translate_coordinates(c, window, m_root, 0, 0) });
     }
     xcb_flush(c);
+    keepProperties(reads);
 
     const Atoms& atoms = *m_atoms;
+    const WindowProperties none;
     for (const Pending& request : pending) {
         // Every reply is collected, even for a window that is skipped, so none is left in the queue.
         xcb_generic_error_t* error = nullptr;
@@ -382,21 +435,17 @@ QList<Workspace::Window> X11Workspace::windows() const
         error = nullptr;
         Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, request.origin, &error));
         std::free(error);
-        const auto pid = propertyReply(c, request.pid);
-        const auto type = propertyReply(c, request.type);
-        const auto state = propertyReply(c, request.state);
-        const auto extents = propertyReply(c, request.extents);
-        const auto windowClassReply = propertyReply(c, request.windowClass);
 
         if (!attributes || !geometry || !origin || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        const QList<quint32> states = items32(state.get());
-        if (states.contains(atoms.stateHidden))
+        const auto kept = m_properties.constFind(request.window);
+        const WindowProperties& properties = kept == m_properties.cend() ? none : *kept;
+        if (properties.states.contains(atoms.stateHidden))
             continue;
 
         int layer = kNormalLayer;
         bool typed = false;
-        for (const quint32 candidate : items32(type.get())) {
+        for (const quint32 candidate : properties.types) {
             if (candidate == atoms.typeNormal || candidate == atoms.typeDialog) {
                 typed = true;
             } else if (candidate == atoms.typeDock) {
@@ -416,22 +465,20 @@ QList<Workspace::Window> X11Workspace::windows() const
             continue; // desktop elements are not windows of any application
         if (!typed && attributes->override_redirect)
             layer = kAboveLayer;
-        if (layer == kNormalLayer && states.contains(atoms.stateAbove))
+        if (layer == kNormalLayer && properties.states.contains(atoms.stateAbove))
             layer = kAboveLayer;
-        else if (layer == kNormalLayer && states.contains(atoms.stateBelow))
+        else if (layer == kNormalLayer && properties.states.contains(atoms.stateBelow))
             layer = kBelowLayer;
 
         const int border = geometry->border_width;
         QRect bounds(origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
             geometry->height + 2 * border);
-        const QList<quint32> frame = items32(extents.get());
+        const QList<quint32>& frame = properties.frameExtents;
         if (frame.size() == 4)
             bounds.adjust(-static_cast<int>(frame[0]), -static_cast<int>(frame[2]), static_cast<int>(frame[1]),
                 static_cast<int>(frame[3]));
 
-        const QList<quint32> pids = items32(pid.get());
-        result.append({ layer, pids.isEmpty() ? 0 : static_cast<qint64>(pids.first()), bounds,
-            windowClass(windowClassReply.get()) });
+        result.append({ layer, properties.pid, bounds, properties.windowClass });
     }
     return result;
 }
@@ -462,6 +509,33 @@ qint64 X11Workspace::ownPid() const
     return QCoreApplication::applicationPid();
 }
 
+void X11Workspace::takeEvents(bool fromSocket) const
+{
+    const Atoms& atoms = *m_atoms;
+    while (xcb_generic_event_t* event
+        = fromSocket ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection)) {
+        switch (event->response_type & ~0x80) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (property->window == m_root && property->atom == atoms.activeWindow)
+                m_activeChanged = true;
+            else if (property->atom == atoms.wmPid || property->atom == atoms.windowType
+                || property->atom == atoms.state || property->atom == atoms.frameExtents
+                || property->atom == XCB_ATOM_WM_CLASS)
+                m_properties.remove(property->window);
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            m_properties.remove(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+            break;
+        default:
+            // Errors (a window gone before its events were selected), and the other structure events.
+            break;
+        }
+        std::free(event);
+    }
+}
+
 void X11Workspace::readEvents()
 {
     m_drainQueued = false;
@@ -472,18 +546,11 @@ void X11Workspace::readEvents()
         m_notifier.reset();
         xcb_disconnect(m_connection);
         m_connection = nullptr;
+        m_properties.clear();
         return;
     }
-    bool activeChanged = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-        if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
-            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (property->window == m_root && property->atom == m_atoms->activeWindow)
-                activeChanged = true;
-        }
-        std::free(event);
-    }
-    if (activeChanged)
+    takeEvents(true);
+    if (std::exchange(m_activeChanged, false))
         activeWindowChanged();
 }
 

@@ -23,6 +23,12 @@ struct xcb_connection_t;
 // - Windows: the root's _NET_CLIENT_LIST_STACKING reversed, or the root's children in reverse stacking
 //   order when no window manager keeps that list. Every per-window request is sent before the first
 //   reply is read, so a window list costs one round trip rather than one per window and property.
+//   A window's own properties (process, type, state, frame extents, class) are read once and kept:
+//   their changes and the window's end are selected on the window before that first read, so the
+//   server reports any later change (PropertyNotify, DestroyNotify) before the reply to the list read
+//   that starts every call, and the entry goes before it could be used. Its attributes, geometry and
+//   place on the screen change without a reliable event (a frame moved by the window manager, a parent
+//   unmapped) and are read on every call.
 // - Running applications: a /proc scan per call; launches and terminations come from the same scan,
 //   repeated every 2 s on the scheduler while anyone listens for them. Only this user's processes are
 //   this desktop's applications, and a process with a bundle identifier only once it has a top-level
@@ -60,6 +66,15 @@ protected:
 
 private:
     struct Atoms;
+    struct PropertyReads;
+    // A window's own properties, as the rules read them.
+    struct WindowProperties {
+        qint64 pid = 0; // 0 when the window names no process
+        QList<quint32> types;
+        QList<quint32> states;
+        QList<quint32> frameExtents;
+        QString windowClass;
+    };
 
     Application describe(qint64 pid, const QString& executable) const;
     // Whether the process names one of this display's top-level windows as its own. `windowPids` holds
@@ -70,6 +85,15 @@ private:
     QSet<qint64> windowPids() const;
     std::optional<quint32> activeWindow() const;
     std::optional<qint64> windowPid(quint32 window) const;
+    // Sends the property reads of the windows not kept yet, each after the selection of its events.
+    PropertyReads requestProperties(const QList<quint32>& windows) const;
+    // Keeps what the reads answered; a window that is gone keeps nothing.
+    void keepProperties(const PropertyReads& reads) const;
+    // Reads the kept properties of these windows, reading those not kept first (one round trip).
+    void readProperties(const QList<quint32>& windows) const;
+    // Handles the events already read off the socket (fromSocket: and those waiting on it). Called right
+    // after a reply, it brings the kept properties up to the moment that reply was sent.
+    void takeEvents(bool fromSocket) const;
     void readEvents();
     // Replies read while waiting may have pulled events off the socket, which then never wakes the
     // notifier: look at the queue once the current call is over.
@@ -86,6 +110,8 @@ private:
     std::unique_ptr<Atoms> m_atoms;
     std::unique_ptr<QSocketNotifier> m_notifier;
     mutable bool m_drainQueued = false;
+    mutable bool m_activeChanged = false; // seen by takeEvents, reported by readEvents
+    mutable QHash<quint32, WindowProperties> m_properties; // by window
     qint64 m_activePid = 0;
     bool m_polling = false;
     Scheduler::TimerId m_pollTask = 0;

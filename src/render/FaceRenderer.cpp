@@ -1,12 +1,12 @@
 #include "render/FaceRenderer.h"
 
+#include "platform/FontFileStream.h"
 #include "platform/MemoryRelease.h"
 #include "platform/NamedInstance.h"
 #include "platform/RegularFile.h"
 #include "render/CharacterFallback.h"
 #include "render/TextLayout.h"
 
-#include <QFile>
 #include <QHash>
 #include <QTextBoundaryFinder>
 #include <QTransform>
@@ -37,18 +37,15 @@ namespace {
 // Open faces from before this generation are closed instead of lent again (files replaced on disk).
 std::atomic<quint64> g_faceGeneration { 1 };
 
-// Idle faces stay open for the next render on any thread, within both of these: each face holds its
-// file's bytes (when read into memory) and FreeType's own structures (some 1 MB for a CJK collection
-// member, whose file is mapped), and HarfBuzz's copies of its tables. Faces in use do not count: they
-// are the renders' own, at most a few per render thread.
+// Idle faces stay open for the next render on any thread, within both of these: each face holds
+// FreeType's own structures (some 2 MB for a CJK collection member, whose subroutines and charset it
+// reads whole) and HarfBuzz's copies of its tables. Faces in use do not count: they are the renders'
+// own, at most a few per render thread.
 constexpr int kIdleFaces = 16;
 constexpr qint64 kIdleFaceBytes = 6ll * 1024 * 1024;
-// Font files up to this size are read into memory rather than mapped. Mapping and unmapping a file per
-// face (every family of a library is a new face) serialises the sample threads on the kernel's
-// address-space lock and TLB shootdowns: measured on 1,900 faces, seven threads opened mapped faces
-// only 1.7 times faster than one, and in-memory faces 4 times faster. Bigger files (CJK collections)
-// are still mapped, since reading 20 MB to draw one line would cost more.
-constexpr qint64 kReadWholeFileLimit = 2ll * 1024 * 1024;
+// A sample's glyphs and metrics lie all over its file: read in blocks this large, one line of text costs
+// a few reads rather than one per glyph.
+constexpr unsigned long kStreamBlock = 64 * 1024;
 // A sample never grows past this many device pixels on a side: a pathological text is clipped, not
 // allowed to allocate gigabytes.
 constexpr int kMaxImageSide = 16384;
@@ -116,7 +113,8 @@ struct CountedMemory {
 struct OpenFace {
     FaceLocation location;
     FileStamp stamp; // the version of the file it was opened from
-    QByteArray data; // the file's bytes, when read into memory; outlives the face
+    QByteArray data; // the font's bytes, when it is held in memory; outlives the face
+    FT_Stream stream = nullptr; // the file read, when the face is a file's; outlives the face
     MemoryFont memory; // the font drawn, when it is held in memory
     CountedMemory freetypeMemory;
     FT_Library library = nullptr;
@@ -145,11 +143,12 @@ struct OpenFace {
             hb_font_destroy(font);
         if (face)
             FT_Done_Face(face);
+        FontFileStream::destroy(stream);
         if (library)
             FT_Done_Library(library);
     }
 
-    // What keeping it open costs: the file's bytes and FreeType's structures.
+    // What keeping it open costs: the font's bytes when held in memory, and FreeType's structures.
     qint64 cost() const { return data.size() + freetypeMemory.bytes; }
 };
 
@@ -173,21 +172,19 @@ std::unique_ptr<OpenFace> openFace(const FaceLocation& location, const MemoryFon
             static_cast<FT_Long>(opened->data.size()), 0, &opened->face);
     } else {
         // A font of a watched folder may have been swapped for a FIFO since it was listed: never waited on.
+        // Read as FreeType asks, never whole nor mapped (see FontFileStream): a sample draws a few glyphs
+        // of a file that can weigh megabytes, on as many threads as there are cores.
         RegularFile file = RegularFile::open(location.filePath);
         if (!file.isOpen())
             return nullptr;
         opened->stamp = file.stamp();
-        if (file.size() <= kReadWholeFileLimit) {
-            std::optional<QByteArray> bytes = file.readAll(kReadWholeFileLimit);
-            if (!bytes || bytes->size() != file.size())
-                return nullptr;
-            opened->data = std::move(*bytes);
-            error = FT_New_Memory_Face(opened->library, reinterpret_cast<const FT_Byte*>(opened->data.constData()),
-                static_cast<FT_Long>(opened->data.size()), location.faceIndex, &opened->face);
-        } else {
-            const QByteArray path = QFile::encodeName(location.filePath);
-            error = FT_New_Face(opened->library, path.constData(), location.faceIndex, &opened->face);
-        }
+        opened->stream = FontFileStream::open(std::move(file), kStreamBlock);
+        if (!opened->stream)
+            return nullptr;
+        FT_Open_Args args {};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = opened->stream;
+        error = FT_Open_Face(opened->library, &args, location.faceIndex, &opened->face);
     }
     if (error != 0) {
         opened->face = nullptr;
@@ -237,8 +234,8 @@ public:
     // returns to the pool when the last copy of the pointer goes.
     std::shared_ptr<OpenFace> borrow(const FaceLocation& location, const MemoryFont& memory = {})
     {
-        // Once per lend, outside the lock: an idle face of a file rewritten since it was opened holds the
-        // old file's bytes (or a map of a file that changed under it).
+        // Once per lend, outside the lock: an idle face of a file rewritten since it was opened holds what
+        // FreeType read of the old file, and would read the rest from the old file or the rewritten one.
         const std::optional<FileStamp> now
             = memory.isNull() ? FileStamp::of(location.filePath) : std::optional<FileStamp>();
         std::unique_ptr<OpenFace> face = takeIdle(location, memory, now);

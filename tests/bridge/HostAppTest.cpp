@@ -101,6 +101,8 @@ TEST(HostApps, bestRunningFollowsTheFourRulesInOrder)
         { "first running host in case order", editor, { editor, id, ai }, {}, {}, {}, HostApp::illustrator },
         { "only Resolve Studio runs", std::nullopt, { studio }, {}, {}, {}, HostApp::davinciResolve },
         { "nothing runs", editor, { editor }, {}, {}, {}, std::nullopt },
+        { "a window left by a host that quit", editor, { editor }, {}, {},
+            { Window { Workspace::kNormalLayer, 12, rect, QStringLiteral("InDesign") } }, std::nullopt },
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
@@ -77,9 +78,10 @@ public:
         QList<quint32> frameExtents; // left, right, top, bottom
     };
 
-    xcb_window_t create(const Spec& spec)
+    // A new window, under the id given when there is one (that of a window destroyed before).
+    xcb_window_t create(const Spec& spec, xcb_window_t id = 0)
     {
-        const xcb_window_t window = xcb_generate_id(m_connection);
+        const xcb_window_t window = id ? id : xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, spec.rect.x(), spec.rect.y(),
             spec.rect.width(), spec.rect.height(), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         if (spec.pid)
@@ -105,6 +107,28 @@ public:
             values.size(), values.constData());
         xcb_flush(m_connection);
     }
+
+    void setClass(xcb_window_t window, const QByteArray& windowClass)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+            windowClass.size(), windowClass.constData());
+        xcb_flush(m_connection);
+    }
+
+    void deleteProperty(xcb_window_t window, const char* property)
+    {
+        xcb_delete_property(m_connection, window, atom(property));
+        xcb_flush(m_connection);
+    }
+
+    void destroy(xcb_window_t window)
+    {
+        xcb_destroy_window(m_connection, window);
+        xcb_flush(m_connection);
+    }
+
+    // Returns once the server has carried out every request sent so far.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
     void setAtoms(xcb_window_t window, const char* property, const QList<const char*>& names)
     {
@@ -268,6 +292,76 @@ TEST(X11Workspace, windowsFrontToBackWithTheirLayerPidBoundsAndOwner)
     for (const Workspace::Window& window : workspace.windows())
         pids.append(window.pid);
     EXPECT_EQ(pids, (QList<qint64> { photoshopPid, photoshopPid, ownPid, resolvePid }));
+}
+
+// A window's own properties are read once and kept: a change made before a call shows in that call, the
+// event loop having run in between or not, and so does a window destroyed and made again under its id.
+TEST(X11Workspace, aWindowsPropertiesChangedBeforeACallShowInIt)
+{
+    if (!XvfbServer::isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XvfbServer server;
+    ASSERT_FALSE(server.displayName().isEmpty());
+    XClient client(server.displayName());
+    ASSERT_TRUE(client.ok());
+    StandIns standIns;
+    const qint64 photoshopPid = standIns.start(standIns.photoshop).processId();
+    const qint64 resolvePid = standIns.start(standIns.resolve).processId();
+    const xcb_window_t behind = client.create({ QRect(300, 10, 100, 80), quint32(photoshopPid) });
+    const xcb_window_t window = client.create({ QRect(10, 10, 100, 80), quint32(resolvePid),
+        "_NET_WM_WINDOW_TYPE_NORMAL", {}, QByteArray("resolve\0Resolve\0", 16) });
+    client.setStacking({ behind, window });
+    client.setActive(window);
+    client.sync();
+
+    X11Workspace workspace(server.displayName(), standIns.table());
+    const Row behindRow { Workspace::kNormalLayer, photoshopPid, QRect(300, 10, 100, 80), QString() };
+    Row front { Workspace::kNormalLayer, resolvePid, QRect(10, 10, 100, 80), QStringLiteral("Resolve") };
+    ASSERT_EQ(rows(workspace.windows()), (QList<Row> { front, behindRow }));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void(Row&)> expected;
+        bool shown = true;
+    };
+    const Case cases[] = {
+        { "another process", [&] { client.setCardinals(window, "_NET_WM_PID", { quint32(photoshopPid) }); },
+            [&](Row& row) { row.pid = photoshopPid; } },
+        { "another class", [&] { client.setClass(window, QByteArray("ps\0Photoshop\0", 13)); },
+            [](Row& row) { row.owner = QStringLiteral("Photoshop"); } },
+        { "kept above", [&] { client.setAtoms(window, "_NET_WM_STATE", { "_NET_WM_STATE_ABOVE" }); },
+            [](Row& row) { row.layer = Workspace::kAboveLayer; } },
+        { "hidden", [&] { client.setAtoms(window, "_NET_WM_STATE", { "_NET_WM_STATE_HIDDEN" }); }, [](Row&) {}, false },
+        { "state removed", [&] { client.deleteProperty(window, "_NET_WM_STATE"); },
+            [](Row& row) { row.layer = Workspace::kNormalLayer; } },
+        { "a dock", [&] { client.setAtoms(window, "_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_DOCK" }); },
+            [](Row& row) { row.layer = Workspace::kDockLayer; } },
+        { "framed",
+            [&] {
+                client.setCardinals(window, "_NET_FRAME_EXTENTS", { 1, 2, 3, 4 });
+            },
+            [](Row& row) { row.bounds = QRect(9, 7, 103, 87); } },
+        { "made again under its id",
+            [&] {
+                client.destroy(window);
+                client.create({ QRect(20, 20, 50, 50), quint32(resolvePid) }, window);
+            },
+            [&](Row& row) {
+                row = { Workspace::kNormalLayer, resolvePid, QRect(20, 20, 50, 50), QString() };
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        client.sync();
+        c.expected(front);
+        const QList<Row> expected = c.shown ? QList<Row> { front, behindRow } : QList<Row> { behindRow };
+        EXPECT_EQ(rows(workspace.windows()), expected);
+        const auto frontmost = workspace.frontmostApplication();
+        ASSERT_TRUE(frontmost);
+        EXPECT_EQ(frontmost->pid, front.pid);
+    }
 }
 
 TEST(X11Workspace, theActiveWindowNamesTheFrontmostApplicationAndActivationsAreReported)
