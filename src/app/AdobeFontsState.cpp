@@ -39,12 +39,6 @@ AdobeFontsState::AdobeFontsState(AppState& state)
 {
 }
 
-void AdobeFontsState::dropRecordCaches()
-{
-    m_adobeCachedRecords.reset();
-    m_adobeStyleFiles.reset();
-}
-
 void AdobeFontsState::setAdobeLibrary(const AdobeFontsLibrary::State& state)
 {
     // The state has no equality: every read is news to the pane.
@@ -92,8 +86,9 @@ QList<AdobeFontEntry> AdobeFontsState::adobeShadowedEntries(const AdobeFontFamil
 
 const QHash<QString, QStringList>& AdobeFontsState::adobeStyleFiles() const
 {
-    if (m_adobeStyleFiles)
-        return *m_adobeStyleFiles;
+    const qint64 revision = m_state.library().recordsRevision();
+    if (m_adobeStyleFiles && m_adobeStyleFiles->first == revision)
+        return m_adobeStyleFiles->second;
     // Built once per record list: the rows ask again each time one scrolls into
     // view.
     QHash<QString, QStringList> files;
@@ -103,8 +98,8 @@ const QHash<QString, QStringList>& AdobeFontsState::adobeStyleFiles() const
             files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
                 fileName(record.filePath));
     }
-    m_adobeStyleFiles = std::move(files);
-    return *m_adobeStyleFiles;
+    m_adobeStyleFiles.emplace(revision, std::move(files));
+    return m_adobeStyleFiles->second;
 }
 
 QStringList AdobeFontsState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const
@@ -122,8 +117,9 @@ QStringList AdobeFontsState::adobeShadowingFiles(const QList<AdobeFontEntry>& en
 
 const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
 {
-    if (m_adobeCachedRecords)
-        return *m_adobeCachedRecords;
+    const qint64 revision = m_state.library().recordsRevision();
+    if (m_adobeCachedRecords && m_adobeCachedRecords->first == revision)
+        return m_adobeCachedRecords->second;
     const QList<FontRecord>& records = m_state.library().allRecords();
     QHash<QString, qsizetype> firstRecord;
     for (qsizetype i = 0; i < records.size(); ++i) {
@@ -140,8 +136,8 @@ const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
                 firstRecord.insert(id, i);
         }
     }
-    m_adobeCachedRecords = std::move(firstRecord);
-    return *m_adobeCachedRecords;
+    m_adobeCachedRecords.emplace(revision, std::move(firstRecord));
+    return m_adobeCachedRecords->second;
 }
 
 std::optional<FontFamily> AdobeFontsState::glyphoraFamily(const AdobeFontFamily& family) const

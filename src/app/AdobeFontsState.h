@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class AppState;
 
@@ -58,9 +59,6 @@ public:
     // For the state's other parts.
     // The main window's arrows over the Adobe Fonts pane.
     void stepAdobe(int delta);
-    // Forgets what was worked out from the record list, when the records are
-    // replaced.
-    void dropRecordCaches();
 
 signals:
     void adobeLibraryChanged();
@@ -79,6 +77,7 @@ private:
     AppState& m_state;
     AdobeFontsLibrary::State m_adobeLibrary;
     QList<AdobeFontFamily> m_adobeArrowFamilies;
-    mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
-    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
+    // Worked out per record list, kept with the records revision they were worked out for.
+    mutable std::optional<std::pair<qint64, QHash<QString, qsizetype>>> m_adobeCachedRecords;
+    mutable std::optional<std::pair<qint64, QHash<QString, QStringList>>> m_adobeStyleFiles;
 };

@@ -6,7 +6,9 @@
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
+#include "app/VisibleFamilies.h"
 
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
@@ -33,10 +35,6 @@
 #include <QDir>
 #include <QThreadPool>
 
-#include <algorithm>
-#include <cmath>
-#include <tuple>
-
 AppState::AppState(QObject* parent)
     : AppState(Dependencies(), parent)
 {
@@ -50,6 +48,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
     , m_notices(std::make_unique<Notices>(*this))
+    , m_prompts(std::make_unique<Prompts>())
     , m_ownedWorkspace(dependencies.workspace
               ? nullptr
               : std::make_unique<X11Workspace>(QByteArray(), Workspace::programBundleTable(), m_scheduler))
@@ -150,7 +149,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         notices().setNotice(Notices::Notice {
             tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });
     });
-    m_browsing->watchVisibleFamiliesInputs();
+    m_visibleFamilies = std::make_unique<VisibleFamilies>(
+        *m_browsing, *m_library, *m_userLists, *m_folderLibrary, m_userInitiatedPool);
     m_browsing->followWatchedFolders();
     m_library->startWatchingFontRegistry();
     m_library->followInstalledCopies();
@@ -173,34 +173,7 @@ AppState::~AppState()
     m_library->stopWatchingFontRegistry();
 }
 
-void AppState::dropRecordCaches()
-{
-    m_browsing->dropRecordCaches();
-    adobe().dropRecordCaches();
-}
-
 QString AppState::googleFontsInstallRoot()
 {
     return GoogleFontsCatalog::installRoot();
-}
-
-const FontRecord& AppState::representativeFace(const FontFamily& family)
-{
-    static const FontRecord none;
-    if (family.faces.isEmpty())
-        return none;
-    // Smallest |weight|, then upright before italic, then smallest |width|; the earlier face wins ties.
-    const auto key = [](const FontRecord& face) {
-        return std::make_tuple(std::abs(face.weight), face.isItalic ? 1 : 0, std::abs(face.width));
-    };
-    const FontRecord* best = &family.faces.first();
-    auto bestKey = key(*best);
-    for (const FontRecord& face : family.faces) {
-        const auto faceKey = key(face);
-        if (faceKey < bestKey) {
-            best = &face;
-            bestKey = faceKey;
-        }
-    }
-    return *best;
 }

@@ -29,11 +29,13 @@ class HostScriptRunner;
 class HttpClient;
 class LibraryState;
 class Notices;
+class Prompts;
 class QThreadPool;
 class QUrl;
 class Scheduler;
 class Settings;
 class UserLists;
+class VisibleFamilies;
 class Workspace;
 
 // What every view reaches: the services around the library (the index store, activation, the watched
@@ -111,6 +113,8 @@ public:
     AdobeFontsState& adobe() const { return *m_adobe; }
     UserLists& userLists() const { return *m_userLists; }
     Browsing& browsing() const { return *m_browsing; }
+    VisibleFamilies& visibleFamilies() const { return *m_visibleFamilies; }
+    Prompts& prompts() const { return *m_prompts; }
     LibraryState& library() const { return *m_library; }
 
     // The store as the background tasks that read and save it hold it; null as store() is.
@@ -124,13 +128,8 @@ public:
     void openWebPage(const QUrl& url);
 
     // For the state's other parts.
-    // Drops what the parts cache per record list when the records are replaced.
-    void dropRecordCaches();
     // The notice of an index found damaged, once the window is there to show it.
     void noteDamagedIndex(const QString& damagedCopy);
-    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
-    // family on every change.
-    static const FontRecord& representativeFace(const FontFamily& family);
     // The position after `after` moved by `by`, wrapping around; no position starts just before the first
     // (forwards) or just after the last (backwards). `count` is never 0.
     static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
@@ -149,6 +148,7 @@ private:
     std::shared_ptr<HttpClient> m_httpClient;
     // The state's parts that use no owned service, so they outlive them all.
     std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<Prompts> m_prompts;
     // Holds the preview fonts and the identify index, which use none of the services below either.
     std::unique_ptr<GoogleFontsState> m_google;
 
@@ -174,4 +174,6 @@ private:
     std::unique_ptr<UserLists> m_userLists;
     std::unique_ptr<Browsing> m_browsing;
     std::unique_ptr<LibraryState> m_library;
+    // Follows the parts above, so it goes first.
+    std::unique_ptr<VisibleFamilies> m_visibleFamilies;
 };

@@ -6,6 +6,7 @@
 #include "app/GoogleFontsState.h"
 #include "app/HostActions.h"
 #include "app/ObservedValue.h"
+#include "app/VisibleFamilies.h"
 #include "library/FolderLibrary.h"
 #include "platform/Settings.h"
 
@@ -163,30 +164,6 @@ void Browsing::setKeyboardFocus(const std::optional<KeyboardFocus>& focus)
     ObservedValue::assign(this, m_keyboardFocus, focus, &Browsing::keyboardFocusChanged);
 }
 
-void Browsing::setShowIdentify(bool show)
-{
-    ObservedValue::assign(this, m_showIdentify, show, &Browsing::showIdentifyChanged);
-}
-
-void Browsing::setPendingIdentifyImage(const std::optional<QImage>& image)
-{
-    const bool same = m_pendingIdentifyImage.has_value() == image.has_value()
-        && (!image || m_pendingIdentifyImage->cacheKey() == image->cacheKey());
-    m_pendingIdentifyImage = image;
-    if (!same)
-        emit pendingIdentifyImageChanged();
-}
-
-void Browsing::setTagPromptFamilies(const std::optional<QStringList>& families)
-{
-    ObservedValue::assign(this, m_tagPromptFamilies, families, &Browsing::tagPromptFamiliesChanged);
-}
-
-void Browsing::setSmartPromptVisible(bool visible)
-{
-    ObservedValue::assign(this, m_smartPromptVisible, visible, &Browsing::smartPromptVisibleChanged);
-}
-
 void Browsing::leaveSelection(SidebarSelection::Kind kind, const QString& key)
 {
     if (m_sidebarSelection.kind() == kind && Text::canonicallyEqual(m_sidebarSelection.key(), key))
@@ -253,7 +230,7 @@ void Browsing::step(int delta)
 
 void Browsing::stepLibrary(int delta)
 {
-    const QList<FontFamily> families = visibleFamilies();
+    const QList<FontFamily> families = m_state.visibleFamilies().families();
     if (families.isEmpty())
         return;
     // A selected family that the filters hide counts as no selection.

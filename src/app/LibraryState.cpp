@@ -59,5 +59,5 @@ void LibraryState::dropRecordCaches()
     m_countsCache.reset();
     m_languageCountsCache.reset();
     m_recordIndex.reset();
-    m_state.dropRecordCaches();
+    ++m_recordsRevision;
 }

@@ -88,6 +88,10 @@ public:
     // The records grouped into families, sorted by name.
     const QList<FontFamily>& families() const { return m_families; }
     const QSet<QString>& adobeIndexedIDs() const { return m_adobeIndexedIDs; }
+    // Raised at every installation of a record list, before any observer hears of it, even when the list
+    // is as long as the one it replaces: what is worked out from the records is kept with the revision it
+    // was worked out for.
+    qint64 recordsRevision() const { return m_recordsRevision; }
 
     // Indexing progress and the start-up error.
     bool isIndexing() const { return m_isIndexing; }
@@ -240,7 +244,7 @@ private:
     void install(Installation installation);
     // Forgets what was read of the files that another version of replaced between the two lists.
     static void forgetRewrittenFiles(const QList<FontRecord>& before, const QList<FontRecord>& after);
-    // Drops the counts, language counts and record lookup, then the state's other caches over the records.
+    // Drops the counts, language counts and record lookup and raises the records revision.
     void dropRecordCaches();
     // maxWorkers: FingerprintIndex::build's; 0 for all the index's threads.
     void startFingerprintsInBackground(int maxWorkers = 0);
@@ -285,6 +289,7 @@ private:
     // Stored state, in the designed declaration order.
     QList<FontRecord> m_allRecords;
     QList<FontFamily> m_families;
+    qint64 m_recordsRevision = 0;
     bool m_isIndexing = false;
     bool m_isBuildingIndex = false;
     double m_indexProgress = 0;

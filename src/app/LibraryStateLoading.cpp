@@ -468,7 +468,7 @@ LibraryState::Installation LibraryState::prepareInstallation(
     installation.representatives.reserve(installation.families.size());
     for (const FontFamily& family : std::as_const(installation.families)) {
         installation.familyByName.insert(Text::nfc(family.name), family);
-        installation.representatives.append(AppState::representativeFace(family));
+        installation.representatives.append(family.representativeFace());
     }
     installation.adobeIDs = findingAdobe.result();
     installation.records = std::move(records);

@@ -26,7 +26,7 @@ LibraryState::LibraryCounts LibraryState::counts() const
         return m_countsCache->second;
     LibraryCounts counts;
     for (const FontFamily& family : m_families) {
-        ++counts.byClass[AppState::representativeFace(family).classification];
+        ++counts.byClass[family.representativeFace().classification];
         if (containsFlag(family.faces, &FontRecord::isVariable))
             ++counts.variable;
         if (containsFlag(family.faces, &FontRecord::isColor))
@@ -91,7 +91,7 @@ std::optional<FontRecord> LibraryState::activeRecord() const
     if (m_state.browsing().selectedFamily()) {
         const auto it = m_familyByName.constFind(Text::nfc(*m_state.browsing().selectedFamily()));
         if (it != m_familyByName.constEnd())
-            return AppState::representativeFace(*it);
+            return it->representativeFace();
     }
     return std::nullopt;
 }

@@ -87,9 +87,8 @@ void UserLists::toggleFavorite(QString family)
     else
         m_favorites.insert(family);
     m_favoriteKeys = Text::nfcSet(m_favorites);
+    ++m_favoritesRevision;
     emit favoritesChanged();
-    // The number of favourites is part of the cache key, but a swap of one family for another is not.
-    m_state.browsing().dropVisibleCache();
 }
 
 void UserLists::noteUsed(QString family)
@@ -98,7 +97,6 @@ void UserLists::noteUsed(QString family)
     if (!indexStore || m_state.notices().reportFailedWrite(indexStore->noteRecent(family)))
         return;
     m_state.notices().reportFailedWrite(refreshRecents());
-    m_state.browsing().dropVisibleCache();
 }
 
 std::optional<FontIndexStore::StoreError> UserLists::refreshRecents()
@@ -187,7 +185,6 @@ void UserLists::addToCollection(QString id, QStringList families)
     if (changed)
         emit collectionCacheChanged();
     ++m_collectionsRevision;
-    m_state.browsing().dropVisibleCache();
 }
 
 QString UserLists::collectionName(const QString& id) const
@@ -215,6 +212,8 @@ QStringList UserLists::collectionFontPaths(const QString& id) const
 void UserLists::setFavorites(const QSet<QString>& favorites)
 {
     m_favoriteKeys = Text::nfcSet(favorites);
+    if (!ObservedValue::same(m_favorites, favorites))
+        ++m_favoritesRevision;
     ObservedValue::assign(this, m_favorites, favorites, &UserLists::favoritesChanged);
 }
 
@@ -226,6 +225,8 @@ void UserLists::setCollections(const QList<Collection>& collections)
 
 void UserLists::setRecents(const QStringList& recents)
 {
+    if (!ObservedValue::same(m_recents, recents))
+        ++m_recentsRevision;
     ObservedValue::assign(this, m_recents, recents, &UserLists::recentsChanged);
 }
 

@@ -17,8 +17,8 @@ class AppState;
 
 // The user's own lists, as last read from the index store: favourites, recents, collections, tags and
 // smart collections. Every edit writes the store first and changes the observed list only when the write
-// succeeded (else the notice shows the store's error); the edits that change what the browser shows tell
-// the visible-family computation so.
+// succeeded (else the notice shows the store's error); each list's revision counts its changes of
+// membership, which is what the visible families follow.
 //
 // Observation as the state's: `collections` has no equality and notifies at every assignment; editing an
 // observed container in place emits its signal once per edit.
@@ -98,8 +98,10 @@ public:
     // Reads every user list that reads from the store the state holds; the first error of those that do
     // not. Each list that cannot be read keeps what is shown.
     std::optional<FontIndexStore::StoreError> readUserLists();
-    // Stand for the lists in the visible families' signature: raised at every change of membership that
-    // leaves the lists' sizes as they were.
+    // Stand for the lists in the visible families' signature: raised at every change of membership, even
+    // one that leaves a list's size as it was (a family swapped for another, recents reordered).
+    qint64 favoritesRevision() const { return m_favoritesRevision; }
+    qint64 recentsRevision() const { return m_recentsRevision; }
     qint64 collectionsRevision() const { return m_collectionsRevision; }
     qint64 tagsRevision() const { return m_tagsRevision; }
     qint64 smartRevision() const { return m_smartRevision; }
@@ -142,6 +144,8 @@ private:
     QStringList m_recents;
     TagMap m_tagsByFamily;
     QList<SmartCollection> m_smartCollections;
+    qint64 m_favoritesRevision = 0;
+    qint64 m_recentsRevision = 0;
     qint64 m_tagsRevision = 0;
     qint64 m_smartRevision = 0;
     qint64 m_collectionsRevision = 0;

@@ -101,7 +101,6 @@ std::optional<FontIndexStore::StoreError> UserLists::reloadTags()
     }
     setTagsByFamily(tags);
     ++m_tagsRevision;
-    m_state.browsing().dropVisibleCache();
     return std::nullopt;
 }
 
@@ -137,7 +136,6 @@ void UserLists::setTag(QString tag, QStringList families, bool add)
     if (changed)
         emit tagsByFamilyChanged();
     ++m_tagsRevision;
-    m_state.browsing().dropVisibleCache();
 }
 
 void UserLists::renameTag(QString oldTag, QString newTag)
@@ -201,7 +199,6 @@ std::optional<FontIndexStore::StoreError> UserLists::reloadSmartCollections()
     }
     setSmartCollections(collections);
     ++m_smartRevision;
-    m_state.browsing().dropVisibleCache();
     return std::nullopt;
 }
 

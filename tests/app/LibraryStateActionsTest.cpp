@@ -6,6 +6,7 @@
 #include "app/FaceCharacterSets.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/VisibleFamilies.h"
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -215,7 +216,7 @@ TEST(LibraryStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary
     auto state = fixture.loaded();
     const auto visibleNames = [&state] {
         QStringList names;
-        for (const FontFamily& family : state->browsing().visibleFamilies())
+        for (const FontFamily& family : state->visibleFamilies().families())
             names.append(family.name);
         return names;
     };

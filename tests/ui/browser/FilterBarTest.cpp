@@ -2,6 +2,7 @@
 
 #include "app/Browsing.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 #include "core/ScriptCoverage.h"
 #include "render/FaceRenderer.h"
@@ -163,9 +164,9 @@ TEST_F(FilterBarTest, rightHandButtonsAppearWithAnyFilterAndResetClearsTheSearch
 
     // "Enregistrer" only asks for the prompt.
     QTest::mouseClick(bar()->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->browsing().smartPromptVisible());
+    EXPECT_TRUE(state->prompts().smartPromptVisible());
     EXPECT_EQ(state->browsing().filters(), filters);
-    state->browsing().setSmartPromptVisible(false);
+    state->prompts().setSmartPromptVisible(false);
 
     state->browsing().setSidebarSelection(SidebarSelection::recents());
     QSignalSpy filtersChanged(&state->browsing(), &Browsing::filtersChanged);
