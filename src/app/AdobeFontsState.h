@@ -14,7 +14,9 @@
 #include <optional>
 #include <utility>
 
-class AppState;
+class LibraryState;
+class QThreadPool;
+class Settings;
 
 // The Adobe Fonts side of the state. The library is what was last read of
 // Creative Cloud's font list: unavailable with "Lecture de la bibliothèque
@@ -25,7 +27,8 @@ class AdobeFontsState : public QObject {
     Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
 
 public:
-    explicit AdobeFontsState(AppState& state);
+    // Reads are run on the utility pool.
+    AdobeFontsState(Settings& settings, QThreadPool* utilityPool, const LibraryState& library);
 
     const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
     // Reads the settings file again, then the list on the utility pool; the
@@ -56,10 +59,6 @@ public:
     const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
     void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
 
-    // For the state's other parts.
-    // The main window's arrows over the Adobe Fonts pane.
-    void stepAdobe(int delta);
-
 signals:
     void adobeLibraryChanged();
 
@@ -74,7 +73,9 @@ private:
     // per record.
     const QHash<QString, QStringList>& adobeStyleFiles() const;
 
-    AppState& m_state;
+    Settings& m_settings;
+    QThreadPool* m_utilityPool;
+    const LibraryState& m_library;
     AdobeFontsLibrary::State m_adobeLibrary;
     QList<AdobeFontFamily> m_adobeArrowFamilies;
     // Worked out per record list, kept with the records revision they were worked out for.

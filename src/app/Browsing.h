@@ -15,7 +15,10 @@
 #include <optional>
 #include <utility>
 
-class AppState;
+class FolderLibrary;
+class LibraryState;
+class Settings;
+class UserLists;
 
 // What the user chose to look at in the library: the sidebar selection, search text and filters, the
 // selection and comparison, the preview text and size (kept in the user defaults), the view mode, and
@@ -60,8 +63,11 @@ public:
         }
     };
 
-    // Reads the preview text and size from the user defaults.
-    explicit Browsing(AppState& state);
+    // Reads the preview text and size from the user defaults. From now on the choices leave what the
+    // library and the lists take away: a watched folder, a collection, a tag, a smart collection that goes
+    // while the sidebar shows it gives way to `all` (so the browser never stays on a selection that no
+    // sidebar row holds), and the tag filter follows a renamed or deleted tag.
+    Browsing(Settings& settings, const LibraryState& library, const FolderLibrary& folders, UserLists& lists);
 
     // Filters, selection and display.
     const Filters& filters() const { return m_filters; }
@@ -95,10 +101,6 @@ public:
     const std::optional<KeyboardFocus>& keyboardFocus() const { return m_keyboardFocus; }
     bool isCompared(const QString& postScriptName) const;
 
-    // The main window's up (−1) and down (+1) arrows: moves the selection and the keyboard focus one
-    // family along the list the sidebar shows, wrapping around at both ends.
-    void step(int delta);
-
     // The comparison set (at most four entries; a fifth is refused silently) and reveal.
     void toggleComparison(QString postScriptName);
     // Shows the face's family in the whole library, on that face: filters back to their defaults, the
@@ -106,16 +108,20 @@ public:
     void reveal(FontRecord face);
     // Likewise, on the family's representative face.
     void reveal(FontFamily family);
+    // The selected face, else the representative face of the selected family; nothing when the library
+    // holds neither.
+    std::optional<FontRecord> activeRecord() const;
+
+    // The current filters as a new smart collection, which the sidebar then shows with the filters
+    // cleared: they are the user's work, cleared only once a collection holds them.
+    void saveFiltersAsSmartCollection(QString name);
+    // The current filters as the smart collection's own; true only when they were written.
+    bool updateSmartCollection(QString id);
 
     // For the state's other parts.
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
-    // From now on, a watched folder that leaves the list while the sidebar shows it gives way to `all`
-    // (a folder a new parent folder took in, the managed library once its files are all back): the
-    // browser never stays on a selection that no sidebar row holds.
-    void followWatchedFolders();
-    void stepLibrary(int delta);
 
 signals:
     void filtersChanged();
@@ -134,8 +140,15 @@ private:
     // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
     template <typename Change> void keepingEffectiveViewMode(Change change);
     void revealOn(const QString& family, const QString& postScriptName);
+    // A watched folder that leaves the list while the sidebar shows it (a folder a new parent folder took
+    // in, the managed library once its files are all back) gives way to `all`.
+    void followWatchedFolders();
+    void followUserLists();
 
-    AppState& m_state;
+    Settings& m_settings;
+    const LibraryState& m_library;
+    const FolderLibrary& m_folders;
+    UserLists& m_lists;
     Filters m_filters;
     SidebarSelection m_sidebarSelection;
     std::optional<QString> m_selectedFamily;

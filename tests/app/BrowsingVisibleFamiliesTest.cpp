@@ -399,7 +399,7 @@ TEST(BrowsingSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFilter
     saved.classes = { FontClass::serif };
     const QStringList byFilters = visibleWith(*state, saved);
     EXPECT_EQ(byFilters, (QStringList { QStringLiteral("Garamond"), QStringLiteral("Georgia") }));
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
     EXPECT_EQ(names(state->visibleFamilies().families()), byFilters);
 
     Filters onTop;
@@ -498,8 +498,7 @@ TEST(BrowsingVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
         { "collection members", [&] { lists.addToCollection(lists.collections().first().id, { QStringLiteral("C") }); },
             true, true },
         { "tags", [&] { lists.setTag(QStringLiteral("t"), { QStringLiteral("C") }, true); }, true, true },
-        { "smart collections", [&] { lists.saveCurrentFiltersAsSmartCollection(QStringLiteral("Toutes")); }, true,
-            true },
+        { "smart collections", [&] { browsing.saveFiltersAsSmartCollection(QStringLiteral("Toutes")); }, true, true },
         { "watched folders", [&] { ASSERT_TRUE(QCoro::waitFor(state->folderLibrary().add(folder)).ok()); }, true,
             true },
         { "preview text", [&] { browsing.setPreviewText(QStringLiteral("Hamburgefonstiv")); }, false, false },

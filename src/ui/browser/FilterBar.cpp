@@ -264,7 +264,7 @@ void FilterBar::updateSmartCollection()
         return;
     // The filters are the user's work: they are cleared only once the collection holds them. A failure
     // is in the notice already.
-    if (m_state.userLists().updateSmartCollection(selection.key()))
+    if (m_state.browsing().updateSmartCollection(selection.key()))
         m_state.browsing().setFilters(Filters());
 }
 

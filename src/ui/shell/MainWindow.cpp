@@ -7,6 +7,7 @@
 #include "app/Notices.h"
 #include "app/Prompts.h"
 #include "app/StateTasks.h"
+#include "app/Stepping.h"
 #include "app/VisibleFamilies.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
@@ -266,7 +267,7 @@ void MainWindow::runShowHooks()
     // The router lives for the whole process, the state may not: the handler holds it weakly.
     ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
         if (state)
-            state->browsing().step(step);
+            state->stepping().step(step);
     });
     followHotKeySetting();
     StateTasks::load(QPointer<AppState>(&m_state));
@@ -283,7 +284,7 @@ void MainWindow::followHotKeySetting()
     hotKeys.registerHotKey(HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey,
         [state = QPointer<AppState>(&m_state)] {
             if (state)
-                state->hostActions().applyCurrentToFrontmost();
+                state->hostActions().applyToFrontmost(state->browsing().activeRecord());
         });
 }
 

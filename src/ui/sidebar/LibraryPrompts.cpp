@@ -76,7 +76,7 @@ void LibraryPrompts::followSmartPromptVisible()
     m_smartPrompt->setObjectName(QStringLiteral("SmartCollectionPrompt"));
     connect(m_smartPrompt, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            m_state.userLists().saveCurrentFiltersAsSmartCollection(m_text);
+            m_state.browsing().saveFiltersAsSmartCollection(m_text);
         m_text.clear();
         m_smartPrompt.clear();
         m_state.prompts().setSmartPromptVisible(false);

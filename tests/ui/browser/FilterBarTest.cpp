@@ -182,7 +182,7 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
     Filters variable;
     variable.onlyVariable = true;
     state->browsing().setFilters(variable);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Variables"));
     const QString id = state->userLists().smartCollections().first().id;
     ASSERT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(id));
     settle();
@@ -204,7 +204,7 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
 
 TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
 {
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Tout"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Tout"));
     const QString id = state->userLists().smartCollections().first().id;
     ASSERT_EQ(sqlite3_exec(FontIndexStoreTestAccess::db(*state->store()),
                   "CREATE TRIGGER refuse BEFORE UPDATE ON smart_collections BEGIN SELECT RAISE(ABORT, 'non'); END;",

@@ -165,7 +165,7 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
 
     // The host brought forward, the hot key.
     workspace.activate(resolve);
-    state->hostActions().applyCurrentToFrontmost();
+    state->hostActions().applyToFrontmost(state->browsing().activeRecord());
     ASSERT_TRUE(QTest::qWaitFor([&] { return appliesSoFar() == 1; }, kEventuallyMs));
     workspace.activate(own);
 
