@@ -59,7 +59,7 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
 void followActiveFace(WaterfallView& waterfall, const AppState& state)
 {
     waterfall.setPreviewText(state.browsing().previewText());
-    if (const std::optional<FontRecord> face = state.library().activeRecord())
+    if (const std::optional<FontRecord> face = state.browsing().activeRecord())
         waterfall.setFace({}, face->postScriptName, face->family);
     else
         waterfall.clearFace();

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 
 #include <QAction>
@@ -41,5 +42,5 @@ void TagMenu::rebuild()
     if (!tags.isEmpty())
         addSeparator();
     m_newTag = addAction(tr("Nouveau tag…"));
-    connect(m_newTag, &QAction::triggered, this, [this] { m_state.browsing().setTagPromptFamilies(m_families); });
+    connect(m_newTag, &QAction::triggered, this, [this] { m_state.prompts().setTagPromptFamilies(m_families); });
 }

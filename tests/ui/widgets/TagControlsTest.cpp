@@ -1,4 +1,5 @@
 #include "app/Browsing.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 #include "ui/inspector/InspectorTags.h"
 #include "ui/widgets/HoverAnchor.h"
@@ -81,7 +82,7 @@ TEST_F(RowsFixture, tagMenuTable)
     EXPECT_TRUE(state->userLists().tags(QStringLiteral("G")) == QStringList { "alpha" });
 
     menu.newTagAction()->trigger();
-    EXPECT_EQ(state->browsing().tagPromptFamilies(), (QStringList { "F", "G" }));
+    EXPECT_EQ(state->prompts().tagPromptFamilies(), (QStringList { "F", "G" }));
 }
 
 TEST_F(RowsFixture, tagMenuOfALibraryWithoutTagsOffersOnlyANewTag)
