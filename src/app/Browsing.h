@@ -118,7 +118,7 @@ public:
     // The current filters as the smart collection's own; true only when they were written.
     bool updateSmartCollection(QString id);
 
-    // For the state's other parts.
+    // For the keyboard stepping, above the parts.
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);

@@ -71,12 +71,12 @@ public:
     // The missing-font watcher's handler: activates the used fonts that the library holds in watched
     // folders and reports the ones it does not know.
     QCoro::Task<> activateMissingFonts(QList<MissingFontsWatcher::UsedFont> fonts, QStringList documents, HostApp host);
-    // Started by every load; lives as long as the state.
+    // Started when a load starts (the state connects it); lives as long as the actions.
     MissingFontsWatcher& missingFonts() const { return *m_missingFonts; }
 
     // For the state's other parts.
     // With shuffle on, applies the face to the best running host (else to the last shuffle host) and
-    // shows the result; the panes' stepping calls it for every family they reach.
+    // shows the result; the keyboard stepping calls it for every family it reaches.
     void applyShuffled(FontRecord face);
     // Installs the pre-apply hook and starts following the hosts brought to the front.
     void connectHostBridge();

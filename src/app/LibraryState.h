@@ -79,9 +79,8 @@ public:
     ~LibraryState() override;
 
     // The start-up load, run each time the main window comes on screen: it tells when it starts
-    // (loadStarted) and once the stored records are shown (storedRecordsShown), then the stored records
-    // shown at once,
-    // the saved activations and the watched folders, then whether the stored records are current: the
+    // (loadStarted), shows the stored records at once and tells so (storedRecordsShown), then reads the
+    // saved activations and the watched folders, then whether the stored records are current: the
     // stamp of what the system offers saved with them says so while it is unchanged and no record's file
     // was rewritten in place; else the system's listing is compared with them file by file ("Vérification
     // de la bibliothèque…" over a library shown), and a new stamp saved when it confirms them. Otherwise a
@@ -182,7 +181,7 @@ public:
     // The files of the family's faces that lie in a watched folder, in face order.
     QStringList managedPaths(const FontFamily& family) const;
 
-    // For the state's other parts.
+    // For the parts above.
     // The families keyed by their name (NFC), installed with them.
     const QHash<QString, FontFamily>& familyByName() const { return m_familyByName; }
     // The families' folded search texts, installed with them.

@@ -99,10 +99,10 @@ public:
     void renameSmartCollection(QString id, QString name);
     void deleteSmartCollection(QString id);
 
-    // For the state's other parts.
+    // For the parts above.
     // The store for an edit; without one (it could not be opened) the edit is said not to be saved.
     FontIndexStore* writableStore();
-    // Reads every user list that reads from the store the state holds; the first error of those that do
+    // Reads every user list that reads from the store; the first error of those that do
     // not. Each list that cannot be read keeps what is shown.
     std::optional<FontIndexStore::StoreError> readUserLists();
     // Stand for the lists in the visible families' signature: raised at every change of membership, even
