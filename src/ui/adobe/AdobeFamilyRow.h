@@ -29,7 +29,7 @@ class SampleRenderQueue;
 // library family (when there is one) and opens or closes the expanded part: the library family's faces,
 // then the family's fonts not active in Creative Cloud.
 //
-// The library family is the state's glyphoraFamily() of a family with active fonts; an inactive family
+// The library family is AdobeFontsState's glyphoraFamily() of a family with active fonts; an inactive family
 // has none, whatever the library holds. The sample is drawn in the library family's representative face,
 // without trimming the preview text; without a library family it is the name in the interface font.
 //

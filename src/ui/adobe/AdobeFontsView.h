@@ -35,7 +35,7 @@ class WaterfallView;
 //
 // The pane owns its scope, filter and search texts; the browser makes a new pane each time the sidebar
 // comes to Adobe Fonts (pane()), so they start over. It publishes the families it shows, in order, to
-// the state's adobeArrowFamilies whenever their names change, for keyboard stepping.
+// AdobeFontsState's adobeArrowFamilies whenever their names change, for keyboard stepping.
 //
 // Changes of the state are collected and handled on the next turn of the event loop, so a burst (a new
 // record list changes several properties) costs one pass over the families.

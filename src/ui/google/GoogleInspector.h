@@ -47,7 +47,7 @@ public:
     static QStringList weights(const GoogleFontFamily& family);
     // The weights joined by " · ".
     static QString weightsLine(const GoogleFontFamily& family);
-    // The column's source of Google family inspectors: the state's catalogue and an inspector of its entry.
+    // The column's source of Google family inspectors: GoogleFontsState's catalogue and an inspector of its entry.
     static InspectorView::GoogleSource source(AppState& state, FaceRenderer& renderer);
 
     GoogleInspector(AppState& state, FaceRenderer& renderer, const GoogleFontFamily& family, QWidget* parent = nullptr);

@@ -40,7 +40,7 @@ public:
     };
 
     // The Google Fonts side of the column: the catalogue's family names in catalogue order, and the
-    // family inspector of the entry at an index. The view chooses again when the state's catalogue changes;
+    // family inspector of the entry at an index. The view chooses again when GoogleFontsState's catalogue changes;
     // a source whose names come from elsewhere calls refresh() when they change.
     struct GoogleSource {
         std::function<QStringList()> familyNames;

@@ -21,7 +21,7 @@ class QMenu;
 class SidebarList;
 
 // The leading column of the main window: every scope the browser can show, as one list whose selection
-// is the state's sidebar selection both ways, with the library's family and face counts in a footer.
+// is Browsing's sidebar selection both ways, with the library's family and face counts in a footer.
 // Watched folders, collections, smart collections and tags carry a menu of their actions; the sidebar
 // owns the alerts that name a new collection, rename an item and confirm that a folder stops being
 // watched. It computes nothing about fonts: the rows come from SidebarModel, the actions from the state.
