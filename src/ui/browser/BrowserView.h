@@ -32,7 +32,7 @@ class WaterfallView;
 // the families that the selection, search and filters let through, in the view mode of the state (grid of
 // family cards, list of family rows, waterfall, comparison), or a placeholder when no family passes.
 //
-// The visible families come from Browsing's cache, read once per change of what they depend on:
+// The visible families come from VisibleFamilies' cache, read once per change of what they depend on:
 // changes are collected and handled on the next turn of the event loop, so a burst of changes (a reset
 // of the filters and of the selection) costs one filter pass, and scrolling, hovering or resizing never
 // run one. Grid and list share one model of those families, keyed by family name; each has its own

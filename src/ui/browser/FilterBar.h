@@ -18,7 +18,7 @@ class QToolButton;
 // any filter is on, the buttons that update the selected smart collection, save the filters as a new one
 // and clear them. The bar owns no data: every control reads and writes the application state.
 //
-// The count comes from Browsing's shared cache of visible families and is taken on the next turn of
+// The count comes from the shared cache of VisibleFamilies and is taken on the next turn of
 // the event loop after a change, like the browser's list, so one change costs one filter pass for both.
 class FilterBar : public QWidget {
     Q_OBJECT

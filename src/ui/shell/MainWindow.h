@@ -18,7 +18,7 @@ class SystemColorScheme;
 
 // The main window: the toolbar, the three columns (the browser in the detail column) and the menu
 // commands. Each time it comes on screen it applies the stored appearance, hands the up and down arrows
-// to Browsing's stepping (the arrow-key router, registered for this window) and starts loading the library;
+// to Stepping (the arrow-key router, registered for this window) and starts loading the library;
 // a load already running is left to finish (the state ignores a second request), so showing the window
 // again never loads twice at once. Its size and place are kept in the user defaults when it closes or
 // goes, and come back with the next window.
@@ -49,7 +49,7 @@ public:
     QMenu* viewMenu() const { return m_viewMenu; }
     // The "Affichage" submenu: one checkable item per view mode.
     QMenu* viewModeMenu() const { return m_viewModeMenu; }
-    // The identify sheet, shown while Browsing's showIdentify is true; null otherwise.
+    // The identify sheet, shown while Prompts' showIdentify is true; null otherwise.
     IdentifyView* identifyView() const;
 
 signals:
