@@ -1,6 +1,5 @@
 #include "ui/panes/PaneViews.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
@@ -56,10 +55,10 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
     list.relayout();
 }
 
-void followActiveFace(WaterfallView& waterfall, const AppState& state)
+void followActiveFace(WaterfallView& waterfall, const Browsing& browsing, const LibraryState& library)
 {
-    waterfall.setPreviewText(state.browsing().previewText());
-    if (const std::optional<FontRecord> face = state.library().activeRecord())
+    waterfall.setPreviewText(browsing.previewText());
+    if (const std::optional<FontRecord> face = library.activeRecord())
         waterfall.setFace({}, face->postScriptName, face->family);
     else
         waterfall.clearFace();
