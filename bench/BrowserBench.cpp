@@ -21,6 +21,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
+#include "app/VisibleFamilies.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/MemoryRelease.h"
@@ -136,7 +137,7 @@ void measureChanges(AppState& state, BrowserView& browser, PaintWatch& watch, co
     for (const Filters& filters : changes) {
         state.browsing().setFilters(Filters());
         settle();
-        const qsizetype expected = state.browsing().apply(filters, state.library().families(), true).size();
+        const qsizetype expected = state.visibleFamilies().apply(filters, state.library().families(), true).size();
         watch.painted = false;
         QElapsedTimer clock;
         clock.start();

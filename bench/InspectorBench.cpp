@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
+#include "app/Stepping.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "platform/PostScriptResolver.h"
@@ -78,7 +79,7 @@ Figures step(AppState& state, const QWidget& inspector, WidgetWatch& watch)
     for (int i = 0; i < kSteps; ++i) {
         watch.seen.clear();
         const qint64 spent = timeFrame(figures, [&] {
-            state.browsing().step(1);
+            state.stepping().step(1);
             QCoreApplication::processEvents();
             // What the event loop would delete on its way round (the benchmark runs none of its own).
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

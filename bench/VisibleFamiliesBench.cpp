@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
+#include "app/VisibleFamilies.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "core/ScriptCoverage.h"
@@ -235,7 +236,7 @@ double medianAfterChanges(AppState& state, const QList<Filters>& changes)
         state.browsing().setFilters(filters);
         QElapsedTimer timer;
         timer.start();
-        const qsizetype shown = state.browsing().visibleFamilies().size();
+        const qsizetype shown = state.visibleFamilies().families().size();
         times.push_back(milliseconds(timer));
         Q_UNUSED(shown);
     }
@@ -316,7 +317,7 @@ int main(int argc, char** argv)
             if (current.library().indexProgress() != 1 || steps.installed != 0)
                 return;
             steps.installed = milliseconds(startup);
-            steps.firstVisible = current.browsing().visibleFamilies().size();
+            steps.firstVisible = current.visibleFamilies().families().size();
             steps.visible = milliseconds(startup);
         });
         QCoro::waitFor(current.library().load());
@@ -354,7 +355,7 @@ int main(int argc, char** argv)
         stateRef.browsing().setFilters(filters);
         QElapsedTimer timer;
         timer.start();
-        const qsizetype shown = stateRef.browsing().visibleFamilies().size();
+        const qsizetype shown = stateRef.visibleFamilies().families().size();
         std::printf("  required characters, first use right after start-up %.1f ms (%lld families)\n",
             milliseconds(timer), static_cast<long long>(shown));
     }

@@ -371,10 +371,6 @@
         <translation>No web browser could open %1.</translation>
     </message>
     <message>
-        <source>L&apos;index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
-        <translation>The index was damaged or unreadable: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
-    </message>
-    <message>
         <source>L&apos;index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris dans un nouvel index, et il a été mis de côté sous « %1 ».</source>
         <translation>The index could not be written: its favourites, collections and tags were carried into a new index, and it was set aside as “%1”.</translation>
     </message>
@@ -387,8 +383,8 @@
         <translation>The watched folders it named are no longer shown.</translation>
     </message>
     <message>
-        <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
-        <translation>Change not saved: the index could not be opened.</translation>
+        <source>Lecture des listes de l&apos;index impossible : %1</source>
+        <translation>Could not read the lists of the index: %1</translation>
     </message>
 </context>
 <context>
@@ -1476,10 +1472,6 @@
     <message>
         <source>« %1 » retirée. Les fichiers sont dans la Corbeille.</source>
         <translation>“%1” removed. The files are in the Trash.</translation>
-    </message>
-    <message>
-        <source>« %1 » n&apos;est pas installée : installez-la pour l&apos;appliquer.</source>
-        <translation>“%1” is not installed: install it to apply it.</translation>
     </message>
     <message>
         <source>Le catalogue Google Fonts n&apos;a pas pu être rafraîchi : %1</source>
@@ -2774,10 +2766,6 @@
         <translation>Activation incomplete: %1</translation>
     </message>
     <message>
-        <source>Lecture des listes de l&apos;index impossible : %1</source>
-        <translation>Could not read the lists of the index: %1</translation>
-    </message>
-    <message>
         <source>%1
 Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
         <translation>%1
@@ -2976,6 +2964,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>« %1 »</source>
         <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>L&apos;index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel index a été construit. Les favoris, collections et tags qu&apos;il contenait n&apos;y sont plus.</source>
+        <translation>The index was damaged or unreadable: it was set aside as “%1” and a new index was built. The favourites, collections and tags it held are not in the new one.</translation>
     </message>
 </context>
 <context>
@@ -3950,6 +3942,13 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>Stepping</name>
+    <message>
+        <source>« %1 » n&apos;est pas installée : installez-la pour l&apos;appliquer.</source>
+        <translation>“%1” is not installed: install it to apply it.</translation>
+    </message>
+</context>
+<context>
     <name>TagMenu</name>
     <message>
         <source>Tags</source>
@@ -4111,6 +4110,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>La collection n&apos;a pas pu être mise à jour.</source>
         <translation>The collection could not be updated.</translation>
+    </message>
+    <message>
+        <source>Modification non enregistrée : l&apos;index n&apos;a pas pu être ouvert.</source>
+        <translation>Change not saved: the index could not be opened.</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,5 @@
 #include "app/AdobeFontsState.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
-#include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "platform/Guarded.h"
 #include "platform/Settings.h"
@@ -32,17 +29,12 @@ QString styleKey(const QString& family, const QString& style)
 
 } // namespace
 
-// The texts keep the state's translation context, where their translations are filed.
-AdobeFontsState::AdobeFontsState(AppState& state)
-    : m_state(state)
+AdobeFontsState::AdobeFontsState(Settings& settings, QThreadPool* utilityPool, const LibraryState& library)
+    : m_settings(settings)
+    , m_utilityPool(utilityPool)
+    , m_library(library)
     , m_adobeLibrary(AdobeFontsLibrary::State::unavailable(tr("Lecture de la bibliothèque Creative Cloud…")))
 {
-}
-
-void AdobeFontsState::dropRecordCaches()
-{
-    m_adobeCachedRecords.reset();
-    m_adobeStyleFiles.reset();
 }
 
 void AdobeFontsState::setAdobeLibrary(const AdobeFontsLibrary::State& state)
@@ -54,16 +46,16 @@ void AdobeFontsState::setAdobeLibrary(const AdobeFontsLibrary::State& state)
 
 QString AdobeFontsState::adobeFontFolder() const
 {
-    return AdobeFontsLibrary::fontFolder(m_state.settings());
+    return AdobeFontsLibrary::fontFolder(m_settings);
 }
 
 QCoro::Task<> AdobeFontsState::reloadAdobeLibrary()
 {
     // The unavailable pane tells the user to name the folder in the settings file, which they edit while
     // the program runs: the folder is read from the file as it is now, not as it was at start.
-    m_state.settings().readFileAgain();
+    m_settings.readFileAgain();
     return Guarded::run(
-        this, m_state.utilityPool(), [folder = adobeFontFolder()] { return AdobeFontsLibrary::load(folder); },
+        this, m_utilityPool, [folder = adobeFontFolder()] { return AdobeFontsLibrary::load(folder); },
         [this](const AdobeFontsLibrary::State& state) { setAdobeLibrary(state); },
         [this](const Guarded::Failure& failure) {
             setAdobeLibrary(AdobeFontsLibrary::State::unavailable(
@@ -80,7 +72,7 @@ qint64 AdobeFontsState::adobeActiveFamilyCount() const
 
 QList<AdobeFontEntry> AdobeFontsState::adobeShadowedEntries(const AdobeFontFamily& family) const
 {
-    const QSet<QString>& indexed = m_state.library().adobeIndexedIDs();
+    const QSet<QString>& indexed = m_library.adobeIndexedIDs();
     QList<AdobeFontEntry> shadowed;
     for (const AdobeFontEntry& entry : family.entries) {
         if (entry.isActiveOnMac && entry.hasLocalFile && !indexed.contains(entry.id)
@@ -92,19 +84,20 @@ QList<AdobeFontEntry> AdobeFontsState::adobeShadowedEntries(const AdobeFontFamil
 
 const QHash<QString, QStringList>& AdobeFontsState::adobeStyleFiles() const
 {
-    if (m_adobeStyleFiles)
-        return *m_adobeStyleFiles;
+    const qint64 revision = m_library.recordsRevision();
+    if (m_adobeStyleFiles && m_adobeStyleFiles->first == revision)
+        return m_adobeStyleFiles->second;
     // Built once per record list: the rows ask again each time one scrolls into
     // view.
     QHash<QString, QStringList> files;
     const QString regular = QStringLiteral("Regular");
-    for (const FontRecord& record : m_state.library().allRecords()) {
+    for (const FontRecord& record : m_library.allRecords()) {
         if (!record.filePath.contains(kCreativeCloudFolderMarker))
             files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
                 fileName(record.filePath));
     }
-    m_adobeStyleFiles = std::move(files);
-    return *m_adobeStyleFiles;
+    m_adobeStyleFiles.emplace(revision, std::move(files));
+    return m_adobeStyleFiles->second;
 }
 
 QStringList AdobeFontsState::adobeShadowingFiles(const QList<AdobeFontEntry>& entries) const
@@ -122,9 +115,10 @@ QStringList AdobeFontsState::adobeShadowingFiles(const QList<AdobeFontEntry>& en
 
 const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
 {
-    if (m_adobeCachedRecords)
-        return *m_adobeCachedRecords;
-    const QList<FontRecord>& records = m_state.library().allRecords();
+    const qint64 revision = m_library.recordsRevision();
+    if (m_adobeCachedRecords && m_adobeCachedRecords->first == revision)
+        return m_adobeCachedRecords->second;
+    const QList<FontRecord>& records = m_library.allRecords();
     QHash<QString, qsizetype> firstRecord;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QString& path = records.at(i).filePath;
@@ -140,15 +134,15 @@ const QHash<QString, qsizetype>& AdobeFontsState::adobeCachedRecords() const
                 firstRecord.insert(id, i);
         }
     }
-    m_adobeCachedRecords = std::move(firstRecord);
-    return *m_adobeCachedRecords;
+    m_adobeCachedRecords.emplace(revision, std::move(firstRecord));
+    return m_adobeCachedRecords->second;
 }
 
 std::optional<FontFamily> AdobeFontsState::glyphoraFamily(const AdobeFontFamily& family) const
 {
-    if (std::optional<FontFamily> named = m_state.library().familyNamed(family.name))
+    if (std::optional<FontFamily> named = m_library.familyNamed(family.name))
         return named;
-    const QList<FontRecord>& records = m_state.library().allRecords();
+    const QList<FontRecord>& records = m_library.allRecords();
 
     // The first record, in index order, read from the cached copy of any active
     // font of the family.
@@ -176,38 +170,5 @@ std::optional<FontFamily> AdobeFontsState::glyphoraFamily(const AdobeFontFamily&
     }
     if (!first)
         return std::nullopt;
-    return m_state.library().familyNamed(records.at(*first).family);
-}
-
-void AdobeFontsState::stepAdobe(int delta)
-{
-    struct Pair {
-        QString adobeName;
-        FontFamily library;
-    };
-    QList<Pair> pairs;
-    for (const AdobeFontFamily& family : std::as_const(m_adobeArrowFamilies)) {
-        if (std::optional<FontFamily> library = glyphoraFamily(family))
-            pairs.append({ family.name, std::move(*library) });
-    }
-    if (pairs.isEmpty())
-        return;
-    std::optional<qsizetype> current;
-    if (const std::optional<QString>& selected = m_state.browsing().selectedFamily()) {
-        for (qsizetype i = 0; i < pairs.size(); ++i) {
-            if (Text::canonicallyEqual(pairs.at(i).library.name, *selected)) {
-                current = i;
-                break;
-            }
-        }
-    }
-    // A copy: the setters below tell the views, which may publish a new list.
-    const Pair pair = pairs.at(AppState::index(current, delta, pairs.size()));
-    m_state.browsing().setSelectedFamily(pair.library.name);
-    m_state.browsing().setSelectedFace(pair.library.representative().postScriptName);
-    // The Adobe list knows its rows by their Adobe names; the raised step makes
-    // reaching the same row again a change the list still follows.
-    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
-    m_state.browsing().setKeyboardFocus(Browsing::KeyboardFocus { pair.adobeName, (focus ? focus->step : 0) + 1 });
-    m_state.hostActions().applyShuffled(pair.library.representative());
+    return m_library.familyNamed(records.at(*first).family);
 }

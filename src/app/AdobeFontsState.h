@@ -12,8 +12,11 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
-class AppState;
+class LibraryState;
+class QThreadPool;
+class Settings;
 
 // The Adobe Fonts side of the state. The library is what was last read of
 // Creative Cloud's font list: unavailable with "Lecture de la bibliothèque
@@ -24,7 +27,8 @@ class AdobeFontsState : public QObject {
     Q_PROPERTY(AdobeFontsLibrary::State adobeLibrary READ adobeLibrary NOTIFY adobeLibraryChanged)
 
 public:
-    explicit AdobeFontsState(AppState& state);
+    // Reads are run on the utility pool.
+    AdobeFontsState(Settings& settings, QThreadPool* utilityPool, const LibraryState& library);
 
     const AdobeFontsLibrary::State& adobeLibrary() const { return m_adobeLibrary; }
     // Reads the settings file again, then the list on the utility pool; the
@@ -55,13 +59,6 @@ public:
     const QList<AdobeFontFamily>& adobeArrowFamilies() const { return m_adobeArrowFamilies; }
     void setAdobeArrowFamilies(QList<AdobeFontFamily> families) { m_adobeArrowFamilies = std::move(families); }
 
-    // For the state's other parts.
-    // The main window's arrows over the Adobe Fonts pane.
-    void stepAdobe(int delta);
-    // Forgets what was worked out from the record list, when the records are
-    // replaced.
-    void dropRecordCaches();
-
 signals:
     void adobeLibraryChanged();
 
@@ -76,9 +73,12 @@ private:
     // per record.
     const QHash<QString, QStringList>& adobeStyleFiles() const;
 
-    AppState& m_state;
+    Settings& m_settings;
+    QThreadPool* m_utilityPool;
+    const LibraryState& m_library;
     AdobeFontsLibrary::State m_adobeLibrary;
     QList<AdobeFontFamily> m_adobeArrowFamilies;
-    mutable std::optional<QHash<QString, qsizetype>> m_adobeCachedRecords;
-    mutable std::optional<QHash<QString, QStringList>> m_adobeStyleFiles;
+    // Worked out per record list, kept with the records revision they were worked out for.
+    mutable std::optional<std::pair<qint64, QHash<QString, qsizetype>>> m_adobeCachedRecords;
+    mutable std::optional<std::pair<qint64, QHash<QString, QStringList>>> m_adobeStyleFiles;
 };

@@ -6,7 +6,10 @@
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
+#include "app/Stepping.h"
 #include "app/UserLists.h"
+#include "app/VisibleFamilies.h"
 
 #include "bridge/AppleEventRunner.h"
 #include "bridge/HostApps.h"
@@ -33,10 +36,6 @@
 #include <QDir>
 #include <QThreadPool>
 
-#include <algorithm>
-#include <cmath>
-#include <tuple>
-
 AppState::AppState(QObject* parent)
     : AppState(Dependencies(), parent)
 {
@@ -49,7 +48,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_settings(dependencies.settings ? dependencies.settings : m_ownedSettings.get())
     , m_userInitiatedPool(dependencies.userInitiatedPool ? dependencies.userInitiatedPool : &WorkPools::userInitiated())
     , m_utilityPool(dependencies.utilityPool ? dependencies.utilityPool : &WorkPools::utility())
-    , m_notices(std::make_unique<Notices>(*this))
+    , m_notices(std::make_unique<Notices>(*m_scheduler))
+    , m_prompts(std::make_unique<Prompts>())
     , m_ownedWorkspace(dependencies.workspace
               ? nullptr
               : std::make_unique<X11Workspace>(QByteArray(), Workspace::programBundleTable(), m_scheduler))
@@ -62,19 +62,13 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
           dependencies.bridgeResourcesFolder.value_or(HostBridge::defaultResourcesFolder())))
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
-    m_library = std::make_unique<LibraryState>(*this);
     if (dependencies.desktop) {
         m_desktop = dependencies.desktop;
     } else {
         m_ownedDesktop = std::make_unique<LinuxDesktopOpener>();
         m_desktop = m_ownedDesktop.get();
     }
-    m_userLists = std::make_unique<UserLists>(*this);
-    m_browsing = std::make_unique<Browsing>(*this);
     m_httpClient = dependencies.httpClient ? dependencies.httpClient : std::make_shared<NetworkHttpClient>();
-    m_google = std::make_unique<GoogleFontsState>(*this, dependencies.httpClient);
-    m_hostActions = std::make_unique<HostActions>(*this);
-    m_adobe = std::make_unique<AdobeFontsState>(*this);
     // What downloads of an earlier run left when it ended during one (a crash, a kill).
     m_utilityPool->start([temporary = QDir::tempPath()] { GoogleFontsCatalog::removeLeftoverWorkFolders(temporary); });
 
@@ -85,12 +79,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     if (auto store = FontIndexStore::open(dependencies.storePath.value_or(FontIndexStore::defaultURL()), &error,
             &report, dependencies.indexWriteAccess, FontIndexStore::PageCheck::deferred))
         m_store = std::move(store);
-    else
-        m_library->setStoreError(error);
     // Shown once the library is on screen: at construction the window is not there yet to show it.
     if (m_store) {
         if (report.damagedCopy)
-            noteDamagedIndex(*report.damagedCopy);
+            notices().noteDamagedIndex(*report.damagedCopy);
         if (report.unwritableCopy)
             notices().addStartupNotice(
                 tr("L'index ne pouvait pas être écrit : ses favoris, collections et tags ont été repris "
@@ -134,6 +126,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
         notices().addStartupNotice(Notices::keptAsideText(*folders) + QLatin1Char(' ')
             + tr("Les dossiers surveillés qu'il nommait ne sont plus affichés."));
+    createParts(dependencies.httpClient);
+    if (!m_store)
+        m_library->setStoreError(error);
     // A file of the user's that could not be saved is told where the user looks, whatever asked for it.
     const auto tellUnsaved = [this](const std::optional<QString>& text) {
         if (text)
@@ -150,19 +145,59 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         notices().setNotice(Notices::Notice {
             tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });
     });
-    m_browsing->watchVisibleFamiliesInputs();
-    m_browsing->followWatchedFolders();
     m_library->startWatchingFontRegistry();
     m_library->followInstalledCopies();
     hostActions().connectHostBridge();
 }
 
-void AppState::noteDamagedIndex(const QString& damagedCopy)
+void AppState::createParts(const std::shared_ptr<HttpClient>& givenClient)
 {
-    notices().addStartupNotice(
-        tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel "
-           "index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
-            .arg(damagedCopy));
+    // Bottom to top: each part is handed the services and the parts below it.
+    LibraryState::Services library;
+    library.store = m_store;
+    library.scheduler = m_scheduler;
+    library.userInitiatedPool = m_userInitiatedPool;
+    library.utilityPool = m_utilityPool;
+    library.activation = m_activation.get();
+    library.folderLibrary = m_folderLibrary.get();
+    library.fingerprints = m_fingerprints.get();
+    library.notices = m_notices.get();
+    m_library = std::make_unique<LibraryState>(library);
+    m_userLists = std::make_unique<UserLists>(m_store.get(), *m_notices, *m_library);
+
+    HostActions::Services host;
+    host.notices = m_notices.get();
+    host.library = m_library.get();
+    host.userLists = m_userLists.get();
+    host.activation = m_activation.get();
+    host.folderLibrary = m_folderLibrary.get();
+    host.workspace = m_workspace;
+    host.hostApps = m_hostApps.get();
+    host.appleEvents = m_appleEvents.get();
+    host.hostBridge = m_hostBridge.get();
+    host.scheduler = m_scheduler;
+    host.settings = m_settings;
+    m_hostActions = std::make_unique<HostActions>(host);
+
+    GoogleFontsState::Services google;
+    google.notices = m_notices.get();
+    google.library = m_library.get();
+    google.activation = m_activation.get();
+    google.hostApps = m_hostApps.get();
+    google.scheduler = m_scheduler;
+    google.userInitiatedPool = m_userInitiatedPool;
+    google.utilityPool = m_utilityPool;
+    google.httpClient = m_httpClient;
+    google.givenClient = givenClient;
+    m_google = std::make_unique<GoogleFontsState>(google);
+    m_adobe = std::make_unique<AdobeFontsState>(*m_settings, m_utilityPool, *m_library);
+
+    m_browsing = std::make_unique<Browsing>(*m_settings, *m_library, *m_folderLibrary, *m_userLists);
+    m_visibleFamilies = std::make_unique<VisibleFamilies>(
+        *m_browsing, *m_library, *m_userLists, *m_folderLibrary, m_userInitiatedPool);
+    m_stepping = std::make_unique<Stepping>(
+        *m_browsing, *m_visibleFamilies, *m_google, *m_adobe, *m_hostActions, *m_library, *m_notices);
+    followLibraryLoads();
 }
 
 AppState::~AppState()
@@ -173,34 +208,7 @@ AppState::~AppState()
     m_library->stopWatchingFontRegistry();
 }
 
-void AppState::dropRecordCaches()
-{
-    m_browsing->dropRecordCaches();
-    adobe().dropRecordCaches();
-}
-
 QString AppState::googleFontsInstallRoot()
 {
     return GoogleFontsCatalog::installRoot();
-}
-
-const FontRecord& AppState::representativeFace(const FontFamily& family)
-{
-    static const FontRecord none;
-    if (family.faces.isEmpty())
-        return none;
-    // Smallest |weight|, then upright before italic, then smallest |width|; the earlier face wins ties.
-    const auto key = [](const FontRecord& face) {
-        return std::make_tuple(std::abs(face.weight), face.isItalic ? 1 : 0, std::abs(face.width));
-    };
-    const FontRecord* best = &family.faces.first();
-    auto bestKey = key(*best);
-    for (const FontRecord& face : family.faces) {
-        const auto faceKey = key(face);
-        if (faceKey < bestKey) {
-            best = &face;
-            bestKey = faceKey;
-        }
-    }
-    return *best;
 }

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -17,11 +16,7 @@ class DesktopOpener;
 class FingerprintIndex;
 class FolderLibrary;
 class FontRegistry;
-struct FontFamily;
-struct FontRecord;
 class GoogleFontsState;
-class GoogleIdentifyIndex;
-class GooglePreviewStore;
 class HostActions;
 class HostApps;
 class HostBridge;
@@ -29,18 +24,26 @@ class HostScriptRunner;
 class HttpClient;
 class LibraryState;
 class Notices;
+class Prompts;
 class QThreadPool;
 class QUrl;
 class Scheduler;
 class Settings;
+class Stepping;
 class UserLists;
+class VisibleFamilies;
 class Workspace;
 
 // What every view reaches: the services around the library (the index store, activation, the watched
-// folders, the host bridge) and the state's parts, which hold what the views observe (the library, what
-// the user browses, the user's lists, Google Fonts, Adobe Fonts, the host actions, the notices). It has
-// no observed property of its own: the views follow its parts. Confined to the main thread with its
+// folders, the host bridge) and the state's parts, which hold what the views observe. It has no observed
+// property and no signal of its own: the views follow its parts. Confined to the main thread with its
 // parts: background work hands its results back there before any property changes.
+//
+// The parts form a chain, bottom to top: the notices and the open prompts; the library; the user's
+// lists; the host actions; Google Fonts and Adobe Fonts; what the user browses; the visible families.
+// Each part is handed the services and the parts below it, never the state, and tells the parts above
+// it of a change by a signal they connect to (a test holds the chain). What spans several parts sits
+// above them all: the state itself (what a load starts besides the library) and the keyboard stepping.
 //
 // Observation, in every part: each observed property has a NOTIFY signal that fires only when an
 // assignment changes the value (texts by canonical equivalence); an equal assignment is stored silently.
@@ -101,9 +104,6 @@ public:
     QThreadPool* userInitiatedPool() const { return m_userInitiatedPool; }
     QThreadPool* utilityPool() const { return m_utilityPool; }
     const std::shared_ptr<HttpClient>& httpClient() const { return m_httpClient; }
-    // The store for a user's edit; without one (it could not be opened) the edit is said not to be saved.
-    FontIndexStore* writableStore();
-
     // The state's parts, created with it and never replaced.
     Notices& notices() const { return *m_notices; }
     HostActions& hostActions() const { return *m_hostActions; }
@@ -111,6 +111,10 @@ public:
     AdobeFontsState& adobe() const { return *m_adobe; }
     UserLists& userLists() const { return *m_userLists; }
     Browsing& browsing() const { return *m_browsing; }
+    VisibleFamilies& visibleFamilies() const { return *m_visibleFamilies; }
+    Prompts& prompts() const { return *m_prompts; }
+    // The main window's arrows over the pane shown.
+    Stepping& stepping() const { return *m_stepping; }
     LibraryState& library() const { return *m_library; }
 
     // The store as the background tasks that read and save it hold it; null as store() is.
@@ -123,21 +127,14 @@ public:
     void revealInFileManager(const QString& path);
     void openWebPage(const QUrl& url);
 
-    // For the state's other parts.
-    // Drops what the parts cache per record list when the records are replaced.
-    void dropRecordCaches();
-    // The notice of an index found damaged, once the window is there to show it.
-    void noteDamagedIndex(const QString& damagedCopy);
-    // The face FontFamily::representative() picks, without copying it; the pipeline asks for it per
-    // family on every change.
-    static const FontRecord& representativeFace(const FontFamily& family);
-    // The position after `after` moved by `by`, wrapping around; no position starts just before the first
-    // (forwards) or just after the last (backwards). `count` is never 0.
-    static qsizetype index(std::optional<qsizetype> after, int by, qsizetype count);
-    // Removes the text when present, else appends it while the list holds fewer than four; true on a change.
-    static bool toggle(QStringList& list, const QString& text);
-
 private:
+    // Creates the parts over the services, bottom to top, and connects what a load starts.
+    void createParts(const std::shared_ptr<HttpClient>& givenClient);
+    // The start-up's work besides the library: when a load starts, the Adobe Fonts library, the installed
+    // Google Fonts families and the missing-font watcher; once it shows the stored records, the user lists.
+    void followLibraryLoads();
+    void readUserLists();
+
     Scheduler* m_scheduler;
     std::unique_ptr<Settings> m_ownedSettings;
     Settings* m_settings;
@@ -149,6 +146,7 @@ private:
     std::shared_ptr<HttpClient> m_httpClient;
     // The state's parts that use no owned service, so they outlive them all.
     std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<Prompts> m_prompts;
     // Holds the preview fonts and the identify index, which use none of the services below either.
     std::unique_ptr<GoogleFontsState> m_google;
 
@@ -174,4 +172,10 @@ private:
     std::unique_ptr<UserLists> m_userLists;
     std::unique_ptr<Browsing> m_browsing;
     std::unique_ptr<LibraryState> m_library;
+    // Built over the parts above, so they go first.
+    std::unique_ptr<VisibleFamilies> m_visibleFamilies;
+    std::unique_ptr<Stepping> m_stepping;
+    // What the last load said of the user lists it could not read (an error notice), taken back by a load
+    // that reads them.
+    std::optional<QString> m_listsNotice;
 };

@@ -1,11 +1,10 @@
-// The browsing state's values, the view modes, comparison, reveal and keyboard stepping.
+// The user's choices, the view modes, comparison and reveal, and how the choices follow the lists.
 #include "app/Browsing.h"
 
-#include "app/AdobeFontsState.h"
-#include "app/AppState.h"
-#include "app/GoogleFontsState.h"
-#include "app/HostActions.h"
+#include "app/ComparisonSet.h"
+#include "app/LibraryState.h"
 #include "app/ObservedValue.h"
+#include "app/UserLists.h"
 #include "library/FolderLibrary.h"
 #include "platform/Settings.h"
 
@@ -18,15 +17,32 @@ const QString kPreviewTextKey = QStringLiteral("previewText");
 const QString kPreviewSizeKey = QStringLiteral("previewSize");
 constexpr double kDefaultPreviewSize = 34;
 
+// Removes the text canonically equal to `text`; true when one was there.
+bool removeText(QSet<QString>& set, const QString& text)
+{
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        if (Text::canonicallyEqual(*it, text)) {
+            set.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-Browsing::Browsing(AppState& state)
-    : m_state(state)
+Browsing::Browsing(Settings& settings, const LibraryState& library, const FolderLibrary& folders, UserLists& lists)
+    : m_settings(settings)
+    , m_library(library)
+    , m_folders(folders)
+    , m_lists(lists)
 {
     // A stored empty text is kept: only a missing or non-text value falls back to the product name.
-    m_previewText = m_state.settings().string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
-    m_previewSize = boundedPreviewSize(
-        m_state.settings().number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
+    m_previewText = m_settings.string(kPreviewTextKey).value_or(QStringLiteral("Glyphora"));
+    m_previewSize
+        = boundedPreviewSize(m_settings.number(kPreviewSizeKey).value_or(kDefaultPreviewSize), kDefaultPreviewSize);
+    followWatchedFolders();
+    followUserLists();
 }
 
 QList<Browsing::ViewMode> Browsing::allViewModes()
@@ -133,7 +149,7 @@ void Browsing::setComparisonSet(const QStringList& postScriptNames)
 void Browsing::setPreviewText(const QString& text)
 {
     ObservedValue::assign(this, m_previewText, text, &Browsing::previewTextChanged);
-    m_state.settings().setValue(kPreviewTextKey, m_previewText);
+    m_settings.setValue(kPreviewTextKey, m_previewText);
 }
 
 double Browsing::boundedPreviewSize(double points, double otherwise)
@@ -145,7 +161,7 @@ void Browsing::setPreviewSize(double points)
 {
     ObservedValue::assign(
         this, m_previewSize, boundedPreviewSize(points, m_previewSize), &Browsing::previewSizeChanged);
-    m_state.settings().setValue(kPreviewSizeKey, m_previewSize);
+    m_settings.setValue(kPreviewSizeKey, m_previewSize);
 }
 
 void Browsing::setViewMode(ViewMode mode)
@@ -163,30 +179,6 @@ void Browsing::setKeyboardFocus(const std::optional<KeyboardFocus>& focus)
     ObservedValue::assign(this, m_keyboardFocus, focus, &Browsing::keyboardFocusChanged);
 }
 
-void Browsing::setShowIdentify(bool show)
-{
-    ObservedValue::assign(this, m_showIdentify, show, &Browsing::showIdentifyChanged);
-}
-
-void Browsing::setPendingIdentifyImage(const std::optional<QImage>& image)
-{
-    const bool same = m_pendingIdentifyImage.has_value() == image.has_value()
-        && (!image || m_pendingIdentifyImage->cacheKey() == image->cacheKey());
-    m_pendingIdentifyImage = image;
-    if (!same)
-        emit pendingIdentifyImageChanged();
-}
-
-void Browsing::setTagPromptFamilies(const std::optional<QStringList>& families)
-{
-    ObservedValue::assign(this, m_tagPromptFamilies, families, &Browsing::tagPromptFamiliesChanged);
-}
-
-void Browsing::setSmartPromptVisible(bool visible)
-{
-    ObservedValue::assign(this, m_smartPromptVisible, visible, &Browsing::smartPromptVisibleChanged);
-}
-
 void Browsing::leaveSelection(SidebarSelection::Kind kind, const QString& key)
 {
     if (m_sidebarSelection.kind() == kind && Text::canonicallyEqual(m_sidebarSelection.key(), key))
@@ -195,11 +187,67 @@ void Browsing::leaveSelection(SidebarSelection::Kind kind, const QString& key)
 
 void Browsing::followWatchedFolders()
 {
-    const FolderLibrary& folders = m_state.folderLibrary();
-    connect(&folders, &FolderLibrary::foldersChanged, this, [this, &folders] {
-        if (m_sidebarSelection.kind() == SidebarSelection::Kind::folder && !folders.folder(m_sidebarSelection.key()))
+    connect(&m_folders, &FolderLibrary::foldersChanged, this, [this] {
+        if (m_sidebarSelection.kind() == SidebarSelection::Kind::folder && !m_folders.folder(m_sidebarSelection.key()))
             setSidebarSelection(SidebarSelection::all());
     });
+    // Before anything goes, so the browser never shows a folder that is being removed.
+    connect(&m_library, &LibraryState::removingWatchedFolder, this,
+        [this](const QString& id) { leaveSelection(SidebarSelection::Kind::folder, id); });
+}
+
+void Browsing::followUserLists()
+{
+    // A shown collection that goes changes the selection, and so the visible families.
+    connect(&m_lists, &UserLists::collectionDeleted, this,
+        [this](const QString& id) { leaveSelection(SidebarSelection::Kind::collection, id); });
+    connect(&m_lists, &UserLists::smartCollectionDeleted, this,
+        [this](const QString& id) { leaveSelection(SidebarSelection::Kind::smart, id); });
+    connect(&m_lists, &UserLists::tagRenamed, this, [this](const QString& oldTag, const QString& newTag) {
+        if (m_sidebarSelection.kind() == SidebarSelection::Kind::tag
+            && Text::canonicallyEqual(m_sidebarSelection.key(), oldTag))
+            setSidebarSelection(SidebarSelection::tag(newTag));
+        Filters filters = m_filters;
+        if (removeText(filters.tags, oldTag)) {
+            filters.tags.insert(newTag);
+            setFilters(filters);
+        }
+    });
+    connect(&m_lists, &UserLists::tagDeleted, this, [this](const QString& tag) {
+        leaveSelection(SidebarSelection::Kind::tag, tag);
+        Filters filters = m_filters;
+        if (removeText(filters.tags, tag))
+            setFilters(filters);
+    });
+}
+
+void Browsing::saveFiltersAsSmartCollection(QString name)
+{
+    const std::optional<QString> id = m_lists.saveSmartCollection(std::move(name), m_filters);
+    if (!id)
+        return;
+    setFilters(Filters());
+    setSidebarSelection(SidebarSelection::smart(*id));
+}
+
+bool Browsing::updateSmartCollection(QString id)
+{
+    return m_lists.updateSmartCollection(std::move(id), m_filters);
+}
+
+std::optional<FontRecord> Browsing::activeRecord() const
+{
+    if (m_selectedFace) {
+        if (std::optional<FontRecord> face = m_library.record(*m_selectedFace))
+            return face;
+    }
+    if (m_selectedFamily) {
+        const QHash<QString, FontFamily>& families = m_library.familyByName();
+        const auto it = families.constFind(Text::nfc(*m_selectedFamily));
+        if (it != families.constEnd())
+            return it->representativeFace();
+    }
+    return std::nullopt;
 }
 
 bool Browsing::isCompared(const QString& postScriptName) const
@@ -210,7 +258,7 @@ bool Browsing::isCompared(const QString& postScriptName) const
 
 void Browsing::toggleComparison(QString postScriptName)
 {
-    if (AppState::toggle(m_comparisonSet, postScriptName))
+    if (ComparisonSet::toggle(m_comparisonSet, postScriptName))
         emit comparisonSetChanged();
 }
 
@@ -233,43 +281,4 @@ void Browsing::revealOn(const QString& family, const QString& postScriptName)
     setSelectedFamily(family);
     setSelectedFace(postScriptName);
     setScrollTarget(family);
-}
-
-void Browsing::step(int delta)
-{
-    switch (m_sidebarSelection.kind()) {
-    case SidebarSelection::Kind::googleFonts:
-        m_state.google().stepGoogle(delta);
-        return;
-    case SidebarSelection::Kind::adobeFonts:
-        m_state.adobe().stepAdobe(delta);
-        return;
-    case SidebarSelection::Kind::duplicates:
-        return;
-    default:
-        stepLibrary(delta);
-    }
-}
-
-void Browsing::stepLibrary(int delta)
-{
-    const QList<FontFamily> families = visibleFamilies();
-    if (families.isEmpty())
-        return;
-    // A selected family that the filters hide counts as no selection.
-    std::optional<qsizetype> current;
-    if (m_selectedFamily) {
-        for (qsizetype i = 0; i < families.size(); ++i) {
-            if (Text::canonicallyEqual(families.at(i).name, *m_selectedFamily)) {
-                current = i;
-                break;
-            }
-        }
-    }
-    const FontFamily& family = families.at(AppState::index(current, delta, families.size()));
-    setSelectedFamily(family.name);
-    setSelectedFace(family.representative().postScriptName);
-    // The raised step makes reaching the same family again a change the lists still follow.
-    setKeyboardFocus(KeyboardFocus { family.name, (m_keyboardFocus ? m_keyboardFocus->step : 0) + 1 });
-    m_state.hostActions().applyShuffled(family.representative());
 }

@@ -6,7 +6,6 @@
 #include "core/FontRecord.h"
 #include "platform/Text.h"
 
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -16,16 +15,14 @@
 #include <optional>
 #include <utility>
 
-class AppState;
+class FolderLibrary;
+class LibraryState;
+class Settings;
+class UserLists;
 
-// What the user is looking at in the library: the sidebar selection, search text and filters, the
-// selection and comparison, the preview text and size, the view mode, where the browser scrolls and the
-// keyboard steps, the prompts and sheets; and the families all of that shows.
-//
-// The visible families are computed once per change of their filter signature. Every input of that
-// signature is listed once (visibleFamiliesInputs): the signature is built from that list, and
-// visibleFamiliesInputsChanged, which the views that follow the visible families listen to, is emitted
-// whenever one of the listed inputs tells of a change.
+// What the user chose to look at in the library: the sidebar selection, search text and filters, the
+// selection and comparison, the preview text and size (kept in the user defaults), the view mode, and
+// where the browser scrolls and the keyboard steps. The families those choices show are VisibleFamilies'.
 class Browsing : public QObject {
     Q_OBJECT
 
@@ -40,13 +37,6 @@ class Browsing : public QObject {
     Q_PROPERTY(double previewSize READ previewSize WRITE setPreviewSize NOTIFY previewSizeChanged)
     Q_PROPERTY(Browsing::ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(Browsing::ViewMode effectiveViewMode READ effectiveViewMode NOTIFY effectiveViewModeChanged)
-    Q_PROPERTY(bool showIdentify READ showIdentify WRITE setShowIdentify NOTIFY showIdentifyChanged)
-    Q_PROPERTY(std::optional<QImage> pendingIdentifyImage READ pendingIdentifyImage WRITE setPendingIdentifyImage NOTIFY
-            pendingIdentifyImageChanged)
-    Q_PROPERTY(std::optional<QStringList> tagPromptFamilies READ tagPromptFamilies WRITE setTagPromptFamilies NOTIFY
-            tagPromptFamiliesChanged)
-    Q_PROPERTY(
-        bool smartPromptVisible READ smartPromptVisible WRITE setSmartPromptVisible NOTIFY smartPromptVisibleChanged)
     Q_PROPERTY(std::optional<QString> scrollTarget READ scrollTarget WRITE setScrollTarget NOTIFY scrollTargetChanged)
     Q_PROPERTY(std::optional<Browsing::KeyboardFocus> keyboardFocus READ keyboardFocus NOTIFY keyboardFocusChanged)
 
@@ -73,24 +63,11 @@ public:
         }
     };
 
-    // Everything the visible families are computed from. Sets and lists stand in by their sizes and the
-    // user lists by revision counters, so comparing two keys costs next to nothing; the operations that
-    // change membership without changing a size drop the cached result themselves.
-    struct FilterSignature {
-        Filters filters;
-        SidebarSelection selection;
-        qint64 familyCount = 0;
-        qint64 favoritesCount = 0;
-        qint64 recentsCount = 0;
-        qint64 collectionsRevision = 0;
-        qint64 tagsRevision = 0;
-        qint64 smartRevision = 0;
-        qint64 folderRevision = 0;
-        bool operator==(const FilterSignature& other) const = default;
-    };
-
-    // Reads the preview text and size from the user defaults.
-    explicit Browsing(AppState& state);
+    // Reads the preview text and size from the user defaults. From now on the choices leave what the
+    // library and the lists take away: a watched folder, a collection, a tag, a smart collection that goes
+    // while the sidebar shows it gives way to `all` (so the browser never stays on a selection that no
+    // sidebar row holds), and the tag filter follows a renamed or deleted tag.
+    Browsing(Settings& settings, const LibraryState& library, const FolderLibrary& folders, UserLists& lists);
 
     // Filters, selection and display.
     const Filters& filters() const { return m_filters; }
@@ -124,21 +101,6 @@ public:
     const std::optional<KeyboardFocus>& keyboardFocus() const { return m_keyboardFocus; }
     bool isCompared(const QString& postScriptName) const;
 
-    // Prompts and sheets.
-    bool showIdentify() const { return m_showIdentify; }
-    void setShowIdentify(bool show);
-    const std::optional<QImage>& pendingIdentifyImage() const { return m_pendingIdentifyImage; }
-    // Compared by identity (the image's cache key), not by pixels.
-    void setPendingIdentifyImage(const std::optional<QImage>& image);
-    const std::optional<QStringList>& tagPromptFamilies() const { return m_tagPromptFamilies; }
-    void setTagPromptFamilies(const std::optional<QStringList>& families);
-    bool smartPromptVisible() const { return m_smartPromptVisible; }
-    void setSmartPromptVisible(bool visible);
-
-    // The main window's up (−1) and down (+1) arrows: moves the selection and the keyboard focus one
-    // family along the list the sidebar shows, wrapping around at both ends.
-    void step(int delta);
-
     // The comparison set (at most four entries; a fifth is refused silently) and reveal.
     void toggleComparison(QString postScriptName);
     // Shows the face's family in the whole library, on that face: filters back to their defaults, the
@@ -146,33 +108,20 @@ public:
     void reveal(FontRecord face);
     // Likewise, on the family's representative face.
     void reveal(FontFamily family);
+    // The selected face, else the representative face of the selected family; nothing when the library
+    // holds neither.
+    std::optional<FontRecord> activeRecord() const;
 
-    // The families the browser shows for the sidebar selection, search text and filters, computed once
-    // per change of the filter signature.
-    QList<FontFamily> visibleFamilies() const;
-    QList<FontFamily> computeVisibleFamilies() const;
-    FilterSignature filterSignature() const;
-    // Families holding two faces with one PostScript name, or two faces with the same style and file size.
-    QList<FontFamily> duplicateFamilies() const;
-    // Narrows the families by one filter set, pass by pass; whole-family passes first, then the passes
-    // that keep only some faces, then the character test on what is left. Input order is kept.
-    QList<FontFamily> apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const;
+    // The current filters as a new smart collection, which the sidebar then shows with the filters
+    // cleared: they are the user's work, cleared only once a collection holds them.
+    void saveFiltersAsSmartCollection(QString name);
+    // The current filters as the smart collection's own; true only when they were written.
+    bool updateSmartCollection(QString id);
 
     // For the state's other parts.
-    // Connects every input of the visible families to visibleFamiliesInputsChanged; the state calls it
-    // once the parts and services the inputs come from are there.
-    void watchVisibleFamiliesInputs();
-    void dropVisibleCache() { m_visibleCache.reset(); }
-    // Drops what is cached per record list, when the records are replaced.
-    void dropRecordCaches();
     void setKeyboardFocus(const std::optional<KeyboardFocus>& focus);
     // Selects `all` when the selection is of that kind with that key.
     void leaveSelection(SidebarSelection::Kind kind, const QString& key);
-    // From now on, a watched folder that leaves the list while the sidebar shows it gives way to `all`
-    // (a folder a new parent folder took in, the managed library once its files are all back): the
-    // browser never stays on a selection that no sidebar row holds.
-    void followWatchedFolders();
-    void stepLibrary(int delta);
 
 signals:
     void filtersChanged();
@@ -184,30 +133,22 @@ signals:
     void previewSizeChanged();
     void viewModeChanged();
     void effectiveViewModeChanged();
-    void showIdentifyChanged();
-    void pendingIdentifyImageChanged();
-    void tagPromptFamiliesChanged();
-    void smartPromptVisibleChanged();
     void scrollTargetChanged();
     void keyboardFocusChanged();
-    // Any input of the filter signature changed: the visible families may have.
-    void visibleFamiliesInputsChanged();
 
 private:
-    // Tests read the cache and count the filter passes through it.
-    friend struct AppStateLibraryTestAccess;
-
-    // The one list of the visible families' inputs, in the signature's order: calls
-    // `input(value, sender, signal...)` for each and builds the signature from the answers.
-    template <typename Input> FilterSignature visibleFamiliesInputs(Input input) const;
-    const QSet<QString>& duplicateNames() const;
-    QList<FontFamily> sidebarStage(const QList<FontFamily>& base, bool& ended) const;
-    QList<FontFamily> requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const;
     // Runs the setter of a sidebar selection or view mode, telling effective-mode observers on a change.
     template <typename Change> void keepingEffectiveViewMode(Change change);
     void revealOn(const QString& family, const QString& postScriptName);
+    // A watched folder that leaves the list while the sidebar shows it (a folder a new parent folder took
+    // in, the managed library once its files are all back) gives way to `all`.
+    void followWatchedFolders();
+    void followUserLists();
 
-    AppState& m_state;
+    Settings& m_settings;
+    const LibraryState& m_library;
+    const FolderLibrary& m_folders;
+    UserLists& m_lists;
     Filters m_filters;
     SidebarSelection m_sidebarSelection;
     std::optional<QString> m_selectedFamily;
@@ -216,16 +157,6 @@ private:
     QString m_previewText;
     double m_previewSize = 34;
     ViewMode m_viewMode = ViewMode::grid;
-    bool m_showIdentify = false;
-    std::optional<QImage> m_pendingIdentifyImage;
-    std::optional<QStringList> m_tagPromptFamilies;
-    bool m_smartPromptVisible = false;
     std::optional<QString> m_scrollTarget;
     std::optional<KeyboardFocus> m_keyboardFocus;
-
-    mutable std::optional<std::pair<FilterSignature, QList<FontFamily>>> m_visibleCache;
-    // How many times the filter pass ran; tests hold the views to one pass per change through it.
-    mutable qint64 m_visibleComputations = 0;
-    // Family names that take part in a duplicate, per record list.
-    mutable std::optional<QSet<QString>> m_duplicateNames;
 };

@@ -1,8 +1,6 @@
 #include "app/GoogleFontsState.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
-#include "app/HostActions.h"
+#include "app/ComparisonSet.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
@@ -22,9 +20,6 @@
 
 #include <algorithm>
 
-// The texts keep the state's translation context, where their translations are
-// filed.
-
 namespace {
 
 // Runs on a worker: a rename into the freedesktop Trash. Nothing on success,
@@ -40,10 +35,17 @@ std::optional<QString> moveToTrash(const QString& folder)
 
 } // namespace
 
-GoogleFontsState::GoogleFontsState(AppState& state, const std::shared_ptr<HttpClient>& givenClient)
-    : m_state(state)
-    , m_googlePreviews(std::make_unique<GooglePreviewStore>(givenClient, state.userInitiatedPool(), &state.scheduler()))
-    , m_googleIdentify(std::make_unique<GoogleIdentifyIndex>(givenClient, state.userInitiatedPool()))
+GoogleFontsState::GoogleFontsState(const Services& services)
+    : m_notices(*services.notices)
+    , m_library(*services.library)
+    , m_activation(*services.activation)
+    , m_hostApps(*services.hostApps)
+    , m_userInitiatedPool(services.userInitiatedPool)
+    , m_utilityPool(services.utilityPool)
+    , m_httpClient(services.httpClient)
+    , m_googlePreviews(
+          std::make_unique<GooglePreviewStore>(services.givenClient, services.userInitiatedPool, services.scheduler))
+    , m_googleIdentify(std::make_unique<GoogleIdentifyIndex>(services.givenClient, services.userInitiatedPool))
 {
 }
 
@@ -101,7 +103,7 @@ void GoogleFontsState::setGoogleFocusFamily(const std::optional<QString>& family
 
 void GoogleFontsState::toggleGoogleCompare(QString family)
 {
-    if (AppState::toggle(m_googleCompare, family))
+    if (ComparisonSet::toggle(m_googleCompare, family))
         emit googleCompareChanged();
 }
 
@@ -114,7 +116,7 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
     if (m_googleCatalog.isEmpty()) {
         // A cache that cannot be read is no cache: the catalogue is fetched below, and its failure said there.
         auto reading = Guarded::result(
-            this, m_state.userInitiatedPool(), &GoogleFontsCatalog::readCache, [](const Guarded::Failure&) {});
+            this, m_userInitiatedPool, &GoogleFontsCatalog::readCache, [](const Guarded::Failure&) {});
         const std::optional<std::optional<QList<GoogleFontFamily>>> read = co_await reading;
         if (!self)
             co_return;
@@ -130,8 +132,7 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
         co_return;
 
     setGoogleCatalogLoading(true);
-    GoogleFontsCatalog::CatalogResult result
-        = co_await GoogleFontsCatalog::fetchCatalog(m_state.httpClient(), m_state.utilityPool());
+    GoogleFontsCatalog::CatalogResult result = co_await GoogleFontsCatalog::fetchCatalog(m_httpClient, m_utilityPool);
     if (!self)
         co_return;
     if (!result.error) {
@@ -141,7 +142,7 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
         setGoogleCatalogError(result.error->description());
     } else {
         // The catalogue on screen stays, and the notice says that it is not the latest one.
-        m_state.notices().setNotice(Notices::Notice {
+        m_notices.setNotice(Notices::Notice {
             tr("Le catalogue Google Fonts n'a pas pu être rafraîchi : %1").arg(result.error->description()), true });
     }
     setGoogleCatalogLoading(false);
@@ -212,7 +213,7 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
     const auto cancellation = std::make_shared<Cancellation>();
     m_googleInstallCancellations.insert(key, cancellation);
     const GoogleFontsCatalog::DownloadResult download = co_await GoogleFontsCatalog::download(
-        m_state.httpClient(), family.family, onProgress, m_state.userInitiatedPool(), cancellation);
+        m_httpClient, family.family, onProgress, m_userInitiatedPool, cancellation);
     if (!self)
         co_return;
     m_googleInstallCancellations.remove(key);
@@ -222,7 +223,7 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
         progress = m_googleInstallProgress;
         progress.remove(key);
         setGoogleInstallProgress(progress);
-        m_state.notices().setNotice(Notices::Notice { tr("Installation de « %1 » annulée.").arg(name), false });
+        m_notices.setNotice(Notices::Notice { tr("Installation de « %1 » annulée.").arg(name), false });
         co_return;
     }
     if (download.error) {
@@ -233,25 +234,25 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
         errors = m_googleInstallErrors;
         errors.insert(key, description);
         setGoogleInstallErrors(errors);
-        m_state.notices().setNotice(
+        m_notices.setNotice(
             Notices::Notice { tr("Installation de « %1 » impossible : %2").arg(name, description), true });
         co_return;
     }
 
-    const bool activated = co_await m_state.activation().activate(download.files);
+    const bool activated = co_await m_activation.activate(download.files);
     if (!self)
         co_return;
     progress = m_googleInstallProgress;
     progress.remove(key);
     setGoogleInstallProgress(progress);
     refreshGoogleInstalled();
-    co_await m_state.library().refreshRegisteredFonts();
+    co_await m_library.refreshRegisteredFonts();
     if (!self)
         co_return;
     if (activated) {
         const int count = static_cast<int>(download.files.size());
         // Resolve reads its fonts once, at launch; nothing else here needs telling.
-        const QString text = m_state.hostApps().isInstalled(HostApp::davinciResolve)
+        const QString text = m_hostApps.isInstalled(HostApp::davinciResolve)
             ? tr("« %1 » installée (%n fichiers) : disponible dans Glyphora "
                  "et dans vos autres "
                  "applications. Relancez DaVinci Resolve pour l'y voir.",
@@ -259,12 +260,12 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
             : tr("« %1 » installée (%n fichiers) : disponible dans "
                  "Glyphora et dans vos autres applications.",
                 nullptr, count);
-        m_state.notices().setNotice(Notices::Notice { text.arg(name), false });
+        m_notices.setNotice(Notices::Notice { text.arg(name), false });
     } else {
-        const QString reason = m_state.activation().lastError().value_or(tr("raison inconnue"));
-        m_state.notices().setNotice(Notices::Notice { tr("« %1 » téléchargée, mais le système a refusé une partie "
-                                                         "de l'enregistrement : %2.")
-                                                          .arg(name, reason),
+        const QString reason = m_activation.lastError().value_or(tr("raison inconnue"));
+        m_notices.setNotice(Notices::Notice { tr("« %1 » téléchargée, mais le système a refusé une partie "
+                                                 "de l'enregistrement : %2.")
+                                                  .arg(name, reason),
             true });
     }
 }
@@ -284,7 +285,7 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     const QString name = family.shownName();
 
     QPointer<GoogleFontsState> self(this);
-    co_await m_state.activation().deactivate(paths);
+    co_await m_activation.deactivate(paths);
     if (!self)
         co_return;
     std::optional<QString> failure;
@@ -293,7 +294,7 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     } else {
         std::optional<QString> thrown;
         auto moving = Guarded::result(
-            this, m_state.utilityPool(), [folder = *folder] { return moveToTrash(folder); },
+            this, m_utilityPool, [folder = *folder] { return moveToTrash(folder); },
             [&thrown](const Guarded::Failure& trashing) { thrown = trashing.reason; });
         const std::optional<std::optional<QString>> moved = co_await moving;
         if (!self)
@@ -303,44 +304,14 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     if (!self)
         co_return;
     if (failure) {
-        m_state.notices().setNotice(Notices::Notice { tr("« %1 » désactivée, mais le dossier n'a "
-                                                         "pas pu aller à la Corbeille : %2")
-                                                          .arg(name, *failure),
+        m_notices.setNotice(Notices::Notice { tr("« %1 » désactivée, mais le dossier n'a "
+                                                 "pas pu aller à la Corbeille : %2")
+                                                  .arg(name, *failure),
             true });
     } else {
-        m_state.notices().setNotice(
+        m_notices.setNotice(
             Notices::Notice { tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
     }
     refreshGoogleInstalled();
-    co_await m_state.library().refreshRegisteredFonts();
-}
-
-void GoogleFontsState::stepGoogle(int delta)
-{
-    const QList<GoogleFontFamily> families = m_googleArrowFamilies;
-    if (families.isEmpty())
-        return;
-    std::optional<qsizetype> current;
-    if (m_googleSelectedFamily) {
-        for (qsizetype i = 0; i < families.size(); ++i) {
-            if (Text::canonicallyEqual(families.at(i).family, *m_googleSelectedFamily)) {
-                current = i;
-                break;
-            }
-        }
-    }
-    const GoogleFontFamily reached = families.at(AppState::index(current, delta, families.size()));
-    setGoogleSelectedFamily(reached.family);
-    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
-    m_state.browsing().setKeyboardFocus(Browsing::KeyboardFocus { reached.family, (focus ? focus->step : 0) + 1 });
-    if (!m_state.hostActions().shuffleActive())
-        return;
-    // Only a family installed in the library can be applied; otherwise the
-    // feedback says to install it.
-    if (const std::optional<FontFamily> installed = m_state.library().familyNamed(reached.family)) {
-        m_state.hostActions().applyShuffled(installed->representative());
-        return;
-    }
-    m_state.notices().setApplyFeedback(HostBridge::ApplyResult::failed(
-        tr("« %1 » n'est pas installée : installez-la pour l'appliquer.").arg(reached.shownName())));
+    co_await m_library.refreshRegisteredFonts();
 }

@@ -14,11 +14,16 @@
 #include <memory>
 #include <optional>
 
-class AppState;
+class ActivationManager;
 class Cancellation;
 class GoogleIdentifyIndex;
 class GooglePreviewStore;
+class HostApps;
 class HttpClient;
+class LibraryState;
+class Notices;
+class QThreadPool;
+class Scheduler;
 
 // The Google Fonts side of the state: the catalogue from its cache or the
 // network, the installed families, installs and removals, and the pane's
@@ -45,9 +50,22 @@ public:
     using ProgressMap = QHash<QString, double>; // Google family → 0…1
     using ErrorMap = QHash<QString, QString>; // Google family → error text
 
-    // The preview fonts and the identify index use the web client the state was
-    // given, or make their own.
-    GoogleFontsState(AppState& state, const std::shared_ptr<HttpClient>& givenClient);
+    // What the Google Fonts side is built over, all of it kept for longer than it.
+    struct Services {
+        Notices* notices = nullptr;
+        LibraryState* library = nullptr;
+        ActivationManager* activation = nullptr;
+        HostApps* hostApps = nullptr;
+        Scheduler* scheduler = nullptr;
+        QThreadPool* userInitiatedPool = nullptr;
+        QThreadPool* utilityPool = nullptr;
+        // The catalogue and the installs use httpClient. The preview fonts and the identify index use
+        // givenClient, the one the state was given, or make their own when it is null.
+        std::shared_ptr<HttpClient> httpClient;
+        std::shared_ptr<HttpClient> givenClient;
+    };
+
+    explicit GoogleFontsState(const Services& services);
     ~GoogleFontsState() override;
 
     // The catalogue as last read from its cache or downloaded, in the order of
@@ -104,10 +122,6 @@ public:
     // The comparison set (at most four entries; a fifth is refused silently).
     void toggleGoogleCompare(QString family);
 
-    // For the state's other parts.
-    // The main window's arrows over the Google Fonts pane.
-    void stepGoogle(int delta);
-
 signals:
     void googleCatalogChanged();
     void googleCatalogLoadingChanged();
@@ -127,7 +141,13 @@ private:
     // The installed set from the installed folders and the catalogue.
     void nameGoogleInstalledFamilies();
 
-    AppState& m_state;
+    Notices& m_notices;
+    LibraryState& m_library;
+    ActivationManager& m_activation;
+    HostApps& m_hostApps;
+    QThreadPool* m_userInitiatedPool;
+    QThreadPool* m_utilityPool;
+    std::shared_ptr<HttpClient> m_httpClient;
     std::unique_ptr<GooglePreviewStore> m_googlePreviews;
     std::unique_ptr<GoogleIdentifyIndex> m_googleIdentify;
     QList<GoogleFontFamily> m_googleCatalog;

@@ -1,6 +1,5 @@
 #include "app/HostActions.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
@@ -13,8 +12,6 @@
 #include <QPointer>
 
 #include <algorithm>
-
-// The texts keep the state's translation context, where their translations are filed.
 
 namespace {
 
@@ -39,19 +36,19 @@ QCoro::Task<> activateWeakly(QPointer<HostActions> actions, QList<UsedFont> font
 }
 
 // One apply started by the actions: its result becomes the apply feedback, and an applied face's family
-// counts as recently used. Nothing waits for it or cancels it. The state outlives the actions, so it is
-// there whenever they still are.
-QCoro::Task<> applyAndReport(
-    QPointer<HostActions> actions, AppState& state, FontRecord face, std::optional<HostApp> host)
+// counts as recently used. Nothing waits for it or cancels it. The bridge, the notices and the lists
+// outlive the actions, so they are there whenever the actions still are.
+QCoro::Task<> applyAndReport(QPointer<HostActions> actions, HostBridge& bridge, Notices& notices, UserLists& lists,
+    FontRecord face, std::optional<HostApp> host)
 {
     if (!actions)
         co_return;
-    const HostBridge::ApplyResult result = co_await state.hostBridge().applyForUser(face, host);
+    const HostBridge::ApplyResult result = co_await bridge.applyForUser(face, host);
     if (!actions)
         co_return;
-    state.notices().setApplyFeedback(result);
+    notices.setApplyFeedback(result);
     if (result.isApplied())
-        state.userLists().noteUsed(face.family);
+        lists.noteUsed(face.family);
 }
 
 // The name a used font is reported by when the library has no face for it.
@@ -64,10 +61,16 @@ QString displayName(const UsedFont& font)
 
 } // namespace
 
-HostActions::HostActions(AppState& state)
-    : m_state(state)
+HostActions::HostActions(const Services& services)
+    : m_notices(*services.notices)
+    , m_library(*services.library)
+    , m_userLists(*services.userLists)
+    , m_activation(*services.activation)
+    , m_folderLibrary(*services.folderLibrary)
+    , m_hostApps(*services.hostApps)
+    , m_hostBridge(*services.hostBridge)
     , m_missingFonts(std::make_unique<MissingFontsWatcher>(
-          state.workspace(), state.appleEvents(), state.hostBridge(), state.scheduler(), state.settings()))
+          *services.workspace, *services.appleEvents, *services.hostBridge, *services.scheduler, *services.settings))
 {
 }
 
@@ -85,8 +88,8 @@ void HostActions::setShuffleTarget(const std::optional<HostApp>& target)
 
 void HostActions::connectHostBridge()
 {
-    m_state.hostApps().startTrackingActivity();
-    m_state.hostBridge().setPreflight([actions = QPointer<HostActions>(this)](FontRecord record, HostApp host) {
+    m_hostApps.startTrackingActivity();
+    m_hostBridge.setPreflight([actions = QPointer<HostActions>(this)](FontRecord record, HostApp host) {
         return preflightWeakly(actions, std::move(record), host);
     });
 }
@@ -102,23 +105,22 @@ void HostActions::startMissingFontsWatcher()
 QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, HostApp)
 {
     // Faces outside the watched folders are the system's, and a face already active needs nothing.
-    if (!m_state.folderLibrary().folderContaining(record.filePath))
+    if (!m_folderLibrary.folderContaining(record.filePath))
         co_return Preflight::proceed();
-    if (m_state.activation().activePaths().contains(record.filePath))
+    if (m_activation.activePaths().contains(record.filePath))
         co_return Preflight::proceed();
 
     QStringList paths;
-    if (const std::optional<FontFamily> family = m_state.library().familyNamed(record.family))
-        paths = m_state.library().managedPaths(*family);
+    if (const std::optional<FontFamily> family = m_library.familyNamed(record.family))
+        paths = m_library.managedPaths(*family);
     if (paths.isEmpty())
         paths = QStringList { record.filePath };
 
     QPointer<HostActions> self(this);
     // What the activation answers is not examined: a face the host still cannot use fails at the host.
-    co_await m_state.activation().activate(paths);
+    co_await m_activation.activate(paths);
     if (self)
-        m_state.notices().setNotice(
-            Notices::Notice { tr("« %1 » activée pour toutes les apps.").arg(record.family), false });
+        m_notices.setNotice(Notices::Notice { tr("« %1 » activée pour toutes les apps.").arg(record.family), false });
     co_return Preflight::activated();
 }
 
@@ -129,9 +131,9 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     for (const UsedFont& font : std::as_const(fonts)) {
         std::optional<FontRecord> found;
         if (!font.postScriptName.isEmpty())
-            found = m_state.library().record(font.postScriptName);
+            found = m_library.record(font.postScriptName);
         if (!found && font.family) {
-            for (const FontRecord& candidate : m_state.library().allRecords()) {
+            for (const FontRecord& candidate : m_library.allRecords()) {
                 if (!Text::canonicallyEqual(candidate.family, *font.family))
                     continue;
                 // A face without a style name is the family's Regular.
@@ -147,8 +149,7 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
             continue;
         }
         // A face outside the watched folders is the system's; an active one needs nothing.
-        if (m_state.folderLibrary().folderContaining(found->filePath)
-            && !m_state.activation().activePaths().contains(found->filePath))
+        if (m_folderLibrary.folderContaining(found->filePath) && !m_activation.activePaths().contains(found->filePath))
             toActivate.append(*found);
     }
 
@@ -159,7 +160,7 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
         QString names = notFound.mid(0, kListedMissingNames).join(QStringLiteral(", "));
         if (notFound.size() > kListedMissingNames)
             names += QStringLiteral("…");
-        m_state.notices().setNotice(Notices::Notice {
+        m_notices.setNotice(Notices::Notice {
             tr("« %1 » utilise des polices introuvables sur cet ordinateur : %2.").arg(document, names), true });
         co_return;
     }
@@ -173,10 +174,10 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     }
     std::sort(families.begin(), families.end(), Text::plainLess);
     QPointer<HostActions> self(this);
-    co_await m_state.activation().activate(paths);
+    co_await m_activation.activate(paths);
     if (!self)
         co_return;
-    m_state.notices().setNotice(
+    m_notices.setNotice(
         Notices::Notice { tr("%n polices activées pour « %1 » (%2) : %3.", nullptr, static_cast<int>(toActivate.size()))
                               .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
             false });
@@ -184,9 +185,9 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
 
 void HostActions::startShuffle()
 {
-    const std::optional<HostApp> host = m_state.hostApps().bestRunning();
+    const std::optional<HostApp> host = m_hostApps.bestRunning();
     if (!host) {
-        m_state.notices().setApplyFeedback(HostBridge::ApplyResult::failed(
+        m_notices.setApplyFeedback(HostBridge::ApplyResult::failed(
             tr("Lancez %1, puis sélectionnez du texte.").arg(HostApp::runningHere().displayName())));
         return;
     }
@@ -206,19 +207,18 @@ void HostActions::applyShuffled(FontRecord face)
         return;
     // The host in front now, so switching hosts between two steps sends the next family to the new one;
     // the stored host serves only while none runs, and then reports that it is not running.
-    std::optional<HostApp> host = m_state.hostApps().bestRunning();
+    std::optional<HostApp> host = m_hostApps.bestRunning();
     if (!host)
         host = m_shuffleTarget;
     if (!host)
         return;
     setShuffleTarget(host);
-    applyAndReport(QPointer<HostActions>(this), m_state, std::move(face), host);
+    applyAndReport(QPointer<HostActions>(this), m_hostBridge, m_notices, m_userLists, std::move(face), host);
 }
 
-void HostActions::applyCurrentToFrontmost()
+void HostActions::applyToFrontmost(std::optional<FontRecord> face)
 {
-    const std::optional<FontRecord> face = m_state.library().activeRecord();
     if (!face)
         return;
-    applyAndReport(QPointer<HostActions>(this), m_state, *face, std::nullopt);
+    applyAndReport(QPointer<HostActions>(this), m_hostBridge, m_notices, m_userLists, *face, std::nullopt);
 }

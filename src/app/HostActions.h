@@ -14,7 +14,16 @@
 #include <memory>
 #include <optional>
 
-class AppState;
+class ActivationManager;
+class AppleEventRunner;
+class FolderLibrary;
+class HostApps;
+class LibraryState;
+class Notices;
+class Scheduler;
+class Settings;
+class UserLists;
+class Workspace;
 
 // What the state does with the host applications: font shuffle, the global hot key's apply, the host
 // bridge's pre-apply hook and the missing-font watcher's handler.
@@ -25,8 +34,23 @@ class HostActions : public QObject {
     Q_PROPERTY(std::optional<HostApp> shuffleTarget READ shuffleTarget NOTIFY shuffleTargetChanged)
 
 public:
-    // Creates the missing-font watcher over the state's host bridge; nothing is started yet.
-    explicit HostActions(AppState& state);
+    // What the host actions are built over, all of it kept for longer than they are.
+    struct Services {
+        Notices* notices = nullptr;
+        LibraryState* library = nullptr;
+        UserLists* userLists = nullptr;
+        ActivationManager* activation = nullptr;
+        FolderLibrary* folderLibrary = nullptr;
+        Workspace* workspace = nullptr;
+        HostApps* hostApps = nullptr;
+        AppleEventRunner* appleEvents = nullptr;
+        HostBridge* hostBridge = nullptr;
+        Scheduler* scheduler = nullptr;
+        Settings* settings = nullptr;
+    };
+
+    // Creates the missing-font watcher over the host bridge; nothing is started yet.
+    explicit HostActions(const Services& services);
     ~HostActions() override;
 
     // Font shuffle: while it is on, every family that stepping reaches is applied at once to a host.
@@ -37,8 +61,9 @@ public:
     void startShuffle();
     // Turns shuffle off and forgets the host; applies already started finish and report.
     void stopShuffle();
-    // The global hot key: applies the active record, when there is one, to the host in front.
-    void applyCurrentToFrontmost();
+    // The global hot key: applies the active record (Browsing::activeRecord), when there is one, to the
+    // host in front.
+    void applyToFrontmost(std::optional<FontRecord> face);
 
     // The host bridge's pre-apply hook: makes sure the family of a face lying in a watched folder is
     // active before it is applied, with a notice when it had to activate it.
@@ -68,7 +93,13 @@ private:
     void setShuffleActive(bool active);
     void setShuffleTarget(const std::optional<HostApp>& target);
 
-    AppState& m_state;
+    Notices& m_notices;
+    LibraryState& m_library;
+    UserLists& m_userLists;
+    ActivationManager& m_activation;
+    FolderLibrary& m_folderLibrary;
+    HostApps& m_hostApps;
+    HostBridge& m_hostBridge;
     bool m_shuffleActive = false;
     std::optional<HostApp> m_shuffleTarget;
     // Uses the host bridge and its queue, which the state keeps for longer.

@@ -4,6 +4,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
+#include "app/Prompts.h"
 #include "platform/FileAddresses.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
@@ -94,7 +95,7 @@ IdentifySession::IdentifySession(AppState& state, Settings& settings, Services s
     if (!m_recognizer)
         m_recognizer = std::shared_ptr<TextRecognizer>(&TesseractRecognizer::shared(), [](TextRecognizer*) {});
     // An image dropped on the main window while the sheet is open reaches it too.
-    connect(&m_state.browsing(), &Browsing::pendingIdentifyImageChanged, this, &IdentifySession::takePendingImage);
+    connect(&m_state.prompts(), &Prompts::pendingIdentifyImageChanged, this, &IdentifySession::takePendingImage);
 }
 
 IdentifySession::~IdentifySession() = default;
@@ -151,10 +152,10 @@ void IdentifySession::appear()
 
 void IdentifySession::takePendingImage()
 {
-    const std::optional<QImage> pending = m_state.browsing().pendingIdentifyImage();
+    const std::optional<QImage> pending = m_state.prompts().pendingIdentifyImage();
     if (!pending)
         return;
-    m_state.browsing().setPendingIdentifyImage(std::nullopt);
+    m_state.prompts().setPendingIdentifyImage(std::nullopt);
     analyze(*pending);
 }
 

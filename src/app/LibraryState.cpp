@@ -1,11 +1,17 @@
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
 #include "app/FaceCharacterSets.h"
 #include "app/ObservedValue.h"
 
-LibraryState::LibraryState(AppState& state)
-    : m_state(state)
+LibraryState::LibraryState(const Services& services)
+    : m_store(services.store)
+    , m_scheduler(*services.scheduler)
+    , m_userInitiatedPool(services.userInitiatedPool)
+    , m_utilityPool(services.utilityPool)
+    , m_activation(*services.activation)
+    , m_folderLibrary(*services.folderLibrary)
+    , m_fingerprints(*services.fingerprints)
+    , m_notices(*services.notices)
     , m_characterSets(std::make_shared<FaceCharacterSets>())
 {
 }
@@ -59,5 +65,5 @@ void LibraryState::dropRecordCaches()
     m_countsCache.reset();
     m_languageCountsCache.reset();
     m_recordIndex.reset();
-    m_state.dropRecordCaches();
+    ++m_recordsRevision;
 }

@@ -23,8 +23,11 @@
 #include <memory>
 #include <optional>
 
-class AppState;
+class ActivationManager;
 class FaceCharacterSets;
+class FingerprintIndex;
+class FolderLibrary;
+class Notices;
 class QThreadPool;
 
 // The font library as the state shows it: the records and their families with the lookups over them,
@@ -59,11 +62,25 @@ public:
 
     using LanguageCounts = QHash<QString, qint64>; // coverage row id → families covering it
 
-    explicit LibraryState(AppState& state);
+    // What the library is built over, all of it kept for longer than the library. The store is null when
+    // it could not be opened.
+    struct Services {
+        std::shared_ptr<FontIndexStore> store;
+        Scheduler* scheduler = nullptr;
+        QThreadPool* userInitiatedPool = nullptr;
+        QThreadPool* utilityPool = nullptr;
+        ActivationManager* activation = nullptr;
+        FolderLibrary* folderLibrary = nullptr;
+        FingerprintIndex* fingerprints = nullptr;
+        Notices* notices = nullptr;
+    };
+
+    explicit LibraryState(const Services& services);
     ~LibraryState() override;
 
-    // The start-up load, run each time the main window comes on screen: the user lists (one that cannot
-    // be read is said in a notice, the others are read all the same), the stored records shown at once,
+    // The start-up load, run each time the main window comes on screen: it tells when it starts
+    // (loadStarted) and once the stored records are shown (storedRecordsShown), then the stored records
+    // shown at once,
     // the saved activations and the watched folders, then whether the stored records are current: the
     // stamp of what the system offers saved with them says so while it is unchanged and no record's file
     // was rewritten in place; else the system's listing is compared with them file by file ("Vérification
@@ -88,6 +105,10 @@ public:
     // The records grouped into families, sorted by name.
     const QList<FontFamily>& families() const { return m_families; }
     const QSet<QString>& adobeIndexedIDs() const { return m_adobeIndexedIDs; }
+    // Raised at every installation of a record list, before any observer hears of it, even when the list
+    // is as long as the one it replaces: what is worked out from the records is kept with the revision it
+    // was worked out for.
+    qint64 recordsRevision() const { return m_recordsRevision; }
 
     // Indexing progress and the start-up error.
     bool isIndexing() const { return m_isIndexing; }
@@ -119,7 +140,8 @@ public:
     // Adds each folder in turn with a notice per folder (its file count, or why it was refused), then
     // brings the records in step with the fonts now registered, once.
     QCoro::Task<> addWatchedFolder(QStringList paths);
-    // Leaves the folder's sidebar selection at once, then removes the folder and re-syncs the records.
+    // Tells that the folder goes (removingWatchedFolder) before anything goes, then removes the folder and
+    // re-syncs the records.
     QCoro::Task<> removeWatchedFolder(QString id);
     QCoro::Task<> setAutoActivate(QString id, bool on);
     // Activates every font file of the folder but the copies of installed faces, or deactivates every one;
@@ -153,8 +175,6 @@ public:
     std::optional<FontRecord> record(const QString& postScriptName) const;
     // The library's family of that name (canonically equivalent names are one family).
     std::optional<FontFamily> familyNamed(const QString& name) const;
-    // The selected face, else the representative face of the selected family.
-    std::optional<FontRecord> activeRecord() const;
     ActivationState activationState(const FontFamily& family) const;
     // The family's faces that lie in a watched folder and whose files are not active, in face order: what
     // keeps a partly active family from being active.
@@ -184,10 +204,19 @@ signals:
     void loadErrorChanged();
     // A rebuild of the index begins: whatever keeps what the files looked like drops it.
     void rebuildStarted();
+    // A load begins (with a store, and none running): what the start-up reads besides the library starts.
+    void loadStarted();
+    // The load has shown the stored records, or found none to show: the lists kept beside them are read.
+    void storedRecordsShown();
+    // A re-sync that followed the registered fonts ended.
+    void registryResynced();
+    // The watched folder is about to go: nothing should show it any more.
+    void removingWatchedFolder(const QString& id);
     void installedCopiesChanged();
 
 private:
-    // The state's construction starts the registry's observation, its destruction stops the watch.
+    // The state's construction starts the registry's observation and the search for installed copies,
+    // its destruction stops the watch.
     friend class AppState;
     // Tests install records through it.
     friend struct AppStateLibraryTestAccess;
@@ -240,7 +269,7 @@ private:
     void install(Installation installation);
     // Forgets what was read of the files that another version of replaced between the two lists.
     static void forgetRewrittenFiles(const QList<FontRecord>& before, const QList<FontRecord>& after);
-    // Drops the counts, language counts and record lookup, then the state's other caches over the records.
+    // Drops the counts, language counts and record lookup and raises the records revision.
     void dropRecordCaches();
     // maxWorkers: FingerprintIndex::build's; 0 for all the index's threads.
     void startFingerprintsInBackground(int maxWorkers = 0);
@@ -272,7 +301,14 @@ private:
     // A burst of notifications gives one re-sync, 1.5 s after the last of them.
     void scheduleRegistryRefresh();
 
-    AppState& m_state;
+    std::shared_ptr<FontIndexStore> m_store;
+    Scheduler& m_scheduler;
+    QThreadPool* m_userInitiatedPool;
+    QThreadPool* m_utilityPool;
+    ActivationManager& m_activation;
+    FolderLibrary& m_folderLibrary;
+    FingerprintIndex& m_fingerprints;
+    Notices& m_notices;
 
     // Rebuild progress reports are queued to the main thread; those arriving after the build ended
     // are dropped so they cannot overwrite the later steps' message.
@@ -285,14 +321,12 @@ private:
     // Stored state, in the designed declaration order.
     QList<FontRecord> m_allRecords;
     QList<FontFamily> m_families;
+    qint64 m_recordsRevision = 0;
     bool m_isIndexing = false;
     bool m_isBuildingIndex = false;
     double m_indexProgress = 0;
     QString m_indexMessage;
     std::optional<QString> m_loadError;
-    // The text of what the last load said of the user lists it could not read (an error notice), taken
-    // back by a load that reads them.
-    std::optional<QString> m_listsNotice;
     QHash<QString, FontFamily> m_familyByName; // keyed by the family's name (NFC)
     QSet<QString> m_adobeIndexedIDs;
 

@@ -1,7 +1,5 @@
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
-
 #include "app/Notices.h"
 #include "library/ActivationManager.h"
 
@@ -18,13 +16,13 @@ QCoro::Task<> LibraryState::setActive(QList<FontFamily> families, bool active)
 
     if (!active) {
         // The active set and the views show what the manager achieved; nothing is reported.
-        co_await m_state.activation().deactivate(paths);
+        co_await m_activation.deactivate(paths);
         co_return;
     }
     QPointer<LibraryState> self(this);
-    const bool activated = co_await m_state.activation().activate(paths);
+    const bool activated = co_await m_activation.activate(paths);
     if (!self || activated)
         co_return;
-    m_state.notices().setNotice(Notices::Notice {
-        tr("Activation incomplète : %1").arg(m_state.activation().lastError().value_or(QString())), true });
+    m_notices.setNotice(
+        Notices::Notice { tr("Activation incomplète : %1").arg(m_activation.lastError().value_or(QString())), true });
 }

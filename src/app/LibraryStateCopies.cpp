@@ -2,8 +2,6 @@
 // leave them out.
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
-
 #include "library/FolderLibrary.h"
 #include "platform/FontSystem.h"
 #include "platform/Guarded.h"
@@ -41,18 +39,17 @@ QCoro::Task<QStringList> keptByLibrary(QPointer<LibraryState> library, QStringLi
 void LibraryState::followInstalledCopies()
 {
     connect(this, &LibraryState::allRecordsChanged, this, &LibraryState::refreshInstalledCopies);
-    connect(&m_state.folderLibrary(), &FolderLibrary::filesChanged, this, &LibraryState::refreshInstalledCopies);
-    connect(&m_state.folderLibrary(), &FolderLibrary::foldersChanged, this, &LibraryState::refreshInstalledCopies);
+    connect(&m_folderLibrary, &FolderLibrary::filesChanged, this, &LibraryState::refreshInstalledCopies);
+    connect(&m_folderLibrary, &FolderLibrary::foldersChanged, this, &LibraryState::refreshInstalledCopies);
     QPointer<LibraryState> self(this);
-    m_state.folderLibrary().setActivationFilter(
-        [self](QStringList files) { return keptByLibrary(self, std::move(files)); });
+    m_folderLibrary.setActivationFilter([self](QStringList files) { return keptByLibrary(self, std::move(files)); });
 }
 
 qint64 LibraryState::installedCopyCount(const QString& folderId) const
 {
     if (m_installedCopies.isEmpty())
         return 0;
-    const QStringList files = m_state.folderLibrary().files().value(folderId);
+    const QStringList files = m_folderLibrary.files().value(folderId);
     return std::count_if(
         files.cbegin(), files.cend(), [this](const QString& file) { return m_installedCopies.contains(file); });
 }
@@ -84,7 +81,7 @@ QCoro::Task<> LibraryState::searchInstalledCopies()
     do {
         m_searchCopiesAgain = false;
         QStringList files;
-        const QHash<QString, QStringList> perFolder = m_state.folderLibrary().files();
+        const QHash<QString, QStringList> perFolder = m_folderLibrary.files();
         for (const QStringList& folderFiles : perFolder)
             files += folderFiles;
         copies = co_await findInstalledCopies(files);
@@ -113,7 +110,7 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
     if (unrecorded.isEmpty())
         co_return {};
     auto reading = Guarded::result(
-        this, m_state.utilityPool(),
+        this, m_utilityPool,
         [unrecorded] {
             QHash<QString, QStringList> names;
             for (const QString& file : unrecorded)
@@ -127,7 +124,7 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
     if (!names)
         co_return {};
     // Read now, after the wait: the records and folders as they are when the answer is used.
-    const FolderLibrary& folders = m_state.folderLibrary();
+    const FolderLibrary& folders = m_folderLibrary;
     QSet<QString> copies;
     for (auto it = names->cbegin(); it != names->cend(); ++it) {
         const QString& file = it.key();

@@ -1,8 +1,5 @@
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
-
 #include "app/Notices.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -56,14 +53,14 @@ QCoro::Task<> LibraryState::addWatchedFolder(QStringList paths)
 {
     QPointer<LibraryState> self(this);
     for (const QString& path : std::as_const(paths)) {
-        const FolderLibrary::AddResult result = co_await m_state.folderLibrary().add(path);
+        const FolderLibrary::AddResult result = co_await m_folderLibrary.add(path);
         if (!self)
             co_return;
         // One notice slot: with several folders, the last one's outcome is what stays visible.
         if (result.ok()) {
-            m_state.notices().setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
+            m_notices.setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
         } else {
-            m_state.notices().setNotice(Notices::Notice { result.error->description(), true });
+            m_notices.setNotice(Notices::Notice { result.error->description(), true });
         }
     }
     co_await refreshRegisteredFonts();
@@ -71,16 +68,16 @@ QCoro::Task<> LibraryState::addWatchedFolder(QStringList paths)
 
 void LibraryState::tellUnreadableArrivals(const QString& folder, int count)
 {
-    m_state.notices().setNotice(
+    m_notices.setNotice(
         Notices::Notice { tr("Nouveaux fichiers dans « %1 » : %2").arg(folder, unreadableText(count)), true });
 }
 
 QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
 {
     // Before anything goes, so the browser never shows a folder that is being removed.
-    m_state.browsing().leaveSelection(SidebarSelection::Kind::folder, id);
+    emit removingWatchedFolder(id);
     QPointer<LibraryState> self(this);
-    co_await m_state.folderLibrary().remove(id);
+    co_await m_folderLibrary.remove(id);
     if (!self)
         co_return;
     co_await refreshRegisteredFonts();
@@ -88,26 +85,26 @@ QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
 
 QCoro::Task<> LibraryState::setAutoActivate(QString id, bool on)
 {
-    co_await m_state.folderLibrary().setAutoActivate(id, on);
+    co_await m_folderLibrary.setAutoActivate(id, on);
 }
 
 QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
 {
-    const std::optional<WatchedFolder> folder = m_state.folderLibrary().folder(id);
-    const QStringList paths = folder ? m_state.folderLibrary().files().value(folder->id) : QStringList();
+    const std::optional<WatchedFolder> folder = m_folderLibrary.folder(id);
+    const QStringList paths = folder ? m_folderLibrary.files().value(folder->id) : QStringList();
     if (paths.isEmpty())
         co_return;
     // Silent either way: the active set is what the views show. The copies of installed faces stay
     // unlinked (see installedCopies), as the folder's count says.
     if (active)
-        co_await m_state.folderLibrary().activateWholeFolder(paths);
+        co_await m_folderLibrary.activateWholeFolder(paths);
     else
-        co_await m_state.activation().deactivate(paths);
+        co_await m_activation.deactivate(paths);
 }
 
 qint64 LibraryState::familyCount(const QString& folderId) const
 {
-    const std::optional<WatchedFolder> folder = m_state.folderLibrary().folder(folderId);
+    const std::optional<WatchedFolder> folder = m_folderLibrary.folder(folderId);
     if (!folder)
         return 0;
     // The separator keeps /Fonts/A from counting the faces of /Fonts/AB.

@@ -1,14 +1,9 @@
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
 #include "app/FaceCharacterSets.h"
 #include "app/ObservedValue.h"
 
-#include "app/AdobeFontsState.h"
-#include "app/GoogleFontsState.h"
-#include "app/HostActions.h"
 #include "app/Notices.h"
-#include "app/UserLists.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
@@ -125,24 +120,24 @@ QCoro::Task<> LibraryState::finishInterruptedMove()
     // are activated, those that left the library deactivated, before the watched folders are read.
     QPointer<LibraryState> self(this);
     auto recovering = Guarded::result(
-        this, m_state.userInitiatedPool(), [] { return LibraryMover::recover(); },
+        this, m_userInitiatedPool, [] { return LibraryMover::recover(); },
         [this](const Guarded::Failure& failure) {
-            m_state.notices().setNotice(
+            m_notices.setNotice(
                 Notices::Notice { tr("Reprise du déplacement interrompu impossible : %1").arg(failure.reason), true });
         });
     const std::optional<LibraryMover::Recovery> recovery = co_await recovering;
     if (!recovery || !recovery->pending)
         co_return;
     if (!recovery->toDeactivate.isEmpty())
-        co_await m_state.activation().deactivate(recovery->toDeactivate);
+        co_await m_activation.deactivate(recovery->toDeactivate);
     if (!self)
         co_return;
     if (!recovery->toActivate.isEmpty())
-        co_await m_state.activation().activate(recovery->toActivate);
+        co_await m_activation.activate(recovery->toActivate);
     if (!self)
         co_return;
     // The future is a named local, never awaited in place: see platform/Guarded.h.
-    QFuture<void> settling = QtConcurrent::run(m_state.userInitiatedPool(), [] { LibraryMover::settle(); });
+    QFuture<void> settling = QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
     co_await settling;
 }
 
@@ -190,17 +185,15 @@ QCoro::Task<> LibraryState::load()
         co_return;
     setIsIndexing(true);
     setIndexProgress(0);
-    if (!m_state.store()) {
+    if (!m_store.get()) {
         setIsIndexing(false);
         co_return;
     }
-    qint64 storedCount = m_state.store()->indexedCount();
+    qint64 storedCount = m_store.get()->indexedCount();
     // Nothing stored (the first launch, a rebuild): this load builds, and says so from its start.
     setIsBuildingIndex(storedCount == 0);
     // Not awaited: the Adobe Fonts library arrives whenever its read ends.
-    m_state.adobe().reloadAdobeLibrary();
-    m_state.google().refreshGoogleInstalled();
-    m_state.hostActions().startMissingFontsWatcher();
+    emit loadStarted();
 
     // The stored index is shown first, before the watched folders are read and before anything says
     // whether it is still current: on a library of tens of thousands of fonts those take seconds, and the
@@ -216,8 +209,8 @@ QCoro::Task<> LibraryState::load()
         if (storedCount != 0)
             setIndexMessage(tr("Lecture de l'index…"));
         auto reading = Guarded::result(
-            this, m_state.userInitiatedPool(),
-            [store = m_state.sharedStore(), pool = m_state.userInitiatedPool(), withRecords = storedCount != 0] {
+            this, m_userInitiatedPool,
+            [store = m_store, pool = m_userInitiatedPool, withRecords = storedCount != 0] {
                 return readStoredIndex(store, pool, withRecords);
             },
             failed);
@@ -234,7 +227,7 @@ QCoro::Task<> LibraryState::load()
                 co_return;
             }
             if (stored->replaced->damagedCopy)
-                m_state.noteDamagedIndex(*stored->replaced->damagedCopy);
+                m_notices.noteDamagedIndex(*stored->replaced->damagedCopy);
             storedCount = 0;
             setIsBuildingIndex(true);
         }
@@ -247,22 +240,12 @@ QCoro::Task<> LibraryState::load()
         }
     }
 
-    // A list that cannot be read is said in a notice; the load goes on with the others. A later load
-    // that reads them all takes back what the failed one said.
-    if (const std::optional<FontIndexStore::StoreError> failure = m_state.userLists().readUserLists()) {
-        // The sentence says the reading already: the failure's own lead-in would say it twice.
-        m_listsNotice = tr("Lecture des listes de l'index impossible : %1").arg(failure->reason());
-        m_state.notices().setNotice(Notices::Notice { *m_listsNotice, true });
-    } else {
-        if (m_listsNotice && m_state.notices().notice() == Notices::Notice { *m_listsNotice, true })
-            m_state.notices().setNotice(std::nullopt);
-        m_listsNotice.reset();
-    }
+    emit storedRecordsShown();
     co_await startRegistryWatch();
     if (!self)
         co_return;
 
-    co_await m_state.activation().reapplyOnLaunch();
+    co_await m_activation.reapplyOnLaunch();
     if (!self)
         co_return;
     co_await finishInterruptedMove();
@@ -270,11 +253,11 @@ QCoro::Task<> LibraryState::load()
         co_return;
 
     setIndexMessage(tr("Lecture des dossiers surveillés…"));
-    m_state.folderLibrary().refreshManagedLibraryEntry();
-    co_await m_state.folderLibrary().rescanAll();
+    m_folderLibrary.refreshManagedLibraryEntry();
+    co_await m_folderLibrary.rescanAll();
     if (!self)
         co_return;
-    m_state.folderLibrary().startMonitoring();
+    m_folderLibrary.startMonitoring();
 
     // Whether the stored records are current. A stamp of what the system offers, equal to the one saved
     // with them, says so without listing a font, provided their files were not rewritten in place (which
@@ -282,7 +265,7 @@ QCoro::Task<> LibraryState::load()
     // Records another extraction made are never taken as current, however the system looks.
     const bool current = showsStored && sources.revision == FontIndexer::kRevision;
     auto stamping = Guarded::result(
-        this, m_state.userInitiatedPool(),
+        this, m_userInitiatedPool,
         [records = current ? m_allRecords : QList<FontRecord>(), saved = sources.stamp] {
             return checkSources(records, saved);
         },
@@ -303,7 +286,7 @@ QCoro::Task<> LibraryState::load()
     // Otherwise the listing is compared with the records file by file: a count that still matches says
     // nothing of a font replaced by another while the program was closed.
     auto listing = Guarded::result(
-        this, m_state.userInitiatedPool(),
+        this, m_userInitiatedPool,
         [records = current ? m_allRecords : QList<FontRecord>(), current] { return listAndConfirm(records, current); },
         failed);
     std::optional<Listing> listed = co_await listing;
@@ -314,8 +297,7 @@ QCoro::Task<> LibraryState::load()
     if (listed->confirmsRecords && storedCount == descriptorCount) {
         // The new stamp vouches for the records it was just checked against, at the next start.
         auto vouching = Guarded::result(
-            this, m_state.utilityPool(), [store = m_state.sharedStore(), stamp] { store->setSourcesStamp(stamp); },
-            failed);
+            this, m_utilityPool, [store = m_store, stamp] { store->setSourcesStamp(stamp); }, failed);
         const bool vouched = co_await vouching;
         if (!vouched)
             co_return;
@@ -351,8 +333,8 @@ QCoro::Task<> LibraryState::load()
     saved.stamp = stamp;
     saved.revision = FontIndexer::kRevision;
     auto saving = Guarded::result(
-        this, m_state.utilityPool(),
-        [store = m_state.sharedStore(), records = built.records, count = built.descriptorCount, saved]() mutable {
+        this, m_utilityPool,
+        [store = m_store, records = built.records, count = built.descriptorCount, saved]() mutable {
             saveRecords(std::move(store), std::move(records), count, std::move(saved));
         },
         failed);
@@ -369,8 +351,8 @@ void LibraryState::finishLoad()
     startFingerprintsInBackground(m_isBuildingIndex ? kFingerprintWorkersAfterIndexBuild : 0);
     setIsBuildingIndex(false);
     setIsIndexing(false);
-    m_state.notices().postStartupNotice();
-    m_state.notices().noticeNonRegularFontFiles();
+    m_notices.postStartupNotice();
+    m_notices.noticeNonRegularFontFiles();
 }
 
 void LibraryState::failLoad(const QString& reason)
@@ -380,8 +362,7 @@ void LibraryState::failLoad(const QString& reason)
     setIndexMessage(QString());
     setIsBuildingIndex(false);
     setIsIndexing(false);
-    m_state.notices().setNotice(
-        Notices::Notice { tr("Chargement de la bibliothèque interrompu : %1").arg(reason), true });
+    m_notices.setNotice(Notices::Notice { tr("Chargement de la bibliothèque interrompu : %1").arg(reason), true });
 }
 
 QCoro::Task<std::optional<FontIndexer::BuildResult>> LibraryState::startRebuild(
@@ -400,7 +381,7 @@ QCoro::Task<std::optional<FontIndexer::BuildResult>> LibraryState::startRebuild(
             Qt::QueuedConnection);
     };
     return Guarded::result(
-        this, m_state.userInitiatedPool(),
+        this, m_userInitiatedPool,
         [onProgress = std::move(onProgress), descriptors = std::move(descriptors), reusable = std::move(reusable)] {
             return FontIndexer::buildFrom(descriptors, onProgress, byPostScriptName(reusable));
         },
@@ -468,7 +449,7 @@ LibraryState::Installation LibraryState::prepareInstallation(
     installation.representatives.reserve(installation.families.size());
     for (const FontFamily& family : std::as_const(installation.families)) {
         installation.familyByName.insert(Text::nfc(family.name), family);
-        installation.representatives.append(AppState::representativeFace(family));
+        installation.representatives.append(family.representativeFace());
     }
     installation.adobeIDs = findingAdobe.result();
     installation.records = std::move(records);
@@ -516,7 +497,7 @@ void LibraryState::install(Installation installation)
     m_searchIndex = std::move(installation.searchIndex);
     // The character filter tests each family's representative face; reading those in the background
     // now spares its first use the wait.
-    m_characterSets->warmUp(std::move(installation.representatives), m_state.utilityPool());
+    m_characterSets->warmUp(std::move(installation.representatives), m_utilityPool);
     if (recordsDiffer)
         emit allRecordsChanged();
     if (familiesDiffer)
@@ -532,12 +513,12 @@ void LibraryState::install(Installation installation)
 void LibraryState::startFingerprintsInBackground(int maxWorkers)
 {
     // The vectors are read and computed on utility-priority threads; this task only waits for them.
-    buildFingerprints(QPointer<LibraryState>(this), m_state.fingerprints(), maxWorkers);
+    buildFingerprints(QPointer<LibraryState>(this), m_fingerprints, maxWorkers);
 }
 
 QCoro::Task<> LibraryState::rebuildIndex()
 {
-    if (!m_state.store())
+    if (!m_store.get())
         co_return;
     QPointer<LibraryState> self(this);
     if (m_rebuildWaits) {
@@ -564,7 +545,7 @@ QCoro::Task<> LibraryState::rebuildIndex()
     m_characterSets = std::make_shared<FaceCharacterSets>();
     emit rebuildStarted();
     // A failure is dropped: the load that follows compares against the unchanged stored count.
-    m_state.store()->replaceAll({});
+    m_store.get()->replaceAll({});
     co_await load();
     if (!self)
         co_return;

@@ -1,9 +1,6 @@
 // Sidebar counts, language counts, record lookups and the activation state of a family.
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
-
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -26,7 +23,7 @@ LibraryState::LibraryCounts LibraryState::counts() const
         return m_countsCache->second;
     LibraryCounts counts;
     for (const FontFamily& family : m_families) {
-        ++counts.byClass[AppState::representativeFace(family).classification];
+        ++counts.byClass[family.representativeFace().classification];
         if (containsFlag(family.faces, &FontRecord::isVariable))
             ++counts.variable;
         if (containsFlag(family.faces, &FontRecord::isColor))
@@ -82,20 +79,6 @@ std::optional<FontFamily> LibraryState::familyNamed(const QString& name) const
     return *it;
 }
 
-std::optional<FontRecord> LibraryState::activeRecord() const
-{
-    if (m_state.browsing().selectedFace()) {
-        if (std::optional<FontRecord> face = record(*m_state.browsing().selectedFace()))
-            return face;
-    }
-    if (m_state.browsing().selectedFamily()) {
-        const auto it = m_familyByName.constFind(Text::nfc(*m_state.browsing().selectedFamily()));
-        if (it != m_familyByName.constEnd())
-            return AppState::representativeFace(*it);
-    }
-    return std::nullopt;
-}
-
 LibraryState::ActivationState LibraryState::activationState(const FontFamily& family) const
 {
     qsizetype managed = 0;
@@ -126,9 +109,9 @@ void LibraryState::forEachManagedFace(
     const FontFamily& family, const std::function<void(const FontRecord&, bool isActive)>& visit) const
 {
     QStringList prefixes;
-    for (const WatchedFolder& folder : m_state.folderLibrary().folders())
+    for (const WatchedFolder& folder : m_folderLibrary.folders())
         prefixes.append(folderPrefix(folder.path));
-    const QSet<QString> activePaths = m_state.activation().activePaths();
+    const QSet<QString> activePaths = m_activation.activePaths();
     for (const FontRecord& face : family.faces) {
         const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),
             [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
@@ -140,7 +123,7 @@ void LibraryState::forEachManagedFace(
 QStringList LibraryState::managedPaths(const FontFamily& family) const
 {
     QStringList paths;
-    const FolderLibrary& folders = m_state.folderLibrary();
+    const FolderLibrary& folders = m_folderLibrary;
     for (const FontRecord& face : family.faces) {
         if (folders.folderContaining(face.filePath))
             paths.append(face.filePath);

@@ -1,8 +1,5 @@
 #include "app/LibraryState.h"
 
-#include "app/AppState.h"
-
-#include "app/AdobeFontsState.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
@@ -10,6 +7,7 @@
 #include "platform/Guarded.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/RegisteredFontsNotifier.h"
+#include "platform/Scheduler.h"
 #include "platform/WorkPools.h"
 
 #include <QFileInfo>
@@ -131,17 +129,17 @@ QCoro::Task<> LibraryState::startRegistryWatch()
     if (std::exchange(m_registryWatchAsked, true) || RegisteredFontsNotifier::instance().isWatching())
         co_return;
     // A listing that fails leaves the watch for the next load to ask again.
-    auto listing = Guarded::result(this, m_state.userInitiatedPool(), &RegisteredFontsNotifier::listFolders,
-        [this](const Guarded::Failure& failure) {
+    auto listing = Guarded::result(
+        this, m_userInitiatedPool, &RegisteredFontsNotifier::listFolders, [this](const Guarded::Failure& failure) {
             m_registryWatchAsked = false;
-            m_state.notices().setNotice(Notices::Notice {
+            m_notices.setNotice(Notices::Notice {
                 tr("Les dossiers de polices ne sont pas surveillés : %1").arg(failure.reason), true });
         });
     std::optional<RegisteredFontsNotifier::Listing> listed = co_await listing;
     RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
     if (!listed || notifier.isWatching())
         co_return;
-    notifier.startWatching(m_state.scheduler(), std::move(*listed));
+    notifier.startWatching(m_scheduler, std::move(*listed));
     m_startedRegistryWatch = true;
 }
 
@@ -152,16 +150,16 @@ void LibraryState::stopWatchingFontRegistry()
         RegisteredFontsNotifier::instance().stopWatching();
     m_startedRegistryWatch = false;
     if (m_registryRefreshTask != 0)
-        m_state.scheduler().cancel(m_registryRefreshTask);
+        m_scheduler.cancel(m_registryRefreshTask);
     m_registryRefreshTask = 0;
 }
 
 void LibraryState::scheduleRegistryRefresh()
 {
     if (m_registryRefreshTask != 0)
-        m_state.scheduler().cancel(m_registryRefreshTask);
+        m_scheduler.cancel(m_registryRefreshTask);
     QPointer<LibraryState> self(this);
-    m_registryRefreshTask = m_state.scheduler().schedule(kRegistryRefreshDelay, [self] {
+    m_registryRefreshTask = m_scheduler.schedule(kRegistryRefreshDelay, [self] {
         if (!self)
             return;
         self->m_registryRefreshTask = 0;
@@ -170,7 +168,7 @@ void LibraryState::scheduleRegistryRefresh()
         [](QPointer<LibraryState> library) -> QCoro::Task<> {
             co_await library->refreshRegisteredFonts();
             if (library)
-                library->m_state.adobe().reloadAdobeLibrary();
+                emit library->registryResynced();
         }(self);
     });
 }
@@ -178,20 +176,20 @@ void LibraryState::scheduleRegistryRefresh()
 QCoro::Task<> LibraryState::refreshRegisteredFonts()
 {
     // Dropped, not postponed: the running build reads the registry itself.
-    if (m_isIndexing || !m_state.store())
+    if (m_isIndexing || !m_store.get())
         co_return;
 
     const auto failed = [this](const Guarded::Failure& failure) {
-        m_state.notices().setNotice(
+        m_notices.setNotice(
             Notices::Notice { tr("Mise à jour de la bibliothèque impossible : %1").arg(failure.reason), true });
     };
     auto scanning = Guarded::result(
-        this, m_state.utilityPool(), [records = m_allRecords] { return scanRegisteredFonts(records); }, failed);
+        this, m_utilityPool, [records = m_allRecords] { return scanRegisteredFonts(records); }, failed);
     const std::optional<RegistryScan> scanned = co_await scanning;
     if (!scanned)
         co_return;
     const RegistryScan& scan = *scanned;
-    m_state.notices().noticeNonRegularFontFiles();
+    m_notices.noticeNonRegularFontFiles();
 
     QSet<QString> changedNames;
     for (const FontRecord& record : scan.changed)
@@ -209,8 +207,8 @@ QCoro::Task<> LibraryState::refreshRegisteredFonts()
     apply(records);
 
     auto saving = Guarded::result(
-        this, m_state.utilityPool(),
-        [store = m_state.sharedStore(), records, count = scan.descriptorCount, stamp = scan.stamp]() mutable {
+        this, m_utilityPool,
+        [store = m_store, records, count = scan.descriptorCount, stamp = scan.stamp]() mutable {
             saveResyncedRecords(std::move(store), std::move(records), count, std::move(stamp));
         },
         failed);

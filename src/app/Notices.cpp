@@ -1,6 +1,5 @@
 #include "app/Notices.h"
 
-#include "app/AppState.h"
 #include "app/ObservedValue.h"
 #include "platform/FontConfig.h"
 
@@ -8,11 +7,16 @@
 
 using namespace std::chrono_literals;
 
-// The texts keep the state's translation context, where their translations are filed.
-
-Notices::Notices(AppState& state)
-    : m_state(state)
+Notices::Notices(Scheduler& scheduler)
+    : m_scheduler(scheduler)
 {
+}
+
+void Notices::noteDamagedIndex(const QString& damagedCopy)
+{
+    addStartupNotice(tr("L'index était endommagé ou illisible : il a été mis de côté sous « %1 » et un nouvel "
+                        "index a été construit. Les favoris, collections et tags qu'il contenait n'y sont plus.")
+                         .arg(damagedCopy));
 }
 
 void Notices::setNotice(std::optional<Notice> notice)
@@ -58,7 +62,7 @@ void Notices::holdTurn()
 
 void Notices::scheduleNoticeDismiss()
 {
-    Scheduler& scheduler = m_state.scheduler();
+    Scheduler& scheduler = m_scheduler;
     if (m_noticeTask != 0)
         scheduler.cancel(m_noticeTask);
     const auto delay = m_notice && m_notice->isError ? 6000ms : 4000ms;
@@ -85,7 +89,7 @@ void Notices::setApplyFeedback(std::optional<HostBridge::ApplyResult> result)
 
 void Notices::scheduleFeedbackDismiss()
 {
-    Scheduler& scheduler = m_state.scheduler();
+    Scheduler& scheduler = m_scheduler;
     if (m_feedbackTask != 0)
         scheduler.cancel(m_feedbackTask);
     const auto delay = m_applyFeedback && m_applyFeedback->isApplied() ? 2200ms : 5000ms;

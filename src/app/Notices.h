@@ -12,8 +12,6 @@
 
 #include <optional>
 
-class AppState;
-
 // The main window's transient messages: the notice and the result of the last apply. A present value
 // replaces the shown one at once and clears itself after its delay, counted from its last posting (4 s,
 // 6 s for an error; 2.2 s for an applied result, 5 s otherwise). Assigning absent hides it at once
@@ -39,7 +37,7 @@ public:
         }
     };
 
-    explicit Notices(AppState& state);
+    explicit Notices(Scheduler& scheduler);
 
     const std::optional<Notice>& notice() const { return m_notice; }
     void setNotice(std::optional<Notice> notice);
@@ -61,6 +59,8 @@ public:
     // found changes.
     void noticeNonRegularFontFiles();
     static QString keptAsideText(const DataFile::KeptAside& kept);
+    // The notice of an index found damaged and set aside, shown with the start-up notices.
+    void noteDamagedIndex(const QString& damagedCopy);
 
 signals:
     void applyFeedbackChanged();
@@ -72,7 +72,7 @@ private:
     void holdTurn();
     void scheduleFeedbackDismiss();
 
-    AppState& m_state;
+    Scheduler& m_scheduler;
     std::optional<HostBridge::ApplyResult> m_applyFeedback;
     Scheduler::TimerId m_feedbackTask = 0; // the pending feedback dismissal; 0 for none
     std::optional<Notice> m_notice;

@@ -1,10 +1,7 @@
-// Favourites, recents and collections: each operation writes the index store first, changes the observed
-// list only when the write succeeded (else the notice shows the store's error), and tells the
-// visible-family computation that its input changed.
+// Favourites, recents and collections: each operation writes the index store first and changes the
+// observed list only when the write succeeded (else the notice shows the store's error).
 #include "app/UserLists.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
@@ -29,16 +26,26 @@ std::optional<QString> findText(const QSet<QString>& set, const QString& text)
 
 } // namespace
 
-UserLists::UserLists(AppState& state)
-    : m_state(state)
+UserLists::UserLists(FontIndexStore* store, Notices& notices, const LibraryState& library)
+    : m_store(store)
+    , m_notices(notices)
+    , m_library(library)
 {
+}
+
+FontIndexStore* UserLists::writableStore()
+{
+    if (!m_store)
+        m_notices.setNotice(
+            Notices::Notice { tr("Modification non enregistrée : l'index n'a pas pu être ouvert."), true });
+    return m_store;
 }
 
 std::optional<FontIndexStore::StoreError> UserLists::readUserLists()
 {
     // Each list that cannot be read keeps what is shown: shown empty, the edits made over it would look
     // saved. The others are read all the same.
-    FontIndexStore& store = *m_state.store();
+    FontIndexStore& store = *m_store;
     std::optional<FontIndexStore::StoreError> failure;
     const auto keep = [&failure](const FontIndexStore::ReadError& error) {
         if (error && !failure)
@@ -73,37 +80,35 @@ std::optional<FontIndexStore::StoreError> UserLists::readUserLists()
 
 void UserLists::toggleFavorite(QString family)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore)
         return;
     const std::optional<QString> present = findText(m_favorites, family);
     // The star shows what the store holds: a write that failed leaves it as it was, and says so.
     const QString notSaved = present ? tr("« %1 » n'a pas pu être retiré des favoris.").arg(*present)
                                      : tr("« %1 » n'a pas pu être ajouté aux favoris.").arg(family);
-    if (m_state.notices().reportFailedWrite(notSaved, indexStore->setFavorite(present.value_or(family), !present)))
+    if (m_notices.reportFailedWrite(notSaved, indexStore->setFavorite(present.value_or(family), !present)))
         return;
     if (present)
         m_favorites.remove(*present);
     else
         m_favorites.insert(family);
     m_favoriteKeys = Text::nfcSet(m_favorites);
+    ++m_favoritesRevision;
     emit favoritesChanged();
-    // The number of favourites is part of the cache key, but a swap of one family for another is not.
-    m_state.browsing().dropVisibleCache();
 }
 
 void UserLists::noteUsed(QString family)
 {
-    FontIndexStore* indexStore = m_state.store();
-    if (!indexStore || m_state.notices().reportFailedWrite(indexStore->noteRecent(family)))
+    FontIndexStore* indexStore = m_store;
+    if (!indexStore || m_notices.reportFailedWrite(indexStore->noteRecent(family)))
         return;
-    m_state.notices().reportFailedWrite(refreshRecents());
-    m_state.browsing().dropVisibleCache();
+    m_notices.reportFailedWrite(refreshRecents());
 }
 
 std::optional<FontIndexStore::StoreError> UserLists::refreshRecents()
 {
-    const FontIndexStore* indexStore = m_state.store();
+    const FontIndexStore* indexStore = m_store;
     if (!indexStore)
         return std::nullopt;
     FontIndexStore::ReadError error;
@@ -115,7 +120,7 @@ std::optional<FontIndexStore::StoreError> UserLists::refreshRecents()
 
 std::optional<FontIndexStore::StoreError> UserLists::refreshCollections()
 {
-    const FontIndexStore* indexStore = m_state.store();
+    const FontIndexStore* indexStore = m_store;
     if (!indexStore)
         return std::nullopt;
     FontIndexStore::ReadError error;
@@ -129,49 +134,46 @@ std::optional<FontIndexStore::StoreError> UserLists::refreshCollections()
 
 void UserLists::createCollection(QString name)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore)
         return;
     FontIndexStore::ReadError error;
     const QString id = indexStore->createCollection(name, &error);
-    if (m_state.notices().reportFailedWrite(tr("La collection « %1 » n'a pas pu être créée.").arg(name), error))
+    if (m_notices.reportFailedWrite(tr("La collection « %1 » n'a pas pu être créée.").arg(name), error))
         return;
-    m_state.notices().reportFailedWrite(refreshCollections());
+    m_notices.reportFailedWrite(refreshCollections());
     m_collectionCache.insert(Text::nfc(id), {});
     emit collectionCacheChanged();
 }
 
 void UserLists::deleteCollection(QString id)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(
-            tr("La collection « %1 » n'a pas pu être supprimée.").arg(collectionName(id)),
+        || m_notices.reportFailedWrite(tr("La collection « %1 » n'a pas pu être supprimée.").arg(collectionName(id)),
             indexStore->deleteCollection(id)))
         return;
-    m_state.notices().reportFailedWrite(refreshCollections());
+    m_notices.reportFailedWrite(refreshCollections());
     if (m_collectionCache.remove(Text::nfc(id)))
         emit collectionCacheChanged();
-    // A shown collection that goes changes the selection, and so the cache key.
-    m_state.browsing().leaveSelection(SidebarSelection::Kind::collection, id);
+    emit collectionDeleted(id);
 }
 
 void UserLists::renameCollection(QString id, QString name)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(
-            tr("La collection « %1 » n'a pas pu être renommée.").arg(collectionName(id)),
+        || m_notices.reportFailedWrite(tr("La collection « %1 » n'a pas pu être renommée.").arg(collectionName(id)),
             indexStore->renameCollection(id, name)))
         return;
-    m_state.notices().reportFailedWrite(refreshCollections());
+    m_notices.reportFailedWrite(refreshCollections());
 }
 
 void UserLists::addToCollection(QString id, QStringList families)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(
+        || m_notices.reportFailedWrite(
             tr("%n familles n'ont pas pu être ajoutées à la collection « %1 ».", nullptr, int(families.size()))
                 .arg(collectionName(id)),
             indexStore->addToCollection(id, families)))
@@ -187,7 +189,6 @@ void UserLists::addToCollection(QString id, QStringList families)
     if (changed)
         emit collectionCacheChanged();
     ++m_collectionsRevision;
-    m_state.browsing().dropVisibleCache();
 }
 
 QString UserLists::collectionName(const QString& id) const
@@ -205,7 +206,7 @@ QStringList UserLists::collectionFontPaths(const QString& id) const
     QStringList paths;
     if (members.isEmpty())
         return paths;
-    for (const FontRecord& face : m_state.library().allRecords()) {
+    for (const FontRecord& face : m_library.allRecords()) {
         if (!face.filePath.isEmpty() && members.contains(Text::nfc(face.family)))
             paths.append(face.filePath);
     }
@@ -215,6 +216,8 @@ QStringList UserLists::collectionFontPaths(const QString& id) const
 void UserLists::setFavorites(const QSet<QString>& favorites)
 {
     m_favoriteKeys = Text::nfcSet(favorites);
+    if (!ObservedValue::same(m_favorites, favorites))
+        ++m_favoritesRevision;
     ObservedValue::assign(this, m_favorites, favorites, &UserLists::favoritesChanged);
 }
 
@@ -226,6 +229,8 @@ void UserLists::setCollections(const QList<Collection>& collections)
 
 void UserLists::setRecents(const QStringList& recents)
 {
+    if (!ObservedValue::same(m_recents, recents))
+        ++m_recentsRevision;
     ObservedValue::assign(this, m_recents, recents, &UserLists::recentsChanged);
 }
 

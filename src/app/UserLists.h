@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Filters.h"
 #include "app/SmartCollection.h"
 #include "core/FontIndexStore.h"
 #include "platform/Text.h"
@@ -13,12 +14,13 @@
 
 #include <optional>
 
-class AppState;
+class LibraryState;
+class Notices;
 
 // The user's own lists, as last read from the index store: favourites, recents, collections, tags and
 // smart collections. Every edit writes the store first and changes the observed list only when the write
-// succeeded (else the notice shows the store's error); the edits that change what the browser shows tell
-// the visible-family computation so.
+// succeeded (else the notice shows the store's error); each list's revision counts its changes of
+// membership, which is what the visible families follow.
 //
 // Observation as the state's: `collections` has no equality and notifies at every assignment; editing an
 // observed container in place emits its signal once per edit.
@@ -49,7 +51,9 @@ public:
         bool operator==(const TagCount& other) const = default;
     };
 
-    explicit UserLists(AppState& state);
+    // The store is null when it could not be opened: the lists are empty then, and an edit says it was
+    // not saved.
+    UserLists(FontIndexStore* store, Notices& notices, const LibraryState& library);
 
     const QSet<QString>& favorites() const { return m_favorites; }
     // Membership by canonical equivalence: the lists keep names as they were given, in any form.
@@ -82,24 +86,29 @@ public:
     QList<TagCount> allTags() const;
     QStringList tags(const QString& family) const;
     void setTag(QString tag, QStringList families, bool add);
-    // Renaming onto an existing tag merges the two. The sidebar selection and the tag filter follow.
+    // Renaming onto an existing tag merges the two; tagRenamed tells the choices that name it.
     void renameTag(QString oldTag, QString newTag);
     void deleteTag(QString tag);
 
     // Smart collections.
-    void saveCurrentFiltersAsSmartCollection(QString name);
-    // Stores the current filters as the collection's own; true only when they were written. A stale id,
-    // no store or a refused write change nothing, answer false and say so in the notice.
-    bool updateSmartCollection(QString id);
+    // Stores the filters as a new smart collection under the trimmed name; its id once it was written.
+    std::optional<QString> saveSmartCollection(QString name, Filters filters);
+    // Stores the filters as the collection's own; true only when they were written. A stale id, no store
+    // or a refused write change nothing, answer false and say so in the notice.
+    bool updateSmartCollection(QString id, Filters filters);
     void renameSmartCollection(QString id, QString name);
     void deleteSmartCollection(QString id);
 
     // For the state's other parts.
+    // The store for an edit; without one (it could not be opened) the edit is said not to be saved.
+    FontIndexStore* writableStore();
     // Reads every user list that reads from the store the state holds; the first error of those that do
     // not. Each list that cannot be read keeps what is shown.
     std::optional<FontIndexStore::StoreError> readUserLists();
-    // Stand for the lists in the visible families' signature: raised at every change of membership that
-    // leaves the lists' sizes as they were.
+    // Stand for the lists in the visible families' signature: raised at every change of membership, even
+    // one that leaves a list's size as it was (a family swapped for another, recents reordered).
+    qint64 favoritesRevision() const { return m_favoritesRevision; }
+    qint64 recentsRevision() const { return m_recentsRevision; }
     qint64 collectionsRevision() const { return m_collectionsRevision; }
     qint64 tagsRevision() const { return m_tagsRevision; }
     qint64 smartRevision() const { return m_smartRevision; }
@@ -111,6 +120,12 @@ signals:
     void recentsChanged();
     void tagsByFamilyChanged();
     void smartCollectionsChanged();
+    // An edit took away or renamed what the user's choices may name (the sidebar selection, the tag
+    // filter): emitted once the lists hold the change.
+    void collectionDeleted(const QString& id);
+    void tagRenamed(const QString& oldTag, const QString& newTag);
+    void tagDeleted(const QString& tag);
+    void smartCollectionDeleted(const QString& id);
 
 private:
     // Tests read the revision counters and reload through it.
@@ -134,7 +149,9 @@ private:
     void setTagsByFamily(const TagMap& tags);
     void setSmartCollections(const QList<SmartCollection>& collections);
 
-    AppState& m_state;
+    FontIndexStore* m_store;
+    Notices& m_notices;
+    const LibraryState& m_library;
     QSet<QString> m_favorites;
     QSet<QString> m_favoriteKeys; // the favourites' NFC forms
     QList<Collection> m_collections;
@@ -142,6 +159,8 @@ private:
     QStringList m_recents;
     TagMap m_tagsByFamily;
     QList<SmartCollection> m_smartCollections;
+    qint64 m_favoritesRevision = 0;
+    qint64 m_recentsRevision = 0;
     qint64 m_tagsRevision = 0;
     qint64 m_smartRevision = 0;
     qint64 m_collectionsRevision = 0;

@@ -1,8 +1,6 @@
 // Tags and smart collections.
 #include "app/UserLists.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "core/FontIndexStore.h"
@@ -31,18 +29,6 @@ QString leadingCharacters(const QString& text, int count)
     return text.left(end);
 }
 
-// Removes the tag canonically equal to `tag`; true when one was there.
-bool removeText(QSet<QString>& set, const QString& tag)
-{
-    for (auto it = set.begin(); it != set.end(); ++it) {
-        if (Text::canonicallyEqual(*it, tag)) {
-            set.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 QString UserLists::normalizedTag(const QString& tag)
@@ -63,7 +49,7 @@ QList<UserLists::TagCount> UserLists::allTags() const
     // stays listed with none.
     QHash<QString, qint64> countByTag;
     for (auto it = m_tagsByFamily.cbegin(); it != m_tagsByFamily.cend(); ++it) {
-        const bool present = m_state.library().familyNamed(it.key()).has_value();
+        const bool present = m_library.familyNamed(it.key()).has_value();
         for (const QString& tag : it.value())
             countByTag[tag] += present ? 1 : 0;
     }
@@ -85,7 +71,7 @@ QStringList UserLists::tags(const QString& family) const
 
 std::optional<FontIndexStore::StoreError> UserLists::reloadTags()
 {
-    const FontIndexStore* indexStore = m_state.store();
+    const FontIndexStore* indexStore = m_store;
     if (!indexStore)
         return std::nullopt;
     FontIndexStore::ReadError error;
@@ -101,7 +87,6 @@ std::optional<FontIndexStore::StoreError> UserLists::reloadTags()
     }
     setTagsByFamily(tags);
     ++m_tagsRevision;
-    m_state.browsing().dropVisibleCache();
     return std::nullopt;
 }
 
@@ -110,10 +95,10 @@ void UserLists::setTag(QString tag, QStringList families, bool add)
     const QString normalized = normalizedTag(tag);
     if (normalized.isEmpty() || families.isEmpty())
         return;
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     const QString notSaved = add ? tr("Le tag « %1 » n'a pas pu être ajouté.").arg(normalized)
                                  : tr("Le tag « %1 » n'a pas pu être retiré.").arg(normalized);
-    if (!indexStore || m_state.notices().reportFailedWrite(notSaved, indexStore->setTag(normalized, families, add)))
+    if (!indexStore || m_notices.reportFailedWrite(notSaved, indexStore->setTag(normalized, families, add)))
         return;
     const QString key = Text::nfc(normalized);
     bool changed = false;
@@ -137,7 +122,6 @@ void UserLists::setTag(QString tag, QStringList families, bool add)
     if (changed)
         emit tagsByFamilyChanged();
     ++m_tagsRevision;
-    m_state.browsing().dropVisibleCache();
 }
 
 void UserLists::renameTag(QString oldTag, QString newTag)
@@ -145,34 +129,24 @@ void UserLists::renameTag(QString oldTag, QString newTag)
     const QString normalized = normalizedTag(newTag);
     if (normalized.isEmpty() || Text::canonicallyEqual(normalized, oldTag))
         return;
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(
+        || m_notices.reportFailedWrite(
             tr("Le tag « %1 » n'a pas pu être renommé.").arg(oldTag), indexStore->renameTag(oldTag, normalized)))
         return;
-    m_state.notices().reportFailedWrite(reloadTags());
-    if (m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::tag
-        && Text::canonicallyEqual(m_state.browsing().sidebarSelection().key(), oldTag))
-        m_state.browsing().setSidebarSelection(SidebarSelection::tag(normalized));
-    Filters filters = m_state.browsing().filters();
-    if (removeText(filters.tags, oldTag)) {
-        filters.tags.insert(normalized);
-        m_state.browsing().setFilters(filters);
-    }
+    m_notices.reportFailedWrite(reloadTags());
+    emit tagRenamed(oldTag, normalized);
 }
 
 void UserLists::deleteTag(QString tag)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(
+        || m_notices.reportFailedWrite(
             tr("Le tag « %1 » n'a pas pu être supprimé.").arg(tag), indexStore->deleteTag(tag)))
         return;
-    m_state.notices().reportFailedWrite(reloadTags());
-    m_state.browsing().leaveSelection(SidebarSelection::Kind::tag, tag);
-    Filters filters = m_state.browsing().filters();
-    if (removeText(filters.tags, tag))
-        m_state.browsing().setFilters(filters);
+    m_notices.reportFailedWrite(reloadTags());
+    emit tagDeleted(tag);
 }
 
 QString UserLists::smartCollectionName(const QString& id) const
@@ -186,7 +160,7 @@ QString UserLists::smartCollectionName(const QString& id) const
 
 std::optional<FontIndexStore::StoreError> UserLists::reloadSmartCollections()
 {
-    const FontIndexStore* indexStore = m_state.store();
+    const FontIndexStore* indexStore = m_store;
     if (!indexStore)
         return std::nullopt;
     FontIndexStore::ReadError error;
@@ -201,44 +175,39 @@ std::optional<FontIndexStore::StoreError> UserLists::reloadSmartCollections()
     }
     setSmartCollections(collections);
     ++m_smartRevision;
-    m_state.browsing().dropVisibleCache();
     return std::nullopt;
 }
 
-void UserLists::saveCurrentFiltersAsSmartCollection(QString name)
+std::optional<QString> UserLists::saveSmartCollection(QString name, Filters filters)
 {
     const QString trimmed = Text::trimmed(name);
     if (trimmed.isEmpty())
-        return;
-    FontIndexStore* indexStore = m_state.writableStore();
+        return std::nullopt;
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore)
-        return;
+        return std::nullopt;
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    // The filters are the user's work: they are cleared only once a collection holds them.
-    if (m_state.notices().reportFailedWrite(
-            tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(trimmed),
-            indexStore->saveSmartCollection(id, trimmed, m_state.browsing().filters().toJson())))
-        return;
-    m_state.notices().reportFailedWrite(reloadSmartCollections());
-    m_state.browsing().setFilters(Filters());
-    m_state.browsing().setSidebarSelection(SidebarSelection::smart(id));
+    if (m_notices.reportFailedWrite(tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(trimmed),
+            indexStore->saveSmartCollection(id, trimmed, filters.toJson())))
+        return std::nullopt;
+    m_notices.reportFailedWrite(reloadSmartCollections());
+    return id;
 }
 
-bool UserLists::updateSmartCollection(QString id)
+bool UserLists::updateSmartCollection(QString id, Filters filters)
 {
     const auto it = std::find_if(m_smartCollections.cbegin(), m_smartCollections.cend(),
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
-    FontIndexStore* indexStore = m_state.store();
+    FontIndexStore* indexStore = m_store;
     if (it == m_smartCollections.cend() || !indexStore) {
-        m_state.notices().setNotice(Notices::Notice { tr("La collection n'a pas pu être mise à jour."), true });
+        m_notices.setNotice(Notices::Notice { tr("La collection n'a pas pu être mise à jour."), true });
         return false;
     }
     // The store replaces the row in place, so the collection keeps its position.
-    if (m_state.notices().reportFailedWrite(
-            tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(it->name),
-            indexStore->saveSmartCollection(it->id, it->name, m_state.browsing().filters().toJson())))
+    if (m_notices.reportFailedWrite(tr("La collection intelligente « %1 » n'a pas pu être enregistrée.").arg(it->name),
+            indexStore->saveSmartCollection(it->id, it->name, filters.toJson())))
         return false;
-    m_state.notices().reportFailedWrite(reloadSmartCollections());
+    m_notices.reportFailedWrite(reloadSmartCollections());
     return true;
 }
 
@@ -251,24 +220,23 @@ void UserLists::renameSmartCollection(QString id, QString name)
         [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, id); });
     if (it == m_smartCollections.cend())
         return;
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore)
         return;
-    if (m_state.notices().reportFailedWrite(
-            tr("La collection intelligente « %1 » n'a pas pu être renommée.").arg(it->name),
+    if (m_notices.reportFailedWrite(tr("La collection intelligente « %1 » n'a pas pu être renommée.").arg(it->name),
             indexStore->saveSmartCollection(id, trimmed, it->filters.toJson())))
         return;
-    m_state.notices().reportFailedWrite(reloadSmartCollections());
+    m_notices.reportFailedWrite(reloadSmartCollections());
 }
 
 void UserLists::deleteSmartCollection(QString id)
 {
-    FontIndexStore* indexStore = m_state.writableStore();
+    FontIndexStore* indexStore = writableStore();
     if (!indexStore
-        || m_state.notices().reportFailedWrite(
+        || m_notices.reportFailedWrite(
             tr("La collection intelligente « %1 » n'a pas pu être supprimée.").arg(smartCollectionName(id)),
             indexStore->deleteSmartCollection(id)))
         return;
-    m_state.notices().reportFailedWrite(reloadSmartCollections());
-    m_state.browsing().leaveSelection(SidebarSelection::Kind::smart, id);
+    m_notices.reportFailedWrite(reloadSmartCollections());
+    emit smartCollectionDeleted(id);
 }

@@ -26,8 +26,14 @@ auto representativeKey(const FontRecord& face)
 
 FontRecord FontFamily::representative() const
 {
+    return representativeFace();
+}
+
+const FontRecord& FontFamily::representativeFace() const
+{
+    static const FontRecord none;
     if (faces.isEmpty())
-        return {};
+        return none;
     qsizetype best = 0;
     auto bestKey = representativeKey(faces.first());
     for (qsizetype i = 1; i < faces.size(); ++i) {

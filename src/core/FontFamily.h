@@ -17,6 +17,9 @@ struct FontFamily {
     // The most regular face: smallest |weight|, then upright before italic, then smallest |width|;
     // the earlier face wins ties.
     FontRecord representative() const;
+    // The same face without copying it (an empty record for a family without faces): the browser's
+    // filters ask for it per family on every change.
+    const FontRecord& representativeFace() const;
     // True when a face forbids embedding (fsType bit 0x0002); the other bits play no part.
     bool riskyLicense() const;
     // Upright before italic, then width, weight and style name (plain order); stable. `faces` is untouched.

@@ -4,6 +4,7 @@
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
+#include "app/Stepping.h"
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/SideFiles.h"
 #include "platform/Scheduler.h"
@@ -107,7 +108,7 @@ QCoro::Task<> run(
             if (!state)
                 co_return;
             // The list the sidebar shows now: a step may follow a section change.
-            state->browsing().step(+1);
+            state->stepping().step(+1);
             co_await scheduler.sleep(kAfterStep);
         }
         co_await scheduler.sleep(kAfterKeys);

@@ -3,6 +3,7 @@
 #include "app/AdobeFontsState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
+#include "app/Stepping.h"
 #include "platform/RegisteredFontsNotifier.h"
 
 #include "AdobeTestSupport.h"
@@ -304,7 +305,7 @@ TEST(AdobeFontsState, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
     f.state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
 
     // Nothing published: nothing moves.
-    f.state->browsing().step(1);
+    f.state->stepping().step(1);
     EXPECT_FALSE(f.state->browsing().selectedFamily().has_value());
 
     f.state->adobe().setAdobeArrowFamilies({ family(QStringLiteral("Alpha"), { { QStringLiteral("1"), {}, true } }),
@@ -323,7 +324,7 @@ TEST(AdobeFontsState, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
         { -1, QStringLiteral("Gamma"), QStringLiteral("Gamma-Regular"), 4 },
     };
     for (const Step& s : steps) {
-        f.state->browsing().step(s.delta);
+        f.state->stepping().step(s.delta);
         EXPECT_EQ(f.state->browsing().selectedFamily(), s.family);
         EXPECT_EQ(f.state->browsing().selectedFace(), s.face);
         ASSERT_TRUE(f.state->browsing().keyboardFocus().has_value());
@@ -336,13 +337,13 @@ TEST(AdobeFontsState, arrowStepsSkipFamiliesOutsideTheLibraryAndWrap)
         { family(QStringLiteral("Gamma Pro"), { { QStringLiteral("9"), {}, true } }) });
     f.install(records({ { QStringLiteral("Gamma"), {}, QStringLiteral("Regular"), 400, false, FontClass::sans, false,
         false, false, 1, kCache + QStringLiteral(".9.otf") } }));
-    f.state->browsing().step(-1);
+    f.state->stepping().step(-1);
     EXPECT_EQ(f.state->browsing().selectedFamily(), QStringLiteral("Gamma"));
     EXPECT_EQ(f.state->browsing().keyboardFocus()->family, QStringLiteral("Gamma Pro"));
 
     // Only families outside the library: nothing moves.
     f.state->adobe().setAdobeArrowFamilies({ family(QStringLiteral("Beta"), { { QStringLiteral("2"), {}, true } }) });
     const qint64 before = f.state->browsing().keyboardFocus()->step;
-    f.state->browsing().step(1);
+    f.state->stepping().step(1);
     EXPECT_EQ(f.state->browsing().keyboardFocus()->step, before);
 }

@@ -3,8 +3,10 @@
 #include "LibraryTestSupport.h"
 
 #include "app/AdobeFontsState.h"
+#include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/Notices.h"
+#include "app/Stepping.h"
 #include "platform/DataFile.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ TEST(AppStateEnglish, eachPartSaysItsTextsInEnglish)
         { "AppState",
             [](StateFixture& f) {
                 auto state = f.makeWithoutStore();
-                state->writableStore();
+                state->userLists().writableStore();
                 return noticeText(*state);
             },
             QStringLiteral("Change not saved: the index could not be opened.") },
@@ -73,7 +75,7 @@ TEST(AppStateEnglish, eachPartSaysItsTextsInEnglish)
         { "UserLists",
             [](StateFixture& f) {
                 auto state = f.make();
-                state->userLists().updateSmartCollection(QStringLiteral("no-such-collection"));
+                state->browsing().updateSmartCollection(QStringLiteral("no-such-collection"));
                 return noticeText(*state);
             },
             QStringLiteral("The collection could not be updated.") },
@@ -91,7 +93,7 @@ TEST(AppStateEnglish, eachPartSaysItsTextsInEnglish)
                 GoogleFontFamily inter;
                 inter.family = QStringLiteral("Inter");
                 state->google().setGoogleArrowFamilies({ inter });
-                state->google().stepGoogle(+1);
+                state->stepping().stepGoogle(+1);
                 return feedbackText(*state);
             },
             QStringLiteral("“Inter” is not installed: install it to apply it.") },

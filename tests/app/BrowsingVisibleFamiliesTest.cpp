@@ -28,7 +28,7 @@ QStringList visibleWith(
 {
     state.browsing().setSidebarSelection(selection);
     state.browsing().setFilters(filters);
-    return names(state.browsing().visibleFamilies());
+    return names(state.visibleFamilies().families());
 }
 
 Filters searching(const QString& text)
@@ -180,7 +180,7 @@ TEST(BrowsingFilters, eachPassKeepsWhatItShould)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state->browsing().setFilters(c.filters);
-        EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()), c.expected);
+        EXPECT_EQ(namesWithFaces(state->visibleFamilies().families()), c.expected);
     }
 }
 
@@ -290,7 +290,7 @@ TEST(BrowsingFilters, hiddenItalicsLeaveTheUprightRepresentativeForTheCharacterT
     EXPECT_EQ(visibleWith(*state, filters), QStringList());
     filters.hideItalic = true;
     state->browsing().setFilters(filters);
-    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()),
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies().families()),
         QStringList { QStringLiteral("Mixed: GlyphoraFixture-Bold") });
 }
 
@@ -372,10 +372,10 @@ TEST(BrowsingSidebar, aWatchedFolderShowsOnlyTheFacesInsideIt)
                 .filePath = folder.path + QStringLiteral("Old/y.otf") },
             { .family = QStringLiteral("Outside"), .filePath = folder.path + QStringLiteral("Old/z.otf") },
         }));
-    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()).size(), 2);
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies().families()).size(), 2);
     state->browsing().setSidebarSelection(SidebarSelection::folder(folder.id));
     EXPECT_EQ(
-        namesWithFaces(state->browsing().visibleFamilies()), QStringList { QStringLiteral("Split: Split-Regular") });
+        namesWithFaces(state->visibleFamilies().families()), QStringList { QStringLiteral("Split: Split-Regular") });
 }
 
 TEST(BrowsingSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFiltersApplyOnTop)
@@ -399,13 +399,13 @@ TEST(BrowsingSidebar, aSmartCollectionShowsWhatItsFiltersShowAndTheCurrentFilter
     saved.classes = { FontClass::serif };
     const QStringList byFilters = visibleWith(*state, saved);
     EXPECT_EQ(byFilters, (QStringList { QStringLiteral("Garamond"), QStringLiteral("Georgia") }));
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), byFilters);
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Sérifs en G"));
+    EXPECT_EQ(names(state->visibleFamilies().families()), byFilters);
 
     Filters onTop;
     onTop.onlyColor = true;
     state->browsing().setFilters(onTop);
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("Georgia") });
+    EXPECT_EQ(names(state->visibleFamilies().families()), QStringList { QStringLiteral("Georgia") });
 }
 
 TEST(BrowsingVisibleCache, isReusedUntilSomethingItDependsOnChanges)
@@ -417,36 +417,36 @@ TEST(BrowsingVisibleCache, isReusedUntilSomethingItDependsOnChanges)
             { .family = QStringLiteral("C") } }));
 
     // Nothing changed: the same list comes back, computed once.
-    const QList<FontFamily> first = state->browsing().visibleFamilies();
-    const QList<FontFamily> second = state->browsing().visibleFamilies();
+    const QList<FontFamily> first = state->visibleFamilies().families();
+    const QList<FontFamily> second = state->visibleFamilies().families();
     EXPECT_EQ(first.constData(), second.constData());
 
     // Favourites swapped: the count is unchanged, the members are not.
     state->userLists().toggleFavorite(QStringLiteral("A"));
     state->browsing().setSidebarSelection(SidebarSelection::favorites());
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("A") });
+    EXPECT_EQ(names(state->visibleFamilies().families()), QStringList { QStringLiteral("A") });
     state->userLists().toggleFavorite(QStringLiteral("A"));
     state->userLists().toggleFavorite(QStringLiteral("B"));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("B") });
+    EXPECT_EQ(names(state->visibleFamilies().families()), QStringList { QStringLiteral("B") });
 
     // A family used again reorders the recents without changing their number.
     state->userLists().noteUsed(QStringLiteral("A"));
     state->userLists().noteUsed(QStringLiteral("B"));
     state->browsing().setSidebarSelection(SidebarSelection::recents());
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
+    EXPECT_EQ(names(state->visibleFamilies().families()), (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
     state->userLists().noteUsed(QStringLiteral("A"));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
+    EXPECT_EQ(names(state->visibleFamilies().families()), (QStringList { QStringLiteral("A"), QStringLiteral("B") }));
 
     // A collection's members change.
     state->userLists().createCollection(QStringLiteral("C"));
     const QString id = state->userLists().collections().first().id;
     state->userLists().addToCollection(id, { QStringLiteral("A") });
     state->browsing().setSidebarSelection(SidebarSelection::collection(id));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("A") });
+    EXPECT_EQ(names(state->visibleFamilies().families()), QStringList { QStringLiteral("A") });
     EXPECT_TRUE(Access::hasVisibleCache(*state));
     state->userLists().addToCollection(id, { QStringLiteral("C") });
     EXPECT_FALSE(Access::hasVisibleCache(*state));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
+    EXPECT_EQ(names(state->visibleFamilies().families()), (QStringList { QStringLiteral("A"), QStringLiteral("C") }));
 
     // Renaming a collection or reading the counts keeps the cached list.
     state->userLists().renameCollection(id, QStringLiteral("D"));
@@ -456,17 +456,17 @@ TEST(BrowsingVisibleCache, isReusedUntilSomethingItDependsOnChanges)
     // A tag added.
     state->userLists().setTag(QStringLiteral("t"), { QStringLiteral("B") }, true);
     state->browsing().setSidebarSelection(SidebarSelection::tag(QStringLiteral("t")));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), QStringList { QStringLiteral("B") });
+    EXPECT_EQ(names(state->visibleFamilies().families()), QStringList { QStringLiteral("B") });
     state->userLists().setTag(QStringLiteral("t"), { QStringLiteral("C") }, true);
-    EXPECT_EQ(names(state->browsing().visibleFamilies()), (QStringList { QStringLiteral("B"), QStringLiteral("C") }));
+    EXPECT_EQ(names(state->visibleFamilies().families()), (QStringList { QStringLiteral("B"), QStringLiteral("C") }));
 
     // New records, even as many as before.
     state->browsing().setSidebarSelection(SidebarSelection::all());
-    EXPECT_EQ(names(state->browsing().visibleFamilies()).size(), 3);
+    EXPECT_EQ(names(state->visibleFamilies().families()).size(), 3);
     Access::install(*state,
         records({ { .family = QStringLiteral("X") }, { .family = QStringLiteral("Y") },
             { .family = QStringLiteral("Z") } }));
-    EXPECT_EQ(names(state->browsing().visibleFamilies()),
+    EXPECT_EQ(names(state->visibleFamilies().families()),
         (QStringList { QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z") }));
 }
 
@@ -498,8 +498,7 @@ TEST(BrowsingVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
         { "collection members", [&] { lists.addToCollection(lists.collections().first().id, { QStringLiteral("C") }); },
             true, true },
         { "tags", [&] { lists.setTag(QStringLiteral("t"), { QStringLiteral("C") }, true); }, true, true },
-        { "smart collections", [&] { lists.saveCurrentFiltersAsSmartCollection(QStringLiteral("Toutes")); }, true,
-            true },
+        { "smart collections", [&] { browsing.saveFiltersAsSmartCollection(QStringLiteral("Toutes")); }, true, true },
         { "watched folders", [&] { ASSERT_TRUE(QCoro::waitFor(state->folderLibrary().add(folder)).ok()); }, true,
             true },
         { "preview text", [&] { browsing.setPreviewText(QStringLiteral("Hamburgefonstiv")); }, false, false },
@@ -508,7 +507,7 @@ TEST(BrowsingVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
-        QSignalSpy told(&browsing, &Browsing::visibleFamiliesInputsChanged);
+        QSignalSpy told(&state->visibleFamilies(), &VisibleFamilies::inputsChanged);
         std::vector<std::unique_ptr<QSignalSpy>> inputs;
         inputs.push_back(std::make_unique<QSignalSpy>(&browsing, &Browsing::filtersChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&browsing, &Browsing::sidebarSelectionChanged));
@@ -520,14 +519,14 @@ TEST(BrowsingVisibleCache, everyInputOfTheSignatureTellsThroughOneSignal)
         inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::tagsByFamilyChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&lists, &UserLists::smartCollectionsChanged));
         inputs.push_back(std::make_unique<QSignalSpy>(&state->folderLibrary(), &FolderLibrary::revisionChanged));
-        const Browsing::FilterSignature before = browsing.filterSignature();
+        const VisibleFamilies::Signature before = state->visibleFamilies().signature();
         c.make();
         qsizetype changes = 0;
         for (const std::unique_ptr<QSignalSpy>& input : inputs)
             changes += input->count();
         EXPECT_EQ(told.count(), changes);
         EXPECT_EQ(told.count() > 0, c.tells);
-        EXPECT_EQ(browsing.filterSignature() != before, c.changesSignature);
+        EXPECT_EQ(state->visibleFamilies().signature() != before, c.changesSignature);
     }
 }
 
@@ -540,7 +539,7 @@ TEST(BrowsingVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
             { .family = QStringLiteral("C") } }));
     // Reading a record and the visible families fills the index and the cache of the long list.
     ASSERT_TRUE(state->library().record(QStringLiteral("C-Regular")));
-    ASSERT_EQ(state->browsing().visibleFamilies().size(), 3);
+    ASSERT_EQ(state->visibleFamilies().families().size(), 3);
 
     // What the views read when they hear of the change, as the inspector and the browser do.
     std::optional<FontRecord> recordSeen = FontRecord {};
@@ -551,7 +550,7 @@ TEST(BrowsingVisibleCache, observersOfAShorterRecordListReadItThroughFreshLookup
         familySeen = state->library().familyNamed(QStringLiteral("C"));
     });
     QObject::connect(&state->library(), &LibraryState::familiesChanged, state.get(),
-        [&] { visibleSeen = names(state->browsing().visibleFamilies()); });
+        [&] { visibleSeen = names(state->visibleFamilies().families()); });
     Access::install(*state, records({ { .family = QStringLiteral("A") } }));
 
     EXPECT_EQ(recordSeen, std::nullopt);
@@ -617,8 +616,8 @@ TEST(BrowsingSearch, eachStepShowsWhatTheFullPassKeeps)
             if (step.fontClass)
                 filters.classes = { *step.fontClass };
             state->browsing().setFilters(filters);
-            EXPECT_EQ(names(state->browsing().visibleFamilies()),
-                names(state->browsing().apply(filters, state->library().families(), true)));
+            EXPECT_EQ(names(state->visibleFamilies().families()),
+                names(state->visibleFamilies().apply(filters, state->library().families(), true)));
         }
     }
 }

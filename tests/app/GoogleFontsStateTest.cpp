@@ -5,6 +5,7 @@
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Stepping.h"
 #include "bridge/HostApp.h"
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
@@ -547,14 +548,14 @@ TEST(GoogleFontsState, steppingWalksThePublishedGoogleListAndWraps)
     GoogleFixture fixture;
     auto state = fixture.make();
     state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
-    state->browsing().step(1);
+    state->stepping().step(1);
     EXPECT_FALSE(state->google().googleSelectedFamily());
     state->google().setGoogleArrowFamilies({ googleFamily("A"), googleFamily("B"), googleFamily("C") });
     const std::pair<int, const char*> steps[]
         = { { -1, "C" }, { 1, "A" }, { 1, "B" }, { 1, "C" }, { 1, "A" }, { -1, "C" } };
     qint64 step = 0;
     for (const auto& [delta, expected] : steps) {
-        state->browsing().step(delta);
+        state->stepping().step(delta);
         EXPECT_EQ(state->google().googleSelectedFamily(), QString::fromLatin1(expected));
         ASSERT_TRUE(state->browsing().keyboardFocus());
         EXPECT_EQ(state->browsing().keyboardFocus()->family, QString::fromLatin1(expected));
@@ -566,13 +567,13 @@ TEST(GoogleFontsState, steppingWalksThePublishedGoogleListAndWraps)
     AppStateLibraryTestAccess::install(*state, library_test::records({ { .family = QStringLiteral("B") } }));
     state->google().setGoogleArrowFamilies({ googleFamily("A", QStringLiteral("Alpha Shown")), googleFamily("B") });
     state->google().setGoogleSelectedFamily(std::nullopt);
-    state->browsing().step(1);
+    state->stepping().step(1);
     EXPECT_FALSE(state->notices().applyFeedback());
     AppStateLibraryTestAccess::setShuffleActive(*state, true);
-    state->browsing().step(1);
+    state->stepping().step(1);
     EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("B"));
     EXPECT_FALSE(state->notices().applyFeedback());
-    state->browsing().step(1);
+    state->stepping().step(1);
     EXPECT_EQ(state->google().googleSelectedFamily(), QStringLiteral("A"));
     ASSERT_TRUE(state->notices().applyFeedback());
     EXPECT_FALSE(state->notices().applyFeedback()->isApplied());

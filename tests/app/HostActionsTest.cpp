@@ -8,6 +8,7 @@
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Stepping.h"
 #include "app/UserLists.h"
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
@@ -248,7 +249,7 @@ TEST(HostActions, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
     fixture.state->notices().setApplyFeedback(std::nullopt);
 
     // Off, stepping applies nothing.
-    fixture.state->browsing().step(+1);
+    fixture.state->stepping().step(+1);
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
 
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
@@ -258,7 +259,7 @@ TEST(HostActions, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
     EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), HostApp(HostApp::photoshop));
     EXPECT_TRUE(fixture.runner.sources().isEmpty()); // nothing until the next step
 
-    fixture.state->browsing().step(+1);
+    fixture.state->stepping().step(+1);
     EXPECT_EQ(fixture.state->browsing().selectedFamily(), QStringLiteral("Beta"));
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
@@ -270,7 +271,7 @@ TEST(HostActions, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
     // Illustrator comes to the front: the next step goes there, and it becomes the shuffle host.
     fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.workspace.activate(FakeWorkspace::app(11, kIllustratorID));
-    fixture.state->browsing().step(+1);
+    fixture.state->stepping().step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_EQ(fixture.state->hostActions().shuffleTarget(), HostApp(HostApp::illustrator));
     EXPECT_TRUE(fixture.runner.sources().last().contains(QLatin1String("com.adobe.illustrator")));
@@ -280,7 +281,7 @@ TEST(HostActions, shuffleNeedsAHostAndAppliesEachSteppedFamilyToTheHostInFront)
     fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.workspace.running.clear();
     fixture.workspace.frontmost.reset();
-    fixture.state->browsing().step(+1);
+    fixture.state->stepping().step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_EQ(fixture.state->notices().applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notRunning);
     EXPECT_EQ(fixture.state->notices().applyFeedback()->target(), HostApp(HostApp::illustrator));
@@ -302,7 +303,7 @@ TEST(HostActions, theHotKeyAppliesTheActiveFaceToTheHostInFront)
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
 
     // Nothing selected: nothing happens.
-    fixture.state->hostActions().applyCurrentToFrontmost();
+    fixture.state->hostActions().applyToFrontmost(fixture.state->browsing().activeRecord());
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
     EXPECT_FALSE(fixture.state->notices().applyFeedback());
@@ -310,7 +311,7 @@ TEST(HostActions, theHotKeyAppliesTheActiveFaceToTheHostInFront)
     fixture.state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
     fixture.state->browsing().setSelectedFace(QStringLiteral("Alpha-Bold"));
     fixture.runner.setDefault(HostScriptOutcome::failure(-1743, QStringLiteral("Not authorized")));
-    fixture.state->hostActions().applyCurrentToFrontmost();
+    fixture.state->hostActions().applyToFrontmost(fixture.state->browsing().activeRecord());
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_EQ(fixture.state->notices().applyFeedback()->kind(), HostBridge::ApplyResult::Kind::notAuthorized);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Alpha-Bold")));
@@ -318,7 +319,7 @@ TEST(HostActions, theHotKeyAppliesTheActiveFaceToTheHostInFront)
 
     fixture.state->notices().setApplyFeedback(std::nullopt);
     fixture.runner.setDefault(HostScriptOutcome::success(QStringLiteral("OK|1")));
-    fixture.state->hostActions().applyCurrentToFrontmost();
+    fixture.state->hostActions().applyToFrontmost(fixture.state->browsing().activeRecord());
     ASSERT_TRUE(fixture.feedbackArrived());
     EXPECT_TRUE(fixture.state->notices().applyFeedback()->isApplied());
     EXPECT_EQ(fixture.state->userLists().recents(), QStringList { "Alpha" });
@@ -334,7 +335,7 @@ TEST(HostActions, shuffleAppliesTheLibraryFamilyOfEachSteppedAdobeFamily)
             adobe_test::family(QStringLiteral("Gamma"), { { QStringLiteral("3"), {}, true } }) });
     fixture.workspace.activate(FakeWorkspace::app(10, kPhotoshopID));
     fixture.state->hostActions().startShuffle();
-    fixture.state->browsing().step(+1);
+    fixture.state->stepping().step(+1);
     ASSERT_TRUE(fixture.feedbackArrived());
     ASSERT_EQ(fixture.runner.sources().size(), 1);
     EXPECT_TRUE(fixture.runner.sources().first().contains(QLatin1String("Gamma-Regular")));
@@ -356,7 +357,7 @@ TEST(HostActions, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOther
         google(QStringLiteral("Beta"), QString()), google(QStringLiteral("Gamma"), QStringLiteral("Gamma Display")) });
 
     // Shuffle off: the selection moves and nothing is applied or reported.
-    fixture.state->browsing().step(+1);
+    fixture.state->stepping().step(+1);
     EXPECT_EQ(fixture.state->google().googleSelectedFamily(), QStringLiteral("Alpha"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(fixture.runner.sources().isEmpty());
@@ -375,7 +376,7 @@ TEST(HostActions, shuffleOnTheGoogleListAppliesInstalledFamiliesAndNamesTheOther
     for (const auto& step : steps) {
         SCOPED_TRACE(step.reached);
         fixture.state->notices().setApplyFeedback(std::nullopt);
-        fixture.state->browsing().step(+1);
+        fixture.state->stepping().step(+1);
         EXPECT_EQ(fixture.state->google().googleSelectedFamily(), QString::fromUtf8(step.reached));
         if (step.message) {
             ASSERT_TRUE(fixture.state->notices().applyFeedback());

@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/Prompts.h"
 #include "google/GoogleSubsets.h"
 #include "platform/FileAddresses.h"
 #include "platform/Settings.h"
@@ -435,9 +436,9 @@ TEST_F(IdentifySessionTest, theSheetLoadsTheCatalogueAndItsCachedSubsetsAndTakes
     cached.write(font.readAll());
     cached.close();
 
-    state->browsing().setPendingIdentifyImage(bars(300));
+    state->prompts().setPendingIdentifyImage(bars(300));
     session->appear();
-    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
+    EXPECT_FALSE(state->prompts().pendingIdentifyImage());
     EXPECT_TRUE(session->working());
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleIdentify().readyCount() == 1; }, kEventuallyMs));
     EXPECT_EQ(state->google().googleCatalog().size(), 2);

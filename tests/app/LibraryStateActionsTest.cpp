@@ -6,6 +6,8 @@
 #include "app/FaceCharacterSets.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Stepping.h"
+#include "app/VisibleFamilies.h"
 #include "core/FontIndexStore.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -215,7 +217,7 @@ TEST(LibraryStateActions, aShownFolderThatLeavesTheListGivesWayToTheWholeLibrary
     auto state = fixture.loaded();
     const auto visibleNames = [&state] {
         QStringList names;
-        for (const FontFamily& family : state->browsing().visibleFamilies())
+        for (const FontFamily& family : state->visibleFamilies().families())
             names.append(family.name);
         return names;
     };
@@ -807,7 +809,7 @@ TEST(BrowsingStepping, steppingWalksTheVisibleFamiliesAndWrapsAround)
     for (const Case& c : cases) {
         if (c.selectedBefore)
             state->browsing().setSelectedFamily(c.selectedBefore->isEmpty() ? std::nullopt : c.selectedBefore);
-        state->browsing().step(c.delta);
+        state->stepping().step(c.delta);
         ++step;
         SCOPED_TRACE(c.expected.toStdString() + " at step " + std::to_string(step));
         EXPECT_EQ(state->browsing().selectedFamily(), c.expected);
@@ -821,14 +823,14 @@ TEST(BrowsingStepping, steppingWalksTheVisibleFamiliesAndWrapsAround)
     Filters filters;
     filters.search = QStringLiteral("Probe");
     state->browsing().setFilters(filters);
-    state->browsing().step(+1);
-    state->browsing().step(+1);
+    state->stepping().step(+1);
+    state->stepping().step(+1);
     EXPECT_EQ(state->browsing().selectedFamily(), kGamma);
     EXPECT_EQ(focusSpy.count(), step + 2);
 
     // The duplicates view has no list to step.
     state->browsing().setSidebarSelection(SidebarSelection::duplicates());
-    state->browsing().step(+1);
+    state->stepping().step(+1);
     EXPECT_EQ(state->browsing().selectedFamily(), kGamma);
     EXPECT_EQ(focusSpy.count(), step + 2);
 }

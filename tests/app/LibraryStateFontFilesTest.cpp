@@ -56,7 +56,7 @@ TEST(LibraryStateFontFiles, mendedSlantedInstancesAndNonAsciiNamesAreFacesLikeAn
     Filters italics;
     italics.onlyItalic = true;
     state->browsing().setFilters(italics);
-    EXPECT_EQ(namesWithFaces(state->browsing().visibleFamilies()),
+    EXPECT_EQ(namesWithFaces(state->visibleFamilies().families()),
         QStringList { QStringLiteral("Glyphora Slanted: GlyphoraSlanted-Italic") });
 }
 

@@ -4,6 +4,7 @@
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
+#include "app/VisibleFamilies.h"
 #include "core/FontIndexStore.h"
 #include "core/FontIndexer.h"
 #include "library/ActivationManager.h"
@@ -997,10 +998,10 @@ TEST(LibraryStateLoading, storedFamiliesStandForTheGroupingOnlyWhileTheyDescribe
         Filters filters;
         filters.search = QStringLiteral("planted");
         state->browsing().setFilters(filters);
-        EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 1 : 0);
+        EXPECT_EQ(state->visibleFamilies().families().size(), c.taken ? 1 : 0);
         filters.search = QStringLiteral("fixed");
         state->browsing().setFilters(filters);
-        EXPECT_EQ(state->browsing().visibleFamilies().size(), c.taken ? 0 : 1)
+        EXPECT_EQ(state->visibleFamilies().families().size(), c.taken ? 0 : 1)
             << "the family planted over is Glyphora Fixed";
     }
 }

@@ -56,12 +56,12 @@ TEST(LibraryStateLookups, activeRecordFallsBackToTheSelectedFamilysRepresentativ
             { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Bold"), .cssWeight = 700 },
             { .family = QStringLiteral("Alpha"), .style = QStringLiteral("Regular") },
         }));
-    EXPECT_FALSE(state->library().activeRecord());
+    EXPECT_FALSE(state->browsing().activeRecord());
     state->browsing().setSelectedFamily(QStringLiteral("Alpha"));
     state->browsing().setSelectedFace(QStringLiteral("Alpha-Bold"));
-    EXPECT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
+    EXPECT_EQ(state->browsing().activeRecord()->postScriptName, QStringLiteral("Alpha-Bold"));
     state->browsing().setSelectedFace(QStringLiteral("Alpha-Gone"));
-    EXPECT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
+    EXPECT_EQ(state->browsing().activeRecord()->postScriptName, QStringLiteral("Alpha-Regular"));
     EXPECT_FALSE(state->library().record(QStringLiteral("Alpha-Gone")));
 }
 
@@ -72,13 +72,13 @@ TEST(LibraryStateLookups, observersOfNewRecordsReadLookupsBuiltForThem)
     Access::install(*state, records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") } }));
     state->browsing().setSelectedFamily(QStringLiteral("Beta"));
     state->browsing().setSelectedFace(QStringLiteral("Beta-Regular"));
-    ASSERT_EQ(state->library().activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
+    ASSERT_EQ(state->browsing().activeRecord()->postScriptName, QStringLiteral("Beta-Regular"));
 
     // The inspector reads the active face as soon as the records change; the lookups were built for the
     // old list, where Beta came second.
     QStringList seen;
     const auto look = [&] {
-        const std::optional<FontRecord> face = state->library().activeRecord();
+        const std::optional<FontRecord> face = state->browsing().activeRecord();
         seen.append(face ? face->postScriptName : QStringLiteral("none"));
         seen.append(
             state->library().familyNamed(QStringLiteral("Gamma")) ? QStringLiteral("Gamma") : QStringLiteral("-"));

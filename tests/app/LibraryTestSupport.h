@@ -7,6 +7,7 @@
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "app/UserLists.h"
+#include "app/VisibleFamilies.h"
 #include "core/FontIndexStore.h"
 #include "platform/Settings.h"
 
@@ -35,16 +36,18 @@ struct AppStateLibraryTestAccess {
     static qint64 tagsRevision(const AppState& state) { return state.userLists().m_tagsRevision; }
     static qint64 smartRevision(const AppState& state) { return state.userLists().m_smartRevision; }
     static qint64 collectionsRevision(const AppState& state) { return state.userLists().m_collectionsRevision; }
-    static bool hasVisibleCache(const AppState& state) { return state.browsing().m_visibleCache.has_value(); }
-    static qint64 visibleComputations(const AppState& state) { return state.browsing().m_visibleComputations; }
+    // A result kept for the inputs as they are now; one kept for earlier inputs is never served.
+    static bool hasVisibleCache(const AppState& state)
+    {
+        const VisibleFamilies& visible = state.visibleFamilies();
+        return visible.m_cache && visible.m_cache->first == visible.signature();
+    }
+    static qint64 visibleComputations(const AppState& state) { return state.visibleFamilies().m_computations; }
     static void reloadSmartCollections(AppState& state) { state.userLists().reloadSmartCollections(); }
     static void reloadTags(AppState& state) { state.userLists().reloadTags(); }
     static void setShuffleActive(AppState& state, bool active) { state.hostActions().setShuffleActive(active); }
     static void install(AppState& state, const QList<FontRecord>& records) { state.library().apply(records); }
-    static const FontRecord& representativeFace(const FontFamily& family)
-    {
-        return AppState::representativeFace(family);
-    }
+    static const FontRecord& representativeFace(const FontFamily& family) { return family.representativeFace(); }
 };
 
 namespace library_test {

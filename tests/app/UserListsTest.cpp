@@ -308,14 +308,14 @@ TEST(UserListsSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNew
     Filters first;
     first.onlyColor = true;
     state->browsing().setFilters(first);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Couleurs"));
 
     Filters filters;
     filters.classes = { FontClass::serif };
     filters.onlyItalic = true;
     filters.weightRange = { 300, 700 };
     state->browsing().setFilters(filters);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("  Mes italiques \n"));
 
     ASSERT_EQ(state->userLists().smartCollections().size(), 2);
     // A copy: the list is replaced by every later reload.
@@ -332,13 +332,13 @@ TEST(UserListsSmartCollections, savingStoresTheFiltersClearsThemAndSelectsTheNew
 
     // A blank name saves nothing.
     state->browsing().setFilters(filters);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral(" \n "));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral(" \n "));
     EXPECT_EQ(state->userLists().smartCollections().size(), 2);
     EXPECT_EQ(state->browsing().filters(), filters);
 
     // Updating keeps the name and the place; renaming keeps the filters.
     const QString firstId = state->userLists().smartCollections().first().id;
-    state->userLists().updateSmartCollection(firstId);
+    state->browsing().updateSmartCollection(firstId);
     state->userLists().renameSmartCollection(firstId, QStringLiteral(" Vives "));
     ASSERT_EQ(state->userLists().smartCollections().size(), 2);
     EXPECT_EQ(state->userLists().smartCollections().first().id, firstId);
@@ -359,8 +359,8 @@ TEST(UserLists, operationsTakeArgumentsFromTheListsTheyReplace)
     state->userLists().createCollection(QStringLiteral("Titrage"));
     state->userLists().createCollection(QStringLiteral("Labeur"));
     state->userLists().setTag(QStringLiteral("Rond"), { QStringLiteral("Garamond") }, true);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Vives"));
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Calmes"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Vives"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Calmes"));
     state->userLists().toggleFavorite(QStringLiteral("Garamond"));
 
     state->userLists().renameCollection(
@@ -374,7 +374,7 @@ TEST(UserLists, operationsTakeArgumentsFromTheListsTheyReplace)
 
     state->userLists().renameSmartCollection(
         state->userLists().smartCollections().first().id, state->userLists().smartCollections().last().name);
-    state->userLists().updateSmartCollection(state->userLists().smartCollections().first().id);
+    state->browsing().updateSmartCollection(state->userLists().smartCollections().first().id);
     EXPECT_EQ(state->userLists().smartCollections().first().name, QStringLiteral("Calmes"));
     state->browsing().setSidebarSelection(SidebarSelection::smart(state->userLists().smartCollections().first().id));
     state->userLists().deleteSmartCollection(state->userLists().smartCollections().first().id);
@@ -401,7 +401,7 @@ TEST(UserListsSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhen
     Filters saved;
     saved.onlyColor = true;
     state->browsing().setFilters(saved);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Couleurs"));
     const QString id = state->userLists().smartCollections().first().id;
     Filters current;
     current.search = QStringLiteral("gar");
@@ -413,20 +413,20 @@ TEST(UserListsSmartCollections, updateReportsWhetherItWroteAndChangesNothingWhen
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
     state->browsing().setFilters(current);
-    EXPECT_FALSE(state->userLists().updateSmartCollection(id));
+    EXPECT_FALSE(state->browsing().updateSmartCollection(id));
     EXPECT_EQ(state->userLists().smartCollections().first().filters, saved);
     EXPECT_EQ(state->browsing().filters(), current);
 
     ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER refuse;", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(state->userLists().updateSmartCollection(QStringLiteral("no-such-id")));
-    EXPECT_TRUE(state->userLists().updateSmartCollection(id));
+    EXPECT_FALSE(state->browsing().updateSmartCollection(QStringLiteral("no-such-id")));
+    EXPECT_TRUE(state->browsing().updateSmartCollection(id));
     EXPECT_EQ(state->userLists().smartCollections().first().filters, current);
     EXPECT_EQ(state->browsing().filters(), current);
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(id));
 
     // Without a store nothing is ever written.
     auto withoutStore = fixture.makeWithoutStore();
-    EXPECT_FALSE(withoutStore->userLists().updateSmartCollection(id));
+    EXPECT_FALSE(withoutStore->browsing().updateSmartCollection(id));
 }
 
 TEST(UserListsSmartCollections, aStoredCollectionWhoseFiltersDoNotReadIsLeftOut)
@@ -456,7 +456,7 @@ TEST(UserListsSmartCollections, withoutAStoreSavingKeepsTheFiltersAndTheSelectio
     Filters filters;
     filters.onlyVariable = true;
     state->browsing().setFilters(filters);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Variables"));
     EXPECT_TRUE(state->userLists().smartCollections().isEmpty());
     EXPECT_EQ(state->browsing().filters(), filters);
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::all());
@@ -475,7 +475,7 @@ TEST(UserLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
     Filters saved;
     saved.onlyColor = true;
     state->browsing().setFilters(saved);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Couleurs"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Couleurs"));
     const QString smart = state->userLists().smartCollections().first().id;
     Filters current;
     current.onlyMonospace = true;
@@ -515,10 +515,9 @@ TEST(UserLists, aRefusedWriteChangesNoListAndShowsTheStoresError)
         { "tag renamed",
             [&] { state->userLists().renameTag(QStringLiteral("serif"), QStringLiteral("empattements")); } },
         { "tag deleted", [&] { state->userLists().deleteTag(QStringLiteral("serif")); } },
-        { "smart collection saved",
-            [&] { state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Mono")); } },
+        { "smart collection saved", [&] { state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Mono")); } },
         { "smart collection replaced by the current filters",
-            [&] { EXPECT_FALSE(state->userLists().updateSmartCollection(smart)); } },
+            [&] { EXPECT_FALSE(state->browsing().updateSmartCollection(smart)); } },
         { "smart collection renamed",
             [&] { state->userLists().renameSmartCollection(smart, QStringLiteral("Couleur")); } },
         { "smart collection deleted", [&] { state->userLists().deleteSmartCollection(smart); } },

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/VisibleFamilies.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/FilterBar.h"
@@ -66,7 +67,7 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
 
     // Everything the visible families depend on, and the mode the panes show; the pass itself waits for
     // the next turn.
-    connect(&m_state.browsing(), &Browsing::visibleFamiliesInputsChanged, this, &BrowserView::scheduleRefresh);
+    connect(&m_state.visibleFamilies(), &VisibleFamilies::inputsChanged, this, &BrowserView::scheduleRefresh);
     connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
     m_frame = new PaneFrame(
         m_state.browsing(), m_state.library(), m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); },
@@ -214,7 +215,7 @@ void BrowserView::refresh()
     }
 
     // The state answers from its cache while nothing the families depend on changed.
-    m_model->setFamilies(m_state.browsing().visibleFamilies());
+    m_model->setFamilies(m_state.visibleFamilies().families());
     if (m_model->rowCount() == 0) {
         m_placeholder = placeholderFor(m_state.browsing().filters(), m_state.browsing().sidebarSelection());
         showContent(Content::placeholder);

@@ -2,7 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
+#include "app/VisibleFamilies.h"
 #include "core/ScriptCoverage.h"
 #include "ui/browser/AdvancedFilters.h"
 #include "ui/browser/FilterChip.h"
@@ -142,7 +144,7 @@ FilterBar::FilterBar(AppState& state, const Panes& panes, QWidget* parent)
         { "FilterBar",
             QT_TRANSLATE_NOOP(
                 "FilterBar", "Enregistre ces filtres comme collection intelligente, dans la barre latérale.") });
-    connect(m_save, &QToolButton::clicked, this, [this] { m_state.browsing().setSmartPromptVisible(true); });
+    connect(m_save, &QToolButton::clicked, this, [this] { m_state.prompts().setSmartPromptVisible(true); });
     row->addWidget(m_save);
 
     m_reset = textButton(tr("Réinitialiser"), this);
@@ -156,7 +158,7 @@ FilterBar::FilterBar(AppState& state, const Panes& panes, QWidget* parent)
     connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &FilterBar::followFilters);
     connect(&m_state.userLists(), &UserLists::tagsByFamilyChanged, this, &FilterBar::followTags);
     // Everything the visible families depend on, as the browser follows it.
-    connect(&m_state.browsing(), &Browsing::visibleFamiliesInputsChanged, this, &FilterBar::scheduleCount);
+    connect(&m_state.visibleFamilies(), &VisibleFamilies::inputsChanged, this, &FilterBar::scheduleCount);
 
     applyColours();
     followFilters();
@@ -262,7 +264,7 @@ void FilterBar::updateSmartCollection()
         return;
     // The filters are the user's work: they are cleared only once the collection holds them. A failure
     // is in the notice already.
-    if (m_state.userLists().updateSmartCollection(selection.key()))
+    if (m_state.browsing().updateSmartCollection(selection.key()))
         m_state.browsing().setFilters(Filters());
 }
 
@@ -312,7 +314,7 @@ void FilterBar::refreshCount()
     if (!m_countStale || !onScreen)
         return;
     m_countStale = false;
-    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_state.browsing().visibleFamilies().size())));
+    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_state.visibleFamilies().families().size())));
 }
 
 void FilterBar::showEvent(QShowEvent* event)

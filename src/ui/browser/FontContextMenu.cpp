@@ -96,7 +96,7 @@ void FontContextMenu::rebuild()
         }
     }
 
-    m_tags = new TagMenu(state, { name }, this);
+    m_tags = new TagMenu(state.userLists(), state.prompts(), { name }, this);
     addMenu(m_tags);
 
     switch (state.library().activationState(m_family)) {

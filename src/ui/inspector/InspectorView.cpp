@@ -90,7 +90,7 @@ void InspectorView::refresh()
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
     const Choice choice = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names,
-        m_state.library().activeRecord());
+        m_state.browsing().activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:

@@ -14,7 +14,6 @@ PaneFrame::PaneFrame(Browsing& browsing, LibraryState& library, VirtualItemView*
     : PaneFrame(browsing, grid, list, static_cast<QWidget*>(waterfall), static_cast<QWidget*>(compare),
         &BrowserLayout::gridMinimumColumnWidth, std::move(flush), parent)
 {
-    m_library = &library;
     m_faceWaterfall = waterfall;
     connect(&library, &LibraryState::allRecordsChanged, this, &PaneFrame::followActiveFace);
     for (auto signal :
@@ -66,7 +65,7 @@ void PaneFrame::followPreviewSize()
 void PaneFrame::followActiveFace()
 {
     if (m_faceWaterfall && m_shown == Browsing::ViewMode::waterfall)
-        PaneViews::followActiveFace(*m_faceWaterfall, m_browsing, *m_library);
+        PaneViews::followActiveFace(*m_faceWaterfall, m_browsing);
 }
 
 void PaneFrame::followKeyboard()

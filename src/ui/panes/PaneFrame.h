@@ -23,7 +23,7 @@ public:
 
     // flush brings the pane's pending refresh in before the keyboard is followed, so that the family
     // stepped to is among the items. The views stay the pane's: it deletes them. The library's waterfall
-    // shows the library's active face.
+    // shows the active face, again whenever the library's records change.
     PaneFrame(Browsing& browsing, LibraryState& library, VirtualItemView* grid, VirtualItemView* list,
         WaterfallView* waterfall, CompareView* compare, std::function<void()> flush, QObject* parent);
     // A pane with a waterfall and a compare of its own, which follow what they show themselves; its grid's
@@ -75,7 +75,6 @@ private:
     void followKeyboard();
 
     Browsing& m_browsing;
-    LibraryState* m_library = nullptr; // the active face's, for the library's waterfall
     VirtualItemView* m_grid;
     VirtualItemView* m_list;
     QWidget* m_waterfall;

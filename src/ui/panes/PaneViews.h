@@ -5,7 +5,6 @@
 #include <functional>
 
 class Browsing;
-class LibraryState;
 class QWidget;
 class SampleRenderQueue;
 class VirtualItemView;
@@ -35,6 +34,6 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
 
 // The waterfall shows the active face in the preview text. Only a waterfall on screen is given it: it
 // measures the face on this thread.
-void followActiveFace(WaterfallView& waterfall, const Browsing& browsing, const LibraryState& library);
+void followActiveFace(WaterfallView& waterfall, const Browsing& browsing);
 
 } // namespace PaneViews

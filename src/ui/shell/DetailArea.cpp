@@ -4,6 +4,7 @@
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/WorkPools.h"
@@ -229,8 +230,8 @@ void DetailArea::dropEvent(QDropEvent* event)
 void DetailArea::identify(const DroppedImage& dropped)
 {
     if (dropped.filePath.isEmpty()) {
-        m_state.browsing().setPendingIdentifyImage(dropped.image);
-        m_state.browsing().setShowIdentify(true);
+        m_state.prompts().setPendingIdentifyImage(dropped.image);
+        m_state.prompts().setShowIdentify(true);
         return;
     }
     // Decoding may take a while for a large photograph, so it runs off the main thread; the two writes
@@ -238,8 +239,8 @@ void DetailArea::identify(const DroppedImage& dropped)
     // reading fails, opens the sheet all the same, on its unreadable-image text.
     AppState* state = &m_state;
     const auto openSheet = [state](const QImage& image) {
-        state->browsing().setPendingIdentifyImage(image);
-        state->browsing().setShowIdentify(true);
+        state->prompts().setPendingIdentifyImage(image);
+        state->prompts().setShowIdentify(true);
     };
     Guarded::run(
         state, &WorkPools::userInitiated(), [path = dropped.filePath] { return ImageFiles::read(path); },

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/HostActions.h"
+#include "app/Prompts.h"
 #include "bridge/HostApp.h"
 #include "ui/shell/DarkModeSwitch.h"
 #include "ui/shell/LibrarySearchField.h"
@@ -72,7 +73,7 @@ void MainToolbar::addLeadingGroup(Settings& settings, const SystemColorScheme& s
         { "MainToolbar",
             QT_TRANSLATE_NOOP("MainToolbar",
                 "À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.") });
-    connect(m_identifyButton, &QToolButton::clicked, this, [this] { m_state.browsing().setShowIdentify(true); });
+    connect(m_identifyButton, &QToolButton::clicked, this, [this] { m_state.prompts().setShowIdentify(true); });
     addWidget(m_identifyButton);
 
     m_darkModeSwitch = new DarkModeSwitch(settings, system, this);

@@ -5,7 +5,10 @@
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
 #include "app/StateTasks.h"
+#include "app/Stepping.h"
+#include "app/VisibleFamilies.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
 #include "interaction/HotKeyCenter.h"
@@ -122,7 +125,7 @@ MainWindow::MainWindow(
         if (key == QLatin1String(kApplyHotKeyKey))
             followHotKeySetting();
     });
-    connect(&m_state.browsing(), &Browsing::showIdentifyChanged, this, &MainWindow::followShowIdentify);
+    connect(&m_state.prompts(), &Prompts::showIdentifyChanged, this, &MainWindow::followShowIdentify);
 }
 
 MainWindow::~MainWindow()
@@ -178,7 +181,7 @@ void MainWindow::buildMenus()
     m_viewMenu->addSeparator();
 
     QAction* identify = m_viewMenu->addAction(
-        tr("Identifier une police depuis une image…"), this, [this] { m_state.browsing().setShowIdentify(true); });
+        tr("Identifier une police depuis une image…"), this, [this] { m_state.prompts().setShowIdentify(true); });
     identify->setObjectName(QStringLiteral("IdentifyAction"));
     identify->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     QAction* watch = m_viewMenu->addAction(tr("Surveiller un dossier de polices…"), this, [this] {
@@ -212,7 +215,7 @@ void MainWindow::buildExportCommands()
 
     // Every visible family can be thousands of pages: written off the main thread, with its progress.
     QAction* exportVisible = m_fileMenu->addAction(tr("Exporter toutes les polices visibles…"), this, [this] {
-        SpecimenSavePanel::presentWithProgress(this, m_state.browsing().visibleFamilies(),
+        SpecimenSavePanel::presentWithProgress(this, m_state.visibleFamilies().families(),
             m_state.browsing().previewText(), SpecimenSavePanel::desktopHooks(exportNotices(m_state)));
     });
     exportVisible->setObjectName(QStringLiteral("ExportVisibleAction"));
@@ -232,7 +235,7 @@ IdentifyView* MainWindow::identifyView() const
 
 void MainWindow::followShowIdentify()
 {
-    if (!m_state.browsing().showIdentify()) {
+    if (!m_state.prompts().showIdentify()) {
         if (m_identifyView)
             m_identifyView->close();
         return;
@@ -246,7 +249,7 @@ void MainWindow::followShowIdentify()
     // However the sheet closes, the state hears of it, so the command can open it again.
     connect(view, &QDialog::finished, this, [this] {
         m_identifyView = nullptr;
-        m_state.browsing().setShowIdentify(false);
+        m_state.prompts().setShowIdentify(false);
     });
     m_identifyView = view;
     view->open();
@@ -269,7 +272,7 @@ void MainWindow::runShowHooks()
     // The router lives for the whole process, the state may not: the handler holds it weakly.
     ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
         if (state)
-            state->browsing().step(step);
+            state->stepping().step(step);
     });
     followHotKeySetting();
     StateTasks::load(QPointer<LibraryState>(&m_state.library()));
@@ -286,7 +289,7 @@ void MainWindow::followHotKeySetting()
     hotKeys.registerHotKey(HotKeyCenter::kKeyCodeV, HotKeyCenter::kCommandKey | HotKeyCenter::kOptionKey,
         [state = QPointer<AppState>(&m_state)] {
             if (state)
-                state->hostActions().applyCurrentToFrontmost();
+                state->hostActions().applyToFrontmost(state->browsing().activeRecord());
         });
 }
 

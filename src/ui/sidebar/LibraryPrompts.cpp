@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/Filters.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 #include "ui/sidebar/NamePromptDialog.h"
 
@@ -12,8 +13,8 @@ LibraryPrompts::LibraryPrompts(AppState& state, QWidget* window)
     , m_window(window)
 {
     setObjectName(QStringLiteral("LibraryPrompts"));
-    connect(&state.browsing(), &Browsing::tagPromptFamiliesChanged, this, &LibraryPrompts::followTagPromptFamilies);
-    connect(&state.browsing(), &Browsing::smartPromptVisibleChanged, this, &LibraryPrompts::followSmartPromptVisible);
+    connect(&state.prompts(), &Prompts::tagPromptFamiliesChanged, this, &LibraryPrompts::followTagPromptFamilies);
+    connect(&state.prompts(), &Prompts::smartPromptVisibleChanged, this, &LibraryPrompts::followSmartPromptVisible);
     // The summary follows the filters as they are while the prompt is shown.
     connect(&state.browsing(), &Browsing::filtersChanged, this, &LibraryPrompts::updateSmartMessage);
     followTagPromptFamilies();
@@ -37,7 +38,7 @@ NamePromptDialog* LibraryPrompts::makePrompt(
 
 void LibraryPrompts::followTagPromptFamilies()
 {
-    const std::optional<QStringList>& families = m_state.browsing().tagPromptFamilies();
+    const std::optional<QStringList>& families = m_state.prompts().tagPromptFamilies();
     if (!families) {
         // Closed from elsewhere: the prompt goes as if cancelled.
         if (m_tagPrompt)
@@ -48,13 +49,13 @@ void LibraryPrompts::followTagPromptFamilies()
         m_tagPrompt = makePrompt(tr("Nouveau tag"), tr("Nom du tag"), tr("Ajouter"));
         m_tagPrompt->setObjectName(QStringLiteral("NewTagPrompt"));
         connect(m_tagPrompt, &QDialog::finished, this, [this](int result) {
-            const std::optional<QStringList> tagged = m_state.browsing().tagPromptFamilies();
+            const std::optional<QStringList> tagged = m_state.prompts().tagPromptFamilies();
             if (result == QDialog::Accepted && tagged)
                 m_state.userLists().setTag(m_text, *tagged, true);
             m_text.clear();
             // Closed now, gone a little later: a new request opens a new prompt.
             m_tagPrompt.clear();
-            m_state.browsing().setTagPromptFamilies(std::nullopt);
+            m_state.prompts().setTagPromptFamilies(std::nullopt);
         });
         m_tagPrompt->open();
     }
@@ -64,7 +65,7 @@ void LibraryPrompts::followTagPromptFamilies()
 
 void LibraryPrompts::followSmartPromptVisible()
 {
-    if (!m_state.browsing().smartPromptVisible()) {
+    if (!m_state.prompts().smartPromptVisible()) {
         if (m_smartPrompt)
             m_smartPrompt->reject();
         return;
@@ -75,10 +76,10 @@ void LibraryPrompts::followSmartPromptVisible()
     m_smartPrompt->setObjectName(QStringLiteral("SmartCollectionPrompt"));
     connect(m_smartPrompt, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            m_state.userLists().saveCurrentFiltersAsSmartCollection(m_text);
+            m_state.browsing().saveFiltersAsSmartCollection(m_text);
         m_text.clear();
         m_smartPrompt.clear();
-        m_state.browsing().setSmartPromptVisible(false);
+        m_state.prompts().setSmartPromptVisible(false);
     });
     updateSmartMessage();
     m_smartPrompt->open();

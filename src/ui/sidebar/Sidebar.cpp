@@ -336,7 +336,7 @@ void Sidebar::collectionMenu(QMenu* menu, const QString& id, const QString& name
 void Sidebar::smartMenu(QMenu* menu, const QString& id, const QString& name)
 {
     QAction* replace = addItem(menu, tr("Remplacer par les filtres actuels"), this,
-        [this, id] { m_state.userLists().updateSmartCollection(id); });
+        [this, id] { m_state.browsing().updateSmartCollection(id); });
     replace->setEnabled(m_state.browsing().filters().isActive());
     addItem(menu, tr("Renommer…"), this, [this, id, name] {
         startRenaming(Renaming { Renaming::Kind::smart, id }, name);

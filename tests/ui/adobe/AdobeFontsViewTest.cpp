@@ -2,6 +2,7 @@
 #include "app/Browsing.h"
 
 #include "app/AdobeFontsState.h"
+#include "app/Stepping.h"
 #include "ui/adobe/AdobeFamilyRow.h"
 #include "ui/adobe/AdobeRowDelegate.h"
 #include "ui/browser/BrowserView.h"
@@ -340,7 +341,7 @@ TEST_F(AdobeFontsViewTest, rowsKeepTheirOpenStateAndTheListFollowsTheKeyboard)
     EXPECT_TRUE(first->isExpanded());
 
     state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());
-    state->browsing().step(1);
+    state->stepping().step(1);
     EXPECT_EQ(state->browsing().selectedFamily(), QStringLiteral("Family 59"));
     QApplication::processEvents();
     EXPECT_GT(list->verticalScrollBar()->value(), 0);

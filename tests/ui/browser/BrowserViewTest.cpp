@@ -1,5 +1,6 @@
 #include "ui/browser/BrowserView.h"
 #include "app/Browsing.h"
+#include "app/Stepping.h"
 
 #include "render/FaceRenderer.h"
 #include "ui/browser/FontCard.h"
@@ -306,16 +307,16 @@ TEST_F(BrowserViewTest, keyboardSteppingKeepsTheFocusedFamilyJustInView)
         VirtualItemView* view = mode == Browsing::ViewMode::grid ? browser->gridView() : browser->listView();
         ASSERT_EQ(view->verticalScrollBar()->value(), 0);
         // Up from no selection wraps to the last family: the smallest scroll shows it at the bottom.
-        state->browsing().step(-1);
+        state->stepping().step(-1);
         EXPECT_EQ(state->browsing().selectedFamily(), familyName(399));
         const QRect last = view->itemRect(399);
         EXPECT_EQ(view->verticalScrollBar()->value() + view->viewport()->height(), last.bottom() + 1);
         // Down wraps to the first: it comes in at the top, without centring.
-        state->browsing().step(+1);
+        state->stepping().step(+1);
         EXPECT_EQ(view->verticalScrollBar()->value(), view->itemRect(0).top());
         // A family already in view does not move the list.
         const int before = view->verticalScrollBar()->value();
-        state->browsing().step(+1);
+        state->stepping().step(+1);
         EXPECT_EQ(state->browsing().selectedFamily(), familyName(1));
         EXPECT_EQ(view->verticalScrollBar()->value(), before);
     }

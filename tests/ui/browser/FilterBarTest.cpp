@@ -2,6 +2,7 @@
 
 #include "app/Browsing.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 #include "core/ScriptCoverage.h"
 #include "render/FaceRenderer.h"
@@ -163,9 +164,9 @@ TEST_F(FilterBarTest, rightHandButtonsAppearWithAnyFilterAndResetClearsTheSearch
 
     // "Enregistrer" only asks for the prompt.
     QTest::mouseClick(bar()->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->browsing().smartPromptVisible());
+    EXPECT_TRUE(state->prompts().smartPromptVisible());
     EXPECT_EQ(state->browsing().filters(), filters);
-    state->browsing().setSmartPromptVisible(false);
+    state->prompts().setSmartPromptVisible(false);
 
     state->browsing().setSidebarSelection(SidebarSelection::recents());
     QSignalSpy filtersChanged(&state->browsing(), &Browsing::filtersChanged);
@@ -181,7 +182,7 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
     Filters variable;
     variable.onlyVariable = true;
     state->browsing().setFilters(variable);
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Variables"));
     const QString id = state->userLists().smartCollections().first().id;
     ASSERT_EQ(state->browsing().sidebarSelection(), SidebarSelection::smart(id));
     settle();
@@ -203,7 +204,7 @@ TEST_F(FilterBarTest, updatingASmartCollectionStoresTheFiltersThenClearsThemAndK
 
 TEST_F(FilterBarTest, aFailedUpdateKeepsTheFiltersAndSaysSo)
 {
-    state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Tout"));
+    state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Tout"));
     const QString id = state->userLists().smartCollections().first().id;
     ASSERT_EQ(sqlite3_exec(FontIndexStoreTestAccess::db(*state->store()),
                   "CREATE TRIGGER refuse BEFORE UPDATE ON smart_collections BEGIN SELECT RAISE(ABORT, 'non'); END;",

@@ -5,6 +5,7 @@
 #include "app/Browsing.h"
 #include "app/CodeSnippets.h"
 #include "app/LibraryState.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 #include "library/ActivationManager.h"
 #include "ui/browser/BrowserView.h"
@@ -144,7 +145,7 @@ TEST(FontContextMenu, itemsActOnTheFamilyAndItsRepresentativeFace)
     EXPECT_TRUE(state.userLists().collectionCache().value(id).contains(fixture.name));
 
     FontContextMenu(state, fixture).tagMenu()->newTagAction()->trigger();
-    EXPECT_EQ(state.browsing().tagPromptFamilies(), QStringList { fixture.name });
+    EXPECT_EQ(state.prompts().tagPromptFamilies(), QStringList { fixture.name });
 
     world.setActivePaths({});
     FontContextMenu(state, fixture).activationAction()->trigger();

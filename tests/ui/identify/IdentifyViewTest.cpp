@@ -3,6 +3,7 @@
 
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
+#include "app/Prompts.h"
 #include "google/GoogleSubsets.h"
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
@@ -143,7 +144,7 @@ TEST_F(IdentifyViewTest, theMenuCommandOpensTheSheetAndClosingItLetsTheCommandOp
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         command->trigger();
-        EXPECT_TRUE(state->browsing().showIdentify());
+        EXPECT_TRUE(state->prompts().showIdentify());
         IdentifyView* sheet = window.identifyView();
         ASSERT_TRUE(sheet);
         EXPECT_TRUE(sheet->isVisible());
@@ -152,21 +153,21 @@ TEST_F(IdentifyViewTest, theMenuCommandOpensTheSheetAndClosingItLetsTheCommandOp
         QPushButton* close = sheet->findChild<QPushButton*>(QStringLiteral("closeButton"));
         EXPECT_EQ(close->shortcut(), QKeySequence(QStringLiteral("Ctrl+Esc")));
         close->click();
-        EXPECT_FALSE(state->browsing().showIdentify());
+        EXPECT_FALSE(state->prompts().showIdentify());
         EXPECT_FALSE(window.identifyView());
     }
     // Clearing the flag closes the sheet too.
-    state->browsing().setShowIdentify(true);
+    state->prompts().setShowIdentify(true);
     ASSERT_TRUE(window.identifyView());
-    state->browsing().setShowIdentify(false);
+    state->prompts().setShowIdentify(false);
     EXPECT_FALSE(window.identifyView());
 }
 
 TEST_F(IdentifyViewTest, anImageDroppedOnTheMainWindowIsAnalysedWhenTheSheetShows)
 {
-    state->browsing().setPendingIdentifyImage(bars());
+    state->prompts().setPendingIdentifyImage(bars());
     open();
-    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
+    EXPECT_FALSE(state->prompts().pendingIdentifyImage());
     ASSERT_TRUE(view->session().image());
     EXPECT_EQ(view->content()->currentWidget()->objectName(), QStringLiteral("workingView"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->session().reading().has_value(); }, kEventuallyMs));
@@ -192,7 +193,7 @@ TEST_F(IdentifyViewTest, anImageDroppedOnTheWindowOpensTheSheetOnThatImage)
     IdentifyView* sheet = window.identifyView();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
+    EXPECT_FALSE(state->prompts().pendingIdentifyImage());
     ASSERT_TRUE(sheet->session().image());
     EXPECT_EQ(sheet->session().image()->size(), image.size());
     EXPECT_TRUE(sheet->session().working());

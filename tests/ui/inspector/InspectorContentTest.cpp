@@ -217,7 +217,7 @@ TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)
     EXPECT_EQ(state->browsing().selectedFace(), QStringLiteral("SystemTrio-Black"));
 
     // The inspector follows the selection; the rows are the same widgets, the mark moved.
-    column.setRecord(*state->library().activeRecord());
+    column.setRecord(*state->browsing().activeRecord());
     EXPECT_EQ(column.faceRows(), rows);
     EXPECT_TRUE(black->isCurrent());
     changes.clear();

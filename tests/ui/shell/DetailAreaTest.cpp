@@ -3,6 +3,7 @@
 
 #include "app/LibraryState.h"
 #include "app/Notices.h"
+#include "app/Prompts.h"
 #include "platform/WorkPools.h"
 #include "ui/shell/ApplyToast.h"
 #include "ui/shell/ImageDropHighlight.h"
@@ -112,11 +113,11 @@ protected:
     };
     void watchSheet(SheetWatch& watch)
     {
-        QObject::connect(&state->browsing(), &Browsing::showIdentifyChanged, area.get(), [this, &watch] {
-            if (!state->browsing().showIdentify())
+        QObject::connect(&state->prompts(), &Prompts::showIdentifyChanged, area.get(), [this, &watch] {
+            if (!state->prompts().showIdentify())
                 return;
             ++watch.opened;
-            if (const auto& image = state->browsing().pendingIdentifyImage())
+            if (const auto& image = state->prompts().pendingIdentifyImage())
                 watch.imageAtOpening = image->size();
         });
     }
@@ -165,7 +166,7 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
 {
     SheetWatch watch;
     watchSheet(watch);
-    QSignalSpy opened(&state->browsing(), &Browsing::showIdentifyChanged);
+    QSignalSpy opened(&state->prompts(), &Prompts::showIdentifyChanged);
     const std::unique_ptr<QMimeData> data(filesData({ writeImage(QStringLiteral("shot.png"), { 7, 3 }, Qt::red) }));
     EXPECT_TRUE(dragAndDrop(data.get()));
     // A small image can be read before the drop returns, so the signal may already be in.
@@ -173,7 +174,7 @@ TEST_F(DetailAreaTest, droppedImageFileIsStoredBeforeTheSheetOpens)
     EXPECT_EQ(watch.opened, 1);
     ASSERT_TRUE(watch.imageAtOpening);
     EXPECT_EQ(*watch.imageAtOpening, QSize(7, 3));
-    EXPECT_EQ(state->browsing().pendingIdentifyImage()->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(state->prompts().pendingIdentifyImage()->pixelColor(0, 0), QColor(Qt::red));
 }
 
 TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
@@ -185,11 +186,11 @@ TEST_F(DetailAreaTest, dropOfSeveralImagesTakesTheFirstImageOnly)
     file.close();
     const std::unique_ptr<QMimeData> data(filesData({ text, writeImage(QStringLiteral("a.png"), { 3, 3 }, Qt::red),
         writeImage(QStringLiteral("b.png"), { 5, 5 }, Qt::blue) }));
-    QSignalSpy opened(&state->browsing(), &Browsing::showIdentifyChanged);
+    QSignalSpy opened(&state->prompts(), &Prompts::showIdentifyChanged);
     EXPECT_TRUE(dragAndDrop(data.get()));
     // A small image can be read before the drop returns, so the signal may already be in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kEventuallyMs));
-    EXPECT_EQ(state->browsing().pendingIdentifyImage()->size(), QSize(3, 3));
+    EXPECT_EQ(state->prompts().pendingIdentifyImage()->size(), QSize(3, 3));
 }
 
 TEST_F(DetailAreaTest, imageCarriedByTheDragOpensTheSheetOnIt)
@@ -224,8 +225,8 @@ TEST_F(DetailAreaTest, dropWithoutImageIsRefused)
         EXPECT_FALSE(area->imageDropTargeted());
     }
     QApplication::processEvents();
-    EXPECT_FALSE(state->browsing().showIdentify());
-    EXPECT_FALSE(state->browsing().pendingIdentifyImage());
+    EXPECT_FALSE(state->prompts().showIdentify());
+    EXPECT_FALSE(state->prompts().pendingIdentifyImage());
 }
 
 // A dropped file that gave no picture was dropped without a word; the identify sheet now opens on its
@@ -242,9 +243,9 @@ TEST_F(DetailAreaTest, unreadableImageIsAcceptedAndOpensTheSheetOnItsUnreadableT
     WorkPools::userInitiated().waitForDone();
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_TRUE(state->browsing().showIdentify());
-    ASSERT_TRUE(state->browsing().pendingIdentifyImage());
-    EXPECT_TRUE(state->browsing().pendingIdentifyImage()->isNull());
+    EXPECT_TRUE(state->prompts().showIdentify());
+    ASSERT_TRUE(state->prompts().pendingIdentifyImage());
+    EXPECT_TRUE(state->prompts().pendingIdentifyImage()->isNull());
 }
 
 TEST_F(DetailAreaTest, highlightShowsWhileAnImageHovers)

@@ -12,6 +12,7 @@
 #include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "app/LibraryState.h"
+#include "app/VisibleFamilies.h"
 #include "bridge/HostApps.h"
 #include "diagnostics/TargetJournal.h"
 #include "interaction/FontDragOverlay.h"
@@ -148,23 +149,23 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
 
     // A family searched, its card clicked.
     QLineEdit* search = window->toolbar()->searchField()->lineEdit();
-    const qsizetype everyFamily = state->browsing().visibleFamilies().size();
+    const qsizetype everyFamily = state->visibleFamilies().families().size();
     QTest::keyClicks(search, QStringLiteral("Theta"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const QList<FontFamily> shown = state->browsing().visibleFamilies();
+            const QList<FontFamily> shown = state->visibleFamilies().families();
             return !shown.isEmpty() && shown.size() < everyFamily && firstCard() && firstCard()->family()
                 && firstCard()->family()->name == shown.first().name;
         },
         kEventuallyMs));
-    const QString searched = state->browsing().visibleFamilies().first().name;
+    const QString searched = state->visibleFamilies().families().first().name;
     paint();
     clickFirstCard();
     EXPECT_EQ(state->browsing().selectedFamily(), searched);
 
     // The host brought forward, the hot key.
     workspace.activate(resolve);
-    state->hostActions().applyCurrentToFrontmost();
+    state->hostActions().applyToFrontmost(state->browsing().activeRecord());
     ASSERT_TRUE(QTest::qWaitFor([&] { return appliesSoFar() == 1; }, kEventuallyMs));
     workspace.activate(own);
 
@@ -178,7 +179,7 @@ TEST_F(JournalScenario, theCardsArePaintedSteppedAndDraggedWhileTheJournalRunsIt
     // The search cleared, shuffle on, Right, Right, the first card clicked.
     search->selectAll();
     QTest::keyClick(search, Qt::Key_Backspace);
-    ASSERT_GT(state->browsing().visibleFamilies().size(), 1);
+    ASSERT_GT(state->visibleFamilies().families().size(), 1);
     paint();
     window->toolbar()->shuffleButton()->click();
     ASSERT_TRUE(state->hostActions().shuffleActive());

@@ -2,6 +2,8 @@
 #include "app/Browsing.h"
 
 #include "app/LibraryState.h"
+#include "app/Prompts.h"
+#include "app/VisibleFamilies.h"
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
 #include "similarity/FingerprintIndex.h"
@@ -285,7 +287,7 @@ TEST_F(MainWindowTest, sizeSliderAndSampleTextAreBoundToTheState)
 TEST_F(MainWindowTest, identifyButtonOpensTheIdentifySheetAndInspectorButtonFlipsTheColumn)
 {
     QTest::mouseClick(toolbar()->identifyButton(), Qt::LeftButton);
-    EXPECT_TRUE(state->browsing().showIdentify());
+    EXPECT_TRUE(state->prompts().showIdentify());
 
     RootView* root = window->rootView();
     EXPECT_TRUE(root->showInspector());
@@ -412,7 +414,7 @@ TEST_F(MainWindowTest, arrowKeysStepThroughTheShownFamiliesWhereverTheFocusIsBut
     AppStateLibraryTestAccess::install(*state,
         library_test::records({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Gamma") } }));
-    const QList<FontFamily> visible = state->browsing().visibleFamilies();
+    const QList<FontFamily> visible = state->visibleFamilies().families();
     ASSERT_EQ(visible.size(), 3);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

@@ -1,5 +1,6 @@
 #include "ui/sidebar/LibraryPrompts.h"
 #include "app/Browsing.h"
+#include "app/Prompts.h"
 #include "app/UserLists.h"
 
 #include "ui/sidebar/NamePromptDialog.h"
@@ -41,7 +42,7 @@ protected:
 TEST_F(LibraryPromptsTest, theNewTagPromptNamesItsOneFamilyAndAddsTheTag)
 {
     EXPECT_EQ(prompts->tagPrompt(), nullptr);
-    state().browsing().setTagPromptFamilies(QStringList { kDelta });
+    state().prompts().setTagPromptFamilies(QStringList { kDelta });
     NamePromptDialog* prompt = prompts->tagPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_TRUE(prompt->isVisible());
@@ -54,13 +55,13 @@ TEST_F(LibraryPromptsTest, theNewTagPromptNamesItsOneFamilyAndAddsTheTag)
     QTest::keyClicks(prompt->field(), QStringLiteral("archive"));
     prompt->acceptButton()->click();
     EXPECT_EQ(tagsOf(kDelta), QStringList { "archive" });
-    EXPECT_FALSE(state().browsing().tagPromptFamilies());
+    EXPECT_FALSE(state().prompts().tagPromptFamilies());
     EXPECT_EQ(prompts->text(), QString());
     QApplication::processEvents();
     EXPECT_EQ(prompts->tagPrompt(), nullptr);
 
     // Several families: no message, and the tag goes on each of them.
-    state().browsing().setTagPromptFamilies(QStringList { kDelta, kEpsilon });
+    state().prompts().setTagPromptFamilies(QStringList { kDelta, kEpsilon });
     ASSERT_NE(prompts->tagPrompt(), nullptr);
     EXPECT_FALSE(prompts->tagPrompt()->messageLabel()->isVisibleTo(prompts->tagPrompt()));
     EXPECT_EQ(prompts->tagPrompt()->text(), QString());
@@ -79,13 +80,13 @@ TEST_F(LibraryPromptsTest, anEmptyTagNameAddsNothingAndClosesThePrompt)
     } cases[] = { { "", false }, { "   ", false }, { "brouillon", true } };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.typed);
-        state().browsing().setTagPromptFamilies(QStringList { kDelta });
+        state().prompts().setTagPromptFamilies(QStringList { kDelta });
         NamePromptDialog* prompt = prompts->tagPrompt();
         ASSERT_NE(prompt, nullptr);
         QTest::keyClicks(prompt->field(), QString::fromUtf8(entry.typed));
         (entry.cancel ? prompt->cancelButton() : prompt->acceptButton())->click();
         EXPECT_EQ(state().userLists().allTags(), before);
-        EXPECT_FALSE(state().browsing().tagPromptFamilies());
+        EXPECT_FALSE(state().prompts().tagPromptFamilies());
         EXPECT_EQ(prompts->text(), QString());
         QApplication::processEvents();
     }
@@ -93,7 +94,7 @@ TEST_F(LibraryPromptsTest, anEmptyTagNameAddsNothingAndClosesThePrompt)
 
 TEST_F(LibraryPromptsTest, theSavePromptSummarisesTheFiltersAndEndsWithNoCriterionForDefaults)
 {
-    state().browsing().setSmartPromptVisible(true);
+    state().prompts().setSmartPromptVisible(true);
     NamePromptDialog* prompt = prompts->smartPrompt();
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Enregistrer comme collection intelligente"));
@@ -113,16 +114,16 @@ TEST_F(LibraryPromptsTest, theSavePromptSummarisesTheFiltersAndEndsWithNoCriteri
     // Cancel saves nothing, and the prompt opens empty again.
     QTest::keyClicks(prompt->field(), QStringLiteral("Code"));
     prompt->cancelButton()->click();
-    EXPECT_FALSE(state().browsing().smartPromptVisible());
+    EXPECT_FALSE(state().prompts().smartPromptVisible());
     EXPECT_EQ(state().userLists().smartCollections().size(), 1);
     QApplication::processEvents();
-    state().browsing().setSmartPromptVisible(true);
+    state().prompts().setSmartPromptVisible(true);
     ASSERT_NE(prompts->smartPrompt(), nullptr);
     EXPECT_EQ(prompts->smartPrompt()->text(), QString());
 
     QTest::keyClicks(prompts->smartPrompt()->field(), QStringLiteral("  Code  "));
     prompts->smartPrompt()->acceptButton()->click();
-    EXPECT_FALSE(state().browsing().smartPromptVisible());
+    EXPECT_FALSE(state().prompts().smartPromptVisible());
     const QString id = library->smartId(QStringLiteral("Code"));
     ASSERT_FALSE(id.isEmpty());
     EXPECT_EQ(state().browsing().sidebarSelection(), SidebarSelection::smart(id));
@@ -131,21 +132,21 @@ TEST_F(LibraryPromptsTest, theSavePromptSummarisesTheFiltersAndEndsWithNoCriteri
 
 TEST_F(LibraryPromptsTest, anEmptySmartCollectionNameSavesNothing)
 {
-    state().browsing().setSmartPromptVisible(true);
+    state().prompts().setSmartPromptVisible(true);
     ASSERT_NE(prompts->smartPrompt(), nullptr);
     prompts->smartPrompt()->acceptButton()->click();
-    EXPECT_FALSE(state().browsing().smartPromptVisible());
+    EXPECT_FALSE(state().prompts().smartPromptVisible());
     EXPECT_EQ(state().userLists().smartCollections().size(), 1);
 }
 
 TEST_F(LibraryPromptsTest, promptsClosedFromElsewhereGoAway)
 {
-    state().browsing().setTagPromptFamilies(QStringList { kAlpha });
-    state().browsing().setSmartPromptVisible(true);
+    state().prompts().setTagPromptFamilies(QStringList { kAlpha });
+    state().prompts().setSmartPromptVisible(true);
     ASSERT_NE(prompts->tagPrompt(), nullptr);
     ASSERT_NE(prompts->smartPrompt(), nullptr);
-    state().browsing().setTagPromptFamilies(std::nullopt);
-    state().browsing().setSmartPromptVisible(false);
+    state().prompts().setTagPromptFamilies(std::nullopt);
+    state().prompts().setSmartPromptVisible(false);
     EXPECT_FALSE(prompts->tagPrompt() && prompts->tagPrompt()->isVisible());
     EXPECT_FALSE(prompts->smartPrompt() && prompts->smartPrompt()->isVisible());
     EXPECT_EQ(tagsOf(kAlpha), QStringList { "client" });

@@ -68,7 +68,7 @@ struct SidebarLibrary {
         Filters variable;
         variable.onlyVariable = true;
         state->browsing().setFilters(variable);
-        state->userLists().saveCurrentFiltersAsSmartCollection(QStringLiteral("Variables seules"));
+        state->browsing().saveFiltersAsSmartCollection(QStringLiteral("Variables seules"));
         state->browsing().setSidebarSelection(SidebarSelection::all());
 
         QCoro::waitFor(state->folderLibrary().add(fontsFolder));

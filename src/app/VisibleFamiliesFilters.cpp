@@ -1,7 +1,6 @@
 // The filter pipeline: one walk per pass over what the previous pass kept.
-#include "app/Browsing.h"
+#include "app/VisibleFamilies.h"
 
-#include "app/AppState.h"
 #include "app/FaceCharacterSets.h"
 #include "app/LibraryState.h"
 #include "app/SearchIndex.h"
@@ -48,7 +47,8 @@ template <typename KeepFace> void keepFaces(QList<FontFamily>& families, KeepFac
 
 } // namespace
 
-QList<FontFamily> Browsing::apply(const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const
+QList<FontFamily> VisibleFamilies::apply(
+    const Filters& filters, const QList<FontFamily>& families, bool includingSearch) const
 {
     QList<FontFamily> list = families;
 
@@ -56,23 +56,22 @@ QList<FontFamily> Browsing::apply(const Filters& filters, const QList<FontFamily
         // Looked up by name: the list need not be the library's own, and a family the index does not
         // know is dropped.
         const QByteArray needle = SearchIndex::needle(filters.search);
-        const SearchIndex& searchIndex = m_state.library().searchIndex();
+        const SearchIndex& searchIndex = m_library.searchIndex();
         keepFamilies(list, [&](const FontFamily& f) {
             const std::optional<qsizetype> index = searchIndex.indexOf(f.name);
             return index && searchIndex.matches(*index, needle);
         });
     }
     if (!filters.classes.empty()) {
-        keepFamilies(list, [&](const FontFamily& f) {
-            return filters.classes.contains(AppState::representativeFace(f).classification);
-        });
+        keepFamilies(
+            list, [&](const FontFamily& f) { return filters.classes.contains(f.representativeFace().classification); });
     }
     if (filters.onlyVariable)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isVariable); });
     if (filters.onlyColor)
         keepFamilies(list, [](const FontFamily& f) { return containsFlag(f.faces, &FontRecord::isColor); });
     if (filters.onlyMonospace)
-        keepFamilies(list, [](const FontFamily& f) { return AppState::representativeFace(f).isMonospace; });
+        keepFamilies(list, [](const FontFamily& f) { return f.representativeFace().isMonospace; });
     if (filters.riskyLicenseOnly)
         keepFamilies(list, [](const FontFamily& f) { return f.riskyLicense(); });
     if (filters.languageBits != 0) {
@@ -89,7 +88,7 @@ QList<FontFamily> Browsing::apply(const Filters& filters, const QList<FontFamily
         QSet<QString> required;
         for (const QString& tag : filters.tags)
             required.insert(Text::nfc(tag));
-        const UserLists::TagMap& tagsByFamily = m_state.userLists().tagsByFamily();
+        const UserLists::TagMap& tagsByFamily = m_lists.tagsByFamily();
         keepFamilies(list, [&](const FontFamily& f) {
             const auto it = tagsByFamily.constFind(Text::nfc(f.name));
             if (it == tagsByFamily.constEnd())
@@ -114,7 +113,8 @@ QList<FontFamily> Browsing::apply(const Filters& filters, const QList<FontFamily
     return list;
 }
 
-QList<FontFamily> Browsing::requiredCharactersPass(const QList<FontFamily>& families, const QString& required) const
+QList<FontFamily> VisibleFamilies::requiredCharactersPass(
+    const QList<FontFamily>& families, const QString& required) const
 {
     // Each scalar once; spaces and invisible characters count like any other.
     std::set<char32_t> unique;
@@ -126,9 +126,9 @@ QList<FontFamily> Browsing::requiredCharactersPass(const QList<FontFamily>& fami
     std::vector<const FontRecord*> representatives;
     representatives.reserve(size_t(families.size()));
     for (const FontFamily& family : families)
-        representatives.push_back(&AppState::representativeFace(family));
+        representatives.push_back(&family.representativeFace());
     const std::vector<bool> covered
-        = m_state.library().characterSets()->coverAll(representatives, scalars, m_state.userInitiatedPool());
+        = m_library.characterSets()->coverAll(representatives, scalars, m_userInitiatedPool);
 
     QList<FontFamily> kept;
     for (qsizetype i = 0; i < families.size(); ++i) {

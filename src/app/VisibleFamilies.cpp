@@ -1,10 +1,11 @@
-// The search index and the visible families: one cached result per filter signature.
-#include "app/Browsing.h"
+// The search index and the visible families: one cached result per signature.
+#include "app/VisibleFamilies.h"
 
-#include "app/AppState.h"
+#include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/SearchIndex.h"
 #include "app/UserLists.h"
+#include "google/GoogleFontsCatalog.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
 
@@ -47,62 +48,62 @@ QString folderPrefix(const QString& path)
 
 } // namespace
 
-template <typename Input> Browsing::FilterSignature Browsing::visibleFamiliesInputs(Input input) const
+VisibleFamilies::VisibleFamilies(const Browsing& browsing, const LibraryState& library, const UserLists& lists,
+    const FolderLibrary& folders, QThreadPool* userInitiatedPool)
+    : m_browsing(browsing)
+    , m_library(library)
+    , m_lists(lists)
+    , m_folders(folders)
+    , m_userInitiatedPool(userInitiatedPool)
 {
-    const UserLists& lists = m_state.userLists();
-    const FolderLibrary& folders = m_state.folderLibrary();
-    return {
-        input(m_filters, this, &Browsing::filtersChanged),
-        input(m_sidebarSelection, this, &Browsing::sidebarSelectionChanged),
-        input(qint64(m_state.library().families().size()), &m_state.library(), &LibraryState::familiesChanged),
-        input(qint64(lists.favorites().size()), &lists, &UserLists::favoritesChanged),
-        input(qint64(lists.recents().size()), &lists, &UserLists::recentsChanged),
-        // The collections' revision counts their membership; the views follow their list and names too.
-        input(lists.collectionsRevision(), &lists, &UserLists::collectionsChanged, &UserLists::collectionCacheChanged),
-        input(lists.tagsRevision(), &lists, &UserLists::tagsByFamilyChanged),
-        input(lists.smartRevision(), &lists, &UserLists::smartCollectionsChanged),
-        input(folders.revision(), &folders, &FolderLibrary::revisionChanged),
-    };
-}
-
-Browsing::FilterSignature Browsing::filterSignature() const
-{
-    return visibleFamiliesInputs([](const auto& value, const auto*, auto...) { return value; });
-}
-
-void Browsing::watchVisibleFamiliesInputs()
-{
-    visibleFamiliesInputs([this](const auto& value, const auto* sender, auto... changed) {
-        (connect(sender, changed, this, &Browsing::visibleFamiliesInputsChanged), ...);
+    inputs([this](const auto& value, const auto* sender, auto... changed) {
+        (connect(sender, changed, this, &VisibleFamilies::inputsChanged), ...);
         return value;
     });
 }
 
-void Browsing::dropRecordCaches()
+template <typename Input> VisibleFamilies::Signature VisibleFamilies::inputs(Input input) const
 {
-    m_visibleCache.reset();
-    m_duplicateNames.reset();
+    return {
+        input(m_browsing.filters(), &m_browsing, &Browsing::filtersChanged),
+        input(m_browsing.sidebarSelection(), &m_browsing, &Browsing::sidebarSelectionChanged),
+        // Raised at every installation of records, even of as many families as before.
+        input(m_library.recordsRevision(), &m_library, &LibraryState::familiesChanged),
+        input(m_lists.favoritesRevision(), &m_lists, &UserLists::favoritesChanged),
+        input(m_lists.recentsRevision(), &m_lists, &UserLists::recentsChanged),
+        // The collections' revision counts their membership; the views follow their list and names too.
+        input(m_lists.collectionsRevision(), &m_lists, &UserLists::collectionsChanged,
+            &UserLists::collectionCacheChanged),
+        input(m_lists.tagsRevision(), &m_lists, &UserLists::tagsByFamilyChanged),
+        input(m_lists.smartRevision(), &m_lists, &UserLists::smartCollectionsChanged),
+        input(m_folders.revision(), &m_folders, &FolderLibrary::revisionChanged),
+    };
 }
 
-QList<FontFamily> Browsing::visibleFamilies() const
+VisibleFamilies::Signature VisibleFamilies::signature() const
 {
-    FilterSignature signature = filterSignature();
-    if (m_visibleCache && m_visibleCache->first == signature)
-        return m_visibleCache->second;
-    QList<FontFamily> families = computeVisibleFamilies();
-    m_visibleCache.emplace(std::move(signature), families);
+    return inputs([](const auto& value, const auto*, auto...) { return value; });
+}
+
+QList<FontFamily> VisibleFamilies::families() const
+{
+    Signature current = signature();
+    if (m_cache && m_cache->first == current)
+        return m_cache->second;
+    QList<FontFamily> families = compute();
+    m_cache.emplace(std::move(current), families);
     return families;
 }
 
-QList<FontFamily> Browsing::computeVisibleFamilies() const
+QList<FontFamily> VisibleFamilies::compute() const
 {
-    ++m_visibleComputations;
+    ++m_computations;
     QList<FontFamily> base;
-    const QList<FontFamily>& families = m_state.library().families();
-    const SearchIndex& searchIndex = m_state.library().searchIndex();
+    const QList<FontFamily>& families = m_library.families();
+    const SearchIndex& searchIndex = m_library.searchIndex();
     // A search index that does not match the family list cannot say which family an entry is.
-    if (!m_filters.search.isEmpty() && searchIndex.size() == families.size()) {
-        base = familiesAt(families, searchIndex.matchingEntries(SearchIndex::needle(m_filters.search)));
+    if (!m_browsing.filters().search.isEmpty() && searchIndex.size() == families.size()) {
+        base = familiesAt(families, searchIndex.matchingEntries(SearchIndex::needle(m_browsing.filters().search)));
     } else {
         base = families;
     }
@@ -110,22 +111,22 @@ QList<FontFamily> Browsing::computeVisibleFamilies() const
     const QList<FontFamily> selected = sidebarStage(base, ended);
     if (ended)
         return {};
-    return apply(m_filters, selected, false);
+    return apply(m_browsing.filters(), selected, false);
 }
 
-QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& ended) const
+QList<FontFamily> VisibleFamilies::sidebarStage(const QList<FontFamily>& base, bool& ended) const
 {
     using Kind = SidebarSelection::Kind;
-    const SidebarSelection& selection = m_sidebarSelection;
+    const SidebarSelection& selection = m_browsing.sidebarSelection();
     switch (selection.kind()) {
     case Kind::all:
         return base;
     case Kind::favorites: {
-        return keepFamilies(base, [&](const FontFamily& f) { return m_state.userLists().isFavorite(f.name); });
+        return keepFamilies(base, [&](const FontFamily& f) { return m_lists.isFavorite(f.name); });
     }
     case Kind::recents: {
         QHash<QString, qsizetype> position;
-        const QStringList& recents = m_state.userLists().recents();
+        const QStringList& recents = m_lists.recents();
         for (qsizetype i = 0; i < recents.size(); ++i) {
             const QString key = Text::nfc(recents[i]);
             if (!position.contains(key))
@@ -145,11 +146,10 @@ QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::classification: {
         const FontClass fontClass = selection.fontClass();
         return keepFamilies(
-            base, [&](const FontFamily& f) { return AppState::representativeFace(f).classification == fontClass; });
+            base, [&](const FontFamily& f) { return f.representativeFace().classification == fontClass; });
     }
     case Kind::collection: {
-        const QSet<QString> members
-            = Text::nfcSet(m_state.userLists().collectionCache().value(Text::nfc(selection.key())));
+        const QSet<QString> members = Text::nfcSet(m_lists.collectionCache().value(Text::nfc(selection.key())));
         return keepFamilies(base, [&](const FontFamily& f) { return members.contains(Text::nfc(f.name)); });
     }
     case Kind::duplicates: {
@@ -163,13 +163,13 @@ QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& en
     case Kind::googleFonts: {
         // Only the install folder's own contents: a sibling folder whose name merely starts with the
         // install folder's name ("Google Fonts Backup") is not Google Fonts.
-        const QString prefix = folderPrefix(AppState::googleFontsInstallRoot());
+        const QString prefix = folderPrefix(GoogleFontsCatalog::installRoot());
         return keepFamilies(base, [&](const FontFamily& f) {
             return anyFace(f, [&](const FontRecord& face) { return face.filePath.startsWith(prefix); });
         });
     }
     case Kind::folder: {
-        const std::optional<WatchedFolder> folder = m_state.folderLibrary().folder(selection.key());
+        const std::optional<WatchedFolder> folder = m_folders.folder(selection.key());
         if (!folder) {
             ended = true;
             return {};
@@ -191,14 +191,14 @@ QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& en
     }
     case Kind::tag: {
         const QString tag = Text::nfc(selection.key());
-        const UserLists::TagMap& tagsByFamily = m_state.userLists().tagsByFamily();
+        const UserLists::TagMap& tagsByFamily = m_lists.tagsByFamily();
         return keepFamilies(base, [&](const FontFamily& f) {
             const auto it = tagsByFamily.constFind(Text::nfc(f.name));
             return it != tagsByFamily.constEnd() && it->contains(tag);
         });
     }
     case Kind::smart: {
-        const QList<SmartCollection>& smartCollections = m_state.userLists().smartCollections();
+        const QList<SmartCollection>& smartCollections = m_lists.smartCollections();
         const auto it = std::find_if(smartCollections.cbegin(), smartCollections.cend(),
             [&](const SmartCollection& c) { return Text::canonicallyEqual(c.id, selection.key()); });
         if (it == smartCollections.cend()) {
@@ -211,10 +211,10 @@ QList<FontFamily> Browsing::sidebarStage(const QList<FontFamily>& base, bool& en
     return base;
 }
 
-const QSet<QString>& Browsing::duplicateNames() const
+const QSet<QString>& VisibleFamilies::duplicateNames() const
 {
-    if (!m_duplicateNames) {
-        const QList<FontRecord>& records = m_state.library().allRecords();
+    if (!m_duplicateNames || m_duplicateNames->first != m_library.recordsRevision()) {
+        const QList<FontRecord>& records = m_library.allRecords();
         QHash<QString, qsizetype> byName;
         QHash<QString, qsizetype> byStyleAndSize;
         for (const FontRecord& face : records) {
@@ -233,14 +233,13 @@ const QSet<QString>& Browsing::duplicateNames() const
             if (sharedName || sharedStyle)
                 names.insert(Text::nfc(face.family));
         }
-        m_duplicateNames = std::move(names);
+        m_duplicateNames.emplace(m_library.recordsRevision(), std::move(names));
     }
-    return *m_duplicateNames;
+    return m_duplicateNames->second;
 }
 
-QList<FontFamily> Browsing::duplicateFamilies() const
+QList<FontFamily> VisibleFamilies::duplicateFamilies() const
 {
     const QSet<QString>& names = duplicateNames();
-    return keepFamilies(
-        m_state.library().families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
+    return keepFamilies(m_library.families(), [&](const FontFamily& f) { return names.contains(Text::nfc(f.name)); });
 }

@@ -1,0 +1,52 @@
+# Fails when a part of the application state reaches a part above it. The parts form a chain: each is
+# built over the services and the parts below it, and tells the parts above it of a change by a signal
+# they connect to. A part's files (its header and its sources, Part.h and Part*.cpp in app/) may include
+# the header of a part of its own rank or below, never one above, nor app/AppState.h, and never take
+# the whole state (`AppState&`): what a part needs is handed to it.
+# ctest runs it as `cmake -DSOURCE_DIR=<the src folder> -P Chain.cmake`.
+cmake_minimum_required(VERSION 3.25)
+# Bottom to top; the parts of one rank are separated by commas.
+set(CHAIN Notices,Prompts LibraryState UserLists HostActions GoogleFontsState,AdobeFontsState Browsing VisibleFamilies)
+
+set(rank 0)
+set(parts "")
+foreach(link IN LISTS CHAIN)
+  string(REPLACE "," ";" names "${link}")
+  foreach(name IN LISTS names)
+    set(rank_${name} ${rank})
+    list(APPEND parts ${name})
+  endforeach()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+set(wrong 0)
+set(checked 0)
+foreach(part IN LISTS parts)
+  file(GLOB files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/app/${part}.h ${SOURCE_DIR}/app/${part}*.cpp)
+  foreach(file IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/[A-Za-z_]+\\.h\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"]*\"app/([A-Za-z_]+)\\.h\".*$" "\\1" included "${line}")
+      if(included STREQUAL "AppState")
+        message(SEND_ERROR "src/${file} includes app/AppState.h: the part ${part} is handed what it uses")
+        math(EXPR wrong "${wrong} + 1")
+      elseif(DEFINED rank_${included} AND rank_${included} GREATER rank_${part})
+        message(SEND_ERROR "src/${file} includes app/${included}.h, above ${part} in the chain")
+        math(EXPR wrong "${wrong} + 1")
+      endif()
+    endforeach()
+    file(STRINGS ${SOURCE_DIR}/${file} takes REGEX "AppState[ \t]*&")
+    foreach(line IN LISTS takes)
+      message(SEND_ERROR "src/${file} takes AppState&: the part ${part} is handed what it uses: ${line}")
+      math(EXPR wrong "${wrong} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no part of the chain under ${SOURCE_DIR}/app")
+endif()
+if(wrong GREATER 0)
+  message(FATAL_ERROR "${wrong} reach(es) up the chain of the state's parts")
+endif()
