@@ -165,7 +165,7 @@ void scroll(AppState& state, FaceRenderer& renderer, Browsing::ViewMode mode, in
 
     QElapsedTimer clock;
     clock.start();
-    GoogleFontsView pane(state, renderer);
+    GoogleFontsView pane(GoogleParts::of(state), renderer);
     VirtualItemView& view = *pane.itemView();
     PaintWatch watch;
     view.viewport()->installEventFilter(&watch);

@@ -1,3 +1,4 @@
+#include "app/AppState.h"
 #include "platform/FontConfig.h"
 #include "platform/Localization.h"
 #include "platform/MemoryRelease.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
         return 0;
 
     GlyphoraApp glyphora(settings);
-    StartupTrace::installIfRequested(glyphora.state());
+    StartupTrace::installIfRequested(glyphora.state().library());
     glyphora.showMainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, &glyphora, &GlyphoraApp::showMainWindow);
     const int status = application.exec();

@@ -1,6 +1,5 @@
 #include "app/CountTexts.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 
 #include <QCoreApplication>
@@ -14,11 +13,11 @@ QString familiesAndFaces(qsizetype families, qsizetype faces)
             QCoreApplication::translate("CountTexts", "%n graisses", nullptr, int(faces)));
 }
 
-QString library(const AppState& state)
+QString library(const LibraryState& library)
 {
-    if (!state.library().isLibraryKnown())
+    if (!library.isLibraryKnown())
         return {};
-    return familiesAndFaces(state.library().families().size(), state.library().allRecords().size());
+    return familiesAndFaces(library.families().size(), library.allRecords().size());
 }
 
 QString installedCopiesLeftOut(qsizetype files)

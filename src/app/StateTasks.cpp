@@ -1,18 +1,17 @@
 #include "app/StateTasks.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 
 #include <exception>
 
 namespace {
 
-QCoro::Task<> logFailure(QPointer<AppState> state, QCoro::Task<> (LibraryState::*task)(), const char* what)
+QCoro::Task<> logFailure(QPointer<LibraryState> library, QCoro::Task<> (LibraryState::*task)(), const char* what)
 {
-    if (!state)
+    if (!library)
         co_return;
     try {
-        co_await (state->library().*task)();
+        co_await (library.data()->*task)();
     } catch (const std::exception& error) {
         qWarning("%s failed: %s", what, error.what());
     }
@@ -22,14 +21,14 @@ QCoro::Task<> logFailure(QPointer<AppState> state, QCoro::Task<> (LibraryState::
 
 namespace StateTasks {
 
-QCoro::Task<> load(QPointer<AppState> state)
+QCoro::Task<> load(QPointer<LibraryState> library)
 {
-    return logFailure(std::move(state), &LibraryState::load, "Loading the library");
+    return logFailure(std::move(library), &LibraryState::load, "Loading the library");
 }
 
-QCoro::Task<> rebuildIndex(QPointer<AppState> state)
+QCoro::Task<> rebuildIndex(QPointer<LibraryState> library)
 {
-    return logFailure(std::move(state), &LibraryState::rebuildIndex, "Rebuilding the index");
+    return logFailure(std::move(library), &LibraryState::rebuildIndex, "Rebuilding the index");
 }
 
 } // namespace StateTasks

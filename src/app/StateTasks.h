@@ -4,14 +4,14 @@
 
 #include <QPointer>
 
-class AppState;
+class LibraryState;
 
-// The state's long tasks that a window starts and nobody awaits: they publish their progress, messages
+// The library's long tasks that a window starts and nobody awaits: they publish their progress, messages
 // and results through the state, so whatever goes wrong the window stays usable and keeps what it shows;
-// a failure is only logged. Nothing runs when the state has already gone.
+// a failure is only logged. Nothing runs when the library has already gone.
 namespace StateTasks {
 
-QCoro::Task<> load(QPointer<AppState> state);
-QCoro::Task<> rebuildIndex(QPointer<AppState> state);
+QCoro::Task<> load(QPointer<LibraryState> library);
+QCoro::Task<> rebuildIndex(QPointer<LibraryState> library);
 
 } // namespace StateTasks

@@ -1,7 +1,8 @@
 #include "interaction/FontDragOverlay.h"
 
-#include "app/AppState.h"
 #include "bridge/DropTargetResolver.h"
+#include "bridge/HostApps.h"
+#include "bridge/HostBridge.h"
 #include "interaction/FontDragData.h"
 #include "platform/MainThread.h"
 
@@ -37,12 +38,12 @@ QPoint rootPoint(QPoint global)
     return origin + QPoint(qRound((global.x() - origin.x()) * ratio), qRound((global.y() - origin.y()) * ratio));
 }
 
-QCoro::Task<> applyDropped(QPointer<AppState> state, QPointer<FontDragOverlay> overlay,
+QCoro::Task<> applyDropped(QPointer<HostBridge> bridge, QPointer<FontDragOverlay> overlay,
     std::function<void(const HostBridgeApplyResult&)> onApplied, FontRecord record, HostApp host)
 {
-    if (!state)
+    if (!bridge)
         co_return;
-    const HostBridgeApplyResult result = co_await state->hostBridge().applyForUser(std::move(record), host);
+    const HostBridgeApplyResult result = co_await bridge->applyForUser(std::move(record), host);
     // The owner's callback may speak of the owner: it runs only while the overlay it gave it still exists.
     if (overlay && onApplied)
         onApplied(result);
@@ -50,9 +51,9 @@ QCoro::Task<> applyDropped(QPointer<AppState> state, QPointer<FontDragOverlay> o
 
 } // namespace
 
-FontDragOverlay::FontDragOverlay(AppState& state, QWidget* parent)
+FontDragOverlay::FontDragOverlay(HostBridge& bridge, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_bridge(bridge)
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
     setObjectName(QStringLiteral("fontDragOverlay"));
@@ -134,7 +135,7 @@ QPixmap FontDragOverlay::dragImage(const FontRecord& record, const QPalette& pal
 std::optional<HostApp> FontDragOverlay::hostAt(QPoint global) const
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
-    const auto hit = DropTargetResolver::app(m_state.workspace(), rootPoint(global));
+    const auto hit = DropTargetResolver::app(m_bridge.hosts().workspace(), rootPoint(global));
     if (!hit || !hit->bundleID)
         return std::nullopt;
     return HostApp::fromBundleID(*hit->bundleID);
@@ -231,7 +232,7 @@ void FontDragOverlay::beginDrag()
     m_downPoint.reset();
     m_dragStarted = false;
     if (const std::optional<HostApp> host = hostAt(end))
-        applyDropped(QPointer<AppState>(&m_state), self, m_onApplied, record, *host);
+        applyDropped(QPointer<HostBridge>(&m_bridge), self, m_onApplied, record, *host);
     m_lastTargetWasHost.reset();
 }
 

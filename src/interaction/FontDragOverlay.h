@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class AppState;
+class HostBridge;
 class QDrag;
 
 // Makes the sample of a face something to click, hover and drag. Laid over a sample of any pane: by
@@ -46,7 +46,8 @@ public:
     // runs the platform's drag and follows the pointer meanwhile; tests replace it.
     using DragRunner = std::function<QPoint(QDrag& drag, FontDragOverlay& overlay)>;
 
-    FontDragOverlay(AppState& state, QWidget* parent);
+    // The drop applies through the host bridge; its hosts' workspace says which window the pointer is over.
+    FontDragOverlay(HostBridge& bridge, QWidget* parent);
 
     // Without a record nothing is dragged (a click still reports).
     void setRecord(const std::optional<FontRecord>& record) { m_record = record; }
@@ -90,7 +91,7 @@ private:
     void beginDrag();
     QPoint runPlatformDrag(QDrag& drag);
 
-    AppState& m_state;
+    HostBridge& m_bridge;
     std::optional<FontRecord> m_record;
     QString m_previewText;
     std::function<void()> m_onClick;

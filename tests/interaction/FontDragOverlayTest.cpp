@@ -46,7 +46,7 @@ protected:
         window.resize(300, 100);
         sample = new QWidget(&window);
         sample->setGeometry(20, 20, 200, 50);
-        overlay = new FontDragOverlay(*state, sample);
+        overlay = new FontDragOverlay(state->hostBridge(), sample);
         overlay->setRecord(record(QStringLiteral("GlyphoraPlain-Regular")));
         overlay->setPreviewText(QStringLiteral("Été"));
         overlay->setOnClick([this] { ++clicks; });
@@ -245,7 +245,7 @@ TEST_F(FontDragOverlayTest, adobeRowsCarryTheirLibraryFamilyAndOnlyThen)
 {
     state->browsing().setPreviewText(QStringLiteral("  Sample  "));
     SampleRenderQueue queue(renderer);
-    AdobeFamilyRow row(*state, queue);
+    AdobeFamilyRow row(AdobeParts::of(*state), queue);
     row.resize(600, 200);
     row.setFamily(adobe_test::family(QStringLiteral("Glyphora Plain"), { { QStringLiteral("7"), {}, true } }));
     row.show();

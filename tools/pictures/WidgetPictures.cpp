@@ -197,7 +197,7 @@ int drawCompare(const QString& path)
     QWidget window;
     window.setGeometry(200, 200, 1300, 700);
     auto* layout = new QHBoxLayout(&window);
-    auto* compare = new CompareView(*state, renderer, &window);
+    auto* compare = new CompareView(state->browsing(), state->library(), renderer, &window);
     layout->addWidget(compare, 1);
     auto* tags = new InspectorTags(*state, QStringLiteral("DejaVu Serif"), &window);
     tags->setFixedWidth(280);

@@ -2,7 +2,6 @@
 
 #include "ui/panes/CardSample.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "platform/Text.h"
 #include "platform/WebPages.h"
@@ -80,9 +79,9 @@ int AdobeFamilyCard::heightFor(double previewSize)
     return static_cast<int>(std::ceil(sampleAreaHeight(previewSize))) + 2 * kSamplePaddingV + 1 + infoHeight();
 }
 
-AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+AdobeFamilyCard::AdobeFamilyCard(const AdobeParts& parts, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_sample(new SampleLabel(this))
     , m_cardSample(queue, *m_sample, *this)
     , m_plainSample(new QLabel(this))
@@ -131,16 +130,16 @@ AdobeFamilyCard::AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWid
         label->setForegroundRole(QPalette::WindowText);
     drawColours();
 
-    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &AdobeFamilyCard::refreshSample);
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &AdobeFamilyCard::refreshPlainSample);
+    connect(&m_parts.browsing, &Browsing::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_parts.browsing, &Browsing::previewTextChanged, this, &AdobeFamilyCard::refreshSample);
+    connect(&m_parts.browsing, &Browsing::previewSizeChanged, this, &AdobeFamilyCard::refreshPlainSample);
 }
 
 void AdobeFamilyCard::setFamily(const AdobeFontFamily& family)
 {
     m_cardSample.setKey(Text::nfc(family.name));
     m_family = family;
-    m_library = AdobeFamilyRow::libraryFamily(m_state, family);
+    m_library = AdobeFamilyRow::libraryFamily(m_parts.adobe, family);
     m_name->setText(family.name);
     m_count->setText(tr("%n polices", nullptr, static_cast<int>(family.entries.size())));
     const bool active = family.activeCount() > 0;
@@ -164,27 +163,27 @@ void AdobeFamilyCard::clearFamily()
 
 bool AdobeFamilyCard::isSelected() const
 {
-    return AdobeFamilyItem::isSelected(m_state, m_library);
+    return AdobeFamilyItem::isSelected(m_parts.browsing, m_library);
 }
 
 void AdobeFamilyCard::select()
 {
-    AdobeFamilyItem::select(m_state, m_library);
+    AdobeFamilyItem::select(m_parts.browsing, m_library);
 }
 
 std::unique_ptr<QMenu> AdobeFamilyCard::makeContextMenu(QWidget* parent)
 {
-    return AdobeFamilyItem::makeMenu(m_state, m_family, m_library, parent);
+    return AdobeFamilyItem::makeMenu(m_parts, m_family, m_library, parent);
 }
 
 std::optional<FaceRenderer::Request> AdobeFamilyCard::sampleRequest() const
 {
     if (!m_family || !m_library)
         return std::nullopt;
-    const double previewSize = m_state.browsing().previewSize();
+    const double previewSize = m_parts.browsing.previewSize();
     const double fontSize = sampleFontSize(previewSize);
     const double area = sampleAreaHeight(previewSize);
-    const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
+    const QString text = sampleText(m_parts.browsing.previewText(), m_family->name);
     return CardSample::request(m_library->representative(), text, fontSize, width() - 2 * kSamplePaddingH, area, *this);
 }
 
@@ -199,7 +198,7 @@ void AdobeFamilyCard::refreshPlainSample()
 {
     if (!m_family)
         return;
-    m_plainSample->setFont(Styles::font(sampleFontSize(m_state.browsing().previewSize()) * kPlainScale));
+    m_plainSample->setFont(Styles::font(sampleFontSize(m_parts.browsing.previewSize()) * kPlainScale));
     m_plainSample->setText(m_family->name);
 }
 

@@ -3,6 +3,7 @@
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
 #include "render/FaceRenderer.h"
+#include "ui/adobe/AdobeParts.h"
 #include "ui/panes/CardSample.h"
 #include "ui/panes/ItemClick.h"
 
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AppState;
 class Badge;
 class QLabel;
 class QMenu;
@@ -53,7 +53,7 @@ public:
     static double sampleAreaHeight(double previewSize);
     static int heightFor(double previewSize);
 
-    AdobeFamilyCard(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr);
+    AdobeFamilyCard(const AdobeParts& parts, SampleRenderQueue& queue, QWidget* parent = nullptr);
 
     void setFamily(const AdobeFontFamily& family);
     void clearFamily();
@@ -95,7 +95,7 @@ private:
     void refreshPlainSample();
     void drawColours();
 
-    AppState& m_state;
+    const AdobeParts m_parts;
     std::optional<AdobeFontFamily> m_family;
     std::optional<FontFamily> m_library;
 

@@ -2,11 +2,11 @@
 
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
+#include "ui/adobe/AdobeParts.h"
 
 #include <memory>
 #include <optional>
 
-class AppState;
 class QMenu;
 class QWidget;
 
@@ -15,12 +15,12 @@ class QWidget;
 namespace AdobeFamilyItem {
 
 // Whether the library family is the selected one; never without a library family.
-bool isSelected(const AppState& state, const std::optional<FontFamily>& library);
+bool isSelected(const Browsing& browsing, const std::optional<FontFamily>& library);
 // Selects the library family and its representative face; nothing without a library family.
-void select(AppState& state, const std::optional<FontFamily>& library);
+void select(Browsing& browsing, const std::optional<FontFamily>& library);
 // The secondary click's menu: the family's Adobe Fonts page, and the library family in the library. Empty
 // without a family.
-std::unique_ptr<QMenu> makeMenu(AppState& state, const std::optional<AdobeFontFamily>& family,
+std::unique_ptr<QMenu> makeMenu(const AdobeParts& parts, const std::optional<AdobeFontFamily>& family,
     const std::optional<FontFamily>& library, QWidget* parent);
 
 } // namespace AdobeFamilyItem

@@ -1,7 +1,6 @@
 #include "ui/adobe/AdobeFamilyRow.h"
 
 #include "app/AdobeFontsState.h"
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/Notices.h"
 #include "interaction/FontDragOverlay.h"
@@ -158,11 +157,11 @@ double AdobeFamilyRow::sampleSize(double previewSize)
     return std::max(previewSize * 0.8, 12.0);
 }
 
-std::optional<FontFamily> AdobeFamilyRow::libraryFamily(const AppState& state, const AdobeFontFamily& family)
+std::optional<FontFamily> AdobeFamilyRow::libraryFamily(const AdobeFontsState& adobe, const AdobeFontFamily& family)
 {
     if (family.activeCount() <= 0)
         return std::nullopt;
-    std::optional<FontFamily> library = state.adobe().glyphoraFamily(family);
+    std::optional<FontFamily> library = adobe.glyphoraFamily(family);
     // A family always has a face, but a representative is only asked of one that has.
     if (library && library->faces.isEmpty())
         return std::nullopt;
@@ -182,9 +181,9 @@ int AdobeFamilyRow::heightFor(const AdobeFontFamily& family, const std::optional
     return height;
 }
 
-AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+AdobeFamilyRow::AdobeFamilyRow(const AdobeParts& parts, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_queue(queue)
 {
     setObjectName(QStringLiteral("adobeFamilyRow"));
@@ -249,10 +248,10 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
     column->addWidget(m_sample);
     // Over the library family's sample: a click is a click on the row, a drag carries the representative
     // face (onto a host application's window, to apply it there).
-    m_dragOverlay = new FontDragOverlay(state, m_sample);
+    m_dragOverlay = new FontDragOverlay(parts.hostBridge, m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
     m_dragOverlay->setOnApplied(
-        [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
+        [this](const HostBridgeApplyResult& result) { m_parts.notices.setApplyFeedback(result); });
     m_plainSample = plainLabel("plainSample", kPlainSampleSize, m_column);
     m_plainSample->setMinimumWidth(1);
     m_plainSample->hide();
@@ -279,7 +278,7 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
     }
     connect(m_revealButton, &QPushButton::clicked, this, [this] {
         if (m_library)
-            m_state.browsing().reveal(FontFamily(*m_library));
+            m_parts.browsing.reveal(FontFamily(*m_library));
     });
     connect(m_adobeButton, &QPushButton::clicked, this, &AdobeFamilyRow::openFamilyPage);
     layout->addWidget(m_main);
@@ -293,9 +292,9 @@ AdobeFamilyRow::AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidge
     layout->addWidget(m_expandedPart);
     layout->addStretch(1);
 
-    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &AdobeFamilyRow::refreshSample);
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, [this] {
+    connect(&m_parts.browsing, &Browsing::selectedFamilyChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_parts.browsing, &Browsing::previewTextChanged, this, &AdobeFamilyRow::refreshSample);
+    connect(&m_parts.browsing, &Browsing::previewSizeChanged, this, [this] {
         refreshHeights();
         refreshSample();
     });
@@ -309,8 +308,8 @@ void AdobeFamilyRow::setFamily(const AdobeFontFamily& family)
 {
     const bool sameFamily = m_family && Text::canonicallyEqual(m_family->name, family.name);
     m_family = family;
-    m_library = libraryFamily(m_state, family);
-    m_shadowed = m_state.adobe().adobeShadowedEntries(family);
+    m_library = libraryFamily(m_parts.adobe, family);
+    m_shadowed = m_parts.adobe.adobeShadowedEntries(family);
     if (!sameFamily)
         m_expanded = false;
     refreshTitle();
@@ -346,7 +345,7 @@ void AdobeFamilyRow::setExpanded(bool expanded)
 
 bool AdobeFamilyRow::isSelected() const
 {
-    return AdobeFamilyItem::isSelected(m_state, m_library);
+    return AdobeFamilyItem::isSelected(m_parts.browsing, m_library);
 }
 
 void AdobeFamilyRow::activate()
@@ -354,7 +353,7 @@ void AdobeFamilyRow::activate()
     if (!m_family)
         return;
     const QString name = m_family->name;
-    AdobeFamilyItem::select(m_state, m_library);
+    AdobeFamilyItem::select(m_parts.browsing, m_library);
     if (!m_family || !Text::canonicallyEqual(m_family->name, name))
         return;
     setExpanded(!m_expanded);
@@ -363,13 +362,12 @@ void AdobeFamilyRow::activate()
 
 std::unique_ptr<QMenu> AdobeFamilyRow::makeContextMenu(QWidget* parent)
 {
-    std::unique_ptr<QMenu> menu = AdobeFamilyItem::makeMenu(m_state, m_family, m_library, parent);
+    std::unique_ptr<QMenu> menu = AdobeFamilyItem::makeMenu(m_parts, m_family, m_library, parent);
     if (!m_family)
         return menu;
-    AppState* state = &m_state;
     if (!m_shadowed.isEmpty()) {
         menu->addAction(tr("Voir les doublons"), menu.get(),
-            [state] { state->browsing().setSidebarSelection(SidebarSelection::duplicates()); });
+            [browsing = &m_parts.browsing] { browsing->setSidebarSelection(SidebarSelection::duplicates()); });
     }
     return menu;
 }
@@ -391,8 +389,8 @@ QStringList AdobeFamilyRow::sampleKeys() const
 QSize AdobeFamilyRow::sizeHint() const
 {
     const int height = m_family
-        ? heightFor(*m_family, m_library, !m_shadowed.isEmpty(), m_expanded, m_state.browsing().previewSize())
-        : mainHeight(false, false, m_state.browsing().previewSize());
+        ? heightFor(*m_family, m_library, !m_shadowed.isEmpty(), m_expanded, m_parts.browsing.previewSize())
+        : mainHeight(false, false, m_parts.browsing.previewSize());
     return { 2 * kPaddingH, height };
 }
 
@@ -415,7 +413,7 @@ void AdobeFamilyRow::refreshWarning()
         return;
     m_warningText->setText(tr("%n remplacées par une copie locale", nullptr, static_cast<int>(m_shadowed.size())));
     HoverHelp::attachVerbatim(m_warning, tr("Copie locale"),
-        shadowHelp(m_state.adobe().adobeShadowingFiles(QList<AdobeFontEntry>(m_shadowed))));
+        shadowHelp(m_parts.adobe.adobeShadowingFiles(QList<AdobeFontEntry>(m_shadowed))));
 }
 
 void AdobeFamilyRow::refreshSample()
@@ -433,13 +431,13 @@ void AdobeFamilyRow::refreshSample()
     const FontRecord representative = m_library->representative();
     // The drag carries the preview text as the user wrote it, even empty.
     m_dragOverlay->setRecord(representative);
-    m_dragOverlay->setPreviewText(m_state.browsing().previewText());
+    m_dragOverlay->setPreviewText(m_parts.browsing.previewText());
     QueuedSampleLabel::Content content;
     content.key = Text::nfc(m_family->name);
     content.face = QueuedSampleLabel::locate(representative);
     content.postScriptName = representative.postScriptName;
-    content.text = sampleText(m_state.browsing().previewText(), m_family->name);
-    content.pixelSize = sampleSize(m_state.browsing().previewSize());
+    content.text = sampleText(m_parts.browsing.previewText(), m_family->name);
+    content.pixelSize = sampleSize(m_parts.browsing.previewSize());
     m_plainSample->hide();
     m_sample->show();
     m_sample->setContent(content);
@@ -465,7 +463,7 @@ void AdobeFamilyRow::refreshExpanded()
 
     const QList<FontRecord> faces = m_library ? m_library->sortedFaces() : QList<FontRecord> {};
     while (m_faceRows.size() < faces.size()) {
-        auto* row = new FaceRow(m_state, m_queue, m_expandedPart);
+        auto* row = new FaceRow(m_parts.browsing, m_queue, m_expandedPart);
         m_expandedLayout->insertWidget(static_cast<int>(m_faceRows.size()), row);
         m_faceRows.append(row);
     }
@@ -506,7 +504,7 @@ void AdobeFamilyRow::refreshExpanded()
 
 void AdobeFamilyRow::refreshHeights()
 {
-    const double previewSize = m_state.browsing().previewSize();
+    const double previewSize = m_parts.browsing.previewSize();
     const bool library = m_library.has_value();
     m_main->setFixedHeight(mainHeight(library, !m_shadowed.isEmpty(), previewSize));
     m_sample->setFixedHeight(sampleHeight(true, previewSize));
@@ -530,7 +528,7 @@ void AdobeFamilyRow::openFamilyPage() const
     if (!m_family)
         return;
     if (const std::optional<QUrl> url = m_family->familyURL())
-        m_state.openWebPage(*url);
+        m_parts.openWebPage(*url);
 }
 
 void AdobeFamilyRow::paintEvent(QPaintEvent*)

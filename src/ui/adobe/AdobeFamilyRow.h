@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFontFamily.h"
 #include "core/FontFamily.h"
+#include "ui/adobe/AdobeParts.h"
 #include "ui/panes/ItemClick.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <optional>
 
-class AppState;
 class Badge;
 class FaceRow;
 class FontDragOverlay;
@@ -79,12 +79,12 @@ public:
     // 0.8 of the preview size, never under 12.
     static double sampleSize(double previewSize);
     // The library family the row draws from: none for a family without active fonts.
-    static std::optional<FontFamily> libraryFamily(const AppState& state, const AdobeFontFamily& family);
+    static std::optional<FontFamily> libraryFamily(const AdobeFontsState& adobe, const AdobeFontFamily& family);
     // The row's whole height; arithmetic only.
     static int heightFor(const AdobeFontFamily& family, const std::optional<FontFamily>& library, bool warning,
         bool expanded, double previewSize);
 
-    AdobeFamilyRow(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr);
+    AdobeFamilyRow(const AdobeParts& parts, SampleRenderQueue& queue, QWidget* parent = nullptr);
     ~AdobeFamilyRow() override;
 
     void setFamily(const AdobeFontFamily& family);
@@ -146,7 +146,7 @@ private:
     void drawColours();
     void openFamilyPage() const;
 
-    AppState& m_state;
+    const AdobeParts m_parts;
     SampleRenderQueue& m_queue;
     std::optional<AdobeFontFamily> m_family;
     std::optional<FontFamily> m_library;

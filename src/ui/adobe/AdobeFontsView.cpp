@@ -2,7 +2,6 @@
 
 #include "adobe/AdobeFontsLibrary.h"
 #include "app/AdobeFontsState.h"
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "platform/Text.h"
@@ -145,10 +144,10 @@ protected:
 
 } // namespace
 
-PaneSlot::Pane AdobeFontsView::pane(AppState& state, FaceRenderer& renderer)
+PaneSlot::Pane AdobeFontsView::pane(const AdobeParts& parts, FaceRenderer& renderer)
 {
     return { SidebarSelection::Kind::adobeFonts, QStringLiteral("AdobeFontsSlot"), PaneSlot::Lifetime::perVisit,
-        [&state, &renderer](QWidget* parent) { return new AdobeFontsView(state, renderer, parent); } };
+        [parts, &renderer](QWidget* parent) { return new AdobeFontsView(parts, renderer, parent); } };
 }
 
 QString AdobeFontsView::countsText(const AdobeFilter::Counts& counts)
@@ -171,9 +170,9 @@ QString AdobeFontsView::noFamilyDescription(Scope scope)
     return tr("Aucune famille ne correspond.");
 }
 
-AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+AdobeFontsView::AdobeFontsView(const AdobeParts& parts, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_renderer(renderer)
     , m_model(new AdobeFamiliesModel(this))
     , m_gridQueue(std::make_unique<SampleRenderQueue>(renderer))
@@ -189,11 +188,11 @@ AdobeFontsView::AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget*
 
     for (auto signal :
         { &LibraryState::familiesChanged, &LibraryState::allRecordsChanged, &LibraryState::adobeIndexedIDsChanged })
-        connect(&m_state.library(), signal, this, &AdobeFontsView::scheduleRefresh);
-    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &AdobeFontsView::scheduleRefresh);
-    connect(&m_state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, &AdobeFontsView::scheduleRefresh);
+        connect(&m_parts.library, signal, this, &AdobeFontsView::scheduleRefresh);
+    connect(&m_parts.browsing, &Browsing::effectiveViewModeChanged, this, &AdobeFontsView::scheduleRefresh);
+    connect(&m_parts.adobe, &AdobeFontsState::adobeLibraryChanged, this, &AdobeFontsView::scheduleRefresh);
     m_frame = new PaneFrame(
-        m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
+        m_parts.browsing, m_parts.library, m_grid, m_list, m_waterfall, m_compare, [this] { flush(); }, this);
 
     drawColours();
     refresh();
@@ -315,7 +314,7 @@ QWidget* AdobeFontsView::buildContent()
     m_unavailable->setObjectName(QStringLiteral("unavailable"));
     m_retry = m_unavailable->addAction(tr("Réessayer"));
     m_retry->setObjectName(QStringLiteral("retryButton"));
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.adobe().reloadAdobeLibrary(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_parts.adobe.reloadAdobeLibrary(); });
 
     m_noFamily = new ContentUnavailableView(QStringLiteral("textformat"), tr("Aucune famille"), content);
     m_noFamily->setObjectName(QStringLiteral("noFamily"));
@@ -330,12 +329,12 @@ QWidget* AdobeFontsView::buildContent()
     scrolled->addWidget(views, 1);
 
     m_grid = PaneViews::makeGrid(views, QStringLiteral("AdobeGrid"), AdobeFamiliesModel::KeyRole);
-    m_grid->setDelegate(std::make_unique<FamilyCardDelegate<AdobeFamilyCard, AdobeFamiliesModel>>(
-        m_state, *m_model, *m_gridQueue, *m_grid));
+    m_grid->setDelegate(std::make_unique<FamilyCardDelegate<AdobeFamilyCard, AdobeFamiliesModel, AdobeParts>>(
+        m_parts, *m_model, *m_gridQueue, *m_grid));
     m_grid->setModel(m_model);
 
     m_list = PaneViews::makeList(views, QStringLiteral("AdobeList"), AdobeFamiliesModel::KeyRole);
-    m_list->setDelegate(std::make_unique<AdobeRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
+    m_list->setDelegate(std::make_unique<AdobeRowDelegate>(m_parts, *m_model, *m_listQueue, *m_list));
     m_list->setModel(m_model);
     m_scrolledViews->addWidget(m_grid);
     m_scrolledViews->addWidget(m_list);
@@ -352,7 +351,7 @@ QWidget* AdobeFontsView::buildContent()
 
     m_waterfall = new WaterfallView(m_renderer, content);
     m_waterfall->setObjectName(QStringLiteral("AdobeWaterfall"));
-    m_compare = new CompareView(m_state, m_renderer, content);
+    m_compare = new CompareView(m_parts.browsing, m_parts.library, m_renderer, content);
     m_compare->setObjectName(QStringLiteral("AdobeCompare"));
 
     for (QWidget* widget : { static_cast<QWidget*>(m_unavailable), static_cast<QWidget*>(m_noFamily), m_scrolled,
@@ -393,7 +392,7 @@ void AdobeFontsView::searchOnAdobe()
     if (query.isEmpty())
         return;
     if (const std::optional<QUrl> url = AdobeFontsLibrary::searchURL(query))
-        m_state.openWebPage(*url);
+        m_parts.openWebPage(*url);
 }
 
 void AdobeFontsView::changeEvent(QEvent* event)
@@ -445,14 +444,14 @@ void AdobeFontsView::refresh()
 
 void AdobeFontsView::refreshHeader()
 {
-    const AdobeFontsLibrary::State& library = m_state.adobe().adobeLibrary();
+    const AdobeFontsLibrary::State& library = m_parts.adobe.adobeLibrary();
     if (!library.isLoaded()) {
         m_counts->hide();
         m_shadowed->hide();
         return;
     }
     const AdobeFilter::Counts counts = AdobeFilter::counts(library.families(),
-        [this](const AdobeFontFamily& family) { return m_state.adobe().adobeShadowedEntries(family).size(); });
+        [this](const AdobeFontFamily& family) { return m_parts.adobe.adobeShadowedEntries(family).size(); });
     m_counts->setText(countsText(counts));
     m_counts->show();
     m_shadowed->setText(shadowedText(counts.shadowedFonts));
@@ -461,7 +460,7 @@ void AdobeFontsView::refreshHeader()
 
 void AdobeFontsView::refreshContent()
 {
-    const AdobeFontsLibrary::State& library = m_state.adobe().adobeLibrary();
+    const AdobeFontsLibrary::State& library = m_parts.adobe.adobeLibrary();
     if (!library.isLoaded()) {
         QString description = library.message();
         // Where the list was looked for, so a user can tell which folder is meant.
@@ -481,7 +480,7 @@ void AdobeFontsView::refreshContent()
         showContent(Content::noFamily);
         return;
     }
-    showContent(PaneFrame::contentFor<Content>(m_state.browsing().effectiveViewMode()));
+    showContent(PaneFrame::contentFor<Content>(m_parts.browsing.effectiveViewMode()));
 }
 
 void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)
@@ -491,7 +490,7 @@ void AdobeFontsView::publish(const QList<AdobeFontFamily>& shown)
     if (m_published && *m_published == names)
         return;
     m_published = std::move(names);
-    m_state.adobe().setAdobeArrowFamilies(shown);
+    m_parts.adobe.setAdobeArrowFamilies(shown);
 }
 
 void AdobeFontsView::showContent(Content content)

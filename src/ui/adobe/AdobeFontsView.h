@@ -2,6 +2,7 @@
 
 #include "adobe/AdobeFilter.h"
 #include "adobe/AdobeFontFamily.h"
+#include "ui/adobe/AdobeParts.h"
 #include "ui/panes/PaneSlot.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class AdobeFamiliesModel;
-class AppState;
 class CompareView;
 class ContentUnavailableView;
 class PaneFrame;
@@ -48,14 +48,14 @@ public:
 
     // The browser's side pane for Adobe Fonts: a new one at each arrival, removed on leaving. The renderer
     // must outlive the browser.
-    static PaneSlot::Pane pane(AppState& state, FaceRenderer& renderer);
+    static PaneSlot::Pane pane(const AdobeParts& parts, FaceRenderer& renderer);
 
     // The texts of the header's counts and of the empty list.
     static QString countsText(const AdobeFilter::Counts& counts);
     static QString shadowedText(qint64 shadowed);
     static QString noFamilyDescription(Scope scope);
 
-    AdobeFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    AdobeFontsView(const AdobeParts& parts, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~AdobeFontsView() override;
 
     Scope scope() const { return m_scope; }
@@ -105,7 +105,7 @@ private:
     // again when the appearance changes.
     void drawColours();
 
-    AppState& m_state;
+    const AdobeParts m_parts;
     FaceRenderer& m_renderer;
     Scope m_scope = Scope::active;
     AdobeFamiliesModel* m_model;

@@ -61,7 +61,7 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     setObjectName(QStringLiteral("BrowserView"));
     m_panes = new QStackedLayout(this);
     m_panes->setContentsMargins(0, 0, 0, 0);
-    m_sidePanes = std::make_unique<Panes>(state, *m_panes);
+    m_sidePanes = std::make_unique<Panes>(state.browsing(), *m_panes);
     buildLibraryPane();
     m_panes->addWidget(m_libraryPane);
 
@@ -70,7 +70,8 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     connect(&m_state.visibleFamilies(), &VisibleFamilies::inputsChanged, this, &BrowserView::scheduleRefresh);
     connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
     m_frame = new PaneFrame(
-        m_state, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
+        m_state.browsing(), m_state.library(), m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); },
+        this);
     connect(&m_state.browsing(), &Browsing::scrollTargetChanged, this, &BrowserView::followScrollTarget);
 
     followScrollTarget();
@@ -130,7 +131,7 @@ void BrowserView::buildLibraryPane()
 
     m_waterfall = new WaterfallView(m_renderer, contents);
     m_waterfall->setObjectName(QStringLiteral("Waterfall"));
-    m_compare = new CompareView(m_state, m_renderer, contents);
+    m_compare = new CompareView(m_state.browsing(), m_state.library(), m_renderer, contents);
     m_compare->setObjectName(QStringLiteral("Compare"));
 
     for (QWidget* widget :

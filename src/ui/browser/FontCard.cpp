@@ -130,7 +130,7 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     , m_state(state)
     , m_sample(new SampleLabel(this))
     , m_cardSample(queue, *m_sample, *this)
-    , m_dragOverlay(new FontDragOverlay(state, this))
+    , m_dragOverlay(new FontDragOverlay(state.hostBridge(), this))
 {
     setObjectName(QStringLiteral("FontCard"));
     m_sample->setObjectName(QStringLiteral("sample"));
@@ -178,7 +178,8 @@ void FontCard::buildFooter()
     m_name->setForegroundRole(QPalette::WindowText);
     m_count->setForegroundRole(QPalette::WindowText);
 
-    m_activation = new ActivationToggle(m_state, true, m_footer);
+    m_activation
+        = new ActivationToggle(m_state.library(), m_state.activation(), m_state.folderLibrary(), true, m_footer);
     m_activation->setObjectName(QStringLiteral("activationToggle"));
 
     auto makeButton = [this](const char* name) {

@@ -96,22 +96,24 @@ void FontContextMenu::rebuild()
         }
     }
 
-    m_tags = new TagMenu(state, { name }, this);
+    m_tags = new TagMenu(state.userLists(), state.prompts(), { name }, this);
     addMenu(m_tags);
 
     switch (state.library().activationState(m_family)) {
     case LibraryState::ActivationState::inactive:
     case LibraryState::ActivationState::partial:
         m_activation = addAction(tr("Activer pour toutes les apps"));
-        connect(m_activation, &QAction::triggered, this, [state = QPointer<AppState>(&state), family = m_family] {
-            ActivationToggle::switchActivation(state, family, true);
-        });
+        connect(m_activation, &QAction::triggered, this,
+            [library = QPointer<LibraryState>(&state.library()), family = m_family] {
+                ActivationToggle::switchActivation(library, family, true);
+            });
         break;
     case LibraryState::ActivationState::active:
         m_activation = addAction(tr("Désactiver pour toutes les apps"));
-        connect(m_activation, &QAction::triggered, this, [state = QPointer<AppState>(&state), family = m_family] {
-            ActivationToggle::switchActivation(state, family, false);
-        });
+        connect(m_activation, &QAction::triggered, this,
+            [library = QPointer<LibraryState>(&state.library()), family = m_family] {
+                ActivationToggle::switchActivation(library, family, false);
+            });
         break;
     case LibraryState::ActivationState::system:
         break;

@@ -181,7 +181,7 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_sample = new QueuedSampleLabel(queue, mainRow);
     m_sample->setObjectName(QStringLiteral("sample"));
     mainLayout->addWidget(m_sample);
-    m_dragOverlay = new FontDragOverlay(state, m_sample);
+    m_dragOverlay = new FontDragOverlay(state.hostBridge(), m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
     m_dragOverlay->setOnApplied(
         [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
@@ -242,7 +242,7 @@ void FontRow::buildHeader(QWidget* header)
     m_badgeLayout->setSpacing(kBadgeSpacing);
     layout->addWidget(m_badgeBox);
 
-    m_pill = new ActivationToggle(m_state, false, header);
+    m_pill = new ActivationToggle(m_state.library(), m_state.activation(), m_state.folderLibrary(), false, header);
     layout->addWidget(m_pill);
 
     layout->addSpacing(kMinimumGap - kHeaderSpacing);
@@ -464,7 +464,7 @@ void FontRow::refreshFaces()
     }
     const QList<FontRecord> faces = m_family->sortedFaces();
     while (m_faceRows.size() < faces.size()) {
-        auto* row = new FaceRow(m_state, m_queue, m_faces);
+        auto* row = new FaceRow(m_state.browsing(), m_queue, m_faces);
         m_facesLayout->addWidget(row);
         m_faceRows.append(row);
     }

@@ -20,7 +20,7 @@ void FontRowDelegate::rowCreated(FontRow* row)
 int FontRowDelegate::itemHeight(const QModelIndex& index, int) const
 {
     const FontFamily& family = m_model.family(index.row());
-    return FontRow::heightFor(family, isExpanded(family.name), m_state.browsing().previewSize()) + 1;
+    return FontRow::heightFor(family, isExpanded(family.name), m_parts.browsing().previewSize()) + 1;
 }
 
 void FontRowDelegate::setContextMenuHandler(std::function<void(const QString&, const QPoint&)> handler)

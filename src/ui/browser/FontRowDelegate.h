@@ -9,7 +9,7 @@
 #include <functional>
 
 // The browser list's item widgets: the library's family rows, which also ask for the family menu.
-class FontRowDelegate : public FamilyRowDelegate<FontRow, VisibleFamiliesModel> {
+class FontRowDelegate : public FamilyRowDelegate<FontRow, VisibleFamiliesModel, AppState&> {
 public:
     FontRowDelegate(
         AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, VirtualItemView& view);

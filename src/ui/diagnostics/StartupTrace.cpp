@@ -1,6 +1,5 @@
 #include "ui/diagnostics/StartupTrace.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 
 #include <QCoreApplication>
@@ -9,13 +8,13 @@
 
 #include <time.h>
 
-StartupTrace::StartupTrace(AppState& state, QString path)
-    : QObject(&state)
+StartupTrace::StartupTrace(LibraryState& library, QString path)
+    : QObject(&library)
     , m_path(std::move(path))
 {
-    m_loadStarted = state.library().isIndexing();
-    connect(&state.library(), &LibraryState::isIndexingChanged, this, [this, &state] {
-        if (state.library().isIndexing()) {
+    m_loadStarted = library.isIndexing();
+    connect(&library, &LibraryState::isIndexingChanged, this, [this, &library] {
+        if (library.isIndexing()) {
             m_loadStarted = true;
         } else if (m_loadStarted && !m_loadFinished) {
             m_loadFinished = true;
@@ -25,11 +24,11 @@ StartupTrace::StartupTrace(AppState& state, QString path)
     QCoreApplication::instance()->installEventFilter(this);
 }
 
-void StartupTrace::installIfRequested(AppState& state)
+void StartupTrace::installIfRequested(LibraryState& library)
 {
     const QString path = qEnvironmentVariable(kVariable);
     if (!path.isEmpty())
-        new StartupTrace(state, path);
+        new StartupTrace(library, path);
 }
 
 bool StartupTrace::eventFilter(QObject* watched, QEvent* event)

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class AppState;
+class LibraryState;
 
 // Start-up milestones for the benchmarks that start the real program, written only when the environment
 // variable GLYPHORA_STARTUP_TRACE names a file: one line per milestone, "<name> <ms>", the time read on
@@ -17,7 +17,8 @@ class StartupTrace : public QObject {
     Q_OBJECT
 
 public:
-    static void installIfRequested(AppState& state);
+    // The trace follows the library's load and goes with it.
+    static void installIfRequested(LibraryState& library);
 
     static constexpr auto kVariable = "GLYPHORA_STARTUP_TRACE";
 
@@ -25,7 +26,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    StartupTrace(AppState& state, QString path);
+    StartupTrace(LibraryState& library, QString path);
     void write(const char* milestone);
 
     QString m_path;

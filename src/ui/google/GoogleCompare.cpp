@@ -1,6 +1,5 @@
 #include "ui/google/GoogleCompare.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GooglePreviewStore.h"
@@ -40,9 +39,11 @@ void paint(QWidget* widget, const QColor& colour)
 // One family: its name, category and install button over its sample, a faint divider under it.
 class GoogleCompare::Block final : public QWidget {
 public:
-    Block(AppState& state, SampleRenderQueue& queue, const GoogleFontFamily& family, QWidget* parent)
+    Block(GoogleFontsState& google, Browsing& browsing, SampleRenderQueue& queue, const GoogleFontFamily& family,
+        QWidget* parent)
         : QWidget(parent)
-        , m_state(state)
+        , m_google(google)
+        , m_browsing(browsing)
         , m_family(family)
     {
         setObjectName(QStringLiteral("compareBlock"));
@@ -80,7 +81,7 @@ public:
         m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         layout->addWidget(m_sample);
 
-        connect(m_install, &QToolButton::clicked, this, [this] { m_state.google().installGoogleFamily(m_family); });
+        connect(m_install, &QToolButton::clicked, this, [this] { m_google.installGoogleFamily(m_family); });
         drawColours();
     }
 
@@ -90,12 +91,12 @@ public:
         const QString key = Text::nfc(family.family);
         m_name->setText(family.shownName());
         m_category->setText(family.categoryLabel());
-        m_install->setVisible(!m_state.google().googleInstalledFamilies().contains(key));
+        m_install->setVisible(!m_google.googleInstalledFamilies().contains(key));
         GooglePreviewLabel::Content content;
         content.key = key;
-        content.font = m_state.google().googlePreviews().descriptor(key).value_or(MemoryFont {});
-        content.text = GoogleSample::text(m_state.browsing().previewText(), family);
-        content.pixelSize = sampleSize(m_state.browsing().previewSize());
+        content.font = m_google.googlePreviews().descriptor(key).value_or(MemoryFont {});
+        content.text = GoogleSample::text(m_browsing.previewText(), family);
+        content.pixelSize = sampleSize(m_browsing.previewSize());
         content.maxLines = kSampleLines;
         m_sample->setContent(content);
     }
@@ -105,7 +106,7 @@ protected:
     {
         QWidget::showEvent(event);
         if (!event->spontaneous())
-            m_state.google().googlePreviews().request(m_family);
+            m_google.googlePreviews().request(m_family);
     }
 
     void paintEvent(QPaintEvent*) override
@@ -132,7 +133,8 @@ private:
         paint(m_category, Styles::secondaryLabel(palette()));
     }
 
-    AppState& m_state;
+    GoogleFontsState& m_google;
+    Browsing& m_browsing;
     GoogleFontFamily m_family;
     QLabel* m_name = nullptr;
     QLabel* m_category = nullptr;
@@ -168,9 +170,10 @@ QString GoogleCompare::headerText(qsizetype comparedCount)
               "vous-même.");
 }
 
-GoogleCompare::GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* parent)
+GoogleCompare::GoogleCompare(GoogleFontsState& google, Browsing& browsing, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_google(google)
+    , m_browsing(browsing)
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
 {
     setObjectName(QStringLiteral("GoogleCompare"));
@@ -199,10 +202,10 @@ GoogleCompare::GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* p
     outer->addWidget(scroll);
 
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
-        connect(&m_state.browsing(), changed, this, &GoogleCompare::refresh);
+        connect(&m_browsing, changed, this, &GoogleCompare::refresh);
     for (auto changed : { &GoogleFontsState::googleCompareChanged, &GoogleFontsState::googleInstalledFamiliesChanged })
-        connect(&m_state.google(), changed, this, &GoogleCompare::refresh);
-    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, &GoogleCompare::refresh);
+        connect(&m_google, changed, this, &GoogleCompare::refresh);
+    connect(&m_google.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, &GoogleCompare::refresh);
     refresh();
 }
 
@@ -233,8 +236,8 @@ QList<QWidget*> GoogleCompare::blocks() const
 
 void GoogleCompare::refresh()
 {
-    m_header->setText(headerText(m_state.google().googleCompare().size()));
-    const QList<GoogleFontFamily> shown = chosen(m_state.google().googleCompare(), m_families);
+    m_header->setText(headerText(m_google.googleCompare().size()));
+    const QList<GoogleFontFamily> shown = chosen(m_google.googleCompare(), m_families);
 
     // Blocks are kept per family, so a family that stays keeps its sample while another leaves.
     QHash<QString, Block*> kept;
@@ -246,7 +249,7 @@ void GoogleCompare::refresh()
         const QString key = Text::nfc(family.family);
         Block* block = kept.take(key);
         if (!block)
-            block = new Block(m_state, *m_queue, family, m_header->parentWidget());
+            block = new Block(m_google, m_browsing, *m_queue, family, m_header->parentWidget());
         block->setFamily(family);
         blocks.append(block);
         keys.append(key);

@@ -7,8 +7,9 @@
 #include <QStringList>
 #include <QWidget>
 
-class AppState;
+class Browsing;
 class FaceRenderer;
+class GoogleFontsState;
 class QLabel;
 class QVBoxLayout;
 class SampleRenderQueue;
@@ -37,7 +38,7 @@ public:
     // The header for a comparison list of that many names.
     static QString headerText(qsizetype comparedCount);
 
-    GoogleCompare(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    GoogleCompare(GoogleFontsState& google, Browsing& browsing, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~GoogleCompare() override;
 
     void setFamilies(const QList<GoogleFontFamily>& families);
@@ -54,7 +55,8 @@ private:
 
     void refresh();
 
-    AppState& m_state;
+    GoogleFontsState& m_google;
+    Browsing& m_browsing;
     SampleRenderQueue* m_queue;
     QList<GoogleFontFamily> m_families;
     QLabel* m_header = nullptr;

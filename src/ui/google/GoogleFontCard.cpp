@@ -1,6 +1,5 @@
 #include "ui/google/GoogleFontCard.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
@@ -115,29 +114,32 @@ int GoogleFontCard::heightFor(double previewSize, bool compact)
         + kInfoLineHeight + kInfoSpacing + kActionHeight + kInfoPaddingV;
 }
 
-std::optional<FontFamily> GoogleFontCard::existingElsewhere(const AppState& state, const GoogleFontFamily& family)
+std::optional<FontFamily> GoogleFontCard::existingElsewhere(
+    const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family)
 {
-    if (state.google().googleInstalledFamilies().contains(Text::nfc(family.family)))
+    if (google.googleInstalledFamilies().contains(Text::nfc(family.family)))
         return std::nullopt;
-    return state.library().familyNamed(family.family);
+    return library.familyNamed(family.family);
 }
 
-GoogleFontCard::Action GoogleFontCard::action(const AppState& state, const GoogleFontFamily& family)
+GoogleFontCard::Action GoogleFontCard::action(
+    const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family)
 {
     const QString key = Text::nfc(family.family);
-    if (state.google().googleInstallProgress().contains(key))
+    if (google.googleInstallProgress().contains(key))
         return Action::installing;
-    if (state.google().googleInstalledFamilies().contains(key))
+    if (google.googleInstalledFamilies().contains(key))
         return Action::installed;
-    if (state.library().familyNamed(family.family))
+    if (library.familyNamed(family.family))
         return Action::inLibrary;
     return Action::install;
 }
 
-QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state, const GoogleFontFamily& family)
+QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(
+    const GoogleFontsState& google, const GoogleFontFamily& family)
 {
     const QString key = Text::nfc(family.family);
-    const QStringList& compared = state.google().googleCompare();
+    const QStringList& compared = google.googleCompare();
     const bool inComparison = std::any_of(
         compared.cbegin(), compared.cend(), [&](const QString& name) { return Text::canonicallyEqual(name, key); });
     QList<MenuItem> items;
@@ -149,11 +151,11 @@ QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(const AppState& state,
     items.append({ MenuCommand::separator, {}, true });
     if (GoogleFontsCatalog::specimenURL(family.family))
         items.append({ MenuCommand::openPage, tr("Ouvrir la page Google Fonts"), true });
-    if (state.google().googleInstalledFamilies().contains(key)) {
+    if (google.googleInstalledFamilies().contains(key)) {
         items.append({ MenuCommand::revealFolder, tr("Afficher le dossier dans le gestionnaire de fichiers"), true });
         items.append({ MenuCommand::separator, {}, true });
         // A removal racing the install's swap of the family folder would trash a half-built folder.
-        items.append({ MenuCommand::remove, tr("Retirer"), !state.google().googleInstallProgress().contains(key) });
+        items.append({ MenuCommand::remove, tr("Retirer"), !google.googleInstallProgress().contains(key) });
     }
     return items;
 }
@@ -174,9 +176,9 @@ QString GoogleFontCard::rowInfo(const GoogleFontFamily& family)
     return tr("%1 · %n styles", nullptr, static_cast<int>(family.variants.size())).arg(family.categoryLabel());
 }
 
-GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool compact, QWidget* parent)
+GoogleFontCard::GoogleFontCard(const GoogleParts& parts, SampleRenderQueue& queue, bool compact, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_queue(queue)
     , m_compact(compact)
 {
@@ -187,14 +189,14 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
         buildCard();
     applyPalette();
 
-    connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GoogleFontCard::redraw);
+    connect(&m_parts.google, &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontCard::redraw);
+    connect(&m_parts.library, &LibraryState::familiesChanged, this, &GoogleFontCard::redraw);
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
-        connect(&m_state.browsing(), changed, this, &GoogleFontCard::redraw);
+        connect(&m_parts.browsing, changed, this, &GoogleFontCard::redraw);
     for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
              &GoogleFontsState::googleInstallProgressChanged, &GoogleFontsState::googleInstallErrorsChanged })
-        connect(&m_state.google(), changed, this, &GoogleFontCard::redraw);
-    GooglePreviewStore& previews = m_state.google().googlePreviews();
+        connect(&m_parts.google, changed, this, &GoogleFontCard::redraw);
+    GooglePreviewStore& previews = m_parts.google.googlePreviews();
     for (auto changed : { &GooglePreviewStore::descriptorAdded, &GooglePreviewStore::previewFailed })
         connect(&previews, changed, this, [this](const QString& family) {
             if (m_family && family == m_key)
@@ -203,7 +205,7 @@ GoogleFontCard::GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool c
     // A card on screen asks again as soon as its family may be tried again.
     connect(&previews, &GooglePreviewStore::retryDue, this, [this](const QString& family) {
         if (m_family && family == m_key) {
-            m_state.google().googlePreviews().request(*m_family);
+            m_parts.google.googlePreviews().request(*m_family);
             updatePreview();
         }
     });
@@ -330,7 +332,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
     connect(m_cancel, &QToolButton::clicked, this, [this] {
         if (m_family)
-            m_state.google().cancelGoogleInstall(m_family->family);
+            m_parts.google.cancelGoogleInstall(m_family->family);
     });
 
     // A symbol and a text in one place, so the hover help covers both.
@@ -362,15 +364,15 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     connect(m_reveal, &QToolButton::clicked, this, [this] {
         if (!m_family)
             return;
-        if (std::optional<FontFamily> library = m_state.library().familyNamed(m_family->family))
-            m_state.browsing().reveal(*library);
+        if (std::optional<FontFamily> library = m_parts.library.familyNamed(m_family->family))
+            m_parts.browsing.reveal(*library);
     });
 
     m_install = new ProminentButton(tr("Installer"), area);
     m_install->setObjectName(QStringLiteral("installButton"));
     connect(m_install, &QAbstractButton::clicked, this, [this] {
         if (m_family)
-            m_state.google().installGoogleFamily(*m_family);
+            m_parts.google.installGoogleFamily(*m_family);
     });
     m_error = toned(new ClampedText(QString(), 2, area), Tone::orange);
     m_error->setObjectName(QStringLiteral("installError"));
@@ -402,7 +404,7 @@ void GoogleFontCard::setFamily(const GoogleFontFamily& family)
     m_family = family;
     m_name->setText(family.shownName());
     m_info->setText(m_compact ? rowInfo(family) : cardInfo(family));
-    m_state.google().googlePreviews().request(family);
+    m_parts.google.googlePreviews().request(family);
     redraw();
 }
 
@@ -417,13 +419,13 @@ void GoogleFontCard::clearFamily()
 
 bool GoogleFontCard::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.google().googleSelectedFamily();
+    const std::optional<QString>& selected = m_parts.google.googleSelectedFamily();
     return m_family && selected && Text::canonicallyEqual(*selected, m_key);
 }
 
 bool GoogleFontCard::isInstalled() const
 {
-    return m_family && m_state.google().googleInstalledFamilies().contains(m_key);
+    return m_family && m_parts.google.googleInstalledFamilies().contains(m_key);
 }
 
 bool GoogleFontCard::showsPreviewFailure() const
@@ -452,7 +454,7 @@ void GoogleFontCard::redraw()
 
 void GoogleFontCard::updateActions()
 {
-    m_action = action(m_state, *m_family);
+    m_action = action(m_parts.google, m_parts.library, *m_family);
     m_variableBadge->setVisible(m_family->isVariable);
     if (m_installedBadge)
         m_installedBadge->setVisible(isInstalled());
@@ -462,14 +464,14 @@ void GoogleFontCard::updateActions()
     m_progressText->setVisible(installing);
     m_cancel->setVisible(installing);
     if (installing) {
-        m_progress->setFraction(m_state.google().googleInstallProgress().value(m_key));
+        m_progress->setFraction(m_parts.google.googleInstallProgress().value(m_key));
     }
     m_installed->setVisible(m_action == Action::installed);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
-    m_reveal->setVisible((m_action == Action::installed && m_state.library().familyNamed(m_family->family))
+    m_reveal->setVisible((m_action == Action::installed && m_parts.library.familyNamed(m_family->family))
         || m_action == Action::inLibrary);
     m_install->setVisible(m_action == Action::install);
-    const QString error = m_action == Action::install ? m_state.google().googleInstallErrors().value(m_key) : QString();
+    const QString error = m_action == Action::install ? m_parts.google.googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
 
@@ -487,22 +489,22 @@ void GoogleFontCard::updatePreview()
 {
     if (!m_family)
         return;
-    const double previewSize = m_state.browsing().previewSize();
+    const double previewSize = m_parts.browsing.previewSize();
     const double size = sampleSize(previewSize);
     GooglePreviewLabel::Content content;
     content.key = m_key;
     bool failed = false;
-    if (const std::optional<MemoryFont> font = m_state.google().googlePreviews().descriptor(m_key)) {
+    if (const std::optional<MemoryFont> font = m_parts.google.googlePreviews().descriptor(m_key)) {
         // At most three lines in the frame, measured in the preview font; the text shrinks down to 0.4 of
         // its size, words whole, before it is cut.
         content.font = *font;
-        content.text = GoogleSample::text(m_state.browsing().previewText(), *m_family);
+        content.text = GoogleSample::text(m_parts.browsing.previewText(), *m_family);
         content.pixelSize = size;
         content.maxLines = kMaximumLines;
         content.maxHeight = previewFrameHeight(previewSize, m_compact);
         content.minScale = kMinimumScale;
     } else {
-        failed = m_state.google().googlePreviews().hasFailed(m_key);
+        failed = m_parts.google.googlePreviews().hasFailed(m_key);
         content.text = m_family->shownName();
         content.pixelSize = 0.75 * size;
         content.maxLines = 1;
@@ -604,7 +606,7 @@ void GoogleFontCard::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_compact)
         m_previewArea->setFixedHeight(
-            kPreviewPaddingTop + previewFrameHeight(m_state.browsing().previewSize(), false) + kPreviewPaddingBottom);
+            kPreviewPaddingTop + previewFrameHeight(m_parts.browsing.previewSize(), false) + kPreviewPaddingBottom);
 }
 
 void GoogleFontCard::changeEvent(QEvent* event)
@@ -634,7 +636,7 @@ void GoogleFontCard::mousePressEvent(QMouseEvent* event)
 void GoogleFontCard::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_click.release(event, rect()) && m_family)
-        m_state.google().setGoogleSelectedFamily(m_family->family);
+        m_parts.google.setGoogleSelectedFamily(m_family->family);
 }
 
 void GoogleFontCard::contextMenuEvent(QContextMenuEvent* event)
@@ -654,7 +656,7 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     // The card may be bound to another family while the menu is open: the items keep theirs.
     const GoogleFontFamily family = *m_family;
-    for (const MenuItem& item : menuItems(m_state, family)) {
+    for (const MenuItem& item : menuItems(m_parts.google, family)) {
         if (item.command == MenuCommand::separator) {
             menu->addSeparator();
             continue;
@@ -665,29 +667,28 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
         if (item.command == MenuCommand::remove)
             action->setProperty("destructive", true);
         const MenuCommand command = item.command;
-        AppState* state = &m_state;
-        connect(action, &QAction::triggered, menu, [state, family, command] {
+        connect(action, &QAction::triggered, menu, [parts = m_parts, family, command] {
             switch (command) {
             case MenuCommand::toggleCompare:
-                state->google().toggleGoogleCompare(family.family);
+                parts.google.toggleGoogleCompare(family.family);
                 break;
             case MenuCommand::showWaterfall:
-                state->google().setGoogleSelectedFamily(family.family);
-                if (state->browsing().viewMode() != Browsing::ViewMode::waterfall)
-                    state->browsing().setViewMode(Browsing::ViewMode::waterfall);
+                parts.google.setGoogleSelectedFamily(family.family);
+                if (parts.browsing.viewMode() != Browsing::ViewMode::waterfall)
+                    parts.browsing.setViewMode(Browsing::ViewMode::waterfall);
                 break;
             case MenuCommand::openPage:
                 if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))
-                    state->openWebPage(*page);
+                    parts.openWebPage(*page);
                 break;
             case MenuCommand::revealFolder:
                 if (const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family))
-                    state->revealInFileManager(*folder);
+                    parts.revealInFileManager(*folder);
                 break;
             case MenuCommand::remove:
                 // Checked again: the install may have started while the menu was open.
-                if (!state->google().googleInstallProgress().contains(Text::nfc(family.family)))
-                    state->google().removeGoogleFamily(family);
+                if (!parts.google.googleInstallProgress().contains(Text::nfc(family.family)))
+                    parts.google.removeGoogleFamily(family);
                 break;
             case MenuCommand::separator:
                 break;

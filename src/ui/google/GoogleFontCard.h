@@ -2,6 +2,7 @@
 
 #include "core/FontFamily.h"
 #include "google/GoogleFontFamily.h"
+#include "ui/google/GoogleParts.h"
 #include "ui/panes/ItemClick.h"
 
 #include <QList>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class AppState;
 class ClampedText;
 class GooglePreviewLabel;
 class ProminentButton;
@@ -82,19 +82,20 @@ public:
     static int heightFor(double previewSize, bool compact);
     static int heightFor(double previewSize) { return heightFor(previewSize, false); }
 
-    static Action action(const AppState& state, const GoogleFontFamily& family);
+    static Action action(const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family);
     // The library family of the same name, unless the family is installed through the catalogue.
-    static std::optional<FontFamily> existingElsewhere(const AppState& state, const GoogleFontFamily& family);
-    static QList<MenuItem> menuItems(const AppState& state, const GoogleFontFamily& family);
+    static std::optional<FontFamily> existingElsewhere(
+        const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family);
+    static QList<MenuItem> menuItems(const GoogleFontsState& google, const GoogleFontFamily& family);
     // The card's info line, not translated: category, style count and the first designer.
     static QString cardInfo(const GoogleFontFamily& family);
     // The row's: category and style count.
     static QString rowInfo(const GoogleFontFamily& family);
 
-    GoogleFontCard(AppState& state, SampleRenderQueue& queue, bool compact, QWidget* parent = nullptr);
+    GoogleFontCard(const GoogleParts& parts, SampleRenderQueue& queue, bool compact, QWidget* parent = nullptr);
     // A card of the grid.
-    GoogleFontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr)
-        : GoogleFontCard(state, queue, false, parent)
+    GoogleFontCard(const GoogleParts& parts, SampleRenderQueue& queue, QWidget* parent = nullptr)
+        : GoogleFontCard(parts, queue, false, parent)
     {
     }
     ~GoogleFontCard() override;
@@ -154,7 +155,7 @@ private:
     void updatePreview();
     void applyPalette();
 
-    AppState& m_state;
+    const GoogleParts m_parts;
     SampleRenderQueue& m_queue;
     const bool m_compact;
     std::optional<GoogleFontFamily> m_family;

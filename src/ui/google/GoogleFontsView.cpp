@@ -91,10 +91,10 @@ int GoogleFontsView::minimumColumnWidth(double previewSize)
     return static_cast<int>(std::ceil(std::max(previewSize * 6, 250.0)));
 }
 
-PaneSlot::Pane GoogleFontsView::pane(AppState& state, FaceRenderer& renderer)
+PaneSlot::Pane GoogleFontsView::pane(const GoogleParts& parts, FaceRenderer& renderer)
 {
     return { SidebarSelection::Kind::googleFonts, QStringLiteral("GoogleFontsSlot"), PaneSlot::Lifetime::perVisit,
-        [&state, &renderer](QWidget* parent) { return new GoogleFontsView(state, renderer, parent); } };
+        [parts, &renderer](QWidget* parent) { return new GoogleFontsView(parts, renderer, parent); } };
 }
 
 GoogleFontsView* GoogleFontsView::in(const Panes& panes)
@@ -103,9 +103,9 @@ GoogleFontsView* GoogleFontsView::in(const Panes& panes)
     return slot ? qobject_cast<GoogleFontsView*>(slot->paneWidget()) : nullptr;
 }
 
-GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+GoogleFontsView::GoogleFontsView(const GoogleParts& parts, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_renderer(renderer)
     , m_gridQueue(std::make_unique<SampleRenderQueue>(renderer))
     , m_listQueue(std::make_unique<SampleRenderQueue>(renderer))
@@ -121,17 +121,17 @@ GoogleFontsView::GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidge
     column->addWidget(contents, 1);
     drawColours();
 
-    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &GoogleFontsView::refresh);
+    connect(&m_parts.browsing, &Browsing::effectiveViewModeChanged, this, &GoogleFontsView::refresh);
     for (auto changed : { &GoogleFontsState::googleCatalogChanged, &GoogleFontsState::googleCatalogErrorChanged,
              &GoogleFontsState::googleInstalledFamiliesChanged })
-        connect(&m_state.google(), changed, this, &GoogleFontsView::refresh);
-    connect(&m_state.google(), &GoogleFontsState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
+        connect(&m_parts.google, changed, this, &GoogleFontsView::refresh);
+    connect(&m_parts.google, &GoogleFontsState::googleCatalogLoadingChanged, this, &GoogleFontsView::refresh);
     // The pane refreshes as the state changes: the keyboard has nothing pending to wait for.
     m_frame = new PaneFrame(
-        m_state, m_grid, m_list, m_waterfall, m_compare, &GoogleFontsView::minimumColumnWidth, [] {}, this);
-    connect(&m_state.google(), &GoogleFontsState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
+        m_parts.browsing, m_grid, m_list, m_waterfall, m_compare, &GoogleFontsView::minimumColumnWidth, [] {}, this);
+    connect(&m_parts.google, &GoogleFontsState::googleFocusFamilyChanged, this, &GoogleFontsView::takeFocusRequest);
     connect(
-        &m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
+        &m_parts.google, &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleFontsView::dropHiddenSelection);
     refresh();
 }
 
@@ -174,7 +174,7 @@ QWidget* GoogleFontsView::buildHeader()
     HoverHelp::attach(m_refresh, { "GoogleFontsView", QT_TRANSLATE_NOOP("GoogleFontsView", "Rafraîchir le catalogue") },
         { "GoogleFontsView",
             QT_TRANSLATE_NOOP("GoogleFontsView", "Recharge la liste des familles depuis Google Fonts.") });
-    connect(m_refresh, &QToolButton::clicked, this, [this] { m_state.google().loadGoogleCatalog(true); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_parts.google.loadGoogleCatalog(true); });
     first->addWidget(m_title, 0, Qt::AlignBaseline);
     first->addWidget(m_counts, 0, Qt::AlignBaseline);
     first->addStretch(1);
@@ -253,7 +253,7 @@ void GoogleFontsView::buildContent(QWidget* parent)
     m_unavailable->setObjectName(QStringLiteral("CatalogUnavailable"));
     m_retry = m_unavailable->addAction(tr("Réessayer"));
     m_retry->setObjectName(QStringLiteral("RetryButton"));
-    connect(m_retry, &QPushButton::clicked, this, [this] { m_state.google().loadGoogleCatalog(true); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_parts.google.loadGoogleCatalog(true); });
 
     m_loading = new QWidget(parent);
     m_loading->setObjectName(QStringLiteral("CatalogLoading"));
@@ -276,20 +276,20 @@ void GoogleFontsView::buildContent(QWidget* parent)
 
     m_model = new GoogleFamiliesModel(this);
     m_grid = PaneViews::makeGrid(parent, QStringLiteral("GoogleGrid"), GoogleFamiliesModel::KeyRole);
-    m_grid->setDelegate(std::make_unique<FamilyCardDelegate<GoogleFontCard, GoogleFamiliesModel>>(
-        m_state, *m_model, *m_gridQueue, *m_grid));
+    m_grid->setDelegate(std::make_unique<FamilyCardDelegate<GoogleFontCard, GoogleFamiliesModel, GoogleParts>>(
+        m_parts, *m_model, *m_gridQueue, *m_grid));
     m_gridNote = makeLicenseNote();
     m_grid->setFooter(m_gridNote);
     m_grid->setModel(m_model);
 
     m_list = PaneViews::makeList(parent, QStringLiteral("GoogleList"), GoogleFamiliesModel::KeyRole);
-    m_list->setDelegate(std::make_unique<GoogleRowDelegate>(m_state, *m_model, *m_listQueue, *m_list));
+    m_list->setDelegate(std::make_unique<GoogleRowDelegate>(m_parts, *m_model, *m_listQueue, *m_list));
     m_listNote = makeLicenseNote();
     m_list->setFooter(m_listNote);
     m_list->setModel(m_model);
 
-    m_waterfall = new GoogleWaterfall(m_state, m_renderer, parent);
-    m_compare = new GoogleCompare(m_state, m_renderer, parent);
+    m_waterfall = new GoogleWaterfall(m_parts.google, m_parts.browsing, m_renderer, parent);
+    m_compare = new GoogleCompare(m_parts.google, m_parts.browsing, m_renderer, parent);
 
     for (QWidget* widget : { static_cast<QWidget*>(m_unavailable), m_loading, static_cast<QWidget*>(m_noMatch),
              static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall),
@@ -378,25 +378,23 @@ void GoogleFontsView::setOnlyInstalled(bool only)
 
 void GoogleFontsView::refresh()
 {
-    m_shown
-        = GoogleFilter::shown(m_state.google().googleCatalog(), m_criteria, m_state.google().googleInstalledFamilies());
+    m_shown = GoogleFilter::shown(m_parts.google.googleCatalog(), m_criteria, m_parts.google.googleInstalledFamilies());
     m_model->setFamilies(m_shown);
     publish(false);
     dropHiddenSelection();
     refreshHeader();
-    m_unavailable->setDescription(m_state.google().googleCatalogError().value_or(QString()));
-    showContent(
-        contentFor(m_state.google().googleCatalog().isEmpty(), m_state.google().googleCatalogError().has_value(),
-            m_state.google().googleCatalogLoading(), m_shown.isEmpty(), m_state.browsing().effectiveViewMode()));
+    m_unavailable->setDescription(m_parts.google.googleCatalogError().value_or(QString()));
+    showContent(contentFor(m_parts.google.googleCatalog().isEmpty(), m_parts.google.googleCatalogError().has_value(),
+        m_parts.google.googleCatalogLoading(), m_shown.isEmpty(), m_parts.browsing.effectiveViewMode()));
 }
 
 void GoogleFontsView::refreshHeader()
 {
-    const QList<GoogleFontFamily>& catalog = m_state.google().googleCatalog();
+    const QList<GoogleFontFamily>& catalog = m_parts.google.googleCatalog();
     m_counts->setVisible(!catalog.isEmpty());
     m_counts->setText(tr("%1 · %2").arg(tr("%n familles", nullptr, static_cast<int>(catalog.size())),
-        tr("%n installées", nullptr, static_cast<int>(m_state.google().googleInstalledFamilies().size()))));
-    const bool loading = m_state.google().googleCatalogLoading();
+        tr("%n installées", nullptr, static_cast<int>(m_parts.google.googleInstalledFamilies().size()))));
+    const bool loading = m_parts.google.googleCatalogLoading();
     m_loadingIndicator->setVisible(loading);
     m_refresh->setEnabled(!loading);
     m_retry->setEnabled(!loading);
@@ -437,7 +435,7 @@ void GoogleFontsView::publish(bool force)
     if (!force && m_published == names)
         return;
     m_published = names;
-    m_state.google().setGoogleArrowFamilies(m_shown);
+    m_parts.google.setGoogleArrowFamilies(m_shown);
 }
 
 void GoogleFontsView::showEvent(QShowEvent* event)
@@ -455,10 +453,10 @@ void GoogleFontsView::showEvent(QShowEvent* event)
 void GoogleFontsView::takeFocusRequest()
 {
     // Taken at once while on screen too: the identify sheet opens its match over a pane already showing.
-    const std::optional<QString> focus = m_state.google().googleFocusFamily();
+    const std::optional<QString> focus = m_parts.google.googleFocusFamily();
     if (!m_onScreen || !focus)
         return;
-    m_state.google().setGoogleFocusFamily(std::nullopt);
+    m_parts.google.setGoogleFocusFamily(std::nullopt);
     // The family asked for shows whatever the pane's menus said.
     setCategory(GoogleFilter::allCategories());
     setOnlyInstalled(false);
@@ -470,13 +468,13 @@ void GoogleFontsView::dropHiddenSelection()
     // As in the library, the inspector speaks only of a family the list shows: a search or a filter that
     // hides the selected family clears the selection. A pane off screen or without a catalogue yet shows
     // nothing to compare with.
-    const std::optional<QString>& selected = m_state.google().googleSelectedFamily();
-    if (!m_onScreen || !selected || m_state.google().googleCatalog().isEmpty())
+    const std::optional<QString>& selected = m_parts.google.googleSelectedFamily();
+    if (!m_onScreen || !selected || m_parts.google.googleCatalog().isEmpty())
         return;
     const bool shown = std::any_of(m_shown.cbegin(), m_shown.cend(),
         [&](const GoogleFontFamily& family) { return Text::canonicallyEqual(family.family, *selected); });
     if (!shown)
-        m_state.google().setGoogleSelectedFamily(std::nullopt);
+        m_parts.google.setGoogleSelectedFamily(std::nullopt);
 }
 
 void GoogleFontsView::hideEvent(QHideEvent* event)
@@ -493,8 +491,8 @@ QCoro::Task<> GoogleFontsView::loadWhileShown()
 {
     QPointer<GoogleFontsView> self(this);
     const quint64 generation = ++m_loadGeneration;
-    AppState* state = &m_state;
-    co_await state->google().loadGoogleCatalog(false);
+    GoogleFontsState* google = &m_parts.google;
+    co_await google->loadGoogleCatalog(false);
     if (!self || self->m_loadGeneration != generation)
         co_return;
     // Whatever the load brought reaches the pane through the state's signals; nothing more to do here.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFilter.h"
+#include "ui/google/GoogleParts.h"
 #include "ui/panes/PaneSlot.h"
 
 #include <QCoro/QCoroTask>
@@ -69,11 +69,11 @@ public:
 
     // The browser's side pane for Google Fonts: a new one each time the sidebar enters it, dropped when it
     // leaves. The renderer must outlive the browser.
-    static PaneSlot::Pane pane(AppState& state, FaceRenderer& renderer);
+    static PaneSlot::Pane pane(const GoogleParts& parts, FaceRenderer& renderer);
     // The browser's pane now, if any.
     static GoogleFontsView* in(const Panes& panes);
 
-    GoogleFontsView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    GoogleFontsView(const GoogleParts& parts, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~GoogleFontsView() override;
 
     // The pane's own choices.
@@ -131,7 +131,7 @@ private:
     void drawColours();
     QCoro::Task<> loadWhileShown();
 
-    AppState& m_state;
+    const GoogleParts m_parts;
     FaceRenderer& m_renderer;
     std::unique_ptr<SampleRenderQueue> m_gridQueue;
     std::unique_ptr<SampleRenderQueue> m_listQueue;

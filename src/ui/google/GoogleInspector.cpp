@@ -1,6 +1,5 @@
 #include "ui/google/GoogleInspector.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
@@ -106,29 +105,29 @@ QString GoogleInspector::weightsLine(const GoogleFontFamily& family)
     return weights(family).join(QStringLiteral(" · "));
 }
 
-InspectorView::GoogleSource GoogleInspector::source(AppState& state, FaceRenderer& renderer)
+InspectorView::GoogleSource GoogleInspector::source(const GoogleParts& parts, FaceRenderer& renderer)
 {
     InspectorView::GoogleSource google;
-    google.familyNames = [&state] {
+    google.familyNames = [&catalogue = parts.google] {
         QStringList names;
-        names.reserve(state.google().googleCatalog().size());
-        for (const GoogleFontFamily& family : state.google().googleCatalog())
+        names.reserve(catalogue.googleCatalog().size());
+        for (const GoogleFontFamily& family : catalogue.googleCatalog())
             names.append(family.family);
         return names;
     };
-    google.inspector = [&state, &renderer](qsizetype index, QWidget* parent) -> QWidget* {
-        const QList<GoogleFontFamily>& catalog = state.google().googleCatalog();
+    google.inspector = [parts, &renderer](qsizetype index, QWidget* parent) -> QWidget* {
+        const QList<GoogleFontFamily>& catalog = parts.google.googleCatalog();
         if (index < 0 || index >= catalog.size())
             return nullptr;
-        return new GoogleInspector(state, renderer, catalog.at(index), parent);
+        return new GoogleInspector(parts, renderer, catalog.at(index), parent);
     };
     return google;
 }
 
 GoogleInspector::GoogleInspector(
-    AppState& state, FaceRenderer& renderer, const GoogleFontFamily& family, QWidget* parent)
+    const GoogleParts& parts, FaceRenderer& renderer, const GoogleFontFamily& family, QWidget* parent)
     : QScrollArea(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_family(family)
     , m_key(Text::nfc(family.family))
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
@@ -152,19 +151,19 @@ GoogleInspector::GoogleInspector(
     setWidget(m_column);
     drawColours();
 
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GoogleInspector::refresh);
+    connect(&m_parts.library, &LibraryState::familiesChanged, this, &GoogleInspector::refresh);
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
-        connect(&m_state.browsing(), changed, this, &GoogleInspector::refresh);
+        connect(&m_parts.browsing, changed, this, &GoogleInspector::refresh);
     for (auto changed :
         { &GoogleFontsState::googleInstalledFamiliesChanged, &GoogleFontsState::googleInstallProgressChanged })
-        connect(&m_state.google(), changed, this, &GoogleInspector::refresh);
-    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
+        connect(&m_parts.google, changed, this, &GoogleInspector::refresh);
+    connect(&m_parts.google.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
             refresh();
     });
-    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::retryDue, this, [this](const QString& key) {
+    connect(&m_parts.google.googlePreviews(), &GooglePreviewStore::retryDue, this, [this](const QString& key) {
         if (m_requested && key == m_key)
-            m_state.google().googlePreviews().request(m_family);
+            m_parts.google.googlePreviews().request(m_family);
     });
     refresh();
 }
@@ -257,18 +256,18 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     m_reveal = smallButton(tr("Voir dans la bibliothèque"), section);
     m_reveal->setObjectName(QStringLiteral("revealButton"));
     connect(m_reveal, &QPushButton::clicked, this, [this] {
-        if (std::optional<FontFamily> library = m_state.library().familyNamed(m_family.family))
-            m_state.browsing().reveal(*library);
+        if (std::optional<FontFamily> library = m_parts.library.familyNamed(m_family.family))
+            m_parts.browsing.reveal(*library);
     });
     section->addWidget(m_reveal);
 
     m_install = new ProminentButton(tr("Installer"), section);
     m_install->setObjectName(QStringLiteral("installButton"));
-    connect(m_install, &QAbstractButton::clicked, this, [this] { m_state.google().installGoogleFamily(m_family); });
+    connect(m_install, &QAbstractButton::clicked, this, [this] { m_parts.google.installGoogleFamily(m_family); });
     section->addWidget(m_install);
     m_cancel = smallButton(tr("Annuler l'installation"), section);
     m_cancel->setObjectName(QStringLiteral("cancelInstallButton"));
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_state.google().cancelGoogleInstall(m_family.family); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_parts.google.cancelGoogleInstall(m_family.family); });
     section->addWidget(m_cancel);
     m_installNote
         = ScrollingColumn::wrappedLabel(tr("Le fichier et sa licence sont copiés dans votre bibliothèque Glyphora."),
@@ -292,7 +291,7 @@ Section2* GoogleInspector::makeLicense(QWidget* parent)
         m_page = smallButton(tr("Ouvrir la page Google Fonts"), section);
         m_page->setObjectName(QStringLiteral("pageButton"));
         const QUrl address = *page;
-        connect(m_page, &QPushButton::clicked, this, [this, address] { m_state.openWebPage(address); });
+        connect(m_page, &QPushButton::clicked, this, [this, address] { m_parts.openWebPage(address); });
         section->addWidget(m_page);
     }
     return section;
@@ -312,7 +311,7 @@ void GoogleInspector::showEvent(QShowEvent* event)
     // Asked once, when the specimen first shows; the cards ask for the families they show.
     if (!m_requested && !event->spontaneous()) {
         m_requested = true;
-        m_state.google().googlePreviews().request(m_family);
+        m_parts.google.googlePreviews().request(m_family);
     }
 }
 
@@ -343,13 +342,13 @@ void GoogleInspector::drawColours()
 
 void GoogleInspector::refresh()
 {
-    const double size = sampleSize(m_state.browsing().previewSize());
+    const double size = sampleSize(m_parts.browsing.previewSize());
     GooglePreviewLabel::Content content;
     content.key = m_key;
-    content.text = GoogleSample::text(m_state.browsing().previewText(), m_family);
+    content.text = GoogleSample::text(m_parts.browsing.previewText(), m_family);
     content.pixelSize = size;
     content.maxLines = kSampleLines;
-    if (const std::optional<MemoryFont> font = m_state.google().googlePreviews().descriptor(m_key)) {
+    if (const std::optional<MemoryFont> font = m_parts.google.googlePreviews().descriptor(m_key)) {
         // Shrinks down to 0.4 of the size, words whole, rather than losing lines or cutting a word.
         content.minScale = kMinimumScale;
         content.font = *font;
@@ -359,13 +358,13 @@ void GoogleInspector::refresh()
     // The card's rule: its states in its order, so that the card and the inspector never offer different
     // things for one family.
     using Action = GoogleFontCard::Action;
-    const Action action = GoogleFontCard::action(m_state, m_family);
+    const Action action = GoogleFontCard::action(m_parts.google, m_parts.library, m_family);
     m_installing->setVisible(action == Action::installing);
     if (action == Action::installing)
-        m_progress->setFraction(m_state.google().googleInstallProgress().value(m_key));
+        m_progress->setFraction(m_parts.google.googleInstallProgress().value(m_key));
     m_installed->setVisible(action == Action::installed);
     m_inLibrary->setVisible(action == Action::inLibrary);
-    m_reveal->setVisible((action == Action::installed && m_state.library().familyNamed(m_family.family).has_value())
+    m_reveal->setVisible((action == Action::installed && m_parts.library.familyNamed(m_family.family).has_value())
         || action == Action::inLibrary);
     m_install->setVisible(action == Action::install);
     m_installNote->setVisible(action == Action::install);

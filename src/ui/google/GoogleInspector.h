@@ -1,6 +1,7 @@
 #pragma once
 
 #include "google/GoogleFontFamily.h"
+#include "ui/google/GoogleParts.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/widgets/TextKey.h"
 
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-class AppState;
 class FaceRenderer;
 class Field;
 class GooglePreviewLabel;
@@ -48,9 +48,10 @@ public:
     // The weights joined by " · ".
     static QString weightsLine(const GoogleFontFamily& family);
     // The column's source of Google family inspectors: GoogleFontsState's catalogue and an inspector of its entry.
-    static InspectorView::GoogleSource source(AppState& state, FaceRenderer& renderer);
+    static InspectorView::GoogleSource source(const GoogleParts& parts, FaceRenderer& renderer);
 
-    GoogleInspector(AppState& state, FaceRenderer& renderer, const GoogleFontFamily& family, QWidget* parent = nullptr);
+    GoogleInspector(
+        const GoogleParts& parts, FaceRenderer& renderer, const GoogleFontFamily& family, QWidget* parent = nullptr);
     ~GoogleInspector() override;
 
     const GoogleFontFamily& family() const { return m_family; }
@@ -84,7 +85,7 @@ private:
     void refresh();
     void drawColours();
 
-    AppState& m_state;
+    const GoogleParts m_parts;
     GoogleFontFamily m_family;
     QString m_key;
     SampleRenderQueue* m_queue;

@@ -1,6 +1,5 @@
 #include "ui/google/GoogleWaterfall.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "google/GooglePreviewStore.h"
@@ -105,14 +104,16 @@ QString GoogleWaterfall::detail(const GoogleFontFamily& family)
     return tr("%1 · %n styles", nullptr, static_cast<int>(family.variants.size())).arg(family.categoryLabel());
 }
 
-GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, QWidget* parent)
-    : GoogleWaterfall(state, renderer, defaultSizes(), parent)
+GoogleWaterfall::GoogleWaterfall(GoogleFontsState& google, Browsing& browsing, FaceRenderer& renderer, QWidget* parent)
+    : GoogleWaterfall(google, browsing, renderer, defaultSizes(), parent)
 {
 }
 
-GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const QList<double>& sizes, QWidget* parent)
+GoogleWaterfall::GoogleWaterfall(
+    GoogleFontsState& google, Browsing& browsing, FaceRenderer& renderer, const QList<double>& sizes, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_google(google)
+    , m_browsing(browsing)
     , m_renderer(renderer)
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
 {
@@ -126,16 +127,15 @@ GoogleWaterfall::GoogleWaterfall(AppState& state, FaceRenderer& renderer, const 
     m_stack->addWidget(m_body);
     drawColours();
 
-    connect(&m_state.google(), &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &GoogleWaterfall::refresh);
-    connect(
-        &m_state.google().googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
-            if (m_family && Text::nfc(m_family->family) == family)
-                refresh();
-        });
-    connect(&m_state.google().googlePreviews(), &GooglePreviewStore::retryDue, this, [this](const QString& family) {
+    connect(&m_google, &GoogleFontsState::googleSelectedFamilyChanged, this, &GoogleWaterfall::refresh);
+    connect(&m_browsing, &Browsing::previewTextChanged, this, &GoogleWaterfall::refresh);
+    connect(&m_google.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& family) {
+        if (m_family && Text::nfc(m_family->family) == family)
+            refresh();
+    });
+    connect(&m_google.googlePreviews(), &GooglePreviewStore::retryDue, this, [this](const QString& family) {
         if (m_family && isVisible() && Text::nfc(m_family->family) == family)
-            m_state.google().googlePreviews().request(*m_family);
+            m_google.googlePreviews().request(*m_family);
     });
     refresh();
 }
@@ -199,7 +199,7 @@ void GoogleWaterfall::showEvent(QShowEvent* event)
     // The family shown now asks for its preview font; a family stepped to later while the waterfall stays
     // on screen waits for its card or the inspector to ask.
     if (!event->spontaneous() && m_family)
-        m_state.google().googlePreviews().request(*m_family);
+        m_google.googlePreviews().request(*m_family);
     refresh();
 }
 
@@ -230,7 +230,7 @@ FaceRenderer::Request GoogleWaterfall::requestFor(const WaterfallLine& line) con
 
 void GoogleWaterfall::refresh()
 {
-    m_family = familyShown(m_families, m_state.google().googleSelectedFamily());
+    m_family = familyShown(m_families, m_google.googleSelectedFamily());
     if (!m_family) {
         m_queue->clear();
         m_font = {};
@@ -240,8 +240,8 @@ void GoogleWaterfall::refresh()
     m_stack->setCurrentWidget(m_body);
     m_name->setText(m_family->shownName());
     m_detail->setText(detail(*m_family));
-    m_sample = GoogleSample::text(m_state.browsing().previewText(), *m_family);
-    m_font = m_state.google().googlePreviews().descriptor(m_family->family).value_or(MemoryFont {});
+    m_sample = GoogleSample::text(m_browsing.previewText(), *m_family);
+    m_font = m_google.googlePreviews().descriptor(m_family->family).value_or(MemoryFont {});
 
     const bool inPreviewFont = !m_font.isNull();
     if (inPreviewFont && !(m_measured && m_measured->first == m_font && m_measured->second == m_sample)) {

@@ -8,8 +8,9 @@
 
 #include <optional>
 
-class AppState;
+class Browsing;
 class ContentUnavailableView;
+class GoogleFontsState;
 class QLabel;
 class WaterfallBody;
 class WaterfallLine;
@@ -37,8 +38,9 @@ public:
     // The header's detail: the category's label and the number of styles.
     static QString detail(const GoogleFontFamily& family);
 
-    GoogleWaterfall(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
-    GoogleWaterfall(AppState& state, FaceRenderer& renderer, const QList<double>& sizes, QWidget* parent = nullptr);
+    GoogleWaterfall(GoogleFontsState& google, Browsing& browsing, FaceRenderer& renderer, QWidget* parent = nullptr);
+    GoogleWaterfall(GoogleFontsState& google, Browsing& browsing, FaceRenderer& renderer, const QList<double>& sizes,
+        QWidget* parent = nullptr);
     ~GoogleWaterfall() override;
 
     void setFamilies(const QList<GoogleFontFamily>& families);
@@ -63,7 +65,8 @@ private:
     void drawColours();
     FaceRenderer::Request requestFor(const WaterfallLine& line) const;
 
-    AppState& m_state;
+    GoogleFontsState& m_google;
+    Browsing& m_browsing;
     FaceRenderer& m_renderer;
     SampleRenderQueue* m_queue;
     QList<GoogleFontFamily> m_families;

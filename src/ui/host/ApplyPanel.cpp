@@ -1,8 +1,8 @@
 #include "ui/host/ApplyPanel.h"
 
-#include "app/AppState.h"
 #include "app/UserLists.h"
 #include "bridge/HostApps.h"
+#include "bridge/HostBridge.h"
 #include "ui/host/HostAppIcon.h"
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/HoverHelp.h"
@@ -23,12 +23,12 @@ namespace {
 
 constexpr int kSymbolSize = 12;
 
-QCoro::Task<> runApply(QPointer<AppState> state, QPointer<ApplyPanel> panel, FontRecord record, HostApp host,
+QCoro::Task<> runApply(QPointer<HostBridge> bridge, QPointer<ApplyPanel> panel, FontRecord record, HostApp host,
     std::function<void(const HostBridgeApplyResult&, const FontRecord&)> finish)
 {
-    if (!state)
+    if (!bridge)
         co_return;
-    const HostBridgeApplyResult result = co_await state->hostBridge().applyForUser(record, host);
+    const HostBridgeApplyResult result = co_await bridge->applyForUser(record, host);
     if (panel)
         finish(result, record);
 }
@@ -44,9 +44,10 @@ QLabel* textLabel(qreal pixelSize, QFont::Weight weight, QWidget* parent, bool w
 
 } // namespace
 
-ApplyPanel::ApplyPanel(AppState& state, const FontRecord& record, QWidget* parent)
+ApplyPanel::ApplyPanel(HostBridge& bridge, UserLists& lists, const FontRecord& record, QWidget* parent)
     : InspectorPanel(parent)
-    , m_state(state)
+    , m_bridge(bridge)
+    , m_lists(lists)
     , m_record(record)
     , m_section(new Section2({ "ApplyPanel", QT_TRANSLATE_NOOP("ApplyPanel", "Appliquer") }, this))
 {
@@ -87,7 +88,7 @@ ApplyPanel::ApplyPanel(AppState& state, const FontRecord& record, QWidget* paren
                        "directement sur sa fenêtre."));
     m_section->addWidget(m_hint);
 
-    Workspace& workspace = m_state.workspace();
+    Workspace& workspace = m_bridge.hosts().workspace();
     connect(&workspace, &Workspace::applicationLaunched, this, &ApplyPanel::refreshRunning);
     connect(&workspace, &Workspace::applicationTerminated, this, &ApplyPanel::refreshRunning);
     showRows();
@@ -106,7 +107,7 @@ void ApplyPanel::buildRow(HostApp host, QWidget* parent)
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(kLabelSpacing);
-    auto* icon = new HostAppIcon(m_state.hostApps(), host, kIconSize, button);
+    auto* icon = new HostAppIcon(m_bridge.hosts(), host, kIconSize, button);
     // A product name, never translated.
     QLabel* name = textLabel(Styles::kCaption, QFont::Normal, button);
     name->setText(host.displayName());
@@ -150,7 +151,7 @@ QString ApplyPanel::help(HostApp host, bool isRunning, bool isInstalled)
 void ApplyPanel::refreshRunning()
 {
     // One look at the processes for all five hosts.
-    const QList<Workspace::Application> running = m_state.workspace().runningApplications();
+    const QList<Workspace::Application> running = m_bridge.hosts().workspace().runningApplications();
     QSet<HostApp> runningHosts;
     QSet<HostApp> installed;
     for (const HostApp host : HostApp::allCases()) {
@@ -159,7 +160,7 @@ void ApplyPanel::refreshRunning()
             [&](const Workspace::Application& app) { return app.bundleID && bundleIDs.contains(*app.bundleID); });
         if (runs)
             runningHosts.insert(host);
-        if (m_state.hostApps().isInstalled(host))
+        if (m_bridge.hosts().isInstalled(host))
             installed.insert(host);
     }
     m_running = runningHosts;
@@ -208,7 +209,7 @@ void ApplyPanel::apply(HostApp host)
         return;
     m_working = true;
     showRows();
-    runApply(QPointer<AppState>(&m_state), QPointer<ApplyPanel>(this), m_record, host,
+    runApply(QPointer<HostBridge>(&m_bridge), QPointer<ApplyPanel>(this), m_record, host,
         [this](const HostBridgeApplyResult& result, const FontRecord& record) { finish(result, record); });
 }
 
@@ -220,7 +221,7 @@ void ApplyPanel::finish(const HostBridgeApplyResult& result, const FontRecord& r
     showResult();
     showRows();
     if (result.isApplied())
-        m_state.userLists().noteUsed(record.family);
+        m_lists.noteUsed(record.family);
 }
 
 QPushButton* ApplyPanel::row(HostApp host) const

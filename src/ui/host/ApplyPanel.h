@@ -10,18 +10,20 @@
 
 #include <optional>
 
-class AppState;
 class HostAppIcon;
+class HostBridge;
 class QLabel;
 class QPushButton;
 class Section2;
+class UserLists;
 
 // The face inspector's "Appliquer" section: one row per host application, always all five, each a button
 // that applies the inspected face to the text selected in that host. Only the hosts found running at the
 // last refresh are enabled; the panel refreshes when it comes on screen and at every launch and
 // termination the workspace reports, not in between. While an apply runs every row is disabled. The last
 // result stays in a line of its own (green when applied, orange otherwise) until the next one replaces it;
-// an applied face's family counts as recently used.
+// an applied face's family counts as recently used. It applies through the host bridge, whose hosts and
+// workspace it shows.
 //
 // The inspector keeps one panel while the selection moves and hands it each new face. The last result
 // belongs to the face it was made for: another face shows no result line, and the result comes back when
@@ -35,7 +37,7 @@ public:
     static constexpr int kIconSize = 16;
     static constexpr int kLineTopPadding = 2;
 
-    ApplyPanel(AppState& state, const FontRecord& record, QWidget* parent = nullptr);
+    ApplyPanel(HostBridge& bridge, UserLists& lists, const FontRecord& record, QWidget* parent = nullptr);
 
     void setRecord(const FontRecord& record) override;
     const FontRecord& record() const { return m_record; }
@@ -80,7 +82,8 @@ private:
     void showResult();
     void finish(const HostBridgeApplyResult& result, const FontRecord& record);
 
-    AppState& m_state;
+    HostBridge& m_bridge;
+    UserLists& m_lists;
     FontRecord m_record;
     std::optional<HostBridgeApplyResult> m_lastResult;
     QString m_resultFace; // the id of the face the last result was made for

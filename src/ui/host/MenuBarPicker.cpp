@@ -1,9 +1,9 @@
 #include "ui/host/MenuBarPicker.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 #include "app/UserLists.h"
 #include "bridge/HostApps.h"
+#include "bridge/HostBridge.h"
 #include "bridge/HostBridgeApplyResult.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -64,18 +64,18 @@ QWidget* divider(QWidget* parent)
     return new Divider(parent);
 }
 
-QCoro::Task<> applyToFront(QPointer<AppState> state, QPointer<MenuBarPicker> picker, FontRecord face, QString family,
-    std::function<void(const QString&)> show)
+QCoro::Task<> applyToFront(QPointer<HostBridge> bridge, QPointer<UserLists> lists, QPointer<MenuBarPicker> picker,
+    FontRecord face, QString family, std::function<void(const QString&)> show)
 {
-    if (!state)
+    if (!bridge || !lists)
         co_return;
-    const HostBridgeApplyResult result = co_await state->hostBridge().applyForUser(std::move(face), std::nullopt);
-    if (!state)
+    const HostBridgeApplyResult result = co_await bridge->applyForUser(std::move(face), std::nullopt);
+    if (!lists)
         co_return;
     if (picker)
         show(result.message());
     if (result.isApplied())
-        state->userLists().noteUsed(family);
+        lists->noteUsed(family);
 }
 
 } // namespace
@@ -166,9 +166,12 @@ QList<FontFamily> MenuBarPicker::shownFamilies(const QString& query, const QList
     return shown;
 }
 
-MenuBarPicker::MenuBarPicker(AppState& state, FaceRenderer& renderer, QWidget* parent)
+MenuBarPicker::MenuBarPicker(
+    LibraryState& library, UserLists& lists, HostBridge& bridge, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_library(library)
+    , m_lists(lists)
+    , m_bridge(bridge)
     , m_queue(std::make_unique<SampleRenderQueue>(renderer))
 {
     setObjectName(QStringLiteral("menuBarPicker"));
@@ -252,9 +255,9 @@ MenuBarPicker::MenuBarPicker(AppState& state, FaceRenderer& renderer, QWidget* p
     connect(m_quit, &QPushButton::clicked, this, &MenuBarPicker::quitRequested);
     // Return does nothing: the list follows the typing.
     connect(m_search, &QLineEdit::textChanged, this, &MenuBarPicker::rebuild);
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &MenuBarPicker::rebuild);
-    connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &MenuBarPicker::rebuild);
-    connect(&m_state.userLists(), &UserLists::recentsChanged, this, &MenuBarPicker::rebuild);
+    connect(&m_library, &LibraryState::familiesChanged, this, &MenuBarPicker::rebuild);
+    connect(&m_lists, &UserLists::favoritesChanged, this, &MenuBarPicker::rebuild);
+    connect(&m_lists, &UserLists::recentsChanged, this, &MenuBarPicker::rebuild);
     drawColours();
     rebuild();
 }
@@ -276,8 +279,8 @@ QList<QAbstractButton*> MenuBarPicker::rows() const
 
 void MenuBarPicker::rebuild()
 {
-    m_shown = shownFamilies(query(), m_state.library().families(), m_state.userLists().favorites(),
-        m_state.userLists().recents(), [this](const QString& name) { return m_state.library().familyNamed(name); });
+    m_shown = shownFamilies(query(), m_library.families(), m_lists.favorites(), m_lists.recents(),
+        [this](const QString& name) { return m_library.familyNamed(name); });
     rebuildRows();
     showStatus();
 }
@@ -288,7 +291,7 @@ void MenuBarPicker::rebuildRows()
         delete row;
     m_rows.clear();
     QStringList keys;
-    const QSet<QString> favorites = Text::nfcSet(m_state.userLists().favorites());
+    const QSet<QString> favorites = Text::nfcSet(m_lists.favorites());
     for (const FontFamily& family : std::as_const(m_shown)) {
         auto* row = new Row(*m_queue, family, favorites.contains(Text::nfc(family.name)), m_rowsHost);
         connect(row, &QAbstractButton::clicked, this, [this, row] { apply(row->family()); });
@@ -318,7 +321,7 @@ void MenuBarPicker::showStatus()
         Styles::setTextColour(m_status, Styles::secondaryLabel(colours));
         return;
     }
-    if (const std::optional<HostApp> host = m_state.hostApps().bestRunning())
+    if (const std::optional<HostApp> host = m_bridge.hosts().bestRunning())
         m_status->setText(tr("Cliquez pour appliquer dans %1.").arg(host->displayName()));
     else
         m_status->setText(tr("Aucune application compatible lancée."));
@@ -331,8 +334,8 @@ void MenuBarPicker::apply(const FontFamily& family)
         return;
     m_feedback = tr("Application…");
     showStatus();
-    applyToFront(QPointer<AppState>(&m_state), QPointer<MenuBarPicker>(this), family.representative(), family.name,
-        [this](const QString& message) {
+    applyToFront(QPointer<HostBridge>(&m_bridge), QPointer<UserLists>(&m_lists), QPointer<MenuBarPicker>(this),
+        family.representative(), family.name, [this](const QString& message) {
             m_feedback = message;
             showStatus();
         });

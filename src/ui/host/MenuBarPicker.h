@@ -12,8 +12,9 @@
 #include <memory>
 #include <optional>
 
-class AppState;
 class FaceRenderer;
+class HostBridge;
+class LibraryState;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
@@ -21,6 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class SampleRenderQueue;
+class UserLists;
 
 // The content of the tray icon's window: find a family without the main window and apply it, with one
 // click, to the text selected in the host application in front. With an empty search it lists the
@@ -44,8 +46,10 @@ public:
         const QSet<QString>& favorites, const QStringList& recents,
         const std::function<std::optional<FontFamily>(const QString&)>& lookup);
 
-    // The renderer draws the rows' names; it must outlive the picker.
-    MenuBarPicker(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    // It lists the library's families and the user's lists and applies through the host bridge. The
+    // renderer draws the rows' names; it must outlive the picker.
+    MenuBarPicker(
+        LibraryState& library, UserLists& lists, HostBridge& bridge, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~MenuBarPicker() override;
 
     QString query() const;
@@ -81,7 +85,9 @@ private:
     void showStatus();
     void drawColours();
 
-    AppState& m_state;
+    LibraryState& m_library;
+    UserLists& m_lists;
+    HostBridge& m_bridge;
     std::unique_ptr<SampleRenderQueue> m_queue;
     std::optional<QString> m_feedback;
     QList<FontFamily> m_shown;

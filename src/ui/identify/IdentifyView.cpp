@@ -1,6 +1,5 @@
 #include "ui/identify/IdentifyView.h"
 
-#include "app/AppState.h"
 #include "app/GoogleFontsState.h"
 #include "platform/ImageFiles.h"
 #include "platform/Paths.h"
@@ -62,13 +61,14 @@ QScrollArea* scrollArea(QWidget* content, QWidget* parent)
 
 } // namespace
 
-IdentifyView::IdentifyView(
-    AppState& state, Settings& settings, FaceRenderer& renderer, QWidget* parent, IdentifySession::Services services)
+IdentifyView::IdentifyView(std::unique_ptr<IdentifySession> session, GoogleFontsState& google,
+    std::function<void(const QUrl&)> openWebPage, FaceRenderer& renderer, QWidget* parent)
     : QDialog(parent)
-    , m_state(state)
-    , m_session(new IdentifySession(state, settings, std::move(services), this))
+    , m_google(google)
+    , m_session(session.release())
     , m_content(new QStackedWidget(this))
 {
+    m_session->setParent(this);
     setObjectName(QStringLiteral("IdentifyView"));
     setWindowTitle(tr("Identifier une police"));
     setWindowModality(Qt::WindowModal);
@@ -80,9 +80,9 @@ IdentifyView::IdentifyView(
     m_content->insertWidget(dropPage, buildDropZone());
     m_content->insertWidget(workingPage, buildWorkingView());
     m_results = new IdentifyResultsPanel(*m_session, renderer);
-    // Through the state, which says when no browser takes the page.
-    m_results->setUrlOpener([&state](const QUrl& url) {
-        state.openWebPage(url);
+    // Whoever opens the page says when no browser takes it.
+    m_results->setUrlOpener([openWebPage = std::move(openWebPage)](const QUrl& url) {
+        openWebPage(url);
         return true;
     });
     m_resultsScroll = scrollArea(m_results, m_content);
@@ -113,12 +113,12 @@ IdentifyView::IdentifyView(
     connect(m_session, &IdentifySession::progressChanged, this, &IdentifyView::updateWorking);
     connect(m_session, &IdentifySession::searchGoogleChanged, this, &IdentifyView::updateScopeBox);
     connect(m_session, &IdentifySession::dismissRequested, this, &QDialog::accept);
-    GoogleIdentifyIndex& index = m_state.google().googleIdentify();
+    GoogleIdentifyIndex& index = m_google.googleIdentify();
     connect(&index, &GoogleIdentifyIndex::isBuildingChanged, this, &IdentifyView::updateScopeBox);
     connect(&index, &GoogleIdentifyIndex::progressChanged, this, &IdentifyView::updateScopeBox);
     connect(&index, &GoogleIdentifyIndex::readyCountChanged, this, &IdentifyView::updateScopeBox);
     connect(&index, &GoogleIdentifyIndex::lastErrorChanged, this, &IdentifyView::updateScopeBox);
-    connect(&m_state.google(), &GoogleFontsState::googleCatalogChanged, this, &IdentifyView::updateScopeBox);
+    connect(&m_google, &GoogleFontsState::googleCatalogChanged, this, &IdentifyView::updateScopeBox);
     updateContent();
     updateDropZone();
     updateScopeBox();
@@ -307,14 +307,14 @@ void IdentifyView::updateScopeBox()
         const QSignalBlocker blocker(m_googleSwitch);
         m_googleSwitch->setChecked(on);
     }
-    const qsizetype catalogue = m_state.google().googleCatalog().size();
+    const qsizetype catalogue = m_google.googleCatalog().size();
     m_catalogueCount->setText(tr("%n familles que vous n'avez pas forcément.", nullptr, int(catalogue)));
 
     delete m_scopeDetail;
     m_scopeDetail = nullptr;
     if (!on)
         return;
-    const GoogleIdentifyIndex& index = m_state.google().googleIdentify();
+    const GoogleIdentifyIndex& index = m_google.googleIdentify();
     auto* detail = new QWidget(m_scopeBox);
     detail->setObjectName(QStringLiteral("scopeDetail"));
     auto* layout = new QVBoxLayout(detail);

@@ -4,8 +4,11 @@
 
 #include <QDialog>
 
-class AppState;
+#include <functional>
+#include <memory>
+
 class FaceRenderer;
+class GoogleFontsState;
 class IdentifyResultsPanel;
 class MiniSwitch;
 class QLabel;
@@ -14,13 +17,13 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QUrl;
 class QVBoxLayout;
-class Settings;
 
 // The identify sheet: an image comes in (a drop, the clipboard, a chosen file, or an image dropped on the
 // main window), and the fonts that draw its word most alike come back. Three states: the drop zone with
 // the choice of comparing with Google Fonts too, the comparison under way, the results. A thin view over
-// an IdentifySession, made afresh at each opening.
+// an IdentifySession, made afresh at each opening, and of the Google families ready for the comparison.
 class IdentifyView : public QDialog {
     Q_OBJECT
     Q_PROPERTY(bool isTargeted READ isTargeted NOTIFY isTargetedChanged)
@@ -29,8 +32,9 @@ public:
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 620;
 
-    IdentifyView(AppState& state, Settings& settings, FaceRenderer& renderer, QWidget* parent = nullptr,
-        IdentifySession::Services services = {});
+    // The sheet keeps the session for as long as it lives. openWebPage opens a result's page.
+    IdentifyView(std::unique_ptr<IdentifySession> session, GoogleFontsState& google,
+        std::function<void(const QUrl&)> openWebPage, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~IdentifyView() override;
 
     IdentifySession& session() const { return *m_session; }
@@ -72,7 +76,7 @@ private:
     void setTargeted(bool targeted);
     void analyzeFile(const QString& path);
 
-    AppState& m_state;
+    GoogleFontsState& m_google;
     IdentifySession* m_session;
     bool m_appeared = false;
     bool m_isTargeted = false;

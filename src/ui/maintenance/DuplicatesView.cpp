@@ -1,6 +1,5 @@
 #include "ui/maintenance/DuplicatesView.h"
 
-#include "app/AppState.h"
 #include "platform/ByteCount.h"
 #include "platform/FileManager.h"
 #include "render/SampleRenderQueue.h"
@@ -299,13 +298,11 @@ private:
     QWidget* m_files = nullptr;
 };
 
-PaneSlot::Pane DuplicatesView::pane(AppState& state, FaceRenderer& renderer)
+PaneSlot::Pane DuplicatesView::pane(Reveal reveal, FaceRenderer& renderer)
 {
     return { SidebarSelection::Kind::duplicates, QStringLiteral("DuplicatesSlot"), PaneSlot::Lifetime::kept,
-        [&state, &renderer](QWidget* parent) {
-            return new DuplicatesView(
-                renderer, parent, nullptr, [&state](const QString& path) { state.revealInFileManager(path); });
-        } };
+        [reveal = std::move(reveal), &renderer](
+            QWidget* parent) { return new DuplicatesView(renderer, parent, nullptr, reveal); } };
 }
 
 DuplicatesView::DuplicatesView(

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-class AppState;
 class ContentUnavailableView;
 class FaceRenderer;
 class QLabel;
@@ -31,9 +30,9 @@ public:
     using Reveal = std::function<void(const QString& path)>;
 
     // The browser's side pane for the duplicates item: one for the browser's life, so a report stays
-    // while the sidebar is elsewhere; it reveals files through the state. The renderer must outlive the
+    // while the sidebar is elsewhere; it reveals files through reveal. The renderer must outlive the
     // browser.
-    static PaneSlot::Pane pane(AppState& state, FaceRenderer& renderer);
+    static PaneSlot::Pane pane(Reveal reveal, FaceRenderer& renderer);
 
     // Without a model the pane scans the program's search folders; without a reveal it asks the file
     // manager. The renderer must outlive the view.

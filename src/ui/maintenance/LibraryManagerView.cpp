@@ -1,6 +1,5 @@
 #include "ui/maintenance/LibraryManagerView.h"
 
-#include "app/AppState.h"
 #include "app/LibraryManager.h"
 #include "app/LibraryState.h"
 #include "library/ActivationManager.h"
@@ -98,10 +97,12 @@ LibraryMover::Plan defaultPlan()
 
 } // namespace
 
-LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state, QWidget* parent, Planner planner)
+LibraryManagerView::LibraryManagerView(
+    LibraryManager& manager, LibraryState& library, ActivationManager& activation, QWidget* parent, Planner planner)
     : QDialog(parent)
     , m_manager(manager)
-    , m_state(state)
+    , m_library(library)
+    , m_activation(activation)
     , m_planner(planner ? std::move(planner) : Planner(defaultPlan))
     , m_subtitle(nullptr)
     , m_scroll(new QScrollArea(this))
@@ -165,9 +166,9 @@ LibraryManagerView::LibraryManagerView(LibraryManager& manager, AppState& state,
         });
     }
     connect(&m_manager, &LibraryManager::progressChanged, this, &LibraryManagerView::updateProgress);
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &LibraryManagerView::rebuild);
-    connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &LibraryManagerView::rebuild);
-    connect(&m_state.activation(), &ActivationManager::lastErrorChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_library, &LibraryState::familiesChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_activation, &ActivationManager::activePathsChanged, this, &LibraryManagerView::rebuild);
+    connect(&m_activation, &ActivationManager::lastErrorChanged, this, &LibraryManagerView::rebuild);
 
     m_manager.sheetOpened();
     rebuild();
@@ -313,7 +314,7 @@ QWidget* LibraryManagerView::migratedSection()
     status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Taille") },
         ByteCount::text(size), false, false, status));
     status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Actives") },
-        QString::number(m_state.activation().activePaths().size()), false, false, status));
+        QString::number(m_activation.activePaths().size()), false, false, status));
     if (manifest.backupPath)
         status->addWidget(
             new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
@@ -343,7 +344,7 @@ QWidget* LibraryManagerView::migratedSection()
                                        "d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « "
                                        "Bibliothèque Glyphora »."),
         kCaption2, Styles::secondaryLabel(palette()), activation));
-    if (const std::optional<QString> error = m_state.activation().lastError()) {
+    if (const std::optional<QString> error = m_activation.lastError()) {
         QLabel* line = textLabel(*error, kCaption2, Styles::readable(Styles::orange(), palette()), activation);
         line->setObjectName(QStringLiteral("activationError"));
         activation->addWidget(line);
@@ -417,7 +418,7 @@ QWidget* LibraryManagerView::explainer()
     heading->setFont(Styles::font(12, QFont::Medium));
     layout->addWidget(heading);
     // The families of the files a move would take, not every family the system shows.
-    const int families = m_plan ? LibraryManager::familiesHolding(m_state.library().families(), m_plan->files) : 0;
+    const int families = m_plan ? LibraryManager::familiesHolding(m_library.families(), m_plan->files) : 0;
     QLabel* why = textLabel(tr("Le système active automatiquement tout ce qui se trouve dans %1. Vos %n familles "
                                "apparaissent donc dans le menu de chaque application. En les déplaçant vers un "
                                "dossier géré, Glyphora peut n'activer que celles dont vous avez besoin.",

@@ -9,8 +9,9 @@
 #include <functional>
 #include <optional>
 
-class AppState;
+class ActivationManager;
 class LibraryManager;
+class LibraryState;
 class QCheckBox;
 class QLabel;
 
@@ -40,8 +41,10 @@ public:
 
     using Planner = std::function<LibraryMover::Plan()>;
 
-    // Without a planner, the sheet plans the user's fonts folder against the managed library.
-    LibraryManagerView(LibraryManager& manager, AppState& state, QWidget* parent = nullptr, Planner planner = {});
+    // The sheet counts the library's families in a plan and shows the active set. Without a planner, it
+    // plans the user's fonts folder against the managed library.
+    LibraryManagerView(LibraryManager& manager, LibraryState& library, ActivationManager& activation,
+        QWidget* parent = nullptr, Planner planner = {});
 
     const std::optional<LibraryMover::Plan>& plan() const { return m_plan; }
     bool makeBackup() const { return m_makeBackup; }
@@ -74,7 +77,8 @@ private:
     void confirmRestore();
 
     LibraryManager& m_manager;
-    AppState& m_state;
+    LibraryState& m_library;
+    ActivationManager& m_activation;
     Planner m_planner;
     std::optional<LibraryMover::Plan> m_plan;
     bool m_makeBackup = true;

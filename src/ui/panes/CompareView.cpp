@@ -1,6 +1,5 @@
 #include "ui/panes/CompareView.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
@@ -29,9 +28,9 @@ constexpr int kRemoveSymbolSize = 14;
 // One face of the comparison: family and style over the sample, large then small.
 class CompareView::Card final : public QWidget {
 public:
-    Card(AppState& state, SampleRenderQueue& queue, const QString& postScriptName, QWidget* parent)
+    Card(Browsing& browsing, SampleRenderQueue& queue, const QString& postScriptName, QWidget* parent)
         : QWidget(parent)
-        , m_state(state)
+        , m_browsing(browsing)
     {
         setObjectName(QStringLiteral("compareCard"));
         setProperty("postScriptName", postScriptName);
@@ -74,7 +73,7 @@ public:
         layout->addWidget(m_small);
 
         connect(m_remove, &QToolButton::clicked, this,
-            [this] { m_state.browsing().toggleComparison(property("postScriptName").toString()); });
+            [this] { m_browsing.toggleComparison(property("postScriptName").toString()); });
         drawColours();
     }
 
@@ -82,7 +81,7 @@ public:
     {
         m_family->setText(record.family);
         m_style->setText(FaceRow::styleText(record));
-        const QString text = sampleText(m_state.browsing().previewText(), record);
+        const QString text = sampleText(m_browsing.previewText(), record);
         const FaceLocation face = QueuedSampleLabel::locate(record);
 
         QueuedSampleLabel::Content large;
@@ -90,7 +89,7 @@ public:
         large.face = face;
         large.postScriptName = record.postScriptName;
         large.text = text;
-        large.pixelSize = m_state.browsing().previewSize();
+        large.pixelSize = m_browsing.previewSize();
         large.maxLines = kMaxSampleLines;
         m_large->setContent(large);
 
@@ -128,7 +127,7 @@ protected:
     }
 
 private:
-    AppState& m_state;
+    Browsing& m_browsing;
     QLabel* m_family;
     QLabel* m_style;
     QToolButton* m_remove;
@@ -136,11 +135,11 @@ private:
     QueuedSampleLabel* m_small;
 };
 
-QList<FontRecord> CompareView::records(const AppState& state)
+QList<FontRecord> CompareView::records(const Browsing& browsing, const LibraryState& library)
 {
     QList<FontRecord> result;
-    for (const QString& name : state.browsing().comparisonSet()) {
-        if (std::optional<FontRecord> record = state.library().record(name))
+    for (const QString& name : browsing.comparisonSet()) {
+        if (std::optional<FontRecord> record = library.record(name))
             result.append(*record);
     }
     return result;
@@ -151,9 +150,10 @@ QString CompareView::sampleText(const QString& previewText, const FontRecord& fa
     return previewText.isEmpty() ? face.family : previewText;
 }
 
-CompareView::CompareView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+CompareView::CompareView(Browsing& browsing, LibraryState& library, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
+    , m_library(library)
     , m_queue(new SampleRenderQueue(renderer, nullptr, this))
     , m_stack(new QStackedLayout(this))
     , m_empty(new ContentUnavailableView(QStringLiteral("rectangle.split.2x1"), tr("Comparaison vide"), this))
@@ -181,10 +181,10 @@ CompareView::CompareView(AppState& state, FaceRenderer& renderer, QWidget* paren
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_scroll);
 
-    connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &CompareView::refresh);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &CompareView::refresh);
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &CompareView::refresh);
-    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &CompareView::refresh);
+    connect(&m_browsing, &Browsing::comparisonSetChanged, this, &CompareView::refresh);
+    connect(&m_browsing, &Browsing::previewTextChanged, this, &CompareView::refresh);
+    connect(&m_browsing, &Browsing::previewSizeChanged, this, &CompareView::refresh);
+    connect(&m_library, &LibraryState::allRecordsChanged, this, &CompareView::refresh);
     refresh();
 }
 
@@ -205,7 +205,7 @@ QList<QWidget*> CompareView::cards() const
 
 void CompareView::refresh()
 {
-    const QList<FontRecord> shown = records(m_state);
+    const QList<FontRecord> shown = records(m_browsing, m_library);
     if (shown.size() < 2) {
         m_stack->setCurrentWidget(m_empty);
         return;
@@ -221,7 +221,7 @@ void CompareView::refresh()
     for (const FontRecord& record : shown) {
         Card* card = kept.take(record.postScriptName);
         if (!card)
-            card = new Card(m_state, *m_queue, record.postScriptName, m_content);
+            card = new Card(m_browsing, *m_queue, record.postScriptName, m_content);
         card->setRecord(record);
         cards.append(card);
         keys << record.postScriptName + QStringLiteral("\x1Flarge")

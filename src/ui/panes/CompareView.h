@@ -7,9 +7,10 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
+class Browsing;
 class ContentUnavailableView;
 class FaceRenderer;
+class LibraryState;
 class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
@@ -35,11 +36,11 @@ public:
     static constexpr int kMaxSampleLines = 20;
 
     // The records of the comparison set's names, in the set's order; names without a record are left out.
-    static QList<FontRecord> records(const AppState& state);
+    static QList<FontRecord> records(const Browsing& browsing, const LibraryState& library);
     // The sample text when there is one, else the face's family.
     static QString sampleText(const QString& previewText, const FontRecord& face);
 
-    CompareView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    CompareView(Browsing& browsing, LibraryState& library, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~CompareView() override;
 
     bool showsEmptyState() const;
@@ -53,7 +54,8 @@ private:
 
     void refresh();
 
-    AppState& m_state;
+    Browsing& m_browsing;
+    LibraryState& m_library;
     SampleRenderQueue* m_queue;
     QStackedLayout* m_stack;
     ContentUnavailableView* m_empty;

@@ -1,6 +1,5 @@
 #include "ui/panes/FaceRow.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/widgets/Styles.h"
@@ -52,9 +51,9 @@ QString FaceRow::sampleKey(const FontRecord& face)
     return face.family + QChar(0x1F) + face.postScriptName;
 }
 
-FaceRow::FaceRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+FaceRow::FaceRow(Browsing& browsing, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
     , m_style(new QLabel(this))
     , m_sample(new QueuedSampleLabel(queue, this))
     , m_name(new QLabel(this))
@@ -81,13 +80,13 @@ FaceRow::FaceRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     layout->addWidget(m_name, 0, Qt::AlignVCenter);
     drawColours();
 
-    connect(&m_state.browsing(), &Browsing::selectedFaceChanged, this, qOverload<>(&QWidget::update));
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &FaceRow::refreshSample);
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, [this] {
-        setFixedHeight(heightFor(m_state.browsing().previewSize()));
+    connect(&m_browsing, &Browsing::selectedFaceChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_browsing, &Browsing::previewTextChanged, this, &FaceRow::refreshSample);
+    connect(&m_browsing, &Browsing::previewSizeChanged, this, [this] {
+        setFixedHeight(heightFor(m_browsing.previewSize()));
         refreshSample();
     });
-    setFixedHeight(heightFor(m_state.browsing().previewSize()));
+    setFixedHeight(heightFor(m_browsing.previewSize()));
 }
 
 void FaceRow::setFace(const FontRecord& face)
@@ -111,7 +110,7 @@ void FaceRow::clearFace()
 
 bool FaceRow::isSelected() const
 {
-    const std::optional<QString>& selected = m_state.browsing().selectedFace();
+    const std::optional<QString>& selected = m_browsing.selectedFace();
     return m_face && selected && Text::canonicallyEqual(*selected, m_face->postScriptName);
 }
 
@@ -119,13 +118,13 @@ void FaceRow::select()
 {
     if (!m_face)
         return;
-    m_state.browsing().setSelectedFamily(m_face->family);
-    m_state.browsing().setSelectedFace(m_face->postScriptName);
+    m_browsing.setSelectedFamily(m_face->family);
+    m_browsing.setSelectedFace(m_face->postScriptName);
 }
 
 QSize FaceRow::sizeHint() const
 {
-    return { kStyleWidth + 2 * kPaddingH, heightFor(m_state.browsing().previewSize()) };
+    return { kStyleWidth + 2 * kPaddingH, heightFor(m_browsing.previewSize()) };
 }
 
 void FaceRow::refreshSample()
@@ -137,8 +136,8 @@ void FaceRow::refreshSample()
     content.face = QueuedSampleLabel::locate(*m_face);
     content.fileStamp = m_face->fileStamp();
     content.postScriptName = m_face->postScriptName;
-    content.text = sampleText(m_state.browsing().previewText(), *m_face);
-    content.pixelSize = sampleSize(m_state.browsing().previewSize());
+    content.text = sampleText(m_browsing.previewText(), *m_face);
+    content.pixelSize = sampleSize(m_browsing.previewSize());
     m_sample->setContent(content);
 }
 

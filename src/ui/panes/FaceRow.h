@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class AppState;
+class Browsing;
 class QLabel;
 class QueuedSampleLabel;
 class SampleRenderQueue;
@@ -43,7 +43,8 @@ public:
     // The render-queue key of a face's sample within a family row.
     static QString sampleKey(const FontRecord& face);
 
-    FaceRow(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr);
+    // The row follows the sample text and size and the selected face, and selects through the browsing.
+    FaceRow(Browsing& browsing, SampleRenderQueue& queue, QWidget* parent = nullptr);
 
     void setFace(const FontRecord& face);
     void clearFace();
@@ -74,7 +75,7 @@ private:
     void drawColours();
     void setHovering(bool hovering);
 
-    AppState& m_state;
+    Browsing& m_browsing;
     std::optional<FontRecord> m_face;
     bool m_hovering = false;
     bool m_pressed = false;

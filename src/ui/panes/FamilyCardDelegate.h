@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "ui/panes/VirtualItemDelegate.h"
 #include "ui/panes/VirtualItemView.h"
@@ -9,18 +8,20 @@ class SampleRenderQueue;
 
 // Makes a family grid's item widgets, cards of one type, and binds them to the model's families. Every
 // card has the same height, which depends only on the sample size (Card::heightFor). The view is the grid
-// the cards live in: a card is sized to its cell before it asks for its sample.
-template <class Card, class Model> class FamilyCardDelegate : public VirtualItemDelegate {
+// the cards live in: a card is sized to its cell before it asks for its sample. Parts is what the pane's
+// cards are built over (the parts of the state they show, its browsing among them), handed to each new
+// card with the pane's queue.
+template <class Card, class Model, class Parts> class FamilyCardDelegate : public VirtualItemDelegate {
 public:
-    FamilyCardDelegate(AppState& state, const Model& model, SampleRenderQueue& queue, const VirtualItemView& view)
-        : m_state(state)
+    FamilyCardDelegate(const Parts& parts, const Model& model, SampleRenderQueue& queue, const VirtualItemView& view)
+        : m_parts(parts)
         , m_model(model)
         , m_queue(queue)
         , m_view(view)
     {
     }
 
-    QWidget* createItemWidget(QWidget* parent) override { return new Card(m_state, m_queue, parent); }
+    QWidget* createItemWidget(QWidget* parent) override { return new Card(m_parts, m_queue, parent); }
 
     void bindItemWidget(QWidget* widget, const QModelIndex& index) override
     {
@@ -32,10 +33,10 @@ public:
 
     void unbindItemWidget(QWidget* widget) override { static_cast<Card*>(widget)->clearFamily(); }
 
-    int itemHeight(const QModelIndex&, int) const override { return Card::heightFor(m_state.browsing().previewSize()); }
+    int itemHeight(const QModelIndex&, int) const override { return Card::heightFor(m_parts.browsing.previewSize()); }
 
 private:
-    AppState& m_state;
+    Parts m_parts;
     const Model& m_model;
     SampleRenderQueue& m_queue;
     const VirtualItemView& m_view;

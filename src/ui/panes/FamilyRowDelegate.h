@@ -10,7 +10,6 @@
 
 #include <algorithm>
 
-class AppState;
 class SampleRenderQueue;
 
 // Makes a family list's item widgets, rows of one type each followed by a divider, binds them to the
@@ -19,8 +18,9 @@ class SampleRenderQueue;
 // and new filter results. The view is the list the rows live in: a row is sized to its place before it
 // asks for samples, and opening or closing its faces tells the list that the row's height changed.
 // A pane's delegate adds the row's height and what it connects to each new row. A row type that cannot
-// open (no expandedChanged signal) is bound without an open state.
-template <class Row, class Model> class FamilyRowDelegate : public VirtualItemDelegate {
+// open (no expandedChanged signal) is bound without an open state. Parts is what the pane's rows are built
+// over (the parts of the state they show), handed to each new row with the pane's queue.
+template <class Row, class Model, class Parts> class FamilyRowDelegate : public VirtualItemDelegate {
 public:
     static constexpr int kDividerInset = DividedListItem::kDividerInset;
 
@@ -62,8 +62,8 @@ public:
 
 protected:
     FamilyRowDelegate(
-        AppState& state, const Model& model, SampleRenderQueue& queue, VirtualItemView& view, const QString& itemName)
-        : m_state(state)
+        Parts parts, const Model& model, SampleRenderQueue& queue, VirtualItemView& view, const QString& itemName)
+        : m_parts(parts)
         , m_model(model)
         , m_queue(queue)
         , m_view(view)
@@ -73,10 +73,10 @@ protected:
 
     // A new row, before the delegate connects it: a pane whose row type is built otherwise makes its
     // rows itself.
-    virtual Row* createRow() { return new Row(m_state, m_queue); }
+    virtual Row* createRow() { return new Row(m_parts, m_queue); }
     virtual void rowCreated(Row*) { }
 
-    AppState& m_state;
+    Parts m_parts;
     const Model& m_model;
     SampleRenderQueue& m_queue;
     VirtualItemView& m_view;

@@ -9,22 +9,22 @@
 #include "ui/panes/VirtualItemView.h"
 #include "ui/panes/WaterfallView.h"
 
-PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
-    CompareView* compare, std::function<void()> flush, QObject* parent)
-    : PaneFrame(state, grid, list, static_cast<QWidget*>(waterfall), static_cast<QWidget*>(compare),
+PaneFrame::PaneFrame(Browsing& browsing, LibraryState& library, VirtualItemView* grid, VirtualItemView* list,
+    WaterfallView* waterfall, CompareView* compare, std::function<void()> flush, QObject* parent)
+    : PaneFrame(browsing, grid, list, static_cast<QWidget*>(waterfall), static_cast<QWidget*>(compare),
         &BrowserLayout::gridMinimumColumnWidth, std::move(flush), parent)
 {
     m_faceWaterfall = waterfall;
-    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &PaneFrame::followActiveFace);
+    connect(&library, &LibraryState::allRecordsChanged, this, &PaneFrame::followActiveFace);
     for (auto signal :
         { &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged, &Browsing::previewTextChanged })
-        connect(&m_state.browsing(), signal, this, &PaneFrame::followActiveFace);
+        connect(&m_browsing, signal, this, &PaneFrame::followActiveFace);
 }
 
-PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall,
+PaneFrame::PaneFrame(Browsing& browsing, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall,
     QWidget* compare, ColumnWidthRule columnWidth, std::function<void()> flush, QObject* parent)
     : QObject(parent)
-    , m_state(state)
+    , m_browsing(browsing)
     , m_grid(grid)
     , m_list(list)
     , m_waterfall(waterfall)
@@ -33,8 +33,8 @@ PaneFrame::PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* li
     , m_columnWidth(columnWidth)
     , m_flush(std::move(flush))
 {
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &PaneFrame::followPreviewSize);
-    connect(&m_state.browsing(), &Browsing::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
+    connect(&m_browsing, &Browsing::previewSizeChanged, this, &PaneFrame::followPreviewSize);
+    connect(&m_browsing, &Browsing::keyboardFocusChanged, this, &PaneFrame::followKeyboard);
     followPreviewSize();
 }
 
@@ -59,18 +59,18 @@ QWidget* PaneFrame::show(std::optional<Browsing::ViewMode> view)
 
 void PaneFrame::followPreviewSize()
 {
-    PaneViews::followPreviewSize(*m_grid, *m_list, m_columnWidth(m_state.browsing().previewSize()));
+    PaneViews::followPreviewSize(*m_grid, *m_list, m_columnWidth(m_browsing.previewSize()));
 }
 
 void PaneFrame::followActiveFace()
 {
     if (m_faceWaterfall && m_shown == Browsing::ViewMode::waterfall)
-        PaneViews::followActiveFace(*m_faceWaterfall, m_state);
+        PaneViews::followActiveFace(*m_faceWaterfall, m_browsing);
 }
 
 void PaneFrame::followKeyboard()
 {
-    const std::optional<Browsing::KeyboardFocus>& focus = m_state.browsing().keyboardFocus();
+    const std::optional<Browsing::KeyboardFocus>& focus = m_browsing.keyboardFocus();
     if (!focus)
         return;
     m_flush();

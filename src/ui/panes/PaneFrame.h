@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 
 #include <QObject>
@@ -9,6 +8,7 @@
 #include <optional>
 
 class CompareView;
+class LibraryState;
 class QWidget;
 class VirtualItemView;
 class WaterfallView;
@@ -23,12 +23,12 @@ public:
 
     // flush brings the pane's pending refresh in before the keyboard is followed, so that the family
     // stepped to is among the items. The views stay the pane's: it deletes them. The library's waterfall
-    // shows the active face.
-    PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, WaterfallView* waterfall,
-        CompareView* compare, std::function<void()> flush, QObject* parent);
+    // shows the active face, again whenever the library's records change.
+    PaneFrame(Browsing& browsing, LibraryState& library, VirtualItemView* grid, VirtualItemView* list,
+        WaterfallView* waterfall, CompareView* compare, std::function<void()> flush, QObject* parent);
     // A pane with a waterfall and a compare of its own, which follow what they show themselves; its grid's
     // columns are at least columnWidth's width for the sample size.
-    PaneFrame(AppState& state, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall, QWidget* compare,
+    PaneFrame(Browsing& browsing, VirtualItemView* grid, VirtualItemView* list, QWidget* waterfall, QWidget* compare,
         ColumnWidthRule columnWidth, std::function<void()> flush, QObject* parent);
 
     // A pane's own content for the view mode, from its grid, list, waterfall and compare contents.
@@ -74,7 +74,7 @@ private:
     void followActiveFace();
     void followKeyboard();
 
-    AppState& m_state;
+    Browsing& m_browsing;
     VirtualItemView* m_grid;
     VirtualItemView* m_list;
     QWidget* m_waterfall;

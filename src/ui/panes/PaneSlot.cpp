@@ -1,13 +1,12 @@
 #include "ui/panes/PaneSlot.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 
 #include <QVBoxLayout>
 
-PaneSlot::PaneSlot(AppState& state, Pane pane, QWidget* parent)
+PaneSlot::PaneSlot(Browsing& browsing, Pane pane, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
     , m_pane(std::move(pane))
 {
     setObjectName(m_pane.name);
@@ -18,13 +17,13 @@ PaneSlot::PaneSlot(AppState& state, Pane pane, QWidget* parent)
         build();
         return;
     }
-    connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &PaneSlot::follow);
+    connect(&m_browsing, &Browsing::sidebarSelectionChanged, this, &PaneSlot::follow);
     follow();
 }
 
 void PaneSlot::follow()
 {
-    const bool wanted = m_state.browsing().sidebarSelection().kind() == m_pane.answers;
+    const bool wanted = m_browsing.sidebarSelection().kind() == m_pane.answers;
     if (wanted && !m_widget) {
         build();
     } else if (!wanted && m_widget) {

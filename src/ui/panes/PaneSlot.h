@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class AppState;
+class Browsing;
 
 // The place of one side pane in the browser, named after the pane: the browser shows it in the
 // library's place while the sidebar selects the item the pane answers. A pane kept for the browser's life
@@ -31,7 +31,8 @@ public:
         Build build;
     };
 
-    PaneSlot(AppState& state, Pane pane, QWidget* parent);
+    // A slot built for each visit follows the browsing's sidebar selection.
+    PaneSlot(Browsing& browsing, Pane pane, QWidget* parent);
 
     SidebarSelection::Kind answers() const { return m_pane.answers; }
     // The pane's widget now; none between two visits of a pane built for each.
@@ -41,7 +42,7 @@ private:
     void follow();
     void build();
 
-    AppState& m_state;
+    Browsing& m_browsing;
     Pane m_pane;
     QPointer<QWidget> m_widget;
 };

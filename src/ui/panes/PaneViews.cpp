@@ -1,8 +1,6 @@
 #include "ui/panes/PaneViews.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
-#include "app/LibraryState.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/VirtualItemView.h"
@@ -56,10 +54,10 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
     list.relayout();
 }
 
-void followActiveFace(WaterfallView& waterfall, const AppState& state)
+void followActiveFace(WaterfallView& waterfall, const Browsing& browsing)
 {
-    waterfall.setPreviewText(state.browsing().previewText());
-    if (const std::optional<FontRecord> face = state.browsing().activeRecord())
+    waterfall.setPreviewText(browsing.previewText());
+    if (const std::optional<FontRecord> face = browsing.activeRecord())
         waterfall.setFace({}, face->postScriptName, face->family);
     else
         waterfall.clearFace();

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AppState;
+class Browsing;
 class QWidget;
 class SampleRenderQueue;
 class VirtualItemView;
@@ -34,6 +34,6 @@ void followPreviewSize(VirtualItemView& grid, VirtualItemView& list, int minimum
 
 // The waterfall shows the active face in the preview text. Only a waterfall on screen is given it: it
 // measures the face on this thread.
-void followActiveFace(WaterfallView& waterfall, const AppState& state);
+void followActiveFace(WaterfallView& waterfall, const Browsing& browsing);
 
 } // namespace PaneViews

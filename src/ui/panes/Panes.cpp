@@ -2,8 +2,8 @@
 
 #include <QStackedLayout>
 
-Panes::Panes(AppState& state, QStackedLayout& stack)
-    : m_state(state)
+Panes::Panes(Browsing& browsing, QStackedLayout& stack)
+    : m_browsing(browsing)
     , m_stack(stack)
 {
 }
@@ -11,7 +11,7 @@ Panes::Panes(AppState& state, QStackedLayout& stack)
 PaneSlot* Panes::add(PaneSlot::Pane pane)
 {
     Q_ASSERT(!slot(pane.answers));
-    auto* added = new PaneSlot(m_state, std::move(pane), m_stack.parentWidget());
+    auto* added = new PaneSlot(m_browsing, std::move(pane), m_stack.parentWidget());
     m_stack.addWidget(added);
     m_slots.append(added);
     return added;

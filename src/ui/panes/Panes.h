@@ -5,7 +5,7 @@
 
 #include <QList>
 
-class AppState;
+class Browsing;
 class QStackedLayout;
 
 // The side panes of a browser, each in its slot on the browser's stack beside the library: the one way a
@@ -13,8 +13,8 @@ class QStackedLayout;
 // together.
 class Panes final {
 public:
-    // The slots become children of the stack's widget.
-    Panes(AppState& state, QStackedLayout& stack);
+    // The slots become children of the stack's widget; they follow the browsing's sidebar selection.
+    Panes(Browsing& browsing, QStackedLayout& stack);
 
     PaneSlot* add(PaneSlot::Pane pane);
     // The slot of the pane that answers the selection; none when the library answers it.
@@ -22,7 +22,7 @@ public:
     PaneSlot* slot(SidebarSelection::Kind kind) const;
 
 private:
-    AppState& m_state;
+    Browsing& m_browsing;
     QStackedLayout& m_stack;
     QList<PaneSlot*> m_slots;
 };

@@ -1,7 +1,6 @@
 #include "ui/settings/GeneralSettingsTab.h"
 
 #include "app/AppLanguage.h"
-#include "app/AppState.h"
 #include "app/CountTexts.h"
 #include "app/LibraryState.h"
 #include "app/StateTasks.h"
@@ -46,9 +45,9 @@ QFormLayout* formOf(QGroupBox* group)
 
 } // namespace
 
-GeneralSettingsTab::GeneralSettingsTab(AppState& state, Updater& updater, Settings& settings, QWidget* parent)
+GeneralSettingsTab::GeneralSettingsTab(LibraryState& library, Updater& updater, Settings& settings, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_library(library)
     , m_updater(updater)
     , m_settings(settings)
 {
@@ -80,12 +79,13 @@ QWidget* GeneralSettingsTab::buildLibraryGroup()
     rebuild->setFont(Styles::font(kSmallControl));
     rebuild->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Never disabled: a press while a load runs is the state's to handle.
-    connect(rebuild, &QPushButton::clicked, this, [this] { StateTasks::rebuildIndex(QPointer<AppState>(&m_state)); });
+    connect(
+        rebuild, &QPushButton::clicked, this, [this] { StateTasks::rebuildIndex(QPointer<LibraryState>(&m_library)); });
     libraryLayout->addWidget(rebuild, 0, Qt::AlignLeft);
     form->addRow(tr("Bibliothèque"), library);
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &GeneralSettingsTab::showCounts);
-    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
-    connect(&m_state.library(), &LibraryState::isIndexingChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_library, &LibraryState::familiesChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_library, &LibraryState::allRecordsChanged, this, &GeneralSettingsTab::showCounts);
+    connect(&m_library, &LibraryState::isIndexingChanged, this, &GeneralSettingsTab::showCounts);
     showCounts();
 
     auto* showMenuBar = new QCheckBox(tr("Afficher l'icône dans la zone de notification"), group);
@@ -192,7 +192,7 @@ QWidget* GeneralSettingsTab::buildIndexGroup()
 
 void GeneralSettingsTab::showCounts()
 {
-    m_counts->setText(CountTexts::library(m_state));
+    m_counts->setText(CountTexts::library(m_library));
 }
 
 void GeneralSettingsTab::showUpdateState()

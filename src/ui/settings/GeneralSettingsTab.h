@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-class AppState;
+class LibraryState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -26,7 +26,7 @@ public:
     // Whether the application keeps its tray icon (true when absent); the application follows it at once.
     static constexpr auto kShowMenuBarKey = "showMenuBarExtra";
 
-    GeneralSettingsTab(AppState& state, Updater& updater, Settings& settings, QWidget* parent = nullptr);
+    GeneralSettingsTab(LibraryState& library, Updater& updater, Settings& settings, QWidget* parent = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -40,7 +40,7 @@ private:
     void showUpdateState();
     void drawColours();
 
-    AppState& m_state;
+    LibraryState& m_library;
     Updater& m_updater;
     Settings& m_settings;
     QLabel* m_counts = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/settings/SettingsView.h"
 
-#include "app/AppState.h"
 #include "platform/Settings.h"
 #include "ui/settings/AppsSettingsTab.h"
 #include "ui/settings/GeneralSettingsTab.h"
@@ -24,11 +23,11 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent)
 
 } // namespace
 
-SettingsView::SettingsView(AppState& state, Updater& updater, Settings& settings, QWidget* parent)
+SettingsView::SettingsView(const Sources& sources, QWidget* parent)
     : QTabWidget(parent)
-    , m_settings(settings)
-    , m_general(new GeneralSettingsTab(state, updater, settings))
-    , m_apps(new AppsSettingsTab(state.hostApps(), settings))
+    , m_settings(sources.settings)
+    , m_general(new GeneralSettingsTab(sources.library, sources.updater, sources.settings))
+    , m_apps(new AppsSettingsTab(sources.hostApps, sources.settings))
 {
     setObjectName(QStringLiteral("settingsView"));
     setDocumentMode(true);
@@ -38,7 +37,7 @@ SettingsView::SettingsView(AppState& state, Updater& updater, Settings& settings
     tabBar()->setTabData(general, QLatin1String(kGeneralTag));
     tabBar()->setTabData(apps, QLatin1String(kAppsTag));
 
-    const QString stored = settings.string(QLatin1String(kTabKey)).value_or(QString());
+    const QString stored = m_settings.string(QLatin1String(kTabKey)).value_or(QString());
     setCurrentIndex(stored == QLatin1String(kAppsTag) ? apps : general);
     connect(this, &QTabWidget::currentChanged, this,
         [this](int index) { m_settings.setValue(QLatin1String(kTabKey), tabBar()->tabData(index).toString()); });

@@ -2,9 +2,10 @@
 
 #include <QTabWidget>
 
-class AppState;
 class AppsSettingsTab;
 class GeneralSettingsTab;
+class HostApps;
+class LibraryState;
 class Settings;
 class Updater;
 
@@ -20,7 +21,16 @@ public:
     static constexpr auto kGeneralTag = "general";
     static constexpr auto kAppsTag = "apps";
 
-    SettingsView(AppState& state, Updater& updater, Settings& settings, QWidget* parent = nullptr);
+    // What the tabs show and change: the library's counts and its rebuild, the host applications, the
+    // updates, the user defaults.
+    struct Sources {
+        LibraryState& library;
+        HostApps& hostApps;
+        Updater& updater;
+        Settings& settings;
+    };
+
+    explicit SettingsView(const Sources& sources, QWidget* parent = nullptr);
 
     GeneralSettingsTab* general() const { return m_general; }
     AppsSettingsTab* apps() const { return m_apps; }

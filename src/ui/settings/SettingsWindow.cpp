@@ -4,9 +4,9 @@
 
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(AppState& state, Updater& updater, Settings& settings, QWidget* parent)
+SettingsWindow::SettingsWindow(const SettingsView::Sources& sources, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_view(new SettingsView(state, updater, settings, this))
+    , m_view(new SettingsView(sources, this))
 {
     setObjectName(QStringLiteral("settingsWindow"));
     auto* layout = new QVBoxLayout(this);

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/settings/SettingsView.h"
 
-class AppState;
-class Settings;
-class SettingsView;
-class Updater;
+#include <QWidget>
 
 // The Settings window: one per process, kept by the application and brought to the front when asked for
 // again. Its content has a fixed size; its title is the label of the tab it shows.
@@ -16,7 +13,7 @@ public:
     static constexpr int kWidth = 520;
     static constexpr int kHeight = 430;
 
-    SettingsWindow(AppState& state, Updater& updater, Settings& settings, QWidget* parent = nullptr);
+    explicit SettingsWindow(const SettingsView::Sources& sources, QWidget* parent = nullptr);
 
     SettingsView* view() const { return m_view; }
     // Shows the window, or brings it to the front when it shows already.

@@ -105,7 +105,8 @@ void GlyphoraApp::followMenuBarSetting()
     layout->setContentsMargins(1, 1, 1, 1);
     // The window takes the picker's size, which follows its list.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    m_menuBarPicker = new MenuBarPicker(*m_state, *m_renderer, m_menuBarWindow.get());
+    m_menuBarPicker = new MenuBarPicker(
+        m_state->library(), m_state->userLists(), m_state->hostBridge(), *m_renderer, m_menuBarWindow.get());
     layout->addWidget(m_menuBarPicker);
     connect(m_menuBarPicker, &MenuBarPicker::openRequested, this, [this] {
         m_menuBarWindow->hide();
@@ -185,7 +186,8 @@ void GlyphoraApp::setShowLibraryManager(bool show)
         m_libraryManagerView->close();
         return;
     }
-    auto* view = new LibraryManagerView(*m_libraryManager, *m_state, m_mainWindow.get());
+    auto* view
+        = new LibraryManagerView(*m_libraryManager, m_state->library(), m_state->activation(), m_mainWindow.get());
     view->setAttribute(Qt::WA_DeleteOnClose);
     connect(view, &QDialog::finished, this, [this, view] {
         if (m_libraryManagerView == view)

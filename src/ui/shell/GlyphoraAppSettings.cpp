@@ -59,6 +59,7 @@ void GlyphoraApp::installSettingsCommands()
 void GlyphoraApp::showSettings()
 {
     if (!m_settingsWindow)
-        m_settingsWindow = std::make_unique<SettingsWindow>(*m_state, *m_updater, m_settings);
+        m_settingsWindow = std::make_unique<SettingsWindow>(
+            SettingsView::Sources { m_state->library(), m_state->hostApps(), *m_updater, m_settings });
     m_settingsWindow->present();
 }

@@ -15,11 +15,13 @@
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
 #include "ui/adobe/AdobeFontsView.h"
+#include "ui/adobe/AdobeParts.h"
 #include "ui/browser/BrowserView.h"
 #include "ui/diagnostics/WindowSnapshot.h"
 #include "ui/export/SpecimenSavePanel.h"
 #include "ui/google/GoogleFontsView.h"
 #include "ui/google/GoogleInspector.h"
+#include "ui/google/GoogleParts.h"
 #include "ui/host/ApplyPanel.h"
 #include "ui/identify/IdentifyView.h"
 #include "ui/inspector/GlyphMapView.h"
@@ -89,8 +91,9 @@ MainWindow::MainWindow(
             SpecimenExporter::presentSavePanel(owner, families, sampleText, notify);
         });
     // The browser's side panes, each shown in the library's place while the sidebar selects its item.
-    for (const PaneSlot::Pane& pane : { AdobeFontsView::pane(state, renderer), GoogleFontsView::pane(state, renderer),
-             DuplicatesView::pane(state, renderer) })
+    for (const PaneSlot::Pane& pane : { AdobeFontsView::pane(AdobeParts::of(state), renderer),
+             GoogleFontsView::pane(GoogleParts::of(state), renderer),
+             DuplicatesView::pane([&state](const QString& path) { state.revealInFileManager(path); }, renderer) })
         m_browser->addPane(pane);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
@@ -98,7 +101,7 @@ MainWindow::MainWindow(
     m_rootView->setInspector(m_inspector);
     InspectorPanels panels;
     panels.apply = [&state](const FontRecord& record, QWidget* owner) -> InspectorPanel* {
-        return new ApplyPanel(state, record, owner);
+        return new ApplyPanel(state.hostBridge(), state.userLists(), record, owner);
     };
     panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* owner) {
         return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, owner);
@@ -112,7 +115,7 @@ MainWindow::MainWindow(
     panels.glyphMap
         = [&renderer](const FontRecord& record, QWidget* owner) { return new GlyphMapView(record, renderer, owner); };
     m_inspector->setPanels(std::move(panels));
-    m_inspector->setGoogleSource(GoogleInspector::source(state, renderer));
+    m_inspector->setGoogleSource(GoogleInspector::source(GoogleParts::of(state), renderer));
     new LibraryPrompts(state, this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);
@@ -188,8 +191,8 @@ void MainWindow::buildMenus()
     watch->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     QAction* manage = m_viewMenu->addAction(tr("Gérer la bibliothèque…"), this, &MainWindow::libraryManagerRequested);
     manage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
-    QAction* rebuild = m_viewMenu->addAction(
-        tr("Reconstruire l'index"), this, [this] { StateTasks::rebuildIndex(QPointer<AppState>(&m_state)); });
+    QAction* rebuild = m_viewMenu->addAction(tr("Reconstruire l'index"), this,
+        [this] { StateTasks::rebuildIndex(QPointer<LibraryState>(&m_state.library())); });
     rebuild->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
 }
 
@@ -239,7 +242,9 @@ void MainWindow::followShowIdentify()
     }
     if (m_identifyView)
         return;
-    auto* view = new IdentifyView(m_state, m_settings, m_renderer, this);
+    auto* view = new IdentifyView(
+        std::make_unique<IdentifySession>(m_state, m_settings), m_state.google(),
+        [this](const QUrl& url) { m_state.openWebPage(url); }, m_renderer, this);
     view->setAttribute(Qt::WA_DeleteOnClose);
     // However the sheet closes, the state hears of it, so the command can open it again.
     connect(view, &QDialog::finished, this, [this] {
@@ -270,7 +275,7 @@ void MainWindow::runShowHooks()
             state->stepping().step(step);
     });
     followHotKeySetting();
-    StateTasks::load(QPointer<AppState>(&m_state));
+    StateTasks::load(QPointer<LibraryState>(&m_state.library()));
 }
 
 void MainWindow::followHotKeySetting()

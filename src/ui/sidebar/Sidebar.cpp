@@ -259,7 +259,7 @@ void Sidebar::followListSelection()
 
 void Sidebar::updateFooter()
 {
-    m_footerText->setText(CountTexts::library(m_state));
+    m_footerText->setText(CountTexts::library(m_state.library()));
     m_footerStatus->setText(m_state.library().isCheckingLibrary() ? m_state.library().indexMessage() : QString());
     m_footerStatus->setHidden(m_footerStatus->text().isEmpty());
 }

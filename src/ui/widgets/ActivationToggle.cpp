@@ -16,22 +16,23 @@
 #include <cmath>
 #include <exception>
 
-QCoro::Task<> ActivationToggle::switchActivation(QPointer<AppState> state, FontFamily family, bool activate)
+QCoro::Task<> ActivationToggle::switchActivation(QPointer<LibraryState> library, FontFamily family, bool activate)
 {
-    if (!state)
+    if (!library)
         co_return;
     QList<FontFamily> families;
     families.append(family);
     try {
-        co_await state->library().setActive(families, activate);
+        co_await library->setActive(families, activate);
     } catch (const std::exception& error) {
         qWarning("Switching the activation of a family failed: %s", error.what());
     }
 }
 
-ActivationToggle::ActivationToggle(AppState& state, bool compact, QWidget* parent)
+ActivationToggle::ActivationToggle(
+    LibraryState& library, ActivationManager& activation, FolderLibrary& folders, bool compact, QWidget* parent)
     : QAbstractButton(parent)
-    , m_state(state)
+    , m_library(library)
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("activationToggle"));
@@ -39,14 +40,15 @@ ActivationToggle::ActivationToggle(AppState& state, bool compact, QWidget* paren
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &ActivationToggle::refresh);
-    connect(&m_state.folderLibrary(), &FolderLibrary::foldersChanged, this, &ActivationToggle::refresh);
+    connect(&activation, &ActivationManager::activePathsChanged, this, &ActivationToggle::refresh);
+    connect(&folders, &FolderLibrary::foldersChanged, this, &ActivationToggle::refresh);
     connect(this, &QAbstractButton::clicked, this, &ActivationToggle::act);
     refresh();
 }
 
-ActivationToggle::ActivationToggle(AppState& state, const FontFamily& family, bool compact, QWidget* parent)
-    : ActivationToggle(state, compact, parent)
+ActivationToggle::ActivationToggle(LibraryState& library, ActivationManager& activation, FolderLibrary& folders,
+    const FontFamily& family, bool compact, QWidget* parent)
+    : ActivationToggle(library, activation, folders, compact, parent)
 {
     setFamily(family);
 }
@@ -91,7 +93,7 @@ bool ActivationToggle::isOn() const
 void ActivationToggle::refresh()
 {
     const LibraryState::ActivationState drawn
-        = m_family ? m_state.library().activationState(*m_family) : LibraryState::ActivationState::system;
+        = m_family ? m_library.activationState(*m_family) : LibraryState::ActivationState::system;
     const bool changed = drawn != m_drawn;
     m_drawn = drawn;
 
@@ -128,7 +130,7 @@ void ActivationToggle::act()
     if (!m_family || m_drawn == LibraryState::ActivationState::system)
         return;
     // The pill redraws from the active set whatever happened.
-    switchActivation(QPointer<AppState>(&m_state), *m_family, m_drawn == LibraryState::ActivationState::inactive);
+    switchActivation(QPointer<LibraryState>(&m_library), *m_family, m_drawn == LibraryState::ActivationState::inactive);
 }
 
 QSize ActivationToggle::sizeHint() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 #include "core/FontFamily.h"
 
@@ -11,6 +10,9 @@
 #include <QString>
 
 #include <optional>
+
+class ActivationManager;
+class FolderLibrary;
 
 // The activation pill of a family: a capsule with a dot and, unless compact, the state's label. It shows
 // whether the family's files in watched folders are activated for every application, and one click
@@ -36,8 +38,11 @@ public:
     static constexpr qreal kFillOpacity = 0.12;
     static constexpr qreal kOffDotOpacity = 0.5;
 
-    ActivationToggle(AppState& state, bool compact, QWidget* parent = nullptr);
-    ActivationToggle(AppState& state, const FontFamily& family, bool compact, QWidget* parent = nullptr);
+    // The pill follows the active set and the watched folders, and switches through the library.
+    ActivationToggle(LibraryState& library, ActivationManager& activation, FolderLibrary& folders, bool compact,
+        QWidget* parent = nullptr);
+    ActivationToggle(LibraryState& library, ActivationManager& activation, FolderLibrary& folders,
+        const FontFamily& family, bool compact, QWidget* parent = nullptr);
 
     void setFamily(const FontFamily& family);
     void clearFamily();
@@ -49,9 +54,9 @@ public:
     QString label() const;
     // "Active", "Partielle" or "Inactive"; empty for a system family.
     static QString label(LibraryState::ActivationState state);
-    // Activates or deactivates the family, one task per ask. The state reports a failed activation as its
-    // own notice; a state gone before the task runs does nothing.
-    static QCoro::Task<> switchActivation(QPointer<AppState> state, FontFamily family, bool activate);
+    // Activates or deactivates the family, one task per ask. The library reports a failed activation as its
+    // own notice; a library gone before the task runs does nothing.
+    static QCoro::Task<> switchActivation(QPointer<LibraryState> library, FontFamily family, bool activate);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -65,7 +70,7 @@ private:
     void act();
     bool isOn() const;
 
-    AppState& m_state;
+    LibraryState& m_library;
     std::optional<FontFamily> m_family;
     bool m_compact;
     LibraryState::ActivationState m_drawn = LibraryState::ActivationState::system;

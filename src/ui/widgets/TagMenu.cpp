@@ -1,17 +1,17 @@
 #include "ui/widgets/TagMenu.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
 #include "app/Prompts.h"
 #include "app/UserLists.h"
+#include "platform/Text.h"
 
 #include <QAction>
 
 #include <algorithm>
 
-TagMenu::TagMenu(AppState& state, const QStringList& families, QWidget* parent)
+TagMenu::TagMenu(UserLists& lists, Prompts& prompts, const QStringList& families, QWidget* parent)
     : QMenu(tr("Tags"), parent)
-    , m_state(state)
+    , m_lists(lists)
+    , m_prompts(prompts)
     , m_families(families)
 {
     connect(this, &QMenu::aboutToShow, this, &TagMenu::rebuild);
@@ -22,8 +22,8 @@ void TagMenu::rebuild()
 {
     clear();
     m_tagActions.clear();
-    const UserLists::TagMap& tagsByFamily = m_state.userLists().tagsByFamily();
-    const QList<UserLists::TagCount> tags = m_state.userLists().allTags();
+    const UserLists::TagMap& tagsByFamily = m_lists.tagsByFamily();
+    const QList<UserLists::TagCount> tags = m_lists.allTags();
     for (const UserLists::TagCount& tag : tags) {
         // Tag names come from the user: shown as they are, "&" included.
         QString title = tag.name;
@@ -36,11 +36,11 @@ void TagMenu::rebuild()
         action->setData(tag.name);
         const QString name = tag.name;
         connect(action, &QAction::triggered, this,
-            [this, name](bool checked) { m_state.userLists().setTag(name, m_families, checked); });
+            [this, name](bool checked) { m_lists.setTag(name, m_families, checked); });
         m_tagActions.append(action);
     }
     if (!tags.isEmpty())
         addSeparator();
     m_newTag = addAction(tr("Nouveau tag…"));
-    connect(m_newTag, &QAction::triggered, this, [this] { m_state.prompts().setTagPromptFamilies(m_families); });
+    connect(m_newTag, &QAction::triggered, this, [this] { m_prompts.setTagPromptFamilies(m_families); });
 }

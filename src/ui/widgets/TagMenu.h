@@ -4,8 +4,9 @@
 #include <QMenu>
 #include <QStringList>
 
-class AppState;
+class Prompts;
 class QAction;
+class UserLists;
 
 // The "Tags" submenu of a list of families: one check item per tag of the library, in name order, on
 // when every family of the list carries the tag; then "Nouveau tag…", which opens the new-tag prompt
@@ -15,7 +16,8 @@ class TagMenu : public QMenu {
     Q_OBJECT
 
 public:
-    TagMenu(AppState& state, const QStringList& families, QWidget* parent = nullptr);
+    // The tags are the lists'; "Nouveau tag…" opens its prompt through the prompts.
+    TagMenu(UserLists& lists, Prompts& prompts, const QStringList& families, QWidget* parent = nullptr);
 
     const QStringList& families() const { return m_families; }
     // The check items, in menu order.
@@ -26,7 +28,8 @@ public:
     void rebuild();
 
 private:
-    AppState& m_state;
+    UserLists& m_lists;
+    Prompts& m_prompts;
     QStringList m_families;
     QList<QAction*> m_tagActions;
     QAction* m_newTag = nullptr;

@@ -35,7 +35,7 @@ protected:
         card.resize(260, AdobeFamilyCard::heightFor(state->browsing().previewSize()));
     }
 
-    AdobeFamilyCard card { *state, queue };
+    AdobeFamilyCard card { AdobeParts::of(*state), queue };
 };
 
 } // namespace

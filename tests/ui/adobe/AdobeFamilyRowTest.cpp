@@ -47,7 +47,7 @@ protected:
             { QStringLiteral("Minion"), QStringLiteral("Minion-Bold"), QStringLiteral("Bold"), 700 } }));
     }
 
-    AdobeFamilyRow row { *state, queue };
+    AdobeFamilyRow row { AdobeParts::of(*state), queue };
 };
 
 } // namespace

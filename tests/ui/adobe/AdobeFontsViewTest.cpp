@@ -67,7 +67,7 @@ protected:
 
     std::unique_ptr<AdobeFontsView> makeView()
     {
-        auto view = std::make_unique<AdobeFontsView>(*state, renderer);
+        auto view = std::make_unique<AdobeFontsView>(AdobeParts::of(*state), renderer);
         view->resize(900, 700);
         view->show();
         return view;
@@ -358,7 +358,7 @@ TEST_F(AdobeFontsViewTest, rowsKeepTheirOpenStateAndTheListFollowsTheKeyboard)
 TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
 {
     BrowserView browser(*state, renderer);
-    browser.addPane(AdobeFontsView::pane(*state, renderer));
+    browser.addPane(AdobeFontsView::pane(AdobeParts::of(*state), renderer));
     browser.resize(900, 700);
     browser.show();
     EXPECT_EQ(browser.panes().slot(SidebarSelection::Kind::adobeFonts)->findChild<AdobeFontsView*>(), nullptr);
@@ -387,7 +387,7 @@ TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
 {
     install(library_test::records({ { QStringLiteral("Garamond") } }));
     BrowserView browser(*state, renderer);
-    browser.addPane(AdobeFontsView::pane(*state, renderer));
+    browser.addPane(AdobeFontsView::pane(AdobeParts::of(*state), renderer));
     browser.resize(900, 700);
     browser.show();
     state->browsing().setSidebarSelection(SidebarSelection::adobeFonts());

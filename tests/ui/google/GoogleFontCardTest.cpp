@@ -34,7 +34,7 @@ class GoogleFontCardTest : public GooglePaneFixture {
 protected:
     std::unique_ptr<GoogleFontCard> card(const GoogleFontFamily& family, bool compact = false)
     {
-        auto result = std::make_unique<GoogleFontCard>(*state, queue, compact);
+        auto result = std::make_unique<GoogleFontCard>(GoogleParts::of(*state), queue, compact);
         result->resize(320, GoogleFontCard::heightFor(state->browsing().previewSize(), compact));
         result->setFamily(family);
         result->show();
@@ -76,7 +76,7 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
         state->google().setGoogleInstallErrors(c.error
                 ? GoogleFontsState::ErrorMap { { family.family, QStringLiteral("Hors ligne.") } }
                 : GoogleFontsState::ErrorMap {});
-        EXPECT_EQ(GoogleFontCard::action(*state, family), c.action);
+        EXPECT_EQ(GoogleFontCard::action(state->google(), state->library(), family), c.action);
 
         for (const bool compact : { false, true }) {
             auto widget = card(family, compact);
@@ -153,7 +153,7 @@ TEST_F(GoogleFontCardTest, menuOffersItsItemsInOrder)
         state->google().refreshGoogleInstalled();
         state->google().setGoogleInstallProgress(
             c.installing ? GoogleFontsState::ProgressMap { { family.family, 0.1 } } : GoogleFontsState::ProgressMap {});
-        EXPECT_EQ(GoogleFontCard::menuItems(*state, family), c.items);
+        EXPECT_EQ(GoogleFontCard::menuItems(state->google(), family), c.items);
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(GoogleFontCardTest, annulerBesideTheProgressAndInTheInspectorStopsTheInst
     for (const bool fromInspector : { false, true }) {
         SCOPED_TRACE(fromInspector ? "from the inspector" : "from the card");
         auto widget = card(family);
-        GoogleInspector inspector(*state, renderer, family);
+        GoogleInspector inspector(GoogleParts::of(*state), renderer, family);
         inspector.resize(300, 800);
         inspector.show();
         EXPECT_FALSE(widget->cancelButton()->isVisible());

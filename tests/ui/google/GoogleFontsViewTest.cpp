@@ -55,7 +55,7 @@ class GoogleFontsViewTest : public GooglePaneFixture {
 protected:
     std::unique_ptr<GoogleFontsView> makeView()
     {
-        auto view = std::make_unique<GoogleFontsView>(*state, renderer);
+        auto view = std::make_unique<GoogleFontsView>(GoogleParts::of(*state), renderer);
         view->resize(900, 700);
         return view;
     }

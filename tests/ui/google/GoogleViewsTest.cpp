@@ -35,7 +35,7 @@ QList<GoogleFontFamily> families(const QStringList& names)
 
 TEST_F(GoogleViewsTest, waterfallShowsTheSelectedOrFirstFamilyAtSixteenSizes)
 {
-    GoogleWaterfall waterfall(*state, renderer);
+    GoogleWaterfall waterfall(state->google(), state->browsing(), renderer);
     waterfall.resize(800, 600);
     waterfall.show();
     EXPECT_TRUE(waterfall.emptyState()->isVisible());
@@ -104,7 +104,7 @@ TEST_F(GoogleViewsTest, comparisonShowsTheChosenFamiliesInTheirOrder)
     EXPECT_DOUBLE_EQ(GoogleCompare::sampleSize(40), 40);
 
     markInstalled(QStringLiteral("B"));
-    GoogleCompare compare(*state, renderer);
+    GoogleCompare compare(state->google(), state->browsing(), renderer);
     compare.resize(800, 600);
     compare.setFamilies(ten);
     compare.show();
@@ -155,7 +155,7 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
     OpenedPages pages;
     cacheSubset(lora.family);
     state->browsing().setPreviewText(QStringLiteral("  Été  "));
-    GoogleInspector inspector(*state, renderer, lora);
+    GoogleInspector inspector(GoogleParts::of(*state), renderer, lora);
     inspector.resize(300, 800);
     EXPECT_EQ(inspector.sectionTitles(),
         (QStringList { "IDENTITÉ", "GRAISSES DISPONIBLES", "SUR CET ORDINATEUR", "LICENCE" }));
@@ -191,7 +191,7 @@ TEST_F(GoogleViewsTest, inspectorRowsDescribeTheFamily)
 TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
 {
     const GoogleFontFamily lora = make({ .family = QStringLiteral("Lora") });
-    GoogleInspector inspector(*state, renderer, lora);
+    GoogleInspector inspector(GoogleParts::of(*state), renderer, lora);
     inspector.resize(300, 800);
     inspector.show();
     const auto shown = [&] {
@@ -206,11 +206,11 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
         return parts.join(QLatin1Char(' '));
     };
     using Action = GoogleFontCard::Action;
-    EXPECT_EQ(GoogleFontCard::action(*state, lora), Action::install);
+    EXPECT_EQ(GoogleFontCard::action(state->google(), state->library(), lora), Action::install);
     EXPECT_EQ(shown(), QStringLiteral("install"));
 
     installLibrary(QStringList { lora.family });
-    EXPECT_EQ(GoogleFontCard::action(*state, lora), Action::inLibrary);
+    EXPECT_EQ(GoogleFontCard::action(state->google(), state->library(), lora), Action::inLibrary);
     EXPECT_EQ(shown(), QStringLiteral("inLibrary reveal"));
     EXPECT_EQ(
         inspector.inLibraryLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Déjà sur cet ordinateur"));

@@ -28,7 +28,8 @@ protected:
     {
         install({ { .family = QStringLiteral("Glyphora Plain") } });
         workspace.installed.insert(kResolveID, QStringLiteral("/opt/resolve/bin/resolve"));
-        panel = std::make_unique<ApplyPanel>(*state, record(QStringLiteral("GlyphoraPlain-Regular")));
+        panel = std::make_unique<ApplyPanel>(
+            state->hostBridge(), state->userLists(), record(QStringLiteral("GlyphoraPlain-Regular")));
         panel->resize(300, 400);
         panel->show();
     }

@@ -98,7 +98,7 @@ protected:
         install({ { .family = QStringLiteral("Alpha") }, { .family = QStringLiteral("Beta") },
             { .family = QStringLiteral("Élévation") } });
         state->userLists().toggleFavorite(QStringLiteral("Beta"));
-        picker = std::make_unique<MenuBarPicker>(*state, renderer);
+        picker = std::make_unique<MenuBarPicker>(state->library(), state->userLists(), state->hostBridge(), renderer);
         picker->show();
     }
 

@@ -95,7 +95,9 @@ protected:
         services.recognizer = recognizer;
         services.workPool = &workPool;
         services.matchPool = &matchPool;
-        view = std::make_unique<IdentifyView>(*state, settings, renderer, nullptr, services);
+        view = std::make_unique<IdentifyView>(
+            std::make_unique<IdentifySession>(*state, settings, services), state->google(),
+            [this](const QUrl& url) { state->openWebPage(url); }, renderer);
         view->show();
     }
 

@@ -104,7 +104,7 @@ protected:
 TEST_F(DuplicatesViewTest, theBrowserShowsThePaneForTheDuplicatesItemWithItsIntro)
 {
     BrowserView browser(*state, renderer);
-    browser.addPane(DuplicatesView::pane(*state, renderer));
+    browser.addPane(DuplicatesView::pane([this](const QString& path) { revealed.append(path); }, renderer));
     auto* pane = browser.panes().slot(SidebarSelection::Kind::duplicates)->findChild<DuplicatesView*>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->intro()->title(), QStringLiteral("Ménage de la bibliothèque"));

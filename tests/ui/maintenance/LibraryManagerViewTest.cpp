@@ -102,10 +102,11 @@ protected:
     std::unique_ptr<LibraryManagerView> open(LibraryMover::Plan plan)
     {
         manager = std::make_unique<LibraryManager>(services());
-        auto view = std::make_unique<LibraryManagerView>(*manager, *state, nullptr, [this, plan] {
-            ++plansMade;
-            return plan;
-        });
+        auto view = std::make_unique<LibraryManagerView>(
+            *manager, state->library(), state->activation(), nullptr, [this, plan] {
+                ++plansMade;
+                return plan;
+            });
         view->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->plan().has_value(); }, kEventuallyMs));
         return view;
@@ -154,7 +155,8 @@ protected:
 TEST_F(LibraryManagerViewTest, notMigratedSheetShowsThePlanOnceItIsComputed)
 {
     manager = std::make_unique<LibraryManager>(services());
-    LibraryManagerView view(*manager, *state, nullptr, [] { return planOf(3, 3000, 1'000'000); });
+    LibraryManagerView view(
+        *manager, state->library(), state->activation(), nullptr, [] { return planOf(3, 3000, 1'000'000); });
     EXPECT_EQ(view.size(), QSize(560, 520));
     EXPECT_EQ(view.windowModality(), Qt::WindowModal);
     EXPECT_EQ(child<QLabel>(view, "subtitle")->text(), QStringLiteral("Gérée par le système"));
@@ -210,7 +212,7 @@ TEST_F(LibraryManagerViewTest, anUnreadableManifestIsSaidAndNamedInsteadOfAnUnma
         LibraryManager::Services s = services();
         s.loadManifest = [manifest] { return MigrationManifest::loadChecked(manifest); };
         manager = std::make_unique<LibraryManager>(s);
-        LibraryManagerView view(*manager, *state, nullptr, [] { return planOf(0); });
+        LibraryManagerView view(*manager, state->library(), state->activation(), nullptr, [] { return planOf(0); });
         view.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return view.plan().has_value(); }, kEventuallyMs));
         EXPECT_EQ(manager->unreadableManifest(), c.named);

@@ -52,7 +52,7 @@ TEST_F(CompareViewTest, fewerThanTwoKnownFacesShowTheEmptyState)
         { "one face", { "GlyphoraFixture-Regular" } },
         { "two names, one unknown to the library", { "GlyphoraFixture-Regular", "Gone-Regular" } },
     };
-    CompareView view(*state, renderer);
+    CompareView view(state->browsing(), state->library(), renderer);
     view.resize(700, 500);
     view.show();
     for (const Case& c : cases) {
@@ -75,7 +75,7 @@ TEST_F(CompareViewTest, fewerThanTwoKnownFacesShowTheEmptyState)
 
 TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
 {
-    CompareView view(*state, renderer);
+    CompareView view(state->browsing(), state->library(), renderer);
     view.resize(700, 900);
     view.show();
     const QStringList four
@@ -129,7 +129,7 @@ TEST_F(CompareViewTest, showsUpToFourFacesInTheirOrderAndRemovesOne)
 TEST_F(CompareViewTest, theEmptyStateShowsItsWholeDescriptionAtEveryWidth)
 {
     // The description was once cut to its first line ("Ajoutez au moins deux").
-    CompareView view(*state, renderer);
+    CompareView view(state->browsing(), state->library(), renderer);
     view.show();
     QLabel* description = nullptr;
     for (QLabel* label : view.findChildren<QLabel*>()) {

@@ -23,7 +23,7 @@ protected:
     VirtualItemView* list = PaneViews::makeList(&pane, QStringLiteral("list"), Qt::DisplayRole);
     QWidget* waterfall = new QWidget(&pane);
     QWidget* compare = new QWidget(&pane);
-    PaneFrame frame { *state, grid, list, waterfall, compare, &tenTimes, [] {}, &pane };
+    PaneFrame frame { state->browsing(), grid, list, waterfall, compare, &tenTimes, [] {}, &pane };
 };
 
 TEST_F(PaneFrameTest, showsThePanesOwnViewsAndFollowsItsColumnRule)

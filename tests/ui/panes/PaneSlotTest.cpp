@@ -29,7 +29,7 @@ protected:
 
     QWidget browser;
     QStackedLayout* stack = new QStackedLayout(&browser);
-    Panes panes { *state, *stack };
+    Panes panes { state->browsing(), *stack };
     int builds = 0;
 };
 

@@ -60,7 +60,8 @@ protected:
 
     std::unique_ptr<SettingsWindow> window(Updater& updater)
     {
-        auto result = std::make_unique<SettingsWindow>(*state, updater, settings);
+        auto result = std::make_unique<SettingsWindow>(
+            SettingsView::Sources { state->library(), state->hostApps(), updater, settings });
         result->present();
         QCoreApplication::processEvents();
         return result;

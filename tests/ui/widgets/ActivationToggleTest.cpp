@@ -27,7 +27,8 @@ struct ShownPill {
     {
         window.setGeometry(300, 300, 300, 60);
         auto* layout = new QHBoxLayout(&window);
-        pill = new ActivationToggle(state, family, compact, &window);
+        pill = new ActivationToggle(
+            state.library(), state.activation(), state.folderLibrary(), family, compact, &window);
         layout->addWidget(pill);
         layout->addStretch(1);
         window.show();
@@ -147,8 +148,10 @@ TEST(ActivationToggle, compactPillIsNarrowerThanTheFullOne)
 {
     SplitFamilyWorld world;
     const FontFamily fixture = world.family(QStringLiteral("Glyphora Fixture"));
-    ActivationToggle full(*world.state, fixture, false);
-    ActivationToggle compact(*world.state, fixture, true);
+    ActivationToggle full(
+        world.state->library(), world.state->activation(), world.state->folderLibrary(), fixture, false);
+    ActivationToggle compact(
+        world.state->library(), world.state->activation(), world.state->folderLibrary(), fixture, true);
     EXPECT_EQ(compact.sizeHint().width(), ActivationToggle::kDotSize + 2 * ActivationToggle::kCompactPaddingH);
     EXPECT_GT(full.sizeHint().width(), compact.sizeHint().width() + 20);
 }

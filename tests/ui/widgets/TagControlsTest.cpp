@@ -65,13 +65,13 @@ TEST_F(RowsFixture, tagMenuTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TagMenu menu(*state, c.families);
+        TagMenu menu(state->userLists(), state->prompts(), c.families);
         EXPECT_EQ(menu.title(), QStringLiteral("Tags"));
         EXPECT_EQ(lines(menu), c.expected);
     }
 
     // Choosing an item sets or clears the tag on every family of the list; the menu shows it next time.
-    TagMenu menu(*state, { QStringLiteral("F"), QStringLiteral("G") });
+    TagMenu menu(state->userLists(), state->prompts(), { QStringLiteral("F"), QStringLiteral("G") });
     menu.tagActions().at(0)->trigger();
     EXPECT_EQ(state->userLists().tags(QStringLiteral("F")), (QStringList { "alpha", "beta" }));
     EXPECT_EQ(state->userLists().tags(QStringLiteral("G")), (QStringList { "alpha", "beta" }));
@@ -87,7 +87,7 @@ TEST_F(RowsFixture, tagMenuTable)
 
 TEST_F(RowsFixture, tagMenuOfALibraryWithoutTagsOffersOnlyANewTag)
 {
-    TagMenu menu(*state, { QStringLiteral("F") });
+    TagMenu menu(state->userLists(), state->prompts(), { QStringLiteral("F") });
     EXPECT_EQ(lines(menu), (QStringList { "Nouveau tag…" }));
     EXPECT_TRUE(menu.tagActions().isEmpty());
 }
