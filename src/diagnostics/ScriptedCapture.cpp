@@ -1,6 +1,5 @@
 #include "diagnostics/ScriptedCapture.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
@@ -15,20 +14,20 @@ namespace {
 
 const QString kErrorFile = QStringLiteral("erreur.txt");
 
-void selectSection(AppState& state, const QString& section)
+void selectSection(Browsing& browsing, const QString& section)
 {
     if (section == QLatin1String("adobe"))
-        state.browsing().setSidebarSelection(SidebarSelection::adobeFonts());
+        browsing.setSidebarSelection(SidebarSelection::adobeFonts());
     else if (section == QLatin1String("google"))
-        state.browsing().setSidebarSelection(SidebarSelection::googleFonts());
+        browsing.setSidebarSelection(SidebarSelection::googleFonts());
     else if (section == QLatin1String("toutes"))
-        state.browsing().setSidebarSelection(SidebarSelection::all());
+        browsing.setSidebarSelection(SidebarSelection::all());
 }
 
 } // namespace
 
 QCoro::Task<> run(
-    CaptureOptions options, QPointer<AppState> state, Scheduler& scheduler, std::shared_ptr<CaptureDriver> driver)
+    CaptureOptions options, CaptureParts parts, Scheduler& scheduler, std::shared_ptr<CaptureDriver> driver)
 {
     const QString& output = options.output;
 
@@ -39,38 +38,38 @@ QCoro::Task<> run(
 
     if (options.revealFamily) {
         const QString& name = *options.revealFamily;
-        if (!state)
+        if (!parts.present())
             co_return;
         // The Google Fonts section shows while the library may still be loading.
-        state->browsing().setSidebarSelection(SidebarSelection::googleFonts());
+        parts.browsing->setSidebarSelection(SidebarSelection::googleFonts());
         for (int attempt = 0; attempt < kRevealAttempts; ++attempt) {
-            if (!state)
+            if (!parts.present())
                 co_return;
-            if (!state->library().familyNamed(name))
+            if (!parts.library->familyNamed(name))
                 co_await scheduler.sleep(kRevealAttemptWait);
         }
         co_await scheduler.sleep(kRevealSettle);
-        if (!state)
+        if (!parts.present())
             co_return;
-        const std::optional<FontFamily> family = state->library().familyNamed(name);
+        const std::optional<FontFamily> family = parts.library->familyNamed(name);
         if (!family) {
             SideFiles::writeSideText(
                 output, kErrorFile, QStringLiteral("Famille introuvable dans la bibliotheque : ") + name);
             co_return;
         }
-        state->browsing().reveal(*family);
+        parts.browsing->reveal(*family);
         co_await scheduler.sleep(kAfterReveal);
     } else {
         co_await scheduler.sleep(kOpeningWait);
     }
 
     if (options.section || options.viewMode) {
-        if (!state)
+        if (!parts.present())
             co_return;
         if (options.section)
-            selectSection(*state, *options.section);
+            selectSection(*parts.browsing, *options.section);
         if (options.viewMode)
-            state->browsing().setViewMode(*options.viewMode);
+            parts.browsing->setViewMode(*options.viewMode);
         co_await scheduler.sleep(kSectionWait);
     }
 
@@ -105,10 +104,10 @@ QCoro::Task<> run(
 
     if (options.steps) {
         for (qint64 step = 0; step < *options.steps; ++step) {
-            if (!state)
+            if (!parts.present())
                 co_return;
             // The list the sidebar shows now: a step may follow a section change.
-            state->stepping().step(+1);
+            parts.stepping->step(+1);
             co_await scheduler.sleep(kAfterStep);
         }
         co_await scheduler.sleep(kAfterKeys);
@@ -128,11 +127,11 @@ QCoro::Task<> run(
     }
 
     driver->captureMainWindow(output);
-    if (!state)
+    if (!parts.present())
         co_return;
     SideFiles::writeSideText(output, QStringLiteral("etat.txt"),
-        DiagnosticText::stateReport(state->browsing().sidebarSelection(), state->browsing().selectedFamily(),
-            state->google().googleSelectedFamily()));
+        DiagnosticText::stateReport(parts.browsing->sidebarSelection(), parts.browsing->selectedFamily(),
+            parts.google->googleSelectedFamily()));
 }
 
 } // namespace ScriptedCapture

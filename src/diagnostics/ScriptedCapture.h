@@ -2,15 +2,13 @@
 
 #include "diagnostics/CaptureDriver.h"
 #include "diagnostics/CaptureOptions.h"
+#include "diagnostics/CaptureParts.h"
 
 #include <QCoro/QCoroTask>
-
-#include <QPointer>
 
 #include <chrono>
 #include <memory>
 
-class AppState;
 class Scheduler;
 
 // The scripted capture: the stages of the command-line options, in a fixed order, each skipped at once
@@ -23,7 +21,7 @@ class Scheduler;
 //
 // Three failures end it with "erreur.txt" alone: the family never reaches the library, no field shows the
 // placeholder, no sidebar list. Nothing else stops it, and it never stops the program: the window stays
-// as the stages left it. It ends early, silently, when the state goes away.
+// as the stages left it. It ends early, silently, when the state's parts go away.
 namespace ScriptedCapture {
 
 inline constexpr std::chrono::milliseconds kWidthWait { 1000 };
@@ -45,6 +43,6 @@ inline constexpr int kApproachStart = -30;
 inline constexpr int kApproachStep = 3;
 
 QCoro::Task<> run(
-    CaptureOptions options, QPointer<AppState> state, Scheduler& scheduler, std::shared_ptr<CaptureDriver> driver);
+    CaptureOptions options, CaptureParts parts, Scheduler& scheduler, std::shared_ptr<CaptureDriver> driver);
 
 } // namespace ScriptedCapture

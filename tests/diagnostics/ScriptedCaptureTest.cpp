@@ -102,7 +102,7 @@ protected:
             QStringList { QStringLiteral("glyphora"), QStringLiteral("--capture-fenetre"), output } + options,
             fixture.sandbox.root());
         ASSERT_TRUE(parsed);
-        ScriptedCapture::run(*parsed, QPointer<AppState>(state.get()), fixture.scheduler, driver);
+        ScriptedCapture::run(*parsed, CaptureParts::of(*state), fixture.scheduler, driver);
         fixture.scheduler.advance(60s);
     }
 
@@ -132,7 +132,7 @@ TEST_F(ScriptedCaptureTest, revealShowsGoogleFontsWhileItWaitsForTheFamily)
 {
     const std::optional<CaptureOptions> options = CaptureOptions::parse(
         { "glyphora", "--capture-fenetre", output, "--reveler-depuis-google", "Probe Late" }, QString());
-    ScriptedCapture::run(*options, QPointer<AppState>(state.get()), fixture.scheduler, driver);
+    ScriptedCapture::run(*options, CaptureParts::of(*state), fixture.scheduler, driver);
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::googleFonts());
 
     // The family reaches the library before the attempt at 3 s: the attempts left stop waiting, and 2 s
@@ -153,7 +153,7 @@ TEST_F(ScriptedCaptureTest, familyNeverInTheLibraryEndsAfterTwelveSecondsWithThe
     const std::optional<CaptureOptions> options = CaptureOptions::parse(
         { "glyphora", "--capture-fenetre", output, "--reveler-depuis-google", "Probe \"Zeta\"", "--descendre", "1" },
         QString());
-    ScriptedCapture::run(*options, QPointer<AppState>(state.get()), fixture.scheduler, driver);
+    ScriptedCapture::run(*options, CaptureParts::of(*state), fixture.scheduler, driver);
     fixture.scheduler.advance(11999ms);
     EXPECT_EQ(side("erreur.txt"), "<absent>");
     fixture.scheduler.advance(60s);
@@ -305,7 +305,7 @@ TEST_F(ScriptedCaptureTest, stateGoingAwayEndsTheCaptureQuietly)
 {
     const std::optional<CaptureOptions> options
         = CaptureOptions::parse({ "glyphora", "--capture-fenetre", output, "--descendre", "3" }, QString());
-    ScriptedCapture::run(*options, QPointer<AppState>(state.get()), fixture.scheduler, driver);
+    ScriptedCapture::run(*options, CaptureParts::of(*state), fixture.scheduler, driver);
     fixture.scheduler.advance(6030ms);
     state.reset();
     fixture.scheduler.advance(60s);

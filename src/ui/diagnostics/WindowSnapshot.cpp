@@ -1,8 +1,8 @@
 #include "ui/diagnostics/WindowSnapshot.h"
 
-#include "app/AppState.h"
 #include "bridge/HostApps.h"
 #include "diagnostics/CaptureOptions.h"
+#include "diagnostics/CaptureParts.h"
 #include "diagnostics/DiagnosticText.h"
 #include "diagnostics/ScriptedCapture.h"
 #include "diagnostics/TargetJournal.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -45,7 +46,7 @@ QStringList WindowSnapshot::processArguments()
     return keptArguments().value_or(QCoreApplication::arguments());
 }
 
-void WindowSnapshot::scheduleIfRequested(AppState& state)
+void WindowSnapshot::scheduleIfRequested(HostApps& hostApps, const CaptureParts& parts)
 {
     static bool requested = false;
     if (requested)
@@ -55,11 +56,11 @@ void WindowSnapshot::scheduleIfRequested(AppState& state)
     const QStringList arguments = processArguments();
     const QString currentFolder = QDir::currentPath();
     if (const std::optional<QString> journal = TargetJournal::requestedPath(arguments, currentFolder)) {
-        TargetJournal::start(*journal, QPointer<HostApps>(&state.hostApps()), realScheduler(),
-            QGuiApplication::applicationDisplayName());
+        TargetJournal::start(
+            *journal, QPointer<HostApps>(&hostApps), realScheduler(), QGuiApplication::applicationDisplayName());
     }
     if (std::optional<CaptureOptions> options = CaptureOptions::parse(arguments, currentFolder)) {
-        ScriptedCapture::run(std::move(*options), QPointer<AppState>(&state), realScheduler(),
+        ScriptedCapture::run(std::move(*options), parts, realScheduler(),
             std::make_shared<UiCaptureDriver>(std::make_shared<QtWindowCapture>()));
     }
 }

@@ -6,14 +6,15 @@
 #include <QString>
 #include <QStringList>
 
-class AppState;
 class HoverAnchor;
+class HostApps;
 class QAbstractItemView;
 class QLineEdit;
 class QObject;
 class QWidget;
 class QWindow;
 class WindowCapture;
+struct CaptureParts;
 
 // The window capture diagnostics, reached only from the command line: "--capture-fenetre" with its
 // options drives the main window and captures it and its hover bubble to PNG and text files
@@ -33,9 +34,10 @@ public:
     static QStringList processArguments();
 
     // Starts the target journal and the scripted capture that the process arguments ask for, on the
-    // real scheduler. The main window calls it each time it comes on screen; only the first call of the
-    // process reads the options, so showing the window again never starts a second capture.
-    static void scheduleIfRequested(AppState& state);
+    // real scheduler: the journal follows the host applications, the capture drives the parts. The main
+    // window calls it each time it comes on screen; only the first call of the process reads the options,
+    // so showing the window again never starts a second capture.
+    static void scheduleIfRequested(HostApps& hostApps, const CaptureParts& parts);
 
     static QWidget* mainWindow();
     // The widget whose window this is; null for a window without a widget.

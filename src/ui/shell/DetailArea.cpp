@@ -1,7 +1,5 @@
 #include "ui/shell/DetailArea.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/Prompts.h"
@@ -65,9 +63,11 @@ std::optional<DetailArea::DroppedImage> DetailArea::droppedImage(const QMimeData
     return std::nullopt;
 }
 
-DetailArea::DetailArea(AppState& state, QWidget* parent)
+DetailArea::DetailArea(LibraryState& library, Notices& notices, Prompts& prompts, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_library(library)
+    , m_notices(notices)
+    , m_prompts(prompts)
     , m_stack(new QStackedLayout)
     , m_indexing(new IndexingView(this))
     , m_loading(new QWidget(this))
@@ -99,15 +99,15 @@ DetailArea::DetailArea(AppState& state, QWidget* parent)
     m_toast->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_highlight->hide();
 
-    connect(&m_state.library(), &LibraryState::isIndexingChanged, this, &DetailArea::chooseContent);
-    connect(&m_state.library(), &LibraryState::isBuildingIndexChanged, this, &DetailArea::chooseContent);
-    connect(&m_state.library(), &LibraryState::isRebuildingIndexChanged, this, &DetailArea::chooseContent);
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &DetailArea::chooseContent);
-    connect(&m_state.library(), &LibraryState::loadErrorChanged, this, &DetailArea::chooseContent);
-    connect(&m_state.library(), &LibraryState::indexProgressChanged, this, &DetailArea::followIndexing);
-    connect(&m_state.library(), &LibraryState::indexMessageChanged, this, &DetailArea::followIndexing);
-    connect(&m_state.notices(), &Notices::applyFeedbackChanged, this, &DetailArea::followToast);
-    connect(&m_state.notices(), &Notices::noticeChanged, this, &DetailArea::followToast);
+    connect(&m_library, &LibraryState::isIndexingChanged, this, &DetailArea::chooseContent);
+    connect(&m_library, &LibraryState::isBuildingIndexChanged, this, &DetailArea::chooseContent);
+    connect(&m_library, &LibraryState::isRebuildingIndexChanged, this, &DetailArea::chooseContent);
+    connect(&m_library, &LibraryState::familiesChanged, this, &DetailArea::chooseContent);
+    connect(&m_library, &LibraryState::loadErrorChanged, this, &DetailArea::chooseContent);
+    connect(&m_library, &LibraryState::indexProgressChanged, this, &DetailArea::followIndexing);
+    connect(&m_library, &LibraryState::indexMessageChanged, this, &DetailArea::followIndexing);
+    connect(&m_notices, &Notices::applyFeedbackChanged, this, &DetailArea::followToast);
+    connect(&m_notices, &Notices::noticeChanged, this, &DetailArea::followToast);
     chooseContent();
     followIndexing();
     followToast();
@@ -120,7 +120,7 @@ void DetailArea::setBrowser(QWidget* browser)
 
 void DetailArea::chooseContent()
 {
-    const LibraryState& library = m_state.library();
+    const LibraryState& library = m_library;
     m_content = contentFor(library.isIndexing(), library.isBuildingIndex(), library.isRebuildingIndex(),
         !library.families().isEmpty(), library.loadError());
     m_indexing->setFirstLaunchNoteShown(!library.isRebuildingIndex());
@@ -133,7 +133,7 @@ void DetailArea::chooseContent()
         break;
     case Content::unavailable:
         // The store's own error text, shown as it is.
-        m_unavailable->setDescription(m_state.library().loadError().value_or(QString()));
+        m_unavailable->setDescription(m_library.loadError().value_or(QString()));
         m_stack->setCurrentWidget(m_unavailable);
         break;
     case Content::browser:
@@ -145,17 +145,17 @@ void DetailArea::chooseContent()
 
 void DetailArea::followIndexing()
 {
-    m_indexing->setProgress(m_state.library().indexProgress());
-    m_indexing->setMessage(m_state.library().indexMessage());
+    m_indexing->setProgress(m_library.indexProgress());
+    m_indexing->setMessage(m_library.indexMessage());
 }
 
 void DetailArea::followToast()
 {
     std::optional<ApplyToast::Feedback> feedback;
-    if (const auto& result = m_state.notices().applyFeedback())
+    if (const auto& result = m_notices.applyFeedback())
         feedback = ApplyToast::Feedback { result->message(), result->isApplied() };
     std::optional<ApplyToast::Notice> notice;
-    if (const auto& current = m_state.notices().notice())
+    if (const auto& current = m_notices.notice())
         notice = ApplyToast::Notice { current->text, current->isError };
     m_toast->setFeedback(feedback);
     m_toast->setNotice(notice);
@@ -230,20 +230,20 @@ void DetailArea::dropEvent(QDropEvent* event)
 void DetailArea::identify(const DroppedImage& dropped)
 {
     if (dropped.filePath.isEmpty()) {
-        m_state.prompts().setPendingIdentifyImage(dropped.image);
-        m_state.prompts().setShowIdentify(true);
+        m_prompts.setPendingIdentifyImage(dropped.image);
+        m_prompts.setShowIdentify(true);
         return;
     }
     // Decoding may take a while for a large photograph, so it runs off the main thread; the two writes
     // happen back on it, the image first, so the sheet opens on it. A file that gives no picture, or whose
     // reading fails, opens the sheet all the same, on its unreadable-image text.
-    AppState* state = &m_state;
-    const auto openSheet = [state](const QImage& image) {
-        state->prompts().setPendingIdentifyImage(image);
-        state->prompts().setShowIdentify(true);
+    Prompts* prompts = &m_prompts;
+    const auto openSheet = [prompts](const QImage& image) {
+        prompts->setPendingIdentifyImage(image);
+        prompts->setShowIdentify(true);
     };
     Guarded::run(
-        state, &WorkPools::userInitiated(), [path = dropped.filePath] { return ImageFiles::read(path); },
+        prompts, &WorkPools::userInitiated(), [path = dropped.filePath] { return ImageFiles::read(path); },
         [openSheet](std::optional<QImage> image) { openSheet(image.value_or(QImage())); },
         [openSheet](const Guarded::Failure&) { openSheet(QImage()); });
 }

@@ -6,11 +6,13 @@
 
 #include <optional>
 
-class AppState;
 class ApplyToast;
 class ContentUnavailableView;
 class ImageDropHighlight;
 class IndexingView;
+class LibraryState;
+class Notices;
+class Prompts;
 class QMimeData;
 class QStackedLayout;
 
@@ -42,7 +44,9 @@ public:
     };
     static std::optional<DroppedImage> droppedImage(const QMimeData* data);
 
-    explicit DetailArea(AppState& state, QWidget* parent = nullptr);
+    // The content follows the library's load, the toast its notices; a dropped image opens the prompts'
+    // identify sheet.
+    DetailArea(LibraryState& library, Notices& notices, Prompts& prompts, QWidget* parent = nullptr);
 
     Content content() const { return m_content; }
     IndexingView* indexingView() const { return m_indexing; }
@@ -72,7 +76,9 @@ private:
     void setDropTargeted(bool targeted);
     void identify(const DroppedImage& dropped);
 
-    AppState& m_state;
+    LibraryState& m_library;
+    Notices& m_notices;
+    Prompts& m_prompts;
     Content m_content = Content::browser;
     QStackedLayout* m_stack;
     IndexingView* m_indexing;

@@ -1,6 +1,5 @@
 #include "ui/shell/LibrarySearchField.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -19,9 +18,9 @@ constexpr int kSymbolSize = 12;
 
 } // namespace
 
-LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
+LibrarySearchField::LibrarySearchField(Browsing& browsing, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
     , m_magnifier(new QLabel(this))
     , m_lineEdit(new QLineEdit(this))
     , m_clearButton(new QToolButton(this))
@@ -35,7 +34,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     m_lineEdit->setObjectName(QStringLiteral("LibrarySearchText"));
     m_lineEdit->setPlaceholderText(tr("Rechercher une police"));
     m_lineEdit->setFrame(false);
-    m_lineEdit->setText(m_state.browsing().filters().search);
+    m_lineEdit->setText(m_browsing.filters().search);
     connect(m_lineEdit, &QLineEdit::textEdited, this, &LibrarySearchField::writeSearch);
 
     m_clearButton->setObjectName(QStringLiteral("LibrarySearchClear"));
@@ -63,7 +62,7 @@ LibrarySearchField::LibrarySearchField(AppState& state, QWidget* parent)
     layout->addWidget(m_lineEdit, 1, Qt::AlignVCenter);
     layout->addWidget(m_clearButton, 0, Qt::AlignVCenter);
 
-    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &LibrarySearchField::followFilters);
+    connect(&m_browsing, &Browsing::filtersChanged, this, &LibrarySearchField::followFilters);
     followFilters();
 }
 
@@ -74,16 +73,16 @@ QSize LibrarySearchField::sizeHint() const
 
 void LibrarySearchField::writeSearch(const QString& text)
 {
-    Filters filters = m_state.browsing().filters();
+    Filters filters = m_browsing.filters();
     filters.search = text;
-    m_state.browsing().setFilters(filters);
+    m_browsing.setFilters(filters);
     // An equal text (by canonical equivalence) notifies nobody, yet the field must still show it.
     followFilters();
 }
 
 void LibrarySearchField::followFilters()
 {
-    const QString& search = m_state.browsing().filters().search;
+    const QString& search = m_browsing.filters().search;
     // Rewriting the same text would move the cursor to the end while the user types in the middle.
     if (m_lineEdit->text() != search)
         m_lineEdit->setText(search);

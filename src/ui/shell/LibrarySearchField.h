@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AppState;
+class Browsing;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -22,7 +22,7 @@ public:
     static constexpr int kIdealWidth = 210;
     static constexpr int kMaximumWidth = 240;
 
-    explicit LibrarySearchField(AppState& state, QWidget* parent = nullptr);
+    explicit LibrarySearchField(Browsing& browsing, QWidget* parent = nullptr);
 
     QLineEdit* lineEdit() const { return m_lineEdit; }
     QToolButton* clearButton() const { return m_clearButton; }
@@ -39,7 +39,7 @@ private:
     void writeSearch(const QString& text);
     void followFilters();
 
-    AppState& m_state;
+    Browsing& m_browsing;
     QLabel* m_magnifier;
     QLineEdit* m_lineEdit;
     QToolButton* m_clearButton;

@@ -1,6 +1,5 @@
 #include "ui/shell/MainToolbar.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/HostActions.h"
 #include "app/Prompts.h"
@@ -30,9 +29,9 @@ constexpr int kSizePadding = 6;
 
 } // namespace
 
-MainToolbar::MainToolbar(AppState& state, Settings& settings, const SystemColorScheme& system, QWidget* parent)
+MainToolbar::MainToolbar(const Parts& parts, QWidget* parent)
     : QToolBar(parent)
-    , m_state(state)
+    , m_parts(parts)
 {
     setObjectName(QStringLiteral("MainToolbar"));
     setMovable(false);
@@ -43,9 +42,9 @@ MainToolbar::MainToolbar(AppState& state, Settings& settings, const SystemColorS
     // The toolbar cannot be hidden: it holds no title and the window has no other way to its controls.
     toggleViewAction()->setVisible(false);
 
-    addLeadingGroup(settings, system);
+    addLeadingGroup();
     addFlexibleSpace();
-    addCentreGroup(settings);
+    addCentreGroup();
     addFlexibleSpace();
     addTrailingGroup();
     drawSymbols();
@@ -57,11 +56,11 @@ QString MainToolbar::sizeHelpDetail(double size)
     return QString::number(static_cast<qint64>(whole)) + QStringLiteral(" pt");
 }
 
-void MainToolbar::addLeadingGroup(Settings& settings, const SystemColorScheme& system)
+void MainToolbar::addLeadingGroup()
 {
-    m_viewModePicker = new ViewModePicker(m_state, this);
+    m_viewModePicker = new ViewModePicker(m_parts.browsing, this);
     m_viewModePickerAction = addWidget(m_viewModePicker);
-    connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &MainToolbar::followSidebarSelection);
+    connect(&m_parts.browsing, &Browsing::sidebarSelectionChanged, this, &MainToolbar::followSidebarSelection);
     followSidebarSelection();
 
     m_identifyButton = new QToolButton(this);
@@ -73,35 +72,35 @@ void MainToolbar::addLeadingGroup(Settings& settings, const SystemColorScheme& s
         { "MainToolbar",
             QT_TRANSLATE_NOOP("MainToolbar",
                 "À partir d'une image (Ctrl+Maj+I). Vous pouvez aussi déposer une image sur la fenêtre.") });
-    connect(m_identifyButton, &QToolButton::clicked, this, [this] { m_state.prompts().setShowIdentify(true); });
+    connect(m_identifyButton, &QToolButton::clicked, this, [this] { m_parts.prompts.setShowIdentify(true); });
     addWidget(m_identifyButton);
 
-    m_darkModeSwitch = new DarkModeSwitch(settings, system, this);
+    m_darkModeSwitch = new DarkModeSwitch(m_parts.settings, m_parts.system, this);
     addWidget(m_darkModeSwitch);
 }
 
-void MainToolbar::addCentreGroup(Settings& settings)
+void MainToolbar::addCentreGroup()
 {
-    m_previewTextField = new PreviewTextField(settings, this);
+    m_previewTextField = new PreviewTextField(m_parts.settings, this);
     m_previewTextField->setMinimumWidth(kPreviewMinimumWidth);
     m_previewTextField->setMaximumWidth(kPreviewIdealWidth);
     m_previewTextField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_previewTextField->setPreviewText(m_state.browsing().previewText());
-    connect(m_previewTextField, &PreviewTextField::previewTextChanged, &m_state.browsing(), &Browsing::setPreviewText);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, m_previewTextField,
-        [this] { m_previewTextField->setPreviewText(m_state.browsing().previewText()); });
+    m_previewTextField->setPreviewText(m_parts.browsing.previewText());
+    connect(m_previewTextField, &PreviewTextField::previewTextChanged, &m_parts.browsing, &Browsing::setPreviewText);
+    connect(&m_parts.browsing, &Browsing::previewTextChanged, m_previewTextField,
+        [this] { m_previewTextField->setPreviewText(m_parts.browsing.previewText()); });
     addWidget(m_previewTextField);
 
     m_shuffleButton = new QToolButton(this);
     m_shuffleButton->setObjectName(QStringLiteral("ShuffleButton"));
     m_shuffleButton->setAutoRaise(true);
     m_shuffleButton->setAccessibleName(QStringLiteral("Font Shuffle"));
-    connect(&m_state.hostActions(), &HostActions::shuffleActiveChanged, this, &MainToolbar::followShuffle);
+    connect(&m_parts.hostActions, &HostActions::shuffleActiveChanged, this, &MainToolbar::followShuffle);
     connect(m_shuffleButton, &QToolButton::clicked, this, [this] {
-        if (m_state.hostActions().shuffleActive())
-            m_state.hostActions().stopShuffle();
+        if (m_parts.hostActions.shuffleActive())
+            m_parts.hostActions.stopShuffle();
         else
-            m_state.hostActions().startShuffle();
+            m_parts.hostActions.startShuffle();
     });
     followShuffle();
     addWidget(m_shuffleButton);
@@ -111,7 +110,7 @@ void MainToolbar::addTrailingGroup()
 {
     addWidget(buildSizeControl());
 
-    m_searchField = new LibrarySearchField(m_state, this);
+    m_searchField = new LibrarySearchField(m_parts.browsing, this);
     addWidget(m_searchField);
 
     m_inspectorButton = new QToolButton(this);
@@ -154,7 +153,7 @@ QWidget* MainToolbar::buildSizeControl()
     m_sizeSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_sizeSlider->setAccessibleName(tr("Taille d'aperçu"));
     connect(m_sizeSlider, &QSlider::valueChanged, this,
-        [this](int value) { m_state.browsing().setPreviewSize(static_cast<double>(value) / kSliderScale); });
+        [this](int value) { m_parts.browsing.setPreviewSize(static_cast<double>(value) / kSliderScale); });
 
     auto* layout = new QHBoxLayout(control);
     layout->setContentsMargins(kSizePadding, 0, kSizePadding, 0);
@@ -163,19 +162,19 @@ QWidget* MainToolbar::buildSizeControl()
     layout->addWidget(m_sizeSlider, 0, Qt::AlignVCenter);
     layout->addWidget(larger, 0, Qt::AlignVCenter);
 
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, &MainToolbar::followPreviewSize);
+    connect(&m_parts.browsing, &Browsing::previewSizeChanged, this, &MainToolbar::followPreviewSize);
     followPreviewSize();
     return control;
 }
 
 void MainToolbar::followSidebarSelection()
 {
-    m_viewModePickerAction->setVisible(ViewModePicker::modesFor(m_state.browsing().sidebarSelection()).size() >= 2);
+    m_viewModePickerAction->setVisible(ViewModePicker::modesFor(m_parts.browsing.sidebarSelection()).size() >= 2);
 }
 
 void MainToolbar::followShuffle()
 {
-    const bool active = m_state.hostActions().shuffleActive();
+    const bool active = m_parts.hostActions.shuffleActive();
     QString detail;
     if (active) {
         detail = tr("Actif : ↑ ↓ changent la police dans votre document, en direct. Échap ou un clic pour arrêter.");
@@ -190,7 +189,7 @@ void MainToolbar::followShuffle()
 
 void MainToolbar::followPreviewSize()
 {
-    const double size = m_state.browsing().previewSize();
+    const double size = m_parts.browsing.previewSize();
     {
         // The slider shows the state's size; only the user's moves write it back.
         const QSignalBlocker blocker(m_sizeSlider);
@@ -213,7 +212,7 @@ void MainToolbar::drawSymbols()
         Symbols::setSymbol(
             m_identifyButton, QStringLiteral("text.viewfinder"), kSymbolSize, Styles::primaryLabel(colours));
     if (m_shuffleButton) {
-        if (m_state.hostActions().shuffleActive())
+        if (m_parts.hostActions.shuffleActive())
             Symbols::setSymbol(
                 m_shuffleButton, QStringLiteral("shuffle.circle.fill"), kSymbolSize, Styles::accent(colours));
         else

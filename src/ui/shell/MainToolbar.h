@@ -3,10 +3,12 @@
 #include <QString>
 #include <QToolBar>
 
-class AppState;
+class Browsing;
 class DarkModeSwitch;
+class HostActions;
 class LibrarySearchField;
 class PreviewTextField;
+class Prompts;
 class QAction;
 class QSlider;
 class QToolButton;
@@ -30,7 +32,18 @@ public:
     static constexpr int kSliderIdealWidth = 120;
     static constexpr int kSliderMaximumWidth = 140;
 
-    MainToolbar(AppState& state, Settings& settings, const SystemColorScheme& system, QWidget* parent = nullptr);
+    // What the toolbar shows and changes: the user's browsing (the view mode, the sample text and size,
+    // the search), the host actions' font shuffle, the prompts' identify sheet, and for the light/dark
+    // switch and the sample texts, the user defaults and the desktop's colour scheme.
+    struct Parts {
+        Browsing& browsing;
+        HostActions& hostActions;
+        Prompts& prompts;
+        Settings& settings;
+        const SystemColorScheme& system;
+    };
+
+    explicit MainToolbar(const Parts& parts, QWidget* parent = nullptr);
 
     // The sample size as its hover bubble shows it: the whole number, fraction dropped, and " pt".
     static QString sizeHelpDetail(double size);
@@ -54,8 +67,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void addLeadingGroup(Settings& settings, const SystemColorScheme& system);
-    void addCentreGroup(Settings& settings);
+    void addLeadingGroup();
+    void addCentreGroup();
     void addTrailingGroup();
     void addFlexibleSpace();
     QWidget* buildSizeControl();
@@ -64,7 +77,7 @@ private:
     void followPreviewSize();
     void drawSymbols();
 
-    AppState& m_state;
+    Parts m_parts;
     ViewModePicker* m_viewModePicker = nullptr;
     QAction* m_viewModePickerAction = nullptr;
     QToolButton* m_identifyButton = nullptr;

@@ -9,6 +9,7 @@
 #include "app/StateTasks.h"
 #include "app/Stepping.h"
 #include "app/VisibleFamilies.h"
+#include "diagnostics/CaptureParts.h"
 #include "interaction/ArrowKeyRouter.h"
 #include "interaction/ArrowKeyWindowTracker.h"
 #include "interaction/HotKeyCenter.h"
@@ -71,7 +72,7 @@ MainWindow::MainWindow(
     , m_settings(settings)
     , m_system(system)
     , m_renderer(renderer)
-    , m_toolbar(new MainToolbar(state, settings, system, this))
+    , m_toolbar(new MainToolbar({ state.browsing(), state.hostActions(), state.prompts(), settings, system }, this))
     , m_rootView(new RootView(state, this))
     , m_browser(new BrowserView(state, renderer))
     , m_inspector(new InspectorView(state, settings, renderer))
@@ -268,7 +269,7 @@ void MainWindow::runShowHooks()
 {
     AppAppearance::applySaved(m_settings, m_system.prefersDark());
     // Idle unless the command line asks for the window capture diagnostics.
-    WindowSnapshot::scheduleIfRequested(m_state);
+    WindowSnapshot::scheduleIfRequested(m_state.hostApps(), CaptureParts::of(m_state));
     // The router lives for the whole process, the state may not: the handler holds it weakly.
     ArrowKeyRouter::shared().start([state = QPointer<AppState>(&m_state)](int step) {
         if (state)

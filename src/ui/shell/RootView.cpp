@@ -1,5 +1,6 @@
 #include "ui/shell/RootView.h"
 
+#include "app/AppState.h"
 #include "ui/shell/DetailArea.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ RootView::RootView(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_sidebarSlot(columnSlot(QStringLiteral("SidebarSlot"), kSidebarMinimumWidth, kSidebarMaximumWidth, this))
-    , m_detail(new DetailArea(state, this))
+    , m_detail(new DetailArea(state.library(), state.notices(), state.prompts(), this))
     , m_inspectorSlot(columnSlot(QStringLiteral("InspectorSlot"), kInspectorMinimumWidth, kInspectorMaximumWidth, this))
 {
     setObjectName(QStringLiteral("RootView"));

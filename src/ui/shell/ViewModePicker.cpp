@@ -32,9 +32,9 @@ QString ViewModePicker::symbol(Browsing::ViewMode mode)
     return QStringLiteral("rectangle.split.1x2");
 }
 
-ViewModePicker::ViewModePicker(AppState& state, QWidget* parent)
+ViewModePicker::ViewModePicker(Browsing& browsing, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
     , m_group(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("ViewModePicker"));
@@ -67,15 +67,15 @@ ViewModePicker::ViewModePicker(AppState& state, QWidget* parent)
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) {
         const QList<Browsing::ViewMode> allModes = Browsing::allViewModes();
         if (id >= 0 && id < allModes.size())
-            m_state.browsing().setViewMode(allModes.at(id));
+            m_browsing.setViewMode(allModes.at(id));
     });
-    connect(&m_state.browsing(), &Browsing::viewModeChanged, this, &ViewModePicker::followViewMode);
+    connect(&m_browsing, &Browsing::viewModeChanged, this, &ViewModePicker::followViewMode);
     followViewMode();
 }
 
 void ViewModePicker::followViewMode()
 {
-    const int index = static_cast<int>(Browsing::allViewModes().indexOf(m_state.browsing().viewMode()));
+    const int index = static_cast<int>(Browsing::allViewModes().indexOf(m_browsing.viewMode()));
     if (index >= 0 && index < m_segments.size())
         m_segments.at(index)->setChecked(true);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 
 #include <QList>
@@ -23,7 +22,7 @@ public:
     static QList<Browsing::ViewMode> modesFor(const SidebarSelection& selection);
     static QString symbol(Browsing::ViewMode mode);
 
-    explicit ViewModePicker(AppState& state, QWidget* parent = nullptr);
+    explicit ViewModePicker(Browsing& browsing, QWidget* parent = nullptr);
 
     // The segments, in mode order.
     QList<QToolButton*> segments() const { return m_segments; }
@@ -35,7 +34,7 @@ private:
     void followViewMode();
     void drawSymbols();
 
-    AppState& m_state;
+    Browsing& m_browsing;
     QButtonGroup* m_group;
     QList<QToolButton*> m_segments;
 };

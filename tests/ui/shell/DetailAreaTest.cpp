@@ -69,7 +69,7 @@ class DetailAreaTest : public ShellFixture {
 protected:
     void SetUp() override
     {
-        area = std::make_unique<DetailArea>(*state);
+        area = std::make_unique<DetailArea>(state->library(), state->notices(), state->prompts());
         area->resize(900, 600);
         area->show();
     }

@@ -20,7 +20,7 @@ protected:
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         other = new QLineEdit(window.get());
-        field = new LibrarySearchField(*state, window.get());
+        field = new LibrarySearchField(state->browsing(), window.get());
         layout->addWidget(other);
         layout->addWidget(field);
         window->show();
