@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 
 #include <QList>

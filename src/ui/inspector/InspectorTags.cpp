@@ -1,4 +1,5 @@
 #include "ui/inspector/InspectorTags.h"
+#include "app/AppState.h"
 #include "app/UserLists.h"
 
 #include "ui/inspector/FlowLayout.h"

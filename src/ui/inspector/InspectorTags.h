@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/UserLists.h"
 #include "ui/inspector/Section2.h"
 
@@ -8,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class AppState;
 class QAbstractButton;
 class QLineEdit;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Browsing.h"
 #include "ui/panes/VirtualItemDelegate.h"
 #include "ui/panes/VirtualItemView.h"
 
