@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 #include "core/FontFamily.h"
 #include "core/FontRecord.h"
