@@ -199,7 +199,7 @@ int drawCompare(const QString& path)
     auto* layout = new QHBoxLayout(&window);
     auto* compare = new CompareView(state->browsing(), state->library(), renderer, &window);
     layout->addWidget(compare, 1);
-    auto* tags = new InspectorTags(*state, QStringLiteral("DejaVu Serif"), &window);
+    auto* tags = new InspectorTags(state->userLists(), QStringLiteral("DejaVu Serif"), &window);
     tags->setFixedWidth(280);
     layout->addWidget(tags, 0, Qt::AlignTop);
     window.show();
@@ -221,7 +221,7 @@ int drawCompare(const QString& path)
 int drawSidebar(const QString& path)
 {
     const std::unique_ptr<sidebar_test::SidebarLibrary> library = sidebar_test::SidebarLibrary::populated();
-    Sidebar sidebar(*library->state);
+    Sidebar sidebar(SidebarParts::of(*library->state));
     sidebar.resize(232, 860);
     sidebar.show();
     // The sandbox's fonts are fixtures with a handful of glyphs; the picture wants readable text.

@@ -1,8 +1,6 @@
 #include "ui/inspector/ActivationSection.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
-#include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/Text.h"
 #include "ui/inspector/InspectorSections.h"
@@ -28,16 +26,16 @@ QLabel* textLabel(const QFont& font, QWidget* parent)
     return label;
 }
 
-// One task per flip. The state reports an incomplete activation as its own notice; whatever happened,
+// One task per flip. The library reports an incomplete activation as its own notice; whatever happened,
 // the section then shows the state that resulted.
-QCoro::Task<> changeActivation(QPointer<AppState> state, QPointer<ActivationSection> section, FontFamily family,
+QCoro::Task<> changeActivation(QPointer<LibraryState> library, QPointer<ActivationSection> section, FontFamily family,
     bool on, std::function<void()> done)
 {
-    if (state) {
+    if (library) {
         QList<FontFamily> families;
         families.append(family);
         try {
-            co_await state->library().setActive(families, on);
+            co_await library->setActive(families, on);
         } catch (const std::exception& error) {
             qWarning("Switching the activation of a family failed: %s", error.what());
         }
@@ -48,9 +46,10 @@ QCoro::Task<> changeActivation(QPointer<AppState> state, QPointer<ActivationSect
 
 } // namespace
 
-ActivationSection::ActivationSection(AppState& state, QWidget* parent)
+ActivationSection::ActivationSection(LibraryState& library, FolderLibrary& folderLibrary, QWidget* parent)
     : Section2({ "InspectorContent", QT_TRANSLATE_NOOP("InspectorContent", "Activation") }, parent)
-    , m_state(state)
+    , m_library(library)
+    , m_folderLibrary(folderLibrary)
     , m_switch(new MiniSwitch(this))
     , m_label(textLabel(Styles::font(Styles::kCaption), this))
     , m_folder(textLabel(Styles::font(Styles::kCaption2, QFont::Medium), this))
@@ -76,8 +75,6 @@ ActivationSection::ActivationSection(AppState& state, QWidget* parent)
     addWidget(m_hint);
 
     connect(m_switch, &MiniSwitch::clicked, this, &ActivationSection::flip);
-    connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &ActivationSection::refresh);
-    connect(&m_state.folderLibrary(), &FolderLibrary::foldersChanged, this, &ActivationSection::refresh);
 }
 
 void ActivationSection::setFamily(const FontFamily& family, const FontRecord& face)
@@ -96,9 +93,8 @@ void ActivationSection::refresh()
 {
     if (!m_family)
         return;
-    const InspectorSections::Activation shown
-        = InspectorSections::activation(m_state.library().activationState(*m_family),
-            m_state.folderLibrary().folderContaining(m_filePath), m_state.library().inactiveFaces(*m_family).size());
+    const InspectorSections::Activation shown = InspectorSections::activation(m_library.activationState(*m_family),
+        m_folderLibrary.folderContaining(m_filePath), m_library.inactiveFaces(*m_family).size());
     m_switch->setChecked(shown.on);
     m_switch->setEnabled(!isBusy());
     m_label->setText(shown.label);
@@ -130,7 +126,7 @@ void ActivationSection::flip(bool on)
     m_busy.insert(key);
     refresh();
     QPointer<ActivationSection> self(this);
-    changeActivation(QPointer<AppState>(&m_state), self, *m_family, on, [self, key] {
+    changeActivation(QPointer<LibraryState>(&m_library), self, *m_family, on, [self, key] {
         self->m_busy.remove(key);
         self->refresh();
     });

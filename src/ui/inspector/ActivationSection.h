@@ -9,7 +9,8 @@
 
 #include <optional>
 
-class AppState;
+class FolderLibrary;
+class LibraryState;
 class MiniSwitch;
 class QLabel;
 
@@ -21,15 +22,18 @@ class QLabel;
 // the state that resulted. Without that, off then on in quick succession could end deactivated, the
 // deactivation finishing last. The families with a change under way are remembered by the section, so a
 // switch shown again for such a family (the selection came back to it) stays disabled too.
+//
+// The section follows no signal of its own: its owner, which follows the library, the active set and the
+// watched folders for the whole column, hands it the family again on every change of theirs.
 class ActivationSection : public Section2 {
     Q_OBJECT
 
 public:
-    ActivationSection(AppState& state, QWidget* parent = nullptr);
+    ActivationSection(LibraryState& library, FolderLibrary& folderLibrary, QWidget* parent = nullptr);
 
     // The family and the face whose file names the watched folder.
     void setFamily(const FontFamily& family, const FontRecord& face);
-    // Redraws from the state (active set, watched folders).
+    // Redraws from the library (the family's activation) and the watched folders.
     void refresh();
 
     MiniSwitch* activationSwitch() const { return m_switch; }
@@ -45,7 +49,8 @@ private:
     void flip(bool on);
     void drawColours();
 
-    AppState& m_state;
+    LibraryState& m_library;
+    FolderLibrary& m_folderLibrary;
     std::optional<FontFamily> m_family;
     QString m_filePath;
     MiniSwitch* m_switch;

@@ -1,6 +1,5 @@
 #include "ui/inspector/InspectorContent.h"
 
-#include "app/AppState.h"
 #include "app/LibraryState.h"
 #include "core/RecordFace.h"
 #include "core/ScriptCoverage.h"
@@ -117,10 +116,10 @@ const QStringList& InspectorContent::sampleLines()
     return lines;
 }
 
-InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRenderQueue& queue,
+InspectorContent::InspectorContent(InspectorParts parts, Settings& settings, SampleRenderQueue& queue,
     InspectorPanels panels, FontRecord record, QWidget* parent)
     : QScrollArea(parent)
-    , m_state(state)
+    , m_parts(std::move(parts))
     , m_settings(settings)
     , m_queue(queue)
     , m_panels(std::move(panels))
@@ -153,7 +152,7 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
             current.widget = makeSpecimen();
             break;
         case Place::activation:
-            current.widget = m_activation = new ActivationSection(m_state, m_column);
+            current.widget = m_activation = new ActivationSection(m_parts.library, m_parts.folderLibrary, m_column);
             break;
         case Place::faces: {
             m_faces = new Section2({ kContext, QT_TRANSLATE_N_NOOP("InspectorContent", "%n graisses") }, m_column);
@@ -166,7 +165,7 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
             break;
         }
         case Place::tags:
-            current.widget = m_tags = new InspectorTags(m_state, m_record.family, m_column);
+            current.widget = m_tags = new InspectorTags(m_parts.userLists, m_record.family, m_column);
             break;
         case Place::identity:
             current.widget = makeIdentity();
@@ -198,9 +197,9 @@ InspectorContent::InspectorContent(AppState& state, Settings& settings, SampleRe
         setShown(place, true);
     showRecord();
 
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &InspectorContent::refreshFamily);
-    connect(&m_state.activation(), &ActivationManager::activePathsChanged, this, &InspectorContent::refreshFamily);
-    connect(&m_state.folderLibrary(), &FolderLibrary::foldersChanged, this, &InspectorContent::refreshFamily);
+    connect(&m_parts.library, &LibraryState::familiesChanged, this, &InspectorContent::refreshFamily);
+    connect(&m_parts.activation, &ActivationManager::activePathsChanged, this, &InspectorContent::refreshFamily);
+    connect(&m_parts.folderLibrary, &FolderLibrary::foldersChanged, this, &InspectorContent::refreshFamily);
 }
 
 InspectorContent::~InspectorContent()
@@ -406,9 +405,9 @@ void InspectorContent::setShowAllGlyphs(bool shown)
 
 void InspectorContent::refreshFamily()
 {
-    m_family = m_state.library().familyNamed(m_record.family);
+    m_family = m_parts.library.familyNamed(m_record.family);
     const LibraryState::ActivationState activation
-        = m_family ? m_state.library().activationState(*m_family) : LibraryState::ActivationState::system;
+        = m_family ? m_parts.library.activationState(*m_family) : LibraryState::ActivationState::system;
     const InspectorSections::Column column = InspectorSections::column(m_record, m_family, activation);
     if (column.activation)
         m_activation->setFamily(*m_family, m_record);
@@ -418,7 +417,7 @@ void InspectorContent::refreshFamily()
         // switch already says.
         QSet<QString> inactive;
         if (activation == LibraryState::ActivationState::partial) {
-            for (const FontRecord& face : m_state.library().inactiveFaces(*m_family))
+            for (const FontRecord& face : m_parts.library.inactiveFaces(*m_family))
                 inactive.insert(Text::nfc(face.postScriptName));
         }
         showFaces(*m_family, inactive);
@@ -431,8 +430,8 @@ void InspectorContent::showFaces(const FontFamily& family, const QSet<QString>& 
     const QList<FontRecord> faces = family.sortedFaces();
     m_faces->titleLabel()->setText(InspectorSections::facesTitle(faces.size()).toUpper());
     while (m_faceRows.size() < faces.size()) {
-        auto* row
-            = new InspectorFaceRow(m_state, m_queue, QStringLiteral("faceRow.%1").arg(m_faceRows.size()), m_faces);
+        auto* row = new InspectorFaceRow(
+            m_parts.browsing, m_queue, QStringLiteral("faceRow.%1").arg(m_faceRows.size()), m_faces);
         m_faceRowsLayout->addWidget(row);
         m_faceRows.append(row);
     }
@@ -552,7 +551,7 @@ QWidget* InspectorContent::makeLicense()
     connect(m_licenseLink, &LinkButton::clicked, this, [this] {
         // Checked again at the click: only a web page reaches the desktop's URL handler.
         if (const std::optional<QUrl> url = InspectorSections::licenseLink(m_record.licenseURL))
-            m_state.openWebPage(*url);
+            m_parts.openWebPage(*url);
     });
     result->addWidget(m_licenseLink);
 
@@ -581,7 +580,7 @@ QWidget* InspectorContent::makeFile()
     m_reveal->setObjectName(QStringLiteral("revealInFileManager"));
     connect(m_reveal, &LinkButton::clicked, this, [this] {
         if (!m_record.filePath.isEmpty())
-            m_state.revealInFileManager(m_record.filePath);
+            m_parts.revealInFileManager(m_record.filePath);
     });
     result->addWidget(m_reveal);
     return result;

@@ -3,6 +3,7 @@
 #include "core/FontFamily.h"
 #include "core/FontRecord.h"
 #include "ui/inspector/InspectorPanels.h"
+#include "ui/inspector/InspectorParts.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,7 +15,6 @@
 #include <optional>
 
 class ActivationSection;
-class AppState;
 class Badge;
 class FieldList;
 class FlowLayout;
@@ -86,7 +86,7 @@ public:
     // The specimen's fixed sample, one line per label; it never follows the browser's preview text.
     static const QStringList& sampleLines();
 
-    InspectorContent(AppState& state, Settings& settings, SampleRenderQueue& queue, InspectorPanels panels,
+    InspectorContent(InspectorParts parts, Settings& settings, SampleRenderQueue& queue, InspectorPanels panels,
         FontRecord record, QWidget* parent = nullptr);
     ~InspectorContent() override;
 
@@ -144,7 +144,7 @@ private:
     QWidget* makeSpecimen();
     void showSpecimen();
     void showWhetherTheFileReads();
-    // The family, its activation and its faces, from the state.
+    // The family, its activation and its faces, from the library.
     void refreshFamily();
     // inactive: the PostScript names (NFC) of the faces to mark as off.
     void showFaces(const FontFamily& family, const QSet<QString>& inactive);
@@ -164,7 +164,7 @@ private:
     void setShown(Place place, bool shown);
     void setShowAllGlyphs(bool shown);
 
-    AppState& m_state;
+    InspectorParts m_parts;
     Settings& m_settings;
     SampleRenderQueue& m_queue;
     InspectorPanels m_panels;

@@ -1,6 +1,5 @@
 #include "ui/inspector/InspectorFaceRow.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "ui/inspector/InspectorSections.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -22,9 +21,10 @@ constexpr int kCheckmarkSize = 10;
 
 } // namespace
 
-InspectorFaceRow::InspectorFaceRow(AppState& state, SampleRenderQueue& queue, const QString& sampleKey, QWidget* parent)
+InspectorFaceRow::InspectorFaceRow(
+    Browsing& browsing, SampleRenderQueue& queue, const QString& sampleKey, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
     , m_sampleKey(sampleKey)
     , m_sample(new QueuedSampleLabel(queue, this))
     , m_checkmark(new QLabel(this))
@@ -90,8 +90,8 @@ void InspectorFaceRow::select()
     // Copies: the selection change rebuilds what the inspector shows, this row's face included.
     const QString family = m_face->family;
     const QString postScriptName = m_face->postScriptName;
-    m_state.browsing().setSelectedFamily(family);
-    m_state.browsing().setSelectedFace(postScriptName);
+    m_browsing.setSelectedFamily(family);
+    m_browsing.setSelectedFace(postScriptName);
 }
 
 void InspectorFaceRow::drawColours()

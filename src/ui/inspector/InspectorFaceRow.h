@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class AppState;
+class Browsing;
 class QLabel;
 class QueuedSampleLabel;
 class SampleRenderQueue;
@@ -32,7 +32,7 @@ public:
 
     // `sampleKey` names the row's sample in the queue. Rows are reused from face to face, so a new face's
     // request replaces the old one's under the same key instead of piling up behind it.
-    InspectorFaceRow(AppState& state, SampleRenderQueue& queue, const QString& sampleKey, QWidget* parent = nullptr);
+    InspectorFaceRow(Browsing& browsing, SampleRenderQueue& queue, const QString& sampleKey, QWidget* parent = nullptr);
 
     // Shows a face; `current` marks the face the inspector shows, `inactive` one whose file is off.
     void setFace(const FontRecord& face, bool current, bool inactive);
@@ -58,7 +58,7 @@ protected:
 private:
     void drawColours();
 
-    AppState& m_state;
+    Browsing& m_browsing;
     std::optional<FontRecord> m_face;
     bool m_current = false;
     bool m_inactive = false;

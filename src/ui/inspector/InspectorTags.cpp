@@ -1,7 +1,7 @@
 #include "ui/inspector/InspectorTags.h"
-#include "app/AppState.h"
-#include "app/UserLists.h"
 
+#include "app/UserLists.h"
+#include "platform/Text.h"
 #include "ui/inspector/FlowLayout.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -167,9 +168,9 @@ QStringList InspectorTags::shownSuggestions(const QStringList& suggestions, cons
     return shown;
 }
 
-InspectorTags::InspectorTags(AppState& state, const QString& family, QWidget* parent)
+InspectorTags::InspectorTags(UserLists& userLists, const QString& family, QWidget* parent)
     : Section2({ "InspectorTags", QT_TRANSLATE_NOOP("InspectorTags", "Tags") }, parent)
-    , m_state(state)
+    , m_userLists(userLists)
     , m_family(family)
     , m_chips(new QWidget(this))
     , m_field(new QLineEdit(this))
@@ -190,7 +191,7 @@ InspectorTags::InspectorTags(AppState& state, const QString& family, QWidget* pa
 
     connect(m_field, &QLineEdit::returnPressed, this, &InspectorTags::submit);
     connect(m_field, &QLineEdit::textChanged, this, &InspectorTags::refreshSuggestions);
-    connect(&m_state.userLists(), &UserLists::tagsByFamilyChanged, this, [this] {
+    connect(&m_userLists, &UserLists::tagsByFamilyChanged, this, [this] {
         refreshChips();
         refreshSuggestions();
     });
@@ -249,26 +250,26 @@ QAbstractButton* InspectorTags::suggestionButton(const QString& tag) const
 
 void InspectorTags::submit()
 {
-    // Emptied in every case, also when the state ignores the name.
+    // Emptied in every case, also when the user lists ignore the name.
     const QString draft = m_field->text();
     m_field->clear();
-    m_state.userLists().setTag(draft, { m_family }, true);
+    m_userLists.setTag(draft, { m_family }, true);
 }
 
 void InspectorTags::add(const QString& tag)
 {
     m_field->clear();
-    m_state.userLists().setTag(tag, { m_family }, true);
+    m_userLists.setTag(tag, { m_family }, true);
 }
 
 void InspectorTags::refreshChips()
 {
     emptyFlow(m_chips);
-    const QStringList tags = m_state.userLists().tags(m_family);
+    const QStringList tags = m_userLists.tags(m_family);
     for (const QString& tag : tags) {
         auto* chip = new Chip(tag, m_chips);
-        connect(chip->remove, &QToolButton::clicked, this,
-            [this, tag] { m_state.userLists().setTag(tag, { m_family }, false); });
+        connect(
+            chip->remove, &QToolButton::clicked, this, [this, tag] { m_userLists.setTag(tag, { m_family }, false); });
         m_chips->layout()->addWidget(chip);
     }
     m_chips->setVisible(!tags.isEmpty());
@@ -277,8 +278,8 @@ void InspectorTags::refreshChips()
 void InspectorTags::refreshSuggestions()
 {
     emptyFlow(m_suggestions);
-    const QStringList shown = shownSuggestions(
-        suggestions(m_state.userLists().allTags(), m_state.userLists().tags(m_family)), m_field->text());
+    const QStringList shown
+        = shownSuggestions(suggestions(m_userLists.allTags(), m_userLists.tags(m_family)), m_field->text());
     for (const QString& tag : shown) {
         auto* button = new Suggestion(tag, m_suggestions);
         connect(button, &QAbstractButton::clicked, this, [this, tag] { add(tag); });

@@ -14,7 +14,7 @@ class QLineEdit;
 // The tag editor of one family, a "Tags" section: the family's tags as removable chips, a field that
 // adds what is typed on Return, and up to twelve suggestions among the library's other tags, narrowed
 // by what is typed (case and accents aside). The field's text is the editor's only state; the tags
-// are the application state's, and the editor redraws whenever they change.
+// are the user lists', and the editor redraws whenever they change.
 class InspectorTags : public Section2 {
     Q_OBJECT
     Q_PROPERTY(QString family READ family WRITE setFamily)
@@ -29,7 +29,7 @@ public:
     // case and diacritics on both sides); the first kMaxSuggestions.
     static QStringList shownSuggestions(const QStringList& suggestions, const QString& draft);
 
-    InspectorTags(AppState& state, const QString& family, QWidget* parent = nullptr);
+    InspectorTags(UserLists& userLists, const QString& family, QWidget* parent = nullptr);
 
     QString family() const { return m_family; }
     void setFamily(const QString& family);
@@ -43,7 +43,7 @@ public:
     QAbstractButton* removeButton(const QString& tag) const;
     QAbstractButton* suggestionButton(const QString& tag) const;
 
-    // Adds the draft to the family (the state trims and tidies it, and ignores an empty one), then
+    // Adds the draft to the family (the user lists trim and tidy it, and ignores an empty one), then
     // empties the field.
     void submit();
 
@@ -58,7 +58,7 @@ private:
     void refreshSuggestions();
     void add(const QString& tag);
 
-    AppState& m_state;
+    UserLists& m_userLists;
     QString m_family;
     QWidget* m_chips;
     QLineEdit* m_field;

@@ -1,6 +1,5 @@
 #include "ui/inspector/InspectorView.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/GoogleFontsState.h"
 #include "app/LibraryState.h"
@@ -27,9 +26,9 @@ InspectorView::Choice InspectorView::choose(const SidebarSelection& selection,
     return {};
 }
 
-InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& renderer, QWidget* parent)
+InspectorView::InspectorView(InspectorParts parts, Settings& settings, FaceRenderer& renderer, QWidget* parent)
     : QStackedWidget(parent)
-    , m_state(state)
+    , m_parts(std::move(parts))
     , m_settings(settings)
     , m_queue(renderer)
     , m_empty(new ContentUnavailableView(QStringLiteral("hand.tap"), tr("Aucune sélection"), this))
@@ -45,12 +44,12 @@ InspectorView::InspectorView(AppState& state, Settings& settings, FaceRenderer& 
     setCurrentWidget(m_empty);
 
     for (auto changed : { &LibraryState::allRecordsChanged, &LibraryState::familiesChanged })
-        connect(&m_state.library(), changed, this, &InspectorView::refresh);
+        connect(&m_parts.library, changed, this, &InspectorView::refresh);
     for (auto changed :
         { &Browsing::sidebarSelectionChanged, &Browsing::selectedFamilyChanged, &Browsing::selectedFaceChanged })
-        connect(&m_state.browsing(), changed, this, &InspectorView::refresh);
+        connect(&m_parts.browsing, changed, this, &InspectorView::refresh);
     for (auto changed : { &GoogleFontsState::googleSelectedFamilyChanged, &GoogleFontsState::googleCatalogChanged })
-        connect(&m_state.google(), changed, this, &InspectorView::refresh);
+        connect(&m_parts.google, changed, this, &InspectorView::refresh);
     refresh();
 }
 
@@ -89,8 +88,8 @@ void InspectorView::refresh()
     }
     m_stale = false;
     const QStringList names = m_google.familyNames && m_google.inspector ? m_google.familyNames() : QStringList();
-    const Choice choice = choose(m_state.browsing().sidebarSelection(), m_state.google().googleSelectedFamily(), names,
-        m_state.browsing().activeRecord());
+    const Choice choice = choose(m_parts.browsing.sidebarSelection(), m_parts.google.googleSelectedFamily(), names,
+        m_parts.browsing.activeRecord());
     m_choice = choice;
     switch (choice.kind) {
     case Choice::Kind::empty:
@@ -102,7 +101,7 @@ void InspectorView::refresh()
         if (m_content) {
             m_content->setRecord(*choice.record);
         } else {
-            m_content = new InspectorContent(m_state, m_settings, m_queue, m_panels, *choice.record, this);
+            m_content = new InspectorContent(m_parts, m_settings, m_queue, m_panels, *choice.record, this);
             addWidget(m_content);
         }
         setCurrentWidget(m_content);

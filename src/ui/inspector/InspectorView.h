@@ -4,6 +4,7 @@
 #include "core/FontRecord.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/inspector/InspectorPanels.h"
+#include "ui/inspector/InspectorParts.h"
 
 #include <QStackedWidget>
 #include <QString>
@@ -13,13 +14,12 @@
 #include <optional>
 #include <utility>
 
-class AppState;
 class ContentUnavailableView;
 class FaceRenderer;
 class InspectorContent;
 class Settings;
 
-// The content of the main window's inspector column. It shows, from the application state alone, the
+// The content of the main window's inspector column. It shows, from the parts of the state alone, the
 // inspector of a Google Fonts family while the Google Fonts pane has a selected family that its catalogue
 // holds, else the face inspector of the active library face, else an empty state. The choice is
 // choose(), a function of plain values, run again whenever a value it reads changes.
@@ -53,7 +53,7 @@ public:
         const QStringList& catalogueNames, const std::optional<FontRecord>& activeRecord);
 
     // The renderer draws the samples of the face; it must outlive the view.
-    InspectorView(AppState& state, Settings& settings, FaceRenderer& renderer, QWidget* parent = nullptr);
+    InspectorView(InspectorParts parts, Settings& settings, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~InspectorView() override;
 
     // The places of the face inspector that other parts fill. A face inspector already made is made again.
@@ -78,7 +78,7 @@ private:
     void showGoogle(qsizetype index, const QString& name);
     void dropGoogle();
 
-    AppState& m_state;
+    InspectorParts m_parts;
     Settings& m_settings;
     SampleRenderQueue m_queue;
     InspectorPanels m_panels;

@@ -1,6 +1,5 @@
 #include "ui/inspector/SimilarFontsPanel.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "similarity/FingerprintIndex.h"
@@ -57,11 +56,11 @@ QWidget* stack(int spacing, int topMargin, const char* objectName)
 }
 
 // Awaited by nobody: the index publishes the build's progress itself.
-QCoro::Task<> analyse(QPointer<AppState> state)
+QCoro::Task<> analyse(QPointer<FingerprintIndex> fingerprints, QList<FontRecord> records)
 {
-    if (!state)
+    if (!fingerprints)
         co_return;
-    co_await state->fingerprints().build(state->library().allRecords());
+    co_await fingerprints->build(std::move(records));
 }
 
 } // namespace
@@ -79,10 +78,12 @@ int SimilarFontsPanel::percentage(float score)
     return int(std::lround(std::min(value, kLargestPercentage)));
 }
 
-SimilarFontsPanel::SimilarFontsPanel(
-    AppState& state, StoredSwitch latinOnly, SampleRenderQueue& queue, FontRecord record, QWidget* parent)
+SimilarFontsPanel::SimilarFontsPanel(FingerprintIndex& fingerprints, LibraryState& library, Browsing& browsing,
+    StoredSwitch latinOnly, SampleRenderQueue& queue, FontRecord record, QWidget* parent)
     : InspectorPanel(parent)
-    , m_state(state)
+    , m_fingerprints(fingerprints)
+    , m_library(library)
+    , m_browsing(browsing)
     , m_latinOnly(std::move(latinOnly))
     , m_queue(queue)
     , m_record(std::move(record))
@@ -118,7 +119,8 @@ SimilarFontsPanel::SimilarFontsPanel(
     m_invitation->layout()->addWidget(m_invitationText);
     m_invitation->layout()->addWidget(m_analyze);
     static_cast<QVBoxLayout*>(m_invitation->layout())->setAlignment(m_analyze, Qt::AlignLeft);
-    connect(m_analyze, &QPushButton::clicked, this, [this] { analyse(QPointer<AppState>(&m_state)); });
+    connect(m_analyze, &QPushButton::clicked, this,
+        [this] { analyse(QPointer<FingerprintIndex>(&m_fingerprints), m_library.allRecords()); });
 
     m_latinToggle->setObjectName(QStringLiteral("latinToggle"));
     m_latinToggle->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
@@ -140,12 +142,12 @@ SimilarFontsPanel::SimilarFontsPanel(
     }
     drawColours();
 
-    FingerprintIndex& index = m_state.fingerprints();
+    FingerprintIndex& index = m_fingerprints;
     connect(&index, &FingerprintIndex::isBuildingChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&index, &FingerprintIndex::progressChanged, this, &SimilarFontsPanel::scheduleRefresh);
     connect(&index, &FingerprintIndex::vectorsChanged, this, &SimilarFontsPanel::scheduleRefresh);
-    connect(&m_state.library(), &LibraryState::allRecordsChanged, this, &SimilarFontsPanel::scheduleRefresh);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &SimilarFontsPanel::scheduleRefresh);
+    connect(&m_library, &LibraryState::allRecordsChanged, this, &SimilarFontsPanel::scheduleRefresh);
+    connect(&m_browsing, &Browsing::previewTextChanged, this, &SimilarFontsPanel::scheduleRefresh);
     refresh();
 }
 
@@ -200,7 +202,7 @@ void SimilarFontsPanel::scheduleRefresh()
 
 void SimilarFontsPanel::refresh()
 {
-    const FingerprintIndex& index = m_state.fingerprints();
+    const FingerprintIndex& index = m_fingerprints;
     if (index.isBuilding()) {
         m_progress->setValue(int(std::lround(std::clamp(index.progress(), 0.0, 1.0) * kProgressSteps)));
         showMode(Mode::building);
@@ -224,12 +226,12 @@ void SimilarFontsPanel::fillRows()
 {
     ++m_searchCount;
     const QList<FingerprintIndex::Match> matches
-        = m_state.fingerprints().similar(m_record.postScriptName, m_state.library().allRecords(), kLimit, latinOnly());
+        = m_fingerprints.similar(m_record.postScriptName, m_library.allRecords(), kLimit, latinOnly());
     if (matches.isEmpty()) {
         showMode(Mode::noMatch);
         return;
     }
-    const QString sample = m_state.browsing().previewText().isEmpty() ? QString() : sampleWord();
+    const QString sample = m_browsing.previewText().isEmpty() ? QString() : sampleWord();
     auto* layout = static_cast<QVBoxLayout*>(m_results->layout());
     while (m_rows.size() < matches.size()) {
         auto* row = new SimilarFontRow(m_queue, QStringLiteral("similarRow.%1").arg(m_rows.size()));
@@ -266,8 +268,8 @@ void SimilarFontsPanel::select(const FontRecord& face)
     // Copies: the selection change may replace what the row holds.
     const QString family = face.family;
     const QString postScriptName = face.postScriptName;
-    m_state.browsing().setSelectedFamily(family);
-    m_state.browsing().setSelectedFace(postScriptName);
+    m_browsing.setSelectedFamily(family);
+    m_browsing.setSelectedFace(postScriptName);
 }
 
 void SimilarFontsPanel::showEvent(QShowEvent* event)

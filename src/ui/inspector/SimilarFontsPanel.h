@@ -6,7 +6,9 @@
 #include <QList>
 #include <QWidget>
 
-class AppState;
+class Browsing;
+class FingerprintIndex;
+class LibraryState;
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -45,10 +47,12 @@ public:
     // zero; a score that is not a finite number shows 0.
     static int percentage(float score);
 
-    // The switch is kept in the user default latinOnly names, shared by every panel. Samples are drawn
-    // through the queue, which must outlive the panel.
-    SimilarFontsPanel(AppState& state, StoredSwitch latinOnly, SampleRenderQueue& queue, FontRecord record,
-        QWidget* parent = nullptr);
+    // Matches come from the fingerprints among the library's records; a row's click selects its face in
+    // the browsing, whose preview text decides the rows' sample. The switch is kept in the user default
+    // latinOnly names, shared by every panel. Samples are drawn through the queue, which must outlive the
+    // panel.
+    SimilarFontsPanel(FingerprintIndex& fingerprints, LibraryState& library, Browsing& browsing, StoredSwitch latinOnly,
+        SampleRenderQueue& queue, FontRecord record, QWidget* parent = nullptr);
     ~SimilarFontsPanel() override;
 
     const FontRecord& record() const { return m_record; }
@@ -81,7 +85,9 @@ private:
     void select(const FontRecord& face);
     void drawColours();
 
-    AppState& m_state;
+    FingerprintIndex& m_fingerprints;
+    LibraryState& m_library;
+    Browsing& m_browsing;
     StoredSwitch m_latinOnly;
     SampleRenderQueue& m_queue;
     FontRecord m_record;

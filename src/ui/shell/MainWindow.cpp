@@ -75,7 +75,7 @@ MainWindow::MainWindow(
     , m_toolbar(new MainToolbar({ state.browsing(), state.hostActions(), state.prompts(), settings, system }, this))
     , m_rootView(new RootView(state, this))
     , m_browser(new BrowserView(state, renderer))
-    , m_inspector(new InspectorView(state, settings, renderer))
+    , m_inspector(new InspectorView(InspectorParts::of(state), settings, renderer))
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Glyphora"));
@@ -98,14 +98,15 @@ MainWindow::MainWindow(
         m_browser->addPane(pane);
     connect(m_toolbar, &MainToolbar::inspectorToggleRequested, m_rootView,
         [this] { m_rootView->setShowInspector(!m_rootView->showInspector()); });
-    m_rootView->setSidebar(new Sidebar(state, m_rootView));
+    m_rootView->setSidebar(new Sidebar(SidebarParts::of(state), m_rootView));
     m_rootView->setInspector(m_inspector);
     InspectorPanels panels;
     panels.apply = [&state](const FontRecord& record, QWidget* owner) -> InspectorPanel* {
         return new ApplyPanel(state.hostBridge(), state.userLists(), record, owner);
     };
     panels.similarFonts = [this](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* owner) {
-        return new SimilarFontsPanel(m_state, latinOnly, m_inspector->renderQueue(), record, owner);
+        return new SimilarFontsPanel(m_state.fingerprints(), m_state.library(), m_state.browsing(), latinOnly,
+            m_inspector->renderQueue(), record, owner);
     };
     panels.variableAxes = [this](const FontRecord& record, QWidget* owner) {
         return new VariableAxisPanel(record, m_inspector->renderQueue(), owner);
@@ -117,7 +118,7 @@ MainWindow::MainWindow(
         = [&renderer](const FontRecord& record, QWidget* owner) { return new GlyphMapView(record, renderer, owner); };
     m_inspector->setPanels(std::move(panels));
     m_inspector->setGoogleSource(GoogleInspector::source(GoogleParts::of(state), renderer));
-    new LibraryPrompts(state, this);
+    new LibraryPrompts(state.prompts(), state.userLists(), state.browsing(), this);
     // Registers the window with the arrow-key router; the router starts when the window is shown.
     new ArrowKeyWindowTracker(this);
 

@@ -1,22 +1,23 @@
 #include "ui/sidebar/LibraryPrompts.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/Filters.h"
 #include "app/Prompts.h"
 #include "app/UserLists.h"
 #include "ui/sidebar/NamePromptDialog.h"
 
-LibraryPrompts::LibraryPrompts(AppState& state, QWidget* window)
+LibraryPrompts::LibraryPrompts(Prompts& prompts, UserLists& userLists, Browsing& browsing, QWidget* window)
     : QObject(window)
-    , m_state(state)
+    , m_prompts(prompts)
+    , m_userLists(userLists)
+    , m_browsing(browsing)
     , m_window(window)
 {
     setObjectName(QStringLiteral("LibraryPrompts"));
-    connect(&state.prompts(), &Prompts::tagPromptFamiliesChanged, this, &LibraryPrompts::followTagPromptFamilies);
-    connect(&state.prompts(), &Prompts::smartPromptVisibleChanged, this, &LibraryPrompts::followSmartPromptVisible);
+    connect(&m_prompts, &Prompts::tagPromptFamiliesChanged, this, &LibraryPrompts::followTagPromptFamilies);
+    connect(&m_prompts, &Prompts::smartPromptVisibleChanged, this, &LibraryPrompts::followSmartPromptVisible);
     // The summary follows the filters as they are while the prompt is shown.
-    connect(&state.browsing(), &Browsing::filtersChanged, this, &LibraryPrompts::updateSmartMessage);
+    connect(&m_browsing, &Browsing::filtersChanged, this, &LibraryPrompts::updateSmartMessage);
     followTagPromptFamilies();
     followSmartPromptVisible();
 }
@@ -38,7 +39,7 @@ NamePromptDialog* LibraryPrompts::makePrompt(
 
 void LibraryPrompts::followTagPromptFamilies()
 {
-    const std::optional<QStringList>& families = m_state.prompts().tagPromptFamilies();
+    const std::optional<QStringList>& families = m_prompts.tagPromptFamilies();
     if (!families) {
         // Closed from elsewhere: the prompt goes as if cancelled.
         if (m_tagPrompt)
@@ -49,13 +50,13 @@ void LibraryPrompts::followTagPromptFamilies()
         m_tagPrompt = makePrompt(tr("Nouveau tag"), tr("Nom du tag"), tr("Ajouter"));
         m_tagPrompt->setObjectName(QStringLiteral("NewTagPrompt"));
         connect(m_tagPrompt, &QDialog::finished, this, [this](int result) {
-            const std::optional<QStringList> tagged = m_state.prompts().tagPromptFamilies();
+            const std::optional<QStringList> tagged = m_prompts.tagPromptFamilies();
             if (result == QDialog::Accepted && tagged)
-                m_state.userLists().setTag(m_text, *tagged, true);
+                m_userLists.setTag(m_text, *tagged, true);
             m_text.clear();
             // Closed now, gone a little later: a new request opens a new prompt.
             m_tagPrompt.clear();
-            m_state.prompts().setTagPromptFamilies(std::nullopt);
+            m_prompts.setTagPromptFamilies(std::nullopt);
         });
         m_tagPrompt->open();
     }
@@ -65,7 +66,7 @@ void LibraryPrompts::followTagPromptFamilies()
 
 void LibraryPrompts::followSmartPromptVisible()
 {
-    if (!m_state.prompts().smartPromptVisible()) {
+    if (!m_prompts.smartPromptVisible()) {
         if (m_smartPrompt)
             m_smartPrompt->reject();
         return;
@@ -76,10 +77,10 @@ void LibraryPrompts::followSmartPromptVisible()
     m_smartPrompt->setObjectName(QStringLiteral("SmartCollectionPrompt"));
     connect(m_smartPrompt, &QDialog::finished, this, [this](int result) {
         if (result == QDialog::Accepted)
-            m_state.browsing().saveFiltersAsSmartCollection(m_text);
+            m_browsing.saveFiltersAsSmartCollection(m_text);
         m_text.clear();
         m_smartPrompt.clear();
-        m_state.prompts().setSmartPromptVisible(false);
+        m_prompts.setSmartPromptVisible(false);
     });
     updateSmartMessage();
     m_smartPrompt->open();
@@ -88,5 +89,5 @@ void LibraryPrompts::followSmartPromptVisible()
 void LibraryPrompts::updateSmartMessage()
 {
     if (m_smartPrompt)
-        m_smartPrompt->setMessage(smartMessage(Filters::summary(m_state.browsing().filters())));
+        m_smartPrompt->setMessage(smartMessage(Filters::summary(m_browsing.filters())));
 }

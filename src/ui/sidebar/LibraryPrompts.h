@@ -6,18 +6,21 @@
 #include <QPointer>
 #include <QString>
 
-class AppState;
+class Browsing;
+class Prompts;
 class QWidget;
+class UserLists;
 
-// The main window's two naming prompts, opened through the state: the new-tag prompt while
+// The main window's two naming prompts, opened through the prompts part: the new-tag prompt while
 // `tagPromptFamilies` holds a list, the save-as-smart-collection prompt while `smartPromptVisible` is
-// true. Closing a prompt by any means gives the state its closed value back. Both prompts share one typed
-// text, which every button empties, so a prompt always opens empty. Names are checked by the state.
+// true. Closing a prompt by any means gives the prompts their closed value back. Both prompts share one
+// typed text, which every button empties, so a prompt always opens empty. A new tag goes to the user
+// lists, a smart collection is saved from the browsing's filters; each checks the name.
 class LibraryPrompts : public QObject {
     Q_OBJECT
 
 public:
-    LibraryPrompts(AppState& state, QWidget* window);
+    LibraryPrompts(Prompts& prompts, UserLists& userLists, Browsing& browsing, QWidget* window);
 
     // The open prompts; null while closed.
     NamePromptDialog* tagPrompt() const { return m_tagPrompt; }
@@ -33,7 +36,9 @@ private:
     void updateSmartMessage();
     NamePromptDialog* makePrompt(const QString& title, const QString& placeholder, const QString& acceptText);
 
-    AppState& m_state;
+    Prompts& m_prompts;
+    UserLists& m_userLists;
+    Browsing& m_browsing;
     QWidget* m_window;
     QString m_text;
     QPointer<NamePromptDialog> m_tagPrompt;

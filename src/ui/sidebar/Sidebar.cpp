@@ -1,6 +1,5 @@
 #include "ui/sidebar/Sidebar.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/CountTexts.h"
 #include "app/LibraryState.h"
@@ -36,14 +35,14 @@ constexpr int kPlusSize = 12;
 constexpr int kFooterSymbolSize = 11;
 
 // The collection items' activation: the outcome is not reported, the views follow the active set.
-QCoro::Task<> changeActivation(QPointer<AppState> state, QStringList paths, bool active)
+QCoro::Task<> changeActivation(QPointer<ActivationManager> activation, QStringList paths, bool active)
 {
-    if (!state)
+    if (!activation)
         co_return;
     if (active)
-        co_await state->activation().activate(paths);
+        co_await activation->activate(paths);
     else
-        co_await state->activation().deactivate(paths);
+        co_await activation->deactivate(paths);
 }
 
 QAction* addItem(QMenu* menu, const QString& title, QObject* context, std::function<void()> action)
@@ -68,27 +67,27 @@ QString Sidebar::Renaming::id() const
     return key;
 }
 
-Sidebar::Sidebar(AppState& state, QWidget* parent)
+Sidebar::Sidebar(SidebarParts parts, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_model(new SidebarModel(state, this))
+    , m_parts(std::move(parts))
+    , m_model(new SidebarModel(m_parts, this))
     , m_list(new SidebarList(this))
     , m_footerSymbol(new QLabel(this))
     , m_footerText(new QLabel(this))
     , m_footerStatus(new QLabel(this))
     , m_folderChooser(&WatchedFolderDialog::choose)
-    , m_revealer([&state](const QString& path) { state.revealInFileManager(path); })
+    , m_revealer(m_parts.revealInFileManager)
 {
     setObjectName(QStringLiteral("Sidebar"));
     m_list->setModel(m_model);
     connect(m_model, &QAbstractItemModel::modelReset, this, &Sidebar::followModelReset);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Sidebar::followListSelection);
-    connect(&state.browsing(), &Browsing::sidebarSelectionChanged, this, &Sidebar::followStateSelection);
+    connect(&m_parts.browsing, &Browsing::sidebarSelectionChanged, this, &Sidebar::followStateSelection);
     connect(m_list, &QWidget::customContextMenuRequested, this, &Sidebar::showContextMenu);
-    connect(&state.library(), &LibraryState::familiesChanged, this, &Sidebar::updateFooter);
-    connect(&state.library(), &LibraryState::allRecordsChanged, this, &Sidebar::updateFooter);
-    connect(&state.library(), &LibraryState::isIndexingChanged, this, &Sidebar::updateFooter);
-    connect(&state.library(), &LibraryState::indexMessageChanged, this, &Sidebar::updateFooter);
+    connect(&m_parts.library, &LibraryState::familiesChanged, this, &Sidebar::updateFooter);
+    connect(&m_parts.library, &LibraryState::allRecordsChanged, this, &Sidebar::updateFooter);
+    connect(&m_parts.library, &LibraryState::isIndexingChanged, this, &Sidebar::updateFooter);
+    connect(&m_parts.library, &LibraryState::indexMessageChanged, this, &Sidebar::updateFooter);
 
     auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("SidebarFooterDivider"));
@@ -163,7 +162,7 @@ QToolButton* Sidebar::addButton(SidebarModel::SectionId section) const
 void Sidebar::chooseFoldersToWatch()
 {
     if (const std::optional<QStringList> paths = m_folderChooser(window()))
-        m_state.library().addWatchedFolder(*paths);
+        m_parts.library.addWatchedFolder(*paths);
 }
 
 void Sidebar::requestNewCollection()
@@ -233,7 +232,7 @@ void Sidebar::followStateSelection()
 {
     const QScopedValueRollback guard(m_syncingSelection, true);
     QItemSelectionModel* selection = m_list->selectionModel();
-    const QModelIndex index = m_model->indexOf(m_state.browsing().sidebarSelection());
+    const QModelIndex index = m_model->indexOf(m_parts.browsing.sidebarSelection());
     // A selection without a row (a folder that has just gone, say) highlights nothing and stays as it is.
     if (index.isValid()) {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -254,13 +253,13 @@ void Sidebar::followListSelection()
         followStateSelection();
         return;
     }
-    m_state.browsing().setSidebarSelection(row->selection);
+    m_parts.browsing.setSidebarSelection(row->selection);
 }
 
 void Sidebar::updateFooter()
 {
-    m_footerText->setText(CountTexts::library(m_state.library()));
-    m_footerStatus->setText(m_state.library().isCheckingLibrary() ? m_state.library().indexMessage() : QString());
+    m_footerText->setText(CountTexts::library(m_parts.library));
+    m_footerStatus->setText(m_parts.library.isCheckingLibrary() ? m_parts.library.indexMessage() : QString());
     m_footerStatus->setHidden(m_footerStatus->text().isEmpty());
 }
 
@@ -281,7 +280,7 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
     switch (row->kind) {
     case SidebarModel::RowKind::folder:
         // The library's own view of the folder, which may be newer than the row's.
-        folderMenu(menu.get(), m_state.folderLibrary().folder(key).value_or(*row->folder));
+        folderMenu(menu.get(), m_parts.folderLibrary.folder(key).value_or(*row->folder));
         break;
     case SidebarModel::RowKind::collection:
         collectionMenu(menu.get(), key, row->title);
@@ -302,12 +301,12 @@ QMenu* Sidebar::contextMenu(const QModelIndex& index)
 void Sidebar::folderMenu(QMenu* menu, const WatchedFolder& folder)
 {
     const QString id = folder.id;
-    addItem(menu, tr("Tout activer"), this, [this, id] { m_state.library().setFolderActive(id, true); });
-    addItem(menu, tr("Tout désactiver"), this, [this, id] { m_state.library().setFolderActive(id, false); });
+    addItem(menu, tr("Tout activer"), this, [this, id] { m_parts.library.setFolderActive(id, true); });
+    addItem(menu, tr("Tout désactiver"), this, [this, id] { m_parts.library.setFolderActive(id, false); });
     QAction* automatic = menu->addAction(tr("Activation automatique"));
     automatic->setCheckable(true);
     automatic->setChecked(folder.autoActivate);
-    connect(automatic, &QAction::toggled, this, [this, id](bool on) { m_state.library().setAutoActivate(id, on); });
+    connect(automatic, &QAction::toggled, this, [this, id](bool on) { m_parts.library.setAutoActivate(id, on); });
     menu->addSeparator();
     const QString path = folder.path;
     addItem(menu, tr("Afficher dans le gestionnaire de fichiers"), this, [this, path] { m_revealer(path); });
@@ -321,34 +320,36 @@ void Sidebar::folderMenu(QMenu* menu, const WatchedFolder& folder)
 void Sidebar::collectionMenu(QMenu* menu, const QString& id, const QString& name)
 {
     addItem(menu, tr("Activer ces polices"), this, [this, id] {
-        changeActivation(QPointer<AppState>(&m_state), m_state.userLists().collectionFontPaths(id), true);
+        changeActivation(
+            QPointer<ActivationManager>(&m_parts.activation), m_parts.userLists.collectionFontPaths(id), true);
     });
     addItem(menu, tr("Désactiver ces polices"), this, [this, id] {
-        changeActivation(QPointer<AppState>(&m_state), m_state.userLists().collectionFontPaths(id), false);
+        changeActivation(
+            QPointer<ActivationManager>(&m_parts.activation), m_parts.userLists.collectionFontPaths(id), false);
     });
     menu->addSeparator();
     addItem(menu, tr("Renommer…"), this, [this, id, name] {
         startRenaming(Renaming { Renaming::Kind::collection, id }, name);
     });
-    addItem(menu, tr("Supprimer"), this, [this, id] { m_state.userLists().deleteCollection(id); });
+    addItem(menu, tr("Supprimer"), this, [this, id] { m_parts.userLists.deleteCollection(id); });
 }
 
 void Sidebar::smartMenu(QMenu* menu, const QString& id, const QString& name)
 {
     QAction* replace = addItem(menu, tr("Remplacer par les filtres actuels"), this,
-        [this, id] { m_state.browsing().updateSmartCollection(id); });
-    replace->setEnabled(m_state.browsing().filters().isActive());
+        [this, id] { m_parts.browsing.updateSmartCollection(id); });
+    replace->setEnabled(m_parts.browsing.filters().isActive());
     addItem(menu, tr("Renommer…"), this, [this, id, name] {
         startRenaming(Renaming { Renaming::Kind::smart, id }, name);
     });
     menu->addSeparator();
-    addItem(menu, tr("Supprimer"), this, [this, id] { m_state.userLists().deleteSmartCollection(id); });
+    addItem(menu, tr("Supprimer"), this, [this, id] { m_parts.userLists.deleteSmartCollection(id); });
 }
 
 void Sidebar::tagMenu(QMenu* menu, const QString& tag)
 {
     addItem(menu, tr("Renommer…"), this, [this, tag] { startRenaming(Renaming { Renaming::Kind::tag, tag }, tag); });
-    addItem(menu, tr("Supprimer le tag"), this, [this, tag] { m_state.userLists().deleteTag(tag); });
+    addItem(menu, tr("Supprimer le tag"), this, [this, tag] { m_parts.userLists.deleteTag(tag); });
 }
 
 void Sidebar::openNewCollection()
@@ -364,7 +365,7 @@ void Sidebar::openNewCollection()
     connect(dialog, &QDialog::finished, this, [this](int result) {
         const QString name = trimmedName(m_newCollectionName);
         if (result == QDialog::Accepted && !name.isEmpty())
-            m_state.userLists().createCollection(name);
+            m_parts.userLists.createCollection(name);
         m_newCollectionName.clear();
         m_showNewCollection = false;
         // Closed now, gone a little later: the next alert is a new one.
@@ -390,13 +391,13 @@ void Sidebar::startRenaming(const Renaming& renaming, const QString& currentName
         if (result == QDialog::Accepted && !name.isEmpty() && m_renaming) {
             switch (m_renaming->kind) {
             case Renaming::Kind::collection:
-                m_state.userLists().renameCollection(m_renaming->key, name);
+                m_parts.userLists.renameCollection(m_renaming->key, name);
                 break;
             case Renaming::Kind::tag:
-                m_state.userLists().renameTag(m_renaming->key, name);
+                m_parts.userLists.renameTag(m_renaming->key, name);
                 break;
             case Renaming::Kind::smart:
-                m_state.userLists().renameSmartCollection(m_renaming->key, name);
+                m_parts.userLists.renameSmartCollection(m_renaming->key, name);
                 break;
             }
         }
@@ -431,7 +432,7 @@ void Sidebar::openStopWatching(const WatchedFolder& folder)
     box->setEscapeButton(cancel);
     connect(box, &QDialog::finished, this, [this, box, remove] {
         if (box->clickedButton() == remove && m_folderToRemove)
-            m_state.library().removeWatchedFolder(m_folderToRemove->id);
+            m_parts.library.removeWatchedFolder(m_folderToRemove->id);
         m_folderToRemove.reset();
         m_stopWatchingDialog.clear();
     });

@@ -3,6 +3,7 @@
 #include "library/WatchedFolder.h"
 #include "ui/sidebar/NamePromptDialog.h"
 #include "ui/sidebar/SidebarModel.h"
+#include "ui/sidebar/SidebarParts.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include <map>
 #include <optional>
 
-class AppState;
 class QLabel;
 class QMenu;
 class SidebarList;
@@ -24,7 +24,7 @@ class SidebarList;
 // is Browsing's sidebar selection both ways, with the library's family and face counts in a footer.
 // Watched folders, collections, smart collections and tags carry a menu of their actions; the sidebar
 // owns the alerts that name a new collection, rename an item and confirm that a folder stops being
-// watched. It computes nothing about fonts: the rows come from SidebarModel, the actions from the state.
+// watched. It computes nothing about fonts: the rows come from SidebarModel, the actions from the parts.
 class Sidebar : public QWidget {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ public:
     using FolderChooser = std::function<std::optional<QStringList>(QWidget* parent)>;
     using Revealer = std::function<void(const QString& path)>;
 
-    explicit Sidebar(AppState& state, QWidget* parent = nullptr);
+    explicit Sidebar(SidebarParts parts, QWidget* parent = nullptr);
     ~Sidebar() override;
 
     // The alerts' trim: spaces and tabs (every space separator) at both ends, line breaks kept.
@@ -70,7 +70,7 @@ public:
     QMessageBox* stopWatchingDialog() const { return m_stopWatchingDialog; }
 
     // The folder chooser of the folders' "+" (WatchedFolderDialog unless replaced) and the way folders are
-    // shown in the file manager (the state's, unless replaced).
+    // shown in the file manager (the parts', unless replaced).
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
 
@@ -99,7 +99,7 @@ private:
     void startRenaming(const Renaming& renaming, const QString& currentName);
     void openStopWatching(const WatchedFolder& folder);
 
-    AppState& m_state;
+    SidebarParts m_parts;
     SidebarModel* m_model;
     SidebarList* m_list;
     QLabel* m_footerSymbol;

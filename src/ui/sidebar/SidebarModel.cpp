@@ -1,7 +1,6 @@
 #include "ui/sidebar/SidebarModel.h"
 
 #include "app/AdobeFontsState.h"
-#include "app/AppState.h"
 #include "app/CountTexts.h"
 #include "app/Filters.h"
 #include "app/GoogleFontsState.h"
@@ -47,40 +46,40 @@ SidebarModel::Row fixedRow(
 
 } // namespace
 
-SidebarModel::SidebarModel(AppState& state, QObject* parent)
+SidebarModel::SidebarModel(SidebarParts parts, QObject* parent)
     : QAbstractItemModel(parent)
-    , m_state(state)
-    , m_sections(sections(state))
+    , m_parts(std::move(parts))
+    , m_sections(sections(m_parts))
 {
     const auto follow = [this] { refresh(); };
-    connect(&state.library(), &LibraryState::familiesChanged, this, follow);
-    connect(&state.library(), &LibraryState::allRecordsChanged, this, follow);
-    connect(&state.library(), &LibraryState::isIndexingChanged, this, follow);
-    connect(&state.library(), &LibraryState::installedCopiesChanged, this, follow);
-    connect(&state.userLists(), &UserLists::favoritesChanged, this, follow);
-    connect(&state.userLists(), &UserLists::recentsChanged, this, follow);
-    connect(&state.google(), &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
-    connect(&state.adobe(), &AdobeFontsState::adobeLibraryChanged, this, follow);
-    connect(&state.userLists(), &UserLists::collectionsChanged, this, follow);
-    connect(&state.userLists(), &UserLists::collectionCacheChanged, this, follow);
-    connect(&state.userLists(), &UserLists::smartCollectionsChanged, this, follow);
-    connect(&state.userLists(), &UserLists::tagsByFamilyChanged, this, follow);
-    connect(&state.folderLibrary(), &FolderLibrary::foldersChanged, this, follow);
+    connect(&m_parts.library, &LibraryState::familiesChanged, this, follow);
+    connect(&m_parts.library, &LibraryState::allRecordsChanged, this, follow);
+    connect(&m_parts.library, &LibraryState::isIndexingChanged, this, follow);
+    connect(&m_parts.library, &LibraryState::installedCopiesChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::favoritesChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::recentsChanged, this, follow);
+    connect(&m_parts.google, &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
+    connect(&m_parts.adobe, &AdobeFontsState::adobeLibraryChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::collectionsChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::collectionCacheChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::smartCollectionsChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::tagsByFamilyChanged, this, follow);
+    connect(&m_parts.folderLibrary, &FolderLibrary::foldersChanged, this, follow);
 }
 
-QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
+QList<SidebarModel::Section> SidebarModel::sections(const SidebarParts& parts)
 {
     QList<Section> result;
     // Counts of the library's faces are left out until it is known: a zero would be wrong.
-    const bool known = state.library().isLibraryKnown();
+    const bool known = parts.library.isLibraryKnown();
     const auto ofLibrary = [known](qint64 count) { return known ? std::optional<qint64>(count) : std::nullopt; };
 
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
         fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical",
-            ofLibrary(state.library().families().size())),
-        fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", state.userLists().favorites().size()),
-        fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", state.userLists().recents().size()),
+            ofLibrary(parts.library.families().size())),
+        fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", parts.userLists.favorites().size()),
+        fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", parts.userLists.recents().size()),
     };
     result.append(library);
 
@@ -88,30 +87,30 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
     Section sources { SectionId::sources, tr("Sources"), {}, {} };
     sources.rows = {
         fixedRow(SidebarSelection::adobeFonts(), QStringLiteral("Adobe Fonts"), "a.square",
-            state.adobe().adobeActiveFamilyCount()),
+            parts.adobe.adobeActiveFamilyCount()),
         fixedRow(SidebarSelection::googleFonts(), QStringLiteral("Google Fonts"), "g.square",
-            state.google().googleInstalledFamilies().size()),
+            parts.google.googleInstalledFamilies().size()),
     };
     result.append(sources);
 
     Section folders { SectionId::folders, tr("Dossiers surveillés"),
         TextKey { "SidebarModel", QT_TRANSLATE_NOOP("SidebarModel", "Surveiller un dossier de polices…") }, {} };
-    for (const WatchedFolder& folder : state.folderLibrary().folders()) {
+    for (const WatchedFolder& folder : parts.folderLibrary.folders()) {
         Row row;
         row.kind = RowKind::folder;
         row.selection = SidebarSelection::folder(folder.id);
         row.title = folderTitle(folder);
-        row.count = ofLibrary(state.library().familyCount(folder.id));
+        row.count = ofLibrary(parts.library.familyCount(folder.id));
         row.helpTitle = row.title;
         row.folder = folder;
-        if (const qint64 leftOut = state.library().installedCopyCount(folder.id); leftOut > 0)
+        if (const qint64 leftOut = parts.library.installedCopyCount(folder.id); leftOut > 0)
             row.folderNote = CountTexts::installedCopiesLeftOut(leftOut);
         row = withFolderLook(row);
         folders.rows.append(row);
     }
     result.append(folders);
 
-    const LibraryState::LibraryCounts counts = state.library().counts();
+    const LibraryState::LibraryCounts counts = parts.library.counts();
     Section classes { SectionId::classification, tr("Classement"), {}, {} };
     for (const ClassSymbol& entry : kClassSymbols) {
         Row row;
@@ -133,9 +132,9 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
     };
     result.append(technical);
 
-    if (!state.userLists().smartCollections().isEmpty()) {
+    if (!parts.userLists.smartCollections().isEmpty()) {
         Section smart { SectionId::smartCollections, tr("Collections intelligentes"), {}, {} };
-        for (const SmartCollection& collection : state.userLists().smartCollections()) {
+        for (const SmartCollection& collection : parts.userLists.smartCollections()) {
             Row row;
             row.kind = RowKind::smartCollection;
             row.selection = SidebarSelection::smart(collection.id);
@@ -150,19 +149,19 @@ QList<SidebarModel::Section> SidebarModel::sections(const AppState& state)
 
     Section collections { SectionId::collections, tr("Collections"),
         TextKey { "SidebarModel", QT_TRANSLATE_NOOP("SidebarModel", "Nouvelle collection") }, {} };
-    for (const UserLists::Collection& collection : state.userLists().collections()) {
+    for (const UserLists::Collection& collection : parts.userLists.collections()) {
         Row row;
         row.kind = RowKind::collection;
         row.selection = SidebarSelection::collection(collection.id);
         row.title = collection.name;
         row.symbol = QStringLiteral("rectangle.stack");
-        const auto members = state.userLists().collectionCache().constFind(Text::nfc(collection.id));
-        row.count = members == state.userLists().collectionCache().constEnd() ? 0 : members->size();
+        const auto members = parts.userLists.collectionCache().constFind(Text::nfc(collection.id));
+        row.count = members == parts.userLists.collectionCache().constEnd() ? 0 : members->size();
         collections.rows.append(row);
     }
     result.append(collections);
 
-    const QList<UserLists::TagCount> tags = state.userLists().allTags();
+    const QList<UserLists::TagCount> tags = parts.userLists.allTags();
     if (!tags.isEmpty()) {
         Section tagSection { SectionId::tags, tr("Tags"), {}, {} };
         for (const UserLists::TagCount& tag : tags) {
@@ -253,7 +252,7 @@ QModelIndex SidebarModel::indexOf(const SidebarSelection& selection) const
 
 void SidebarModel::refresh()
 {
-    QList<Section> fresh = sections(m_state);
+    QList<Section> fresh = sections(m_parts);
     if (!sameShape(fresh, m_sections)) {
         beginResetModel();
         m_sections = std::move(fresh);

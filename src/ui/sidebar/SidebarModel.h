@@ -2,6 +2,7 @@
 
 #include "app/SidebarSelection.h"
 #include "library/WatchedFolder.h"
+#include "ui/sidebar/SidebarParts.h"
 #include "ui/widgets/TextKey.h"
 
 #include <QAbstractItemModel>
@@ -10,11 +11,9 @@
 
 #include <optional>
 
-class AppState;
-
-// The sidebar's sections and rows, computed from the state alone: titles, symbols, counts, hover texts
-// and the selection each row stands for. Sections are the top-level items, rows their children, one
-// column. The model follows the state's signals itself; a change that keeps every section's rows (a
+// The sidebar's sections and rows, computed from the state's parts alone: titles, symbols, counts, hover
+// texts and the selection each row stands for. Sections are the top-level items, rows their children, one
+// column. The model follows the parts' signals itself; a change that keeps every section's rows (a
 // count, a title) is a data change, anything else resets the model.
 //
 // A watched folder's symbol and hover detail depend on the folder still being on disk, so they are read
@@ -61,10 +60,10 @@ public:
         HelpDetailRole,
     };
 
-    explicit SidebarModel(AppState& state, QObject* parent = nullptr);
+    explicit SidebarModel(SidebarParts parts, QObject* parent = nullptr);
 
-    // The sections the state shows now, in order, each with its rows.
-    static QList<Section> sections(const AppState& state);
+    // The sections the parts show now, in order, each with its rows.
+    static QList<Section> sections(const SidebarParts& parts);
     // A watched folder's title as its row and the stop-watching confirmation show it.
     static QString folderTitle(const WatchedFolder& folder);
     // Whether the folder's path exists and is a directory.
@@ -78,7 +77,7 @@ public:
     // The row standing for a selection; invalid when no row does.
     QModelIndex indexOf(const SidebarSelection& selection) const;
 
-    // Recomputes the sections from the state.
+    // Recomputes the sections from the parts.
     void refresh();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -93,7 +92,7 @@ private:
     // The folder's symbol and hover detail, from the disk as it is now.
     static Row withFolderLook(Row row);
 
-    AppState& m_state;
+    SidebarParts m_parts;
     QList<Section> m_sections;
 };
 

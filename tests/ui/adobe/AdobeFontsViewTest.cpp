@@ -426,7 +426,7 @@ TEST_F(AdobeFontsViewTest, retryReadsTheListAgain)
 TEST_F(AdobeFontsViewTest, sidebarCountsTheActiveFamilies)
 {
     auto adobeCount = [this] {
-        for (const SidebarModel::Section& section : SidebarModel::sections(*state)) {
+        for (const SidebarModel::Section& section : SidebarModel::sections(SidebarParts::of(*state))) {
             for (const SidebarModel::Row& row : section.rows) {
                 if (row.selection == SidebarSelection::adobeFonts())
                     return row.count;

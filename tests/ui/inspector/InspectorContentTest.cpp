@@ -24,6 +24,8 @@
 
 #include "core/ScriptCoverage.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
@@ -64,7 +66,8 @@ protected:
     // The column in a shown window, as the inspector slot holds it.
     InspectorContent& show(const FontRecord& face, InspectorPanels panels = {})
     {
-        content = std::make_unique<InspectorContent>(*state, settings, queue, std::move(panels), face);
+        content
+            = std::make_unique<InspectorContent>(InspectorParts::of(*state), settings, queue, std::move(panels), face);
         content->resize(320, 900);
         content->show();
         QApplication::processEvents();
@@ -177,6 +180,19 @@ TEST_F(InspectorContentTest, columnFollowsTheActiveSetAndTheSelection)
     // The sample does not follow the browser's preview text.
     state->browsing().setPreviewText(QStringLiteral("Hamburgefonstiv"));
     EXPECT_EQ(column.sampleLabels().first()->text(), QStringLiteral("ABCDEFGHIJKLM"));
+}
+
+// The activation section follows no signal itself: the column hands it the family again when the watched
+// folders change, and a family whose folder is no longer watched is the system's, without a switch.
+TEST_F(InspectorContentTest, columnFollowsTheWatchedFolders)
+{
+    InspectorContent& column = show(record(QStringLiteral("StudioSans-Regular")));
+    ASSERT_TRUE(column.shownPlaces().contains(Place::activation));
+    EXPECT_EQ(column.activationSection()->folderLine()->text(), QStringLiteral("Dossier surveillé : Watched"));
+
+    QCoro::waitFor(state->folderLibrary().remove(QStringLiteral("5F0C2B8E-7D1A-4C47-9E1B-2A3D4C5B6A70")));
+    EXPECT_FALSE(column.shownPlaces().contains(Place::activation));
+    EXPECT_FALSE(column.activationSection()->isVisible());
 }
 
 TEST_F(InspectorContentTest, faceRowsSelectTheFamilyThenTheFace)

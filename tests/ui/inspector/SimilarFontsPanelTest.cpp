@@ -67,7 +67,8 @@ protected:
     {
         const StoredSwitch latinOnly { &fixture.settings, QLatin1String(InspectorPanels::kSimilarLatinOnlyKey),
             InspectorPanels::kSimilarLatinOnlyDefault };
-        return std::make_unique<SimilarFontsPanel>(*state, latinOnly, queue, *state->library().record(postScriptName));
+        return std::make_unique<SimilarFontsPanel>(state->fingerprints(), state->library(), state->browsing(),
+            latinOnly, queue, *state->library().record(postScriptName));
     }
 
     static void settle() { QCoreApplication::processEvents(); }

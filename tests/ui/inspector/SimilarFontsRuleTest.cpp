@@ -85,10 +85,11 @@ TEST_F(SimilarFontsRuleTest, theInspectorsPanelListsWhatTheRuleGivesOverTheStore
     AppStateLibraryTestAccess::install(*state, library.records);
     state->fingerprints().setVectors(library.vectors);
     // The column as the main window fills it, its similar-fonts place holding the real panel.
-    InspectorView inspector(*state, settings, renderer);
+    InspectorView inspector(InspectorParts::of(*state), settings, renderer);
     InspectorPanels panels;
     panels.similarFonts = [&](const FontRecord& record, const StoredSwitch& latinOnly, QWidget* parent) {
-        return new SimilarFontsPanel(*state, latinOnly, inspector.renderQueue(), record, parent);
+        return new SimilarFontsPanel(state->fingerprints(), state->library(), state->browsing(), latinOnly,
+            inspector.renderQueue(), record, parent);
     };
     inspector.setPanels(std::move(panels));
     inspector.resize(320, 900);

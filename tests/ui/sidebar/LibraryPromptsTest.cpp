@@ -27,7 +27,7 @@ protected:
     {
         library = SidebarLibrary::populated();
         window.show();
-        prompts = std::make_unique<LibraryPrompts>(state(), &window);
+        prompts = std::make_unique<LibraryPrompts>(state().prompts(), state().userLists(), state().browsing(), &window);
     }
 
     AppState& state() const { return *library->state; }

@@ -63,7 +63,7 @@ const QStringList kClassRowsEmpty = {
 TEST(SidebarModel, anEmptyLibraryKeepsItsFixedRowsAndHidesSmartCollectionsAndTags)
 {
     auto library = SidebarLibrary::empty();
-    const QList<SidebarModel::Section> sections = SidebarModel::sections(*library->state);
+    const QList<SidebarModel::Section> sections = SidebarModel::sections(SidebarParts::of(*library->state));
     EXPECT_EQ(ids(sections),
         (QList<SectionId> { SectionId::library, SectionId::sources, SectionId::folders, SectionId::classification,
             SectionId::technical, SectionId::collections }));
@@ -93,7 +93,7 @@ TEST(SidebarModel, anEmptyLibraryKeepsItsFixedRowsAndHidesSmartCollectionsAndTag
 TEST(SidebarModel, aLibraryShowsItsListsFoldersAndCountsInOrder)
 {
     auto library = SidebarLibrary::populated();
-    const QList<SidebarModel::Section> sections = SidebarModel::sections(*library->state);
+    const QList<SidebarModel::Section> sections = SidebarModel::sections(SidebarParts::of(*library->state));
     EXPECT_EQ(ids(sections),
         (QList<SectionId> { SectionId::library, SectionId::sources, SectionId::folders, SectionId::classification,
             SectionId::technical, SectionId::smartCollections, SectionId::collections, SectionId::tags }));
@@ -142,7 +142,7 @@ TEST(SidebarModel, theManagedLibraryHasItsOwnTitleAndSymbol)
     ASSERT_FALSE(manifest.save());
     library->state->folderLibrary().refreshManagedLibraryEntry();
 
-    const QList<SidebarModel::Section> sections = SidebarModel::sections(*library->state);
+    const QList<SidebarModel::Section> sections = SidebarModel::sections(SidebarParts::of(*library->state));
     const SidebarModel::Section& folders = *find(sections, SectionId::folders);
     ASSERT_EQ(folders.rows.size(), 1);
     EXPECT_EQ(describe(folders.rows[0]), QStringLiteral("Bibliothèque Glyphora | tray.full | 0"));
@@ -151,7 +151,7 @@ TEST(SidebarModel, theManagedLibraryHasItsOwnTitleAndSymbol)
 
     // Even without its folder it keeps its symbol; only the hover detail tells.
     ASSERT_TRUE(QDir(path).removeRecursively());
-    SidebarModel model(*library->state);
+    SidebarModel model(SidebarParts::of(*library->state));
     const QModelIndex row = model.index(0, 0, model.sectionIndex(SectionId::folders));
     EXPECT_EQ(row.data(SidebarModel::SymbolRole).toString(), QStringLiteral("tray.full"));
     EXPECT_EQ(row.data(SidebarModel::HelpDetailRole).toString(), QStringLiteral("Dossier introuvable : ") + path);
@@ -162,7 +162,7 @@ TEST(SidebarModel, theManagedLibraryHasItsOwnTitleAndSymbol)
 TEST(SidebarModel, aFolderRowSaysHowManyCopiesOfInstalledFontsItsActivationsLeaveOut)
 {
     auto library = SidebarLibrary::populated();
-    SidebarModel model(*library->state);
+    SidebarModel model(SidebarParts::of(*library->state));
     const auto folderDetail = [&] {
         return model.index(0, 0, model.sectionIndex(SectionId::folders)).data(SidebarModel::HelpDetailRole).toString();
     };
@@ -182,7 +182,7 @@ TEST(SidebarModel, aFolderRowSaysHowManyCopiesOfInstalledFontsItsActivationsLeav
 TEST(SidebarModel, aFolderDeletedFromDiskIsShownMissingAtItsNextDrawing)
 {
     auto library = SidebarLibrary::populated();
-    SidebarModel model(*library->state);
+    SidebarModel model(SidebarParts::of(*library->state));
     const QModelIndex row = model.indexOf(SidebarSelection::folder(library->folderId(library->fontsFolder)));
     ASSERT_TRUE(row.isValid());
     EXPECT_EQ(row.data(SidebarModel::SymbolRole).toString(), QStringLiteral("folder"));
@@ -196,7 +196,7 @@ TEST(SidebarModel, aFolderDeletedFromDiskIsShownMissingAtItsNextDrawing)
 TEST(SidebarModel, countsChangeRowsInPlaceWhileNewItemsRebuildTheList)
 {
     auto library = SidebarLibrary::populated();
-    SidebarModel model(*library->state);
+    SidebarModel model(SidebarParts::of(*library->state));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
 
@@ -221,7 +221,7 @@ TEST(SidebarModel, countsChangeRowsInPlaceWhileNewItemsRebuildTheList)
 TEST(SidebarModel, headersAreNotSelectableAndRowsStartNoDrag)
 {
     auto library = SidebarLibrary::populated();
-    SidebarModel model(*library->state);
+    SidebarModel model(SidebarParts::of(*library->state));
     const QModelIndex header = model.sectionIndex(SectionId::library);
     EXPECT_TRUE(header.data(SidebarModel::IsSectionRole).toBool());
     EXPECT_FALSE(model.flags(header).testFlag(Qt::ItemIsSelectable));
@@ -263,7 +263,7 @@ TEST(SidebarModel, everySidebarSymbolDrawsThroughTheThemeOrItsBundledImage)
     auto library = SidebarLibrary::populated();
     QStringList symbols = { QStringLiteral("plus"), QStringLiteral("textformat"), QStringLiteral("tray.full"),
         QStringLiteral("questionmark.folder"), QStringLiteral("folder") };
-    for (const SidebarModel::Section& section : SidebarModel::sections(*library->state)) {
+    for (const SidebarModel::Section& section : SidebarModel::sections(SidebarParts::of(*library->state))) {
         for (const SidebarModel::Row& row : section.rows)
             symbols.append(row.symbol);
     }

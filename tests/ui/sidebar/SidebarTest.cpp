@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         library = SidebarLibrary::populated();
-        sidebar = std::make_unique<Sidebar>(state());
+        sidebar = std::make_unique<Sidebar>(SidebarParts::of(state()));
         sidebar->setRevealer([this](const QString& path) { revealed.append(path); });
         sidebar->resize(232, 900);
         sidebar->show();
@@ -462,7 +462,7 @@ TEST_F(SidebarStopWatchingTest, stopWatchingAsksFirstThenRemovesTheFolderAndItsF
     QCoro::waitFor(state->library().setFolderActive(folder.id, true));
     ASSERT_FALSE(state->activation().activePaths().isEmpty());
 
-    Sidebar sidebar(*state);
+    Sidebar sidebar(SidebarParts::of(*state));
     sidebar.show();
     const SidebarSelection selection = SidebarSelection::folder(folder.id);
     state->browsing().setSidebarSelection(selection);
@@ -550,7 +550,7 @@ TEST_F(SidebarStopWatchingTest, theFooterShowsNoZeroBeforeTheIndexAndSaysWhileTh
         = CountTexts::familiesAndFaces(state->library().families().size(), state->library().allRecords().size());
     state.reset();
     state = builder.build();
-    Sidebar sidebar(*state);
+    Sidebar sidebar(SidebarParts::of(*state));
     sidebar.show();
     const auto allCount
         = [&] { return sidebar.model()->indexOf(SidebarSelection::all()).data(SidebarModel::CountRole); };

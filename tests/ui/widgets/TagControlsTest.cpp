@@ -129,7 +129,7 @@ TEST_F(RowsFixture, tagEditorAddsRemovesAndSuggests)
 {
     state->userLists().setTag(QStringLiteral("été"), { QStringLiteral("Other") }, true);
     state->userLists().setTag(QStringLiteral("hiver"), { QStringLiteral("Other") }, true);
-    InspectorTags editor(*state, QStringLiteral("F"));
+    InspectorTags editor(state->userLists(), QStringLiteral("F"));
     editor.resize(300, 200);
     editor.show();
     EXPECT_EQ(editor.title(), QStringLiteral("TAGS"));
@@ -208,7 +208,7 @@ TEST_F(RowsFixture, aTagsRemoveSymbolFollowsTheAppearance_mendedItKeptTheOldColo
     };
     QApplication::setPalette(scheme(QColor(236, 236, 236), Qt::black));
     state->userLists().setTag(QStringLiteral("été"), { QStringLiteral("F") }, true);
-    InspectorTags editor(*state, QStringLiteral("F"));
+    InspectorTags editor(state->userLists(), QStringLiteral("F"));
     editor.show();
     QCoreApplication::processEvents();
     for (const auto& [name, window, text] : { std::tuple { "dark", QColor(30, 30, 30), QColor(Qt::white) },
