@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class AppState;
 class QAbstractButton;
 class QLineEdit;
 
