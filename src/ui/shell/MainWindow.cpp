@@ -73,7 +73,7 @@ MainWindow::MainWindow(
     , m_renderer(renderer)
     , m_toolbar(new MainToolbar(state, settings, system, this))
     , m_rootView(new RootView(state, this))
-    , m_browser(new BrowserView(state, renderer))
+    , m_browser(new BrowserView(BrowserParts::of(state), renderer))
     , m_inspector(new InspectorView(state, settings, renderer))
 {
     setObjectName(QStringLiteral("MainWindow"));
