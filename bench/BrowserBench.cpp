@@ -175,7 +175,7 @@ void measure(AppState& state, FaceRenderer& renderer, Browsing::ViewMode mode, i
     QElapsedTimer clock;
     clock.start();
     const double cpuAtStart = threadCpuMs();
-    BrowserView browser(state, renderer);
+    BrowserView browser(BrowserParts::of(state), renderer);
     VirtualItemView& view = grid ? *browser.gridView() : *browser.listView();
     PaintWatch watch;
     view.viewport()->installEventFilter(&watch);

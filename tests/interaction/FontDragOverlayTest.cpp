@@ -6,6 +6,7 @@
 #include "app/LibraryState.h"
 #include "app/UserLists.h"
 
+#include "../ui/browser/BoundItems.h"
 #include "../ui/host/HostFixture.h"
 #include "app/Notices.h"
 
@@ -200,9 +201,11 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     const FontFamily family = *state->library().familyNamed(QStringLiteral("Glyphora Plain"));
     SampleRenderQueue queue(renderer);
 
-    FontCard card(*state, queue);
+    BoundItems items(*state);
+    const std::unique_ptr<FontCard> bound = items.card(queue);
+    FontCard& card = *bound;
     card.resize(240, FontCard::heightFor(state->browsing().previewSize()));
-    card.setFamily(family);
+    items.bind(card, family);
     card.show();
     FontDragOverlay* cardOverlay = card.dragOverlay();
     EXPECT_EQ(cardOverlay->geometry(), card.sampleArea());
@@ -215,8 +218,9 @@ TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrim
     EXPECT_FALSE(cardOverlay->record());
 
     state->browsing().setSelectedFamily(std::nullopt);
-    FontRow row(*state, queue);
-    row.setFamily(family);
+    const std::unique_ptr<FontRow> boundRow(items.row(queue, nullptr));
+    FontRow& row = *boundRow;
+    items.bind(row, family);
     row.resize(400, row.sizeHint().height());
     row.show();
     FontDragOverlay* rowOverlay = row.dragOverlay();

@@ -17,6 +17,7 @@
 #include "ui/panes/QueuedSampleLabel.h"
 #include "ui/sidebar/Sidebar.h"
 
+#include "BoundItems.h"
 #include "RowsFixture.h"
 #include "SidebarFixture.h"
 
@@ -136,9 +137,10 @@ int drawRows(const QString& path)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QList<FontRow*> rows;
+    BoundItems items(*state);
     for (const FontFamily& family : std::as_const(families)) {
-        auto* row = new FontRow(*state, queue, &window);
-        row->setFamily(family);
+        FontRow* row = items.row(queue, &window);
+        items.bind(*row, family);
         layout->addWidget(row);
         rows.append(row);
     }

@@ -1,6 +1,5 @@
 #include "ui/browser/AdvancedFilters.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "ui/widgets/Styles.h"
 
@@ -115,9 +114,9 @@ void AdvancedFilters::Chip::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
+AdvancedFilters::AdvancedFilters(Browsing& browsing, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
 {
     setObjectName(QStringLiteral("AdvancedFilters"));
     setFixedWidth(kWidth);
@@ -140,12 +139,12 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
         auto* chip = new Chip(shown.at(i), this);
         connect(chip, &QAbstractButton::clicked, this, [this, chip] {
             // The selection the chip showed when clicked decides.
-            Filters filters = m_state.browsing().filters();
+            Filters filters = m_browsing.filters();
             if (chip->isSelected())
                 filters.classes.erase(chip->fontClass());
             else
                 filters.classes.insert(chip->fontClass());
-            m_state.browsing().setFilters(filters);
+            m_browsing.setFilters(filters);
         });
         m_chips.append(chip);
         grid->addWidget(chip, i / columns, i % columns);
@@ -182,9 +181,9 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     m_required->setPlaceholderText(tr("ex. : ∂ ß æ ①"));
     // Only the user's edits are written: a text shown because the filters changed is not written back.
     connect(m_required, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Filters filters = m_state.browsing().filters();
+        Filters filters = m_browsing.filters();
         filters.requiredGlyphs = text;
-        m_state.browsing().setFilters(filters);
+        m_browsing.setFilters(filters);
     });
     required->addWidget(m_required);
     required->addWidget(label(tr("Ne garde que les polices où chacun de ces caractères existe vraiment."),
@@ -197,9 +196,9 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     m_risky->setObjectName(QStringLiteral("RiskyLicenses"));
     m_risky->setFont(Styles::font(Styles::kCaption));
     connect(m_risky, &QCheckBox::clicked, this, [this](bool on) {
-        Filters filters = m_state.browsing().filters();
+        Filters filters = m_browsing.filters();
         filters.riskyLicenseOnly = on;
-        m_state.browsing().setFilters(filters);
+        m_browsing.setFilters(filters);
     });
     risky->addWidget(m_risky);
     QLabel* note = label(tr("Intégration interdite (fsType)"), kCaption2Size, Styles::secondaryLabel(colours), this);
@@ -209,7 +208,7 @@ AdvancedFilters::AdvancedFilters(AppState& state, QWidget* parent)
     risky->addWidget(note);
     column->addLayout(risky);
 
-    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &AdvancedFilters::follow);
+    connect(&m_browsing, &Browsing::filtersChanged, this, &AdvancedFilters::follow);
     follow();
 }
 
@@ -224,17 +223,17 @@ AdvancedFilters::Chip* AdvancedFilters::chip(FontClass fontClass) const
 
 void AdvancedFilters::setItalicChoice(int choice)
 {
-    Filters filters = m_state.browsing().filters();
+    Filters filters = m_browsing.filters();
     filters.onlyItalic = choice == 1;
-    m_state.browsing().setFilters(filters);
-    filters = m_state.browsing().filters();
+    m_browsing.setFilters(filters);
+    filters = m_browsing.filters();
     filters.hideItalic = choice == 2;
-    m_state.browsing().setFilters(filters);
+    m_browsing.setFilters(filters);
 }
 
 void AdvancedFilters::follow()
 {
-    const Filters& filters = m_state.browsing().filters();
+    const Filters& filters = m_browsing.filters();
     for (Chip* chip : m_chips)
         chip->setSelected(filters.classes.contains(chip->fontClass()));
     const int choice = italicChoice(filters);

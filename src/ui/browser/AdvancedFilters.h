@@ -7,7 +7,7 @@
 #include <QList>
 #include <QWidget>
 
-class AppState;
+class Browsing;
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
@@ -48,7 +48,7 @@ public:
         bool m_selected = false;
     };
 
-    explicit AdvancedFilters(AppState& state, QWidget* parent = nullptr);
+    explicit AdvancedFilters(Browsing& browsing, QWidget* parent = nullptr);
 
     QList<Chip*> chips() const { return m_chips; }
     Chip* chip(FontClass fontClass) const;
@@ -63,7 +63,7 @@ public:
 private:
     void follow();
 
-    AppState& m_state;
+    Browsing& m_browsing;
     QList<Chip*> m_chips;
     QList<QToolButton*> m_segments;
     QLineEdit* m_required = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/browser/BrowserView.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/VisibleFamilies.h"
 #include "platform/Text.h"
@@ -50,9 +49,9 @@ BrowserView::Placeholder BrowserView::placeholderFor(const Filters& filters, con
     return Placeholder::emptyLibrary;
 }
 
-BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* parent)
+BrowserView::BrowserView(const BrowserParts& parts, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_renderer(renderer)
     , m_model(new VisibleFamiliesModel(this))
     , m_gridQueue(std::make_unique<SampleRenderQueue>(renderer))
@@ -61,18 +60,17 @@ BrowserView::BrowserView(AppState& state, FaceRenderer& renderer, QWidget* paren
     setObjectName(QStringLiteral("BrowserView"));
     m_panes = new QStackedLayout(this);
     m_panes->setContentsMargins(0, 0, 0, 0);
-    m_sidePanes = std::make_unique<Panes>(state.browsing(), *m_panes);
+    m_sidePanes = std::make_unique<Panes>(m_parts.browsing, *m_panes);
     buildLibraryPane();
     m_panes->addWidget(m_libraryPane);
 
     // Everything the visible families depend on, and the mode the panes show; the pass itself waits for
     // the next turn.
-    connect(&m_state.visibleFamilies(), &VisibleFamilies::inputsChanged, this, &BrowserView::scheduleRefresh);
-    connect(&m_state.browsing(), &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
+    connect(&m_parts.visibleFamilies, &VisibleFamilies::inputsChanged, this, &BrowserView::scheduleRefresh);
+    connect(&m_parts.browsing, &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
     m_frame = new PaneFrame(
-        m_state.browsing(), m_state.library(), m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); },
-        this);
-    connect(&m_state.browsing(), &Browsing::scrollTargetChanged, this, &BrowserView::followScrollTarget);
+        m_parts.browsing, m_parts.library, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
+    connect(&m_parts.browsing, &Browsing::scrollTargetChanged, this, &BrowserView::followScrollTarget);
 
     followScrollTarget();
     refresh();
@@ -95,7 +93,7 @@ void BrowserView::buildLibraryPane()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_filterBarSlot = emptySlot("FilterBarSlot", m_libraryPane);
-    m_filterBar = new FilterBar(m_state, *m_sidePanes, m_filterBarSlot);
+    m_filterBar = new FilterBar(m_parts, *m_sidePanes, m_filterBarSlot);
     m_filterBarSlot->layout()->addWidget(m_filterBar);
     column->addWidget(m_filterBarSlot);
     column->addWidget(new PaneDivider(m_libraryPane));
@@ -118,20 +116,20 @@ void BrowserView::buildLibraryPane()
 
     m_grid = PaneViews::makeGrid(contents, QStringLiteral("FamilyGrid"), VisibleFamiliesModel::KeyRole);
     const auto openMenu = [this](const QString& family, const QPoint& at) { showFamilyMenu(family, at); };
-    auto cards = std::make_unique<FontCardDelegate>(m_state, *m_model, *m_gridQueue, *m_grid);
+    auto cards = std::make_unique<FontCardDelegate>(m_parts, *m_model, *m_gridQueue, *m_grid);
     cards->setContextMenuHandler(openMenu);
     m_grid->setDelegate(std::move(cards));
     m_grid->setModel(m_model);
 
     m_list = PaneViews::makeList(contents, QStringLiteral("FamilyList"), VisibleFamiliesModel::KeyRole);
-    auto rows = std::make_unique<FontRowDelegate>(m_state, *m_model, *m_listQueue, *m_list);
+    auto rows = std::make_unique<FontRowDelegate>(m_parts, *m_model, *m_listQueue, *m_list);
     rows->setContextMenuHandler(openMenu);
     m_list->setDelegate(std::move(rows));
     m_list->setModel(m_model);
 
     m_waterfall = new WaterfallView(m_renderer, contents);
     m_waterfall->setObjectName(QStringLiteral("Waterfall"));
-    m_compare = new CompareView(m_state.browsing(), m_state.library(), m_renderer, contents);
+    m_compare = new CompareView(m_parts.browsing, m_parts.library, m_renderer, contents);
     m_compare->setObjectName(QStringLiteral("Compare"));
 
     for (QWidget* widget :
@@ -158,7 +156,7 @@ void BrowserView::addPane(PaneSlot::Pane pane)
 {
     PaneSlot* slot = m_sidePanes->add(std::move(pane));
     // A pane brought in while the sidebar already selects its item shows at once.
-    if (slot->answers() == m_state.browsing().sidebarSelection().kind())
+    if (slot->answers() == m_parts.browsing.sidebarSelection().kind())
         refresh();
 }
 
@@ -170,8 +168,8 @@ void BrowserView::setScheduler(Scheduler& scheduler)
 
 void BrowserView::resetFilters()
 {
-    m_state.browsing().setFilters(Filters());
-    m_state.browsing().setSidebarSelection(SidebarSelection::all());
+    m_parts.browsing.setFilters(Filters());
+    m_parts.browsing.setSidebarSelection(SidebarSelection::all());
 }
 
 void BrowserView::showFamilyMenu(const QString& family, const QPoint& globalPosition)
@@ -184,7 +182,7 @@ void BrowserView::showFamilyMenu(const QString& family, const QPoint& globalPosi
         return;
     if (m_familyMenu)
         m_familyMenu->close();
-    auto* menu = new FontContextMenu(m_state, *it, m_specimenExport, this);
+    auto* menu = new FontContextMenu(m_parts, *it, m_specimenExport, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_familyMenu = menu;
     menu->popup(globalPosition);
@@ -207,7 +205,7 @@ void BrowserView::flushRefresh()
 void BrowserView::refresh()
 {
     m_refreshPosted = false;
-    m_paneSlot = m_sidePanes->slotFor(m_state.browsing().sidebarSelection());
+    m_paneSlot = m_sidePanes->slotFor(m_parts.browsing.sidebarSelection());
     if (m_paneSlot) {
         m_frame->show(std::nullopt);
         m_panes->setCurrentWidget(m_paneSlot);
@@ -215,12 +213,12 @@ void BrowserView::refresh()
     }
 
     // The state answers from its cache while nothing the families depend on changed.
-    m_model->setFamilies(m_state.visibleFamilies().families());
+    m_model->setFamilies(m_parts.visibleFamilies.families());
     if (m_model->rowCount() == 0) {
-        m_placeholder = placeholderFor(m_state.browsing().filters(), m_state.browsing().sidebarSelection());
+        m_placeholder = placeholderFor(m_parts.browsing.filters(), m_parts.browsing.sidebarSelection());
         showContent(Content::placeholder);
     } else {
-        showContent(PaneFrame::contentFor<Content>(m_state.browsing().effectiveViewMode()));
+        showContent(PaneFrame::contentFor<Content>(m_parts.browsing.effectiveViewMode()));
     }
     m_panes->setCurrentWidget(m_libraryPane);
 }
@@ -238,7 +236,7 @@ void BrowserView::followScrollTarget()
 {
     // Both views hold the target; only the one on screen runs it, and a view shown later honours it.
     std::optional<QString> key;
-    if (const std::optional<QString>& target = m_state.browsing().scrollTarget())
+    if (const std::optional<QString>& target = m_parts.browsing.scrollTarget())
         key = Text::nfc(*target);
     m_grid->scrollToTarget(key);
     m_list->scrollToTarget(key);
@@ -246,7 +244,7 @@ void BrowserView::followScrollTarget()
 
 void BrowserView::consumeScrollTarget(const QString& key)
 {
-    const std::optional<QString>& target = m_state.browsing().scrollTarget();
+    const std::optional<QString>& target = m_parts.browsing.scrollTarget();
     if (target && Text::canonicallyEqual(*target, key))
-        m_state.browsing().setScrollTarget(std::nullopt);
+        m_parts.browsing.setScrollTarget(std::nullopt);
 }

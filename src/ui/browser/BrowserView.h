@@ -2,6 +2,7 @@
 
 #include "app/Filters.h"
 #include "app/SidebarSelection.h"
+#include "ui/browser/BrowserParts.h"
 #include "ui/browser/FontContextMenu.h"
 #include "ui/panes/PaneSlot.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 #include <optional>
 
-class AppState;
 class CompareView;
 class ContentUnavailableView;
 class FaceRenderer;
@@ -49,7 +49,7 @@ public:
     static Placeholder placeholderFor(const Filters& filters, const SidebarSelection& selection);
 
     // The renderer must outlive the view.
-    BrowserView(AppState& state, FaceRenderer& renderer, QWidget* parent = nullptr);
+    BrowserView(const BrowserParts& parts, FaceRenderer& renderer, QWidget* parent = nullptr);
     ~BrowserView() override;
 
     // Timing of the scroll-to-target runs; the program's real scheduler by default.
@@ -99,7 +99,7 @@ private:
     void followScrollTarget();
     void consumeScrollTarget(const QString& key);
 
-    AppState& m_state;
+    const BrowserParts m_parts;
     FaceRenderer& m_renderer;
     VisibleFamiliesModel* m_model;
     std::unique_ptr<SampleRenderQueue> m_gridQueue;

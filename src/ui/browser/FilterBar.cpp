@@ -1,6 +1,5 @@
 #include "ui/browser/FilterBar.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/Prompts.h"
 #include "app/UserLists.h"
@@ -64,9 +63,9 @@ qsizetype FilterBar::languageCount(quint64 mask)
     return ScriptCoverage::languages(mask).size();
 }
 
-FilterBar::FilterBar(AppState& state, const Panes& panes, QWidget* parent)
+FilterBar::FilterBar(const BrowserParts& parts, const Panes& panes, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_panes(panes)
 {
     setObjectName(QStringLiteral("FilterBar"));
@@ -144,21 +143,21 @@ FilterBar::FilterBar(AppState& state, const Panes& panes, QWidget* parent)
         { "FilterBar",
             QT_TRANSLATE_NOOP(
                 "FilterBar", "Enregistre ces filtres comme collection intelligente, dans la barre latérale.") });
-    connect(m_save, &QToolButton::clicked, this, [this] { m_state.prompts().setSmartPromptVisible(true); });
+    connect(m_save, &QToolButton::clicked, this, [this] { m_parts.prompts.setSmartPromptVisible(true); });
     row->addWidget(m_save);
 
     m_reset = textButton(tr("Réinitialiser"), this);
     m_reset->setObjectName(QStringLiteral("ResetButton"));
     HoverHelp::attach(m_reset, { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Réinitialiser") },
         { "FilterBar", QT_TRANSLATE_NOOP("FilterBar", "Retire tous les filtres.") });
-    connect(m_reset, &QToolButton::clicked, this, [this] { m_state.browsing().setFilters(Filters()); });
+    connect(m_reset, &QToolButton::clicked, this, [this] { m_parts.browsing.setFilters(Filters()); });
     row->addWidget(m_reset);
 
-    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &FilterBar::followFilters);
-    connect(&m_state.browsing(), &Browsing::sidebarSelectionChanged, this, &FilterBar::followFilters);
-    connect(&m_state.userLists(), &UserLists::tagsByFamilyChanged, this, &FilterBar::followTags);
+    connect(&m_parts.browsing, &Browsing::filtersChanged, this, &FilterBar::followFilters);
+    connect(&m_parts.browsing, &Browsing::sidebarSelectionChanged, this, &FilterBar::followFilters);
+    connect(&m_parts.userLists, &UserLists::tagsByFamilyChanged, this, &FilterBar::followTags);
     // Everything the visible families depend on, as the browser follows it.
-    connect(&m_state.visibleFamilies(), &VisibleFamilies::inputsChanged, this, &FilterBar::scheduleCount);
+    connect(&m_parts.visibleFamilies, &VisibleFamilies::inputsChanged, this, &FilterBar::scheduleCount);
 
     applyColours();
     followFilters();
@@ -187,16 +186,16 @@ FilterChip* FilterBar::addChip(const char* title, const char* symbol, bool Filte
     chip->setLabel(tr(title));
     HoverHelp::attach(chip, { "FilterBar", title }, { "FilterBar", help });
     connect(chip, &QToolButton::clicked, this, [this, flag] {
-        Filters filters = m_state.browsing().filters();
+        Filters filters = m_parts.browsing.filters();
         filters.*flag = !(filters.*flag);
-        m_state.browsing().setFilters(filters);
+        m_parts.browsing.setFilters(filters);
     });
     return chip;
 }
 
 void FilterBar::followFilters()
 {
-    const Filters& filters = m_state.browsing().filters();
+    const Filters& filters = m_parts.browsing.filters();
     m_variable->setLit(filters.onlyVariable);
     m_monospace->setLit(filters.onlyMonospace);
     m_color->setLit(filters.onlyColor);
@@ -208,25 +207,25 @@ void FilterBar::followFilters()
     m_tagButton->setLabel(filters.tags.isEmpty() ? QString() : QString::number(filters.tags.size()));
 
     const bool active = filters.isActive();
-    m_update->setVisible(active && m_state.browsing().sidebarSelection().kind() == SidebarSelection::Kind::smart);
+    m_update->setVisible(active && m_parts.browsing.sidebarSelection().kind() == SidebarSelection::Kind::smart);
     m_save->setVisible(active);
     m_reset->setVisible(active);
 }
 
 void FilterBar::followTags()
 {
-    m_tagButton->setVisible(!m_state.userLists().allTags().isEmpty());
+    m_tagButton->setVisible(!m_parts.userLists.allTags().isEmpty());
 }
 
 void FilterBar::rebuildTagMenu()
 {
     m_tagMenu->clear();
-    const QSet<QString>& checked = m_state.browsing().filters().tags;
+    const QSet<QString>& checked = m_parts.browsing.filters().tags;
     const auto isChecked = [&](const QString& name) {
         return std::any_of(
             checked.cbegin(), checked.cend(), [&](const QString& tag) { return Text::canonicallyEqual(tag, name); });
     };
-    for (const UserLists::TagCount& tag : m_state.userLists().allTags()) {
+    for (const UserLists::TagCount& tag : m_parts.userLists.allTags()) {
         QAction* item = m_tagMenu->addAction(
             verbatim(tag.name + QStringLiteral(" (") + QString::number(tag.count) + QLatin1Char(')')));
         item->setCheckable(true);
@@ -234,7 +233,7 @@ void FilterBar::rebuildTagMenu()
         item->setData(tag.name);
         const QString name = tag.name;
         connect(item, &QAction::triggered, this, [this, name](bool on) {
-            Filters filters = m_state.browsing().filters();
+            Filters filters = m_parts.browsing.filters();
             if (on) {
                 filters.tags.insert(name);
             } else {
@@ -242,7 +241,7 @@ void FilterBar::rebuildTagMenu()
                     it = Text::canonicallyEqual(*it, name) ? filters.tags.erase(it) : std::next(it);
                 }
             }
-            m_state.browsing().setFilters(filters);
+            m_parts.browsing.setFilters(filters);
         });
     }
     if (!checked.isEmpty()) {
@@ -250,22 +249,22 @@ void FilterBar::rebuildTagMenu()
         QAction* none = m_tagMenu->addAction(tr("Aucun tag"));
         none->setObjectName(QStringLiteral("NoTagAction"));
         connect(none, &QAction::triggered, this, [this] {
-            Filters filters = m_state.browsing().filters();
+            Filters filters = m_parts.browsing.filters();
             filters.tags.clear();
-            m_state.browsing().setFilters(filters);
+            m_parts.browsing.setFilters(filters);
         });
     }
 }
 
 void FilterBar::updateSmartCollection()
 {
-    const SidebarSelection selection = m_state.browsing().sidebarSelection();
+    const SidebarSelection selection = m_parts.browsing.sidebarSelection();
     if (selection.kind() != SidebarSelection::Kind::smart)
         return;
     // The filters are the user's work: they are cleared only once the collection holds them. A failure
     // is in the notice already.
-    if (m_state.browsing().updateSmartCollection(selection.key()))
-        m_state.browsing().setFilters(Filters());
+    if (m_parts.browsing.updateSmartCollection(selection.key()))
+        m_parts.browsing.setFilters(Filters());
 }
 
 void FilterBar::setShowLanguages(bool show)
@@ -276,7 +275,7 @@ void FilterBar::setShowLanguages(bool show)
         m_languagePopover->close();
         return;
     }
-    m_languagePopover = new FilterPopover(new LanguagePicker(m_state), m_languages);
+    m_languagePopover = new FilterPopover(new LanguagePicker(m_parts.browsing, m_parts.library), m_languages);
     m_languagePopover->setObjectName(QStringLiteral("LanguagePopover"));
     connect(m_languagePopover, &FilterPopover::closed, this, [this] { m_languagePopover = nullptr; });
     m_languagePopover->popUp();
@@ -290,7 +289,7 @@ void FilterBar::setShowAdvanced(bool show)
         m_advancedPopover->close();
         return;
     }
-    m_advancedPopover = new FilterPopover(new AdvancedFilters(m_state), m_advanced);
+    m_advancedPopover = new FilterPopover(new AdvancedFilters(m_parts.browsing), m_advanced);
     m_advancedPopover->setObjectName(QStringLiteral("AdvancedPopover"));
     connect(m_advancedPopover, &FilterPopover::closed, this, [this] { m_advancedPopover = nullptr; });
     m_advancedPopover->popUp();
@@ -310,11 +309,11 @@ void FilterBar::refreshCount()
     m_countPosted = false;
     // A bar off screen runs no filter pass; it counts when it comes back. The pane may not have
     // followed the selection yet: the selection decides.
-    const bool onScreen = isVisible() && !m_panes.slotFor(m_state.browsing().sidebarSelection());
+    const bool onScreen = isVisible() && !m_panes.slotFor(m_parts.browsing.sidebarSelection());
     if (!m_countStale || !onScreen)
         return;
     m_countStale = false;
-    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_state.visibleFamilies().families().size())));
+    m_count->setText(tr("%n familles", nullptr, static_cast<int>(m_parts.visibleFamilies.families().size())));
 }
 
 void FilterBar::showEvent(QShowEvent* event)

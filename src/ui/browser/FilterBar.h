@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/Filters.h"
+#include "ui/browser/BrowserParts.h"
 #include "ui/browser/FilterPopover.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class AppState;
 class FilterChip;
 class Panes;
 class QLabel;
@@ -16,7 +16,7 @@ class QToolButton;
 // The single line at the top of the library browser: the number of visible families, the variable,
 // monospace and colour chips, the language and advanced-filter popovers, the tag filter menu and, while
 // any filter is on, the buttons that update the selected smart collection, save the filters as a new one
-// and clear them. The bar owns no data: every control reads and writes the application state.
+// and clear them. The bar owns no data: every control reads and writes the user's browsing.
 //
 // The count comes from the shared cache of VisibleFamilies and is taken on the next turn of
 // the event loop after a change, like the browser's list, so one change costs one filter pass for both.
@@ -32,7 +32,7 @@ public:
     static qsizetype languageCount(quint64 mask);
 
     // The panes are the browser's side panes, which take the library's place, bar and all.
-    FilterBar(AppState& state, const Panes& panes, QWidget* parent = nullptr);
+    FilterBar(const BrowserParts& parts, const Panes& panes, QWidget* parent = nullptr);
 
     QLabel* countLabel() const { return m_count; }
     FilterChip* variableChip() const { return m_variable; }
@@ -71,7 +71,7 @@ private:
     void refreshCount();
     void updateSmartCollection();
 
-    AppState& m_state;
+    const BrowserParts m_parts;
     const Panes& m_panes;
     QLabel* m_count = nullptr;
     FilterChip* m_variable = nullptr;

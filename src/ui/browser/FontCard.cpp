@@ -1,10 +1,6 @@
 #include "ui/browser/FontCard.h"
 #include "ui/panes/CardSample.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
-#include "app/Notices.h"
-#include "app/UserLists.h"
 #include "interaction/FontDragOverlay.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -125,12 +121,11 @@ FontRecord FontCard::face(const FontFamily& family)
     return family.representative();
 }
 
-FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+FontCard::FontCard(const LibraryItem::Parts& parts, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
     , m_sample(new SampleLabel(this))
     , m_cardSample(queue, *m_sample, *this)
-    , m_dragOverlay(new FontDragOverlay(state.hostBridge(), this))
+    , m_dragOverlay(new FontDragOverlay(parts.hostBridge, this))
 {
     setObjectName(QStringLiteral("FontCard"));
     m_sample->setObjectName(QStringLiteral("sample"));
@@ -138,27 +133,11 @@ FontCard::FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     m_sample->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_dragOverlay->setFollowsParent(false);
     m_dragOverlay->setOnClick([this] { select(); });
-    m_dragOverlay->setOnApplied(
-        [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
-    buildFooter();
-
-    // Only the cards that gain or lose the selection are drawn again: stepping through the grid would
-    // otherwise repaint every card on screen at each step.
-    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, [this] {
-        if (isSelected() != m_paintedSelected)
-            update();
-    });
-    connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &FontCard::updateFooter);
-    connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &FontCard::updateFooter);
-    // The card's height, and so its owner's rebinding, changes only above some 55 points: below that the
-    // sample follows the size by itself.
-    for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
-        connect(&m_state.browsing(), changed, this, &FontCard::refreshSample);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this,
-        [this] { m_dragOverlay->setPreviewText(m_state.browsing().previewText()); });
+    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { emit sampleApplied(result); });
+    buildFooter(parts);
 }
 
-void FontCard::buildFooter()
+void FontCard::buildFooter(const LibraryItem::Parts& parts)
 {
     m_footer = new QWidget(this);
     m_footer->setObjectName(QStringLiteral("footer"));
@@ -178,8 +157,7 @@ void FontCard::buildFooter()
     m_name->setForegroundRole(QPalette::WindowText);
     m_count->setForegroundRole(QPalette::WindowText);
 
-    m_activation
-        = new ActivationToggle(m_state.library(), m_state.activation(), m_state.folderLibrary(), true, m_footer);
+    m_activation = new ActivationToggle(parts.library, parts.activation, parts.folders, true, m_footer);
     m_activation->setObjectName(QStringLiteral("activationToggle"));
 
     auto makeButton = [this](const char* name) {
@@ -194,11 +172,11 @@ void FontCard::buildFooter()
             QT_TRANSLATE_NOOP("FontCard", "Ajouter à la comparaison ou l'en retirer (jusqu'à quatre polices).") });
     connect(m_favoriteButton, &QAbstractButton::clicked, this, [this] {
         if (m_family)
-            m_state.userLists().toggleFavorite(m_family->name);
+            emit favoriteToggleRequested(m_family->name);
     });
     connect(m_compareButton, &QAbstractButton::clicked, this, [this] {
         if (m_family)
-            m_state.browsing().toggleComparison(m_face.postScriptName);
+            emit comparisonToggleRequested(m_face.postScriptName);
     });
 
     m_favoriteMarker = new QLabel(m_footer);
@@ -233,7 +211,7 @@ void FontCard::setFamily(const FontFamily& family)
     m_face = face(family);
     // The drag carries the preview text as the user wrote it, even empty.
     m_dragOverlay->setRecord(m_face);
-    m_dragOverlay->setPreviewText(m_state.browsing().previewText());
+    m_dragOverlay->setPreviewText(m_previewText);
     m_name->setText(family.name);
     m_activation->setFamily(family);
     if (family.faces.size() >= 2) {
@@ -259,30 +237,52 @@ void FontCard::clearFamily()
     setHovering(false);
 }
 
-bool FontCard::isSelected() const
+void FontCard::setSelected(bool selected)
 {
-    const std::optional<QString>& selected = m_state.browsing().selectedFamily();
-    return m_family && selected && Text::canonicallyEqual(*selected, m_family->name);
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    // Only the cards that gain or lose the selection are drawn again: stepping through the grid would
+    // otherwise repaint every card on screen at each step.
+    if (isSelected() != m_paintedSelected)
+        update();
 }
 
-bool FontCard::isFavorite() const
+void FontCard::setFavorite(bool favorite)
 {
-    return m_family && m_state.userLists().isFavorite(m_family->name);
+    if (favorite == m_favorite)
+        return;
+    m_favorite = favorite;
+    updateFooter();
 }
 
-bool FontCard::isInComparison() const
+void FontCard::setInComparison(bool compared)
 {
-    return m_family && m_state.browsing().isCompared(m_face.postScriptName);
+    if (compared == m_compared)
+        return;
+    m_compared = compared;
+    updateFooter();
+}
+
+void FontCard::setPreview(const QString& text, double size)
+{
+    if (text == m_previewText && size == m_previewSize)
+        return;
+    m_previewText = text;
+    m_previewSize = size;
+    m_dragOverlay->setPreviewText(text);
+    // The card's height, and so its owner's rebinding, changes only above some 55 points: below that the
+    // sample follows the size by itself.
+    refreshSample();
 }
 
 std::optional<FaceRenderer::Request> FontCard::sampleRequest() const
 {
     if (!m_family)
         return std::nullopt;
-    const double previewSize = m_state.browsing().previewSize();
-    const double fontSize = sampleFontSize(previewSize);
-    const double frame = sampleFrameHeight(previewSize);
-    const QString text = sampleText(m_state.browsing().previewText(), m_family->name);
+    const double fontSize = sampleFontSize(m_previewSize);
+    const double frame = sampleFrameHeight(m_previewSize);
+    const QString text = sampleText(m_previewText, m_family->name);
     return CardSample::request(m_face, text, fontSize, width() - 2 * kSamplePaddingH, frame, *this);
 }
 
@@ -365,8 +365,7 @@ void FontCard::select()
 {
     if (!m_family)
         return;
-    m_state.browsing().setSelectedFamily(m_family->name);
-    m_state.browsing().setSelectedFace(m_face.postScriptName);
+    emit selectRequested(m_family->name, m_face.postScriptName);
 }
 
 void FontCard::paintEvent(QPaintEvent*)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "bridge/HostBridgeApplyResult.h"
 #include "core/FontFamily.h"
 #include "render/FaceRenderer.h"
+#include "ui/browser/LibraryItem.h"
 #include "ui/panes/CardSample.h"
 #include "ui/panes/ItemClick.h"
 
@@ -11,7 +13,6 @@
 #include <optional>
 
 class ActivationToggle;
-class AppState;
 class FontDragOverlay;
 class QLabel;
 class QAbstractButton;
@@ -23,11 +24,11 @@ class SampleRenderQueue;
 // and comparison buttons (while the pointer is over the card) or markers of the family's features.
 //
 // A card is an item widget of the grid, so it is rebound from family to family as the grid scrolls:
-// everything it shows comes from the family and the application state, nothing from its history. It
-// follows the selection, the favourites, the comparison set, the preview text and the preview size itself,
-// and takes its sample from the queue when it arrives; its owner resizes it when the sample size changes
-// the card's height.
-class FontCard : public QWidget {
+// everything it shows comes from the family and what its binder pushes (the selection, the favourite,
+// the comparison, the preview text and size), nothing from its history. It takes its sample from the
+// queue when it arrives; its owner resizes it when the sample size changes the card's height. Its
+// buttons and clicks act through requests that its binder carries out.
+class FontCard : public QWidget, public LibraryItem {
     Q_OBJECT
 
 public:
@@ -56,9 +57,13 @@ public:
     // The face a card shows and selects: the family's representative face.
     static FontRecord face(const FontFamily& family);
 
-    FontCard(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr);
+    FontCard(const LibraryItem::Parts& parts, SampleRenderQueue& queue, QWidget* parent = nullptr);
 
     void setFamily(const FontFamily& family);
+    void setSelected(bool selected) override;
+    void setFavorite(bool favorite) override;
+    void setInComparison(bool compared) override;
+    void setPreview(const QString& text, double size) override;
     // The card leaves the screen: no family, no hover, no pending sample.
     void clearFamily();
     bool hasFamily() const { return m_family.has_value(); }
@@ -66,10 +71,10 @@ public:
     // The family's name in canonical form: the card's key in the grid and in the sample queue.
     const QString& key() const { return m_cardSample.key(); }
 
-    bool isSelected() const;
+    bool isSelected() const { return m_family && m_selected; }
     bool isHovering() const { return m_hovering; }
-    bool isFavorite() const;
-    bool isInComparison() const;
+    bool isFavorite() const { return m_family && m_favorite; }
+    bool isInComparison() const { return m_family && m_compared; }
 
     // What the card asks the renderer for at its current size; nothing without a family.
     std::optional<FaceRenderer::Request> sampleRequest() const;
@@ -96,6 +101,12 @@ public:
 signals:
     // A secondary click on the card: the place for the family's menu.
     void contextMenuRequested(const QString& family, const QPoint& globalPosition);
+    // A click on the sample: the family, then its representative face.
+    void selectRequested(const QString& family, const QString& face);
+    void favoriteToggleRequested(const QString& family);
+    void comparisonToggleRequested(const QString& face);
+    // The sample was dropped on a host's window and applied there, or not.
+    void sampleApplied(const HostBridgeApplyResult& result);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,16 +123,20 @@ private:
     class Dot;
     class SymbolButton;
 
-    void buildFooter();
+    void buildFooter(const LibraryItem::Parts& parts);
     void setHovering(bool hovering);
     void updateFooter();
     void drawSymbols(bool force);
     void applyPalette();
     void select();
 
-    AppState& m_state;
     std::optional<FontFamily> m_family;
     FontRecord m_face;
+    bool m_selected = false;
+    bool m_favorite = false;
+    bool m_compared = false;
+    QString m_previewText;
+    double m_previewSize = 0; // none until the first push
     bool m_hovering = false;
     ItemClick m_click;
 

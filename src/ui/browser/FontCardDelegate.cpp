@@ -1,6 +1,5 @@
 #include "ui/browser/FontCardDelegate.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "render/SampleRenderQueue.h"
 #include "ui/browser/FontCard.h"
@@ -8,11 +7,12 @@
 #include "ui/panes/VirtualItemView.h"
 
 FontCardDelegate::FontCardDelegate(
-    AppState& state, const VisibleFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view)
-    : m_state(state)
+    const BrowserParts& parts, const VisibleFamiliesModel& model, SampleRenderQueue& queue, const VirtualItemView& view)
+    : m_parts(parts)
     , m_model(model)
     , m_queue(queue)
     , m_view(view)
+    , m_feed(parts.browsing, parts.userLists, parts.notices)
 {
 }
 
@@ -23,7 +23,8 @@ void FontCardDelegate::setContextMenuHandler(std::function<void(const QString&, 
 
 QWidget* FontCardDelegate::createItemWidget(QWidget* parent)
 {
-    auto* card = new FontCard(m_state, m_queue, parent);
+    auto* card = new FontCard(m_parts.items(), m_queue, parent);
+    m_feed.adopt(card);
     QObject::connect(card, &FontCard::contextMenuRequested, &m_view, [this](const QString& family, const QPoint& at) {
         if (m_menuHandler)
             m_menuHandler(family, at);
@@ -34,22 +35,26 @@ QWidget* FontCardDelegate::createItemWidget(QWidget* parent)
 void FontCardDelegate::bindItemWidget(QWidget* widget, const QModelIndex& index)
 {
     auto* card = static_cast<FontCard*>(widget);
-    // The cell's size first, so the card asks for its sample once, at the right width.
+    const FontFamily& family = m_model.family(index.row());
+    // The cell's size and the card's state first, so the card asks for its sample once, at the right width.
     card->resize(m_view.itemRect(index.row()).size());
-    card->setFamily(m_model.family(index.row()));
+    m_feed.bind(*card, family);
+    card->setFamily(family);
 }
 
 void FontCardDelegate::unbindItemWidget(QWidget* widget)
 {
-    static_cast<FontCard*>(widget)->clearFamily();
+    auto* card = static_cast<FontCard*>(widget);
+    m_feed.unbind(*card);
+    card->clearFamily();
 }
 
 int FontCardDelegate::itemHeight(const QModelIndex&, int) const
 {
-    return FontCard::heightFor(m_state.browsing().previewSize());
+    return FontCard::heightFor(m_parts.browsing.previewSize());
 }
 
 std::optional<int> FontCardDelegate::uniformItemHeight(int) const
 {
-    return FontCard::heightFor(m_state.browsing().previewSize());
+    return FontCard::heightFor(m_parts.browsing.previewSize());
 }

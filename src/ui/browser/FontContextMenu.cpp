@@ -1,6 +1,5 @@
 #include "ui/browser/FontContextMenu.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/CodeSnippets.h"
 #include "app/LibraryState.h"
@@ -29,26 +28,26 @@ QString verbatim(QString text)
 
 } // namespace
 
-FontContextMenu::FontContextMenu(AppState& state, FontFamily family, SpecimenExport exporter, QWidget* parent)
+FontContextMenu::FontContextMenu(const BrowserParts& parts, FontFamily family, SpecimenExport exporter, QWidget* parent)
     : QMenu(parent)
-    , m_state(state)
+    , m_parts(parts)
     , m_family(std::move(family))
     , m_exporter(std::move(exporter))
-    , m_reveal([&state](const QString& path) { state.revealInFileManager(path); })
+    , m_reveal(parts.revealInFileManager)
 {
     setObjectName(QStringLiteral("FontContextMenu"));
     connect(this, &QMenu::aboutToShow, this, &FontContextMenu::rebuild);
     rebuild();
 }
 
-QList<FontFamily> FontContextMenu::comparisonFamilies(const AppState& state)
+QList<FontFamily> FontContextMenu::comparisonFamilies(const Browsing& browsing, const LibraryState& library)
 {
     QList<FontFamily> families;
-    for (const QString& postScriptName : state.browsing().comparisonSet()) {
-        const std::optional<FontRecord> face = state.library().record(postScriptName);
+    for (const QString& postScriptName : browsing.comparisonSet()) {
+        const std::optional<FontRecord> face = library.record(postScriptName);
         if (!face)
             continue;
-        if (std::optional<FontFamily> family = state.library().familyNamed(face->family))
+        if (std::optional<FontFamily> family = library.familyNamed(face->family))
             families.append(std::move(*family));
     }
     return families;
@@ -75,43 +74,44 @@ void FontContextMenu::rebuild()
 
     const QString name = m_family.name;
     const FontRecord face = m_family.representative();
-    AppState& state = m_state;
+    UserLists& lists = m_parts.userLists;
+    Browsing& browsing = m_parts.browsing;
+    LibraryState& library = m_parts.library;
 
-    m_favorite = addAction(state.userLists().isFavorite(name) ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
-    connect(m_favorite, &QAction::triggered, this, [&state, name] { state.userLists().toggleFavorite(name); });
+    m_favorite = addAction(lists.isFavorite(name) ? tr("Retirer des favoris") : tr("Ajouter aux favoris"));
+    connect(m_favorite, &QAction::triggered, this, [&lists, name] { lists.toggleFavorite(name); });
 
     // A toggle under one title: a face already compared leaves, a fifth face is refused by the state.
     m_compare = addAction(tr("Ajouter à la comparaison"));
     const QString postScriptName = face.postScriptName;
     connect(m_compare, &QAction::triggered, this,
-        [&state, postScriptName] { state.browsing().toggleComparison(postScriptName); });
+        [&browsing, postScriptName] { browsing.toggleComparison(postScriptName); });
 
-    if (!state.userLists().collections().isEmpty()) {
+    if (!lists.collections().isEmpty()) {
         m_collections = addMenu(tr("Ajouter à la collection"));
-        for (const UserLists::Collection& collection : state.userLists().collections()) {
+        for (const UserLists::Collection& collection : lists.collections()) {
             QAction* item = m_collections->addAction(verbatim(collection.name));
             const QString id = collection.id;
-            connect(item, &QAction::triggered, this,
-                [&state, id, name] { state.userLists().addToCollection(id, { name }); });
+            connect(item, &QAction::triggered, this, [&lists, id, name] { lists.addToCollection(id, { name }); });
         }
     }
 
-    m_tags = new TagMenu(state.userLists(), state.prompts(), { name }, this);
+    m_tags = new TagMenu(lists, m_parts.prompts, { name }, this);
     addMenu(m_tags);
 
-    switch (state.library().activationState(m_family)) {
+    switch (library.activationState(m_family)) {
     case LibraryState::ActivationState::inactive:
     case LibraryState::ActivationState::partial:
         m_activation = addAction(tr("Activer pour toutes les apps"));
-        connect(m_activation, &QAction::triggered, this,
-            [library = QPointer<LibraryState>(&state.library()), family = m_family] {
+        connect(
+            m_activation, &QAction::triggered, this, [library = QPointer<LibraryState>(&library), family = m_family] {
                 ActivationToggle::switchActivation(library, family, true);
             });
         break;
     case LibraryState::ActivationState::active:
         m_activation = addAction(tr("Désactiver pour toutes les apps"));
-        connect(m_activation, &QAction::triggered, this,
-            [library = QPointer<LibraryState>(&state.library()), family = m_family] {
+        connect(
+            m_activation, &QAction::triggered, this, [library = QPointer<LibraryState>(&library), family = m_family] {
                 ActivationToggle::switchActivation(library, family, false);
             });
         break;
@@ -128,16 +128,17 @@ void FontContextMenu::rebuild()
         // Copies of what the export needs: the panel is modal and the menu goes once it has closed.
         QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
         m_export = addAction(tr("Exporter une planche de spécimen…"));
-        connect(m_export, &QAction::triggered, this, [&state, exporter = m_exporter, window, family = m_family] {
-            exporter(window, { family }, state.browsing().previewText());
+        connect(m_export, &QAction::triggered, this, [&browsing, exporter = m_exporter, window, family = m_family] {
+            exporter(window, { family }, browsing.previewText());
         });
-        const qsizetype compared = state.browsing().comparisonSet().size();
+        const qsizetype compared = browsing.comparisonSet().size();
         if (compared >= 2) {
             m_exportComparison
                 = addAction(tr("Exporter la comparaison (%n polices)…", nullptr, static_cast<int>(compared)));
-            connect(m_exportComparison, &QAction::triggered, this, [&state, exporter = m_exporter, window] {
-                exporter(window, comparisonFamilies(state), state.browsing().previewText());
-            });
+            connect(
+                m_exportComparison, &QAction::triggered, this, [&browsing, &library, exporter = m_exporter, window] {
+                    exporter(window, comparisonFamilies(browsing, library), browsing.previewText());
+                });
         }
         addSeparator();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FontFamily.h"
+#include "ui/browser/BrowserParts.h"
 
 #include <QList>
 #include <QMenu>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class AppState;
 class QAction;
 class TagMenu;
 
@@ -29,16 +29,17 @@ public:
     // Shows a file selected in the desktop's file manager.
     using Reveal = std::function<void(const QString& path)>;
 
-    FontContextMenu(AppState& state, FontFamily family, SpecimenExport exporter = {}, QWidget* parent = nullptr);
+    FontContextMenu(
+        const BrowserParts& parts, FontFamily family, SpecimenExport exporter = {}, QWidget* parent = nullptr);
 
     // The families of the comparison set, in its order: one entry per name that still names a record
     // whose family the library knows, so a family with two faces in the set comes twice.
-    static QList<FontFamily> comparisonFamilies(const AppState& state);
+    static QList<FontFamily> comparisonFamilies(const Browsing& browsing, const LibraryState& library);
     // Replaces the clipboard's content with the text alone.
     static void copyText(const QString& text);
 
     const FontFamily& family() const { return m_family; }
-    // The file manager call; the state's by default, which says when no file manager answers.
+    // The file manager call; the parts' by default, which says when no file manager answers.
     void setReveal(Reveal reveal) { m_reveal = std::move(reveal); }
 
     // Builds the items from the application state as it is now.
@@ -58,7 +59,7 @@ public:
 private:
     void addCopyItems();
 
-    AppState& m_state;
+    const BrowserParts m_parts;
     FontFamily m_family;
     SpecimenExport m_exporter;
     Reveal m_reveal;

@@ -1,11 +1,9 @@
 #include "ui/browser/FontRow.h"
 
-#include "app/AppState.h"
-#include "app/Browsing.h"
 #include "app/FamilyBadges.h"
-#include "app/Notices.h"
-#include "app/UserLists.h"
+#include "google/GoogleFontsCatalog.h"
 #include "interaction/FontDragOverlay.h"
+#include "platform/Text.h"
 #include "ui/panes/FaceRow.h"
 #include "ui/panes/ItemClick.h"
 #include "ui/panes/QueuedSampleLabel.h"
@@ -156,9 +154,9 @@ int FontRow::heightFor(const FontFamily& family, bool expanded, double previewSi
     return height;
 }
 
-FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
+FontRow::FontRow(const Parts& parts, SampleRenderQueue& queue, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_faceBrowsing(parts.browsing)
     , m_queue(queue)
 {
     setObjectName(QStringLiteral("fontRow"));
@@ -176,15 +174,14 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     auto* header = new QWidget(mainRow);
     header->setObjectName(QStringLiteral("header"));
     header->setFixedHeight(kHeaderHeight);
-    buildHeader(header);
+    buildHeader(header, parts.item);
     mainLayout->addWidget(header);
     m_sample = new QueuedSampleLabel(queue, mainRow);
     m_sample->setObjectName(QStringLiteral("sample"));
     mainLayout->addWidget(m_sample);
-    m_dragOverlay = new FontDragOverlay(state.hostBridge(), m_sample);
+    m_dragOverlay = new FontDragOverlay(parts.item.hostBridge, m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
-    m_dragOverlay->setOnApplied(
-        [this](const HostBridgeApplyResult& result) { m_state.notices().setApplyFeedback(result); });
+    m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { emit sampleApplied(result); });
     layout->addWidget(mainRow);
 
     m_faces = new QWidget(this);
@@ -196,23 +193,12 @@ FontRow::FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent)
     layout->addWidget(m_faces);
     layout->addStretch(1);
 
-    connect(&m_state.browsing(), &Browsing::selectedFamilyChanged, this, [this] {
-        refreshActions();
-        update();
-    });
-    connect(&m_state.userLists(), &UserLists::favoritesChanged, this, &FontRow::refreshActions);
-    connect(&m_state.browsing(), &Browsing::comparisonSetChanged, this, &FontRow::refreshActions);
-    connect(&m_state.browsing(), &Browsing::previewTextChanged, this, &FontRow::refreshSample);
-    connect(&m_state.browsing(), &Browsing::previewSizeChanged, this, [this] {
-        refreshHeight();
-        refreshSample();
-    });
     drawColours();
     refreshHeight();
     refreshActions();
 }
 
-void FontRow::buildHeader(QWidget* header)
+void FontRow::buildHeader(QWidget* header, const LibraryItem::Parts& parts)
 {
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -242,7 +228,7 @@ void FontRow::buildHeader(QWidget* header)
     m_badgeLayout->setSpacing(kBadgeSpacing);
     layout->addWidget(m_badgeBox);
 
-    m_pill = new ActivationToggle(m_state.library(), m_state.activation(), m_state.folderLibrary(), false, header);
+    m_pill = new ActivationToggle(parts.library, parts.activation, parts.folders, false, header);
     layout->addWidget(m_pill);
 
     layout->addSpacing(kMinimumGap - kHeaderSpacing);
@@ -265,11 +251,11 @@ void FontRow::buildHeader(QWidget* header)
     }
     connect(m_favoriteButton, &QToolButton::clicked, this, [this] {
         if (m_family)
-            m_state.userLists().toggleFavorite(m_family->name);
+            emit favoriteToggleRequested(m_family->name);
     });
     connect(m_compareButton, &QToolButton::clicked, this, [this] {
         if (m_family)
-            m_state.browsing().toggleComparison(m_representative);
+            emit comparisonToggleRequested(m_representative);
     });
     HoverHelp::attach(m_compareButton, { "FontRow", QT_TRANSLATE_NOOP("FontRow", "Comparer") },
         { "FontRow",
@@ -324,18 +310,48 @@ void FontRow::setExpanded(bool expanded)
     refreshHeight();
 }
 
-bool FontRow::isSelected() const
+void FontRow::setSelected(bool selected)
 {
-    const std::optional<QString>& selected = m_state.browsing().selectedFamily();
-    return m_family && selected && Text::canonicallyEqual(*selected, m_family->name);
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    refreshActions();
+    update();
+}
+
+void FontRow::setFavorite(bool favorite)
+{
+    if (favorite == m_favorite)
+        return;
+    m_favorite = favorite;
+    refreshActions();
+}
+
+void FontRow::setInComparison(bool compared)
+{
+    if (compared == m_compared)
+        return;
+    m_compared = compared;
+    refreshActions();
+}
+
+void FontRow::setPreview(const QString& text, double size)
+{
+    if (text == m_previewText && size == m_previewSize)
+        return;
+    const bool resized = size != m_previewSize;
+    m_previewText = text;
+    m_previewSize = size;
+    if (resized)
+        refreshHeight();
+    refreshSample();
 }
 
 void FontRow::activate()
 {
     if (!m_family)
         return;
-    m_state.browsing().setSelectedFamily(m_family->name);
-    m_state.browsing().setSelectedFace(m_representative);
+    emit selectRequested(m_family->name, m_representative);
     if (m_family->faces.size() >= 2)
         toggleExpanded();
 }
@@ -378,8 +394,8 @@ QList<Badge*> FontRow::badges() const
 
 QSize FontRow::sizeHint() const
 {
-    const int height = m_family ? heightFor(*m_family, m_expanded, m_state.browsing().previewSize())
-                                : heightFor(FontFamily {}, false, m_state.browsing().previewSize());
+    const int height
+        = m_family ? heightFor(*m_family, m_expanded, m_previewSize) : heightFor(FontFamily {}, false, m_previewSize);
     return { 2 * kPaddingH, height };
 }
 
@@ -396,7 +412,7 @@ void FontRow::refreshHeader()
 void FontRow::refreshBadges()
 {
     const QList<FamilyBadges::Kind> kinds
-        = m_family ? FamilyBadges::of(*m_family, AppState::googleFontsInstallRoot()) : QList<FamilyBadges::Kind> {};
+        = m_family ? FamilyBadges::of(*m_family, GoogleFontsCatalog::installRoot()) : QList<FamilyBadges::Kind> {};
     QList<FamilyBadges::Kind> shown;
     for (const Badge* badge : badges())
         shown.append(static_cast<FamilyBadges::Kind>(badge->property("kind").toInt()));
@@ -414,9 +430,8 @@ void FontRow::refreshBadges()
 
 void FontRow::refreshActions()
 {
-    const bool favorite = m_family && m_state.userLists().isFavorite(m_family->name);
-    const bool inComparison
-        = m_family && !m_representative.isEmpty() && m_state.browsing().isCompared(m_representative);
+    const bool favorite = isFavorite();
+    const bool inComparison = isInComparison() && !m_representative.isEmpty();
     const QColor tint = Styles::secondaryLabel(palette());
     Symbols::setSymbol(
         m_favoriteButton, QLatin1String(favorite ? kFavoriteOnSymbol : kFavoriteSymbol), kActionSymbolSize, tint);
@@ -442,14 +457,14 @@ void FontRow::refreshSample()
     const FontRecord representative = m_family->representative();
     // The drag carries the preview text as the user wrote it, even empty.
     m_dragOverlay->setRecord(representative);
-    m_dragOverlay->setPreviewText(m_state.browsing().previewText());
+    m_dragOverlay->setPreviewText(m_previewText);
     QueuedSampleLabel::Content content;
     content.key = m_family->name;
     content.face = QueuedSampleLabel::locate(representative);
     content.fileStamp = representative.fileStamp();
     content.postScriptName = representative.postScriptName;
-    content.text = sampleText(m_state.browsing().previewText(), m_family->name);
-    content.pixelSize = m_state.browsing().previewSize();
+    content.text = sampleText(m_previewText, m_family->name);
+    content.pixelSize = m_previewSize;
     m_sample->setContent(content);
 }
 
@@ -464,7 +479,7 @@ void FontRow::refreshFaces()
     }
     const QList<FontRecord> faces = m_family->sortedFaces();
     while (m_faceRows.size() < faces.size()) {
-        auto* row = new FaceRow(m_state.browsing(), m_queue, m_faces);
+        auto* row = new FaceRow(m_faceBrowsing, m_queue, m_faces);
         m_facesLayout->addWidget(row);
         m_faceRows.append(row);
     }
@@ -477,7 +492,7 @@ void FontRow::refreshFaces()
 
 void FontRow::refreshHeight()
 {
-    m_sample->setFixedHeight(sampleHeight(m_state.browsing().previewSize()));
+    m_sample->setFixedHeight(sampleHeight(m_previewSize));
     updateGeometry();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "bridge/HostBridgeApplyResult.h"
 #include "core/FontFamily.h"
+#include "ui/browser/LibraryItem.h"
 #include "ui/panes/ItemClick.h"
 
 #include <QList>
@@ -11,8 +13,8 @@
 #include <optional>
 
 class ActivationToggle;
-class AppState;
 class Badge;
+class Browsing;
 class FaceRow;
 class FontDragOverlay;
 class QAbstractButton;
@@ -30,10 +32,11 @@ class SampleRenderQueue;
 // its faces (families of two faces or more).
 //
 // The row is a recyclable item widget: setFamily() binds it to a family and everything it shows comes
-// from that family and the application state. Whether the faces are open belongs to whoever keeps
-// rows (setExpanded at binding); the row reports a change through expandedChanged and its height is
-// heightFor(), arithmetic that needs no font.
-class FontRow : public QWidget {
+// from that family and what its binder pushes (the selection, the favourite, the comparison, the preview
+// text and size). Whether the faces are open belongs to whoever keeps rows (setExpanded at binding); the
+// row reports a change through expandedChanged and its height is heightFor(), arithmetic that needs no
+// font. Its buttons and clicks act through requests that its binder carries out.
+class FontRow : public QWidget, public LibraryItem {
     Q_OBJECT
     Q_PROPERTY(QString familyName READ familyName)
     Q_PROPERTY(bool expanded READ isExpanded)
@@ -63,9 +66,20 @@ public:
     // The row's whole height; arithmetic only.
     static int heightFor(const FontFamily& family, bool expanded, double previewSize);
 
-    FontRow(AppState& state, SampleRenderQueue& queue, QWidget* parent = nullptr);
+    // What a row is built over: an item's parts, and the browsing that the rows of its open faces select
+    // faces in and take the preview from.
+    struct Parts {
+        LibraryItem::Parts item;
+        Browsing& browsing;
+    };
+
+    FontRow(const Parts& parts, SampleRenderQueue& queue, QWidget* parent = nullptr);
 
     void setFamily(const FontFamily& family);
+    void setSelected(bool selected) override;
+    void setFavorite(bool favorite) override;
+    void setInComparison(bool compared) override;
+    void setPreview(const QString& text, double size) override;
     void clearFamily();
     const std::optional<FontFamily>& family() const { return m_family; }
     QString familyName() const { return m_family ? m_family->name : QString(); }
@@ -74,7 +88,9 @@ public:
     // Opens or closes the faces list without reporting it (binding a kept state).
     void setExpanded(bool expanded);
     bool isHovering() const { return m_hovering; }
-    bool isSelected() const;
+    bool isSelected() const { return m_family && m_selected; }
+    bool isFavorite() const { return m_family && m_favorite; }
+    bool isInComparison() const { return m_family && m_compared; }
 
     // Selects the family and its representative face, then opens or closes the faces (two faces or more).
     void activate();
@@ -104,6 +120,12 @@ signals:
     void expandedChanged(const QString& family, bool expanded);
     // A secondary click on the row or one of its faces: the place for the family's menu.
     void contextMenuRequested(const QString& family, const QPoint& globalPosition);
+    // A click on the row: the family, then its representative face.
+    void selectRequested(const QString& family, const QString& face);
+    void favoriteToggleRequested(const QString& family);
+    void comparisonToggleRequested(const QString& face);
+    // The sample was dropped on a host's window and applied there, or not.
+    void sampleApplied(const HostBridgeApplyResult& result);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,7 +140,7 @@ private:
     class Disclosure;
     class Count;
 
-    void buildHeader(QWidget* header);
+    void buildHeader(QWidget* header, const LibraryItem::Parts& parts);
     void refreshHeader();
     void refreshBadges();
     void refreshActions();
@@ -129,12 +151,17 @@ private:
     void drawColours();
     QString representativeName() const;
 
-    AppState& m_state;
+    Browsing& m_faceBrowsing;
     SampleRenderQueue& m_queue;
     std::optional<FontFamily> m_family;
     QString m_representative; // the representative face's PostScript name
     bool m_expanded = false;
     bool m_hovering = false;
+    bool m_selected = false;
+    bool m_favorite = false;
+    bool m_compared = false;
+    QString m_previewText;
+    double m_previewSize = 0; // none until the first push
     ItemClick m_click;
 
     Disclosure* m_disclosure = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/browser/LanguagePicker.h"
 
-#include "app/AppState.h"
 #include "app/Browsing.h"
 #include "app/LibraryState.h"
 #include "ui/widgets/Styles.h"
@@ -100,9 +99,10 @@ void LanguagePicker::Line::paintEvent(QPaintEvent*)
     painter.drawText(QRect(0, 0, width(), height()), Qt::AlignRight | Qt::AlignVCenter, count);
 }
 
-LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
+LanguagePicker::LanguagePicker(Browsing& browsing, LibraryState& library, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
+    , m_browsing(browsing)
+    , m_library(library)
 {
     setObjectName(QStringLiteral("LanguagePicker"));
     setFixedSize(kWidth, kHeight);
@@ -124,9 +124,9 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     tint.setColor(QPalette::ButtonText, Styles::accent(palette()));
     clear->setPalette(tint);
     connect(clear, &QToolButton::clicked, this, [this] {
-        Filters filters = m_state.browsing().filters();
+        Filters filters = m_browsing.filters();
         filters.languageBits = 0;
-        m_state.browsing().setFilters(filters);
+        m_browsing.setFilters(filters);
     });
     m_clear = clear;
     header->addWidget(clear);
@@ -164,9 +164,9 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
                 const quint64 bit = bitOf(line->id());
                 if (bit == 0)
                     return;
-                Filters filters = m_state.browsing().filters();
+                Filters filters = m_browsing.filters();
                 filters.languageBits = line->isOn() ? (filters.languageBits & ~bit) : (filters.languageBits | bit);
-                m_state.browsing().setFilters(filters);
+                m_browsing.setFilters(filters);
             });
             m_lines.append(line);
             lines->addWidget(line);
@@ -177,8 +177,8 @@ LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    connect(&m_state.browsing(), &Browsing::filtersChanged, this, &LanguagePicker::follow);
-    connect(&m_state.library(), &LibraryState::familiesChanged, this, &LanguagePicker::follow);
+    connect(&m_browsing, &Browsing::filtersChanged, this, &LanguagePicker::follow);
+    connect(&m_library, &LibraryState::familiesChanged, this, &LanguagePicker::follow);
     follow();
 }
 
@@ -201,8 +201,8 @@ QStringList LanguagePicker::headings() const
 
 void LanguagePicker::follow()
 {
-    const quint64 mask = m_state.browsing().filters().languageBits;
-    const LibraryState::LanguageCounts counts = m_state.library().languageCounts();
+    const quint64 mask = m_browsing.filters().languageBits;
+    const LibraryState::LanguageCounts counts = m_library.languageCounts();
     for (Line* line : m_lines) {
         const quint64 bit = bitOf(line->id());
         line->setShown(bit != 0 && (mask & bit) != 0, counts.value(line->id(), 0));

@@ -7,7 +7,8 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
+class Browsing;
+class LibraryState;
 class QLabel;
 
 // The language popover of the filter bar: every row of the language table under its group, each with a
@@ -53,7 +54,7 @@ public:
         qint64 m_count = 0;
     };
 
-    explicit LanguagePicker(AppState& state, QWidget* parent = nullptr);
+    LanguagePicker(Browsing& browsing, LibraryState& library, QWidget* parent = nullptr);
 
     QAbstractButton* clearButton() const { return m_clear; }
     QList<Line*> lines() const { return m_lines; }
@@ -63,7 +64,8 @@ public:
 private:
     void follow();
 
-    AppState& m_state;
+    Browsing& m_browsing;
+    LibraryState& m_library;
     QAbstractButton* m_clear = nullptr;
     QList<Line*> m_lines;
     QList<QLabel*> m_headings;

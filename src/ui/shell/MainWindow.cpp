@@ -74,7 +74,7 @@ MainWindow::MainWindow(
     , m_renderer(renderer)
     , m_toolbar(new MainToolbar({ state.browsing(), state.hostActions(), state.prompts(), settings, system }, this))
     , m_rootView(new RootView(state, this))
-    , m_browser(new BrowserView(state, renderer))
+    , m_browser(new BrowserView(BrowserParts::of(state), renderer))
     , m_inspector(new InspectorView(InspectorParts::of(state), settings, renderer))
 {
     setObjectName(QStringLiteral("MainWindow"));

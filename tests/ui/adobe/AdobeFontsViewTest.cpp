@@ -357,7 +357,7 @@ TEST_F(AdobeFontsViewTest, rowsKeepTheirOpenStateAndTheListFollowsTheKeyboard)
 
 TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
 {
-    BrowserView browser(*state, renderer);
+    BrowserView browser(BrowserParts::of(*state), renderer);
     browser.addPane(AdobeFontsView::pane(AdobeParts::of(*state), renderer));
     browser.resize(900, 700);
     browser.show();
@@ -386,7 +386,7 @@ TEST_F(AdobeFontsViewTest, browserGetsAFreshPaneAtEachArrival)
 TEST_F(AdobeFontsViewTest, revealFromARowLeavesThePaneSafely)
 {
     install(library_test::records({ { QStringLiteral("Garamond") } }));
-    BrowserView browser(*state, renderer);
+    BrowserView browser(BrowserParts::of(*state), renderer);
     browser.addPane(AdobeFontsView::pane(AdobeParts::of(*state), renderer));
     browser.resize(900, 700);
     browser.show();

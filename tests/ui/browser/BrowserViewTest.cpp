@@ -1,6 +1,8 @@
 #include "ui/browser/BrowserView.h"
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/Stepping.h"
+#include "app/UserLists.h"
 
 #include "render/FaceRenderer.h"
 #include "ui/browser/FontCard.h"
@@ -10,6 +12,7 @@
 #include "ui/panes/BrowserLayout.h"
 #include "ui/panes/CompareView.h"
 #include "ui/panes/Panes.h"
+#include "ui/panes/QueuedSampleLabel.h"
 #include "ui/panes/VirtualItemView.h"
 #include "ui/panes/WaterfallView.h"
 #include "ui/widgets/ActivationToggle.h"
@@ -62,7 +65,7 @@ protected:
     void show(QSize size = { 900, 700 })
     {
         browser.reset();
-        browser = std::make_unique<BrowserView>(*state, renderer);
+        browser = std::make_unique<BrowserView>(BrowserParts::of(*state), renderer);
         browser->setScheduler(fixture.scheduler);
         browser->resize(size);
         browser->show();
@@ -399,6 +402,113 @@ TEST_F(BrowserViewTest, openFacesOfAListRowSurviveScrollingAwayAndBack)
     EXPECT_TRUE(row->isExpanded());
     EXPECT_EQ(row->faceRows().size(), 2);
     EXPECT_FALSE(FontRowDelegate::rowOf(list->itemWidget(1))->isExpanded());
+}
+
+// Cards and rows follow the state only through what their view pushes: each change on a part reaches
+// every item bound at the time, and an item bound to another family as the view scrolls shows that
+// family's state, not the one it showed before.
+TEST_F(BrowserViewTest, boundCardsAndRowsShowEachChangeOfThePartsAndReboundOnesTheirNewFamilys)
+{
+    struct Counts {
+        int selected = 0;
+        int favorites = 0;
+        int compared = 0;
+        bool operator==(const Counts&) const = default;
+    };
+    const auto face
+        = [this](int i) { return state->library().familyNamed(familyName(i))->representative().postScriptName; };
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        int scrollTo; // the row brought into view after the change, if any
+        Counts shown;
+    };
+    for (const Browsing::ViewMode mode : { Browsing::ViewMode::grid, Browsing::ViewMode::list }) {
+        SCOPED_TRACE(mode == Browsing::ViewMode::grid ? "grid" : "list");
+        browser.reset();
+        state = fixture.make();
+        Access::install(*state, library(80));
+        state->browsing().setViewMode(mode);
+        show();
+        Browsing& browsing = state->browsing();
+        UserLists& lists = state->userLists();
+        VirtualItemView* view = mode == Browsing::ViewMode::grid ? browser->gridView() : browser->listView();
+        const Change changes[] = {
+            { "a family selected", [&] { browsing.setSelectedFamily(familyName(3)); }, -1, { 1, 0, 0 } },
+            { "two favourites",
+                [&] {
+                    lists.toggleFavorite(familyName(1));
+                    lists.toggleFavorite(familyName(4));
+                },
+                -1, { 1, 2, 0 } },
+            { "two faces compared",
+                [&] {
+                    browsing.toggleComparison(face(0));
+                    browsing.toggleComparison(face(4));
+                },
+                -1, { 1, 2, 2 } },
+            { "the preview text", [&] { browsing.setPreviewText(QStringLiteral("Abc")); }, -1, { 1, 2, 2 } },
+            { "the preview size", [&] { browsing.setPreviewSize(48); }, -1, { 1, 2, 2 } },
+            { "another family selected", [&] { browsing.setSelectedFamily(familyName(1)); }, -1, { 1, 2, 2 } },
+            { "a favourite and a face taken back",
+                [&] {
+                    lists.toggleFavorite(familyName(1));
+                    browsing.toggleComparison(face(0));
+                },
+                -1, { 1, 1, 1 } },
+            { "families far down marked, then scrolled to",
+                [&] {
+                    browsing.setSelectedFamily(familyName(76));
+                    lists.toggleFavorite(familyName(77));
+                    browsing.toggleComparison(face(78));
+                },
+                76, { 1, 1, 1 } },
+            { "the preview while far down", [&] { browsing.setPreviewText(QString()); }, -1, { 1, 1, 1 } },
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            change.apply();
+            if (change.scrollTo >= 0)
+                view->scrollToRow(change.scrollTo, VirtualItemView::ScrollHint::center);
+            settle();
+            Counts counts;
+            const QList<int> rows = view->realisedRows();
+            ASSERT_FALSE(rows.isEmpty());
+            for (int row : rows) {
+                const QString family = view->keyForRow(row);
+                SCOPED_TRACE(family.toStdString());
+                QWidget* item = view->itemWidget(row);
+                bool selected = false;
+                bool favorite = false;
+                bool compared = false;
+                if (mode == Browsing::ViewMode::grid) {
+                    const auto* card = static_cast<FontCard*>(item);
+                    selected = card->isSelected();
+                    favorite = card->isFavorite();
+                    compared = card->isInComparison();
+                    ASSERT_TRUE(card->requestedSample().has_value());
+                    EXPECT_EQ(card->requestedSample()->text, FontCard::sampleText(browsing.previewText(), family));
+                    EXPECT_DOUBLE_EQ(
+                        card->requestedSample()->pixelSize, FontCard::sampleFontSize(browsing.previewSize()));
+                } else {
+                    const FontRow* fontRow = FontRowDelegate::rowOf(item);
+                    selected = fontRow->isSelected();
+                    favorite = fontRow->isFavorite();
+                    compared = fontRow->isInComparison();
+                    EXPECT_EQ(fontRow->sampleLabel()->text(), FontRow::sampleText(browsing.previewText(), family));
+                    EXPECT_DOUBLE_EQ(fontRow->sampleLabel()->pixelSize(), browsing.previewSize());
+                }
+                EXPECT_EQ(selected, browsing.selectedFamily() == family);
+                EXPECT_EQ(favorite, lists.isFavorite(family));
+                EXPECT_EQ(compared,
+                    browsing.isCompared(state->library().familyNamed(family)->representative().postScriptName));
+                counts.selected += selected;
+                counts.favorites += favorite;
+                counts.compared += compared;
+            }
+            EXPECT_EQ(counts, change.shown);
+        }
+    }
 }
 
 TEST_F(BrowserViewTest, comparisonModeShowsTheComparisonAndCardsCarryTheirPill)

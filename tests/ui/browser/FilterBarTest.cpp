@@ -52,7 +52,7 @@ protected:
     {
         state = fixture.make();
         Access::install(*state, library());
-        browser = std::make_unique<BrowserView>(*state, renderer);
+        browser = std::make_unique<BrowserView>(BrowserParts::of(*state), renderer);
         browser->resize(1000, 600);
         browser->show();
         settle();

@@ -86,7 +86,7 @@ TEST_F(FilterPopoversTest, languageSectionsFollowTheGroupsWithEveryRowOfEachInTa
     EXPECT_TRUE(scripts.contains(QStringLiteral("khmer")));
     EXPECT_EQ(ids(sections.at(2).entries).first(), QStringLiteral("punctuation"));
 
-    LanguagePicker picker(*state);
+    LanguagePicker picker(state->browsing(), state->library());
     EXPECT_EQ(picker.size(), QSize(250, 380));
     EXPECT_EQ(picker.headings(), headings);
     QStringList lines;
@@ -98,7 +98,7 @@ TEST_F(FilterPopoversTest, languageSectionsFollowTheGroupsWithEveryRowOfEachInTa
 
 TEST_F(FilterPopoversTest, languageLinesToggleTheirBitAndShowLibraryCounts)
 {
-    LanguagePicker picker(*state);
+    LanguagePicker picker(state->browsing(), state->library());
     picker.show();
     LanguagePicker::Line* latin = picker.line(QStringLiteral("latin"));
     LanguagePicker::Line* cyrillic = picker.line(QStringLiteral("cyrillic"));
@@ -144,7 +144,7 @@ TEST_F(FilterPopoversTest, languageLinesToggleTheirBitAndShowLibraryCounts)
 
 TEST_F(FilterPopoversTest, advancedChipsAreTheSevenClassesAndToggleTheirOwn)
 {
-    AdvancedFilters popover(*state);
+    AdvancedFilters popover(state->browsing());
     popover.show();
     EXPECT_EQ(popover.width(), 290);
     QList<FontClass> shown;
@@ -176,7 +176,7 @@ TEST_F(FilterPopoversTest, advancedChipsAreTheSevenClassesAndToggleTheirOwn)
 
 TEST_F(FilterPopoversTest, italicChoiceWritesBothFlagsInTwoChangesAndShowsBothSetAsItalicsOnly)
 {
-    AdvancedFilters popover(*state);
+    AdvancedFilters popover(state->browsing());
     popover.show();
     struct Case {
         bool onlyItalic;
@@ -214,7 +214,7 @@ TEST_F(FilterPopoversTest, italicChoiceWritesBothFlagsInTwoChangesAndShowsBothSe
 
 TEST_F(FilterPopoversTest, requiredCharactersAreStoredAsTypedAndTheLicenceBoxWritesItsFlag)
 {
-    AdvancedFilters popover(*state);
+    AdvancedFilters popover(state->browsing());
     popover.show();
     state->browsing().setFilters(othersSet());
     QLineEdit* field = popover.requiredField();

@@ -9,6 +9,7 @@
 #include "ui/widgets/Styles.h"
 
 #include "../../app/LibraryTestSupport.h"
+#include "BoundItems.h"
 #include "Eventually.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ protected:
                 return std::nullopt;
             return FaceLocation { Sandbox::fixture(files.value(name)), 0 };
         });
-        card = std::make_unique<FontCard>(*state, queue);
+        items = std::make_unique<BoundItems>(*state);
+        card = items->card(queue);
         card->resize(260, FontCard::heightFor(state->browsing().previewSize()));
         card->show();
     }
@@ -70,6 +72,7 @@ protected:
     std::unique_ptr<AppState> state;
     FaceRenderer renderer;
     SampleRenderQueue queue { renderer };
+    std::unique_ptr<BoundItems> items;
     std::unique_ptr<FontCard> card;
 };
 
@@ -110,7 +113,7 @@ TEST_F(FontCardTest, sampleIsSetInTheRepresentativeFace)
                     .family = QStringLiteral("Glyphora Fixture"), .style = QStringLiteral("Italic"), .italic = true },
                 Face { .family = QStringLiteral("Glyphora Fixture") } }) };
     state->browsing().setPreviewText(QStringLiteral("  Hamburg  "));
-    card->setFamily(family);
+    items->bind(*card, family);
     ASSERT_TRUE(card->requestedSample().has_value());
     const FaceRenderer::Request request = *card->requestedSample();
     EXPECT_EQ(request.postScriptName, QStringLiteral("GlyphoraFixture-Regular"));
@@ -170,7 +173,7 @@ TEST_F(FontCardTest, theSampleShrinksToFitThreeLinesWithItsWordsWholeBeforeItIsC
         state->browsing().setPreviewSize(c.previewSize);
         state->browsing().setPreviewText(QString::fromUtf8(c.preview));
         card->resize(260, FontCard::heightFor(c.previewSize));
-        card->setFamily(family);
+        items->bind(*card, family);
         ASSERT_TRUE(card->sampleRequest().has_value());
         const FaceRenderer::Request request = *card->sampleRequest();
         EXPECT_EQ(request.maxLines, FontCard::kMaximumLines);
@@ -197,7 +200,7 @@ TEST_F(FontCardTest, theSampleFollowsThePreviewSizeWhileTheCardKeepsItsHeight)
     state->browsing().setPreviewText(QStringLiteral("Hamburg"));
     state->browsing().setPreviewSize(12);
     card->resize(260, FontCard::heightFor(12));
-    card->setFamily(family);
+    items->bind(*card, family);
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, kEventuallyMs));
     const FaceRenderer::Sample small = *card->sampleLabel()->sample();
 
@@ -247,13 +250,15 @@ TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         card.reset();
+        items.reset();
         state = fixture.make();
-        card = std::make_unique<FontCard>(*state, queue);
+        items = std::make_unique<BoundItems>(*state);
+        card = items->card(queue);
         card->resize(260, 140);
         card->show();
         if (c.favorite)
             state->userLists().toggleFavorite(family);
-        card->setFamily(FontFamily { family, library_test::records(c.faces) });
+        items->bind(*card, FontFamily { family, library_test::records(c.faces) });
         EXPECT_EQ(!card->countLabel()->isHidden(), c.countShown);
         if (c.countShown) {
             EXPECT_EQ(card->countLabel()->text(), QString::number(c.faces.size()));
@@ -280,7 +285,7 @@ TEST_F(FontCardTest, footerShowsCountButtonsOrMarkers)
 TEST_F(FontCardTest, buttonsToggleFavouriteAndComparisonUpToFour)
 {
     const FontFamily family { QStringLiteral("Famille"), library_test::records({ Face { .family = "Famille" } }) };
-    card->setFamily(family);
+    items->bind(*card, family);
     hover(true);
     HoverAnchor* compareHelp = HoverHelp::anchorOf(card->compareButton());
     ASSERT_NE(compareHelp, nullptr);
@@ -314,14 +319,16 @@ TEST_F(FontCardTest, buttonsToggleFavouriteAndComparisonUpToFour)
 TEST_F(FontCardTest, reboundCardForgetsHoverAndThePreviousFamilysSample)
 {
     state->browsing().setPreviewText(QStringLiteral("Abc"));
-    card->setFamily(FontFamily { QStringLiteral("Glyphora Fixture"),
-        library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) });
+    items->bind(*card,
+        FontFamily { QStringLiteral("Glyphora Fixture"),
+            library_test::records({ Face { .family = QStringLiteral("Glyphora Fixture") } }) });
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->sampleLabel()->hasSample(); }, kEventuallyMs));
     hover(true);
+    items->feed.unbind(*card);
     card->clearFamily();
     EXPECT_FALSE(card->isHovering());
     EXPECT_FALSE(card->sampleLabel()->hasSample());
-    card->setFamily(FontFamily { QStringLiteral("Autre"), library_test::records({ Face { .family = "Autre" } }) });
+    items->bind(*card, FontFamily { QStringLiteral("Autre"), library_test::records({ Face { .family = "Autre" } }) });
     EXPECT_EQ(card->requestedSample()->postScriptName, QStringLiteral("Autre-Regular"));
     EXPECT_TRUE(card->visibleMarkers().isEmpty());
     EXPECT_TRUE(card->favoriteButton()->isHidden());
@@ -331,11 +338,12 @@ TEST_F(FontCardTest, footerTextKeepsItsLabelColoursOnAScrollAreasBackground)
 {
     // A grid's viewport has the base background, whose foreground role is Text, not WindowText.
     QAbstractScrollArea area;
-    FontCard inGrid(*state, queue, area.viewport());
-    inGrid.setFamily(FontFamily { QStringLiteral("Famille"),
-        library_test::records({ Face { .family = "Famille" }, Face { .family = "Famille", .style = "Bold" } }) });
-    for (const auto& [label, colour] : { std::pair { inGrid.nameLabel(), Styles::secondaryLabel(inGrid.palette()) },
-             std::pair { inGrid.countLabel(), Styles::secondaryLabel(inGrid.palette()) } }) {
+    const std::unique_ptr<FontCard> inGrid = items->card(queue, area.viewport());
+    items->bind(*inGrid,
+        FontFamily { QStringLiteral("Famille"),
+            library_test::records({ Face { .family = "Famille" }, Face { .family = "Famille", .style = "Bold" } }) });
+    for (const auto& [label, colour] : { std::pair { inGrid->nameLabel(), Styles::secondaryLabel(inGrid->palette()) },
+             std::pair { inGrid->countLabel(), Styles::secondaryLabel(inGrid->palette()) } }) {
         SCOPED_TRACE(label->objectName().toStdString());
         EXPECT_EQ(label->palette().color(label->foregroundRole()), colour);
     }
@@ -362,16 +370,16 @@ TEST_F(FontCardTest, chromeOverTheGridsBackgroundLooksAsBlendedOverIt)
     // Each card takes its samples from a queue of its own, as cards of two views do: in one queue the
     // second card's request for the same family would take the first one's place.
     SampleRenderQueue blendedQueue { renderer };
-    FontCard inGrid(*state, queue, grid);
-    FontCard blended(*state, blendedQueue, &painted);
-    for (FontCard* each : { &inGrid, &blended }) {
+    const std::unique_ptr<FontCard> inGrid = items->card(queue, grid);
+    const std::unique_ptr<FontCard> blended = items->card(blendedQueue, &painted);
+    for (FontCard* each : { inGrid.get(), blended.get() }) {
         each->setGeometry(4, 4, 260, FontCard::heightFor(state->browsing().previewSize()));
-        each->setFamily(family);
+        items->bind(*each, family);
     }
     area.show();
     painted.show();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return inGrid.sampleLabel()->hasSample() && blended.sampleLabel()->hasSample(); }, kEventuallyMs));
+        [&] { return inGrid->sampleLabel()->hasSample() && blended->sampleLabel()->hasSample(); }, kEventuallyMs));
     const auto differs = [](const QImage& a, const QImage& b) {
         if (a.size() != b.size())
             return true;

@@ -64,7 +64,7 @@ TEST(FontContextMenu, itemsAndTitlesFollowTheStateAtOpening)
     Export exporter;
 
     // A system family, nothing else set, no exporter: the plainest menu.
-    FontContextMenu plain(*world.state, fixed);
+    FontContextMenu plain(BrowserParts::of(*world.state), fixed);
     EXPECT_EQ(titles(&plain),
         (QStringList { "Ajouter aux favoris", "Ajouter à la comparaison", "Tags", "---", "Copier", "---",
             "Afficher le fichier dans le gestionnaire de fichiers" }));
@@ -102,7 +102,7 @@ TEST(FontContextMenu, itemsAndTitlesFollowTheStateAtOpening)
         for (int i = 1; i < c.compared; ++i)
             compared.append(QStringLiteral("Absent-%1").arg(i));
         world.state->browsing().setComparisonSet(compared);
-        FontContextMenu menu(*world.state, fixture, exporter.function());
+        FontContextMenu menu(BrowserParts::of(*world.state), fixture, exporter.function());
         const QStringList expected = QStringList { "Retirer des favoris", "Ajouter à la comparaison",
             "Ajouter à la collection", "Tags", c.activation, "---", "Copier", "---" }
             + c.exportItems + QStringList { "---", "Afficher le fichier dans le gestionnaire de fichiers" };
@@ -120,43 +120,43 @@ TEST(FontContextMenu, itemsActOnTheFamilyAndItsRepresentativeFace)
     const QString representative = fixture.representative().postScriptName;
     ASSERT_FALSE(representative.isEmpty());
 
-    FontContextMenu(state, fixture).favoriteAction()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).favoriteAction()->trigger();
     EXPECT_TRUE(state.userLists().favorites().contains(fixture.name));
-    FontContextMenu again(state, fixture);
+    FontContextMenu again(BrowserParts::of(state), fixture);
     EXPECT_EQ(again.favoriteAction()->text(), QStringLiteral("Retirer des favoris"));
     again.favoriteAction()->trigger();
     EXPECT_FALSE(state.userLists().favorites().contains(fixture.name));
 
     // The comparison item toggles the representative face; a full set is left as it is.
-    FontContextMenu(state, fixture).compareAction()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).compareAction()->trigger();
     EXPECT_EQ(state.browsing().comparisonSet(), QStringList { representative });
-    FontContextMenu(state, fixture).compareAction()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).compareAction()->trigger();
     EXPECT_TRUE(state.browsing().comparisonSet().isEmpty());
     const QStringList full = { "A", "B", "C", "D" };
     state.browsing().setComparisonSet(full);
-    FontContextMenu menu(state, fixture);
+    FontContextMenu menu(BrowserParts::of(state), fixture);
     EXPECT_EQ(menu.compareAction()->text(), QStringLiteral("Ajouter à la comparaison"));
     menu.compareAction()->trigger();
     EXPECT_EQ(state.browsing().comparisonSet(), full);
 
     state.userLists().createCollection(QStringLiteral("Titres"));
-    FontContextMenu(state, fixture).collectionMenu()->actions().first()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).collectionMenu()->actions().first()->trigger();
     const QString id = state.userLists().collections().first().id;
     EXPECT_TRUE(state.userLists().collectionCache().value(id).contains(fixture.name));
 
-    FontContextMenu(state, fixture).tagMenu()->newTagAction()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).tagMenu()->newTagAction()->trigger();
     EXPECT_EQ(state.prompts().tagPromptFamilies(), QStringList { fixture.name });
 
     world.setActivePaths({});
-    FontContextMenu(state, fixture).activationAction()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).activationAction()->trigger();
     const QStringList watchedPaths = world.watchedPaths(fixture);
     const QSet<QString> watched(watchedPaths.cbegin(), watchedPaths.cend());
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.activation().activePaths() == watched; }, kEventuallyMs));
-    FontContextMenu(state, fixture).activationAction()->trigger();
+    FontContextMenu(BrowserParts::of(state), fixture).activationAction()->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.activation().activePaths().isEmpty(); }, kEventuallyMs));
 
     QStringList revealed;
-    FontContextMenu reveal(state, fixture);
+    FontContextMenu reveal(BrowserParts::of(state), fixture);
     reveal.setReveal([&](const QString& path) { revealed.append(path); });
     reveal.revealAction()->trigger();
     EXPECT_EQ(revealed, QStringList { fixture.representative().filePath });
@@ -210,7 +210,7 @@ TEST_F(MenuOverRecords, copiesPutOnePlainTextOnTheClipboardAndNamesStayInsideThe
         QStringLiteral(".font(.custom(\"Q\\\"B\\\\S\", size: 17))"),
         QStringLiteral("font-family: \"Quote\\\"Back\\\\slash\", serif;"),
     };
-    FontContextMenu menu(*state, quoted);
+    FontContextMenu menu(BrowserParts::of(*state), quoted);
     const QList<QAction*> copies = menu.copyMenu()->actions();
     ASSERT_EQ(copies.size(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -227,13 +227,13 @@ TEST_F(MenuOverRecords, comparisonExportWalksTheSetKeepingRepeatsAndSkippingUnkn
 {
     state->browsing().setComparisonSet({ "Q\"B\\S-Bold", "Disparue-Regular", "Sans-Italic", "Q\"B\\S" });
     QStringList walked;
-    for (const FontFamily& family : FontContextMenu::comparisonFamilies(*state))
+    for (const FontFamily& family : FontContextMenu::comparisonFamilies(state->browsing(), state->library()))
         walked.append(family.name);
     EXPECT_EQ(walked, (QStringList { "Quote\"Back\\slash", "Sans", "Quote\"Back\\slash" }));
 
     Export exporter;
     state->browsing().setPreviewText(QStringLiteral("Voix ambiguë"));
-    FontContextMenu menu(*state, family(QStringLiteral("Sans")), exporter.function());
+    FontContextMenu menu(BrowserParts::of(*state), family(QStringLiteral("Sans")), exporter.function());
     EXPECT_EQ(menu.exportComparisonAction()->text(), QStringLiteral("Exporter la comparaison (4 polices)…"));
     menu.exportComparisonAction()->trigger();
     menu.exportAction()->trigger();
@@ -243,7 +243,9 @@ TEST_F(MenuOverRecords, comparisonExportWalksTheSetKeepingRepeatsAndSkippingUnkn
 
     // Even when no entry resolves, the export is asked for, with what was found.
     state->browsing().setComparisonSet({ "Disparue-Regular", "Autre-Regular" });
-    FontContextMenu(*state, family(QStringLiteral("Sans")), exporter.function()).exportComparisonAction()->trigger();
+    FontContextMenu(BrowserParts::of(*state), family(QStringLiteral("Sans")), exporter.function())
+        .exportComparisonAction()
+        ->trigger();
     EXPECT_EQ(exporter.families.last(), QStringList());
 }
 
@@ -251,13 +253,13 @@ TEST_F(MenuOverRecords, revealAsksForTheRepresentativesFileOnlyWhenItHasOne)
 {
     QStringList revealed;
     FontFamily sans = family(QStringLiteral("Sans"));
-    FontContextMenu menu(*state, sans);
+    FontContextMenu menu(BrowserParts::of(*state), sans);
     menu.setReveal([&](const QString& path) { revealed.append(path); });
     menu.revealAction()->trigger();
     EXPECT_EQ(revealed, QStringList { " " });
 
     sans.faces[0].filePath.clear();
-    FontContextMenu withoutFile(*state, sans);
+    FontContextMenu withoutFile(BrowserParts::of(*state), sans);
     withoutFile.setReveal([&](const QString& path) { revealed.append(path); });
     withoutFile.revealAction()->trigger();
     EXPECT_EQ(revealed.size(), 1);
@@ -266,7 +268,7 @@ TEST_F(MenuOverRecords, revealAsksForTheRepresentativesFileOnlyWhenItHasOne)
 TEST_F(MenuOverRecords, browserOpensTheMenuOfTheFamilyUnderACardARowOrAFace)
 {
     FaceRenderer renderer;
-    BrowserView browser(*state, renderer);
+    BrowserView browser(BrowserParts::of(*state), renderer);
     browser.resize(900, 600);
     browser.show();
     for (int i = 0; i < 3; ++i)

@@ -10,6 +10,7 @@
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/Styles.h"
 
+#include "BoundItems.h"
 #include "Eventually.h"
 #include "RowsFixture.h"
 
@@ -41,22 +42,24 @@ QStringList badgeTexts(const FontRow& row)
     return texts;
 }
 
-// A row alone in a shown window, as wide as a list column.
+// A row alone in a shown window, as wide as a list column, bound through a feed over the state's parts.
 struct ShownRow {
     ShownRow(AppState& state, SampleRenderQueue& queue, const FontFamily& family)
+        : items(state)
     {
         // Away from the pointer, so that only the tests' own hover events count.
         QCursor::setPos(0, 0);
         window.setGeometry(300, 300, 700, 400);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        row = new FontRow(state, queue, &window);
-        row->setFamily(family);
+        row = items.row(queue, &window);
+        items.bind(*row, family);
         layout->addWidget(row);
         layout->addStretch(1);
         window.show();
         QCoreApplication::processEvents();
     }
+    BoundItems items;
     QWidget window;
     FontRow* row;
 };
@@ -125,8 +128,10 @@ TEST_F(RowsFixture, fixtureFamiliesShowTheirBadgesAndTheLicenceBadgeExplainsItse
         SCOPED_TRACE(c.file);
         const FontRecord face = fixtureRecord(QString::fromLatin1(c.file));
         ASSERT_FALSE(face.postScriptName.isEmpty());
-        FontRow row(*state, queue);
-        row.setFamily(familyOf({ face }));
+        BoundItems items(*state);
+        QWidget parent;
+        FontRow& row = *items.row(queue, &parent);
+        items.bind(row, familyOf({ face }));
         EXPECT_EQ(badgeTexts(row), c.expected);
         for (Badge* badge : row.badges()) {
             const HoverAnchor* help = HoverHelp::anchorOf(badge);
@@ -347,8 +352,7 @@ TEST_F(RowsFixture, aReboundRowShowsOnlyItsNewFamily)
     row.activate();
     ASSERT_EQ(row.faceRows().size(), 3);
 
-    row.clearFamily();
-    row.setFamily(restricted);
+    shown.items.rebind(row, restricted);
     EXPECT_EQ(row.nameLabel()->text(), QStringLiteral("Glyphora Restricted"));
     EXPECT_FALSE(row.isExpanded());
     EXPECT_FALSE(row.isSelected());

@@ -103,7 +103,7 @@ protected:
 
 TEST_F(DuplicatesViewTest, theBrowserShowsThePaneForTheDuplicatesItemWithItsIntro)
 {
-    BrowserView browser(*state, renderer);
+    BrowserView browser(BrowserParts::of(*state), renderer);
     browser.addPane(DuplicatesView::pane([this](const QString& path) { revealed.append(path); }, renderer));
     auto* pane = browser.panes().slot(SidebarSelection::Kind::duplicates)->findChild<DuplicatesView*>();
     ASSERT_NE(pane, nullptr);
