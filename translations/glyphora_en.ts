@@ -3962,6 +3962,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
 <context>
     <name>TesseractRecognizer</name>
     <message>
+        <source>La reconnaissance de texte n&apos;est pas disponible : la bibliothèque de Tesseract est introuvable.</source>
+        <translation>Text recognition is not available: Tesseract&apos;s library cannot be found.</translation>
+    </message>
+    <message>
         <source>La reconnaissance de texte n&apos;est pas disponible : les données de Tesseract sont introuvables.</source>
         <translation>Text recognition is not available: Tesseract&apos;s data cannot be found.</translation>
     </message>
