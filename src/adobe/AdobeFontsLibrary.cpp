@@ -4,6 +4,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/SystemError.h"
 #include "platform/Text.h"
 #include "platform/WebAddresses.h"
 
@@ -27,11 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemError(int code)
-{
-    return QString::fromStdString(std::generic_category().message(code));
-}
 
 struct ListFile {
     bool missing = false;
@@ -62,7 +58,7 @@ ListFile readList(const QString& path)
         if (errno == ENOENT || errno == ENOTDIR)
             result.missing = true;
         else
-            result.error = systemError(errno);
+            result.error = systemErrorText(errno);
         return result;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -75,7 +71,7 @@ ListFile readList(const QString& path)
     }
     const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
-        result.error = systemError(errno);
+        result.error = systemErrorText(errno);
         return result;
     }
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -99,7 +95,7 @@ ListFile readList(const QString& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            result.error = systemError(errno);
+            result.error = systemErrorText(errno);
             return result;
         }
         if (got == 0)

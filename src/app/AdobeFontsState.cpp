@@ -16,7 +16,7 @@ const QString kCreativeCloudFolderMarker = QStringLiteral("/CoreSync/plugins/liv
 // "." + extension.
 const QString kCachedCopyMarker = QStringLiteral("/.r/.");
 
-QString fileName(const QString& path)
+QString lastComponent(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
@@ -94,7 +94,7 @@ const QHash<QString, QStringList>& AdobeFontsState::adobeStyleFiles() const
     for (const FontRecord& record : m_library.allRecords()) {
         if (!record.filePath.contains(kCreativeCloudFolderMarker))
             files[styleKey(record.family, record.style.isEmpty() ? regular : record.style)].append(
-                fileName(record.filePath));
+                lastComponent(record.filePath));
     }
     m_adobeStyleFiles.emplace(revision, std::move(files));
     return m_adobeStyleFiles->second;

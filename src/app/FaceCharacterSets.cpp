@@ -2,6 +2,7 @@
 
 #include "core/RecordFace.h"
 #include "platform/FontFace.h"
+#include "platform/ThreadPools.h"
 #include "platform/WorkPools.h"
 
 #include <QThreadPool>
@@ -130,5 +131,5 @@ void FaceCharacterSets::warmUp(QList<FontRecord> faces, QThreadPool* pool)
             self->ranges(face);
         }
     };
-    (pool ? pool : QThreadPool::globalInstance())->start(run);
+    poolOrGlobal(pool)->start(run);
 }

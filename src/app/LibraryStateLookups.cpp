@@ -4,18 +4,10 @@
 #include "core/ScriptCoverage.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
-
-namespace {
-
-QString folderPrefix(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
-
-} // namespace
 
 LibraryState::LibraryCounts LibraryState::counts() const
 {
@@ -110,7 +102,7 @@ void LibraryState::forEachManagedFace(
 {
     QStringList prefixes;
     for (const WatchedFolder& folder : m_folderLibrary.folders())
-        prefixes.append(folderPrefix(folder.path));
+        prefixes.append(Paths::folderPrefix(folder.path));
     const QSet<QString> activePaths = m_activation.activePaths();
     for (const FontRecord& face : family.faces) {
         const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),

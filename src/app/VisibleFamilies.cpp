@@ -7,6 +7,7 @@
 #include "app/UserLists.h"
 #include "google/GoogleFontsCatalog.h"
 #include "library/FolderLibrary.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -38,12 +39,6 @@ QList<FontFamily> familiesAt(const QList<FontFamily>& families, const std::vecto
 bool anyFace(const FontFamily& family, const auto& test)
 {
     return std::any_of(family.faces.cbegin(), family.faces.cend(), test);
-}
-
-// A folder path as a prefix that only its own contents start with.
-QString folderPrefix(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
 } // namespace
@@ -163,7 +158,7 @@ QList<FontFamily> VisibleFamilies::sidebarStage(const QList<FontFamily>& base, b
     case Kind::googleFonts: {
         // Only the install folder's own contents: a sibling folder whose name merely starts with the
         // install folder's name ("Google Fonts Backup") is not Google Fonts.
-        const QString prefix = folderPrefix(GoogleFontsCatalog::installRoot());
+        const QString prefix = Paths::folderPrefix(GoogleFontsCatalog::installRoot());
         return keepFamilies(base, [&](const FontFamily& f) {
             return anyFace(f, [&](const FontRecord& face) { return face.filePath.startsWith(prefix); });
         });
@@ -174,7 +169,7 @@ QList<FontFamily> VisibleFamilies::sidebarStage(const QList<FontFamily>& base, b
             ended = true;
             return {};
         }
-        const QString prefix = folderPrefix(folder->path);
+        const QString prefix = Paths::folderPrefix(folder->path);
         QList<FontFamily> kept;
         for (const FontFamily& family : base) {
             FontFamily inside { family.name, {} };

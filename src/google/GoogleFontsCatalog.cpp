@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataFile.h"
 #include "platform/Paths.h"
+#include "platform/ThreadPools.h"
 #include "platform/WebAddresses.h"
 
 #include <QCoro/QCoroFuture>
@@ -282,7 +283,7 @@ QCoro::Task<GoogleFontsCatalog::CatalogResult> GoogleFontsCatalog::fetchCatalog(
         co_return CatalogResult { {}, body.error };
     // Parsing and the cache write are the heavy part (megabytes of JSON): both off the main thread.
     QFuture<std::optional<QList<GoogleFontFamily>>> parsing
-        = QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), &parseAndCache, body.bytes);
+        = QtConcurrent::run(poolOrGlobal(pool), &parseAndCache, body.bytes);
     std::optional<QList<GoogleFontFamily>> families = co_await parsing;
     if (!families)
         co_return CatalogResult { {}, CatalogError::unreadable() };

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/SafePath.h"
+#include "platform/ThreadPools.h"
 #include "platform/WebAddresses.h"
 
 #include <QCoro/QCoroFuture>
@@ -169,11 +170,6 @@ QString stagingFolder()
     return Paths::dataFolder() + QStringLiteral("/.google-install");
 }
 
-QThreadPool* orGlobal(QThreadPool* pool)
-{
-    return pool ? pool : QThreadPool::globalInstance();
-}
-
 } // namespace
 
 struct GoogleFontsCatalog::Manifest {
@@ -280,7 +276,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std
     Body body = co_await get(client, manifestURL, Resource::document, cancellation);
     if (body.error)
         co_return DownloadResult { {}, body.error };
-    QFuture<std::optional<Manifest>> parsing = QtConcurrent::run(orGlobal(pool), &Manifest::parse, body.bytes);
+    QFuture<std::optional<Manifest>> parsing = QtConcurrent::run(poolOrGlobal(pool), &Manifest::parse, body.bytes);
     std::optional<Manifest> manifest = co_await parsing;
     if (cancellation && cancellation->isCancelled())
         co_return DownloadResult { {}, Error::cancelled() };
@@ -291,7 +287,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std
 
     const QString workFolder = runFolder();
     QFuture<bool> creating
-        = QtConcurrent::run(orGlobal(pool), [workFolder] { return WorkFolders::instance().create(workFolder); });
+        = QtConcurrent::run(poolOrGlobal(pool), [workFolder] { return WorkFolders::instance().create(workFolder); });
     const bool created = co_await creating;
     if (!created) {
         co_return DownloadResult { {},
@@ -301,7 +297,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std
         client, std::move(*manifest), *folder, workFolder, std::move(onProgress), pool, std::move(cancellation));
     // However the install ended, the working folder goes.
     QFuture<void> removing
-        = QtConcurrent::run(orGlobal(pool), [workFolder] { WorkFolders::instance().remove(workFolder); });
+        = QtConcurrent::run(poolOrGlobal(pool), [workFolder] { WorkFolders::instance().remove(workFolder); });
     co_await removing;
     co_return result;
 }
@@ -457,7 +453,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFile
         const QString fileName = lastComponent(manifestName);
         const QString path = workFolder + QLatin1Char('/') + fileName;
         QFuture<std::optional<Error>> storing
-            = QtConcurrent::run(orGlobal(pool), &storeAndCheck, path, manifestName, body.bytes);
+            = QtConcurrent::run(poolOrGlobal(pool), &storeAndCheck, path, manifestName, body.bytes);
         const std::optional<Error> failure = co_await storing;
         if (failure)
             co_return DownloadResult { {}, failure };
@@ -470,7 +466,7 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::downloadFile
             onProgress(double(done) / double(total));
     }
     QFuture<DownloadResult> installing = QtConcurrent::run(
-        orGlobal(pool), &install, workFolder, familyFolder, fileNames, manifest.licences, cancellation);
+        poolOrGlobal(pool), &install, workFolder, familyFolder, fileNames, manifest.licences, cancellation);
     DownloadResult result = co_await installing;
     co_return result;
 }

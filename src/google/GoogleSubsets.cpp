@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/SafePath.h"
+#include "platform/ThreadPools.h"
 #include "platform/WebAddresses.h"
 #include "render/MemoryFont.h"
 
@@ -27,11 +28,6 @@ namespace {
 
 constexpr auto kRequestTimeout = 20s;
 constexpr auto kRequestDeadline = 60s;
-
-QThreadPool* orGlobal(QThreadPool* pool)
-{
-    return pool ? pool : QThreadPool::globalInstance();
-}
 
 // What the cache folder holds: counted by one walk, then kept up by each store, so that the folder is
 // walked again only when a store may take it over its budget, not after every subset stored.
@@ -163,11 +159,11 @@ std::optional<QUrl> fontAddress(const QByteArray& stylesheet)
 QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client, QString family, QString text,
     std::optional<QString> spec, EmptyBody emptyBody, QThreadPool* pool)
 {
-    QFuture<std::optional<QString>> locating = QtConcurrent::run(orGlobal(pool), &cacheFile, family);
+    QFuture<std::optional<QString>> locating = QtConcurrent::run(poolOrGlobal(pool), &cacheFile, family);
     const std::optional<QString> path = co_await locating;
     if (!path)
         co_return std::nullopt;
-    QFuture<std::optional<MemoryFont>> reading = QtConcurrent::run(orGlobal(pool), &readCached, *path);
+    QFuture<std::optional<MemoryFont>> reading = QtConcurrent::run(poolOrGlobal(pool), &readCached, *path);
     const std::optional<MemoryFont> cached = co_await reading;
     if (cached)
         co_return cached->bytes();
@@ -184,7 +180,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client,
     // The stylesheet's status is not read: an error page that still names a font is followed.
     if (stylesheet.error)
         co_return std::nullopt;
-    QFuture<std::optional<QUrl>> searching = QtConcurrent::run(orGlobal(pool), &fontAddress, stylesheet.body);
+    QFuture<std::optional<QUrl>> searching = QtConcurrent::run(poolOrGlobal(pool), &fontAddress, stylesheet.body);
     const std::optional<QUrl> address = co_await searching;
     if (!address)
         co_return std::nullopt;
@@ -203,7 +199,7 @@ QCoro::Task<std::optional<QByteArray>> fetch(std::shared_ptr<HttpClient> client,
             co_return std::nullopt;
         co_return QByteArray();
     }
-    QFuture<bool> storing = QtConcurrent::run(orGlobal(pool), &storeIfFont, *path, font.body);
+    QFuture<bool> storing = QtConcurrent::run(poolOrGlobal(pool), &storeIfFont, *path, font.body);
     const bool isFont = co_await storing;
     if (!isFont)
         co_return std::nullopt;

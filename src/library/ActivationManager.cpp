@@ -22,7 +22,7 @@
 namespace {
 
 // Far more than a million paths; a larger file is not ours.
-constexpr qint64 kMaximumFileSize = 256ll * 1024 * 1024;
+constexpr qint64 kMaximumActiveListSize = 256ll * 1024 * 1024;
 
 std::optional<QString> describe(const QList<FontRegistry::Error>& errors)
 {
@@ -231,7 +231,7 @@ QString ActivationManager::stateFilePath()
 QSet<QString> ActivationManager::loadSavedPaths(std::optional<DataFile::KeptAside>* unreadable)
 {
     const QString path = stateFilePath();
-    const DataFile::Contents contents = DataFile::read(path, kMaximumFileSize);
+    const DataFile::Contents contents = DataFile::read(path, kMaximumActiveListSize);
     if (contents.status == DataFile::Contents::Status::missing)
         return {};
     if (contents.isRead()) {

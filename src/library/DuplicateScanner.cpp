@@ -87,12 +87,12 @@ FileIdentity identityOf(const struct stat& status)
 }
 
 // One walk over the search folders, remembering every folder and file it has taken.
-class Listing {
+class ScanListing {
 public:
     QStringList files;
 
     // The activation link folder counts as walked already, so it is skipped by whatever path it is reached.
-    Listing()
+    ScanListing()
     {
         struct stat status { };
         if (::stat(QFile::encodeName(Paths::activationLinkFolder()).constData(), &status) == 0)
@@ -357,7 +357,7 @@ std::optional<FileEntry> read(const QString& path)
 
 QStringList listFontFiles(const QStringList& folders)
 {
-    Listing listing;
+    ScanListing listing;
     for (const QString& folder : folders)
         listing.walk(folder);
     return listing.files;

@@ -4,6 +4,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/RegularFile.h"
 #include "platform/Sha256.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,14 +32,9 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(strerror(error));
-}
-
 FileOps::Outcome failure(int error)
 {
-    return FileOps::Outcome::failure(errorText(error));
+    return FileOps::Outcome::failure(systemErrorText(error));
 }
 
 bool writeAll(int fd, const char* data, ssize_t size)
@@ -176,25 +172,25 @@ FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
         return { Rename::Kind::done, {} };
     int error = errno;
     if (error == EEXIST)
-        return { Rename::Kind::targetExists, errorText(error) };
+        return { Rename::Kind::targetExists, systemErrorText(error) };
     if (error == EXDEV)
-        return { Rename::Kind::needsCopy, errorText(error) };
+        return { Rename::Kind::needsCopy, systemErrorText(error) };
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
-        return { Rename::Kind::failed, errorText(error) };
+        return { Rename::Kind::failed, systemErrorText(error) };
     // No RENAME_NOREPLACE on this file system: a hard link is refused on a taken name as well.
     if (::link(source.constData(), target.constData()) != 0) {
         error = errno;
         if (error == EEXIST)
-            return { Rename::Kind::targetExists, errorText(error) };
+            return { Rename::Kind::targetExists, systemErrorText(error) };
         if (error == EXDEV || error == EPERM || error == ENOTSUP || error == EMLINK)
-            return { Rename::Kind::needsCopy, errorText(error) };
-        return { Rename::Kind::failed, errorText(error) };
+            return { Rename::Kind::needsCopy, systemErrorText(error) };
+        return { Rename::Kind::failed, systemErrorText(error) };
     }
     if (::unlink(source.constData()) != 0) {
         error = errno;
         // The file keeps its old name; the new one, a second name of the same data, goes again.
         ::unlink(target.constData());
-        return { Rename::Kind::failed, errorText(error) };
+        return { Rename::Kind::failed, systemErrorText(error) };
     }
     return { Rename::Kind::done, {} };
 }

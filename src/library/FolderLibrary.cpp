@@ -25,13 +25,7 @@
 namespace {
 
 // Far more than any list of folders; a larger file is not ours.
-constexpr qint64 kMaximumFileSize = 64ll * 1024 * 1024;
-
-// The folder's path with "/" appended unless it already ends with one.
-QString prefixOf(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
+constexpr qint64 kMaximumFolderListSize = 64ll * 1024 * 1024;
 
 bool beginsWith(const QString& path, const QString& prefix)
 {
@@ -118,14 +112,14 @@ QString FolderLibrary::normalizedPath(const QString& path)
     if (resolved.isEmpty())
         resolved = existing;
     for (const QString& component : std::as_const(missing))
-        resolved = prefixOf(resolved) + component;
+        resolved = Paths::folderPrefix(resolved) + component;
     return resolved;
 }
 
 void FolderLibrary::load()
 {
     const QString path = stateFilePath();
-    const DataFile::Contents contents = DataFile::read(path, kMaximumFileSize);
+    const DataFile::Contents contents = DataFile::read(path, kMaximumFolderListSize);
     if (contents.status == DataFile::Contents::Status::missing)
         return;
     std::optional<QList<WatchedFolder>> loaded;
@@ -224,7 +218,7 @@ std::optional<WatchedFolder> FolderLibrary::folder(const QString& id) const
 std::optional<WatchedFolder> FolderLibrary::folderContaining(const QString& path) const
 {
     for (const WatchedFolder& folder : m_folders) {
-        if (beginsWith(path, prefixOf(folder.path)))
+        if (beginsWith(path, Paths::folderPrefix(folder.path)))
             return folder;
     }
     return std::nullopt;
@@ -235,7 +229,7 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     const QString newPath = normalizedPath(path);
 
     for (const QString& system : systemFolders()) {
-        if (Text::canonicallyEqual(newPath, system) || beginsWith(newPath, prefixOf(system)))
+        if (Text::canonicallyEqual(newPath, system) || beginsWith(newPath, Paths::folderPrefix(system)))
             co_return refused(AddError { AddError::Kind::systemFolder, {} });
     }
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
@@ -243,7 +237,7 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
             co_return refused(AddError { AddError::Kind::alreadyWatched, {} });
     }
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
-        if (beginsWith(newPath, prefixOf(folder.path)))
+        if (beginsWith(newPath, Paths::folderPrefix(folder.path)))
             co_return refused(AddError { AddError::Kind::nested, displayName(folder) });
     }
 
@@ -257,7 +251,7 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
 
     // The folders the new one covers leave the list; their files keep their registrations and
     // activations, and come back below under the new folder.
-    const QString newPrefix = prefixOf(newPath);
+    const QString newPrefix = Paths::folderPrefix(newPath);
     QList<WatchedFolder> kept;
     QStringList absorbed;
     bool absorbedAutoActivate = false;

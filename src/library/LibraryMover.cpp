@@ -30,7 +30,7 @@ std::mutex& runningMutex()
     return mutex;
 }
 
-QString fileName(const QString& path)
+QString nameOfFile(const QString& path)
 {
     return QFileInfo(path).fileName();
 }
@@ -77,7 +77,7 @@ bool isKnownPresent(const std::optional<FileOps::Status>& status)
 QString temporaryBeside(const QString& target)
 {
     const QString suffix = QString::number(QRandomGenerator::global()->generate64(), 36);
-    return parentFolder(target) + QStringLiteral("/.") + fileName(target) + QLatin1Char('.') + suffix
+    return parentFolder(target) + QStringLiteral("/.") + nameOfFile(target) + QLatin1Char('.') + suffix
         + QStringLiteral(".glyphora-part");
 }
 
@@ -88,7 +88,7 @@ bool isOwnPartName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
-QString quoted(const QString& text)
+QString quotedName(const QString& text)
 {
     return QCoreApplication::translate("LibraryMover", "« %1 »").arg(text);
 }
@@ -120,7 +120,7 @@ MoveOutcome copyAcross(
 {
     if (!expectedHash)
         return { MoveOutcome::Kind::failed,
-            QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(fileName(from))) };
+            QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quotedName(nameOfFile(from))) };
     const QString temporary = temporaryBeside(to);
     if (const FileOps::Outcome copied = ops.copy(from, temporary); !copied) {
         discardOwnCopy(temporary, ops);
@@ -134,7 +134,7 @@ MoveOutcome copyAcross(
         discardOwnCopy(temporary, ops);
         return { MoveOutcome::Kind::failed,
             QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
-                .arg(quoted(fileName(from))) };
+                .arg(quotedName(nameOfFile(from))) };
     }
     const FileOps::Rename renamed = ops.renameNoReplace(temporary, to);
     if (renamed.kind != FileOps::Rename::Kind::done) {
@@ -190,11 +190,11 @@ std::optional<QString> makeBackup(
     QSet<QString> taken;
     for (int i = 0; i < total; ++i) {
         const QString& file = files.at(i);
-        const QString name = fileName(file);
+        const QString name = nameOfFile(file);
         report(onProgress, i, total, name, Progress::Phase::backup);
         const std::optional<QString> sourceHash = ops.sha256(file);
         if (!sourceHash)
-            return QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quoted(name));
+            return QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quotedName(name));
         // Files of sub-folders may share a name: each copy gets its own.
         const QString copy = uniqueDestination(name, folder, taken, ops);
         taken.insert(copy);
@@ -202,7 +202,7 @@ std::optional<QString> makeBackup(
             return copied.error;
         if (ops.sha256(copy) != sourceHash)
             return QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
-                .arg(quoted(name));
+                .arg(quotedName(name));
     }
     // Every copy and its name on the disk before any font moves: one flush, not one per file.
     if (const FileOps::Outcome flushed = ops.syncFileSystem(folder); !flushed)
@@ -300,7 +300,7 @@ private:
     {
         return QCoreApplication::translate("LibraryMover",
             "le registre des déplacements %1 n'a pas pu être enregistré (%2) ; sa version précédente est conservée")
-            .arg(quoted(Paths::displayPath(m_path)), reason);
+            .arg(quotedName(Paths::displayPath(m_path)), reason);
     }
 
     FileOps::Outcome commit(const QByteArray& lines, bool flush)
@@ -438,7 +438,7 @@ Plan plan(const Locations& locations, FileOps& ops)
         }
     }
     std::stable_sort(result.files.begin(), result.files.end(),
-        [](const QString& a, const QString& b) { return Text::localizedLess(fileName(a), fileName(b)); });
+        [](const QString& a, const QString& b) { return Text::localizedLess(nameOfFile(a), nameOfFile(b)); });
     result.source = source;
     result.freeSpace = ops.freeSpace(locations.destination.value_or(managedLibraryURL()));
     return result;
@@ -582,7 +582,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
         QList<MigrationManifest::Entry> entries;
         for (int i = start; i < end; ++i) {
             const QString& file = thePlan.files.at(i);
-            const QString name = fileName(file);
+            const QString name = nameOfFile(file);
             const std::optional<QString> hash = ops.sha256(file);
             // The result names the file beside its reason.
             if (!hash) {
@@ -612,7 +612,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
         }
         for (int i = start; i < end; ++i) {
             const Prepared& prepared = batch.at(i - start);
-            report(onProgress, i, total, fileName(prepared.file), Progress::Phase::moving);
+            report(onProgress, i, total, nameOfFile(prepared.file), Progress::Phase::moving);
             if (!prepared.entry) {
                 stayed(prepared.file, prepared.reason);
                 continue;
@@ -646,14 +646,14 @@ std::optional<QString> trustProblem(
     const QString& managed = entry.managedPath;
     const QString& original = entry.originalPath;
     if (!QDir::isAbsolutePath(managed) || QDir::cleanPath(managed) != managed
-        || !SafePath::isSafeComponent(fileName(managed)) || parentFolder(managed) != QDir::cleanPath(managedFolder))
+        || !SafePath::isSafeComponent(nameOfFile(managed)) || parentFolder(managed) != QDir::cleanPath(managedFolder))
         return QCoreApplication::translate("LibraryMover", "%1 est hors de la bibliothèque gérée")
-            .arg(quoted(Paths::displayPath(managed)));
+            .arg(quotedName(Paths::displayPath(managed)));
     const QString outside = QCoreApplication::translate("LibraryMover", "%1 est hors du dossier des polices")
-                                .arg(quoted(Paths::displayPath(original)));
+                                .arg(quotedName(Paths::displayPath(original)));
     const QString folder = QDir::cleanPath(fontsFolder);
     if (!QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || hasControlCharacter(original)
-        || !hasFontExtension(fileName(original)) || !SafePath::isInside(original, folder))
+        || !hasFontExtension(nameOfFile(original)) || !SafePath::isInside(original, folder))
         return outside;
     // A folder on the way that is a symbolic link would lead the file out of the fonts folder.
     const QStringList steps = original.mid(folder.size() + 1).split(QLatin1Char('/'));
@@ -700,7 +700,7 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
     const int total = int(entries.size());
     for (int i = 0; i < total; ++i) {
         const MigrationManifest::Entry& entry = entries.at(i);
-        report(onProgress, i, total, fileName(entry.managedPath), Progress::Phase::moving);
+        report(onProgress, i, total, nameOfFile(entry.managedPath), Progress::Phase::moving);
         if (const std::optional<QString> problem = trustProblem(entry, managedFolder, fontsFolder, ops)) {
             kept(*problem);
             continue;
@@ -709,12 +709,12 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
         // An entry is dropped only on what was seen: a path that cannot be examined keeps it.
         const std::optional<FileOps::Status> managed = ops.lstat(entry.managedPath);
         if (!managed) {
-            kept(cannotExamine.arg(quoted(Paths::displayPath(entry.managedPath))));
+            kept(cannotExamine.arg(quotedName(Paths::displayPath(entry.managedPath))));
             continue;
         }
         const std::optional<FileOps::Status> original = ops.lstat(entry.originalPath);
         if (!original) {
-            kept(cannotExamine.arg(quoted(Paths::displayPath(entry.originalPath))));
+            kept(cannotExamine.arg(quotedName(Paths::displayPath(entry.originalPath))));
             if (managed->isRegular())
                 result.toActivate.append(entry.managedPath);
             continue;
@@ -732,14 +732,14 @@ RestoreResult restoreAll(const Locations& locations, const ProgressCallback& onP
         // Something other than a plain file in its place is not what was moved in.
         if (!managed->isRegular()) {
             kept(QCoreApplication::translate("LibraryMover", "%1 n'est pas un fichier ordinaire")
-                     .arg(quoted(Paths::displayPath(entry.managedPath))));
+                     .arg(quotedName(Paths::displayPath(entry.managedPath))));
             continue;
         }
         const std::optional<QString> hash = ops.sha256(entry.managedPath);
         if (hash && *hash != entry.sha256)
-            counts.checksumMismatch.append(fileName(entry.managedPath));
+            counts.checksumMismatch.append(nameOfFile(entry.managedPath));
         const QString occupied = QCoreApplication::translate("LibraryMover", "un autre fichier occupe %1")
-                                     .arg(quoted(Paths::displayPath(entry.originalPath)));
+                                     .arg(quotedName(Paths::displayPath(entry.originalPath)));
         if (original->exists()) {
             const std::optional<QString> occupant
                 = original->isRegular() ? ops.sha256(entry.originalPath) : std::nullopt;

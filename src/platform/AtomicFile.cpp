@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,7 +75,7 @@ QString reasonFor(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return QCoreApplication::translate("AtomicFile", "plus de place sur le disque");
-    return QString::fromLocal8Bit(strerror(error));
+    return systemErrorText(error);
 }
 
 int Steps::open(const QByteArray& path, int flags, mode_t mode)

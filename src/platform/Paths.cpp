@@ -161,4 +161,9 @@ bool ensureFolder(const QString& path)
     return QDir().mkpath(path) && QFileInfo(path).isDir();
 }
 
+QString folderPrefix(const QString& path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
 } // namespace Paths

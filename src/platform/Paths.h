@@ -45,5 +45,7 @@ QStringList systemFontFolders();
 QString localFontsFolder();
 // Creates the folder and its parents; true when it exists afterwards.
 bool ensureFolder(const QString& path);
+// A folder's path as a prefix that only its own contents start with: "/" appended unless it ends with one.
+QString folderPrefix(const QString& path);
 
 } // namespace Paths

@@ -1,4 +1,5 @@
 #include "platform/RegularFile.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 
@@ -12,11 +13,6 @@
 
 namespace {
 
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
 } // namespace
 
 RegularFile RegularFile::open(const QString& path, Links links)
@@ -29,14 +25,14 @@ RegularFile RegularFile::open(const QString& path, Links links)
     if (descriptor < 0) {
         const int code = errno;
         file.m_status = code == ENOENT || code == ENOTDIR ? Status::missing : Status::failed;
-        file.m_error = systemError(code);
+        file.m_error = systemErrorText(code);
         return file;
     }
     file.m_descriptor = descriptor;
     struct stat info { };
     if (::fstat(descriptor, &info) != 0) {
         file.m_status = Status::failed;
-        file.m_error = systemError(errno);
+        file.m_error = systemErrorText(errno);
         file.close();
         return file;
     }
@@ -126,7 +122,7 @@ std::optional<QByteArray> RegularFile::readAll(qint64 maxBytes, QString* reason)
     for (;;) {
         const qint64 count = read(buffer, sizeof buffer);
         if (count < 0)
-            return refuse(systemError(errno));
+            return refuse(systemErrorText(errno));
         if (count == 0)
             return bytes;
         bytes.append(buffer, qsizetype(count));

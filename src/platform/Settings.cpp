@@ -14,13 +14,13 @@
 namespace {
 
 // Far more than any settings file of ours.
-constexpr qint64 kMaximumFileSize = 16ll * 1024 * 1024;
+constexpr qint64 kMaximumSettingsSize = 16ll * 1024 * 1024;
 
 // A file that does not read as settings is moved aside before anything is written over it, and the
 // settings start from their defaults. A FIFO in its place is never waited on.
 QVariantMap readOrKeepAside(const QString& filePath)
 {
-    const DataFile::Contents contents = DataFile::read(filePath, kMaximumFileSize);
+    const DataFile::Contents contents = DataFile::read(filePath, kMaximumSettingsSize);
     if (contents.status == DataFile::Contents::Status::missing)
         return {};
     if (contents.isRead()) {
@@ -225,7 +225,7 @@ void Settings::readFileAgain()
 
 std::optional<QVariantMap> Settings::fileValues() const
 {
-    const DataFile::Contents contents = DataFile::read(m_filePath, kMaximumFileSize);
+    const DataFile::Contents contents = DataFile::read(m_filePath, kMaximumSettingsSize);
     if (!contents.isRead())
         return std::nullopt;
     return parse(contents.bytes);

@@ -3,6 +3,7 @@
 #include "platform/DataFile.h"
 #include "platform/Paths.h"
 #include "platform/ProcessTable.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -29,11 +30,6 @@ constexpr qint64 kMaxRecordBytes = 4096;
 constexpr int kAttempts = 4;
 constexpr std::chrono::milliseconds kAskAgainAfter { 250 };
 const QByteArray kAnswer = QByteArrayLiteral("raised\n");
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 // One socket per data folder, so two data folders sharing a runtime folder never take each other's.
 QString socketName(const QString& dataFolder)
@@ -162,7 +158,7 @@ SingleInstance::Attempt SingleInstance::tryLock(QString& failure)
             descriptor = -1;
         }
     } else if (errno != EISDIR && errno != ELOOP && errno != ENXIO && errno != EWOULDBLOCK && errno != ETXTBSY) {
-        failure = systemError(errno);
+        failure = systemErrorText(errno);
         return Attempt::failed;
     }
     if (!regular) {
@@ -179,7 +175,7 @@ SingleInstance::Attempt SingleInstance::tryLock(QString& failure)
             return Attempt::held;
         }
         ::close(descriptor);
-        failure = systemError(error);
+        failure = systemErrorText(error);
         return Attempt::failed;
     }
     // A rival that removed a stale lock may have put a new file at the name between our open and our lock.

@@ -15,7 +15,7 @@ constexpr auto kContext = "OpenTypeFeatureCatalog";
 // One selector of a registry type. A row without a tag is the type's plain selector, listed when the
 // face declares any tag of the type. Stylistic sets (type 35) are not rows: their selectors follow
 // from the set's number (ssNN on 2N, off 2N + 1) and the font names them.
-struct Row {
+struct FeatureRow {
     qint64 type;
     const char* typeName;
     bool exclusive;
@@ -27,7 +27,7 @@ struct Row {
 };
 
 // clang-format off
-constexpr Row kRows[] = {
+constexpr FeatureRow kFeatureRows[] = {
     { 1, QT_TRANSLATE_NOOP("OpenTypeFeatureCatalog", "Ligatures"), false, 2, "liga", 1, QT_TRANSLATE_NOOP("OpenTypeFeatureCatalog", "Ligatures courantes"), true },
     { 1, "", false, 3, "liga", 0, QT_TRANSLATE_NOOP("OpenTypeFeatureCatalog", "Sans ligatures courantes"), false },
     { 1, "", false, 4, "dlig", 1, QT_TRANSLATE_NOOP("OpenTypeFeatureCatalog", "Ligatures rares"), false },
@@ -131,7 +131,7 @@ QByteArray bytesOf(quint32 tag)
     return bytes;
 }
 
-QString translated(const char* source)
+QString translatedFeature(const char* source)
 {
     return QCoreApplication::translate(kContext, source);
 }
@@ -161,13 +161,13 @@ bool inRegistry(quint32 tag)
 {
     if (stylisticSet(tag))
         return true;
-    return std::any_of(
-        std::begin(kRows), std::end(kRows), [tag](const Row& row) { return row.tag && tagOf(row.tag) == tag; });
+    return std::any_of(std::begin(kFeatureRows), std::end(kFeatureRows),
+        [tag](const FeatureRow& row) { return row.tag && tagOf(row.tag) == tag; });
 }
 
 const char* typeNameOf(qint64 type)
 {
-    for (const Row& row : kRows) {
+    for (const FeatureRow& row : kFeatureRows) {
         if (row.type == type && *row.typeName)
             return row.typeName;
     }
@@ -176,7 +176,7 @@ const char* typeNameOf(qint64 type)
 
 bool exclusiveOf(qint64 type)
 {
-    for (const Row& row : kRows) {
+    for (const FeatureRow& row : kFeatureRows) {
         if (row.type == type)
             return row.exclusive;
     }
@@ -213,7 +213,8 @@ OpenTypeFeatureCatalog::RawFeature ownType(const OpenTypeFeatureCatalog::Declare
     } else {
         const auto own = std::find_if(std::begin(kOwnNames), std::end(kOwnNames),
             [&](const OwnName& entry) { return tagOf(entry.tag) == declared.tag; });
-        feature.name = own != std::end(kOwnNames) ? translated(own->name) : QString::fromLatin1(bytesOf(declared.tag));
+        feature.name
+            = own != std::end(kOwnNames) ? translatedFeature(own->name) : QString::fromLatin1(bytesOf(declared.tag));
     }
     QList<OpenTypeFeatureCatalog::RawSelector> selectors;
     selectors.append({ 0, QCoreApplication::translate("OpenTypeFeatureCatalog", "Désactivée"), true });
@@ -253,14 +254,14 @@ QList<OpenTypeFeatureCatalog::RawFeature> OpenTypeFeatureCatalog::group(const QL
     // Registry types in identifier order, each with its selectors in table order.
     std::map<qint64, QList<RawSelector>> registry;
     QSet<qint64> used;
-    for (const Row& row : kRows) {
+    for (const FeatureRow& row : kFeatureRows) {
         if (row.tag && tags.contains(tagOf(row.tag)))
             used.insert(row.type);
     }
-    for (const Row& row : kRows) {
+    for (const FeatureRow& row : kFeatureRows) {
         if (!used.contains(row.type) || (row.tag && !tags.contains(tagOf(row.tag))))
             continue;
-        registry[row.type].append({ row.selector, translated(row.name), row.isDefault });
+        registry[row.type].append({ row.selector, translatedFeature(row.name), row.isDefault });
     }
     if (!sets.empty())
         registry[kStylisticSets];
@@ -271,7 +272,7 @@ QList<OpenTypeFeatureCatalog::RawFeature> OpenTypeFeatureCatalog::group(const QL
             result.append(stylisticSets(sets));
             continue;
         }
-        result.append({ type, translated(typeNameOf(type)), exclusiveOf(type), std::move(selectors) });
+        result.append({ type, translatedFeature(typeNameOf(type)), exclusiveOf(type), std::move(selectors) });
     }
     for (const auto& [tag, feature] : own)
         result.append(ownType(*feature));
@@ -287,7 +288,7 @@ std::optional<OpenTypeFeatureCatalog::Setting> OpenTypeFeatureCatalog::setting(q
         return Setting { QStringLiteral("ss%1").arg(number, 2, 10, QLatin1Char('0')).toLatin1(),
             selector % 2 == 0 ? 1u : 0u };
     }
-    for (const Row& row : kRows) {
+    for (const FeatureRow& row : kFeatureRows) {
         if (row.type == type && row.selector == selector) {
             if (!row.tag)
                 return std::nullopt;

@@ -64,7 +64,7 @@ float dotProduct(const float* target, const float* vector, qsizetype length)
 // Eight candidates against one target in one pass. Each sum still runs over the entries in order, so the
 // scores are exactly those of dotProduct; the eight independent sums keep the processor busy while each
 // addition waits for the one before it, which is what bounds a single sum.
-constexpr int kBatch = 8;
+constexpr int kFacesPerBatch = 8;
 
 void dotProducts(const float* target, const float* const* vectors, qsizetype length, float* scores)
 {
@@ -484,14 +484,14 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
     const float* targetData = targetVector.constData();
     const qsizetype length = targetVector.size();
     const auto score = [&](qsizetype from, qsizetype to) {
-        const float* batch[kBatch];
-        qsizetype batchSlots[kBatch];
+        const float* batch[kFacesPerBatch];
+        qsizetype batchSlots[kFacesPerBatch];
         int filled = 0;
         const auto flush = [&] {
-            if (filled == kBatch) {
-                float scores[kBatch];
+            if (filled == kFacesPerBatch) {
+                float scores[kFacesPerBatch];
                 dotProducts(targetData, batch, length, scores);
-                for (int j = 0; j < kBatch; ++j)
+                for (int j = 0; j < kFacesPerBatch; ++j)
                     candidates[size_t(batchSlots[j])].score = ranked(scores[j]);
             } else {
                 for (int j = 0; j < filled; ++j)
@@ -519,7 +519,7 @@ QList<FingerprintIndex::Match> FingerprintIndex::similar(
                 continue;
             batch[filled] = vector->constData();
             batchSlots[filled] = i;
-            if (++filled == kBatch)
+            if (++filled == kFacesPerBatch)
                 flush();
         }
         flush();

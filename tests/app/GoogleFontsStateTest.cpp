@@ -18,6 +18,7 @@
 #include "FakeHttpClient.h"
 #include "FakeScheduler.h"
 #include "FakeWorkspace.h"
+#include "FileContents.h"
 #include "FontListing.h"
 #include "LibraryTestSupport.h"
 #include "LoopbackHttpServer.h"
@@ -54,12 +55,6 @@ namespace {
 const QUrl kMetadata(QStringLiteral("https://fonts.google.com/metadata/fonts"));
 const QString kFamily = QStringLiteral("Glyphora Fixture");
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool write(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -84,7 +79,7 @@ QByteArray metadataOf(const QStringList& names)
     return QJsonDocument(QJsonObject { { QStringLiteral("familyMetadataList"), families } }).toJson();
 }
 
-QStringList namesOf(const QList<GoogleFontFamily>& families)
+QStringList familyNames(const QList<GoogleFontFamily>& families)
 {
     QStringList names;
     for (const GoogleFontFamily& family : families)
@@ -92,7 +87,7 @@ QStringList namesOf(const QList<GoogleFontFamily>& families)
     return names;
 }
 
-QByteArray manifestOf(const QList<std::pair<QString, QString>>& files)
+QByteArray manifestBytes(const QList<std::pair<QString, QString>>& files)
 {
     QJsonArray refs;
     for (const auto& [name, url] : files)
@@ -151,7 +146,7 @@ struct GoogleFixture {
             { QStringLiteral("static/GlyphoraFixture-Bold.ttf"), QStringLiteral("https://fonts.gstatic.com/b.ttf") },
         };
         client->handler
-            = [body = manifestOf(files)](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
+            = [body = manifestBytes(files)](const HttpClient::Request& request) -> std::optional<HttpClient::Response> {
             if (request.url.path() == QLatin1String("/download/list"))
                 return HttpClient::Response::answered(200, body);
             return std::nullopt;
@@ -202,7 +197,7 @@ TEST(GoogleFontsState, theCatalogueComesFromAFreshCacheOrTheNetwork)
 
         QCoro::waitFor(state->google().loadGoogleCatalog(c.force));
         EXPECT_EQ(fixture.client->requests.size(), c.downloads ? 1 : 0);
-        EXPECT_EQ(namesOf(state->google().googleCatalog()), c.shown);
+        EXPECT_EQ(familyNames(state->google().googleCatalog()), c.shown);
         EXPECT_EQ(state->google().googleCatalogError(), c.error);
         EXPECT_FALSE(state->google().googleCatalogLoading());
         EXPECT_EQ(loading.count(), c.downloads ? 2 : 0);
@@ -266,7 +261,7 @@ TEST(GoogleFontsState, oneCatalogueDownloadAtATimeAndASuccessClearsTheError)
     fixture.client->release();
     QCoro::waitFor(std::move(first));
     EXPECT_FALSE(state->google().googleCatalogLoading());
-    EXPECT_EQ(namesOf(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
+    EXPECT_EQ(familyNames(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
     EXPECT_FALSE(state->google().googleCatalogError());
 }
 
@@ -440,7 +435,7 @@ TEST(GoogleFontsState, aTricklingCatalogueEndsWithTheTimeOutTextAndARetryThenWor
     server.route(
         QStringLiteral("/metadata/fonts"), { 200, metadataOf({ QStringLiteral("Roboto") }), "application/json", -1 });
     QCoro::waitFor(state->google().loadGoogleCatalog(true));
-    EXPECT_EQ(namesOf(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
+    EXPECT_EQ(familyNames(state->google().googleCatalog()), QStringList { QStringLiteral("Roboto") });
     EXPECT_FALSE(state->google().googleCatalogError());
 }
 
@@ -609,8 +604,8 @@ TEST(GoogleFontsState, anInstalledFamilyIsSeenByFontconfigUntilItIsRemoved)
         QStringLiteral("/b.ttf"), { 200, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))), "font/ttf", -1 });
     server.route(QStringLiteral("/download/list"),
         { 200,
-            manifestOf({ { QStringLiteral("static/GlyphoraFixture-Regular.ttf"),
-                             server.url(QStringLiteral("/r.ttf")).toString() },
+            manifestBytes({ { QStringLiteral("static/GlyphoraFixture-Regular.ttf"),
+                                server.url(QStringLiteral("/r.ttf")).toString() },
                 { QStringLiteral("static/GlyphoraFixture-Bold.ttf"),
                     server.url(QStringLiteral("/b.ttf")).toString() } }),
             "application/json", -1 });

@@ -86,7 +86,7 @@ struct HostsFixture {
     }
 };
 
-std::optional<QString> noticeText(const AppState& state)
+std::optional<QString> shownNotice(const AppState& state)
 {
     return state.notices().notice() ? std::optional(state.notices().notice()->text) : std::nullopt;
 }
@@ -146,7 +146,7 @@ TEST(HostActions, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
         }());
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(fixture.registered(), c.activated);
-        EXPECT_EQ(noticeText(*fixture.state), c.notice);
+        EXPECT_EQ(shownNotice(*fixture.state), c.notice);
     }
 }
 
@@ -228,7 +228,7 @@ TEST(HostActions, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)
         for (const QString& file : c.activated)
             expected.append(fixture.inWatched(file));
         EXPECT_EQ(fixture.registered(), expected);
-        EXPECT_EQ(noticeText(*fixture.state), c.notice);
+        EXPECT_EQ(shownNotice(*fixture.state), c.notice);
         if (c.notice) {
             EXPECT_EQ(fixture.state->notices().notice()->isError, c.isError);
         }

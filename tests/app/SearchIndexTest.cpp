@@ -5,7 +5,7 @@
 
 namespace {
 
-FontFamily family(const QString& name, const QString& postScriptName)
+FontFamily familyNamed(const QString& name, const QString& postScriptName)
 {
     FontRecord face;
     face.family = name;
@@ -18,9 +18,10 @@ TEST(SearchIndex, matchingEntriesAnswersAsEachEntryTestedAlone)
     // Entries end to end: "ab ab", "ba ba", "aa aa", "b b", "abc abc-x"; a needle may run across a boundary
     // ("aba" spans the first two) or sit at an entry's very start or end.
     SearchIndex index;
-    index.build({ family(QStringLiteral("ab"), QStringLiteral("ab")),
-        family(QStringLiteral("ba"), QStringLiteral("ba")), family(QStringLiteral("aa"), QStringLiteral("aa")),
-        family(QStringLiteral("b"), QStringLiteral("b")), family(QStringLiteral("abc"), QStringLiteral("abc-x")) });
+    index.build({ familyNamed(QStringLiteral("ab"), QStringLiteral("ab")),
+        familyNamed(QStringLiteral("ba"), QStringLiteral("ba")),
+        familyNamed(QStringLiteral("aa"), QStringLiteral("aa")), familyNamed(QStringLiteral("b"), QStringLiteral("b")),
+        familyNamed(QStringLiteral("abc"), QStringLiteral("abc-x")) });
     ASSERT_EQ(index.size(), 5);
     const QStringList needles
         = { QString(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("ab"), QStringLiteral("ba"),

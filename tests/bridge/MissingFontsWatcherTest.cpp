@@ -36,7 +36,7 @@ Workspace::Application photoshop()
 
 // The contents of the string literal that starts at `quote`, escapes decoded: AppleScript knows \\, \" and
 // \n; ExtendScript also \', \r and \uXXXX.
-QString decodeLiteral(const QString& text, qsizetype quote)
+QString decodeQuoted(const QString& text, qsizetype quote)
 {
     QString decoded;
     for (qsizetype i = quote + 1; i < text.size() && text[i] != QLatin1Char('"'); ++i) {
@@ -62,10 +62,10 @@ QString decodeLiteral(const QString& text, qsizetype quote)
 QString documentNamesOf(const QString& source)
 {
     const QString script
-        = decodeLiteral(source, source.indexOf(QLatin1Char('"'), source.indexOf(QLatin1String("do javascript"))));
+        = decodeQuoted(source, source.indexOf(QLatin1Char('"'), source.indexOf(QLatin1String("do javascript"))));
     const qsizetype variable = script.indexOf(QLatin1String("var glyphoraDocumentNames = \""));
     return variable < 0 ? QStringLiteral("<missing>")
-                        : decodeLiteral(script, script.indexOf(QLatin1Char('"'), variable));
+                        : decodeQuoted(script, script.indexOf(QLatin1Char('"'), variable));
 }
 
 struct WatcherFixture {

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Outcome = ProcessRunner::Outcome;
+using RunOutcome = ProcessRunner::Outcome;
 
 QString python()
 {
@@ -42,7 +42,7 @@ struct ChildCase {
     QString code;
     QStringList arguments;
     QHash<QString, QString> environment;
-    Outcome expected;
+    RunOutcome expected;
 };
 
 } // namespace
@@ -66,35 +66,35 @@ TEST(ProcessRunner, childRepliesAndFailuresBecomeOutcomes)
     const ChildCase cases[] = {
         { "the last line that begins with a marker counts",
             QStringLiteral("print('OK|1'); print('noise'); print('ERR|boom'); print('tail')"), {}, {},
-            Outcome::success(QStringLiteral("ERR|boom")) },
+            RunOutcome::success(QStringLiteral("ERR|boom")) },
         { "a marker inside a line gives the whole output",
             QStringLiteral("import sys; sys.stdout.write('result: OK|3 done\\n')"), {}, {},
-            Outcome::success(QStringLiteral("result: OK|3 done\n")) },
+            RunOutcome::success(QStringLiteral("result: OK|3 done\n")) },
         { "a long error output ends in its last 300 characters",
             QStringLiteral("import sys; sys.stderr.buffer.write(b'%1\\n'); sys.exit(1)")
                 .arg(QString(traceback).replace(QLatin1Char('\n'), QLatin1String("\\n"))),
-            {}, {}, Outcome::failure(1, lastCharacters(traceback, 300)) },
+            {}, {}, RunOutcome::failure(1, lastCharacters(traceback, 300)) },
         { "characters are counted as code points",
             QStringLiteral("import sys; sys.stderr.buffer.write(('é' + '\\U0001F600' * 400).encode()); sys.exit(4)"),
-            {}, {}, Outcome::failure(4, lastCharacters(emoji, 300)) },
+            {}, {}, RunOutcome::failure(4, lastCharacters(emoji, 300)) },
         { "100 KiB of output, then a reply",
             QStringLiteral("import sys; sys.stdout.write('x' * 102400 + '\\n'); sys.stdout.write('OK|7\\n')"), {}, {},
-            Outcome::success(QStringLiteral("OK|7")) },
+            RunOutcome::success(QStringLiteral("OK|7")) },
         { "nothing printed", QStringLiteral("import sys; sys.exit(3)"), {}, {},
-            Outcome::failure(3, QStringLiteral("Le script Resolve n'a rien renvoyé.")) },
+            RunOutcome::failure(3, QStringLiteral("Le script Resolve n'a rien renvoyé.")) },
         { "output that is not UTF-8 counts as empty",
             QStringLiteral("import sys; sys.stdout.buffer.write(b'\\xff OK|1\\n')"), {}, {},
-            Outcome::failure(0, QStringLiteral("Le script Resolve n'a rien renvoyé.")) },
+            RunOutcome::failure(0, QStringLiteral("Le script Resolve n'a rien renvoyé.")) },
         { "a given variable replaces the inherited one",
             QStringLiteral(
                 "import os; print('OK|1|' + os.environ['GLYPHORA_PROBE'] + ',' + os.environ['GLYPHORA_OTHER'])"),
             {}, { { QStringLiteral("GLYPHORA_PROBE"), QStringLiteral("given") } },
-            Outcome::success(QStringLiteral("OK|1|given,kept")) },
+            RunOutcome::success(QStringLiteral("OK|1|given,kept")) },
         { "arguments arrive as they are, never through a shell",
             QStringLiteral("import sys; print('OK|' + '|'.join(sys.argv[1:]))"),
             { QStringLiteral("a b"), QStringLiteral("$(echo hi)"), QStringLiteral("it's \"q\""),
                 QStringLiteral("back\\slash;`ls`"), QString() },
-            {}, Outcome::success(QStringLiteral("OK|a b|$(echo hi)|it's \"q\"|back\\slash;`ls`|")) },
+            {}, RunOutcome::success(QStringLiteral("OK|a b|$(echo hi)|it's \"q\"|back\\slash;`ls`|")) },
     };
     for (const ChildCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -115,7 +115,7 @@ TEST(ProcessRunner, aProgramThatCannotStartIsALaunchFailure)
     FakeScheduler scheduler;
     ProcessRunner runner(scheduler);
     auto task = runner.run(QStringLiteral("/nonexistent/glyphora-python"), {}, {}, 20);
-    const Outcome outcome = QCoro::waitFor(task);
+    const RunOutcome outcome = QCoro::waitFor(task);
     EXPECT_EQ(outcome.code(), ProcessRunner::kLaunchFailed);
     EXPECT_TRUE(outcome.message().startsWith(QLatin1String("Lancement impossible : ")))
         << outcome.message().toStdString();
@@ -150,7 +150,7 @@ TEST(ProcessRunner, aChildIgnoringTerminationIsReportedAtTheTimeOutThenKilledAnd
     // The caller has its answer at once, seconds truncated.
     ASSERT_TRUE(task.isReady());
     EXPECT_EQ(QCoro::waitFor(task),
-        Outcome::failure(ProcessRunner::kTimedOut, QStringLiteral("Resolve n'a pas répondu en 20 s.")));
+        RunOutcome::failure(ProcessRunner::kTimedOut, QStringLiteral("Resolve n'a pas répondu en 20 s.")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(termFile); }, kEventuallyMs));
     EXPECT_EQ(::kill(static_cast<pid_t>(pid), 0), 0) << "the child ignores SIGTERM";

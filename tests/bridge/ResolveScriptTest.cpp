@@ -23,13 +23,13 @@
 
 namespace {
 
-using Outcome = ProcessRunner::Outcome;
+using RunOutcome = ProcessRunner::Outcome;
 
 const QString kScript = QStringLiteral(GLYPHORA_RESOURCES_DIR "/bridge/resolve.py");
 const QString kFakeApi = QStringLiteral(GLYPHORA_FIXTURES_DIR "/resolve");
-const QString kUndoName = QStringLiteral("Glyphora : changer la police");
+const QString kResolveUndoName = QStringLiteral("Glyphora : changer la police");
 
-QString python()
+QString pythonProgram()
 {
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
@@ -67,7 +67,7 @@ struct ResolveRun {
     QString scene = sandbox.path(QStringLiteral("scene.json"));
     QString log = sandbox.path(QStringLiteral("calls.jsonl"));
 
-    Outcome run(const QJsonObject& sceneObject, const QStringList& arguments, const QString& api = kFakeApi)
+    RunOutcome run(const QJsonObject& sceneObject, const QStringList& arguments, const QString& api = kFakeApi)
     {
         QFile file(scene);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -76,10 +76,10 @@ struct ResolveRun {
         QFile::remove(log);
         FakeScheduler scheduler;
         ProcessRunner runner(scheduler);
-        auto task = runner.run(python(), QStringList { kScript } + arguments,
+        auto task = runner.run(pythonProgram(), QStringList { kScript } + arguments,
             { { QStringLiteral("RESOLVE_SCRIPT_API"), api }, { QStringLiteral("GLYPHORA_FAKE_RESOLVE"), scene },
                 { QStringLiteral("GLYPHORA_FAKE_RESOLVE_LOG"), log },
-                { QStringLiteral("GLYPHORA_UNDO_NAME"), kUndoName },
+                { QStringLiteral("GLYPHORA_UNDO_NAME"), kResolveUndoName },
                 // Nothing is written beside the stand-in module in the source tree.
                 { QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1") } },
             20);
@@ -124,7 +124,7 @@ struct ResolveRun {
 
 TEST(ResolveScript, repliesOneLineForEachSituation)
 {
-    ASSERT_FALSE(python().isEmpty());
+    ASSERT_FALSE(pythonProgram().isEmpty());
     const QStringList face { QStringLiteral("Glyphora Plain"), QStringLiteral("Bold"),
         QStringLiteral("/fonts/plain-bold.ttf") };
     QJsonObject unreachable = editingScene();
@@ -177,20 +177,20 @@ TEST(ResolveScript, repliesOneLineForEachSituation)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         ResolveRun run;
-        EXPECT_EQ(run.run(row.scene, row.arguments, row.api), Outcome::success(row.reply));
+        EXPECT_EQ(run.run(row.scene, row.arguments, row.api), RunOutcome::success(row.reply));
     }
 }
 
 TEST(ResolveScript, setsFontAndStyleOfTheSelectedTitleInOneNamedUndo)
 {
     ResolveRun run;
-    const Outcome outcome = run.run(editingScene(),
+    const RunOutcome outcome = run.run(editingScene(),
         { QStringLiteral("Glyphora Plain"), QStringLiteral("Bold"), QStringLiteral("/fonts/plain-bold.ttf") });
-    EXPECT_EQ(outcome, Outcome::success(QStringLiteral("OK|1")));
+    EXPECT_EQ(outcome, RunOutcome::success(QStringLiteral("OK|1")));
     EXPECT_EQ(run.changes(),
-        (QStringList { QStringLiteral("StartUndo ") + kUndoName,
-            QStringLiteral("SetInput Title Font=Glyphora Plain [%1]").arg(kUndoName),
-            QStringLiteral("SetInput Title Style=Bold [%1]").arg(kUndoName), QStringLiteral("EndUndo") }));
+        (QStringList { QStringLiteral("StartUndo ") + kResolveUndoName,
+            QStringLiteral("SetInput Title Font=Glyphora Plain [%1]").arg(kResolveUndoName),
+            QStringLiteral("SetInput Title Style=Bold [%1]").arg(kResolveUndoName), QStringLiteral("EndUndo") }));
 }
 
 namespace {
@@ -234,7 +234,7 @@ struct ResolveBridge {
 
 TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
 {
-    ASSERT_FALSE(python().isEmpty());
+    ASSERT_FALSE(pythonProgram().isEmpty());
     ResolveBridge resolve(
         QStringLiteral("com.blackmagic-design.DaVinciResolve"), QStringLiteral("/opt/resolve/bin/resolve"));
     // The user's own module path is kept.
@@ -258,7 +258,7 @@ TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
     const QJsonObject imported = resolve.imported();
     EXPECT_EQ(imported.value(QStringLiteral("argv")).toArray(),
         (QJsonArray { kScript, QStringLiteral("Glyphora Plain"), QStringLiteral("Regular"), record.filePath }));
-    EXPECT_EQ(imported.value(QStringLiteral("undo")).toString(), kUndoName);
+    EXPECT_EQ(imported.value(QStringLiteral("undo")).toString(), kResolveUndoName);
     EXPECT_EQ(imported.value(QStringLiteral("api")).toString(), kFakeApi);
     EXPECT_EQ(
         imported.value(QStringLiteral("lib")).toString(), QStringLiteral("/opt/resolve/libs/Fusion/fusionscript.so"));
@@ -270,15 +270,16 @@ TEST(ResolveScript, theBridgeHandsTheFaceToResolvesScript)
 
 TEST(ResolveScript, resolvesOwnInterpreterRunsTheScriptWhenTheInstallShipsOne)
 {
-    ASSERT_FALSE(python().isEmpty());
+    ASSERT_FALSE(pythonProgram().isEmpty());
     Sandbox sandbox;
     // Resolve 21.1 and later: <install>/ResolvePython, here a stand-in that names itself to the module.
     const QString install = sandbox.path(QStringLiteral("resolve"));
     ASSERT_TRUE(QDir().mkpath(install + QStringLiteral("/bin")));
     QFile interpreter(install + QStringLiteral("/ResolvePython"));
     ASSERT_TRUE(interpreter.open(QIODevice::WriteOnly));
-    interpreter.write(
-        QStringLiteral("#!/bin/sh\nGLYPHORA_FAKE_INTERPRETER=ResolvePython exec %1 \"$@\"\n").arg(python()).toUtf8());
+    interpreter.write(QStringLiteral("#!/bin/sh\nGLYPHORA_FAKE_INTERPRETER=ResolvePython exec %1 \"$@\"\n")
+                          .arg(pythonProgram())
+                          .toUtf8());
     interpreter.close();
     ASSERT_TRUE(interpreter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ResolveBridge resolve(

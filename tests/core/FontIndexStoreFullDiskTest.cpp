@@ -2,6 +2,7 @@
 // needs root: skipped otherwise).
 #include "IndexStoreTesting.h"
 
+#include "FileContents.h"
 #include "SmallFileSystem.h"
 
 #include <QDir>
@@ -26,18 +27,12 @@ QList<FontRecord> someRecords()
     return list;
 }
 
-QStringList psNames(const QList<FontRecord>& list)
+QStringList postScriptNamesOf(const QList<FontRecord>& list)
 {
     QStringList names;
     for (const FontRecord& face : list)
         names.append(face.postScriptName);
     return names;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class FullDiskTest : public ::testing::Test {
@@ -68,7 +63,7 @@ protected:
 
     void expectTheLists(const FontIndexStore& store) const
     {
-        EXPECT_EQ(psNames(store.loadAll()), psNames(someRecords()));
+        EXPECT_EQ(postScriptNamesOf(store.loadAll()), postScriptNamesOf(someRecords()));
         EXPECT_EQ(store.favorites(), QSet<QString> { "Alpha" });
         ASSERT_EQ(store.collections().size(), 1);
         EXPECT_EQ(store.collectionMembers(collection), QSet<QString> { "Alpha" });

@@ -25,7 +25,7 @@ QString featuresFixture()
     return Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/opentype-features.ttf");
 }
 
-FontRecord face(const QString& postScriptName, const QString& filePath)
+FontRecord featureFace(const QString& postScriptName, const QString& filePath)
 {
     FontRecord record;
     record.postScriptName = postScriptName;
@@ -170,7 +170,7 @@ unsigned glyphCount(const QString& text, const FaceRenderer::FeatureValues& sett
 TEST(OpenTypeFeatures, readsTheFixturesFeatures)
 {
     const OpenTypeFeatures::Loaded loaded
-        = OpenTypeFeatures::load(face(QStringLiteral("GlyphoraFeatures-Regular"), featuresFixture()));
+        = OpenTypeFeatures::load(featureFace(QStringLiteral("GlyphoraFeatures-Regular"), featuresFixture()));
     EXPECT_TRUE(loaded.face.isValid());
     QList<std::pair<qint64, QString>> types;
     for (const Feature& feature : loaded.features)
@@ -197,7 +197,7 @@ TEST(OpenTypeFeatures, readsTheFixturesFeatures)
             { 2, QStringLiteral("Option 2"), false }, { 3, QStringLiteral("Option 3"), false } }));
 
     const OpenTypeFeatures::Loaded plain = OpenTypeFeatures::load(
-        face(QStringLiteral("GlyphoraFixture-Regular"), Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
+        featureFace(QStringLiteral("GlyphoraFixture-Regular"), Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
     EXPECT_TRUE(plain.face.isValid());
     EXPECT_TRUE(plain.features.isEmpty());
 }

@@ -11,11 +11,11 @@
 
 namespace {
 
-using Raw = VariationAxisReader::RawAxis;
+using AxisRow = VariationAxisReader::RawAxis;
 constexpr quint32 kWeight = 0x77676874; // wght
 constexpr quint32 kWidth = 0x77647468; // wdth
 
-FontRecord face(const QString& postScriptName, const QString& filePath)
+FontRecord axesFace(const QString& postScriptName, const QString& filePath)
 {
     FontRecord record;
     record.postScriptName = postScriptName;
@@ -27,7 +27,7 @@ FontRecord face(const QString& postScriptName, const QString& filePath)
 TEST(VariationAxes, usableAxesInTheFontsOrder)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const QList<Raw> raw = {
+    const QList<AxisRow> raw = {
         { kWeight, QStringLiteral("Weight"), 100, 900, 400 },
         { std::nullopt, QStringLiteral("No tag"), 0, 1, 0 },
         { 0x74657374, QStringLiteral("No minimum"), std::nullopt, 1, 0 },
@@ -90,24 +90,24 @@ TEST(VariationAxes, valuesArePerTagAndKeptAcrossFaces)
 
 TEST(VariationAxes, readsTheFixtures)
 {
-    const VariationAxes::Loaded named = VariationAxes::load(face(
+    const VariationAxes::Loaded named = VariationAxes::load(axesFace(
         QStringLiteral("GlyphoraVariable-Bold"), Sandbox::fixture(QStringLiteral("variable-named-instances.ttf"))));
     EXPECT_TRUE(named.face.isValid());
     EXPECT_EQ(named.axes, (QList<VariationAxes::Axis> { { kWeight, QStringLiteral("Weight"), 100, 900, 400 } }));
 
-    const VariationAxes::Loaded two = VariationAxes::load(face(QStringLiteral("GlyphoraStretch-Regular"),
+    const VariationAxes::Loaded two = VariationAxes::load(axesFace(QStringLiteral("GlyphoraStretch-Regular"),
         Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/variable-weight-width.ttf")));
     EXPECT_EQ(two.axes,
         (QList<VariationAxes::Axis> {
             { kWeight, QStringLiteral("Weight"), 100, 900, 400 }, { kWidth, QStringLiteral("Width"), 75, 125, 100 } }));
 
     const VariationAxes::Loaded plain = VariationAxes::load(
-        face(QStringLiteral("GlyphoraFixture-Regular"), Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
+        axesFace(QStringLiteral("GlyphoraFixture-Regular"), Sandbox::fixture(QStringLiteral("plain-regular.ttf"))));
     EXPECT_TRUE(plain.face.isValid());
     EXPECT_TRUE(plain.axes.isEmpty());
 
     const VariationAxes::Loaded missing
-        = VariationAxes::load(face(QStringLiteral("Nowhere-Regular"), Sandbox::fixturesFolder() + "/missing.ttf"));
+        = VariationAxes::load(axesFace(QStringLiteral("Nowhere-Regular"), Sandbox::fixturesFolder() + "/missing.ttf"));
     EXPECT_FALSE(missing.face.isValid());
     EXPECT_TRUE(missing.axes.isEmpty());
 }

@@ -38,7 +38,7 @@ void PrintTo(const ScriptCase& script, std::ostream* os)
     *os << script.name;
 }
 
-QString readText(const QString& path)
+QString textOrDash(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -95,7 +95,7 @@ TEST_P(CaptureScriptTest, programWritesItsFilesAndKeepsRunning)
         const QString path = name.contains(QLatin1Char('/'))
             ? QString(name).replace(QStringLiteral("{out}"), sandbox.path(QStringLiteral("out")))
             : output + QLatin1Char('.') + name;
-        const QString text = readText(path);
+        const QString text = textOrDash(path);
         if (expected.startsWith(QStringLiteral("re:")))
             EXPECT_TRUE(QRegularExpression(expected.mid(3)).match(text).hasMatch())
                 << name.toStdString() << ": " << text.toStdString();

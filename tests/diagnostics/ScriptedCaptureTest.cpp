@@ -7,6 +7,7 @@
 #include "diagnostics/SideFiles.h"
 
 #include "../app/LibraryTestSupport.h"
+#include "FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@ using namespace std::chrono_literals;
 using namespace library_test;
 
 namespace {
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<absent>");
-    return QString::fromUtf8(file.readAll());
-}
 
 class FakeDriver final : public CaptureDriver {
 public:

@@ -25,7 +25,7 @@ using EmptyBody = GoogleSubsets::EmptyBody;
 
 namespace {
 
-const QUrl kFontURL(QStringLiteral("https://fonts.gstatic.com/l/font?kit=abc"));
+const QUrl kSubsetFontURL(QStringLiteral("https://fonts.gstatic.com/l/font?kit=abc"));
 
 QByteArray fontBytes()
 {
@@ -54,8 +54,8 @@ struct SubsetFixture {
         const std::optional<QString>& spec = std::nullopt)
     {
         client->answer(GoogleSubsets::stylesheetURL(family, GoogleSubsets::identificationAlphabet(), spec),
-            stylesheetStatus, stylesheetFor(kFontURL));
-        client->answer(kFontURL, fontStatus, font);
+            stylesheetStatus, stylesheetFor(kSubsetFontURL));
+        client->answer(kSubsetFontURL, fontStatus, font);
     }
 
     QString cached(const QString& family) const { return *GoogleSubsets::cacheFile(family); }
@@ -158,7 +158,7 @@ TEST(GoogleSubsets, onlyAFontAnsweredWithStatus200IsReturnedAndKept)
             EXPECT_EQ(request.deadline, 60s);
             EXPECT_EQ(request.maxBytes, GoogleSubsets::kSubsetLimit);
         }
-        EXPECT_EQ(fixture.client->requests.at(1).url, kFontURL);
+        EXPECT_EQ(fixture.client->requests.at(1).url, kSubsetFontURL);
         EXPECT_EQ(QFileInfo::exists(fixture.cached(QStringLiteral("Probe"))), c.stored);
         if (c.stored) {
             EXPECT_EQ(fileBytes(fixture.cached(QStringLiteral("Probe"))), font);

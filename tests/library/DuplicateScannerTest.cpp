@@ -18,7 +18,7 @@
 using DuplicateScanner::FileEntry;
 using DuplicateScanner::Group;
 using DuplicateScanner::Report;
-using Kind = DuplicateScanner::Group::Kind;
+using GroupKind = DuplicateScanner::Group::Kind;
 
 namespace {
 
@@ -27,7 +27,7 @@ FileEntry entryOfSize(const QString& path, qint64 size)
     return { path, size, { QStringLiteral("Face-Regular") }, QStringLiteral("Face"), QStringLiteral("Regular"), {} };
 }
 
-Group groupOf(Kind kind, const QString& key, const QList<qint64>& sizes)
+Group groupOf(GroupKind kind, const QString& key, const QList<qint64>& sizes)
 {
     Group group { QUuid::createUuid(), kind, key, {} };
     for (qsizetype i = 0; i < sizes.size(); ++i)
@@ -58,27 +58,27 @@ TEST(DuplicateReport, reclaimableLeavesOutTheFirstEntryOnly)
         { { 1, 2, 3 }, 5 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(groupOf(Kind::identical, QStringLiteral("k"), c.sizes).reclaimable(), c.reclaimable);
+        EXPECT_EQ(groupOf(GroupKind::identical, QStringLiteral("k"), c.sizes).reclaimable(), c.reclaimable);
 }
 
 TEST(DuplicateReport, groupsOfAKindComeMostReclaimableFirstAndKeepTheirOrderWhenEqual)
 {
     Report report;
-    report.groups = { groupOf(Kind::identical, QStringLiteral("A"), { 1, 500 }),
-        groupOf(Kind::psNameConflict, QStringLiteral("conflict"), { 1, 10000 }),
-        groupOf(Kind::identical, QStringLiteral("big"), { 1, 900 }),
-        groupOf(Kind::identical, QStringLiteral("B"), { 1, 500 }) };
-    EXPECT_EQ(keys(report.groupsOf(Kind::identical)), QStringList({ "big", "A", "B" }));
-    EXPECT_EQ(keys(report.groupsOf(Kind::psNameConflict)), QStringList({ "conflict" }));
-    EXPECT_TRUE(report.groupsOf(Kind::versionDrift).isEmpty());
+    report.groups = { groupOf(GroupKind::identical, QStringLiteral("A"), { 1, 500 }),
+        groupOf(GroupKind::psNameConflict, QStringLiteral("conflict"), { 1, 10000 }),
+        groupOf(GroupKind::identical, QStringLiteral("big"), { 1, 900 }),
+        groupOf(GroupKind::identical, QStringLiteral("B"), { 1, 500 }) };
+    EXPECT_EQ(keys(report.groupsOf(GroupKind::identical)), QStringList({ "big", "A", "B" }));
+    EXPECT_EQ(keys(report.groupsOf(GroupKind::psNameConflict)), QStringList({ "conflict" }));
+    EXPECT_TRUE(report.groupsOf(GroupKind::versionDrift).isEmpty());
 }
 
 TEST(DuplicateReport, totalReclaimableAddsEveryGroupOfEveryKind)
 {
     EXPECT_EQ(Report {}.totalReclaimable(), 0);
     Report report;
-    report.groups = { groupOf(Kind::identical, QStringLiteral("a"), { 1000, 1000 }),
-        groupOf(Kind::psNameConflict, QStringLiteral("b"), { 1000, 400 }) };
+    report.groups = { groupOf(GroupKind::identical, QStringLiteral("a"), { 1000, 1000 }),
+        groupOf(GroupKind::psNameConflict, QStringLiteral("b"), { 1000, 400 }) };
     EXPECT_EQ(report.totalReclaimable(), 1400);
 }
 
@@ -88,7 +88,7 @@ TEST(DuplicateReport, aFileInSeveralGroupsCountsOnceInTheSharesAndTheTotal_mende
     const FileEntry a = entryOfSize(QStringLiteral("/f/a.otf"), 1000);
     const FileEntry b = entryOfSize(QStringLiteral("/f/b.otf"), 200);
     const FileEntry c = entryOfSize(QStringLiteral("/f/c.otf"), 30);
-    const auto group = [](Kind kind, const QString& key, const QList<FileEntry>& entries) {
+    const auto group = [](GroupKind kind, const QString& key, const QList<FileEntry>& entries) {
         return Group { QUuid::createUuid(), kind, key, entries };
     };
     struct Case {
@@ -99,27 +99,27 @@ TEST(DuplicateReport, aFileInSeveralGroupsCountsOnceInTheSharesAndTheTotal_mende
     };
     const Case cases[] = {
         { "two copies: a conflict and an identical group",
-            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b }),
-                group(Kind::identical, QStringLiteral("h"), { a, b }) },
+            { group(GroupKind::psNameConflict, QStringLiteral("P"), { a, b }),
+                group(GroupKind::identical, QStringLiteral("h"), { a, b }) },
             { 0, 200 }, 200 },
         { "a four-face collection twice",
-            { group(Kind::psNameConflict, QStringLiteral("P1"), { a, b }),
-                group(Kind::psNameConflict, QStringLiteral("P2"), { a, b }),
-                group(Kind::psNameConflict, QStringLiteral("P3"), { a, b }),
-                group(Kind::psNameConflict, QStringLiteral("P4"), { a, b }),
-                group(Kind::identical, QStringLiteral("h"), { a, b }) },
+            { group(GroupKind::psNameConflict, QStringLiteral("P1"), { a, b }),
+                group(GroupKind::psNameConflict, QStringLiteral("P2"), { a, b }),
+                group(GroupKind::psNameConflict, QStringLiteral("P3"), { a, b }),
+                group(GroupKind::psNameConflict, QStringLiteral("P4"), { a, b }),
+                group(GroupKind::identical, QStringLiteral("h"), { a, b }) },
             { 0, 0, 0, 0, 200 }, 200 },
         { "a conflict of three, two of them identical",
-            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b, c }),
-                group(Kind::identical, QStringLiteral("h"), { b, c }) },
+            { group(GroupKind::psNameConflict, QStringLiteral("P"), { a, b, c }),
+                group(GroupKind::identical, QStringLiteral("h"), { b, c }) },
             { 200, 30 }, 230 },
         { "version drift over files already in a conflict",
-            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b }),
-                group(Kind::versionDrift, QStringLiteral("F R"), { a, b, c }) },
+            { group(GroupKind::psNameConflict, QStringLiteral("P"), { a, b }),
+                group(GroupKind::versionDrift, QStringLiteral("F R"), { a, b, c }) },
             { 200, 30 }, 230 },
         { "a file kept in one group and going in another",
-            { group(Kind::psNameConflict, QStringLiteral("P"), { a, b }),
-                group(Kind::psNameConflict, QStringLiteral("Q"), { c, a }) },
+            { group(GroupKind::psNameConflict, QStringLiteral("P"), { a, b }),
+                group(GroupKind::psNameConflict, QStringLiteral("Q"), { c, a }) },
             { 200, 1000 }, 1200 },
     };
     for (const Case& testCase : cases) {
@@ -137,14 +137,15 @@ TEST(DuplicateReport, aFileInSeveralGroupsCountsOnceInTheSharesAndTheTotal_mende
 
 TEST(DuplicateReport, kindsHaveRawValuesZeroToTwoAndSeveritiesConflictVersionIdentical)
 {
-    EXPECT_EQ(Group::allKinds(), QList<Kind>({ Kind::psNameConflict, Kind::identical, Kind::versionDrift }));
-    for (Kind kind : Group::allKinds())
+    EXPECT_EQ(Group::allKinds(),
+        QList<GroupKind>({ GroupKind::psNameConflict, GroupKind::identical, GroupKind::versionDrift }));
+    for (GroupKind kind : Group::allKinds())
         EXPECT_EQ(Group::kindFromRawValue(Group::rawValue(kind)), kind);
     EXPECT_EQ(Group::kindFromRawValue(3), std::nullopt);
     EXPECT_EQ(Group::kindFromRawValue(-1), std::nullopt);
-    EXPECT_GT(Group::severity(Kind::psNameConflict), Group::severity(Kind::versionDrift));
-    EXPECT_GT(Group::severity(Kind::versionDrift), Group::severity(Kind::identical));
-    EXPECT_EQ(Group::label(Kind::versionDrift), QStringLiteral("Versions différentes"));
+    EXPECT_GT(Group::severity(GroupKind::psNameConflict), Group::severity(GroupKind::versionDrift));
+    EXPECT_GT(Group::severity(GroupKind::versionDrift), Group::severity(GroupKind::identical));
+    EXPECT_EQ(Group::label(GroupKind::versionDrift), QStringLiteral("Versions différentes"));
 }
 
 // ---- The scan over real files ----

@@ -51,7 +51,7 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QSet<QString> setOf(const QStringList& paths)
+QSet<QString> pathSet(const QStringList& paths)
 {
     return QSet<QString>(paths.begin(), paths.end());
 }
@@ -282,7 +282,7 @@ TEST(FolderLibrary, addAcceptsNeighboursOfWatchedAndSystemFolders)
     EXPECT_EQ(w.library->files().value(folders.at(1).id),
         (QStringList { typeB + QStringLiteral("/b.otf"), typeB + QStringLiteral("/c.ttc") }));
     EXPECT_EQ(w.previews.registered,
-        setOf({ type + QStringLiteral("/a.otf"), typeB + QStringLiteral("/b.otf"), typeB + QStringLiteral("/c.ttc"),
+        pathSet({ type + QStringLiteral("/a.otf"), typeB + QStringLiteral("/b.otf"), typeB + QStringLiteral("/c.ttc"),
             archive + QStringLiteral("/d.dfont") }));
     EXPECT_TRUE(w.activation.activePaths().isEmpty());
     EXPECT_TRUE(w.library->isMonitoring());
@@ -412,7 +412,7 @@ TEST(FolderLibrary, rescanFollowsAddedAndDeletedFiles)
     EXPECT_EQ(w.library->revision(), 3);
     QCoro::waitFor(w.library->rescanAll());
     EXPECT_EQ(w.library->revision(), 3);
-    EXPECT_EQ(w.activation.activePaths(), setOf({ on + QStringLiteral("/a.otf"), on + QStringLiteral("/b.otf") }));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ on + QStringLiteral("/a.otf"), on + QStringLiteral("/b.otf") }));
 
     QFile::remove(on + QStringLiteral("/b.otf"));
     touch(on + QStringLiteral("/d.otf"));
@@ -427,7 +427,7 @@ TEST(FolderLibrary, rescanFollowsAddedAndDeletedFiles)
     EXPECT_EQ(w.previews.registerCalls,
         (QList<QStringList> { { on + QStringLiteral("/d.otf") }, { off + QStringLiteral("/e.otf") } }));
     EXPECT_EQ(w.system.registerCalls, QList<QStringList> { { on + QStringLiteral("/d.otf") } });
-    EXPECT_EQ(w.activation.activePaths(), setOf({ on + QStringLiteral("/a.otf"), on + QStringLiteral("/d.otf") }));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ on + QStringLiteral("/a.otf"), on + QStringLiteral("/d.otf") }));
     EXPECT_EQ(w.library->files().value(w.idOf(on)),
         (QStringList { on + QStringLiteral("/a.otf"), on + QStringLiteral("/d.otf") }));
     EXPECT_FALSE(w.library->previewRegistered().contains(on + QStringLiteral("/b.otf")));
@@ -484,7 +484,7 @@ TEST(FolderLibrary, aFolderThatListsNothingKeepsItsListAndActivations)
     const QString b = f + QStringLiteral("/Sub/b.otf");
     ASSERT_TRUE(w.add(f).ok());
     QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
-    ASSERT_EQ(w.activation.activePaths(), setOf({ a, b }));
+    ASSERT_EQ(w.activation.activePaths(), pathSet({ a, b }));
     const qint64 revision = w.library->revision();
 
     struct Case {
@@ -500,8 +500,8 @@ TEST(FolderLibrary, aFolderThatListsNothingKeepsItsListAndActivations)
         SCOPED_TRACE(c.what);
         w.library->setScanner([&c](const QString&) { return c.scan; });
         QCoro::waitFor(w.library->rescanAll());
-        EXPECT_EQ(setOf(w.library->files().value(w.idOf(f))), setOf({ a, b }));
-        EXPECT_EQ(w.activation.activePaths(), setOf({ a, b }));
+        EXPECT_EQ(pathSet(w.library->files().value(w.idOf(f))), pathSet({ a, b }));
+        EXPECT_EQ(w.activation.activePaths(), pathSet({ a, b }));
         EXPECT_TRUE(w.system.unregisterCalls.isEmpty());
         EXPECT_EQ(w.library->revision(), revision);
     }
@@ -513,16 +513,16 @@ TEST(FolderLibrary, aFolderThatListsNothingKeepsItsListAndActivations)
         return FolderLibrary::Scan { { c }, { f + QStringLiteral("/Sub") }, true, false };
     });
     QCoro::waitFor(w.library->rescanAll());
-    EXPECT_EQ(setOf(w.library->files().value(w.idOf(f))), setOf({ b, c }));
-    EXPECT_EQ(w.activation.activePaths(), setOf({ b, c }));
+    EXPECT_EQ(pathSet(w.library->files().value(w.idOf(f))), pathSet({ b, c }));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
 
     // The real walk over a folder emptied of everything (its disk unmounted) keeps the list too.
     w.library->setScanner({});
     QDir(f).removeRecursively();
     QDir().mkpath(f);
     QCoro::waitFor(w.library->rescanAll());
-    EXPECT_EQ(setOf(w.library->files().value(w.idOf(f))), setOf({ b, c }));
-    EXPECT_EQ(w.activation.activePaths(), setOf({ b, c }));
+    EXPECT_EQ(pathSet(w.library->files().value(w.idOf(f))), pathSet({ b, c }));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
 }
 
 TEST(FolderLibrary, fileRegisteredThroughAnotherFolderIsNeitherRegisteredAgainNorActivated)
@@ -551,7 +551,7 @@ TEST(FolderLibrary, autoActivationOnActivatesEverythingOffWithdrawsNothing)
     const QString f = w.folder(QStringLiteral("F"), { QStringLiteral("a.otf"), QStringLiteral("b.otf") });
     ASSERT_TRUE(w.add(f).ok());
     QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
-    EXPECT_EQ(w.activation.activePaths(), setOf({ f + QStringLiteral("/a.otf"), f + QStringLiteral("/b.otf") }));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ f + QStringLiteral("/a.otf"), f + QStringLiteral("/b.otf") }));
     QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), false));
     EXPECT_FALSE(w.library->folders().first().autoActivate);
     EXPECT_EQ(w.activation.activePaths().size(), 2);
@@ -575,8 +575,8 @@ TEST(FolderLibrary, removeWithdrawsTheFolderFilesAndForgetsIt)
     EXPECT_FALSE(w.library->files().contains(id));
     EXPECT_EQ(w.library->revision(), revision + 1);
     EXPECT_TRUE(w.activation.activePaths().isEmpty());
-    EXPECT_EQ(w.previews.registered, setOf({ g + QStringLiteral("/g.otf") }));
-    EXPECT_EQ(w.library->previewRegistered(), setOf({ g + QStringLiteral("/g.otf") }));
+    EXPECT_EQ(w.previews.registered, pathSet({ g + QStringLiteral("/g.otf") }));
+    EXPECT_EQ(w.library->previewRegistered(), pathSet({ g + QStringLiteral("/g.otf") }));
     EXPECT_EQ(w.library->monitoredFolders(), QStringList { g });
     w.reload();
     EXPECT_EQ(w.library->folders().size(), 1);
@@ -706,7 +706,7 @@ TEST(FolderLibrary, anActiveFontReplacedInPlaceIsLinkedAnewForOtherPrograms_mend
         const QString file = folder + QStringLiteral("/mono.ttf");
         ASSERT_TRUE(QCoro::waitFor(library.add(folder)).ok());
         QCoro::waitFor(library.setAutoActivate(library.folders().first().id, true));
-        ASSERT_EQ(activation.activePaths(), setOf({ file }));
+        ASSERT_EQ(activation.activePaths(), pathSet({ file }));
         ASSERT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
         const QString link = UserFontRegistry::linkPath(file);
         const auto inodeOf = [](const QString& path) {
@@ -742,7 +742,7 @@ TEST(FolderLibrary, anActiveFontReplacedInPlaceIsLinkedAnewForOtherPrograms_mend
 
         EXPECT_NE(inodeOf(link), first);
         EXPECT_EQ(UserFontRegistry::targetOf(link), std::optional<QString>(file));
-        EXPECT_EQ(activation.activePaths(), setOf({ file }));
+        EXPECT_EQ(activation.activePaths(), pathSet({ file }));
         const QStringList families = FontListing::fcListFamilies();
         EXPECT_TRUE(families.contains(QStringLiteral("Glyphora Fixture")));
         EXPECT_FALSE(families.contains(QStringLiteral("Glyphora Fixed")));

@@ -86,13 +86,13 @@ QSet<QString> trashedHashes()
 }
 
 // One world for a migration: the fonts folder, the managed library and the manifest, all in the sandbox.
-struct World {
+struct MoverWorld {
     QString root;
     QString fonts;
     QString library;
     QString manifest;
 
-    explicit World(const QString& base)
+    explicit MoverWorld(const QString& base)
         : root(base)
         , fonts(base + QStringLiteral("/fonts"))
         , library(base + QStringLiteral("/Glyphora/Library"))
@@ -180,7 +180,7 @@ MigrationManifest::Entry entry(
     return { original, managed, hash, 3, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc()) };
 }
 
-void saveManifest(const World& world, QList<MigrationManifest::Entry> entries,
+void saveManifest(const MoverWorld& world, QList<MigrationManifest::Entry> entries,
     std::optional<QString> backupPath = QStringLiteral("/backups/backup-2026-01-02-030405"))
 {
     MigrationManifest manifest = MigrationManifest::fresh();
@@ -197,7 +197,7 @@ void saveManifest(const World& world, QList<MigrationManifest::Entry> entries,
 TEST(LibraryMover, planTakesFontFilesAtAnyDepth)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("Font.OTF"), QStringLiteral("font.Woff2"), QStringLiteral(".hidden.otf"),
         QStringLiteral("readme.txt"), QStringLiteral("otf"), QStringLiteral("Foundry/Family/Deep.ttf"),
         QStringLiteral("Fonts.ttf/Inner.otf"), QStringLiteral(".cache/Hidden.otf"),
@@ -239,7 +239,7 @@ TEST(LibraryMover, planTakesFontFilesAtAnyDepth)
 TEST(LibraryMover, subFolderFontsMoveAndComeBackToTheirFolders)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const auto hashes = world.addFonts(
         { QStringLiteral("A.otf"), QStringLiteral("Foundry/Family/A.otf"), QStringLiteral("Foundry/Other/B.ttf") });
     const LibraryMover::MigrationResult result = LibraryMover::migrate(true, world.locations(), {});
@@ -264,7 +264,7 @@ TEST(LibraryMover, subFolderFontsMoveAndComeBackToTheirFolders)
 TEST(LibraryMover, planSortsNamesLikeTheFileManager)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("Font 10.otf"), QStringLiteral("font 2.otf"), QStringLiteral("Font 1.otf") });
     EXPECT_EQ(names(LibraryMover::plan(world.locations()).files),
         (QStringList { QStringLiteral("Font 1.otf"), QStringLiteral("font 2.otf"), QStringLiteral("Font 10.otf") }));
@@ -285,7 +285,7 @@ TEST(LibraryMover, migrationNeedsStrictlyLessThanTheFreeSpace)
     };
     for (const Case& c : cases) {
         Sandbox sandbox;
-        const World world(sandbox.path(QStringLiteral("w")));
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
         world.addFonts({ QStringLiteral("A.otf") }, 100);
         FixedSpaceOps ops(c.freeSpace);
         const LibraryMover::MigrationResult result = LibraryMover::migrate(c.backup, world.locations(), {}, ops);
@@ -307,7 +307,7 @@ TEST(LibraryMover, migrationReportsProgressPerFileAndPhase)
 {
     for (const bool backup : { true, false }) {
         Sandbox sandbox;
-        const World world(sandbox.path(QStringLiteral("w")));
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
         world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf") });
         Recorder recorder;
         ASSERT_TRUE(LibraryMover::migrate(backup, world.locations(), recorder.callback()).ok());
@@ -327,7 +327,7 @@ TEST(LibraryMover, migrationReportsProgressPerFileAndPhase)
 TEST(LibraryMover, migrationRecordsEachFileAndKeepsVerifiedBackupCopies)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.ttf") }, 1536 * 1024);
     writeFile(world.managed(QStringLiteral("A.otf")), "someone else's A");
     // An earlier migration's entry stays first, with the manifest's dates.
@@ -368,7 +368,7 @@ TEST(LibraryMover, migrationRecordsEachFileAndKeepsVerifiedBackupCopies)
 TEST(LibraryMover, nothingToMoveWritesNothing)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral(".hidden.otf"), QStringLiteral("notes.txt") });
     FaultyFileOps ops;
     const LibraryMover::MigrationResult result = LibraryMover::migrate(true, world.locations(), {}, ops);
@@ -387,7 +387,7 @@ TEST(LibraryMover, nothingToMoveWritesNothing)
 TEST(LibraryMover, lockedFileStaysAndOthersMove)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf") });
     // An older entry for the same original path still records a file in the library.
     writeFile(world.managed(QStringLiteral("A.otf")), "an earlier A");
@@ -413,7 +413,7 @@ TEST(LibraryMover, lockedFileStaysAndOthersMove)
 TEST(LibraryMover, backupCopiesAreVerified)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf") });
     saveManifest(world, {});
     const QByteArray before = readFile(world.manifest);
@@ -431,7 +431,7 @@ TEST(LibraryMover, backupCopiesAreVerified)
 TEST(LibraryMover, corruptCopyAcrossFileSystemsLeavesTheSource)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const auto hashes = world.addFonts({ QStringLiteral("A.otf") });
     CorruptingOps ops;
     ops.crossDevice = true;
@@ -450,7 +450,7 @@ TEST(LibraryMover, corruptCopyAcrossFileSystemsLeavesTheSource)
 TEST(LibraryMover, unreadableManifestIsKeptAside)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("A.otf") });
     writeFile(world.manifest, "{\"version\": 1, \"entries\": [ truncated");
     ASSERT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok());
@@ -463,7 +463,7 @@ TEST(LibraryMover, unreadableManifestIsKeptAside)
 TEST(LibraryMover, oneMigrationOrRestoreAtATime)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts({ QStringLiteral("A.otf") });
     std::optional<MigrationError> secondMigration;
     std::optional<MigrationError> secondRestore;
@@ -488,7 +488,7 @@ TEST(LibraryMover, oneMigrationOrRestoreAtATime)
 TEST(LibraryMover, restorePutsEveryFileBackAndEmptiesTheManifest)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf") });
     writeFile(world.managed(QStringLiteral("A.otf")), "in the way");
     ASSERT_TRUE(LibraryMover::migrate(true, world.locations(), {}).ok());
@@ -533,7 +533,7 @@ TEST(LibraryMover, restorePutsEveryFileBackAndEmptiesTheManifest)
 TEST(LibraryMover, restoreCountsWhatItFinds)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     // Interrupted move: the entry was written, the file never left.
     writeFile(world.font(QStringLiteral("Interrupted.otf")), "i");
     // Neither file is anywhere.
@@ -575,7 +575,7 @@ TEST(LibraryMover, restoreCountsWhatItFinds)
 TEST(LibraryMover, restoreKeepsAFontWhoseOriginalPathAnotherFileTook)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const auto hashes = world.addFonts({ QStringLiteral("Taken.otf"), QStringLiteral("Same.otf") });
     ASSERT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok());
     writeFile(world.font(QStringLiteral("Taken.otf")), "another font");
@@ -606,7 +606,7 @@ TEST(LibraryMover, restoreKeepsAFontWhoseOriginalPathAnotherFileTook)
 TEST(LibraryMover, restoreWithoutTrashKeepsTheVerifiedCopies)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf") });
     FaultyFileOps ops;
     ops.crossDevice = true;
@@ -638,7 +638,7 @@ TEST(LibraryMover, restoreWithoutTrashKeepsTheVerifiedCopies)
 TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     // Two moves of files once named A.otf; the first cannot go back yet.
     writeFile(world.managed(QStringLiteral("A.otf")), "first");
     writeFile(world.managed(QStringLiteral("A (2).otf")), "second");
@@ -662,7 +662,7 @@ TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)
 TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
 {
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     writeFile(world.managed(QStringLiteral("A.otf")), "a");
     writeFile(world.library + QStringLiteral("/sub/B.otf"), "b");
     writeFile(world.root + QStringLiteral("/outside.otf"), "o");
@@ -756,7 +756,7 @@ TEST(LibraryMover, migrationNamesEachFileThatStayedAndWhy)
     };
     {
         Sandbox sandbox;
-        const World world(sandbox.path(QStringLiteral("w")));
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
         world.addFonts(fonts);
         RefusingOps ops;
         ops.library = world.library;
@@ -770,7 +770,7 @@ TEST(LibraryMover, migrationNamesEachFileThatStayedAndWhy)
     }
     {
         Sandbox sandbox;
-        const World world(sandbox.path(QStringLiteral("w")));
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
         world.addFonts(fonts);
         FillingOps ops;
         const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
@@ -808,7 +808,7 @@ TEST(LibraryMover, interruptedOperationsTellWhatTheirActivationStepOwes)
     const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf"),
         QStringLiteral("D.otf"), QStringLiteral("E.otf") };
     // A twin world run cleanly numbers the calls.
-    const World twin(sandbox.path(QStringLiteral("twin")));
+    const MoverWorld twin(sandbox.path(QStringLiteral("twin")));
     twin.addFonts(fonts);
     FaultyFileOps migrating;
     ASSERT_TRUE(LibraryMover::migrate(false, twin.locations(), {}, migrating).ok());
@@ -816,7 +816,7 @@ TEST(LibraryMover, interruptedOperationsTellWhatTheirActivationStepOwes)
     FaultyFileOps restoring;
     LibraryMover::restoreAll(twin.locations(), {}, restoring);
 
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     world.addFonts(fonts);
     FaultyFileOps stopped;
     stopped.stopAfter = callMoving(3, twin.fonts, migrating.log);
@@ -853,7 +853,7 @@ TEST(LibraryMover, partFilesLeftByAStoppedCopyGoAtTheNextStartOrOperation)
 {
     Sandbox sandbox;
     const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("Sub/B.otf"), QStringLiteral("Sub/C.otf") };
-    const auto migrated = [&fonts](const World& world) {
+    const auto migrated = [&fonts](const MoverWorld& world) {
         world.addFonts(fonts);
         FaultyFileOps across;
         across.crossDevice = true;
@@ -862,7 +862,7 @@ TEST(LibraryMover, partFilesLeftByAStoppedCopyGoAtTheNextStartOrOperation)
     };
     // A twin numbers the calls of a restore: it is stopped dead once the copy of its second file is made,
     // the first file back and recorded so in the journal.
-    const World twin(sandbox.path(QStringLiteral("twin")));
+    const MoverWorld twin(sandbox.path(QStringLiteral("twin")));
     migrated(twin);
     FaultyFileOps restoring;
     restoring.crossDevice = true;
@@ -876,19 +876,20 @@ TEST(LibraryMover, partFilesLeftByAStoppedCopyGoAtTheNextStartOrOperation)
 
     struct Case {
         const char* when;
-        std::function<void(const World&)> next;
+        std::function<void(const MoverWorld&)> next;
     };
     const Case cases[] = {
-        { "at start-up", [](const World& world) { EXPECT_TRUE(LibraryMover::recover(world.locations()).pending); } },
+        { "at start-up",
+            [](const MoverWorld& world) { EXPECT_TRUE(LibraryMover::recover(world.locations()).pending); } },
         { "before a restore",
-            [](const World& world) { EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}).ok()); } },
+            [](const MoverWorld& world) { EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}).ok()); } },
         { "before a migration",
-            [](const World& world) { EXPECT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok()); } },
+            [](const MoverWorld& world) { EXPECT_TRUE(LibraryMover::migrate(false, world.locations(), {}).ok()); } },
     };
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
-        const World world(sandbox.path(QStringLiteral("w%1").arg(++round)));
+        const MoverWorld world(sandbox.path(QStringLiteral("w%1").arg(++round)));
         migrated(world);
         FaultyFileOps stopped;
         stopped.crossDevice = true;
@@ -951,7 +952,7 @@ TEST(LibraryMover, eachEntryIsOnDiskBeforeItsFileMovesAndWritesGrowWithTheEntrie
         }
     };
     Sandbox sandbox;
-    const World world(sandbox.path(QStringLiteral("w")));
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
     QStringList fonts;
     for (int i = 0; i < 200; ++i)
         fonts.append(QStringLiteral("Font %1.otf").arg(i));
@@ -987,7 +988,7 @@ TEST(FileOps, appendIsWholeAndNeverWaitsOnAFifo)
 TEST(LibraryMover, aFullDiskLeavesThePreviousManifestWholeAndARestoreBringsEveryFontBack)
 {
     Sandbox sandbox;
-    World world(sandbox.path(QStringLiteral("world")));
+    MoverWorld world(sandbox.path(QStringLiteral("world")));
     SmallFileSystem disk(world.root + QStringLiteral("/data"), 256 * 1024);
     GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
     world.manifest = disk.folder() + QStringLiteral("/migration-manifest.json");
@@ -1067,7 +1068,7 @@ const QStringList kSweepFonts { QStringLiteral("Alpha.otf"), QStringLiteral("Bet
 const QString kAlreadyBack = QStringLiteral("Gamma.woff2");
 const QString kTaken = QStringLiteral("Delta.ttc");
 
-QHash<QString, QString> addSweepFonts(const World& world)
+QHash<QString, QString> addSweepFonts(const MoverWorld& world)
 {
     QHash<QString, QString> hashes;
     for (int i = 0; i < kSweepFonts.size(); ++i)
@@ -1094,13 +1095,13 @@ void activateAfter(const LibraryMover::RestoreResult& result, QSet<QString>& act
 
 // ... and as the next start takes it when the operation stopped dead.
 // Settling through the faulty file system without faults: the same calls, without waiting for the disk.
-bool settle(const World& world)
+bool settle(const MoverWorld& world)
 {
     FaultyFileOps ops;
     return bool(LibraryMover::settle(world.locations(), ops));
 }
 
-void recoverAtStart(const World& world, QSet<QString>& active)
+void recoverAtStart(const MoverWorld& world, QSet<QString>& active)
 {
     FaultyFileOps ops;
     const LibraryMover::Recovery recovery = LibraryMover::recover(world.locations(), ops);
@@ -1119,7 +1120,7 @@ bool isBack(const QString& original, const QHash<QString, QString>& originals)
 }
 
 // Every original is back at its path, or recorded at its managed path, and then active.
-void expectNothingLost(const World& world, const QHash<QString, QString>& originals, const QSet<QString>& active)
+void expectNothingLost(const MoverWorld& world, const QHash<QString, QString>& originals, const QSet<QString>& active)
 {
     const MigrationManifest disk = MigrationManifest::load(world.manifest);
     QHash<QString, QString> managedHashes;
@@ -1140,7 +1141,7 @@ void expectNothingLost(const World& world, const QHash<QString, QString>& origin
 }
 
 void expectReportMatches(
-    const World& world, const QHash<QString, QString>& originals, const LibraryMover::MigrationResult& result)
+    const MoverWorld& world, const QHash<QString, QString>& originals, const LibraryMover::MigrationResult& result)
 {
     int away = 0;
     for (auto it = originals.begin(); it != originals.end(); ++it)
@@ -1161,7 +1162,7 @@ void expectReportMatches(
 }
 
 void expectReportMatches(
-    const World& world, const QHash<QString, QString>& originals, const LibraryMover::RestoreResult& result)
+    const MoverWorld& world, const QHash<QString, QString>& originals, const LibraryMover::RestoreResult& result)
 {
     const LibraryMover::RestoreReport& report = result.report;
     int cameBack = 0;
@@ -1192,7 +1193,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
         QHash<QString, QString> originals;
         QSet<QString> active;
     };
-    const auto prepare = [&](const World& world) {
+    const auto prepare = [&](const MoverWorld& world) {
         QDir(trashFolder()).removeRecursively();
         Run run { addSweepFonts(world), {} };
         if (sweep.sweepRestore) {
@@ -1207,7 +1208,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
         }
         return run;
     };
-    const auto operate = [&](const World& world, Run& run, FaultyFileOps& ops) {
+    const auto operate = [&](const MoverWorld& world, Run& run, FaultyFileOps& ops) {
         if (sweep.sweepRestore) {
             const LibraryMover::RestoreResult result = LibraryMover::restoreAll(world.locations(), {}, ops);
             activateAfter(result, run.active);
@@ -1242,7 +1243,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
     // A clean run counts the calls to sweep over.
     int callCount = 0;
     {
-        const World world(sandbox.path(QStringLiteral("clean")));
+        const MoverWorld world(sandbox.path(QStringLiteral("clean")));
         Run run = prepare(world);
         FaultyFileOps ops = faulty();
         operate(world, run, ops);
@@ -1253,7 +1254,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
 
     for (int n = 1; n <= callCount; ++n) {
         SCOPED_TRACE(testing::Message() << (sweep.stopDead ? "stopped after call " : "failed call ") << n);
-        const World world(sandbox.path(QStringLiteral("run-%1").arg(n)));
+        const MoverWorld world(sandbox.path(QStringLiteral("run-%1").arg(n)));
         Run run = prepare(world);
         FaultyFileOps ops = faulty();
         (sweep.diskFull ? ops.diskFullFrom : sweep.stopDead ? ops.stopAfter : ops.failAt) = n;

@@ -13,7 +13,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -105,11 +105,11 @@ TEST(MigrationManifest, undecodableFilesLoadFresh)
         "[1, 2]",
     };
     for (const QByteArray& bytes : cases) {
-        writeFile(MigrationManifest::defaultPath(), bytes);
+        writeBytes(MigrationManifest::defaultPath(), bytes);
         expectFresh(MigrationManifest::load());
     }
     // Unknown members and a null backup path are fine.
-    writeFile(MigrationManifest::defaultPath(),
+    writeBytes(MigrationManifest::defaultPath(),
         "{\"version\":1,\"extra\":[1],\"backupPath\":null,\"createdAt\":\"2026-01-02T03:04:05Z\",\"entries\":[" + entry
             + "]}");
     const MigrationManifest loaded = MigrationManifest::load();
@@ -131,7 +131,7 @@ TEST(MigrationManifest, hashStreamsWholeFiles)
 {
     Sandbox sandbox;
     const QString empty = sandbox.path(QStringLiteral("empty.bin"));
-    writeFile(empty, {});
+    writeBytes(empty, {});
     EXPECT_EQ(MigrationManifest::hash(empty),
         QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
 
@@ -139,7 +139,7 @@ TEST(MigrationManifest, hashStreamsWholeFiles)
     for (qsizetype i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 31 % 251);
     const QString bigPath = sandbox.path(QStringLiteral("big.bin"));
-    writeFile(bigPath, big);
+    writeBytes(bigPath, big);
     EXPECT_EQ(MigrationManifest::hash(bigPath),
         QString::fromLatin1(QCryptographicHash::hash(big, QCryptographicHash::Sha256).toHex()));
 
@@ -159,7 +159,7 @@ TEST(MigrationManifest, loadCheckedTellsAnUnreadableFileFromAMissingOne)
 {
     Sandbox sandbox;
     EXPECT_FALSE(MigrationManifest::loadChecked().unreadable);
-    writeFile(MigrationManifest::defaultPath(), "{\"version\":1");
+    writeBytes(MigrationManifest::defaultPath(), "{\"version\":1");
     const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked();
     EXPECT_TRUE(loaded.unreadable);
     expectFresh(loaded.manifest);
@@ -217,7 +217,7 @@ TEST(MigrationManifest, journalAppliesOnlyToTheFileItContinues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeFile(journal, c.bytes);
+        writeBytes(journal, c.bytes);
         const QDateTime before = QFileInfo(MigrationManifest::defaultPath()).lastModified();
         const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked();
         EXPECT_FALSE(loaded.unreadable);

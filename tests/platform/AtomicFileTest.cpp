@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "FileContents.h"
 #include "Sandbox.h"
 #include "SmallFileSystem.h"
 
@@ -17,12 +18,6 @@
 namespace {
 
 using Step = AtomicFile::Failure::Step;
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void put(const QString& path, const QByteArray& bytes)
 {

@@ -5,6 +5,7 @@
 
 #include "Eventually.h"
 #include "FakeScheduler.h"
+#include "FileContents.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +32,6 @@ void rewriteInPlace(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Dated an hour back, as fonts installed earlier are: the rewrite then gives them a time of their own

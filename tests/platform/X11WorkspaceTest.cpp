@@ -242,38 +242,55 @@ void PrintTo(const Row& row, std::ostream* out)
          << row.bounds.width() << "x" << row.bounds.height() << ", " << row.owner.toStdString() << "}";
 }
 
+// A private Xvfb the test plays the window manager of, a client of it, and the stand-in hosts. Skipped where
+// Xvfb is not installed.
+class X11WorkspaceOnXvfb : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbServer::isInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        m_server.emplace();
+        display = m_server->displayName();
+        ASSERT_FALSE(display.isEmpty());
+        m_client.emplace(display);
+        ASSERT_TRUE(m_client->ok());
+    }
+
+    XClient& client() { return *m_client; }
+
+    std::optional<XvfbServer> m_server;
+    std::optional<XClient> m_client;
+    QByteArray display;
+    // Declared last, so its processes end before the display goes.
+    StandIns standIns;
+};
+
 } // namespace
 
-TEST(X11Workspace, windowsFrontToBackWithTheirLayerPidBoundsAndOwner)
+TEST_F(X11WorkspaceOnXvfb, windowsFrontToBackWithTheirLayerPidBoundsAndOwner)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    XvfbServer server;
-    ASSERT_FALSE(server.displayName().isEmpty());
-    XClient client(server.displayName());
-    ASSERT_TRUE(client.ok());
-    StandIns standIns;
     const qint64 photoshopPid = standIns.start(standIns.photoshop).processId();
     const qint64 resolvePid = standIns.start(standIns.resolve).processId();
     const quint32 ownPid = static_cast<quint32>(QCoreApplication::applicationPid());
 
     using Spec = XClient::Spec;
-    const xcb_window_t desktop = client.create(Spec { QRect(0, 0, 1280, 800), 1, "_NET_WM_WINDOW_TYPE_DESKTOP" });
-    const xcb_window_t resolveWindow = client.create(Spec { QRect(10, 40, 300, 200), quint32(resolvePid),
+    const xcb_window_t desktop = client().create(Spec { QRect(0, 0, 1280, 800), 1, "_NET_WM_WINDOW_TYPE_DESKTOP" });
+    const xcb_window_t resolveWindow = client().create(Spec { QRect(10, 40, 300, 200), quint32(resolvePid),
         "_NET_WM_WINDOW_TYPE_NORMAL", {}, QByteArray("resolve\0Resolve\0", 16), true, { 2, 3, 20, 4 } });
     const xcb_window_t hidden
-        = client.create(Spec { QRect(5, 5, 50, 50), quint32(photoshopPid), nullptr, { "_NET_WM_STATE_HIDDEN" } });
+        = client().create(Spec { QRect(5, 5, 50, 50), quint32(photoshopPid), nullptr, { "_NET_WM_STATE_HIDDEN" } });
     const xcb_window_t unmapped
-        = client.create(Spec { QRect(6, 6, 50, 50), quint32(photoshopPid), nullptr, {}, {}, false });
-    const xcb_window_t own = client.create(Spec {
+        = client().create(Spec { QRect(6, 6, 50, 50), quint32(photoshopPid), nullptr, {}, {}, false });
+    const xcb_window_t own = client().create(Spec {
         QRect(100, 100, 400, 300), ownPid, "_NET_WM_WINDOW_TYPE_DIALOG", {}, QByteArray("glyphora\0Glyphora\0", 18) });
     const xcb_window_t dock
-        = client.create(Spec { QRect(0, 760, 1280, 40), quint32(photoshopPid), "_NET_WM_WINDOW_TYPE_DOCK" });
-    const xcb_window_t panel = client.create(Spec { QRect(200, 150, 120, 80), quint32(photoshopPid), nullptr,
+        = client().create(Spec { QRect(0, 760, 1280, 40), quint32(photoshopPid), "_NET_WM_WINDOW_TYPE_DOCK" });
+    const xcb_window_t panel = client().create(Spec { QRect(200, 150, 120, 80), quint32(photoshopPid), nullptr,
         { "_NET_WM_STATE_ABOVE" }, QByteArray("ps\0Photoshop\0", 13) });
-    client.setStacking({ desktop, resolveWindow, hidden, unmapped, own, dock, panel });
+    client().setStacking({ desktop, resolveWindow, hidden, unmapped, own, dock, panel });
 
-    X11Workspace workspace(server.displayName(), standIns.table());
+    X11Workspace workspace(display, standIns.table());
     ASSERT_TRUE(workspace.hasDisplay());
     EXPECT_EQ(rows(workspace.windows()),
         (QList<Row> { { Workspace::kAboveLayer, photoshopPid, QRect(200, 150, 120, 80), QStringLiteral("Photoshop") },
@@ -287,7 +304,7 @@ TEST(X11Workspace, windowsFrontToBackWithTheirLayerPidBoundsAndOwner)
     EXPECT_EQ(hosts.frontmostByWindow(), HostApp::davinciResolve);
 
     // Without a window manager's list, the root's mapped children in reverse stacking order.
-    client.clearStacking();
+    client().clearStacking();
     QList<qint64> pids;
     for (const Workspace::Window& window : workspace.windows())
         pids.append(window.pid);
@@ -296,25 +313,18 @@ TEST(X11Workspace, windowsFrontToBackWithTheirLayerPidBoundsAndOwner)
 
 // A window's own properties are read once and kept: a change made before a call shows in that call, the
 // event loop having run in between or not, and so does a window destroyed and made again under its id.
-TEST(X11Workspace, aWindowsPropertiesChangedBeforeACallShowInIt)
+TEST_F(X11WorkspaceOnXvfb, aWindowsPropertiesChangedBeforeACallShowInIt)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    XvfbServer server;
-    ASSERT_FALSE(server.displayName().isEmpty());
-    XClient client(server.displayName());
-    ASSERT_TRUE(client.ok());
-    StandIns standIns;
     const qint64 photoshopPid = standIns.start(standIns.photoshop).processId();
     const qint64 resolvePid = standIns.start(standIns.resolve).processId();
-    const xcb_window_t behind = client.create({ QRect(300, 10, 100, 80), quint32(photoshopPid) });
-    const xcb_window_t window = client.create({ QRect(10, 10, 100, 80), quint32(resolvePid),
+    const xcb_window_t behind = client().create({ QRect(300, 10, 100, 80), quint32(photoshopPid) });
+    const xcb_window_t window = client().create({ QRect(10, 10, 100, 80), quint32(resolvePid),
         "_NET_WM_WINDOW_TYPE_NORMAL", {}, QByteArray("resolve\0Resolve\0", 16) });
-    client.setStacking({ behind, window });
-    client.setActive(window);
-    client.sync();
+    client().setStacking({ behind, window });
+    client().setActive(window);
+    client().sync();
 
-    X11Workspace workspace(server.displayName(), standIns.table());
+    X11Workspace workspace(display, standIns.table());
     const Row behindRow { Workspace::kNormalLayer, photoshopPid, QRect(300, 10, 100, 80), QString() };
     Row front { Workspace::kNormalLayer, resolvePid, QRect(10, 10, 100, 80), QStringLiteral("Resolve") };
     ASSERT_EQ(rows(workspace.windows()), (QList<Row> { front, behindRow }));
@@ -326,26 +336,27 @@ TEST(X11Workspace, aWindowsPropertiesChangedBeforeACallShowInIt)
         bool shown = true;
     };
     const Case cases[] = {
-        { "another process", [&] { client.setCardinals(window, "_NET_WM_PID", { quint32(photoshopPid) }); },
+        { "another process", [&] { client().setCardinals(window, "_NET_WM_PID", { quint32(photoshopPid) }); },
             [&](Row& row) { row.pid = photoshopPid; } },
-        { "another class", [&] { client.setClass(window, QByteArray("ps\0Photoshop\0", 13)); },
+        { "another class", [&] { client().setClass(window, QByteArray("ps\0Photoshop\0", 13)); },
             [](Row& row) { row.owner = QStringLiteral("Photoshop"); } },
-        { "kept above", [&] { client.setAtoms(window, "_NET_WM_STATE", { "_NET_WM_STATE_ABOVE" }); },
+        { "kept above", [&] { client().setAtoms(window, "_NET_WM_STATE", { "_NET_WM_STATE_ABOVE" }); },
             [](Row& row) { row.layer = Workspace::kAboveLayer; } },
-        { "hidden", [&] { client.setAtoms(window, "_NET_WM_STATE", { "_NET_WM_STATE_HIDDEN" }); }, [](Row&) {}, false },
-        { "state removed", [&] { client.deleteProperty(window, "_NET_WM_STATE"); },
+        { "hidden", [&] { client().setAtoms(window, "_NET_WM_STATE", { "_NET_WM_STATE_HIDDEN" }); }, [](Row&) {},
+            false },
+        { "state removed", [&] { client().deleteProperty(window, "_NET_WM_STATE"); },
             [](Row& row) { row.layer = Workspace::kNormalLayer; } },
-        { "a dock", [&] { client.setAtoms(window, "_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_DOCK" }); },
+        { "a dock", [&] { client().setAtoms(window, "_NET_WM_WINDOW_TYPE", { "_NET_WM_WINDOW_TYPE_DOCK" }); },
             [](Row& row) { row.layer = Workspace::kDockLayer; } },
         { "framed",
             [&] {
-                client.setCardinals(window, "_NET_FRAME_EXTENTS", { 1, 2, 3, 4 });
+                client().setCardinals(window, "_NET_FRAME_EXTENTS", { 1, 2, 3, 4 });
             },
             [](Row& row) { row.bounds = QRect(9, 7, 103, 87); } },
         { "made again under its id",
             [&] {
-                client.destroy(window);
-                client.create({ QRect(20, 20, 50, 50), quint32(resolvePid) }, window);
+                client().destroy(window);
+                client().create({ QRect(20, 20, 50, 50), quint32(resolvePid) }, window);
             },
             [&](Row& row) {
                 row = { Workspace::kNormalLayer, resolvePid, QRect(20, 20, 50, 50), QString() };
@@ -354,7 +365,7 @@ TEST(X11Workspace, aWindowsPropertiesChangedBeforeACallShowInIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
-        client.sync();
+        client().sync();
         c.expected(front);
         const QList<Row> expected = c.shown ? QList<Row> { front, behindRow } : QList<Row> { behindRow };
         EXPECT_EQ(rows(workspace.windows()), expected);
@@ -364,28 +375,21 @@ TEST(X11Workspace, aWindowsPropertiesChangedBeforeACallShowInIt)
     }
 }
 
-TEST(X11Workspace, theActiveWindowNamesTheFrontmostApplicationAndActivationsAreReported)
+TEST_F(X11WorkspaceOnXvfb, theActiveWindowNamesTheFrontmostApplicationAndActivationsAreReported)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    XvfbServer server;
-    ASSERT_FALSE(server.displayName().isEmpty());
-    XClient client(server.displayName());
-    ASSERT_TRUE(client.ok());
-    StandIns standIns;
     const qint64 photoshopPid = standIns.start(standIns.photoshop).processId();
     const qint64 resolvePid = standIns.start(standIns.resolve).processId();
-    const xcb_window_t photoshop = client.create({ QRect(0, 0, 100, 100), quint32(photoshopPid) });
-    const xcb_window_t resolve = client.create({ QRect(0, 0, 100, 100), quint32(resolvePid) });
-    const xcb_window_t nobody = client.create({ QRect(0, 0, 100, 100) });
+    const xcb_window_t photoshop = client().create({ QRect(0, 0, 100, 100), quint32(photoshopPid) });
+    const xcb_window_t resolve = client().create({ QRect(0, 0, 100, 100), quint32(resolvePid) });
+    const xcb_window_t nobody = client().create({ QRect(0, 0, 100, 100) });
 
-    X11Workspace workspace(server.displayName(), standIns.table());
+    X11Workspace workspace(display, standIns.table());
     EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
     HostApps hosts(workspace);
     hosts.startTrackingActivity();
     QSignalSpy activations(&workspace, &Workspace::applicationActivated);
 
-    client.setActive(photoshop);
+    client().setActive(photoshop);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activations.size() == 1; }, kEventuallyMs));
     const auto front = workspace.frontmostApplication();
     ASSERT_TRUE(front);
@@ -394,12 +398,12 @@ TEST(X11Workspace, theActiveWindowNamesTheFrontmostApplicationAndActivationsAreR
     EXPECT_EQ(front->bundleID, kPhotoshopID);
     EXPECT_EQ(hosts.bestRunning(), HostApp::photoshop);
 
-    client.setActive(resolve);
+    client().setActive(resolve);
     ASSERT_TRUE(QTest::qWaitFor([&] { return activations.size() == 2; }, kEventuallyMs));
     EXPECT_EQ(activations.last().first().value<Workspace::Application>().bundleID, kResolveID);
     // A window naming no process is no application.
-    client.setActive(nobody);
-    client.setActive(photoshop);
+    client().setActive(nobody);
+    client().setActive(photoshop);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return !activations.isEmpty()
@@ -432,17 +436,10 @@ TEST(X11Workspace, withoutADisplayNoProcessIsAHost)
         [ownPid](const Workspace::Application& application) { return application.pid == ownPid; }));
 }
 
-TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
+TEST_F(X11WorkspaceOnXvfb, launchesAndTerminationsComeFromTheProcessScan)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    XvfbServer server;
-    ASSERT_FALSE(server.displayName().isEmpty());
-    XClient client(server.displayName());
-    ASSERT_TRUE(client.ok());
-    StandIns standIns;
     FakeScheduler scheduler;
-    X11Workspace workspace(server.displayName(), standIns.table(), &scheduler);
+    X11Workspace workspace(display, standIns.table(), &scheduler);
     ASSERT_TRUE(workspace.hasDisplay());
 
     QSignalSpy launched(&workspace, &Workspace::applicationLaunched);
@@ -451,11 +448,11 @@ TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
     EXPECT_FALSE(hosts.isRunning(HostApp::davinciResolve));
 
     // Launched once its first window is up.
-    QProcess& child = standIns.start(standIns.resolve, server.displayName());
+    QProcess& child = standIns.start(standIns.resolve, display);
     const qint64 pid = child.processId();
     scheduler.advance(X11Workspace::kLaunchPollInterval);
     EXPECT_TRUE(launched.isEmpty());
-    client.create({ QRect(0, 0, 100, 100), quint32(pid) });
+    client().create({ QRect(0, 0, 100, 100), quint32(pid) });
     EXPECT_TRUE(hosts.isRunning(HostApp::davinciResolve));
     EXPECT_EQ(workspace.runningApplications(kResolveID).size(), 1);
     scheduler.advance(X11Workspace::kLaunchPollInterval);
@@ -476,16 +473,8 @@ TEST(X11Workspace, launchesAndTerminationsComeFromTheProcessScan)
 // then failed for want of Resolve's scripting. One started over ssh or as a service names no display and
 // was taken for this one's. A host is a process of this user with a window on this display, whatever
 // display its environment names.
-TEST(X11Workspace, aHostIsAProcessOfThisUserWithAWindowOnThisDisplay)
+TEST_F(X11WorkspaceOnXvfb, aHostIsAProcessOfThisUserWithAWindowOnThisDisplay)
 {
-    if (!XvfbServer::isInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-    XvfbServer server;
-    const QByteArray display = server.displayName();
-    ASSERT_FALSE(display.isEmpty());
-    XClient client(display);
-    ASSERT_TRUE(client.ok());
-    StandIns standIns;
     FakeScheduler scheduler;
     X11Workspace workspace(display, standIns.table(), &scheduler);
     ASSERT_TRUE(workspace.hasDisplay());
@@ -516,7 +505,7 @@ TEST(X11Workspace, aHostIsAProcessOfThisUserWithAWindowOnThisDisplay)
         SCOPED_TRACE(c.what);
         const qint64 pid = standIns.start(standIns.resolve, c.display).processId();
         if (c.windowHere)
-            client.create({ QRect(0, 0, 100, 100), quint32(pid) });
+            client().create({ QRect(0, 0, 100, 100), quint32(pid) });
         EXPECT_EQ(resolvePids().contains(pid), c.host);
         EXPECT_EQ(workspace.application(pid).has_value(), c.host);
         EXPECT_EQ(hosts.isRunning(HostApp::davinciResolve), c.host);
@@ -527,7 +516,7 @@ TEST(X11Workspace, aHostIsAProcessOfThisUserWithAWindowOnThisDisplay)
 
     // Another user's process is no host: seen as another user, ours are not either.
     const qint64 pid = standIns.start(standIns.resolve, display).processId();
-    client.create({ QRect(0, 0, 100, 100), quint32(pid) });
+    client().create({ QRect(0, 0, 100, 100), quint32(pid) });
     EXPECT_TRUE(hosts.isRunning(HostApp::davinciResolve));
     workspace.setUserId(getuid() + 1);
     EXPECT_FALSE(hosts.isRunning(HostApp::davinciResolve));

@@ -27,22 +27,16 @@
 namespace {
 
 constexpr double kPlainScale = 0.7;
-constexpr double kSelectedFill = 0.13;
-constexpr double kSelectedBorder = 0.70;
-constexpr double kRestFill = 0.015;
-constexpr double kRestBorder = 0.09;
-constexpr double kDividerOpacity = 0.5;
+constexpr double kAdobeSelectedFill = 0.13;
+constexpr double kAdobeSelectedBorder = 0.70;
+constexpr double kAdobeRestFill = 0.015;
+constexpr double kAdobeRestBorder = 0.09;
+constexpr double kAdobeDividerOpacity = 0.5;
 
 int infoHeight()
 {
     return 2 * AdobeFamilyCard::kInfoPaddingV + AdobeFamilyCard::kNameLineHeight + AdobeFamilyCard::kInfoSpacing
         + AdobeFamilyCard::kBadgeLineHeight;
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
 }
 
 // Unlike the library's cards, any space separator goes, a no-break space too.
@@ -220,8 +214,10 @@ void AdobeFamilyCard::paintEvent(QPaintEvent*)
     const QColor text = palette().color(QPalette::WindowText);
     const QColor accent = Styles::accent(palette());
     const bool selected = isSelected();
-    const QColor fill = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, kRestFill);
-    const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);
+    const QColor fill
+        = selected ? Styles::withAlpha(accent, kAdobeSelectedFill) : Styles::withAlpha(text, kAdobeRestFill);
+    const QColor border
+        = selected ? Styles::withAlpha(accent, kAdobeSelectedBorder) : Styles::withAlpha(text, kAdobeRestBorder);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -236,7 +232,7 @@ void AdobeFamilyCard::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(edge);
     QColor divider = Styles::separator(palette());
-    divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+    divider.setAlphaF(divider.alphaF() * kAdobeDividerOpacity);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(1, sampleArea().bottom() + 1, width() - 2, 1), divider);
 }

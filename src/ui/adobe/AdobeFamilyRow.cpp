@@ -28,22 +28,16 @@
 
 namespace {
 
-constexpr double kLineFactor = 1.3;
-constexpr int kChevronSize = 9;
+constexpr double kAdobeLineFactor = 1.3;
+constexpr int kAdobeChevronSize = 9;
 constexpr int kWarningSymbolSize = 10;
 constexpr int kButtonSymbolSize = 12;
 constexpr qreal kButtonTextSize = 11;
 
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 int sampleHeight(bool library, double previewSize)
 {
     const double size = library ? AdobeFamilyRow::sampleSize(previewSize) : AdobeFamilyRow::kPlainSampleSize;
-    return static_cast<int>(std::ceil(size * kLineFactor));
+    return static_cast<int>(std::ceil(size * kAdobeLineFactor));
 }
 
 int mainHeight(bool library, bool warning, double previewSize)
@@ -97,12 +91,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const QPixmap chevron = Symbols::pixmap(
-            QStringLiteral("chevron.right"), kChevronSize, Styles::tertiaryLabel(palette()), devicePixelRatioF());
+            QStringLiteral("chevron.right"), kAdobeChevronSize, Styles::tertiaryLabel(palette()), devicePixelRatioF());
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(m_open ? 90 : 0);
-        painter.drawPixmap(QPointF(-kChevronSize / 2.0, -kChevronSize / 2.0), chevron);
+        painter.drawPixmap(QPointF(-kAdobeChevronSize / 2.0, -kAdobeChevronSize / 2.0), chevron);
     }
 
 private:
@@ -536,7 +530,7 @@ void AdobeFamilyRow::paintEvent(QPaintEvent*)
     if (!isSelected())
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(Styles::accent(palette()), kSelectedOpacity));
+    painter.fillRect(rect(), Styles::withOpacity(Styles::accent(palette()), kSelectedOpacity));
 }
 
 void AdobeFamilyRow::changeEvent(QEvent* event)

@@ -47,7 +47,7 @@ constexpr int kSearchBoxPaddingH = 8;
 constexpr int kSearchBoxPaddingV = 5;
 constexpr qreal kSearchBoxRadius = 6;
 constexpr qreal kSearchBoxFillOpacity = 0.5;
-constexpr int kSearchSymbolSize = 12;
+constexpr int kAdobeSearchSymbolSize = 12;
 constexpr int kFilterRowSpacing = 10;
 constexpr int kFilterWidth = 220;
 constexpr int kNoteMargin = 16;
@@ -69,9 +69,9 @@ QString trimmedOfSpacesAndTabs(const QString& text)
 }
 
 // The Adobe search box: a magnifying glass and a bare text field on a faint rounded background.
-class SearchBox final : public QWidget {
+class AdobeSearchBox final : public QWidget {
 public:
-    SearchBox(QLineEdit* field, QWidget* parent)
+    AdobeSearchBox(QLineEdit* field, QWidget* parent)
         : QWidget(parent)
         , m_symbol(new QLabel(this))
     {
@@ -114,7 +114,7 @@ private:
     void drawSymbol()
     {
         Symbols::setSymbol(
-            m_symbol, QStringLiteral("magnifyingglass"), kSearchSymbolSize, Styles::tertiaryLabel(palette()));
+            m_symbol, QStringLiteral("magnifyingglass"), kAdobeSearchSymbolSize, Styles::tertiaryLabel(palette()));
     }
 
     QLabel* m_symbol;
@@ -256,7 +256,7 @@ QWidget* AdobeFontsView::buildHeader()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("adobeQuery"));
     m_search->setPlaceholderText(tr("Chercher une nouvelle police sur Adobe Fonts"));
-    searchRow->addWidget(new SearchBox(m_search, header), 1);
+    searchRow->addWidget(new AdobeSearchBox(m_search, header), 1);
     m_searchButton = new QPushButton(tr("Rechercher sur Adobe Fonts"), header);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     searchRow->addWidget(m_searchButton);

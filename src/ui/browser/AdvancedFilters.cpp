@@ -34,7 +34,7 @@ QLabel* label(
     return result;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* filterDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -150,7 +150,7 @@ AdvancedFilters::AdvancedFilters(Browsing& browsing, QWidget* parent)
         grid->addWidget(chip, i / columns, i % columns);
     }
     classes->addLayout(grid);
-    column->addWidget(divider(this));
+    column->addWidget(filterDivider(this));
 
     QVBoxLayout* italics = section(column);
     italics->addWidget(label(tr("Italiques"), Styles::kCaption, Styles::secondaryLabel(colours), this));
@@ -171,7 +171,7 @@ AdvancedFilters::AdvancedFilters(Browsing& browsing, QWidget* parent)
     }
     connect(group, &QButtonGroup::idClicked, this, &AdvancedFilters::setItalicChoice);
     italics->addLayout(segmented);
-    column->addWidget(divider(this));
+    column->addWidget(filterDivider(this));
 
     QVBoxLayout* required = section(column);
     required->addWidget(label(tr("Contient les caractères"), Styles::kCaption, Styles::secondaryLabel(colours), this));
@@ -188,7 +188,7 @@ AdvancedFilters::AdvancedFilters(Browsing& browsing, QWidget* parent)
     required->addWidget(m_required);
     required->addWidget(label(tr("Ne garde que les polices où chacun de ces caractères existe vraiment."),
         kCaption2Size, Styles::secondaryLabel(colours), this));
-    column->addWidget(divider(this));
+    column->addWidget(filterDivider(this));
 
     auto* risky = new QVBoxLayout;
     risky->setSpacing(1);

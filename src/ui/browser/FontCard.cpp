@@ -40,12 +40,6 @@ constexpr double kSelectedBorder = 0.70;
 constexpr double kRestBorder = 0.09;
 constexpr double kDividerOpacity = 0.5;
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
-
 } // namespace
 
 // A 5-point coloured circle marking a feature of the family, with the feature's name as its hover help.
@@ -374,9 +368,9 @@ void FontCard::paintEvent(QPaintEvent*)
     const QColor accent = Styles::accent(palette());
     const bool selected = isSelected();
     m_paintedSelected = selected;
-    const QColor fill
-        = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
-    const QColor border = selected ? withAlpha(accent, kSelectedBorder) : withAlpha(text, kRestBorder);
+    const QColor fill = selected ? Styles::withAlpha(accent, kSelectedFill)
+                                 : Styles::withAlpha(text, m_hovering ? kHoverFill : kRestFill);
+    const QColor border = selected ? Styles::withAlpha(accent, kSelectedBorder) : Styles::withAlpha(text, kRestBorder);
     const double lineWidth = selected ? 1.5 : 1.0;
     const qreal ratio = devicePixelRatioF();
 

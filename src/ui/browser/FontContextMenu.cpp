@@ -21,7 +21,7 @@
 namespace {
 
 // Menus read a lone "&" as a mnemonic; names from data are shown as they are.
-QString verbatim(QString text)
+QString verbatimText(QString text)
 {
     return text.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
@@ -90,7 +90,7 @@ void FontContextMenu::rebuild()
     if (!lists.collections().isEmpty()) {
         m_collections = addMenu(tr("Ajouter à la collection"));
         for (const UserLists::Collection& collection : lists.collections()) {
-            QAction* item = m_collections->addAction(verbatim(collection.name));
+            QAction* item = m_collections->addAction(verbatimText(collection.name));
             const QString id = collection.id;
             connect(item, &QAction::triggered, this, [&lists, id, name] { lists.addToCollection(id, { name }); });
         }

@@ -44,12 +44,6 @@ constexpr auto kFavoriteOnSymbol = "star.fill";
 constexpr auto kCompareSymbol = "rectangle.split.1x2";
 constexpr auto kCompareOnSymbol = "rectangle.split.1x2.fill";
 
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
 } // namespace
 
 // The chevron that opens the faces: pointing right when closed, down when open. Invisible and inert
@@ -130,7 +124,7 @@ protected:
         const QRectF bounds(rect());
         QPainterPath capsule;
         capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        painter.fillPath(capsule, withOpacity(Styles::quaternaryFill(palette()), kCountFillOpacity));
+        painter.fillPath(capsule, Styles::withOpacity(Styles::quaternaryFill(palette()), kCountFillOpacity));
         painter.setPen(Styles::secondaryLabel(palette()));
         painter.drawText(bounds, Qt::AlignCenter, text());
     }
@@ -514,9 +508,9 @@ void FontRow::paintEvent(QPaintEvent*)
 {
     QColor fill;
     if (isSelected())
-        fill = withOpacity(Styles::accent(palette()), kSelectedOpacity);
+        fill = Styles::withOpacity(Styles::accent(palette()), kSelectedOpacity);
     else if (m_hovering)
-        fill = withOpacity(Styles::primaryLabel(palette()), kHoverOpacity);
+        fill = Styles::withOpacity(Styles::primaryLabel(palette()), kHoverOpacity);
     else
         return;
     QPainter painter(this);

@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr qreal kHeadlineSize = 12;
+constexpr qreal kPickerHeadlineSize = 12;
 constexpr qreal kSmallSize = 9;
 constexpr int kCheckSize = 11;
 constexpr int kLineSpacing = 6;
 
-QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
+QLabel* pickerLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
 {
     auto* result = new QLabel(text, parent);
     result->setFont(font);
@@ -112,8 +112,8 @@ LanguagePicker::LanguagePicker(Browsing& browsing, LibraryState& library, QWidge
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 12, 14, 8);
-    header->addWidget(label(
-        tr("Doit supporter"), Styles::font(kHeadlineSize, QFont::DemiBold), Styles::primaryLabel(palette()), this));
+    header->addWidget(pickerLabel(tr("Doit supporter"), Styles::font(kPickerHeadlineSize, QFont::DemiBold),
+        Styles::primaryLabel(palette()), this));
     header->addStretch(1);
     auto* clear = new QToolButton(this);
     clear->setObjectName(QStringLiteral("ClearLanguages"));
@@ -152,7 +152,7 @@ LanguagePicker::LanguagePicker(Browsing& browsing, LibraryState& library, QWidge
     for (const Section& section : sections()) {
         auto* lines = new QVBoxLayout;
         lines->setSpacing(3);
-        QLabel* heading = label(
+        QLabel* heading = pickerLabel(
             section.heading, Styles::font(kSmallSize, QFont::DemiBold), Styles::secondaryLabel(palette()), list);
         heading->setContentsMargins(0, 0, 0, 1);
         m_headings.append(heading);

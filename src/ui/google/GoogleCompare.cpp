@@ -25,9 +25,9 @@ namespace {
 
 constexpr qreal kNameSize = 11;
 constexpr qreal kCategorySize = 9.5;
-constexpr qreal kButtonTextSize = 10;
+constexpr qreal kCompareButtonTextSize = 10;
 constexpr int kButtonHeight = 18;
-constexpr double kDividerOpacity = 0.4;
+constexpr double kCompareDividerOpacity = 0.4;
 
 void paint(QWidget* widget, const QColor& colour)
 {
@@ -67,7 +67,7 @@ public:
         m_install->setText(GoogleCompare::tr("Installer"));
         m_install->setToolButtonStyle(Qt::ToolButtonTextOnly);
         m_install->setObjectName(QStringLiteral("installButton"));
-        m_install->setFont(Styles::font(kButtonTextSize));
+        m_install->setFont(Styles::font(kCompareButtonTextSize));
         m_install->setFixedHeight(kButtonHeight);
         header->addWidget(m_name, 0, Qt::AlignVCenter);
         header->addWidget(m_category, 0, Qt::AlignVCenter);
@@ -113,7 +113,7 @@ protected:
     {
         QPainter painter(this);
         QColor divider = Styles::separator(palette());
-        divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+        divider.setAlphaF(divider.alphaF() * kCompareDividerOpacity);
         painter.fillRect(QRect(0, height() - 1, width(), 1), divider);
     }
 

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr auto kContext = "GoogleFontCard";
+constexpr auto kCardContext = "GoogleFontCard";
 constexpr qreal kCardNameSize = 11;
 constexpr qreal kRowNameSize = 11.5;
 constexpr qreal kCardInfoSize = 9.5;
@@ -47,34 +47,28 @@ constexpr int kStatusSymbolSize = 11;
 constexpr int kMiniButtonHeight = 18;
 constexpr qreal kMiniButtonTextSize = 10;
 
-constexpr double kSelectedFill = 0.13;
-constexpr double kHoverFill = 0.04;
-constexpr double kRestFill = 0.015;
-constexpr double kSelectedBorder = 0.7;
+constexpr double kGoogleSelectedFill = 0.13;
+constexpr double kGoogleHoverFill = 0.04;
+constexpr double kGoogleRestFill = 0.015;
+constexpr double kGoogleSelectedBorder = 0.7;
 constexpr double kInstalledBorder = 0.45;
-constexpr double kRestBorder = 0.09;
-constexpr double kDividerOpacity = 0.5;
+constexpr double kGoogleRestBorder = 0.09;
+constexpr double kGoogleDividerOpacity = 0.5;
 
 using Tone = Styles::Tone;
-constexpr auto kToneProperty = "googleTone";
+constexpr auto kCardToneProperty = "googleTone";
 
-QColor withAlpha(QColor color, double alpha)
+template <typename T> T* cardToned(T* widget, Tone tone)
 {
-    color.setAlphaF(alpha);
-    return color;
-}
-
-template <typename T> T* toned(T* widget, Tone tone)
-{
-    widget->setProperty(kToneProperty, static_cast<int>(tone));
+    widget->setProperty(kCardToneProperty, static_cast<int>(tone));
     // Item widgets sit on a scroll area's base background, whose foreground role would otherwise be Text.
     widget->setForegroundRole(QPalette::WindowText);
     return widget;
 }
 
-QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, Tone tone, QWidget* parent)
+QLabel* cardTextLabel(const QString& text, qreal size, QFont::Weight weight, Tone tone, QWidget* parent)
 {
-    auto* label = toned(new ElidedLabel(Qt::ElideRight, parent), tone);
+    auto* label = cardToned(new ElidedLabel(Qt::ElideRight, parent), tone);
     label->setFont(Styles::font(size, weight));
     label->setText(text);
     return label;
@@ -220,7 +214,7 @@ void GoogleFontCard::buildPreview(const QMargins& padding)
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setFollowsSampleHeight(true);
     m_preview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_failedNote = toned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::secondary);
+    m_failedNote = cardToned(new QLabel(tr("Aperçu indisponible"), m_previewArea), Tone::secondary);
     m_failedNote->setObjectName(QStringLiteral("previewFailed"));
     m_failedNote->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_failedNote->hide();
@@ -254,7 +248,7 @@ void GoogleFontCard::buildCard()
     auto* nameLayout = new QHBoxLayout(nameLine);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(5);
-    m_name = textLabel(QString(), kCardNameSize, QFont::Medium, Tone::primary, nameLine);
+    m_name = cardTextLabel(QString(), kCardNameSize, QFont::Medium, Tone::primary, nameLine);
     m_name->setObjectName(QStringLiteral("name"));
     m_variableBadge = Badge::create(FamilyBadges::Kind::variable, nameLine);
     nameLayout->addWidget(m_name, 1);
@@ -262,7 +256,7 @@ void GoogleFontCard::buildCard()
     nameLayout->addWidget(m_variableBadge);
     infoLayout->addWidget(nameLine);
 
-    m_info = textLabel(QString(), kCardInfoSize, QFont::Normal, Tone::secondary, info);
+    m_info = cardTextLabel(QString(), kCardInfoSize, QFont::Normal, Tone::secondary, info);
     m_info->setObjectName(QStringLiteral("info"));
     m_info->setFixedHeight(kInfoLineHeight);
     infoLayout->addWidget(m_info);
@@ -286,15 +280,15 @@ void GoogleFontCard::buildRow()
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(6);
-    m_name = textLabel(QString(), kRowNameSize, QFont::Medium, Tone::secondary, header);
+    m_name = cardTextLabel(QString(), kRowNameSize, QFont::Medium, Tone::secondary, header);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    m_info = textLabel(QString(), kRowInfoSize, QFont::Normal, Tone::secondary, header);
+    m_info = cardTextLabel(QString(), kRowInfoSize, QFont::Normal, Tone::secondary, header);
     m_info->setObjectName(QStringLiteral("info"));
     m_info->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_variableBadge = Badge::create(FamilyBadges::Kind::variable, header);
     m_installedBadge
-        = new Badge({ kContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Installée") }, Styles::green(), header);
+        = new Badge({ kCardContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Installée") }, Styles::green(), header);
     headerLayout->addWidget(m_name);
     headerLayout->addWidget(m_info);
     headerLayout->addWidget(m_variableBadge);
@@ -325,7 +319,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_progress = new InstallProgressBar(area);
     m_progress->setObjectName(QStringLiteral("installProgress"));
     m_progress->setMaximumWidth(kProgressWidth);
-    m_progressText = textLabel(tr("Installation…"), Styles::kCaption2, QFont::Medium, Tone::secondary, area);
+    m_progressText = cardTextLabel(tr("Installation…"), Styles::kCaption2, QFont::Medium, Tone::secondary, area);
     m_progressText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_progressText->setMinimumWidth(m_progressText->QLabel::sizeHint().width());
     m_cancel = miniButton(tr("Annuler"), area);
@@ -341,10 +335,10 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
         auto* holderLayout = new QHBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         holderLayout->setSpacing(4);
-        auto* mark = toned(new QLabel(holder), tone);
+        auto* mark = cardToned(new QLabel(holder), tone);
         mark->setProperty("statusSymbol", QString::fromLatin1(symbol));
         m_symbols.append(mark);
-        auto* label = textLabel(text, size, QFont::Normal, tone, holder);
+        auto* label = cardTextLabel(text, size, QFont::Normal, tone, holder);
         label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         holderLayout->addWidget(mark);
         holderLayout->addWidget(label);
@@ -354,8 +348,8 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     m_installed->setObjectName(QStringLiteral("installedLabel"));
     m_inLibrary = status("checkmark.circle", tr("Déjà sur cet ordinateur"), Tone::secondary, Styles::kCaption);
     m_inLibrary->setObjectName(QStringLiteral("inLibraryLabel"));
-    HoverHelp::attach(m_inLibrary, { kContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
-        { kContext,
+    HoverHelp::attach(m_inLibrary, { kCardContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
+        { kCardContext,
             QT_TRANSLATE_NOOP("GoogleFontCard",
                 "Cette famille existe déjà dans votre bibliothèque : l'installer créerait un doublon.") });
 
@@ -374,7 +368,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
         if (m_family)
             m_parts.google.installGoogleFamily(*m_family);
     });
-    m_error = toned(new ClampedText(QString(), 2, area), Tone::orange);
+    m_error = cardToned(new ClampedText(QString(), 2, area), Tone::orange);
     m_error->setObjectName(QStringLiteral("installError"));
     m_error->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_error->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -528,14 +522,14 @@ void GoogleFontCard::applyPalette()
 {
     const QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget : widgets) {
-        const QVariant tone = widget->property(kToneProperty);
+        const QVariant tone = widget->property(kCardToneProperty);
         if (!tone.isValid())
             continue;
         Styles::setTextColour(widget, Styles::toneColour(static_cast<Tone>(tone.toInt()), this->palette()));
     }
     for (QLabel* mark : std::as_const(m_symbols)) {
         Symbols::setSymbol(mark, mark->property("statusSymbol").toString(), kStatusSymbolSize,
-            Styles::toneColour(static_cast<Tone>(mark->property(kToneProperty).toInt()), palette()));
+            Styles::toneColour(static_cast<Tone>(mark->property(kCardToneProperty).toInt()), palette()));
     }
 }
 
@@ -547,24 +541,24 @@ void GoogleFontCard::paintEvent(QPaintEvent*)
     const bool selected = isSelected();
     if (m_compact) {
         if (selected)
-            painter.fillRect(rect(), withAlpha(accent, kSelectedFill));
+            painter.fillRect(rect(), Styles::withAlpha(accent, kGoogleSelectedFill));
         else if (m_hovering)
-            painter.fillRect(rect(), withAlpha(text, kHoverFill));
+            painter.fillRect(rect(), Styles::withAlpha(text, kGoogleHoverFill));
         return;
     }
 
-    const QColor fill
-        = selected ? withAlpha(accent, kSelectedFill) : withAlpha(text, m_hovering ? kHoverFill : kRestFill);
-    QColor border = withAlpha(text, kRestBorder);
+    const QColor fill = selected ? Styles::withAlpha(accent, kGoogleSelectedFill)
+                                 : Styles::withAlpha(text, m_hovering ? kGoogleHoverFill : kGoogleRestFill);
+    QColor border = Styles::withAlpha(text, kGoogleRestBorder);
     double lineWidth = 1;
     if (selected) {
-        border = withAlpha(accent, kSelectedBorder);
+        border = Styles::withAlpha(accent, kGoogleSelectedBorder);
         lineWidth = 1.5;
     } else if (isInstalled()) {
-        border = withAlpha(Styles::green(), kInstalledBorder);
+        border = Styles::withAlpha(Styles::green(), kInstalledBorder);
     }
     QColor divider = Styles::separator(palette());
-    divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+    divider.setAlphaF(divider.alphaF() * kGoogleDividerOpacity);
     const int dividerY = m_previewArea->geometry().bottom() + 1;
     const qreal ratio = devicePixelRatioF();
 

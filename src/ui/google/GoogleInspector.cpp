@@ -33,15 +33,15 @@
 
 namespace {
 
-constexpr auto kContext = "GoogleInspector";
-constexpr qreal kNameSize = 10;
+constexpr auto kGoogleInspectorContext = "GoogleInspector";
+constexpr qreal kInspectorNameSize = 10;
 constexpr qreal kWeightsSize = 10.5;
 constexpr qreal kSmallButtonTextSize = 11;
 constexpr int kSmallButtonHeight = 22;
-constexpr int kStatusSymbolSize = 12;
+constexpr int kInspectorStatusSymbolSize = 12;
 constexpr double kMinimumScale = 0.4;
 
-void paint(QWidget* widget, const QColor& colour)
+void tint(QWidget* widget, const QColor& colour)
 {
     Styles::setTextColour(widget, colour);
 }
@@ -55,7 +55,7 @@ QPushButton* smallButton(const QString& text, QWidget* parent)
     return button;
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* namedDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("divider"));
@@ -75,16 +75,18 @@ double GoogleInspector::sampleSize(double previewSize)
 QList<GoogleInspector::Row> GoogleInspector::identityRows(const GoogleFontFamily& family)
 {
     QList<Row> rows;
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Famille") }, family.shownName() });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Catégorie") }, family.categoryLabel() });
-    if (!family.designers.isEmpty())
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Dessinée par") },
-            family.designers.join(QStringLiteral(", ")) });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Ajoutée le") }, family.dateAdded });
+    rows.append({ { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Famille") }, family.shownName() });
     rows.append(
-        { { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Styles") }, QString::number(family.variants.size()) });
+        { { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Catégorie") }, family.categoryLabel() });
+    if (!family.designers.isEmpty())
+        rows.append({ { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Dessinée par") },
+            family.designers.join(QStringLiteral(", ")) });
+    rows.append({ { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Ajoutée le") }, family.dateAdded });
+    rows.append({ { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Styles") },
+        QString::number(family.variants.size()) });
     if (family.isVariable)
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Type") }, tr("Police variable") });
+        rows.append(
+            { { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Type") }, tr("Police variable") });
     return rows;
 }
 
@@ -143,7 +145,7 @@ GoogleInspector::GoogleInspector(
     m_layout->addWidget(makeSpecimen(m_column));
     for (Section2* section :
         { makeIdentity(m_column), makeWeights(m_column), makeInstall(m_column), makeLicense(m_column) }) {
-        m_layout->addWidget(divider(m_column));
+        m_layout->addWidget(namedDivider(m_column));
         m_layout->addWidget(section);
         m_sections.append(section);
     }
@@ -181,7 +183,7 @@ QWidget* GoogleInspector::makeSpecimen(QWidget* parent)
     m_specimen->setObjectName(QStringLiteral("specimenSample"));
     m_specimen->setFollowsSampleHeight(true);
     m_specimen->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_name = ScrollingColumn::wrappedLabel(m_family.shownName(), Styles::font(kNameSize), specimen);
+    m_name = ScrollingColumn::wrappedLabel(m_family.shownName(), Styles::font(kInspectorNameSize), specimen);
     m_name->setObjectName(QStringLiteral("name"));
     layout->addWidget(m_specimen);
     layout->addWidget(m_name);
@@ -190,7 +192,7 @@ QWidget* GoogleInspector::makeSpecimen(QWidget* parent)
 
 Section2* GoogleInspector::makeIdentity(QWidget* parent)
 {
-    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Identité") }, parent);
+    auto* section = new Section2({ kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Identité") }, parent);
     section->setObjectName(QStringLiteral("identity"));
     for (const Row& row : identityRows(m_family)) {
         auto* field = new Field(row.label, row.value, false, false, section);
@@ -202,7 +204,8 @@ Section2* GoogleInspector::makeIdentity(QWidget* parent)
 
 Section2* GoogleInspector::makeWeights(QWidget* parent)
 {
-    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Graisses disponibles") }, parent);
+    auto* section = new Section2(
+        { kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Graisses disponibles") }, parent);
     section->setObjectName(QStringLiteral("weights"));
     m_weights = ScrollingColumn::wrappedLabel(weightsLine(m_family), Styles::font(kWeightsSize), section);
     m_weights->setObjectName(QStringLiteral("weightsLine"));
@@ -212,7 +215,8 @@ Section2* GoogleInspector::makeWeights(QWidget* parent)
 
 Section2* GoogleInspector::makeInstall(QWidget* parent)
 {
-    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Sur cet ordinateur") }, parent);
+    auto* section
+        = new Section2({ kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Sur cet ordinateur") }, parent);
     section->setObjectName(QStringLiteral("onThisComputer"));
 
     // A status: its symbol before its text, in one widget so that hover help covers both.
@@ -279,7 +283,7 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
 
 Section2* GoogleInspector::makeLicense(QWidget* parent)
 {
-    auto* section = new Section2({ kContext, QT_TRANSLATE_NOOP("GoogleInspector", "Licence") }, parent);
+    auto* section = new Section2({ kGoogleInspectorContext, QT_TRANSLATE_NOOP("GoogleInspector", "Licence") }, parent);
     section->setObjectName(QStringLiteral("license"));
     m_license = ScrollingColumn::wrappedLabel(
         tr("Licence libre (SIL Open Font License, Apache ou Ubuntu Font License) : usage "
@@ -326,18 +330,19 @@ void GoogleInspector::drawColours()
 {
     if (!m_license)
         return; // a palette change while the view is being built
-    paint(m_name, Styles::secondaryLabel(palette()));
-    paint(m_weights, Styles::secondaryLabel(palette()));
-    paint(m_installedText, Styles::readable(Styles::green(), palette()));
-    Symbols::setSymbol(m_installedMark, QStringLiteral("checkmark.circle.fill"), kStatusSymbolSize, Styles::green());
-    paint(m_installNote, Styles::secondaryLabel(palette()));
-    paint(m_inLibraryText, Styles::secondaryLabel(palette()));
+    tint(m_name, Styles::secondaryLabel(palette()));
+    tint(m_weights, Styles::secondaryLabel(palette()));
+    tint(m_installedText, Styles::readable(Styles::green(), palette()));
     Symbols::setSymbol(
-        m_inLibraryMark, QStringLiteral("checkmark.circle"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
-    paint(m_progressText, Styles::secondaryLabel(palette()));
-    paint(m_license, Styles::secondaryLabel(palette()));
+        m_installedMark, QStringLiteral("checkmark.circle.fill"), kInspectorStatusSymbolSize, Styles::green());
+    tint(m_installNote, Styles::secondaryLabel(palette()));
+    tint(m_inLibraryText, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(m_inLibraryMark, QStringLiteral("checkmark.circle"), kInspectorStatusSymbolSize,
+        Styles::secondaryLabel(palette()));
+    tint(m_progressText, Styles::secondaryLabel(palette()));
+    tint(m_license, Styles::secondaryLabel(palette()));
     for (QFrame* line : m_column->findChildren<QFrame*>(QStringLiteral("divider"), Qt::FindDirectChildrenOnly))
-        paint(line, Styles::separator(palette()));
+        tint(line, Styles::separator(palette()));
 }
 
 void GoogleInspector::refresh()

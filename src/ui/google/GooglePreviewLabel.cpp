@@ -14,7 +14,7 @@
 namespace {
 
 // A line's height in the preview font before its sample says otherwise, in ems.
-constexpr double kLineFactor = 1.3;
+constexpr double kPreviewLineFactor = 1.3;
 
 } // namespace
 
@@ -129,7 +129,7 @@ int GooglePreviewLabel::blockHeight() const
     }
     if (m_sample && m_sample->metrics.lineCount > 0)
         return static_cast<int>(std::ceil(m_sample->metrics.height()));
-    return static_cast<int>(std::ceil(m_content->pixelSize * kLineFactor));
+    return static_cast<int>(std::ceil(m_content->pixelSize * kPreviewLineFactor));
 }
 
 QSize GooglePreviewLabel::sizeHint() const

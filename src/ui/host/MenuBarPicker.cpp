@@ -31,14 +31,14 @@ namespace {
 
 constexpr int kPaddingH = 12;
 constexpr int kHeaderPaddingV = 9;
-constexpr int kHeaderSpacing = 6;
+constexpr int kPickerHeaderSpacing = 6;
 constexpr int kEmptyPaddingV = 14;
 constexpr int kFooterPaddingV = 8;
 constexpr int kFooterSpacing = 4;
 constexpr int kRowPaddingV = 5;
-constexpr int kRowSpacing = 8;
+constexpr int kPickerRowSpacing = 8;
 constexpr int kMinimumGap = 4;
-constexpr int kStarSize = 8;
+constexpr int kPickerStarSize = 8;
 constexpr int kMagnifierSize = 11;
 constexpr qreal kSmallButtonPixelSize = 11;
 
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-QWidget* divider(QWidget* parent)
+QWidget* pickerDivider(QWidget* parent)
 {
     return new Divider(parent);
 }
@@ -94,7 +94,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(kPaddingH, kRowPaddingV, kPaddingH, kRowPaddingV);
-        layout->setSpacing(kRowSpacing);
+        layout->setSpacing(kPickerRowSpacing);
         m_name = new QueuedSampleLabel(queue, this);
         m_name->setObjectName(QStringLiteral("name"));
         m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -106,7 +106,7 @@ public:
             auto* star = new QLabel(this);
             star->setObjectName(QStringLiteral("star"));
             star->setAttribute(Qt::WA_TransparentForMouseEvents);
-            Symbols::setSymbol(star, QStringLiteral("star.fill"), kStarSize, Styles::yellow());
+            Symbols::setSymbol(star, QStringLiteral("star.fill"), kPickerStarSize, Styles::yellow());
             layout->addWidget(star, 0, Qt::AlignVCenter);
         }
         const FontRecord face = family.representative();
@@ -184,7 +184,7 @@ MenuBarPicker::MenuBarPicker(
     header->setObjectName(QStringLiteral("header"));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(kPaddingH, kHeaderPaddingV, kPaddingH, kHeaderPaddingV);
-    headerLayout->setSpacing(kHeaderSpacing);
+    headerLayout->setSpacing(kPickerHeaderSpacing);
     m_magnifier = new QLabel(header);
     m_magnifier->setObjectName(QStringLiteral("magnifier"));
     m_search = new QLineEdit(header);
@@ -198,7 +198,7 @@ MenuBarPicker::MenuBarPicker(
     headerLayout->addWidget(m_magnifier, 0, Qt::AlignVCenter);
     headerLayout->addWidget(m_search, 1);
     layout->addWidget(header);
-    layout->addWidget(divider(this));
+    layout->addWidget(pickerDivider(this));
 
     m_empty = new QLabel(this);
     m_empty->setObjectName(QStringLiteral("emptyLine"));
@@ -220,7 +220,7 @@ MenuBarPicker::MenuBarPicker(
     m_rowsLayout->addStretch(1);
     m_list->setWidget(m_rowsHost);
     layout->addWidget(m_list);
-    layout->addWidget(divider(this));
+    layout->addWidget(pickerDivider(this));
 
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("footer"));

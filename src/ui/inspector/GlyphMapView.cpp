@@ -43,7 +43,7 @@ QString characterText(char32_t character)
     return QString::fromUcs4(&character, 1);
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* mapDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -270,7 +270,7 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
     auto* closeShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Escape), this);
     connect(closeShortcut, &QShortcut::activated, this, &QDialog::accept);
 
-    column->addWidget(divider(this));
+    column->addWidget(mapDivider(this));
 
     // Content: the progress indicator, then the grid.
     m_content = new QStackedWidget(this);
@@ -315,7 +315,7 @@ GlyphMapView::GlyphMapView(FontRecord record, FaceRenderer& renderer, QWidget* p
         });
 
     // The detail strip, from the first selection on.
-    m_detailDivider = divider(this);
+    m_detailDivider = mapDivider(this);
     m_detailDivider->hide();
     column->addWidget(m_detailDivider);
     m_detail = new QWidget(this);

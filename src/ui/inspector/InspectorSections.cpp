@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr auto kContext = "InspectorContent";
+constexpr auto kSectionsContext = "InspectorContent";
 
 QString translated(const char* source)
 {
-    return QCoreApplication::translate(kContext, source);
+    return QCoreApplication::translate(kSectionsContext, source);
 }
 
 // "%.0f ‰" of a ratio to the em: the metric of a 1000-unit em.
@@ -34,17 +34,21 @@ QString styleText(const FontRecord& face)
 QList<Row> identity(const FontRecord& face)
 {
     QList<Row> rows;
+    rows.append({ { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Nom PostScript") }, face.postScriptName,
+        true, true });
+    rows.append({ { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Famille") }, face.family, false, true });
     rows.append(
-        { { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Nom PostScript") }, face.postScriptName, true, true });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Famille") }, face.family, false, true });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Style") }, styleText(face), false, false });
+        { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Style") }, styleText(face), false, false });
     if (face.version)
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Version") }, *face.version, false, false });
+        rows.append(
+            { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Version") }, *face.version, false, false });
     if (face.foundry)
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Fonderie") }, *face.foundry, false, true });
+        rows.append(
+            { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Fonderie") }, *face.foundry, false, true });
     if (face.designer)
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Designer") }, *face.designer, false, true });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Classement") },
+        rows.append(
+            { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Designer") }, *face.designer, false, true });
+    rows.append({ { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Classement") },
         FontClasses::label(face.classification), false, false });
     return rows;
 }
@@ -52,16 +56,19 @@ QList<Row> identity(const FontRecord& face)
 QList<Row> metrics(const FontRecord& face)
 {
     QList<Row> rows;
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Graisse") }, QString::number(face.cssWeight()) });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Hauteur d'x") }, perMille(face.xHeightRatio) });
     rows.append(
-        { { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Hauteur de capitale") }, perMille(face.capHeightRatio) });
+        { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Graisse") }, QString::number(face.cssWeight()) });
+    rows.append(
+        { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Hauteur d'x") }, perMille(face.xHeightRatio) });
+    rows.append({ { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Hauteur de capitale") },
+        perMille(face.capHeightRatio) });
     if (face.capHeightRatio > 0)
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Ratio x / capitale") },
+        rows.append({ { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Ratio x / capitale") },
             QString::number(face.xHeightRatio / face.capHeightRatio, 'f', 2) });
-    rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Glyphes") }, QString::number(face.glyphCount) });
+    rows.append(
+        { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Glyphes") }, QString::number(face.glyphCount) });
     if (face.slant != 0)
-        rows.append({ { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Inclinaison") },
+        rows.append({ { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Inclinaison") },
             QString::number(face.slant * 30, 'f', 1) + QStringLiteral("\u00B0") });
     return rows;
 }
@@ -90,8 +97,8 @@ QString format(const QString& filePath)
 QList<Row> file(const FontRecord& face)
 {
     return {
-        { { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Format") }, format(face.filePath) },
-        { { kContext, QT_TRANSLATE_NOOP("InspectorContent", "Taille") },
+        { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Format") }, format(face.filePath) },
+        { { kSectionsContext, QT_TRANSLATE_NOOP("InspectorContent", "Taille") },
             Localization::locale().formattedDataSize(face.fileSize, 1, QLocale::DataSizeSIFormat) },
     };
 }

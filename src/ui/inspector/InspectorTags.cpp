@@ -27,7 +27,7 @@ constexpr int kChipSpacing = 3;
 constexpr int kChipPaddingH = 6;
 constexpr int kChipPaddingV = 2;
 constexpr qreal kChipFillOpacity = 0.15;
-constexpr int kRemoveSymbolSize = 8;
+constexpr int kTagRemoveSymbolSize = 8;
 constexpr qreal kSuggestionTextSize = 9.5;
 constexpr qreal kSuggestionPaddingH = 5;
 constexpr qreal kSuggestionPaddingV = 2;
@@ -105,7 +105,7 @@ protected:
 private:
     void tintRemoveSymbol()
     {
-        Symbols::setSymbol(remove, QStringLiteral("xmark"), kRemoveSymbolSize, Styles::secondaryLabel(palette()));
+        Symbols::setSymbol(remove, QStringLiteral("xmark"), kTagRemoveSymbolSize, Styles::secondaryLabel(palette()));
     }
 };
 

@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr auto kContext = "OpenTypePanel";
+constexpr auto kOpenTypeContext = "OpenTypePanel";
 
-QLabel* label(const QString& text, const QFont& font, QWidget* parent)
+QLabel* featureLabel(const QString& text, const QFont& font, QWidget* parent)
 {
     auto* result = new QLabel(parent);
     result->setTextFormat(Qt::PlainText);
@@ -52,10 +52,10 @@ public:
         m_symbol = new QLabel(this);
         m_symbol->setObjectName(QStringLiteral("optionSymbol"));
         row->addWidget(m_symbol, 0, Qt::AlignVCenter);
-        m_name = label(QString(), Styles::font(Styles::kCaption), this);
+        m_name = featureLabel(QString(), Styles::font(Styles::kCaption), this);
         m_name->setObjectName(QStringLiteral("optionName"));
         row->addWidget(m_name, 0, Qt::AlignVCenter);
-        m_default = label(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
+        m_default = featureLabel(OpenTypePanel::tr("défaut"), Styles::font(kDefaultMarkSize), this);
         m_default->setObjectName(QStringLiteral("optionDefault"));
         Styles::setTextColour(m_default, Styles::secondaryLabel(palette()));
         row->addWidget(m_default, 0, Qt::AlignVCenter);
@@ -129,7 +129,7 @@ public:
     {
         m_stack->setContentsMargins(0, kBlockTopPadding, 0, 0);
         m_stack->setSpacing(kBlockSpacing);
-        m_name = label(QString(), Styles::font(kFeatureNameSize, QFont::Medium), this);
+        m_name = featureLabel(QString(), Styles::font(kFeatureNameSize, QFont::Medium), this);
         m_name->setObjectName(QStringLiteral("featureName"));
         Styles::setTextColour(m_name, Styles::secondaryLabel(palette()));
         m_stack->addWidget(m_name);
@@ -204,14 +204,14 @@ OpenTypePanel::OpenTypePanel(FontRecord record, SampleRenderQueue& queue, QWidge
     setObjectName(QStringLiteral("OpenTypePanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_section = new Section2({ kContext, QT_TRANSLATE_NOOP("OpenTypePanel", "OpenType") }, this);
+    m_section = new Section2({ kOpenTypeContext, QT_TRANSLATE_NOOP("OpenTypePanel", "OpenType") }, this);
     layout->addWidget(m_section);
 
-    m_loading = label(tr("Lecture des fonctionnalités…"), Styles::font(Styles::kCaption), m_section);
+    m_loading = featureLabel(tr("Lecture des fonctionnalités…"), Styles::font(Styles::kCaption), m_section);
     m_loading->setObjectName(QStringLiteral("featuresLoading"));
     Styles::setTextColour(m_loading, Styles::secondaryLabel(palette()));
     m_section->addWidget(m_loading);
-    m_empty = label(
+    m_empty = featureLabel(
         tr("Cette police ne déclare aucune fonctionnalité OpenType."), Styles::font(Styles::kCaption), m_section);
     m_empty->setObjectName(QStringLiteral("featuresEmpty"));
     m_empty->setWordWrap(true);

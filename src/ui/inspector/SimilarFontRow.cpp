@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kLineFactor = 1.3;
+constexpr double kSimilarLineFactor = 1.3;
 
 } // namespace
 
@@ -33,7 +33,7 @@ SimilarFontRow::SimilarFontRow(SampleRenderQueue& queue, QString sampleKey, QWid
     setForegroundRole(QPalette::WindowText);
 
     m_sample->setObjectName(QStringLiteral("sample"));
-    m_sample->setFixedHeight(int(std::ceil(kSampleSize * kLineFactor)));
+    m_sample->setFixedHeight(int(std::ceil(kSampleSize * kSimilarLineFactor)));
     m_sample->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_family->setObjectName(QStringLiteral("family"));
     m_family->setTextFormat(Qt::PlainText);

@@ -23,12 +23,12 @@
 
 namespace {
 
-constexpr auto kContext = "SimilarFontsPanel";
-constexpr int kProgressSteps = 1000;
+constexpr auto kSimilarContext = "SimilarFontsPanel";
+constexpr int kSimilarProgressSteps = 1000;
 // Far above any likeness of unit vectors; keeps a stored vector of wild values printable.
 constexpr float kLargestPercentage = 100000;
 
-QLabel* textLabel(const QString& text, const QFont& font, const char* objectName)
+QLabel* namedLabel(const QString& text, const QFont& font, const char* objectName)
 {
     auto* label = new WrappedLabel;
     label->setText(text);
@@ -87,16 +87,16 @@ SimilarFontsPanel::SimilarFontsPanel(FingerprintIndex& fingerprints, LibraryStat
     , m_latinOnly(std::move(latinOnly))
     , m_queue(queue)
     , m_record(std::move(record))
-    , m_section(new Section2({ kContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Polices similaires") }, this))
+    , m_section(new Section2({ kSimilarContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Polices similaires") }, this))
     , m_building(stack(kBuildingSpacing, 0, "building"))
     , m_progress(new QProgressBar)
-    , m_buildingText(textLabel(
+    , m_buildingText(namedLabel(
           tr("Analyse visuelle de la bibliothèque…"), Styles::font(Styles::kCaption2, QFont::Medium), "buildingText"))
     , m_invitation(stack(kInvitationSpacing, 0, "invitation"))
-    , m_invitationText(textLabel(tr("Glyphora compare les polices en analysant le dessin réel de leurs glyphes."),
+    , m_invitationText(namedLabel(tr("Glyphora compare les polices en analysant le dessin réel de leurs glyphes."),
           Styles::font(Styles::kCaption2, QFont::Medium), "invitationText"))
     , m_analyze(new QPushButton(tr("Analyser ma bibliothèque")))
-    , m_noMatch(textLabel(tr("Aucune correspondance trouvée."), Styles::font(Styles::kCaption), "noMatch"))
+    , m_noMatch(namedLabel(tr("Aucune correspondance trouvée."), Styles::font(Styles::kCaption), "noMatch"))
     , m_results(stack(0, 0, "results"))
     , m_latinToggle(new QCheckBox(tr("Écarter les polices non latines")))
 {
@@ -107,7 +107,7 @@ SimilarFontsPanel::SimilarFontsPanel(FingerprintIndex& fingerprints, LibraryStat
     layout->addWidget(m_section);
 
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setRange(0, kProgressSteps);
+    m_progress->setRange(0, kSimilarProgressSteps);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(6);
     m_building->layout()->addWidget(m_progress);
@@ -125,8 +125,9 @@ SimilarFontsPanel::SimilarFontsPanel(FingerprintIndex& fingerprints, LibraryStat
     m_latinToggle->setObjectName(QStringLiteral("latinToggle"));
     m_latinToggle->setFont(Styles::font(Styles::kCaption2, QFont::Medium));
     m_latinToggle->setChecked(m_latinOnly.value());
-    HoverHelp::attach(m_latinToggle, { kContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Écritures non latines") },
-        { kContext,
+    HoverHelp::attach(m_latinToggle,
+        { kSimilarContext, QT_TRANSLATE_NOOP("SimilarFontsPanel", "Écritures non latines") },
+        { kSimilarContext,
             QT_TRANSLATE_NOOP("SimilarFontsPanel",
                 "Les polices arabes, indiennes ou asiatiques ont souvent un latin générique qui remonte à tort "
                 "dans les résultats.") });
@@ -204,7 +205,7 @@ void SimilarFontsPanel::refresh()
 {
     const FingerprintIndex& index = m_fingerprints;
     if (index.isBuilding()) {
-        m_progress->setValue(int(std::lround(std::clamp(index.progress(), 0.0, 1.0) * kProgressSteps)));
+        m_progress->setValue(int(std::lround(std::clamp(index.progress(), 0.0, 1.0) * kSimilarProgressSteps)));
         showMode(Mode::building);
         return;
     }

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr auto kContext = "VariableAxisPanel";
+constexpr auto kAxisContext = "VariableAxisPanel";
 
-QLabel* label(const QFont& font, QWidget* parent)
+QLabel* axisLabel(const QFont& font, QWidget* parent)
 {
     auto* result = new QLabel(parent);
     result->setTextFormat(Qt::PlainText);
@@ -39,10 +39,10 @@ VariableAxisPanel::VariableAxisPanel(FontRecord record, SampleRenderQueue& queue
     setObjectName(QStringLiteral("VariableAxisPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_section = new Section2({ kContext, QT_TRANSLATE_NOOP("VariableAxisPanel", "Axes variables") }, this);
+    m_section = new Section2({ kAxisContext, QT_TRANSLATE_NOOP("VariableAxisPanel", "Axes variables") }, this);
     layout->addWidget(m_section);
 
-    m_loading = label(Styles::font(Styles::kCaption), m_section);
+    m_loading = axisLabel(Styles::font(Styles::kCaption), m_section);
     m_loading->setObjectName(QStringLiteral("axesLoading"));
     m_loading->setText(tr("Lecture des axes…"));
     Styles::setTextColour(m_loading, Styles::secondaryLabel(palette()));
@@ -137,15 +137,15 @@ void VariableAxisPanel::rebuildRows()
         stack->setSpacing(kRowSpacing);
         auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
-        row.name = label(Styles::font(Styles::kCaption), row.widget);
+        row.name = axisLabel(Styles::font(Styles::kCaption), row.widget);
         row.name->setText(axis.name);
         line->addWidget(row.name);
-        row.tag = label(Styles::monospaceFont(kTagSize), row.widget);
+        row.tag = axisLabel(Styles::monospaceFont(kTagSize), row.widget);
         row.tag->setText(VariationAxes::tagString(axis.id));
         Styles::setTextColour(row.tag, Styles::secondaryLabel(palette()));
         line->addWidget(row.tag);
         line->addStretch(1);
-        row.value = label(Styles::font(kValueSize), row.widget);
+        row.value = axisLabel(Styles::font(kValueSize), row.widget);
         Styles::setTextColour(row.value, Styles::secondaryLabel(palette()));
         line->addWidget(row.value);
         stack->addLayout(line);

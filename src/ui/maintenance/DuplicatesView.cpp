@@ -31,21 +31,15 @@ using Group = DuplicatesPaneModel::Group;
 
 namespace {
 
-constexpr qreal kCaption2 = 9.0;
+constexpr qreal kDuplicatesCaption = 9.0;
 constexpr qreal kHeadline = 13.0;
 constexpr qreal kKeySize = 11.5;
 constexpr qreal kPathSize = 9.0;
 constexpr qreal kDetailSize = 8.5;
 constexpr double kSampleSize = 13;
 constexpr int kSampleWidth = 130;
-constexpr int kSymbolSize = 13;
-constexpr int kExplanationWidth = 680;
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
+constexpr int kDuplicatesSymbolSize = 13;
+constexpr int kDuplicatesExplanationWidth = 680;
 
 // One line of text cut in the middle when it does not fit, so both ends of a path stay readable.
 class MiddleElidedLabel final : public QLabel {
@@ -90,7 +84,7 @@ QLabel* pathLabel(const QString& path, const QColor& colour, QWidget* parent)
 QLabel* symbolLabel(const QString& symbol, const QColor& tint, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    Symbols::setSymbol(label, symbol, kSymbolSize, tint);
+    Symbols::setSymbol(label, symbol, kDuplicatesSymbolSize, tint);
     return label;
 }
 
@@ -157,7 +151,7 @@ protected:
         if (!hasFocus())
             return;
         QPainter painter(this);
-        painter.setPen(withAlpha(Styles::accent(palette()), 0.6));
+        painter.setPen(Styles::withAlpha(Styles::accent(palette()), 0.6));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
@@ -188,14 +182,14 @@ public:
             = textLabel(group.key, Styles::font(kKeySize, QFont::Medium), Styles::primaryLabel(palette()), m_toggle);
         key->setObjectName(QStringLiteral("key"));
         head->addWidget(key);
-        auto* count = textLabel(DuplicatesPaneModel::fileCountText(group.entries.size()), Styles::font(kCaption2),
-            Styles::secondaryLabel(palette()), m_toggle);
+        auto* count = textLabel(DuplicatesPaneModel::fileCountText(group.entries.size()),
+            Styles::font(kDuplicatesCaption), Styles::secondaryLabel(palette()), m_toggle);
         count->setObjectName(QStringLiteral("fileCount"));
         head->addWidget(count);
         head->addStretch(1);
         if (reclaimable > 0) {
-            auto* size = textLabel(
-                ByteCount::text(reclaimable), Styles::font(kCaption2), Styles::secondaryLabel(palette()), m_toggle);
+            auto* size = textLabel(ByteCount::text(reclaimable), Styles::font(kDuplicatesCaption),
+                Styles::secondaryLabel(palette()), m_toggle);
             size->setObjectName(QStringLiteral("reclaimable"));
             head->addWidget(size);
         }
@@ -212,8 +206,8 @@ public:
     void follow()
     {
         const bool open = m_view.model().isExpanded(m_group.id);
-        QPixmap chevron = Symbols::pixmap(
-            QStringLiteral("chevron.right"), int(kCaption2), Styles::tertiaryLabel(palette()), devicePixelRatioF());
+        QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.right"), int(kDuplicatesCaption),
+            Styles::tertiaryLabel(palette()), devicePixelRatioF());
         if (open)
             chevron = chevron.transformed(QTransform().rotate(90));
         m_chevron->setPixmap(chevron);
@@ -239,7 +233,7 @@ private:
         auto* note = textLabel(
             DuplicatesView::tr(
                 "Glyphora ne supprime jamais de fichier. Ouvrez-les dans le gestionnaire de fichiers pour décider."),
-            Styles::font(kCaption2), Styles::secondaryLabel(palette()), m_files);
+            Styles::font(kDuplicatesCaption), Styles::secondaryLabel(palette()), m_files);
         note->setObjectName(QStringLiteral("note"));
         note->setWordWrap(true);
         note->setContentsMargins(0, 2, 0, 0);
@@ -282,7 +276,8 @@ private:
         reveal->setObjectName(QStringLiteral("revealButton"));
         reveal->setAutoRaise(true);
         reveal->setCursor(Qt::PointingHandCursor);
-        Symbols::setSymbol(reveal, QStringLiteral("folder"), int(kCaption2) + 2, Styles::tertiaryLabel(palette()));
+        Symbols::setSymbol(
+            reveal, QStringLiteral("folder"), int(kDuplicatesCaption) + 2, Styles::tertiaryLabel(palette()));
         // The design hands this title over as it stands, without a lookup.
         HoverHelp::attachVerbatim(reveal, QStringLiteral("Afficher dans le gestionnaire de fichiers"));
         const QString path = entry.path;
@@ -432,7 +427,7 @@ void DuplicatesView::rebuildResults()
 
 QWidget* DuplicatesView::summary(const DuplicatesPaneModel::Report& report, QWidget* parent)
 {
-    auto* band = new FilledBox(withAlpha(Styles::quaternaryFill(palette()), 0.1 * 0.35), 9, parent);
+    auto* band = new FilledBox(Styles::withAlpha(Styles::quaternaryFill(palette()), 0.1 * 0.35), 9, parent);
     band->setObjectName(QStringLiteral("summary"));
     auto* layout = row(band, 22);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -446,7 +441,8 @@ QWidget* DuplicatesView::summary(const DuplicatesPaneModel::Report& report, QWid
         count->setObjectName(QStringLiteral("count"));
         count->setProperty("flagged", cell.flagged);
         cellLayout->addWidget(count);
-        cellLayout->addWidget(textLabel(cell.label, Styles::font(kCaption2), Styles::secondaryLabel(palette()), box));
+        cellLayout->addWidget(
+            textLabel(cell.label, Styles::font(kDuplicatesCaption), Styles::secondaryLabel(palette()), box));
         layout->addWidget(box, 0, Qt::AlignVCenter);
     }
     if (report.totalReclaimable() > 0) {
@@ -459,7 +455,7 @@ QWidget* DuplicatesView::summary(const DuplicatesPaneModel::Report& report, QWid
         boxLayout->addWidget(textLabel(ByteCount::text(report.totalReclaimable()),
             Styles::font(Styles::kTitle2, QFont::Medium), Styles::primaryLabel(palette()), box));
         boxLayout->addWidget(
-            textLabel(tr("récupérables"), Styles::font(kCaption2), Styles::secondaryLabel(palette()), box));
+            textLabel(tr("récupérables"), Styles::font(kDuplicatesCaption), Styles::secondaryLabel(palette()), box));
         layout->addWidget(box, 0, Qt::AlignVCenter);
     }
     layout->addStretch(1);
@@ -496,10 +492,10 @@ QWidget* DuplicatesView::section(const DuplicatesPaneModel::Section& kindSection
         Group::explanation(kindSection.kind), Styles::font(Styles::kCaption), Styles::secondaryLabel(palette()), box);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
-    explanation->setMaximumWidth(kExplanationWidth);
+    explanation->setMaximumWidth(kDuplicatesExplanationWidth);
     addNarrowRow(layout, explanation);
 
-    auto* list = new FilledBox(withAlpha(Styles::quaternaryFill(palette()), 0.1 * 0.2), 7, box);
+    auto* list = new FilledBox(Styles::withAlpha(Styles::quaternaryFill(palette()), 0.1 * 0.2), 7, box);
     list->setObjectName(QStringLiteral("groups"));
     auto* listLayout = column(list, 0);
     for (qsizetype i = 0; i < kindSection.listed.size(); ++i) {
@@ -511,7 +507,8 @@ QWidget* DuplicatesView::section(const DuplicatesPaneModel::Section& kindSection
     layout->addWidget(list);
 
     if (kindSection.more) {
-        auto* more = textLabel(*kindSection.more, Styles::font(kCaption2), Styles::secondaryLabel(palette()), box);
+        auto* more
+            = textLabel(*kindSection.more, Styles::font(kDuplicatesCaption), Styles::secondaryLabel(palette()), box);
         more->setObjectName(QStringLiteral("more"));
         layout->addWidget(more);
     }

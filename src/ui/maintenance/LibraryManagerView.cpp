@@ -33,22 +33,16 @@
 
 namespace {
 
-constexpr qreal kCaption2 = 9.0;
-constexpr qreal kHeadline = 13.0;
-constexpr int kSymbolSize = 12;
-constexpr int kProgressSteps = 1000;
+constexpr qreal kManagerCaption = 9.0;
+constexpr qreal kManagerHeadline = 13.0;
+constexpr int kManagerSymbolSize = 12;
+constexpr int kManagerProgressSteps = 1000;
 
 #define KEY(text)                                                                                                      \
     TextKey                                                                                                            \
     {                                                                                                                  \
         "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", text)                                            \
     }
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 QLabel* textLabel(const QString& text, qreal size, const QColor& colour, QWidget* parent, bool wraps = true)
 {
@@ -68,13 +62,13 @@ QWidget* symbolLabel(const QString& symbol, const QString& text, qreal size, con
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     auto* icon = new QLabel(row);
-    Symbols::setSymbol(icon, symbol, kSymbolSize, colour);
+    Symbols::setSymbol(icon, symbol, kManagerSymbolSize, colour);
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addWidget(textLabel(text, size, colour, row), 1);
     return row;
 }
 
-QVBoxLayout* column(QWidget* widget, int spacing)
+QVBoxLayout* managerColumn(QWidget* widget, int spacing)
 {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,9 +110,9 @@ LibraryManagerView::LibraryManagerView(
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(14, 14, 14, 14);
     auto* titles = new QWidget(header);
-    auto* titlesLayout = column(titles, 2);
-    auto* title = textLabel(tr("Bibliothèque"), kHeadline, Styles::primaryLabel(palette()), titles, false);
-    title->setFont(Styles::font(kHeadline, QFont::DemiBold));
+    auto* titlesLayout = managerColumn(titles, 2);
+    auto* title = textLabel(tr("Bibliothèque"), kManagerHeadline, Styles::primaryLabel(palette()), titles, false);
+    title->setFont(Styles::font(kManagerHeadline, QFont::DemiBold));
     m_subtitle = textLabel(QString(), Styles::kCaption, Styles::secondaryLabel(palette()), titles, false);
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
     titlesLayout->addWidget(title);
@@ -262,7 +256,8 @@ void LibraryManagerView::showReport()
 void LibraryManagerView::updateProgress()
 {
     if (m_progressBar)
-        m_progressBar->setValue(int(std::lround(std::clamp(m_manager.progressValue(), 0.0, 1.0) * kProgressSteps)));
+        m_progressBar->setValue(
+            int(std::lround(std::clamp(m_manager.progressValue(), 0.0, 1.0) * kManagerProgressSteps)));
     if (m_progressText)
         m_progressText->setText(m_manager.progressText());
 }
@@ -282,17 +277,17 @@ QWidget* LibraryManagerView::progressSection()
 {
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("progressSection"));
-    auto* layout = column(section, 10);
+    auto* layout = managerColumn(section, 10);
     m_progressBar = new QProgressBar(section);
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
-    m_progressBar->setRange(0, kProgressSteps);
+    m_progressBar->setRange(0, kManagerProgressSteps);
     m_progressBar->setTextVisible(false);
     m_progressText = textLabel(QString(), Styles::kCaption, Styles::secondaryLabel(palette()), section);
     m_progressText->setObjectName(QStringLiteral("progressText"));
     layout->addWidget(m_progressBar);
     layout->addWidget(m_progressText);
-    layout->addWidget(textLabel(
-        tr("Ne quittez pas Glyphora pendant l'opération."), kCaption2, Styles::secondaryLabel(palette()), section));
+    layout->addWidget(textLabel(tr("Ne quittez pas Glyphora pendant l'opération."), kManagerCaption,
+        Styles::secondaryLabel(palette()), section));
     return section;
 }
 
@@ -301,7 +296,7 @@ QWidget* LibraryManagerView::migratedSection()
     const MigrationManifest& manifest = m_manager.manifest();
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("migratedSection"));
-    auto* layout = column(section, 16);
+    auto* layout = managerColumn(section, 16);
 
     auto* status
         = new Section2(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "État") }, section);
@@ -343,9 +338,9 @@ QWidget* LibraryManagerView::migratedSection()
     activation->addWidget(textLabel(tr("Activez une collection depuis la barre latérale pour ne garder que les polices "
                                        "d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « "
                                        "Bibliothèque Glyphora »."),
-        kCaption2, Styles::secondaryLabel(palette()), activation));
+        kManagerCaption, Styles::secondaryLabel(palette()), activation));
     if (const std::optional<QString> error = m_activation.lastError()) {
-        QLabel* line = textLabel(*error, kCaption2, Styles::readable(Styles::orange(), palette()), activation);
+        QLabel* line = textLabel(*error, kManagerCaption, Styles::readable(Styles::orange(), palette()), activation);
         line->setObjectName(QStringLiteral("activationError"));
         activation->addWidget(line);
     }
@@ -362,7 +357,7 @@ QWidget* LibraryManagerView::migratedSection()
         count->setObjectName(QStringLiteral("remainingText"));
         remaining->addWidget(count);
         auto* controls = new QWidget(remaining);
-        addTakeOverControls(column(controls, 16), controls);
+        addTakeOverControls(managerColumn(controls, 16), controls);
         remaining->addWidget(controls);
         layout->addWidget(remaining);
     }
@@ -380,7 +375,7 @@ QWidget* LibraryManagerView::migratedSection()
     auto* restore = new QPushButton(tr("Tout restaurer"), back);
     restore->setObjectName(QStringLiteral("restoreButton"));
     restore->setAutoDefault(false);
-    Symbols::setSymbol(restore, QStringLiteral("arrow.uturn.backward"), kSymbolSize, Styles::red());
+    Symbols::setSymbol(restore, QStringLiteral("arrow.uturn.backward"), kManagerSymbolSize, Styles::red());
     QPalette destructive = restore->palette();
     destructive.setColor(QPalette::ButtonText, Styles::red());
     restore->setPalette(destructive);
@@ -410,9 +405,9 @@ QWidget* LibraryManagerView::unreadableManifestSection(const QString& path)
 QWidget* LibraryManagerView::explainer()
 {
     const QColor fill = Styles::quaternaryFill(palette());
-    auto* box = new FilledBox(withAlpha(fill, fill.alphaF() * 0.35), 8);
+    auto* box = new FilledBox(Styles::withAlpha(fill, fill.alphaF() * 0.35), 8);
     box->setObjectName(QStringLiteral("explainer"));
-    auto* layout = column(box, 7);
+    auto* layout = managerColumn(box, 7);
     layout->setContentsMargins(12, 12, 12, 12);
     auto* heading = textLabel(tr("Pourquoi déplacer les fichiers ?"), 12, Styles::primaryLabel(palette()), box);
     heading->setFont(Styles::font(12, QFont::Medium));
@@ -442,7 +437,7 @@ QWidget* LibraryManagerView::fileList()
 {
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("fileList"));
-    auto* layout = column(list, 1);
+    auto* layout = managerColumn(list, 1);
     layout->setContentsMargins(0, 4, 0, 0);
     const QStringList& files = m_plan->files;
     const int shown = std::min<int>(int(files.size()), kListedFiles);
@@ -452,7 +447,7 @@ QWidget* LibraryManagerView::fileList()
         layout->addWidget(row);
     }
     if (files.size() > kListedFiles) {
-        QLabel* more = textLabel(tr("… et %n autres", nullptr, int(files.size()) - kListedFiles), kCaption2,
+        QLabel* more = textLabel(tr("… et %n autres", nullptr, int(files.size()) - kListedFiles), kManagerCaption,
             Styles::secondaryLabel(palette()), list, false);
         more->setObjectName(QStringLiteral("moreFiles"));
         layout->addWidget(more);
@@ -464,7 +459,7 @@ QWidget* LibraryManagerView::notMigratedSection()
 {
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("notMigratedSection"));
-    auto* layout = column(section, 16);
+    auto* layout = managerColumn(section, 16);
     layout->addWidget(explainer());
     if (!m_plan) {
         auto* analysing = new QWidget(section);
@@ -506,7 +501,7 @@ QWidget* LibraryManagerView::notMigratedSection()
     disclosure->setArrowType(m_listExpanded ? Qt::DownArrow : Qt::RightArrow);
     planned->addWidget(disclosure);
     auto* listHolder = new QWidget(planned);
-    auto* holderLayout = column(listHolder, 0);
+    auto* holderLayout = managerColumn(listHolder, 0);
     if (m_listExpanded)
         holderLayout->addWidget(fileList());
     planned->addWidget(listHolder);
@@ -528,7 +523,7 @@ QWidget* LibraryManagerView::notMigratedSection()
 void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* parent)
 {
     auto* backup = new QWidget(parent);
-    auto* backupLayout = column(backup, 1);
+    auto* backupLayout = managerColumn(backup, 1);
     auto* toggle = new QCheckBox(tr("Faire une copie de sauvegarde d'abord"), backup);
     toggle->setObjectName(QStringLiteral("backupToggle"));
     toggle->setChecked(m_makeBackup);
@@ -537,7 +532,7 @@ void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* paren
         updateBackupChoice();
     });
     QLabel* extra = textLabel(tr("%1 supplémentaires. Vivement recommandé.").arg(ByteCount::text(m_plan->totalSize)),
-        kCaption2, Styles::secondaryLabel(palette()), backup);
+        kManagerCaption, Styles::secondaryLabel(palette()), backup);
     extra->setContentsMargins(toggle->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6, 0, 0, 0);
     backupLayout->addWidget(toggle);
     backupLayout->addWidget(extra);
@@ -565,7 +560,7 @@ void LibraryManagerView::addTakeOverControls(QVBoxLayout* layout, QWidget* paren
 QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
 {
     const QColor colour = isError ? Styles::orange() : Styles::green();
-    auto* box = new FilledBox(withAlpha(colour, 0.1), 7);
+    auto* box = new FilledBox(Styles::withAlpha(colour, 0.1), 7);
     box->setObjectName(QStringLiteral("resultBox"));
     box->setProperty("isError", isError);
     auto* layout = new QHBoxLayout(box);
@@ -574,7 +569,7 @@ QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
     auto* icon = new QLabel(box);
     Symbols::setSymbol(icon,
         isError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
-        kSymbolSize, colour);
+        kManagerSymbolSize, colour);
     layout->addWidget(icon, 0, Qt::AlignTop);
     QLabel* label = textLabel(text, Styles::kCaption, Styles::primaryLabel(palette()), box);
     label->setObjectName(QStringLiteral("resultText"));

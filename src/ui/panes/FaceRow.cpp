@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kSampleScale = 0.72;
 constexpr double kMinimumSampleSize = 11;
-constexpr double kLineFactor = 1.3;
+constexpr double kFaceLineFactor = 1.3;
 constexpr int kStyleLineHeight = 14;
 
 } // namespace
@@ -41,7 +41,7 @@ double FaceRow::sampleSize(double previewSize)
 
 int FaceRow::heightFor(double previewSize)
 {
-    const int sample = static_cast<int>(std::ceil(sampleSize(previewSize) * kLineFactor));
+    const int sample = static_cast<int>(std::ceil(sampleSize(previewSize) * kFaceLineFactor));
     return std::max(sample, kStyleLineHeight) + 2 * kPaddingV;
 }
 

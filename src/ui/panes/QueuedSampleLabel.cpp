@@ -11,7 +11,7 @@
 namespace {
 
 // A line's height before its sample says otherwise, in ems.
-constexpr double kLineFactor = 1.3;
+constexpr double kSampleLineFactor = 1.3;
 
 } // namespace
 
@@ -89,7 +89,7 @@ QSize QueuedSampleLabel::sizeHint() const
     if (hasSample())
         height = static_cast<int>(std::ceil(sample()->metrics.height()));
     if (height <= 0 && m_content)
-        height = static_cast<int>(std::ceil(m_content->pixelSize * kLineFactor));
+        height = static_cast<int>(std::ceil(m_content->pixelSize * kSampleLineFactor));
     return { 0, height };
 }
 

@@ -15,7 +15,7 @@ constexpr int kLinePaddingH = 20;
 constexpr int kLabelWidth = 26;
 constexpr int kLabelGap = 14;
 constexpr int kLabelPixelSize = 10;
-constexpr double kDividerOpacity = 0.4;
+constexpr double kLineDividerOpacity = 0.4;
 
 QFont labelFont()
 {
@@ -124,7 +124,7 @@ void WaterfallLine::paintEvent(QPaintEvent*)
     painter.restore();
 
     QColor divider = Styles::separator(palette());
-    divider.setAlphaF(divider.alphaF() * kDividerOpacity);
+    divider.setAlphaF(divider.alphaF() * kLineDividerOpacity);
     painter.fillRect(QRect(0, height() - 1, width(), 1), divider);
 }
 

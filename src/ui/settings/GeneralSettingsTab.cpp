@@ -25,18 +25,18 @@ namespace {
 
 constexpr int kCountsSpacing = 3;
 constexpr qreal kSmallControl = 11.0;
-constexpr qreal kPathSize = 10.0;
+constexpr qreal kFolderPathSize = 10.0;
 // Tight enough for every row to fit the window's fixed height without scrolling, with a feed.
-constexpr int kMargin = 8;
-constexpr int kSectionSpacing = 6;
+constexpr int kGeneralMargin = 8;
+constexpr int kGeneralSectionSpacing = 6;
 constexpr int kGroupMargin = 8;
-constexpr int kRowSpacing = 4;
+constexpr int kGeneralRowSpacing = 4;
 
 QFormLayout* formOf(QGroupBox* group)
 {
     auto* form = new QFormLayout(group);
     form->setContentsMargins(kGroupMargin, kGroupMargin, kGroupMargin, kGroupMargin);
-    form->setVerticalSpacing(kRowSpacing);
+    form->setVerticalSpacing(kGeneralRowSpacing);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
@@ -53,8 +53,8 @@ GeneralSettingsTab::GeneralSettingsTab(LibraryState& library, Updater& updater, 
 {
     setObjectName(QStringLiteral("generalSettings"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    layout->setSpacing(kSectionSpacing);
+    layout->setContentsMargins(kGeneralMargin, kGeneralMargin, kGeneralMargin, kGeneralMargin);
+    layout->setSpacing(kGeneralSectionSpacing);
     layout->addWidget(buildLibraryGroup());
     layout->addWidget(buildUpdatesGroup());
     layout->addWidget(buildIndexGroup());
@@ -182,7 +182,7 @@ QWidget* GeneralSettingsTab::buildIndexGroup()
     auto* path = new QLabel(FontIndexStore::defaultURL(), group);
     path->setObjectName(QStringLiteral("indexPath"));
     path->setTextFormat(Qt::PlainText);
-    path->setFont(Styles::monospaceFont(kPathSize));
+    path->setFont(Styles::monospaceFont(kFolderPathSize));
     path->setWordWrap(true);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_secondary.add(path);

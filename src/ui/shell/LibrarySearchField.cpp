@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kSymbolSize = 12;
+constexpr int kFieldSymbolSize = 12;
 
 } // namespace
 
@@ -99,6 +99,6 @@ void LibrarySearchField::changeEvent(QEvent* event)
 void LibrarySearchField::drawSymbols()
 {
     const QColor tertiary = Styles::tertiaryLabel(palette());
-    Symbols::setSymbol(m_magnifier, QStringLiteral("magnifyingglass"), kSymbolSize, tertiary);
-    Symbols::setSymbol(m_clearButton, QStringLiteral("xmark.circle.fill"), kSymbolSize, tertiary);
+    Symbols::setSymbol(m_magnifier, QStringLiteral("magnifyingglass"), kFieldSymbolSize, tertiary);
+    Symbols::setSymbol(m_clearButton, QStringLiteral("xmark.circle.fill"), kFieldSymbolSize, tertiary);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kPresetSymbolSize = 14;
 
-bool isSpaceOrTab(QChar c)
+bool isSpaceOrTabChar(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
@@ -54,9 +54,9 @@ QString PreviewTextField::trimSpacesAndTabs(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && isSpaceOrTab(text.at(begin)))
+    while (begin < end && isSpaceOrTabChar(text.at(begin)))
         ++begin;
-    while (end > begin && isSpaceOrTab(text.at(end - 1)))
+    while (end > begin && isSpaceOrTabChar(text.at(end - 1)))
         --end;
     return text.mid(begin, end - begin);
 }

@@ -35,7 +35,7 @@ constexpr int kPlusSize = 12;
 constexpr int kFooterSymbolSize = 11;
 
 // The collection items' activation: the outcome is not reported, the views follow the active set.
-QCoro::Task<> changeActivation(QPointer<ActivationManager> activation, QStringList paths, bool active)
+QCoro::Task<> changeFolderActivation(QPointer<ActivationManager> activation, QStringList paths, bool active)
 {
     if (!activation)
         co_return;
@@ -320,11 +320,11 @@ void Sidebar::folderMenu(QMenu* menu, const WatchedFolder& folder)
 void Sidebar::collectionMenu(QMenu* menu, const QString& id, const QString& name)
 {
     addItem(menu, tr("Activer ces polices"), this, [this, id] {
-        changeActivation(
+        changeFolderActivation(
             QPointer<ActivationManager>(&m_parts.activation), m_parts.userLists.collectionFontPaths(id), true);
     });
     addItem(menu, tr("Désactiver ces polices"), this, [this, id] {
-        changeActivation(
+        changeFolderActivation(
             QPointer<ActivationManager>(&m_parts.activation), m_parts.userLists.collectionFontPaths(id), false);
     });
     menu->addSeparator();

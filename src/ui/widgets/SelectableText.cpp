@@ -16,7 +16,7 @@
 namespace {
 
 // The width a lone widget asks for before its layout gives it one.
-constexpr int kPreferredWidth = 160;
+constexpr int kSelectablePreferredWidth = 160;
 
 } // namespace
 
@@ -110,7 +110,7 @@ int SelectableText::heightForWidth(int width) const
 
 QSize SelectableText::sizeHint() const
 {
-    const int width = this->width() > 0 ? this->width() : kPreferredWidth;
+    const int width = this->width() > 0 ? this->width() : kSelectablePreferredWidth;
     return { width, heightForWidth(width) };
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace Styles {
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -14,9 +14,11 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-} // namespace
-
-namespace Styles {
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
 
 QFont font(qreal pixelSize, QFont::Weight weight)
 {

@@ -38,6 +38,10 @@ QColor accent(const QPalette& palette);
 // The translucent fill of floating bubbles.
 QColor material(const QPalette& palette);
 
+// The colour with the given alpha; with its own alpha scaled by the opacity.
+QColor withAlpha(QColor color, qreal alpha);
+QColor withOpacity(QColor color, qreal opacity);
+
 // The colour a label (or any widget drawing in the window-text role) draws its text in; the rest of its
 // palette is kept.
 void setTextColour(QWidget* widget, const QColor& colour);

@@ -22,7 +22,7 @@ using namespace adobe_ui_test;
 
 namespace {
 
-QStringList actionTexts(const QMenu& menu)
+QStringList rowActionTexts(const QMenu& menu)
 {
     QStringList texts;
     for (const QAction* action : menu.actions())
@@ -115,7 +115,7 @@ TEST_F(AdobeFamilyRowTest, inactiveFamilyOffersItsPageAndOnlyOpens)
     EXPECT_FALSE(state->browsing().selectedFamily().has_value());
     EXPECT_TRUE(row.faceRows().isEmpty());
     EXPECT_EQ(row.inactiveRows().size(), 5);
-    EXPECT_EQ(actionTexts(*row.makeContextMenu()), QStringList { QStringLiteral("Ouvrir la page Adobe Fonts") });
+    EXPECT_EQ(rowActionTexts(*row.makeContextMenu()), QStringList { QStringLiteral("Ouvrir la page Adobe Fonts") });
 }
 
 TEST_F(AdobeFamilyRowTest, activeFamilyInTheLibraryShowsItsFacesThenItsInactiveFonts)
@@ -131,7 +131,7 @@ TEST_F(AdobeFamilyRowTest, activeFamilyInTheLibraryShowsItsFacesThenItsInactiveF
     EXPECT_EQ(row.sampleLabel()->pixelSize(), AdobeFamilyRow::sampleSize(state->browsing().previewSize()));
     EXPECT_TRUE(row.revealButton()->isVisibleTo(&row));
     EXPECT_FALSE(row.adobeButton()->isVisibleTo(&row));
-    EXPECT_EQ(actionTexts(*row.makeContextMenu()),
+    EXPECT_EQ(rowActionTexts(*row.makeContextMenu()),
         (QStringList { QStringLiteral("Ouvrir la page Adobe Fonts"), QStringLiteral("Voir dans Glyphora") }));
 
     row.activate();
@@ -172,7 +172,7 @@ TEST_F(AdobeFamilyRowTest, activeFamilyOutsideTheLibraryKeepsTheInterfaceSample)
     // A page of another kind than the web opens nothing and is not offered.
     row.setFamily(family(QStringLiteral("Garamond"), entries(2, 1, QUrl(QStringLiteral("file:///etc/passwd")))));
     EXPECT_FALSE(row.adobeButton()->isVisibleTo(&row));
-    EXPECT_TRUE(actionTexts(*row.makeContextMenu()).isEmpty());
+    EXPECT_TRUE(rowActionTexts(*row.makeContextMenu()).isEmpty());
     row.adobeButton()->click();
     EXPECT_TRUE(pages.urls.isEmpty());
 }
@@ -195,7 +195,7 @@ TEST_F(AdobeFamilyRowTest, shadowedFontsWarnAndLeadToTheDuplicates)
     EXPECT_EQ(help->detail(), AdobeFamilyRow::shadowHelp({ QStringLiteral("MinionBold.otf") }));
 
     const std::unique_ptr<QMenu> menu = row.makeContextMenu();
-    ASSERT_EQ(actionTexts(*menu),
+    ASSERT_EQ(rowActionTexts(*menu),
         (QStringList { QStringLiteral("Voir dans Glyphora"), QStringLiteral("Voir les doublons") }));
     menu->actions().last()->trigger();
     EXPECT_EQ(state->browsing().sidebarSelection(), SidebarSelection::duplicates());

@@ -20,6 +20,7 @@
 
 #include "../../app/LibraryTestSupport.h"
 #include "../shell/ShellFixture.h"
+#include "FileContents.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,14 +31,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<absent>");
-    return QString::fromUtf8(file.readAll());
-}
 
 class UiCaptureDriverTest : public ShellFixture {
 protected:

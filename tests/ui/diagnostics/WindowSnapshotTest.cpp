@@ -11,6 +11,7 @@
 #include "ui/widgets/HoverHelpPanel.h"
 
 #include "FakeScheduler.h"
+#include "FileContents.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,6 @@
 #include <memory>
 
 namespace {
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<absent>");
-    return QString::fromUtf8(file.readAll());
-}
 
 QLineEdit* field(QWidget* parent, const std::optional<QString>& placeholder, const QString& name)
 {

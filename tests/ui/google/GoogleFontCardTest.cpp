@@ -27,7 +27,7 @@ using namespace google_ui_test;
 
 namespace {
 
-using Action = GoogleFontCard::Action;
+using CardAction = GoogleFontCard::Action;
 using Command = GoogleFontCard::MenuCommand;
 
 class GoogleFontCardTest : public GooglePaneFixture {
@@ -53,16 +53,17 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
         bool installed;
         bool inLibrary;
         bool error;
-        Action action;
+        CardAction action;
         bool reveal;
     };
     const Case cases[] = {
-        { "an install shows its progress whatever else holds", true, true, true, true, Action::installing, false },
-        { "installed, with the library's family", false, true, true, false, Action::installed, true },
-        { "installed, the library not holding it yet", false, true, false, false, Action::installed, false },
-        { "in the library: never Installer, even after an error", false, false, true, true, Action::inLibrary, true },
-        { "Installer with the last error", false, false, false, true, Action::install, false },
-        { "Installer", false, false, false, false, Action::install, false },
+        { "an install shows its progress whatever else holds", true, true, true, true, CardAction::installing, false },
+        { "installed, with the library's family", false, true, true, false, CardAction::installed, true },
+        { "installed, the library not holding it yet", false, true, false, false, CardAction::installed, false },
+        { "in the library: never Installer, even after an error", false, false, true, true, CardAction::inLibrary,
+            true },
+        { "Installer with the last error", false, false, false, true, CardAction::install, false },
+        { "Installer", false, false, false, false, CardAction::install, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,14 +82,14 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
         for (const bool compact : { false, true }) {
             auto widget = card(family, compact);
             EXPECT_EQ(widget->shownAction(), c.action);
-            EXPECT_EQ(widget->progressBar()->isVisible(), c.action == Action::installing);
-            if (c.action == Action::installing) {
+            EXPECT_EQ(widget->progressBar()->isVisible(), c.action == CardAction::installing);
+            if (c.action == CardAction::installing) {
                 EXPECT_EQ(widget->progressBar()->value(), 500);
             }
-            EXPECT_EQ(widget->installedLabel()->isVisible(), c.action == Action::installed);
-            EXPECT_EQ(widget->inLibraryLabel()->isVisible(), c.action == Action::inLibrary);
-            EXPECT_EQ(widget->installButton()->isVisible(), c.action == Action::install);
-            EXPECT_EQ(widget->errorText()->isVisible(), c.action == Action::install && c.error);
+            EXPECT_EQ(widget->installedLabel()->isVisible(), c.action == CardAction::installed);
+            EXPECT_EQ(widget->inLibraryLabel()->isVisible(), c.action == CardAction::inLibrary);
+            EXPECT_EQ(widget->installButton()->isVisible(), c.action == CardAction::install);
+            EXPECT_EQ(widget->errorText()->isVisible(), c.action == CardAction::install && c.error);
             if (widget->errorText()->isVisible()) {
                 EXPECT_EQ(widget->errorText()->text(), QStringLiteral("Hors ligne."));
             }

@@ -44,7 +44,7 @@ using ViewMode = Browsing::ViewMode;
 
 namespace {
 
-QList<GoogleFontFamily> threeFamilies()
+QList<GoogleFontFamily> threeGoogleFamilies()
 {
     return { make({ .family = QStringLiteral("Alpha"), .category = QStringLiteral("Serif"), .popularity = 1 }),
         make({ .family = QStringLiteral("Beta"), .category = QStringLiteral("Handwriting"), .popularity = 2 }),
@@ -109,7 +109,7 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
     EXPECT_TRUE(view->retryButton()->isEnabled());
 
     // The retry loads again, forced; the families then show in the view mode.
-    client->answer(GoogleFontsCatalog::metadataURL(), 200, metadataOf(threeFamilies()));
+    client->answer(GoogleFontsCatalog::metadataURL(), 200, metadataOf(threeGoogleFamilies()));
     client->hold();
     QTest::mouseClick(view->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->google().googleCatalogLoading(); }, kEventuallyMs));
@@ -158,7 +158,7 @@ TEST_F(GoogleFontsViewTest, contentFollowsTheCatalogueFromLoadingToErrorToFamili
 
 TEST_F(GoogleFontsViewTest, headerControlsNarrowAndOrderTheFamilies)
 {
-    setCatalog(threeFamilies());
+    setCatalog(threeGoogleFamilies());
     auto view = makeView();
     view->show();
     EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Google Fonts"));
@@ -190,7 +190,7 @@ TEST_F(GoogleFontsViewTest, headerControlsNarrowAndOrderTheFamilies)
 
 TEST_F(GoogleFontsViewTest, publishesTheShownFamiliesWhenItComesOnScreenAndWhenTheirNamesChange)
 {
-    setCatalog(threeFamilies());
+    setCatalog(threeGoogleFamilies());
     auto view = makeView();
     // Not on screen: nothing published.
     EXPECT_TRUE(state->google().googleArrowFamilies().isEmpty());
@@ -202,7 +202,7 @@ TEST_F(GoogleFontsViewTest, publishesTheShownFamiliesWhenItComesOnScreenAndWhenT
     state->google().setGoogleArrowFamilies(marker);
     markInstalled(QStringLiteral("Gamma"));
     state->browsing().setViewMode(ViewMode::list);
-    QList<GoogleFontFamily> reranked = threeFamilies();
+    QList<GoogleFontFamily> reranked = threeGoogleFamilies();
     reranked[1].trending = 4; // same names, same order
     setCatalog(reranked);
     EXPECT_EQ(namesOf(state->google().googleArrowFamilies()), QStringList { "Marker" });
@@ -225,7 +225,7 @@ TEST_F(GoogleFontsViewTest, publishesTheShownFamiliesWhenItComesOnScreenAndWhenT
 
 TEST_F(GoogleFontsViewTest, takesAFocusRequestWhenOnScreen)
 {
-    setCatalog(threeFamilies());
+    setCatalog(threeGoogleFamilies());
     state->google().setGoogleFocusFamily(QStringLiteral("Beta"));
     auto view = makeView();
     EXPECT_TRUE(view->query().isEmpty());
@@ -256,7 +256,7 @@ TEST_F(GoogleFontsViewTest, takesAFocusRequestWhenOnScreen)
 
 TEST_F(GoogleFontsViewTest, gridColumnsAndCardsFollowTheSampleSize)
 {
-    setCatalog(threeFamilies());
+    setCatalog(threeGoogleFamilies());
     auto view = makeView();
     view->show();
     for (const auto& [size, width] : { std::pair { 34.0, 250 }, std::pair { 50.0, 300 }, std::pair { 60.0, 360 } }) {
@@ -418,7 +418,7 @@ TEST_F(GoogleMainWindowTest, arrowKeysWalkThePaneAndTheListFollows)
 // with its "Installer" button; a search or a filter that hid the inspected family left it there too.
 TEST_F(GoogleMainWindowTest, openingAMatchSelectsItAndASelectionTheListHidesIsCleared)
 {
-    setCatalog(threeFamilies());
+    setCatalog(threeGoogleFamilies());
     MainWindow window(*state, settings, systemScheme, renderer);
     window.show();
     // The browser, and the pane in it, show once the library is loaded.

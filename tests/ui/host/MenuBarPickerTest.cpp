@@ -18,7 +18,7 @@ using namespace host_test;
 
 namespace {
 
-FontFamily family(const QString& name)
+FontFamily fontFamily(const QString& name)
 {
     FontRecord face;
     face.family = name;
@@ -77,7 +77,7 @@ TEST(MenuBarPicker, showsFavouritesThenRecentsOrTheFamiliesASearchFinds)
         SCOPED_TRACE(c.name);
         QList<FontFamily> library;
         for (const QString& name : c.library)
-            library.append(family(name));
+            library.append(fontFamily(name));
         const auto lookup = [&](const QString& name) -> std::optional<FontFamily> {
             for (const FontFamily& f : library) {
                 if (f.name == name)

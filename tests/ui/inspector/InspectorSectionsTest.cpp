@@ -17,23 +17,23 @@ using library_test::Face;
 
 namespace {
 
-struct ShownRow {
+struct SectionRow {
     QString label;
     QString value;
     bool mono = false;
     bool copyable = false;
-    bool operator==(const ShownRow& other) const = default;
+    bool operator==(const SectionRow& other) const = default;
 };
 
-void PrintTo(const ShownRow& row, std::ostream* os)
+void PrintTo(const SectionRow& row, std::ostream* os)
 {
     *os << "{" << row.label.toStdString() << ": \"" << row.value.toStdString() << "\"" << (row.mono ? " mono" : "")
         << (row.copyable ? " copyable" : "") << "}";
 }
 
-QList<ShownRow> shown(const QList<InspectorSections::Row>& rows)
+QList<SectionRow> shown(const QList<InspectorSections::Row>& rows)
 {
-    QList<ShownRow> result;
+    QList<SectionRow> result;
     for (const InspectorSections::Row& row : rows)
         result.append({ row.label.text(), row.value, row.mono, row.copyable });
     return result;
@@ -91,7 +91,7 @@ TEST(InspectorSections, mendedItalicInstanceAtANegativeSlantShowsItsOwnSlantAndB
         SCOPED_TRACE(c.postScriptName);
         const FontRecord& face = faces[QString::fromLatin1(c.postScriptName)];
         std::optional<QString> slant;
-        for (const ShownRow& row : shown(InspectorSections::metrics(face))) {
+        for (const SectionRow& row : shown(InspectorSections::metrics(face))) {
             if (row.label == QStringLiteral("Inclinaison"))
                 slant = row.value;
         }
@@ -110,7 +110,7 @@ TEST(InspectorSections, rowsReadTheSameUnderAFrenchCLocale)
     struct MetricsCase {
         const char* name;
         FontRecord face;
-        QList<ShownRow> rows;
+        QList<SectionRow> rows;
     };
     const MetricsCase metricsCases[] = {
         { "upright, no cap height: no ratio, no slant", metricsFace(0, 0, 0),
@@ -133,7 +133,7 @@ TEST(InspectorSections, rowsReadTheSameUnderAFrenchCLocale)
     identity.version = QString();
     identity.designer = QStringLiteral("A. Designer");
     EXPECT_EQ(shown(InspectorSections::identity(identity)),
-        (QList<ShownRow> { { "Nom PostScript", "ProbeSans-", true, true }, { "Famille", "Probe Sans", false, true },
+        (QList<SectionRow> { { "Nom PostScript", "ProbeSans-", true, true }, { "Famille", "Probe Sans", false, true },
             { "Style", "Regular" }, { "Version", "" }, { "Designer", "A. Designer", false, true },
             { "Classement", "Serif" } }));
 
@@ -141,7 +141,7 @@ TEST(InspectorSections, rowsReadTheSameUnderAFrenchCLocale)
         const char* name;
         QString path;
         qint64 size;
-        QList<ShownRow> rows;
+        QList<SectionRow> rows;
     };
     const FileCase fileCases[] = {
         { "mixed-case extension", "/fonts/Probe.Otf", 1234567, { { "Format", "OTF" }, { "Taille", "1,2 Mo" } } },

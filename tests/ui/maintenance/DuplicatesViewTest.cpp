@@ -28,7 +28,7 @@
 using DuplicateScanner::FileEntry;
 using DuplicateScanner::Group;
 using DuplicateScanner::Report;
-using Kind = DuplicateScanner::Group::Kind;
+using GroupKind = DuplicateScanner::Group::Kind;
 
 namespace {
 
@@ -38,7 +38,7 @@ FileEntry entry(const QString& path, qint64 size, std::optional<QString> version
         QStringLiteral("Regular"), std::move(version) };
 }
 
-Group group(Kind kind, const QString& key, QList<FileEntry> entries)
+Group group(GroupKind kind, const QString& key, QList<FileEntry> entries)
 {
     return { QUuid::createUuid(), kind, key, std::move(entries) };
 }
@@ -48,14 +48,14 @@ Group group(Kind kind, const QString& key, QList<FileEntry> entries)
 Report fullReport()
 {
     Report report;
-    report.groups.append(group(Kind::psNameConflict, QStringLiteral("GlyphoraFixture-Regular"),
+    report.groups.append(group(GroupKind::psNameConflict, QStringLiteral("GlyphoraFixture-Regular"),
         { entry(QStringLiteral("/fonts/Plain.ttf"), 5000, QStringLiteral("Version 1.000")),
             entry(QStringLiteral("/library/Plain 2.ttf"), 6000, std::nullopt) }));
-    report.groups.append(group(Kind::versionDrift, QStringLiteral("Glyphora Fixture Regular"),
+    report.groups.append(group(GroupKind::versionDrift, QStringLiteral("Glyphora Fixture Regular"),
         { entry(QStringLiteral("/fonts/A.ttf"), 10, QStringLiteral("Version 1.000")),
             entry(QStringLiteral("/fonts/B.ttf"), 10, QStringLiteral("Version 2.000")) }));
     for (int i = 0; i < 61; ++i) {
-        report.groups.append(group(Kind::identical, QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')),
+        report.groups.append(group(GroupKind::identical, QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')),
             { entry(QStringLiteral("/a/%1.ttf").arg(i), 0, {}), entry(QStringLiteral("/b/%1.ttf").arg(i), 0, {}) }));
     }
     for (int i = 0; i < 31; ++i)
