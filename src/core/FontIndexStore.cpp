@@ -46,6 +46,9 @@ constexpr int kColumnCount = FontRecordFields::count;
 constexpr qint64 kParallelReadAbove = 8000;
 // The most connections reading ranges of rows at once.
 constexpr int kMostReadConnections = 8;
+// How finely a parallel load splits the rows: ranges per reader, and the fewest rows in a range.
+constexpr qint64 kRangesPerReader = 8;
+constexpr qint64 kRowsPerReadRange = 256;
 
 constexpr auto kKeepReplacedFiles = R"(
 CREATE TEMP TABLE IF NOT EXISTS replaced_files (ps_name TEXT PRIMARY KEY, path TEXT, size INTEGER, mtime REAL);
@@ -1134,35 +1137,45 @@ std::optional<QList<FontRecord>> FontIndexStore::loadInParallel(qint64 first, qi
                 read.faceIndices = faceIndicesOn(reader.db());
         });
     }
-    const qint64 ranges = std::clamp(QThread::idealThreadCount() - 2, 2, kMostReadConnections);
-    const qint64 length = (span + ranges - 1) / ranges;
-    for (qint64 start = 0; start < span; start += length) {
-        reads.append([&, start, end = std::min(span, start + length)] {
-            const ReadConnection reader(m_db);
-            if (!reader.db()) {
+    // Many more ranges than readers, each reader taking the next range left: a reader that loses its core
+    // to another thread (the check of the pages, the main thread, another program) then holds back one
+    // small range, not a sixth of the rows, which the others would wait for at the end.
+    const int readers = std::clamp(QThread::idealThreadCount() - 2, 2, kMostReadConnections);
+    const qint64 length = std::max<qint64>(kRowsPerReadRange, (span + readers - 1) / readers / kRangesPerReader);
+    const qint64 ranges = (span + length - 1) / length;
+    std::atomic<qint64> nextRange = 0;
+    for (int reader = 0; reader < readers; ++reader) {
+        reads.append([&] {
+            const ReadConnection connection(m_db);
+            if (!connection.db()) {
                 failed = true;
                 return;
             }
-            SqliteStatement select(reader.db(), "SELECT *, rowid FROM fonts WHERE rowid BETWEEN ? AND ?;");
+            SqliteStatement select(connection.db(), "SELECT *, rowid FROM fonts WHERE rowid BETWEEN ? AND ?;");
             if (!select.isValid()) {
                 failed = true;
                 return;
             }
-            select.bindInt64(1, first + start);
-            select.bindInt64(2, first + end - 1);
             TextPool pool;
-            int step = SQLITE_ROW;
-            while ((step = select.step()) == SQLITE_ROW) {
-                const qint64 slot = select.integer64(kColumnCount) - first;
-                if (slot < start || slot >= end) {
-                    failed = true;
-                    return;
+            for (qint64 range = nextRange++; range < ranges && !failed; range = nextRange++) {
+                const qint64 start = range * length;
+                const qint64 end = std::min(span, start + length);
+                select.reset();
+                select.bindInt64(1, first + start);
+                select.bindInt64(2, first + end - 1);
+                int step = SQLITE_ROW;
+                while ((step = select.step()) == SQLITE_ROW) {
+                    const qint64 slot = select.integer64(kColumnCount) - first;
+                    if (slot < start || slot >= end) {
+                        failed = true;
+                        return;
+                    }
+                    places[slot] = readRecord(select, pool);
+                    filled[size_t(slot)] = 1;
                 }
-                places[slot] = readRecord(select, pool);
-                filled[size_t(slot)] = 1;
+                if (step != SQLITE_DONE)
+                    failed = true;
             }
-            if (step != SQLITE_DONE)
-                failed = true;
         });
     }
     QtConcurrent::blockingMap(reads, [](const std::function<void()>& run) { run(); });

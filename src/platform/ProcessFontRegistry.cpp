@@ -169,10 +169,11 @@ Read readFile(const QString& path)
     return read;
 }
 
-// The files read on all cores; the caller runs on a pool thread.
+// The files read by the file readers, which keep the disk busy when they are not in memory yet; the caller
+// runs on a pool thread.
 std::vector<Read> readFiles(const QStringList& paths)
 {
-    const QList<Read> reads = QtConcurrent::blockingMapped<QList<Read>>(paths, &readFile);
+    const QList<Read> reads = QtConcurrent::blockingMapped<QList<Read>>(&WorkPools::fileReads(), paths, &readFile);
     return std::vector<Read>(reads.begin(), reads.end());
 }
 

@@ -74,6 +74,18 @@ QThreadPool& identification()
     return *pool;
 }
 
+QThreadPool& fileReads()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("fileReads"));
+        created->setMaxThreadCount(3 * std::max(1, QThread::idealThreadCount()));
+        watchApplicationEnd();
+        return created;
+    }();
+    return *pool;
+}
+
 static_assert(kSampleThreadExpiryMs < MemoryRelease::kIdleDelayMs);
 
 QThreadPool& samples()
@@ -105,9 +117,9 @@ bool stopForQuit(std::chrono::milliseconds limit)
     g_stopping.store(true, std::memory_order_relaxed);
     const QDeadlineTimer deadline(limit);
     bool idle = true;
-    // A task of the two pools waits for the parallel map it runs on the global pool; what is left on the
-    // global pool after them was started on its own.
-    for (QThreadPool* pool : { &userInitiated(), &utility(), QThreadPool::globalInstance() })
+    // A task of the two pools waits for the parallel map it runs on the global pool or the file readers;
+    // what is left on those after them was started on its own.
+    for (QThreadPool* pool : { &userInitiated(), &utility(), &fileReads(), QThreadPool::globalInstance() })
         idle = pool->waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))) && idle;
     FontConfig::close();
     return idle;
