@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace std::chrono_literals;
 
@@ -611,8 +612,13 @@ void VirtualItemView::updateRealised()
         }
         QWidget* widget = nullptr;
         if (!leaving.empty()) {
-            widget = leaving.back();
-            leaving.pop_back();
+            // Grid columns may differ by a pixel: an item that keeps its size is only moved, not laid out
+            // again.
+            auto same = std::find_if(leaving.rbegin(), leaving.rend(),
+                [&](const QWidget* candidate) { return candidate->size() == rect.size(); });
+            const auto taken = same == leaving.rend() ? std::prev(leaving.end()) : std::prev(same.base());
+            widget = *taken;
+            leaving.erase(taken);
         } else if (!m_pool.empty()) {
             widget = m_pool.back();
             m_pool.pop_back();

@@ -313,6 +313,51 @@ TEST(VirtualItemView, aModelResetRebindsTheItemsInPlaceAndAHiddenViewWaitsToBeSh
     f.expectScreenCovered();
 }
 
+TEST(VirtualItemView, anItemTakenForAnotherRowKeepsItsSizeWhereItCan)
+{
+    // Grid columns differ by a pixel where the width does not divide evenly; an item moved to a column of
+    // another width lays its contents out again.
+    Fixture f(VirtualItemView::Mode::grid);
+    QSet<int> widths;
+    for (int row : f.view.realisedRows())
+        widths.insert(f.view.itemRect(row).width());
+    ASSERT_GT(widths.size(), 1);
+    struct ResizeCounter final : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            resizes += event->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    } counter;
+    const auto watch = [&] {
+        for (int row : f.view.realisedRows())
+            f.view.itemWidget(row)->installEventFilter(&counter);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> before;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        { "a scroll of a few lines", [] {}, [&] { f.scrollTo(f.view.verticalScrollBar()->value() + 500); } },
+        { "at the end, fewer rows", [&] { f.scrollTo(f.view.verticalScrollBar()->maximum()); },
+            [&] {
+                f.model.resize(19000);
+                f.settle();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.before();
+        watch();
+        counter.resizes = 0;
+        c.apply();
+        f.expectScreenCovered();
+        EXPECT_EQ(counter.resizes, 0);
+    }
+}
+
 TEST(VirtualItemView, theScrollBarIsDrawnAgainOnlyWhenItLooksDifferent)
 {
     Fixture f(VirtualItemView::Mode::grid);
