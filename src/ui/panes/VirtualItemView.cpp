@@ -5,10 +5,13 @@
 #include <QEasingCurve>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace std::chrono_literals;
 
@@ -35,10 +38,54 @@ qreal springEasing(qreal progress)
 
 } // namespace
 
+// A scroll bar drawn again only when what it shows changes. Over thousands of items the slider is at its
+// shortest and moves a pixel for hundreds scrolled, so most new ranges (a filter that leaves other items)
+// and most scroll steps leave the bar as it was; drawing it again (gradients along the whole track) costs
+// as much as a screen of items.
+class VirtualItemView::ScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderOrientationChange && m_drawn && *m_drawn == look())
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        m_drawn = look();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    // What a change of the range, the value or the steps can change in the drawing: where the slider is,
+    // and whether either end is reached (a style may dim its arrow).
+    struct Look {
+        QRect slider;
+        bool atMinimum = false;
+        bool atMaximum = false;
+        bool operator==(const Look&) const = default;
+    };
+
+    Look look() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return { style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+            option.sliderPosition <= option.minimum, option.sliderPosition >= option.maximum };
+    }
+
+    std::optional<Look> m_drawn; // what the last paint showed
+};
+
 VirtualItemView::VirtualItemView(QWidget* parent)
     : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new ScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(24);
@@ -501,20 +548,25 @@ void VirtualItemView::updateRealised()
     bool changed = false;
     // Widgets leaving the band are rebound straight to rows entering it, without hiding and showing
     // them (which costs far more than moving); only the surplus goes to the pool. After a change of the
-    // model every item leaves, and most come back bound to other rows.
+    // model every item is unbound, and each one still in the band is bound again where it stands, to the
+    // row now there: moving or resizing it would lay its contents out again for nothing.
     std::vector<QWidget*> leaving;
-    if (m_rebindAll) {
+    const bool rebindAll = m_rebindAll;
+    if (rebindAll) {
         m_rebindAll = false;
         changed = !m_realised.empty();
         for (auto it = m_realised.begin(); it != m_realised.end();) {
             QWidget* widget = it->second;
-            it = m_realised.erase(it);
             m_delegate->unbindItemWidget(widget);
-            // Keyboard focus does not follow an item to another row.
-            if (widget->isAncestorOf(QApplication::focusWidget()) || widget->hasFocus())
+            // Keyboard focus does not follow an item to another row. Nor does the pointer: unbinding
+            // dropped the hover of the item under it, and only another widget there is told that the
+            // pointer is over it.
+            if (widget->isAncestorOf(QApplication::focusWidget()) || widget->hasFocus() || widget->underMouse()) {
+                it = m_realised.erase(it);
                 park(widget);
-            else
-                leaving.push_back(widget);
+            } else {
+                ++it;
+            }
         }
     }
 
@@ -541,7 +593,8 @@ void VirtualItemView::updateRealised()
         }
         QWidget* widget = it->second;
         it = m_realised.erase(it);
-        m_delegate->unbindItemWidget(widget);
+        if (!rebindAll)
+            m_delegate->unbindItemWidget(widget);
         leaving.push_back(widget);
         changed = true;
     }
@@ -550,14 +603,22 @@ void VirtualItemView::updateRealised()
         const QRect rect = itemRect(row).translated(0, -scroll);
         auto it = m_realised.find(row);
         if (it != m_realised.end()) {
+            // In its cell before it is bound, so that binding lays its contents out once.
             if (it->second->geometry() != rect)
                 it->second->setGeometry(rect);
+            if (rebindAll)
+                m_delegate->bindItemWidget(it->second, m_model->index(row, 0));
             continue;
         }
         QWidget* widget = nullptr;
         if (!leaving.empty()) {
-            widget = leaving.back();
-            leaving.pop_back();
+            // Grid columns may differ by a pixel: an item that keeps its size is only moved, not laid out
+            // again.
+            auto same = std::find_if(leaving.rbegin(), leaving.rend(),
+                [&](const QWidget* candidate) { return candidate->size() == rect.size(); });
+            const auto taken = same == leaving.rend() ? std::prev(leaving.end()) : std::prev(same.base());
+            widget = *taken;
+            leaving.erase(taken);
         } else if (!m_pool.empty()) {
             widget = m_pool.back();
             m_pool.pop_back();

@@ -121,6 +121,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    class ScrollBar;
+
     struct Geometry {
         int columns = 1;
         double columnWidth = 0;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 #include <QAbstractListModel>
+#include <QCursor>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSet>
@@ -128,6 +131,9 @@ struct Fixture {
             view.setContentMargins(QMargins(14, 14, 14, 14));
         }
         view.resize(900, 700);
+        // The pointer starts away from the view, wherever an earlier test left it: an item under the
+        // pointer is not bound again in place.
+        QCursor::setPos(-1000, -1000);
         view.show();
         settle();
     }
@@ -268,24 +274,33 @@ TEST(VirtualItemView, aModelResetRebindsTheItemsInPlaceAndAHiddenViewWaitsToBeSh
     f.scrollTo(3000);
     struct HideCounter final : QObject {
         int hides = 0;
+        int moves = 0; // moves and resizes
         bool eventFilter(QObject*, QEvent* event) override
         {
             hides += event->type() == QEvent::Hide ? 1 : 0;
+            moves += event->type() == QEvent::Move || event->type() == QEvent::Resize ? 1 : 0;
             return false;
         }
     } counter;
-    for (int row : f.view.realisedRows())
+    std::map<int, QWidget*> before;
+    for (int row : f.view.realisedRows()) {
+        before[row] = f.view.itemWidget(row);
         f.view.itemWidget(row)->installEventFilter(&counter);
+    }
     const int created = f.view.createdWidgetCount();
 
-    // Hiding and showing every item costs far more than binding it to its new row. (An item holding the
-    // keyboard focus is the exception: the focus does not follow it to another family.)
+    // Hiding and showing every item costs far more than binding it to its new row, and an item that stays
+    // in its cell is not laid out again. (An item holding the keyboard focus is the exception: the focus
+    // does not follow it to another family.)
     f.view.setFocus(Qt::OtherFocusReason);
     f.model.resize(10000);
     f.settle();
     f.expectScreenCovered();
     EXPECT_EQ(counter.hides, 0);
+    EXPECT_EQ(counter.moves, 0);
     EXPECT_EQ(f.view.createdWidgetCount(), created);
+    for (const auto& [row, widget] : before)
+        EXPECT_EQ(f.view.itemWidget(row), widget) << row;
 
     // A hidden view binds nothing until it is shown again.
     f.view.hide();
@@ -295,6 +310,129 @@ TEST(VirtualItemView, aModelResetRebindsTheItemsInPlaceAndAHiddenViewWaitsToBeSh
     EXPECT_EQ(f.delegate->binds, binds);
     f.view.show();
     f.settle();
+    f.expectScreenCovered();
+}
+
+TEST(VirtualItemView, anItemTakenForAnotherRowKeepsItsSizeWhereItCan)
+{
+    // Grid columns differ by a pixel where the width does not divide evenly; an item moved to a column of
+    // another width lays its contents out again.
+    Fixture f(VirtualItemView::Mode::grid);
+    QSet<int> widths;
+    for (int row : f.view.realisedRows())
+        widths.insert(f.view.itemRect(row).width());
+    ASSERT_GT(widths.size(), 1);
+    struct ResizeCounter final : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            resizes += event->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    } counter;
+    const auto watch = [&] {
+        for (int row : f.view.realisedRows())
+            f.view.itemWidget(row)->installEventFilter(&counter);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> before;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        { "a scroll of a few lines", [] {}, [&] { f.scrollTo(f.view.verticalScrollBar()->value() + 500); } },
+        { "at the end, fewer rows", [&] { f.scrollTo(f.view.verticalScrollBar()->maximum()); },
+            [&] {
+                f.model.resize(19000);
+                f.settle();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.before();
+        watch();
+        counter.resizes = 0;
+        c.apply();
+        f.expectScreenCovered();
+        EXPECT_EQ(counter.resizes, 0);
+    }
+}
+
+TEST(VirtualItemView, theScrollBarIsDrawnAgainOnlyWhenItLooksDifferent)
+{
+    Fixture f(VirtualItemView::Mode::grid);
+    struct PaintCounter final : QObject {
+        QObject* bar = nullptr;
+        int barPaints = 0;
+        int otherPaints = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++(watched == bar ? barPaints : otherPaints);
+            return false;
+        }
+    } counter;
+    counter.bar = f.view.verticalScrollBar();
+    QCoreApplication::instance()->installEventFilter(&counter);
+    // The window's activation and the view taking the focus draw the bar again too: they come first.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.view));
+    f.view.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.barPaints > 0; }, 5000));
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool drawn;
+    };
+    const Case cases[] = {
+        // Thousands of rows either way: the slider stays at its shortest, at the top.
+        { "fewer rows, slider as it was", [&] { f.model.resize(19000); }, false },
+        { "slider at the bottom", [&] { f.scrollTo(f.view.verticalScrollBar()->maximum()); }, true },
+        { "few rows, longer slider", [&] { f.model.resize(50); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        counter.barPaints = 0;
+        counter.otherPaints = 0;
+        c.apply();
+        // The items are drawn again in any case; the bar, in the same pass, only when it changed.
+        f.view.viewport()->update();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return counter.otherPaints > 0; }, 5000));
+        if (c.drawn)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.barPaints > 0; }, 5000));
+        else
+            EXPECT_EQ(counter.barPaints, 0);
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+TEST(VirtualItemView, theItemUnderThePointerAfterAModelResetIsEnteredAgain)
+{
+    // Unbinding drops an item's hover; the item shown under a still pointer must learn the pointer is there.
+    Fixture f(VirtualItemView::Mode::grid);
+    const QPoint at(40, 40);
+    QTest::mouseMove(f.view.viewport(), at);
+    f.settle();
+    ASSERT_NE(f.view.widgetUnder(at), nullptr);
+    ASSERT_TRUE(f.view.widgetUnder(at)->underMouse());
+    struct EnterCounter final : QObject {
+        QSet<QObject*> entered;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Enter)
+                entered.insert(watched);
+            return false;
+        }
+    } counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    f.model.resize(10000);
+    f.settle();
+    QTest::mouseMove(f.view.viewport(), at + QPoint(1, 0));
+    f.settle();
+    QCoreApplication::instance()->removeEventFilter(&counter);
+    QWidget* item = f.view.widgetUnder(at);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(counter.entered.contains(item));
     f.expectScreenCovered();
 }
 
