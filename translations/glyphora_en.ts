@@ -1443,8 +1443,8 @@
         <translation>Could not move “%1”: %2</translation>
     </message>
     <message>
-        <source>Impossible de remplacer le dossier « %1 ».</source>
-        <translation>Could not replace the folder “%1”.</translation>
+        <source>Impossible de remplacer le dossier « %1 » : %2</source>
+        <translation>Could not replace the folder “%1”: %2</translation>
     </message>
     <message>
         <source>Installation annulée.</source>
