@@ -3940,6 +3940,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
         <source>Planche de spécimen enregistrée : %1</source>
         <translation>Specimen sheet saved: %1</translation>
     </message>
+    <message>
+        <source>Planche de spécimen enregistrée : %1 (aucun gestionnaire de fichiers n&apos;a pu l&apos;afficher)</source>
+        <translation>Specimen sheet saved: %1 (no file manager could show it)</translation>
+    </message>
 </context>
 <context>
     <name>Stepping</name>
