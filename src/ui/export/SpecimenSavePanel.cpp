@@ -28,15 +28,21 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Says where the sheet went, then shows it in the file manager and tells how that went: the place is said
-// again, counted from the file manager's answer, or with the failure to show it.
+// Says where the sheet went and shows it in the file manager. A file manager that answers at once leaves
+// one notice: the place, or the place with the failure to show it. One that takes its time has the place
+// said at once and again from its answer (its window may have covered the first), or replaced by the
+// failure.
 QCoro::Task<> announceWritten(SpecimenSavePanel::Hooks hooks, QString path)
 {
-    if (hooks.notify)
-        hooks.notify(SpecimenSavePanel::writtenNotice(path), false);
-    if (!hooks.reveal)
+    if (!hooks.reveal) {
+        if (hooks.notify)
+            hooks.notify(SpecimenSavePanel::writtenNotice(path), false);
         co_return;
-    const bool shown = co_await hooks.reveal(path);
+    }
+    QCoro::Task<bool> revealing = hooks.reveal(path);
+    if (!revealing.isReady() && hooks.notify)
+        hooks.notify(SpecimenSavePanel::writtenNotice(path), false);
+    const bool shown = co_await std::move(revealing);
     if (!hooks.notify)
         co_return;
     if (shown)

@@ -16,9 +16,9 @@ class SpecimenExportWindow;
 
 // The save panel of the specimen exporter: asks where to write the sheet, writes it there (a PNG of the
 // first family when the chosen name ends in .png in any case, otherwise a PDF of every family) and shows
-// the written file in the file manager. Every written sheet is told in a notice with its place, again once
-// the file manager has answered (its window may have covered the first), or with the failure to show it
-// when none did. A sheet that cannot be written (a full disk, a folder that cannot
+// the written file in the file manager. Every written sheet is told in a notice with its place, said again
+// once a slow file manager has answered (its window may have covered the first), or with the failure to
+// show it when none did. A sheet that cannot be written (a full disk, a folder that cannot
 // be written) is said in an alert naming the file and the system's error, so that a failure never looks
 // like a saved sheet.
 class SpecimenSavePanel {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -48,6 +50,11 @@ QByteArray head(const QString& path, int bytes)
 QCoro::Task<bool> answered(bool shown)
 {
     co_return shown;
+}
+
+QCoro::Task<bool> answeredLater(QFuture<bool> answer)
+{
+    co_return co_await answer;
 }
 
 class SpecimenSavePanelTest : public library_test::StateFixture, public ::testing::Test {
@@ -75,7 +82,7 @@ protected:
         };
         result.reveal = [this](const QString& path) {
             revealed.append(path);
-            return answered(fileManagerAnswers);
+            return fileManager();
         };
         result.alert = [this](QWidget*, const QString& text) { alerts.append(text); };
         result.notify = [this](const QString& text, bool isError) { notices.append({ text, isError }); };
@@ -87,7 +94,8 @@ protected:
     int panelsShown = 0;
     QString proposal;
     QStringList revealed;
-    bool fileManagerAnswers = true;
+    // How the file manager answers a reveal; at once and showing the file unless a test says otherwise.
+    std::function<QCoro::Task<bool>()> fileManager = [] { return answered(true); };
     QStringList alerts;
     QList<std::pair<QString, bool>> notices;
 };
@@ -221,8 +229,8 @@ TEST_F(SpecimenSavePanelTest, aSheetThatCannotBeWrittenIsSaidNamingTheFileAndThe
 
 // A single sheet ended without a word: the panel closed, and only a file manager that answered the
 // reveal showed that anything had been written. It now says where the sheet went, from the home folder as
-// every other message, again once the file manager has answered, and says when none could show it; a
-// sheet not written is said by its alert alone.
+// every other message, or that no file manager could show it; a sheet not written is said by its alert
+// alone.
 TEST_F(SpecimenSavePanelTest, aSingleSheetWrittenSaysWhereItWentAndWhetherItWasShown)
 {
     using Told = QList<std::pair<QString, bool>>;
@@ -230,26 +238,56 @@ TEST_F(SpecimenSavePanelTest, aSingleSheetWrittenSaysWhereItWentAndWhetherItWasS
     const struct {
         const char* name;
         QString chosen;
-        bool fileManagerAnswers;
+        bool shown;
         Told told;
     } cases[] = {
-        { "a PDF", QStringLiteral("single.pdf"), true,
-            { { saved + QStringLiteral("single.pdf"), false }, { saved + QStringLiteral("single.pdf"), false } } },
-        { "a PNG", QStringLiteral("single.png"), true,
-            { { saved + QStringLiteral("single.png"), false }, { saved + QStringLiteral("single.png"), false } } },
+        { "a PDF", QStringLiteral("single.pdf"), true, { { saved + QStringLiteral("single.pdf"), false } } },
+        { "a PNG", QStringLiteral("single.png"), true, { { saved + QStringLiteral("single.png"), false } } },
         { "no file manager", QStringLiteral("unshown.pdf"), false,
-            { { saved + QStringLiteral("unshown.pdf"), false },
-                { saved + QStringLiteral("unshown.pdf (aucun gestionnaire de fichiers n'a pu l'afficher)"), true } } },
+            { { saved + QStringLiteral("unshown.pdf (aucun gestionnaire de fichiers n'a pu l'afficher)"), true } } },
         { "a folder that does not exist", QStringLiteral("missing/single.pdf"), true, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         notices.clear();
         alerts.clear();
-        fileManagerAnswers = c.fileManagerAnswers;
+        fileManager = [shown = c.shown] { return answered(shown); };
         SpecimenSavePanel::present(nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(c.chosen));
         EXPECT_EQ(notices, c.told);
         EXPECT_EQ(alerts.size(), c.told.isEmpty() ? 1 : 0);
+    }
+}
+
+// The place was said once, before a file manager slow to start had put its window over ours, and was gone
+// by the time the user came back. It is said at once, and again from the file manager's answer, or
+// replaced by the failure to show it.
+TEST_F(SpecimenSavePanelTest, aSlowFileManagerHasThePlaceSaidAtOnceAndAgainFromItsAnswer)
+{
+    const std::pair<QString, bool> saved { QStringLiteral("Planche de spécimen enregistrée : ~/Documents/slow.pdf"),
+        false };
+    const struct {
+        const char* name;
+        bool shown;
+        std::pair<QString, bool> then;
+    } cases[] = {
+        { "shown", true, saved },
+        { "not shown", false,
+            { saved.first + QStringLiteral(" (aucun gestionnaire de fichiers n'a pu l'afficher)"), true } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        QPromise<bool> answer;
+        answer.start();
+        fileManager = [future = answer.future()] { return answeredLater(future); };
+        SpecimenSavePanel::present(
+            nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(QStringLiteral("slow.pdf")));
+        EXPECT_EQ(notices, QList { saved });
+
+        answer.addResult(c.shown);
+        answer.finish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, kEventuallyMs));
+        EXPECT_EQ(notices.last(), c.then);
     }
 }
 
