@@ -1443,8 +1443,8 @@
         <translation>Could not move “%1”: %2</translation>
     </message>
     <message>
-        <source>Impossible de remplacer le dossier « %1 ».</source>
-        <translation>Could not replace the folder “%1”.</translation>
+        <source>Impossible de remplacer le dossier « %1 » : %2</source>
+        <translation>Could not replace the folder “%1”: %2</translation>
     </message>
     <message>
         <source>Installation annulée.</source>
@@ -3939,6 +3939,10 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     <message>
         <source>Planche de spécimen enregistrée : %1</source>
         <translation>Specimen sheet saved: %1</translation>
+    </message>
+    <message>
+        <source>Planche de spécimen enregistrée : %1 (aucun gestionnaire de fichiers n&apos;a pu l&apos;afficher)</source>
+        <translation>Specimen sheet saved: %1 (no file manager could show it)</translation>
     </message>
 </context>
 <context>

@@ -163,11 +163,22 @@ private:
     QHash<QString, int> m_locks;
 };
 
-// Where a new family folder is put together: in the data folder, on the install folder's file system (so
-// the swap is two renames) but outside it, so a half-built folder never counts as installed.
+// Where a new family folder is put together: beside the family folders, so the swap renames within the
+// install folder's own file system wherever that folder is mounted, and under a hidden name, which the
+// readers of the install folder pass over, so a half-built folder never counts as installed.
+const QString kStagingName = QStringLiteral(".google-install");
+
 QString stagingFolder()
 {
-    return Paths::dataFolder() + QStringLiteral("/.google-install");
+    return GoogleFontsCatalog::installRoot() + QLatin1Char('/') + kStagingName;
+}
+
+// Renames a folder in one step; the reason of a failure, for the user.
+std::optional<QString> renameFolder(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return std::nullopt;
+    return AtomicFile::reasonFor(errno);
 }
 
 } // namespace
@@ -243,6 +254,9 @@ std::optional<QString> GoogleFontsCatalog::familyFolder(const QString& family)
 {
     QString name = family;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    // The folder where installs are put together is no family's.
+    if (name == kStagingName)
+        return std::nullopt;
     return SafePath::child(installRoot(), name);
 }
 
@@ -291,7 +305,8 @@ QCoro::Task<GoogleFontsCatalog::DownloadResult> GoogleFontsCatalog::download(std
     const bool created = co_await creating;
     if (!created) {
         co_return DownloadResult { {},
-            Error::platform(tr("Impossible de créer le dossier de travail « %1 ».").arg(workFolder)) };
+            Error::platform(
+                tr("Impossible de créer le dossier de travail « %1 ».").arg(Paths::displayPath(workFolder))) };
     }
     DownloadResult result = co_await downloadFiles(
         client, std::move(*manifest), *folder, workFolder, std::move(onProgress), pool, std::move(cancellation));
@@ -386,7 +401,7 @@ GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QStr
     if (!Paths::ensureFolder(root) || !Paths::ensureFolder(fresh)) {
         return { {},
             Error::platform(GoogleFontsCatalog::tr("Impossible de créer le dossier « %1 ».")
-                                .arg(QFileInfo(fresh).exists() ? root : fresh)) };
+                                .arg(Paths::displayPath(QFileInfo(fresh).exists() ? root : fresh))) };
     }
 
     // Licence texts sit beside the fonts; a licence that cannot be written does not stop the install.
@@ -407,17 +422,22 @@ GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QStr
     }
     const QFileInfo existing(familyFolder);
     const bool replacing = existing.exists() || existing.isSymLink();
-    if (replacing && !QDir().rename(familyFolder, previous)) {
-        removeEntry(fresh);
-        return { {},
-            Error::platform(GoogleFontsCatalog::tr("Impossible de remplacer le dossier « %1 ».").arg(familyFolder)) };
+    const auto replaceFailed = [&familyFolder](const QString& reason) {
+        return GoogleFontsCatalog::DownloadResult { {},
+            Error::platform(GoogleFontsCatalog::tr("Impossible de remplacer le dossier « %1 » : %2")
+                                .arg(Paths::displayPath(familyFolder), reason)) };
+    };
+    if (replacing) {
+        if (const std::optional<QString> reason = renameFolder(familyFolder, previous)) {
+            removeEntry(fresh);
+            return replaceFailed(*reason);
+        }
     }
-    if (!QDir().rename(fresh, familyFolder)) {
+    if (const std::optional<QString> reason = renameFolder(fresh, familyFolder)) {
         if (replacing)
-            QDir().rename(previous, familyFolder);
+            renameFolder(previous, familyFolder);
         removeEntry(fresh);
-        return { {},
-            Error::platform(GoogleFontsCatalog::tr("Impossible de remplacer le dossier « %1 ».").arg(familyFolder)) };
+        return replaceFailed(*reason);
     }
     if (replacing)
         removeEntry(previous);

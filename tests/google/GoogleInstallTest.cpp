@@ -1,6 +1,7 @@
 // Installing a family from a download manifest, through the real HTTP client and a loopback server.
 #include "google/GoogleFontsCatalog.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Cancellation.h"
 #include "platform/NetworkHttpClient.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,6 +65,12 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
         files.insert(QDir(folder).relativeFilePath(path), fileBytes(path));
     }
     return files;
+}
+
+// Where installs put a family folder together before they swap it in.
+QString stagingFolder()
+{
+    return GoogleFontsCatalog::installRoot() + QStringLiteral("/.google-install");
 }
 
 struct InstallFixture {
@@ -155,7 +163,7 @@ TEST(GoogleInstall, installsTheStaticFilesAndTheLicenceTextsOnly)
     EXPECT_TRUE(std::is_sorted(fixture.progress.cbegin(), fixture.progress.cend()));
     EXPECT_TRUE(fixture.progress.contains(0.5));
     EXPECT_TRUE(fixture.workingFolders().isEmpty());
-    EXPECT_TRUE(snapshot(Paths::dataFolder() + QStringLiteral("/.google-install")).isEmpty());
+    EXPECT_TRUE(snapshot(stagingFolder()).isEmpty());
 
     // The manifest request, then the two static files; nothing else was fetched.
     QStringList paths;
@@ -227,8 +235,8 @@ TEST(GoogleInstall, aFailedReinstallLeavesThePreviousInstallAsItWas)
         // Every file arrived and checked, but the new folder cannot be put together.
         { "the new folder cannot be built",
             [](InstallFixture&) {
-                QDir(Paths::dataFolder() + QStringLiteral("/.google-install")).removeRecursively();
-                writeBytes(Paths::dataFolder() + QStringLiteral("/.google-install"), "not a folder");
+                QDir(stagingFolder()).removeRecursively();
+                writeBytes(stagingFolder(), "not a folder");
             },
             [](const Error& e) { EXPECT_EQ(e.kind, Error::Kind::platform); } },
     };
@@ -308,7 +316,7 @@ TEST(GoogleInstall, theManifestHasTheDocumentDeadlineAndEachFontFileOneThatGrows
 TEST(GoogleInstall, aLeftoverOfAnInterruptedInstallIsClearedByTheNext)
 {
     InstallFixture fixture;
-    const QString staging = Paths::dataFolder() + QStringLiteral("/.google-install/");
+    const QString staging = stagingFolder() + QLatin1Char('/');
     const QString key
         = QString::fromLatin1(QCryptographicHash::hash(kFamily.toUtf8(), QCryptographicHash::Sha1).toHex());
     for (const QString& leftover : { key + QStringLiteral(".new"), key + QStringLiteral(".old") }) {
@@ -325,7 +333,8 @@ TEST(GoogleInstall, namesThatCannotBeAFolderInstallNothingAndDeleteNothing)
 {
     InstallFixture fixture;
     fixture.serveFamily();
-    // What such a name would reach: the data folder with the index, the install folder and its families.
+    // What such a name would reach: the data folder with the index, the install folder and its families,
+    // the folder where installs are put together.
     QDir().mkpath(Paths::dataFolder());
     writeBytes(Paths::dataFolder() + QStringLiteral("/index.sqlite"), "index");
     QDir().mkpath(GoogleFontsCatalog::installRoot() + QStringLiteral("/Roboto"));
@@ -333,7 +342,7 @@ TEST(GoogleInstall, namesThatCannotBeAFolderInstallNothingAndDeleteNothing)
     const QMap<QString, QByteArray> before = snapshot(Paths::dataHome());
 
     for (const QString& name : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("Bad\nName"),
-             QStringLiteral("Tab\tName") }) {
+             QStringLiteral("Tab\tName"), QStringLiteral(".google-install") }) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(GoogleFontsCatalog::familyFolder(name));
         EXPECT_TRUE(GoogleFontsCatalog::installedFontFiles(name).isEmpty());
@@ -416,8 +425,7 @@ TEST(GoogleInstall, aFullVolumeSaysThereIsNoSpaceLeft)
     const Case cases[] = {
         { "the working folder", [](const InstallFixture& f) { return f.temp; },
             QStringLiteral("Écriture de « GlyphoraFixture-Regular.ttf » impossible : plus de place sur le disque") },
-        { "the new family folder",
-            [](const InstallFixture&) { return Paths::dataFolder() + QStringLiteral("/.google-install"); },
+        { "the new family folder", [](const InstallFixture&) { return stagingFolder(); },
             QStringLiteral("Impossible de déplacer « GlyphoraFixture-Regular.ttf » : plus de place sur le disque") },
     };
     for (const Case& c : cases) {
@@ -437,4 +445,45 @@ TEST(GoogleInstall, aFullVolumeSaysThereIsNoSpaceLeft)
         EXPECT_EQ(snapshot(fixture.familyFolder()), before);
         EXPECT_TRUE(fixture.workingFolders().isEmpty());
     }
+}
+
+// The family folder used to be put together in the data folder, and the swap failed across file systems
+// without saying why when the Google Fonts folder was mounted from elsewhere.
+TEST(GoogleInstall, installsAndReinstallsIntoAGoogleFontsFolderOnAnotherFileSystem)
+{
+    InstallFixture fixture;
+    fixture.serveFamily();
+    SmallFileSystem disk(GoogleFontsCatalog::installRoot(), 2 * 1024 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    for (const char* what : { "a first install", "a reinstall over it" }) {
+        SCOPED_TRACE(what);
+        const GoogleFontsCatalog::DownloadResult result = fixture.install();
+        ASSERT_FALSE(result.error) << result.error->description().toStdString();
+        EXPECT_EQ(GoogleFontsCatalog::installedFontFiles(kFamily).size(), 2);
+        EXPECT_EQ(snapshot(fixture.familyFolder()).value(QStringLiteral("GlyphoraFixture-Bold.ttf")),
+            fileBytes(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+        EXPECT_TRUE(snapshot(stagingFolder()).isEmpty());
+        EXPECT_TRUE(fixture.workingFolders().isEmpty());
+    }
+}
+
+// A family folder that cannot be moved aside (here a mount point) used to fail with its absolute path and
+// no reason.
+TEST(GoogleInstall, aFamilyFolderThatCannotBeReplacedSaysWhyWithItsPathFromHome)
+{
+    InstallFixture fixture;
+    fixture.serveFamily();
+    SmallFileSystem disk(fixture.familyFolder(), 256 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    writeBytes(fixture.familyFolder() + QStringLiteral("/Kept.ttf"), "kept");
+
+    const GoogleFontsCatalog::DownloadResult result = fixture.install();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->description(),
+        QStringLiteral(
+            "Impossible de remplacer le dossier « ~/.local/share/Glyphora/Google Fonts/Glyphora Fixture » : ")
+            + AtomicFile::reasonFor(EBUSY));
+    EXPECT_EQ(snapshot(fixture.familyFolder()).keys(), QStringList { QStringLiteral("Kept.ttf") });
+    EXPECT_TRUE(snapshot(stagingFolder()).isEmpty());
+    EXPECT_TRUE(fixture.workingFolders().isEmpty());
 }

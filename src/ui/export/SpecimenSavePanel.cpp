@@ -28,6 +28,29 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Says where the sheet went and shows it in the file manager. A file manager that answers at once leaves
+// one notice: the place, or the place with the failure to show it. One that takes its time has the place
+// said at once and again from its answer (its window may have covered the first), or replaced by the
+// failure.
+QCoro::Task<> announceWritten(SpecimenSavePanel::Hooks hooks, QString path)
+{
+    if (!hooks.reveal) {
+        if (hooks.notify)
+            hooks.notify(SpecimenSavePanel::writtenNotice(path), false);
+        co_return;
+    }
+    QCoro::Task<bool> revealing = hooks.reveal(path);
+    if (!revealing.isReady() && hooks.notify)
+        hooks.notify(SpecimenSavePanel::writtenNotice(path), false);
+    const bool shown = co_await std::move(revealing);
+    if (!hooks.notify)
+        co_return;
+    if (shown)
+        hooks.notify(SpecimenSavePanel::writtenNotice(path), false);
+    else
+        hooks.notify(SpecimenSavePanel::notShownNotice(path), true);
+}
+
 } // namespace
 
 SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks(Notify notify)
@@ -39,7 +62,7 @@ SpecimenSavePanel::Hooks SpecimenSavePanel::desktopHooks(Notify notify)
             return std::nullopt;
         return dialog.selectedFiles().first();
     };
-    hooks.reveal = [](const QString& path) { FileManager::reveal(path); };
+    hooks.reveal = [](const QString& path) { return FileManager::reveal(path); };
     hooks.alert = [](QWidget* parent, const QString& text) {
         QMessageBox::warning(
             parent, QCoreApplication::translate("SpecimenSavePanel", "Enregistrement impossible"), text);
@@ -51,7 +74,7 @@ QString SpecimenSavePanel::failureText(const QString& path, const QString& error
 {
     return QCoreApplication::translate(
         "SpecimenSavePanel", "La planche de spécimen n'a pas pu être enregistrée dans « %1 » : %2")
-        .arg(QDir::toNativeSeparators(path), error);
+        .arg(Paths::displayPath(path), error);
 }
 
 void SpecimenSavePanel::configure(QFileDialog& dialog, const QList<FontFamily>& families)
@@ -93,11 +116,7 @@ void SpecimenSavePanel::present(
             hooks.alert(parent, failureText(*path, written.error));
         return;
     }
-    // Said as the export of many families says it: no file manager may answer the reveal.
-    if (hooks.notify)
-        hooks.notify(writtenNotice(*path), false);
-    if (hooks.reveal)
-        hooks.reveal(*path);
+    announceWritten(hooks, *path);
 }
 
 SpecimenExportWindow* SpecimenSavePanel::presentWithProgress(
@@ -115,11 +134,7 @@ SpecimenExportWindow* SpecimenSavePanel::presentWithProgress(
     QObject::connect(window, &SpecimenExportWindow::finished, window,
         [hooks](SpecimenExporter::Outcome outcome, const QString& written, const QString& error) {
             if (outcome == SpecimenExporter::Outcome::written) {
-                // Said in the window too: no file manager may answer the reveal.
-                if (hooks.notify)
-                    hooks.notify(writtenNotice(written), false);
-                if (hooks.reveal)
-                    hooks.reveal(written);
+                announceWritten(hooks, written);
             } else if (outcome == SpecimenExporter::Outcome::failed && hooks.notify) {
                 hooks.notify(failureText(written, error), true);
             }
@@ -131,7 +146,14 @@ SpecimenExportWindow* SpecimenSavePanel::presentWithProgress(
 QString SpecimenSavePanel::writtenNotice(const QString& path)
 {
     return QCoreApplication::translate("SpecimenSavePanel", "Planche de spécimen enregistrée : %1")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(Paths::displayPath(path));
+}
+
+QString SpecimenSavePanel::notShownNotice(const QString& path)
+{
+    return QCoreApplication::translate(
+        "SpecimenSavePanel", "Planche de spécimen enregistrée : %1 (aucun gestionnaire de fichiers n'a pu l'afficher)")
+        .arg(Paths::displayPath(path));
 }
 
 namespace SpecimenExporter {

@@ -2,6 +2,8 @@
 
 #include "core/FontFamily.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QList>
 #include <QString>
 
@@ -14,7 +16,9 @@ class SpecimenExportWindow;
 
 // The save panel of the specimen exporter: asks where to write the sheet, writes it there (a PNG of the
 // first family when the chosen name ends in .png in any case, otherwise a PDF of every family) and shows
-// the written file in the file manager. A sheet that cannot be written (a full disk, a folder that cannot
+// the written file in the file manager. Every written sheet is told in a notice with its place, said again
+// once a slow file manager has answered (its window may have covered the first), or with the failure to
+// show it when none did. A sheet that cannot be written (a full disk, a folder that cannot
 // be written) is said in an alert naming the file and the system's error, so that a failure never looks
 // like a saved sheet.
 class SpecimenSavePanel {
@@ -26,7 +30,8 @@ public:
     struct Hooks {
         // Runs the configured dialog; the chosen file, or nothing when the user cancelled.
         std::function<std::optional<QString>(QFileDialog& dialog)> choose;
-        std::function<void(const QString& path)> reveal;
+        // Shows the written file in the file manager; true when a program took the request.
+        std::function<QCoro::Task<bool>(const QString& path)> reveal;
         // Tells the user that the sheet was not written.
         std::function<void(QWidget* parent, const QString& text)> alert;
         // A notice for the main window (a written sheet's place, a failure); may be empty.
@@ -53,6 +58,8 @@ public:
         QWidget* parent, const QList<FontFamily>& families, const QString& sampleText, const Hooks& hooks);
     // The notice of a written sheet (a failed one says failureText, a cancelled one nothing).
     static QString writtenNotice(const QString& path);
+    // The notice of a written sheet that no file manager showed.
+    static QString notShownNotice(const QString& path);
 };
 
 namespace SpecimenExporter {

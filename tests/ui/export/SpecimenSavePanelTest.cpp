@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPromise>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -41,6 +45,16 @@ QByteArray head(const QString& path, int bytes)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
+}
+
+QCoro::Task<bool> answered(bool shown)
+{
+    co_return shown;
+}
+
+QCoro::Task<bool> answeredLater(QFuture<bool> answer)
+{
+    co_return co_await answer;
 }
 
 class SpecimenSavePanelTest : public library_test::StateFixture, public ::testing::Test {
@@ -66,7 +80,10 @@ protected:
                 return std::nullopt;
             return documents() + QLatin1Char('/') + *chosen;
         };
-        result.reveal = [this](const QString& path) { revealed.append(path); };
+        result.reveal = [this](const QString& path) {
+            revealed.append(path);
+            return fileManager();
+        };
         result.alert = [this](QWidget*, const QString& text) { alerts.append(text); };
         result.notify = [this](const QString& text, bool isError) { notices.append({ text, isError }); };
         return result;
@@ -77,6 +94,8 @@ protected:
     int panelsShown = 0;
     QString proposal;
     QStringList revealed;
+    // How the file manager answers a reveal; at once and showing the file unless a test says otherwise.
+    std::function<QCoro::Task<bool>()> fileManager = [] { return answered(true); };
     QStringList alerts;
     QList<std::pair<QString, bool>> notices;
 };
@@ -198,9 +217,8 @@ TEST_F(SpecimenSavePanelTest, aSheetThatCannotBeWrittenIsSaidNamingTheFileAndThe
         SpecimenSavePanel::present(nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(c.chosen));
         EXPECT_TRUE(revealed.isEmpty());
         ASSERT_EQ(alerts.size(), 1);
-        const QString path = documents() + QLatin1Char('/') + c.chosen;
-        const QString prefix = QStringLiteral("La planche de spécimen n'a pas pu être enregistrée dans « ") + path
-            + QStringLiteral(" » : ");
+        const QString prefix = QStringLiteral("La planche de spécimen n'a pas pu être enregistrée dans « ~/Documents/")
+            + c.chosen + QStringLiteral(" » : ");
         EXPECT_TRUE(alerts.first().startsWith(prefix)) << alerts.first().toStdString();
         EXPECT_GT(alerts.first().size(), prefix.size()) << "the system's error follows";
     }
@@ -210,34 +228,66 @@ TEST_F(SpecimenSavePanelTest, aSheetThatCannotBeWrittenIsSaidNamingTheFileAndThe
 }
 
 // A single sheet ended without a word: the panel closed, and only a file manager that answered the
-// reveal showed that anything had been written. It now says where the sheet went, as the export of many
-// families does; a sheet not written is said by its alert alone.
-TEST_F(SpecimenSavePanelTest, aSingleSheetWrittenSaysWhereItWent)
+// reveal showed that anything had been written. It now says where the sheet went, from the home folder as
+// every other message, or that no file manager could show it; a sheet not written is said by its alert
+// alone.
+TEST_F(SpecimenSavePanelTest, aSingleSheetWrittenSaysWhereItWentAndWhetherItWasShown)
 {
+    using Told = QList<std::pair<QString, bool>>;
+    const QString saved = QStringLiteral("Planche de spécimen enregistrée : ~/Documents/");
     const struct {
         const char* name;
         QString chosen;
-        bool written;
+        bool shown;
+        Told told;
     } cases[] = {
-        { "a PDF", QStringLiteral("single.pdf"), true },
-        { "a PNG", QStringLiteral("single.png"), true },
-        { "a folder that does not exist", QStringLiteral("missing/single.pdf"), false },
+        { "a PDF", QStringLiteral("single.pdf"), true, { { saved + QStringLiteral("single.pdf"), false } } },
+        { "a PNG", QStringLiteral("single.png"), true, { { saved + QStringLiteral("single.png"), false } } },
+        { "no file manager", QStringLiteral("unshown.pdf"), false,
+            { { saved + QStringLiteral("unshown.pdf (aucun gestionnaire de fichiers n'a pu l'afficher)"), true } } },
+        { "a folder that does not exist", QStringLiteral("missing/single.pdf"), true, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         notices.clear();
         alerts.clear();
+        fileManager = [shown = c.shown] { return answered(shown); };
         SpecimenSavePanel::present(nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(c.chosen));
-        const QString path = documents() + QLatin1Char('/') + c.chosen;
-        if (c.written) {
-            ASSERT_EQ(notices.size(), 1);
-            EXPECT_EQ(notices.first().first, QStringLiteral("Planche de spécimen enregistrée : ") + path);
-            EXPECT_FALSE(notices.first().second);
-            EXPECT_TRUE(alerts.isEmpty());
-        } else {
-            EXPECT_TRUE(notices.isEmpty());
-            EXPECT_EQ(alerts.size(), 1);
-        }
+        EXPECT_EQ(notices, c.told);
+        EXPECT_EQ(alerts.size(), c.told.isEmpty() ? 1 : 0);
+    }
+}
+
+// The place was said once, before a file manager slow to start had put its window over ours, and was gone
+// by the time the user came back. It is said at once, and again from the file manager's answer, or
+// replaced by the failure to show it.
+TEST_F(SpecimenSavePanelTest, aSlowFileManagerHasThePlaceSaidAtOnceAndAgainFromItsAnswer)
+{
+    const std::pair<QString, bool> saved { QStringLiteral("Planche de spécimen enregistrée : ~/Documents/slow.pdf"),
+        false };
+    const struct {
+        const char* name;
+        bool shown;
+        std::pair<QString, bool> then;
+    } cases[] = {
+        { "shown", true, saved },
+        { "not shown", false,
+            { saved.first + QStringLiteral(" (aucun gestionnaire de fichiers n'a pu l'afficher)"), true } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.clear();
+        QPromise<bool> answer;
+        answer.start();
+        fileManager = [future = answer.future()] { return answeredLater(future); };
+        SpecimenSavePanel::present(
+            nullptr, { fixtureFamily }, QStringLiteral("Probe"), hooks(QStringLiteral("slow.pdf")));
+        EXPECT_EQ(notices, QList { saved });
+
+        answer.addResult(c.shown);
+        answer.finish();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notices.size() == 2; }, kEventuallyMs));
+        EXPECT_EQ(notices.last(), c.then);
     }
 }
 
@@ -311,9 +361,10 @@ TEST_F(SpecimenSavePanelTest, manyFamiliesAreWrittenBehindAProgressWindowAndTheN
     const QString path = documents() + QStringLiteral("/visible.pdf");
     EXPECT_EQ(head(path, 4), QByteArray("%PDF"));
     EXPECT_EQ(revealed, QStringList { path });
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.first().first, QStringLiteral("Planche de spécimen enregistrée : ") + path);
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.first().first, QStringLiteral("Planche de spécimen enregistrée : ~/Documents/visible.pdf"));
     EXPECT_FALSE(notices.first().second);
+    EXPECT_EQ(notices.last(), notices.first());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, kEventuallyMs)); // closed and deleted
 
     // The panel cancelled: no window, nothing written.
