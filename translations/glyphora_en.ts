@@ -922,6 +922,10 @@
         <translation>This folder is already covered by “%1”.</translation>
     </message>
     <message>
+        <source>« %1 » n'est pas surveillé : il n'a pas pu être ajouté à la liste enregistrée.</source>
+        <translation>“%1” is not watched: it could not be added to the saved list.</translation>
+    </message>
+    <message>
         <source>Ce dossier est déjà surveillé.</source>
         <translation>This folder is already watched.</translation>
     </message>
@@ -2770,6 +2774,17 @@
 Les favoris, collections, tags et collections intelligentes ne pourront pas être enregistrés.</source>
         <translation>%1
 Favourites, collections, tags and smart collections cannot be saved.</translation>
+    </message>
+    <message>
+        <source>« %1 » surveillé : aucune police à afficher.</source>
+        <translation>“%1” watched: no font to show.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n fichiers non affichés : copies de polices déjà installées.</source>
+        <translation>
+            <numerusform>%n file not shown: a copy of a font already installed.</numerusform>
+            <numerusform>%n files not shown: copies of fonts already installed.</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>

@@ -417,6 +417,13 @@
 <context>
     <name>LibraryState</name>
     <message numerus="yes">
+        <source>%n fichiers non affichés : copies de polices déjà installées.</source>
+        <translation>
+            <numerusform>%n fichier non affiché : copie d&apos;une police déjà installée.</numerusform>
+            <numerusform>%n fichiers non affichés : copies de polices déjà installées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>« %1 » surveillé : %n fichiers de police, visibles dans Glyphora sans être installés.</source>
         <translation>
             <numerusform>« %1 » surveillé : %n fichier de police, visible dans Glyphora sans être installé.</numerusform>

@@ -239,6 +239,7 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
         co_return;
     }
 
+    const quint64 mark = m_notices.errorMark();
     const bool activated = co_await m_activation.activate(download.files);
     if (!self)
         co_return;
@@ -260,13 +261,14 @@ QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)
             : tr("« %1 » installée (%n fichiers) : disponible dans "
                  "Glyphora et dans vos autres applications.",
                 nullptr, count);
-        m_notices.setNotice(Notices::Notice { text.arg(name), false });
+        m_notices.postOutcome(Notices::Notice { text.arg(name), false }, mark);
     } else {
         const QString reason = m_activation.lastError().value_or(tr("raison inconnue"));
-        m_notices.setNotice(Notices::Notice { tr("« %1 » téléchargée, mais le système a refusé une partie "
-                                                 "de l'enregistrement : %2.")
-                                                  .arg(name, reason),
-            true });
+        m_notices.postOutcome(Notices::Notice { tr("« %1 » téléchargée, mais le système a refusé une partie "
+                                                   "de l'enregistrement : %2.")
+                                                    .arg(name, reason),
+                                  true },
+            mark);
     }
 }
 
@@ -285,6 +287,7 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     const QString name = family.shownName();
 
     QPointer<GoogleFontsState> self(this);
+    const quint64 mark = m_notices.errorMark();
     co_await m_activation.deactivate(paths);
     if (!self)
         co_return;
@@ -304,13 +307,14 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     if (!self)
         co_return;
     if (failure) {
-        m_notices.setNotice(Notices::Notice { tr("« %1 » désactivée, mais le dossier n'a "
-                                                 "pas pu aller à la Corbeille : %2")
-                                                  .arg(name, *failure),
-            true });
+        m_notices.postOutcome(Notices::Notice { tr("« %1 » désactivée, mais le dossier n'a "
+                                                   "pas pu aller à la Corbeille : %2")
+                                                    .arg(name, *failure),
+                                  true },
+            mark);
     } else {
-        m_notices.setNotice(
-            Notices::Notice { tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false });
+        m_notices.postOutcome(
+            Notices::Notice { tr("« %1 » retirée. Les fichiers sont dans la Corbeille.").arg(name), false }, mark);
     }
     refreshGoogleInstalled();
     co_await m_library.refreshRegisteredFonts();

@@ -117,10 +117,12 @@ QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, Hos
         paths = QStringList { record.filePath };
 
     QPointer<HostActions> self(this);
+    const quint64 mark = m_notices.errorMark();
     // What the activation answers is not examined: a face the host still cannot use fails at the host.
     co_await m_activation.activate(paths);
     if (self)
-        m_notices.setNotice(Notices::Notice { tr("« %1 » activée pour toutes les apps.").arg(record.family), false });
+        m_notices.postOutcome(
+            Notices::Notice { tr("« %1 » activée pour toutes les apps.").arg(record.family), false }, mark);
     co_return Preflight::activated();
 }
 
@@ -174,13 +176,15 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     }
     std::sort(families.begin(), families.end(), Text::plainLess);
     QPointer<HostActions> self(this);
+    const quint64 mark = m_notices.errorMark();
     co_await m_activation.activate(paths);
     if (!self)
         co_return;
-    m_notices.setNotice(
+    m_notices.postOutcome(
         Notices::Notice { tr("%n polices activées pour « %1 » (%2) : %3.", nullptr, static_cast<int>(toActivate.size()))
                               .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
-            false });
+            false },
+        mark);
 }
 
 void HostActions::startShuffle()

@@ -26,14 +26,16 @@ QString absorbedText(const QStringList& names)
         .arg(quoted.join(QStringLiteral(", ")));
 }
 
-Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::AddResult& added)
+Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::AddResult& added, int copies)
 {
-    // Only the files that hold a readable face count as fonts; the others are counted apart, so a broken
-    // file is never taken for a font the user can use. The name goes in after the count, alone, so a
-    // folder name holding "%1" is shown as it is.
-    const int usable = added.fileCount - added.unreadableCount;
+    // Only the files the folder shows count as fonts: those without a readable face and the copies of
+    // installed fonts (the installed one is shown in their place) are counted apart. The name goes in
+    // after the count, alone, so a folder name holding "%1" is shown as it is.
+    const int usable = added.fileCount - added.unreadableCount - copies;
     QStringList sentences;
-    if (usable <= 0) {
+    if (usable <= 0 && copies > 0 && added.unreadableCount == 0) {
+        sentences.append(LibraryState::tr("« %1 » surveillé : aucune police à afficher.").arg(name));
+    } else if (usable <= 0) {
         sentences.append(LibraryState::tr("« %1 » surveillé : aucune police utilisable.").arg(name));
     } else {
         sentences.append(LibraryState::tr(
@@ -42,6 +44,9 @@ Notices::Notice watchedFolderNotice(const QString& name, const FolderLibrary::Ad
     }
     if (added.unreadableCount > 0)
         sentences.append(unreadableText(added.unreadableCount));
+    if (copies > 0)
+        sentences.append(
+            LibraryState::tr("%n fichiers non affichés : copies de polices déjà installées.", nullptr, copies));
     if (!added.absorbed.isEmpty())
         sentences.append(absorbedText(added.absorbed));
     return { sentences.join(QLatin1Char(' ')), usable <= 0 };
@@ -53,15 +58,21 @@ QCoro::Task<> LibraryState::addWatchedFolder(QStringList paths)
 {
     QPointer<LibraryState> self(this);
     for (const QString& path : std::as_const(paths)) {
+        // The list's save failure is told by its writer; the folder's own outcome keeps it in view.
+        const quint64 mark = m_notices.errorMark();
         const FolderLibrary::AddResult result = co_await m_folderLibrary.add(path);
         if (!self)
             co_return;
-        // One notice slot: with several folders, the last one's outcome is what stays visible.
-        if (result.ok()) {
-            m_notices.setNotice(watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result));
-        } else {
-            m_notices.setNotice(Notices::Notice { result.error->description(), true });
+        if (!result.ok()) {
+            m_notices.postOutcome(Notices::Notice { result.error->description(), true }, mark);
+            continue;
         }
+        const QSet<QString> copies = co_await findInstalledCopies(m_folderLibrary.files().value(result.id));
+        if (!self)
+            co_return;
+        // One notice slot: with several folders, the last one's outcome is what stays visible.
+        m_notices.postOutcome(
+            watchedFolderNotice(QFileInfo(QDir::cleanPath(path)).fileName(), result, int(copies.size())), mark);
     }
     co_await refreshRegisteredFonts();
 }

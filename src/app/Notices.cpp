@@ -19,8 +19,20 @@ void Notices::noteDamagedIndex(const QString& damagedCopy)
                          .arg(damagedCopy));
 }
 
+namespace {
+
+// An action writes a few files at most: older errors than these are no action's own any more.
+constexpr qsizetype kRecentErrorLimit = 8;
+
+} // namespace
+
 void Notices::setNotice(std::optional<Notice> notice)
 {
+    if (notice && notice->isError) {
+        m_recentErrors.append({ ++m_errorCount, notice->text });
+        if (m_recentErrors.size() > kRecentErrorLimit)
+            m_recentErrors.removeFirst();
+    }
     if (!notice) {
         m_turnNotices.clear();
     } else if (!m_turnNotices.contains(*notice)) {
@@ -43,6 +55,27 @@ void Notices::setNotice(std::optional<Notice> notice)
     // pending dismissal alone: when it fires it clears nothing that is still shown.
     if (notice)
         scheduleNoticeDismiss();
+}
+
+void Notices::postOutcome(Notice outcome, quint64 mark)
+{
+    QStringList failures;
+    for (const auto& [number, text] : std::as_const(m_recentErrors)) {
+        if (number > mark && !failures.contains(text))
+            failures.append(text);
+    }
+    if (failures.isEmpty()) {
+        setNotice(std::move(outcome));
+        return;
+    }
+    // Those posted in this turn are not painted yet: they are said once, after the outcome.
+    m_turnNotices.removeIf(
+        [&failures](const Notice& posted) { return posted.isError && failures.contains(posted.text); });
+    failures.removeAll(outcome.text);
+    if (!failures.isEmpty())
+        outcome.text += QLatin1Char('\n') + failures.join(QLatin1Char('\n'));
+    outcome.isError = true;
+    setNotice(std::move(outcome));
 }
 
 void Notices::holdTurn()

@@ -41,6 +41,12 @@ public:
 
     const std::optional<Notice>& notice() const { return m_notice; }
     void setNotice(std::optional<Notice> notice);
+    // Where an action starts, for postOutcome: the error notices posted from now on may be its own (a
+    // write it made that the disk refused, told by the writer where the user looks).
+    quint64 errorMark() const { return m_errorCount; }
+    // Posts the outcome of an action that began at `mark`. A success never hides a failure of the same
+    // action: the error notices posted since `mark` follow the outcome, and the whole is an error.
+    void postOutcome(Notice outcome, quint64 mark);
     const std::optional<HostBridge::ApplyResult>& applyFeedback() const { return m_applyFeedback; }
     // Results are compared by their message alone.
     void setApplyFeedback(std::optional<HostBridge::ApplyResult> result);
@@ -82,6 +88,9 @@ private:
     // The notices posted in the current turn of the event loop, shown together; empty once it has turned.
     QList<Notice> m_turnNotices;
     bool m_turnPending = false; // the call that ends the turn is queued
+    // The last error notices, each with its number in the count of errors posted so far.
+    QList<std::pair<quint64, QString>> m_recentErrors;
+    quint64 m_errorCount = 0;
     QStringList m_noticedNonRegularFiles;
     QStringList m_noticedLeftOutFolders;
 };

@@ -68,6 +68,9 @@ QString FolderLibrary::AddError::description() const
         return FolderLibrary::tr("Les dossiers de polices du système sont déjà gérés par le système.");
     case Kind::empty:
         return FolderLibrary::tr("Aucune police (OTF, TTF, TTC, DFONT) dans ce dossier.");
+    case Kind::unsaved:
+        return FolderLibrary::tr("« %1 » n'est pas surveillé : il n'a pas pu être ajouté à la liste enregistrée.")
+            .arg(name);
     }
     return {};
 }
@@ -154,8 +157,13 @@ std::optional<QList<WatchedFolder>> FolderLibrary::parseSavedFolders(const QByte
 
 void FolderLibrary::save()
 {
+    saveList(m_folders);
+}
+
+bool FolderLibrary::saveList(const QList<WatchedFolder>& folders)
+{
     QJsonArray array;
-    for (const WatchedFolder& folder : m_folders) {
+    for (const WatchedFolder& folder : folders) {
         if (!folder.isManagedLibrary)
             array.append(folder.toJson());
     }
@@ -166,13 +174,14 @@ void FolderLibrary::save()
             m_saveError.reset();
             emit saveErrorChanged();
         }
-        return;
+        return true;
     }
     m_saveError = GlyphoraJson::saveFailureText(*failure, path,
         tr("La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
            "liste précédente."),
         tr("La liste des dossiers surveillés n'est peut-être pas enregistrée dans « %1 » : %2."));
     emit saveErrorChanged();
+    return !failure->keptPrevious();
 }
 
 void FolderLibrary::setFolders(const QList<WatchedFolder>& folders)
@@ -255,12 +264,12 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     QList<WatchedFolder> kept;
     QStringList absorbed;
     bool absorbedAutoActivate = false;
-    bool absorbedFiles = false;
+    QStringList absorbedIds;
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         if (!folder.isManagedLibrary && beginsWith(folder.path, newPrefix)) {
             absorbed.append(displayName(folder));
+            absorbedIds.append(folder.id);
             absorbedAutoActivate = absorbedAutoActivate || folder.autoActivate;
-            absorbedFiles = m_files.remove(folder.id) > 0 || absorbedFiles;
         } else {
             kept.append(folder);
         }
@@ -268,17 +277,22 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     const WatchedFolder added { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), newPath,
         absorbedAutoActivate, false };
     kept.append(added);
+    // Saved before it is shown: a folder the next start would not find is neither shown nor registered.
+    if (!saveList(kept))
+        co_return refused(AddError { AddError::Kind::unsaved, QFileInfo(QDir::cleanPath(path)).fileName() });
     setFolders(kept);
+    bool absorbedFiles = false;
+    for (const QString& id : std::as_const(absorbedIds))
+        absorbedFiles = m_files.remove(id) > 0 || absorbedFiles;
     if (absorbedFiles)
         emit filesChanged();
-    save();
 
     co_await apply(found, added);
     if (!self)
-        co_return AddResult { static_cast<int>(found.size()), 0, std::nullopt, absorbed };
+        co_return AddResult { static_cast<int>(found.size()), 0, std::nullopt, absorbed, added.id };
     startMonitoring();
     const int unreadable = co_await countUnreadable(found);
-    co_return AddResult { static_cast<int>(found.size()), unreadable, std::nullopt, absorbed };
+    co_return AddResult { static_cast<int>(found.size()), unreadable, std::nullopt, absorbed, added.id };
 }
 
 QCoro::Task<int> FolderLibrary::countUnreadable(QStringList files)

@@ -38,9 +38,11 @@ class FolderLibrary : public QObject {
     Q_PROPERTY(std::optional<QString> saveError READ saveError NOTIFY saveErrorChanged)
 public:
     struct AddError {
-        enum class Kind { nested, alreadyWatched, systemFolder, empty };
+        // unsaved: the list with the new folder could not be written, so the folder is not added.
+        enum class Kind { nested, alreadyWatched, systemFolder, empty, unsaved };
         Kind kind = Kind::empty;
-        QString name; // nested: the display name of the folder that already covers the new one
+        // nested: the display name of the folder that already covers the new one; unsaved: the new one's
+        QString name;
 
         QString description() const;
         bool operator==(const AddError& other) const = default;
@@ -51,6 +53,7 @@ public:
         std::optional<AddError> error;
         // The display names of the watched folders inside the new one, which it took in: they leave the list.
         QStringList absorbed;
+        QString id; // the added folder's
         bool ok() const { return !error; }
     };
 
@@ -153,6 +156,8 @@ private:
     QCoro::Task<> unregisterPreview(QStringList paths);
     void load();
     void save();
+    // Writes the list given, saying what failed in saveError; true unless the file kept its previous list.
+    bool saveList(const QList<WatchedFolder>& folders);
     bool isListed(const QString& id) const;
     void setFolders(const QList<WatchedFolder>& folders);
     void setIsScanning(bool scanning);

@@ -13,11 +13,13 @@
 #include "bridge/HostApps.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
+#include "platform/Paths.h"
 
 #include "AdobeTestSupport.h"
 #include "Eventually.h"
 #include "FakeHostScriptRunner.h"
 #include "FakeWorkspace.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,29 @@ TEST(HostActions, preflightActivatesTheFamilyOfAFaceInAWatchedFolderOnce)
         EXPECT_EQ(fixture.registered(), c.activated);
         EXPECT_EQ(shownNotice(*fixture.state), c.notice);
     }
+}
+
+// The activation saved nothing on a full disk, and "activée pour toutes les apps" then replaced the
+// activation list's failure notice: the user never learnt that the next start would not link the family.
+TEST(HostActions, preflightKeepsTheActivationListsSaveFailureInView)
+{
+    HostsFixture fixture;
+    const QString regular = fixture.inWatched(QStringLiteral("Plain-Regular.otf"));
+    fixture.install({ { .family = QStringLiteral("Plain"), .filePath = regular } });
+    SmallFileSystem disk(Paths::dataFolder(), 64 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    ASSERT_TRUE(disk.fill());
+    AppState& state = *fixture.state;
+    const FontRecord record = *state.library().record(QStringLiteral("Plain-Regular"));
+    const Preflight::Kind answer = QCoro::waitFor([&]() -> QCoro::Task<Preflight::Kind> {
+        co_return (co_await state.hostActions().preflight(record, HostApp::photoshop)).kind();
+    }());
+    EXPECT_EQ(answer, Preflight::Kind::activated);
+    ASSERT_TRUE(state.activation().saveError());
+    ASSERT_TRUE(state.notices().notice());
+    EXPECT_EQ(state.notices().notice()->text,
+        QStringLiteral("« Plain » activée pour toutes les apps.\n") + *state.activation().saveError());
+    EXPECT_TRUE(state.notices().notice()->isError);
 }
 
 TEST(HostActions, missingFontsActivateWhatTheLibraryHoldsAndNameTheRest)

@@ -24,6 +24,7 @@
 #include "FakeScheduler.h"
 #include "FontFilePatch.h"
 #include "Sandbox.h"
+#include "SmallFileSystem.h"
 #include "StateBuilder.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,100 @@ TEST(LibraryStateActions, eachFolderGetsItsNoticeAndNamesAreShownAsTheyAre_mende
         EXPECT_EQ(shown[i].isError, expected[i].isError) << i;
     }
     EXPECT_TRUE(family(*state, QStringLiteral("Glyphora Colour")));
+}
+
+// A folder whose addition the full disk kept out of "watched-folders.json" was announced as watched and
+// shown, then gone at the next start. It is now neither shown nor registered, and the notice says so with
+// the list's own failure after it; once there is room again the same folder is added as any other.
+TEST(LibraryStateActions, addWatchedFolderSaysWhenTheListCannotBeSaved_itWasAnnouncedAsWatchedThenLost)
+{
+    ActionsFixture fixture;
+    SmallFileSystem disk(Paths::dataFolder(), 2 * 1024 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    const QString earlier = FolderLibrary::normalizedPath(
+        fixture.sandbox.copyFixtures(QStringLiteral("Avant"), { QStringLiteral("color.ttf") }));
+    const auto savedList = [] {
+        QFile file(FolderLibrary::stateFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto watchedPaths = [](const AppState& state) {
+        QStringList paths;
+        for (const WatchedFolder& folder : state.folderLibrary().folders())
+            paths.append(folder.path);
+        return paths;
+    };
+    {
+        auto state = fixture.loaded();
+        QCoro::waitFor(state->library().addWatchedFolder({ earlier }));
+    }
+    const QByteArray before = savedList();
+    ASSERT_FALSE(before.isEmpty());
+
+    auto state = fixture.loaded();
+    ASSERT_TRUE(disk.fill());
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+    fixture.settle();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("« Watched » n'est pas surveillé : il n'a pas pu être ajouté à la liste enregistrée.\n"
+                       "La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : plus de place "
+                       "sur le disque. Le fichier garde la liste précédente.")
+            .arg(Paths::displayPath(FolderLibrary::stateFilePath())));
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(watchedPaths(*state), QStringList { earlier });
+    EXPECT_FALSE(family(*state, kFixture));
+    EXPECT_TRUE(state->activation().activePaths().isEmpty());
+    EXPECT_EQ(savedList(), before);
+
+    disk.freeSpace();
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("« Watched » surveillé : 2 fichiers de police, visibles dans Glyphora sans être installés."));
+    EXPECT_FALSE(state->notices().notice()->isError);
+    EXPECT_TRUE(family(*state, kFixture));
+    state.reset();
+    EXPECT_EQ(watchedPaths(*fixture.loaded()), (QStringList { earlier, fixture.watched }));
+}
+
+// A folder of copies of installed fonts was announced with all its files, then showed none of them: the
+// installed font is the one the library shows. The notice now counts the files the folder shows and says
+// how many were left out as copies.
+TEST(LibraryStateActions, theWatchedFolderNoticeCountsTheFilesItShowsAndTheCopiesLeftOut)
+{
+    struct Case {
+        QString folder;
+        QStringList fixtures; // mono.ttf and measure-sans.ttf are installed
+        QString notice;
+        bool isError;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("Mêlé"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") },
+            QStringLiteral("« Mêlé » surveillé : 1 fichier de police, visible dans Glyphora sans être installé. "
+                           "1 fichier non affiché : copie d'une police déjà installée."),
+            false },
+        { QStringLiteral("Copies"), { QStringLiteral("mono.ttf"), QStringLiteral("measure-sans.ttf") },
+            QStringLiteral("« Copies » surveillé : aucune police à afficher. 2 fichiers non affichés : copies de "
+                           "polices déjà installées."),
+            true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.folder.toStdString());
+        ActionsFixture fixture;
+        auto state = fixture.loaded();
+        const QString folder = FolderLibrary::normalizedPath(fixture.sandbox.copyFixtures(test.folder, test.fixtures));
+        QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+        ASSERT_TRUE(state->notices().notice());
+        EXPECT_EQ(state->notices().notice()->text, test.notice);
+        EXPECT_EQ(state->notices().notice()->isError, test.isError);
+        // What the notice counts is what the folder shows.
+        QSet<QString> shown;
+        for (const FontRecord& record : state->library().allRecords()) {
+            if (record.filePath.startsWith(folder + QLatin1Char('/')))
+                shown.insert(record.filePath);
+        }
+        EXPECT_EQ(shown.size(), test.fixtures.size() - (test.isError ? 2 : 1));
+    }
 }
 
 // "Tout restaurer" took the managed library's entry out of the sidebar while the browser showed it: no

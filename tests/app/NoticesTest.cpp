@@ -99,6 +99,56 @@ TEST(Notices, noticesPostedTogetherAreAllShown)
     EXPECT_EQ(state->notices().notice(), plain);
 }
 
+// An action's success notice replaced the error its own write had just posted (a watched folder added
+// while the disk was full): the user read the success alone. The errors posted since the action began now
+// follow its outcome, once each, in one error notice; errors from before it are not its own.
+TEST(Notices, anActionsSuccessNeverHidesAFailureOfTheSameAction)
+{
+    const QString before = QStringLiteral("Échec d'avant.");
+    const QString unsaved = QStringLiteral("La liste n'a pas pu être enregistrée.");
+    const QString also = QStringLiteral("Le réglage n'a pas pu être enregistré.");
+    const Notices::Notice done { QStringLiteral("« A » surveillé."), false };
+    const Notices::Notice refused { QStringLiteral("« A » n'est pas surveillé."), true };
+    struct Case {
+        const char* name;
+        QStringList errorsInEarlierTurns; // posted after the mark, each in a turn of its own
+        QStringList errorsThisTurn; // posted after the mark, in the outcome's turn
+        Notices::Notice outcome;
+        Notices::Notice shown;
+    };
+    const Case cases[] = {
+        { "no failure", {}, {}, done, done },
+        { "a failure in an earlier turn", { unsaved }, {}, done, { done.text + QLatin1Char('\n') + unsaved, true } },
+        { "a failure in the same turn, said once", {}, { unsaved }, done,
+            { done.text + QLatin1Char('\n') + unsaved, true } },
+        { "two failures, the same one twice", { unsaved, also, unsaved }, {}, done,
+            { done.text + QLatin1Char('\n') + unsaved + QLatin1Char('\n') + also, true } },
+        { "a failed outcome keeps them too", { unsaved }, {}, refused,
+            { refused.text + QLatin1Char('\n') + unsaved, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateFixture fixture;
+        auto state = fixture.make();
+        Notices& notices = state->notices();
+        notices.setNotice(Notices::Notice { before, true });
+        QCoreApplication::processEvents();
+        const quint64 mark = notices.errorMark();
+        for (const QString& text : c.errorsInEarlierTurns) {
+            notices.setNotice(Notices::Notice { text, true });
+            QCoreApplication::processEvents();
+        }
+        for (const QString& text : c.errorsThisTurn)
+            notices.setNotice(Notices::Notice { text, true });
+        notices.postOutcome(c.outcome, mark);
+        EXPECT_EQ(notices.notice(), c.shown);
+        // The next action starts clean.
+        QCoreApplication::processEvents();
+        notices.postOutcome(done, notices.errorMark());
+        EXPECT_EQ(notices.notice(), done);
+    }
+}
+
 TEST(Notices, applyFeedbackClearsAfterTheDelayOfItsCase)
 {
     struct Case {
