@@ -269,6 +269,8 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
         absorbedAutoActivate, false };
     kept.append(added);
     setFolders(kept);
+    if (scanned.rootIdentity != std::array<quint64, 3> {})
+        m_rootIdentity.insert(Text::nfc(added.id), scanned.rootIdentity);
     if (absorbedFiles)
         emit filesChanged();
     save();
@@ -308,7 +310,19 @@ QCoro::Task<> FolderLibrary::remove(QString id)
     const std::optional<WatchedFolder> target = folder(id);
     if (!target || target->isManagedLibrary)
         co_return;
-    const QStringList paths = m_files.value(target->id);
+    // Every activation under the folder goes, listed or not: a folder away since the start was never
+    // listed, and nothing else would ever remove its files' entries and links.
+    QStringList paths = m_files.value(target->id);
+    const QSet<QString> listed(paths.begin(), paths.end());
+    const QString prefix = Paths::folderPrefix(target->path);
+    QStringList unlisted;
+    const QSet<QString> active = m_activation->activePaths();
+    for (const QString& path : active) {
+        if (!listed.contains(path) && beginsWith(path, prefix))
+            unlisted.append(path);
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    paths += unlisted;
 
     QPointer<FolderLibrary> self(this);
     co_await m_activation->deactivate(paths);
@@ -324,6 +338,7 @@ QCoro::Task<> FolderLibrary::remove(QString id)
             kept.append(folder);
     }
     setFolders(kept);
+    m_rootIdentity.remove(Text::nfc(target->id));
     if (m_files.remove(target->id) > 0)
         emit filesChanged();
     bumpRevision();
