@@ -159,7 +159,7 @@ private:
     // The active files of the accepted lists' folders that are gone from the disk although no list names
     // them (their entries outlived a list that was lost, at a restart).
     QStringList goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const;
-    // The watched folder whose files these are: the innermost one that holds it.
+    // The watched folder a file belongs to: the innermost one that holds it.
     std::optional<QString> innermostFolderId(const QString& path) const;
     void load();
     void save();
