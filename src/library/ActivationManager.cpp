@@ -159,12 +159,25 @@ QCoro::Task<> ActivationManager::reapplyOnLaunch()
     QSet<QString> linked;
     if (held)
         linked = QSet<QString>(held->begin(), held->end());
+    // A saved entry without its link is a link lost since the save, made again; or the save of a removal
+    // was refused (a full disk) after the link went, and the user was shown the file inactive: then the
+    // links changed after the file was last written, and the entry goes as the user saw it go.
+    bool savedBeforeLinksChanged = false;
+    if (held) {
+        const std::optional<qint64> linksChanged = co_await m_registry->registrationsChangedAt();
+        if (!self)
+            co_return;
+        const std::optional<qint64> saved = savedAt();
+        savedBeforeLinksChanged = linksChanged && saved && *linksChanged > *saved;
+    }
     // A registry that keeps nothing across launches (or cannot tell) holds what was saved, as it did.
     const QSet<QString> candidates = held ? m_activePaths + linked : m_activePaths;
     QStringList toRegister;
     QSet<QString> missing;
     QStringList deleted;
     for (const QString& path : candidates) {
+        if (savedBeforeLinksChanged && !linked.contains(path))
+            continue;
         // A file that is gone (a disconnected disk) keeps its entry and its link: it is back when its disk
         // is. One deleted while the program was closed leaves both, as a removal while it runs does.
         if (!QFileInfo::exists(path)) {
@@ -221,6 +234,14 @@ QCoro::Task<> ActivationManager::renewChanged(QStringList paths)
     // The set does not change: a link that could not be made anew is still there, pointing at the file.
     if (self && !errors.isEmpty())
         setLastError(describe(errors));
+}
+
+std::optional<qint64> ActivationManager::savedAt()
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(stateFilePath()).constData(), &info) != 0)
+        return std::nullopt;
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
 QString ActivationManager::stateFilePath()

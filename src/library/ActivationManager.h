@@ -18,7 +18,8 @@ class FontRegistry;
 // at each launch. The registry's links are the truth the set follows: only a registration or a removal
 // the registry accepted changes the set, a file that is missing keeps its entry and its link (it is active
 // again when its disk returns) unless it was deleted, and at launch the set takes in every file the
-// registry still holds.
+// registry still holds, and drops the saved files whose links went after the last save (a change the
+// disk refused to record stays as the user saw it).
 // lastError keeps the description of the last failure that reached the registry; saveError, while the
 // last write of "activation.json" failed, what could not be saved and why (the file keeps its previous
 // content).
@@ -39,9 +40,10 @@ public:
     QCoro::Task<bool> activate(QStringList paths);
     // Unregisters the given paths that are active and removes them from the set; true when no file failed.
     QCoro::Task<bool> deactivate(QStringList paths);
-    // At start-up: takes in the files the registry holds, registers again the present files it lost,
-    // drops the files deleted while the program was closed (gone from a folder that still lists other
-    // entries) with their links, and keeps the other missing ones as they are.
+    // At start-up: takes in the files the registry holds, registers again the present files whose links
+    // were lost before the last save (those removed after it stay removed), drops the files deleted while the program
+    // was closed (gone from a folder that still lists other entries) with their links, and keeps the other missing ones
+    // as they are.
     QCoro::Task<> reapplyOnLaunch();
     // The active files among these that changed since they were registered (replaced in place) are
     // registered anew, so other programs read them again instead of what they cached; the set stays.
@@ -66,6 +68,8 @@ private:
     void setLastError(const std::optional<QString>& error);
     void retryFailedSave();
     void saveState();
+    // When "activation.json" was last written, in nanoseconds since the epoch.
+    static std::optional<qint64> savedAt();
 
     FontRegistry* m_registry;
     QSet<QString> m_activePaths;

@@ -284,6 +284,8 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     bool absorbedFiles = false;
     for (const QString& id : std::as_const(absorbedIds))
         absorbedFiles = m_files.remove(id) > 0 || absorbedFiles;
+    if (scanned.rootIdentity != std::array<quint64, 3> {})
+        m_rootIdentity.insert(Text::nfc(added.id), scanned.rootIdentity);
     if (absorbedFiles)
         emit filesChanged();
 
@@ -322,7 +324,19 @@ QCoro::Task<> FolderLibrary::remove(QString id)
     const std::optional<WatchedFolder> target = folder(id);
     if (!target || target->isManagedLibrary)
         co_return;
-    const QStringList paths = m_files.value(target->id);
+    // Every activation under the folder goes, listed or not: a folder away since the start was never
+    // listed, and nothing else would ever remove its files' entries and links.
+    QStringList paths = m_files.value(target->id);
+    const QSet<QString> listed(paths.begin(), paths.end());
+    const QString prefix = Paths::folderPrefix(target->path);
+    QStringList unlisted;
+    const QSet<QString> active = m_activation->activePaths();
+    for (const QString& path : active) {
+        if (!listed.contains(path) && beginsWith(path, prefix))
+            unlisted.append(path);
+    }
+    std::sort(unlisted.begin(), unlisted.end());
+    paths += unlisted;
 
     QPointer<FolderLibrary> self(this);
     co_await m_activation->deactivate(paths);
@@ -338,6 +352,7 @@ QCoro::Task<> FolderLibrary::remove(QString id)
             kept.append(folder);
     }
     setFolders(kept);
+    m_rootIdentity.remove(Text::nfc(target->id));
     if (m_files.remove(target->id) > 0)
         emit filesChanged();
     bumpRevision();

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -104,6 +105,10 @@ public:
         bool rootListed = false; // false also when the root is missing or no folder
         // Entries of any kind directly in the root: an empty root may be a mount point without its disk.
         bool rootEmpty = true;
+        // Which directory the root is (device, inode, and the file system's generation number or birth
+        // time of that inode); zeros when unknown. An empty root that is the directory whose files were
+        // listed was emptied; another one in its place is a mount point without its disk.
+        std::array<quint64, 3> rootIdentity {};
 
         bool operator==(const Scan& other) const = default;
     };
@@ -154,6 +159,11 @@ private:
     // the folder asks and activate is true); answers the files newly registered.
     QCoro::Task<QStringList> apply(QStringList newFiles, WatchedFolder folder, bool activate = true);
     QCoro::Task<> unregisterPreview(QStringList paths);
+    // The active files of the accepted lists' folders that are gone from the disk although no list names
+    // them (their entries outlived a list that was lost, at a restart).
+    QStringList goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const;
+    // The watched folder a file belongs to: the innermost one that holds it.
+    std::optional<QString> innermostFolderId(const QString& path) const;
     void load();
     void save();
     // Writes the list given, saying what failed in saveError; true unless the file kept its previous list.
@@ -171,6 +181,7 @@ private:
     Scanner m_scanner;
     ActivationFilter m_activationFilter;
     QHash<QString, QStringList> m_files;
+    QHash<QString, std::array<quint64, 3>> m_rootIdentity; // NFC id -> the root whose files were listed
     bool m_isScanning = false;
     qint64 m_revision = 0;
     std::optional<DataFile::KeptAside> m_unreadableStateFile;

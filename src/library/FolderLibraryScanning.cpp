@@ -5,6 +5,7 @@
 #include "library/ActivationManager.h"
 #include "library/FolderMonitor.h"
 #include "library/LibraryMover.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/WorkPools.h"
 
@@ -17,14 +18,43 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr auto kRescanDelay = 1500ms;
+
+// An inode number alone may be handed to the next directory made once this one is deleted; the generation
+// number (ext4, tmpfs, XFS, Btrfs) or the birth time tells the new one from the old.
+std::array<quint64, 3> identityOf(const QString& folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    std::array<quint64, 3> identity {};
+    struct stat info { };
+    if (::fstat(descriptor, &info) == 0) {
+        identity = { quint64(info.st_dev), quint64(info.st_ino), 0 };
+        // The kernel writes an int whatever the request's declared size says.
+        long generation = 0;
+        struct statx born { };
+        if (::ioctl(descriptor, FS_IOC_GETVERSION, &generation) == 0)
+            identity[2] = quint64(quint32(generation)) + 1;
+        else if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME))
+            identity[2] = quint64(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec;
+    }
+    ::close(descriptor);
+    return identity;
+}
 
 } // namespace
 
@@ -51,6 +81,7 @@ FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
         if (folder == root) {
             scan.rootListed = true;
+            scan.rootIdentity = identityOf(root);
             scan.rootEmpty
                 = QDir(folder).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
         }
@@ -114,10 +145,17 @@ std::optional<QStringList> FolderLibrary::listAfter(const Scan& scan, const Watc
 {
     const QStringList before = m_files.value(folder.id);
     // A root that cannot be listed is unavailable, like a missing one. An empty root where files were is
-    // most likely a mount point without its disk: the user who empties a folder on purpose leaves at
-    // least the folder's other entries, and the list comes back to the truth at the next change anyway.
-    if (!scan.rootListed || (scan.rootEmpty && !before.isEmpty()))
+    // a mount point without its disk unless it is the very directory whose files were listed (an unmounted
+    // volume leaves the directory it was mounted on in its place), which was emptied.
+    if (!scan.rootListed)
         return std::nullopt;
+    if (scan.rootEmpty && !before.isEmpty()) {
+        const auto listedRoot = m_rootIdentity.constFind(Text::nfc(folder.id));
+        const bool emptied = listedRoot != m_rootIdentity.cend() && *listedRoot == scan.rootIdentity
+            && scan.rootIdentity != std::array<quint64, 3> {};
+        if (!emptied)
+            return std::nullopt;
+    }
     if (scan.unlisted.isEmpty())
         return scan.files;
     // The earlier entries under a subfolder that cannot be listed stay, with their activations.
@@ -186,6 +224,7 @@ QCoro::Task<> FolderLibrary::rescanPass()
     // Folder id, the files new to a folder that had a list: a folder's first list (at start-up, once
     // added) brings nothing the user has not been told of.
     QList<std::pair<QString, QStringList>> arrived;
+    QList<std::pair<QString, Scan>> accepted; // folder id, the walk whose list it took
     for (qsizetype i = 0; i < present.size(); ++i) {
         const WatchedFolder& folder = present.at(i);
         if (!isListed(folder.id))
@@ -193,7 +232,10 @@ QCoro::Task<> FolderLibrary::rescanPass()
         const std::optional<QStringList> files = listAfter(scans.at(i), folder);
         if (!files)
             continue;
+        if (scans.at(i).rootIdentity != std::array<quint64, 3> {})
+            m_rootIdentity.insert(Text::nfc(folder.id), scans.at(i).rootIdentity);
         listed.append({ folder.id, *files });
+        accepted.append({ folder.id, scans.at(i) });
         const bool listedBefore = m_files.contains(folder.id);
         const QStringList registered = co_await apply(*files, folder, false);
         if (!self)
@@ -215,6 +257,14 @@ QCoro::Task<> FolderLibrary::rescanPass()
     }
     if (!stillListed.isEmpty()) {
         co_await activateWholeFolder(stillListed);
+        if (!self)
+            co_return;
+    }
+    // A file deleted while its folder's list was not kept (the program closed) left its entry and its
+    // dangling link behind: the folder is there, the file is not, and no list will ever remove it.
+    const QStringList gone = goneActiveFiles(accepted);
+    if (!gone.isEmpty()) {
+        co_await m_activation->deactivate(gone);
         if (!self)
             co_return;
     }
@@ -309,6 +359,50 @@ QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolde
     if (!toRegister.isEmpty() || !removed.isEmpty() || firstList)
         bumpRevision();
     co_return toRegister;
+}
+
+std::optional<QString> FolderLibrary::innermostFolderId(const QString& path) const
+{
+    std::optional<WatchedFolder> innermost;
+    for (const WatchedFolder& folder : m_folders) {
+        if (Text::nfc(path).startsWith(Text::nfc(Paths::folderPrefix(folder.path)))
+            && (!innermost || folder.path.size() > innermost->path.size()))
+            innermost = folder;
+    }
+    return innermost ? std::optional<QString>(innermost->id) : std::nullopt;
+}
+
+QStringList FolderLibrary::goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const
+{
+    QHash<QString, const Scan*> scanOf; // NFC id -> its walk
+    for (const auto& [id, scan] : accepted) {
+        if (isListed(id))
+            scanOf.insert(Text::nfc(id), &scan);
+    }
+    if (scanOf.isEmpty())
+        return {};
+    QSet<QString> listedFiles;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+        listedFiles.unite(QSet<QString>(it.value().begin(), it.value().end()));
+    QStringList gone;
+    const QSet<QString> active = m_activation->activePaths();
+    for (const QString& path : active) {
+        // Nearly every active file is listed: only the others are looked at, and only on disk when they
+        // lie in a folder whose walk went through.
+        if (listedFiles.contains(path))
+            continue;
+        const std::optional<QString> owner = innermostFolderId(path);
+        const Scan* scan = owner ? scanOf.value(Text::nfc(*owner)) : nullptr;
+        if (!scan)
+            continue;
+        const bool unlisted = std::any_of(scan->unlisted.begin(), scan->unlisted.end(),
+            [&path](const QString& folder) { return path.startsWith(Paths::folderPrefix(folder)); });
+        struct stat info { };
+        if (!unlisted && ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
+            gone.append(path);
+    }
+    std::sort(gone.begin(), gone.end());
+    return gone;
 }
 
 QCoro::Task<> FolderLibrary::unregisterPreview(QStringList paths)

@@ -41,4 +41,7 @@ public:
     // The files registered at this scope as the registry finds them now, whether or not they exist;
     // nothing when it keeps no registrations across launches or cannot tell.
     virtual QCoro::Task<std::optional<QStringList>> registeredFiles() { co_return std::nullopt; }
+    // When the registrations kept across launches last changed, in nanoseconds since the epoch; nothing
+    // when the registry keeps none or holds none now.
+    virtual QCoro::Task<std::optional<qint64>> registrationsChangedAt() { co_return std::nullopt; }
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
@@ -152,7 +154,9 @@ bool removeEmptyFolders(const QSet<QString>& folders)
 }
 
 // The link's own time against the file's last change (ctime follows every rewrite, and a rename into
-// place, whatever modification time a copy kept): a file changed after its link was made.
+// place, whatever modification time a copy kept): a file changed after its link was made. A path that is
+// itself a symbolic link (or a chain of them) changed too when one of them was made or renamed into place
+// since: it leads to another file now, whose own times may be far older than our link.
 bool changedSinceLinked(const QString& target, const QString& link)
 {
     struct stat file { };
@@ -163,8 +167,47 @@ bool changedSinceLinked(const QString& target, const QString& link)
     const auto later = [](const timespec& a, const timespec& b) {
         return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
     };
-    const timespec& changed = later(file.st_ctim, file.st_mtim) ? file.st_ctim : file.st_mtim;
+    timespec changed = later(file.st_ctim, file.st_mtim) ? file.st_ctim : file.st_mtim;
+    // The kernel follows at most 40 links; a longer chain does not open anyway.
+    QString step = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(step).constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (later(info.st_ctim, changed))
+            changed = info.st_ctim;
+        const std::optional<QString> next = readLink(step);
+        if (!next)
+            break;
+        step = QDir::isAbsolutePath(*next) ? *next : QFileInfo(step).path() + QLatin1Char('/') + *next;
+    }
     return later(changed, linkInfo.st_mtim);
+}
+
+// The names of the files that fontconfig's cache of a link folder lists, when that cache is current; nothing
+// without one (fontconfig reads the folder afresh at its next use anyway). Names only: the cache may spell
+// the folder another way than we do.
+std::optional<QSet<QString>> cachedNames(const QString& folder)
+{
+    std::lock_guard guard(FontConfig::mutex());
+    if (WorkPools::isStopping())
+        return std::nullopt;
+    const QByteArray encoded = QFile::encodeName(folder);
+    FcCache* cache
+        = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(encoded.constData()), FcConfigGetCurrent(), nullptr);
+    if (!cache)
+        return std::nullopt;
+    QSet<QString> names;
+    if (FcFontSet* set = FcCacheCopySet(cache)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                names.insert(QFileInfo(QFile::decodeName(reinterpret_cast<const char*>(file))).fileName());
+        }
+        FcFontSetDestroy(set);
+    }
+    FcDirCacheUnload(cache);
+    return names;
 }
 
 BatchResult renewSync(const QStringList& paths)
@@ -172,10 +215,20 @@ BatchResult renewSync(const QStringList& paths)
     BatchResult result;
     std::lock_guard guard(linkFolderMutex());
     QSet<QString> touched;
+    // A link folder whose cache was rebuilt while a target was away (an unplugged disk) lists nothing for
+    // it: once the file is back, its link is made anew or no other program sees it again.
+    QHash<QString, std::optional<QSet<QString>>> cached;
+    const auto leftOutOfCache = [&cached](const QString& target, const QString& link) {
+        const QString folder = QFileInfo(link).path();
+        auto it = cached.find(folder);
+        if (it == cached.end())
+            it = cached.insert(folder, cachedNames(folder));
+        return it->has_value() && !(*it)->contains(QFileInfo(link).fileName()) && QFileInfo(target).isFile();
+    };
     for (const QString& path : paths) {
         const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
         const QString link = UserFontRegistry::linkPath(target);
-        if (readLink(link) != target || !changedSinceLinked(target, link))
+        if (readLink(link) != target || !(changedSinceLinked(target, link) || leftOutOfCache(target, link)))
             continue;
         // A new link renamed over the old one: the font never leaves the other programs' lists, and the
         // folder's time changes, which is what makes them read it again.
@@ -327,6 +380,33 @@ QStringList UserFontRegistry::registeredFilesSync()
 QCoro::Task<std::optional<QStringList>> UserFontRegistry::registeredFiles()
 {
     QFuture<QStringList> work = QtConcurrent::run(&WorkPools::userInitiated(), [] { return registeredFilesSync(); });
+    co_return co_await work;
+}
+
+std::optional<qint64> UserFontRegistry::registrationsChangedAtSync()
+{
+    const QString root = QDir::cleanPath(Paths::activationLinkFolder());
+    const auto modified = [](const QString& folder) -> std::optional<qint64> {
+        struct stat info { };
+        if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return std::nullopt;
+        return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    };
+    std::optional<qint64> latest = modified(root);
+    if (!latest)
+        return std::nullopt;
+    const QStringList subfolders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& subfolder : subfolders) {
+        if (const std::optional<qint64> time = modified(root + QLatin1Char('/') + subfolder))
+            latest = std::max(*latest, *time);
+    }
+    return latest;
+}
+
+QCoro::Task<std::optional<qint64>> UserFontRegistry::registrationsChangedAt()
+{
+    QFuture<std::optional<qint64>> work
+        = QtConcurrent::run(&WorkPools::userInitiated(), [] { return registrationsChangedAtSync(); });
     co_return co_await work;
 }
 

@@ -15,7 +15,9 @@ class RegisteredFontsNotifier;
 // rebuilt and our own configuration reloaded; other programs pick the change up at their next rescan.
 // Registering is idempotent; unregistering removes only our symbolic links to the given path, never a
 // regular file and never the font file itself, and then the subfolders it left empty. A file changed after
-// its link was made (its status-change time is later than the link's time) gets a new link on renewal.
+// its link was made (its status-change time, or that of a symbolic link on its path, is later than the
+// link's time) gets a new link on renewal, and so does a present file that fontconfig's current cache of
+// its link folder leaves out (the cache was rebuilt while the file was away).
 class UserFontRegistry final : public FontRegistry {
     Q_DECLARE_TR_FUNCTIONS(UserFontRegistry)
 public:
@@ -27,6 +29,10 @@ public:
     // The targets of our links, read off the main thread; a link whose target is missing counts.
     QCoro::Task<std::optional<QStringList>> registeredFiles() override;
     static QStringList registeredFilesSync();
+    // The latest modification time of the link folder and its subfolders: every link made or removed
+    // changes its subfolder's, and a subfolder made or removed the link folder's.
+    QCoro::Task<std::optional<qint64>> registrationsChangedAt() override;
+    static std::optional<qint64> registrationsChangedAtSync();
 
     // Where the link for a font file lives (whether or not it exists).
     static QString linkPath(const QString& target);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -387,5 +388,73 @@ TEST(ActivationManager, aChangeWithNothingToDoSavesTheListAnEarlierFailureLeftBe
         QCoro::waitFor(activating ? manager.activate({ added }) : manager.deactivate({ QStringLiteral("/f/z.otf") }));
         EXPECT_FALSE(manager.saveError());
         EXPECT_EQ(savedBytes(), jsonOf(active));
+    }
+}
+
+// On a full disk, "Tout désactiver" removed the links and told that the file kept its previous list; the
+// next start read that list and activated the fonts again. A change the disk refused to record is now what
+// the next start shows, either way: the links changed after the file was last written, and they hold.
+TEST(ActivationManager, aChangeTheDiskRefusedToSaveIsWhatTheNextStartShows_mendedDeactivationsCameBack)
+{
+    struct Case {
+        const char* what;
+        QStringList before; // fixture names, active and saved
+        bool activating;
+        QStringList changed;
+        QStringList after;
+    };
+    const QString mono = QStringLiteral("mono.ttf");
+    const QString italic = QStringLiteral("plain-italic.ttf");
+    const Case cases[] = {
+        { "deactivating all", { mono, italic }, false, { mono, italic }, {} },
+        { "deactivating one", { mono, italic }, false, { italic }, { mono } },
+        { "activating", { mono }, true, { italic }, { mono, italic } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        SmallFileSystem disk(Paths::dataFolder(), 128 * 1024);
+        GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+        const QString folder = sandbox.copyFixtures(QStringLiteral("Polices"), { mono, italic });
+        const auto pathsOf = [&folder](const QStringList& names) {
+            QStringList paths;
+            for (const QString& name : names)
+                paths.append(folder + QLatin1Char('/') + name);
+            return paths;
+        };
+        UserFontRegistry registry;
+        {
+            ActivationManager manager(registry);
+            ASSERT_TRUE(QCoro::waitFor(manager.activate(pathsOf(c.before))));
+            const QByteArray saved = savedBytes();
+            // Saved a while before the change: the file system's clock may not tick between two steps here.
+            QFile file(ActivationManager::stateFilePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+            file.close();
+            ASSERT_TRUE(disk.fill());
+            if (c.activating)
+                QCoro::waitFor(manager.activate(pathsOf(c.changed)));
+            else
+                QCoro::waitFor(manager.deactivate(pathsOf(c.changed)));
+            ASSERT_TRUE(manager.saveError());
+            ASSERT_EQ(savedBytes(), saved);
+            ASSERT_EQ(manager.activePaths(), setOf(pathsOf(c.after)));
+        }
+        for (const char* start : { "first start", "second start" }) {
+            SCOPED_TRACE(start);
+            ActivationManager manager(registry);
+            manager.setActivePaths(ActivationManager::loadSavedPaths());
+            QCoro::waitFor(manager.reapplyOnLaunch());
+            EXPECT_EQ(manager.activePaths(), setOf(pathsOf(c.after)));
+            EXPECT_EQ(setOf(UserFontRegistry::registeredFilesSync()), setOf(pathsOf(c.after)));
+        }
+        disk.freeSpace();
+        ActivationManager manager(registry);
+        manager.setActivePaths(ActivationManager::loadSavedPaths());
+        QCoro::waitFor(manager.reapplyOnLaunch());
+        EXPECT_EQ(manager.activePaths(), setOf(pathsOf(c.after)));
+        EXPECT_EQ(savedBytes(), jsonOf(pathsOf(c.after)));
+        QCoro::waitFor(manager.deactivate(pathsOf(c.after)));
     }
 }

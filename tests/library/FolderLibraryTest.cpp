@@ -4,6 +4,7 @@
 #include "library/FolderMonitor.h"
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
+#include "platform/FontConfig.h"
 #include "platform/Paths.h"
 #include "platform/UserFontRegistry.h"
 
@@ -748,4 +749,190 @@ TEST(FolderLibrary, anActiveFontReplacedInPlaceIsLinkedAnewForOtherPrograms_mend
         EXPECT_FALSE(families.contains(QStringLiteral("Glyphora Fixed")));
         EXPECT_TRUE(QCoro::waitFor(activation.deactivate({ file })));
     }
+}
+
+// A symbolic link of an automatically activated folder swapped for one to another font (a new link renamed
+// over it) changed the program's record at once, while fontconfig's cache of our link's folder stayed
+// valid: every other program kept the old face, also after restarts. The rescan that sees the swap, or the
+// first one of the next start, makes our link anew.
+TEST(FolderLibrary, aSwappedSymbolicLinkIsLinkedAnewForOtherPrograms_mendedOtherProgramsKeptTheOldFace)
+{
+    for (const bool restarted : { false, true }) {
+        SCOPED_TRACE(restarted ? "swapped while closed" : "swapped while running");
+        Sandbox sandbox;
+        UserFontRegistry system;
+        FakeFontRegistry previews;
+        FakeScheduler scheduler;
+        auto activation = std::make_unique<ActivationManager>(system);
+        auto library = std::make_unique<FolderLibrary>(*activation, previews, scheduler);
+        const QString folder = FolderLibrary::normalizedPath(sandbox.path(QStringLiteral("Studio")));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/f.ttf");
+        // Fonts that have not changed for long, as a swap usually finds them: the committed fixtures.
+        ASSERT_TRUE(QFile::link(Sandbox::fixture(QStringLiteral("mono.ttf")), file));
+        ASSERT_TRUE(QCoro::waitFor(library->add(folder)).ok());
+        QCoro::waitFor(library->setAutoActivate(library->folders().first().id, true));
+        ASSERT_EQ(activation->activePaths(), pathSet({ file }));
+        ASSERT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
+
+        // Dated a second back, as if made a second before the swap: file times tick coarsely.
+        const QString link = UserFontRegistry::linkPath(file);
+        struct stat linkInfo { };
+        ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &linkInfo), 0);
+        const timespec back[2] = { { linkInfo.st_mtim.tv_sec - 1, 0 }, { linkInfo.st_mtim.tv_sec - 1, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+        if (restarted) {
+            library.reset();
+            activation.reset();
+        }
+        const QString fresh = folder + QStringLiteral("/.t");
+        ASSERT_TRUE(QFile::link(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), fresh));
+        ASSERT_EQ(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()), 0);
+        if (restarted) {
+            activation = std::make_unique<ActivationManager>(system);
+            activation->setActivePaths(ActivationManager::loadSavedPaths());
+            QCoro::waitFor(activation->reapplyOnLaunch());
+            library = std::make_unique<FolderLibrary>(*activation, previews, scheduler);
+        }
+        QCoro::waitFor(library->rescanAll());
+
+        EXPECT_EQ(UserFontRegistry::targetOf(link), std::optional<QString>(file));
+        EXPECT_EQ(activation->activePaths(), pathSet({ file }));
+        const QStringList families = FontListing::fcListFamilies();
+        EXPECT_TRUE(families.contains(QStringLiteral("Glyphora Fixture")));
+        EXPECT_FALSE(families.contains(QStringLiteral("Glyphora Fixed")));
+        EXPECT_TRUE(QCoro::waitFor(activation->deactivate({ file })));
+    }
+}
+
+// Files deleted from an automatically activated folder kept their entries in the active set and their
+// links for good once the folder was empty (taken for a disk unplugged) or its list was lost at a restart.
+// A file gone from a folder that is still there now loses both at the next rescan; a folder that is gone,
+// or another directory in its place (a mount point without its disk), keeps them until it is back.
+TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRescan_mendedLinksKeptForGood)
+{
+    struct Case {
+        const char* what;
+        std::function<void(World& w, const QString& folder)> change;
+        QStringList activeAfter; // file names
+    };
+    const auto removeFiles = [](const QString& folder, const QStringList& names) {
+        for (const QString& name : names)
+            ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + name));
+    };
+    const QString a = QStringLiteral("a.otf");
+    const QString b = QStringLiteral("b.otf");
+    const Case cases[] = {
+        { "emptied while running",
+            [&](World&, const QString& f) {
+                removeFiles(f, { a, b });
+            },
+            {} },
+        { "emptied while closed",
+            [&](World& w, const QString& f) {
+                removeFiles(f, { a, b });
+                w.reload();
+            },
+            {} },
+        { "one deleted while closed",
+            [&](World& w, const QString& f) {
+                removeFiles(f, { a });
+                w.reload();
+            },
+            { b } },
+        { "the folder is gone", [](World&, const QString& f) { QDir(f).removeRecursively(); }, { a, b } },
+        { "the folder is gone at start-up",
+            [](World& w, const QString& f) {
+                QDir(f).removeRecursively();
+                w.reload();
+            },
+            { a, b } },
+        { "another directory in its place",
+            [](World&, const QString& f) {
+                QDir(f).removeRecursively();
+                QDir().mkpath(f);
+            },
+            { a, b } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        const QString f = w.folder(QStringLiteral("Disque"), { a, b });
+        ASSERT_TRUE(w.add(f).ok());
+        QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
+        ASSERT_EQ(w.activation.activePaths(), pathSet({ f + QLatin1Char('/') + a, f + QLatin1Char('/') + b }));
+
+        c.change(w, f);
+        QCoro::waitFor(w.library->rescanAll());
+        QStringList expected;
+        for (const QString& name : c.activeAfter)
+            expected.append(f + QLatin1Char('/') + name);
+        EXPECT_EQ(w.activation.activePaths(), pathSet(expected));
+        EXPECT_EQ(w.system.registered, pathSet(expected));
+        QFile saved(ActivationManager::stateFilePath());
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pathSet(ActivationManager::parseSavedPaths(saved.readAll()).value_or(QSet<QString>()).values()),
+            pathSet(expected));
+    }
+}
+
+// "Ne plus surveiller" withdrew only the files of the folder's current list: those of a folder unplugged
+// at start-up (never listed since) stayed active with their links for good. Every activation under the
+// folder goes now, listed or not.
+TEST(FolderLibrary, removeWithdrawsEveryActivationUnderTheFolder_mendedUnlistedFilesStayedActive)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("Disque"), { QStringLiteral("a.otf"), QStringLiteral("Sub/b.otf") });
+    const QString g = w.folder(QStringLiteral("Disque 2"), { QStringLiteral("g.otf") });
+    ASSERT_TRUE(w.add(f).ok());
+    ASSERT_TRUE(w.add(g).ok());
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(f), true));
+    QCoro::waitFor(w.library->setAutoActivate(w.idOf(g), true));
+    const QSet<QString> others = pathSet({ g + QStringLiteral("/g.otf") });
+    ASSERT_EQ(w.activation.activePaths().size(), 3);
+
+    // Unplugged before a start: the folder is never listed while it is away.
+    ASSERT_TRUE(QDir().rename(f, w.sandbox.path(QStringLiteral("Débranché"))));
+    w.reload();
+    QCoro::waitFor(w.library->rescanAll());
+    ASSERT_FALSE(w.library->files().contains(w.idOf(f)));
+    QCoro::waitFor(w.library->remove(w.idOf(f)));
+
+    EXPECT_TRUE(w.library->folder(w.idOf(g)));
+    EXPECT_EQ(w.library->folders().size(), 1);
+    EXPECT_EQ(w.activation.activePaths(), others);
+    EXPECT_EQ(w.system.registered, others);
+}
+
+// While a folder's disk was away, fontconfig's cache of an active file's link folder could be rebuilt (by
+// another link made there, or fc-cache): it then left the file out, and when the disk came back nothing
+// made the cache stale again, so no other program listed the font. The rescan that finds the file back
+// makes its link anew.
+TEST(FolderLibrary, anActiveFontBackFromAnUnpluggedDiskIsListedAgainByOtherPrograms_mendedLeftOutOfTheCache)
+{
+    Sandbox sandbox;
+    UserFontRegistry system;
+    FakeFontRegistry previews;
+    FakeScheduler scheduler;
+    ActivationManager activation(system);
+    FolderLibrary library(activation, previews, scheduler);
+    const QString folder
+        = FolderLibrary::normalizedPath(sandbox.copyFixtures(QStringLiteral("Disque"), { QStringLiteral("mono.ttf") }));
+    const QString file = folder + QStringLiteral("/mono.ttf");
+    ASSERT_TRUE(QCoro::waitFor(library.add(folder)).ok());
+    QCoro::waitFor(library.setAutoActivate(library.folders().first().id, true));
+    ASSERT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
+
+    const QString away = sandbox.path(QStringLiteral("Débranché"));
+    ASSERT_TRUE(QDir().rename(folder, away));
+    QCoro::waitFor(library.rescanAll());
+    FontConfig::refreshFolder(QFileInfo(UserFontRegistry::linkPath(file)).path());
+    ASSERT_FALSE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
+    EXPECT_EQ(activation.activePaths(), pathSet({ file }));
+
+    ASSERT_TRUE(QDir().rename(away, folder));
+    QCoro::waitFor(library.rescanAll());
+    EXPECT_EQ(activation.activePaths(), pathSet({ file }));
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
+    EXPECT_TRUE(QCoro::waitFor(activation.deactivate({ file })));
 }
