@@ -128,7 +128,8 @@ public:
     bool isLibraryKnown() const { return m_hasInstalled || !m_isIndexing; }
     // Whether an empty family list means an empty library: once a load installed records or ended.
     // Before that (the session's first load not started, or still reading) nothing was read yet.
-    // Changes with isIndexingChanged or familiesChanged.
+    // Followed through familiesChanged and isIndexingChanged: an installation that changes no family
+    // is part of a load, whose end is told.
     bool hasReadLibrary() const { return m_hasInstalled || m_hasEndedLoad; }
     const std::optional<QString>& loadError() const { return m_loadError; }
     void setLoadError(const std::optional<QString>& error);

@@ -31,6 +31,7 @@ class WaterfallView;
 // (each plugs in through its own slot, see Panes), or the library browser: the filter bar's place above
 // the families that the selection, search and filters let through, in the view mode of the state (grid of
 // family cards, list of family rows, waterfall, comparison), or a placeholder when no family passes.
+// Until the library was read, an empty list says nothing, and neither does the placeholder.
 //
 // The visible families come from VisibleFamilies' cache, read once per change of what they depend on:
 // changes are collected and handled on the next turn of the event loop, so a burst of changes (a reset
