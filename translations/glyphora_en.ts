@@ -2730,6 +2730,10 @@
 <context>
     <name>LibraryState</name>
     <message>
+        <source>« %1 » est toujours surveillé : il n'a pas pu être retiré de la liste enregistrée.</source>
+        <translation>“%1” is still watched: it could not be removed from the saved list.</translation>
+    </message>
+    <message>
         <source>Reprise du déplacement interrompu impossible : %1</source>
         <translation>Could not finish the interrupted move: %1</translation>
     </message>

@@ -88,9 +88,20 @@ QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
     // Before anything goes, so the browser never shows a folder that is being removed.
     emit removingWatchedFolder(id);
     QPointer<LibraryState> self(this);
-    co_await m_folderLibrary.remove(id);
+    const std::optional<WatchedFolder> folder = m_folderLibrary.folder(id);
+    // The list's save failure is told by its writer; the refusal keeps it in view.
+    const quint64 mark = m_notices.errorMark();
+    const bool removed = co_await m_folderLibrary.remove(id);
     if (!self)
         co_return;
+    if (!removed && folder) {
+        m_notices.postOutcome(Notices::Notice { tr("« %1 » est toujours surveillé : il n'a pas pu être retiré de la "
+                                                   "liste enregistrée.")
+                                                    .arg(FolderLibrary::displayName(*folder)),
+                                  true },
+            mark);
+        co_return;
+    }
     co_await refreshRegisteredFonts();
 }
 

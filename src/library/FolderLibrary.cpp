@@ -319,11 +319,19 @@ int FolderLibrary::unreadableCount(const QStringList& files)
     return count;
 }
 
-QCoro::Task<> FolderLibrary::remove(QString id)
+QCoro::Task<bool> FolderLibrary::remove(QString id)
 {
     const std::optional<WatchedFolder> target = folder(id);
     if (!target || target->isManagedLibrary)
-        co_return;
+        co_return true;
+    QList<WatchedFolder> kept;
+    for (const WatchedFolder& folder : std::as_const(m_folders)) {
+        if (!Text::canonicallyEqual(folder.id, target->id))
+            kept.append(folder);
+    }
+    // Saved before anything goes: a folder the next start would find again stays as it is.
+    if (!saveList(kept))
+        co_return false;
     // Every activation under the folder goes, listed or not: a folder away since the start was never
     // listed, and nothing else would ever remove its files' entries and links.
     QStringList paths = m_files.value(target->id);
@@ -341,12 +349,13 @@ QCoro::Task<> FolderLibrary::remove(QString id)
     QPointer<FolderLibrary> self(this);
     co_await m_activation->deactivate(paths);
     if (!self)
-        co_return;
+        co_return true;
     co_await unregisterPreview(paths);
     if (!self)
-        co_return;
+        co_return true;
 
-    QList<WatchedFolder> kept;
+    // The list saved above, less any folder that went meanwhile.
+    kept.clear();
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         if (!Text::canonicallyEqual(folder.id, target->id))
             kept.append(folder);
@@ -358,6 +367,7 @@ QCoro::Task<> FolderLibrary::remove(QString id)
     bumpRevision();
     save();
     startMonitoring();
+    co_return true;
 }
 
 QCoro::Task<> FolderLibrary::setAutoActivate(QString id, bool on)

@@ -81,7 +81,9 @@ public:
     QCoro::Task<bool> activateWholeFolder(QStringList files);
 
     QCoro::Task<AddResult> add(QString path);
-    QCoro::Task<> remove(QString id);
+    // False when the list without the folder could not be saved: the folder then stays, watched and
+    // active as before, since the next start would find it again.
+    QCoro::Task<bool> remove(QString id);
     QCoro::Task<> setAutoActivate(QString id, bool on);
     std::optional<WatchedFolder> folder(const QString& id) const;
     std::optional<WatchedFolder> folderContaining(const QString& path) const;

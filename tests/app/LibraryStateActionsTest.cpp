@@ -262,6 +262,53 @@ TEST(LibraryStateActions, addWatchedFolderSaysWhenTheListCannotBeSaved_itWasAnno
     EXPECT_EQ(watchedPaths(*fixture.loaded()), (QStringList { earlier, fixture.watched }));
 }
 
+// "Ne plus surveiller" on a full disk took the folder away with its activations while the list kept it,
+// so the next start showed it again. It now stays, watched and active, and the notice says so with the
+// list's own failure after it; once there is room the same command removes it for good.
+TEST(LibraryStateActions, removeWatchedFolderKeepsAFolderTheListStillHolds_itCameBackAtTheNextStart)
+{
+    ActionsFixture fixture;
+    SmallFileSystem disk(Paths::dataFolder(), 2 * 1024 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    const auto watchedPaths = [](const AppState& state) {
+        QStringList paths;
+        for (const WatchedFolder& folder : state.folderLibrary().folders())
+            paths.append(folder.path);
+        return paths;
+    };
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+    const QString id = state->folderLibrary().folders().constLast().id;
+    QCoro::waitFor(state->library().setFolderActive(id, true));
+    const QSet<QString> active = state->activation().activePaths();
+    ASSERT_FALSE(active.isEmpty());
+
+    ASSERT_TRUE(disk.fill());
+    QCoro::waitFor(state->library().removeWatchedFolder(id));
+    fixture.settle();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("« Watched » est toujours surveillé : il n'a pas pu être retiré de la liste enregistrée.\n"
+                       "La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : plus de place "
+                       "sur le disque. Le fichier garde la liste précédente.")
+            .arg(Paths::displayPath(FolderLibrary::stateFilePath())));
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(watchedPaths(*state), QStringList { fixture.watched });
+    EXPECT_TRUE(family(*state, kFixture));
+    EXPECT_EQ(state->activation().activePaths(), active);
+    state.reset();
+    disk.freeSpace();
+    state = fixture.loaded();
+    EXPECT_EQ(watchedPaths(*state), QStringList { fixture.watched });
+    EXPECT_EQ(state->activation().activePaths(), active);
+
+    QCoro::waitFor(state->library().removeWatchedFolder(id));
+    EXPECT_TRUE(watchedPaths(*state).isEmpty());
+    EXPECT_TRUE(state->activation().activePaths().isEmpty());
+    state.reset();
+    EXPECT_TRUE(watchedPaths(*fixture.loaded()).isEmpty());
+}
+
 // A folder of copies of installed fonts was announced with all its files, then showed none of them: the
 // installed font is the one the library shows. The notice now counts the files the folder shows and says
 // how many were left out as copies.
