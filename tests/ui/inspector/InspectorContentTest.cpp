@@ -6,6 +6,7 @@
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
+#include "platform/PostScriptResolver.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorTags.h"
@@ -402,6 +403,9 @@ TEST_F(InspectorContentTest, glyphButtonOpensTheGlyphMapWhenThereIsOne)
 // list's to tell) say nothing.
 TEST_F(InspectorContentTest, aFileThatNoLongerReadsIsSaidUnderItsSpecimen)
 {
+    // An enumeration earlier in the process may have told the shared resolver where the fixture's own
+    // copy of the face lies, and the specimen of the cut-short file would then be drawn from that copy.
+    PostScriptResolver::shared().clear();
     QFile source(Sandbox::fixture(QStringLiteral("measure-sans.ttf")));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray font = source.readAll();
