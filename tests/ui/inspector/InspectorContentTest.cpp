@@ -32,7 +32,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace inspector_test;
 
@@ -395,6 +397,59 @@ TEST_F(InspectorContentTest, glyphButtonOpensTheGlyphMapWhenThereIsOne)
         sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(sheet, nullptr);
     sheet->reject();
+    EXPECT_FALSE(column.showAllGlyphs());
+}
+
+// A glyph map left open while its font file was rewritten kept the old header and list while its cells drew
+// the new file. A new version of the file, under the same name or another, opens the map again over it; a
+// face of another file leaves the open map as it is.
+TEST_F(InspectorContentTest, anOpenGlyphMapOpensAgainOverTheRewrittenVersionOfItsFile)
+{
+    const FontRecord face = record(QStringLiteral("Lonely-Regular"));
+    QList<FontRecord> opened;
+    QList<QPointer<QDialog>> sheets;
+    InspectorPanels panels;
+    panels.glyphMap = [&](const FontRecord& record, QWidget* parent) {
+        opened.append(record);
+        sheets.append(new QDialog(parent));
+        return sheets.last().data();
+    };
+    InspectorContent& column = show(face, std::move(panels));
+    click(column.glyphButton());
+    ASSERT_EQ(opened.size(), 1);
+    QSignalSpy flagChanges(&column, &InspectorContent::showAllGlyphsChanged);
+
+    FontRecord rewritten = face;
+    rewritten.glyphCount += 40;
+    rewritten.mtime += 60;
+    FontRecord renamed = rewritten;
+    renamed.postScriptName = QStringLiteral("LonelyNext-Regular");
+    renamed.family = QStringLiteral("Lonely Next");
+    const FontRecord elsewhere = record(QStringLiteral("Flex-Regular"));
+    struct Case {
+        const char* name;
+        const FontRecord& shown;
+        bool opensAgain;
+    };
+    const Case cases[] = {
+        { "rewritten in place", rewritten, true },
+        { "rewritten under another name", renamed, true },
+        { "a face of another file", elsewhere, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = opened.size();
+        const QPointer<QDialog> open = sheets.last();
+        column.setRecord(c.shown);
+        ASSERT_EQ(opened.size(), before + (c.opensAgain ? 1 : 0));
+        EXPECT_EQ(opened.last(), c.opensAgain ? c.shown : opened.at(before - 1));
+        EXPECT_EQ(open && open->isVisible(), !c.opensAgain);
+        EXPECT_TRUE(sheets.last()->isVisible());
+        EXPECT_TRUE(column.showAllGlyphs());
+    }
+    // The map was never closed in between; closing the last one clears the flag.
+    EXPECT_EQ(flagChanges.size(), 0);
+    sheets.last()->reject();
     EXPECT_FALSE(column.showAllGlyphs());
 }
 
