@@ -213,8 +213,19 @@ void InspectorContent::setRecord(FontRecord record)
     if (record == m_record)
         return;
     const bool anotherFace = !Text::canonicallyEqual(record.postScriptName, m_record.postScriptName);
+    const bool sameFile = !record.filePath.isEmpty() && record.filePath == m_record.filePath;
     m_record = std::move(record);
     showRecord();
+    // An open glyph map lists the version of its file it was opened on, while its cells draw whatever the
+    // file holds now: a newer version opens it again, so its header, list and cells all show the file the
+    // column shows. A face of another file leaves it as it is: the map is of its file.
+    if (m_glyphMap && sameFile) {
+        QDialog* old = std::exchange(m_glyphMap, nullptr);
+        old->disconnect(this);
+        old->close();
+        old->deleteLater();
+        presentGlyphMap();
+    }
     // Another face is read from its specimen down, wherever the column stood for the last one (a click
     // on a similar font far down the column); the same face, updated, stays where the reader is.
     if (anotherFace)
@@ -381,11 +392,19 @@ void InspectorContent::openGlyphMap()
 {
     if (!m_panels.glyphMap || m_glyphMap)
         return;
+    presentGlyphMap();
+}
+
+void InspectorContent::presentGlyphMap()
+{
     QDialog* sheet = m_panels.glyphMap(m_record, window());
-    if (!sheet)
+    if (!sheet) {
+        setShowAllGlyphs(false);
         return;
+    }
     m_glyphMap = sheet;
     connect(sheet, &QDialog::finished, this, [this, sheet] {
+        m_glyphMap = nullptr;
         setShowAllGlyphs(false);
         sheet->deleteLater();
     });

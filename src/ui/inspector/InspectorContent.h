@@ -124,7 +124,9 @@ public:
 
     // True while the glyph map is open.
     bool showAllGlyphs() const { return m_showAllGlyphs; }
-    // Opens the glyph map of the face, when the program has one.
+    // Opens the glyph map of the face, when the program has one. A glyph map reads its face once, when it
+    // opens: while one is open, each new version of its file (rewritten and read again by the library,
+    // under the same name or another) closes it and opens a new one over that version.
     void openGlyphMap();
 
 signals:
@@ -163,6 +165,7 @@ private:
     void replace(Place place, QWidget* widget);
     void setShown(Place place, bool shown);
     void setShowAllGlyphs(bool shown);
+    void presentGlyphMap();
 
     InspectorParts m_parts;
     Settings& m_settings;

@@ -6,6 +6,7 @@
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
+#include "platform/PostScriptResolver.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
 #include "ui/inspector/InspectorTags.h"
@@ -31,7 +32,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 using namespace inspector_test;
 
@@ -397,11 +400,67 @@ TEST_F(InspectorContentTest, glyphButtonOpensTheGlyphMapWhenThereIsOne)
     EXPECT_FALSE(column.showAllGlyphs());
 }
 
+// A glyph map left open while its font file was rewritten kept the old header and list while its cells drew
+// the new file. A new version of the file, under the same name or another, opens the map again over it; a
+// face of another file leaves the open map as it is.
+TEST_F(InspectorContentTest, anOpenGlyphMapOpensAgainOverTheRewrittenVersionOfItsFile)
+{
+    const FontRecord face = record(QStringLiteral("Lonely-Regular"));
+    QList<FontRecord> opened;
+    QList<QPointer<QDialog>> sheets;
+    InspectorPanels panels;
+    panels.glyphMap = [&](const FontRecord& record, QWidget* parent) {
+        opened.append(record);
+        sheets.append(new QDialog(parent));
+        return sheets.last().data();
+    };
+    InspectorContent& column = show(face, std::move(panels));
+    click(column.glyphButton());
+    ASSERT_EQ(opened.size(), 1);
+    QSignalSpy flagChanges(&column, &InspectorContent::showAllGlyphsChanged);
+
+    FontRecord rewritten = face;
+    rewritten.glyphCount += 40;
+    rewritten.mtime += 60;
+    FontRecord renamed = rewritten;
+    renamed.postScriptName = QStringLiteral("LonelyNext-Regular");
+    renamed.family = QStringLiteral("Lonely Next");
+    const FontRecord elsewhere = record(QStringLiteral("Flex-Regular"));
+    struct Case {
+        const char* name;
+        const FontRecord& shown;
+        bool opensAgain;
+    };
+    const Case cases[] = {
+        { "rewritten in place", rewritten, true },
+        { "rewritten under another name", renamed, true },
+        { "a face of another file", elsewhere, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = opened.size();
+        const QPointer<QDialog> open = sheets.last();
+        column.setRecord(c.shown);
+        ASSERT_EQ(opened.size(), before + (c.opensAgain ? 1 : 0));
+        EXPECT_EQ(opened.last(), c.opensAgain ? c.shown : opened.at(before - 1));
+        EXPECT_EQ(open && open->isVisible(), !c.opensAgain);
+        EXPECT_TRUE(sheets.last()->isVisible());
+        EXPECT_TRUE(column.showAllGlyphs());
+    }
+    // The map was never closed in between; closing the last one clears the flag.
+    EXPECT_EQ(flagChanges.size(), 0);
+    sheets.last()->reject();
+    EXPECT_FALSE(column.showAllGlyphs());
+}
+
 // A font file cut short in place (a sync tool, a disk error) drew its specimen in the fallback face without a
 // word. The column says the file no longer reads; a sound file and a file that is gone (the missing-fonts
 // list's to tell) say nothing.
 TEST_F(InspectorContentTest, aFileThatNoLongerReadsIsSaidUnderItsSpecimen)
 {
+    // An enumeration earlier in the process may have told the shared resolver where the fixture's own
+    // copy of the face lies, and the specimen of the cut-short file would then be drawn from that copy.
+    PostScriptResolver::shared().clear();
     QFile source(Sandbox::fixture(QStringLiteral("measure-sans.ttf")));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray font = source.readAll();
