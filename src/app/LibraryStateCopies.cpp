@@ -8,6 +8,7 @@
 #include "library/FolderLibrary.h"
 #include "platform/FontSystem.h"
 #include "platform/Guarded.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 #include <QFileInfo>
@@ -193,33 +194,55 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     }
     if (candidates.isEmpty())
         co_return {};
-    // A record whose file is gone (the fonts a take-over just moved, until the index follows) stands for
-    // no installed font: the file that moved is no copy of anything.
+    // Until the index follows a take-over, the records still name the files it moved out of the user's
+    // fonts folder. Such a record, its file gone, stands for an installed font only when fontconfig still
+    // offers another file of that name outside the watched folders (the system's copy of a font the user
+    // kept a copy of too); otherwise the file that moved is no copy of anything.
+    struct Offered {
+        QSet<QString> gone;
+        QHash<QString, QStringList> filesByName; // of the names whose record's file is gone
+    };
+    QSet<QString> askedNames;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
+        askedNames.unite(QSet<QString>(names->value(it.key()).cbegin(), names->value(it.key()).cend()));
     auto checking = Guarded::result(
         this, m_utilityPool,
-        [shownFiles] {
-            QSet<QString> gone;
+        [shownFiles, askedNames, fontsFolder = Paths::folderPrefix(Paths::userFontsFolder())] {
+            Offered offered;
             for (const QString& path : shownFiles) {
-                if (!QFileInfo::exists(path))
-                    gone.insert(path);
+                if (path.startsWith(fontsFolder) && !QFileInfo::exists(path))
+                    offered.gone.insert(path);
             }
-            return gone;
+            if (offered.gone.isEmpty())
+                return offered;
+            for (const FontDescriptor& face : FontSystem::availableDescriptors(false)) {
+                if (askedNames.contains(face.postScriptName) && !offered.gone.contains(face.filePath))
+                    offered.filesByName[face.postScriptName].append(face.filePath);
+            }
+            return offered;
         },
         [](const Guarded::Failure&) {});
-    const std::optional<QSet<QString>> gone = co_await checking;
-    if (!gone || !self)
+    const std::optional<Offered> offered = co_await checking;
+    if (!offered || !self)
         co_return {};
-    if (gone->isEmpty())
+    if (offered->gone.isEmpty())
         co_return candidates;
     QHash<QString, QSet<QString>> copies;
     for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
-        const QStringList faces = names->value(it.key());
+        const QString& file = it.key();
+        const QStringList faces = names->value(file);
         const bool stillInstalled = std::all_of(faces.cbegin(), faces.cend(), [&](const QString& name) {
             const std::optional<FontRecord> shown = this->record(name);
-            return shown && !gone->contains(shown->filePath);
+            if (!shown)
+                return false;
+            if (!offered->gone.contains(shown->filePath))
+                return true;
+            const QStringList others = offered->filesByName.value(name);
+            return std::any_of(others.cbegin(), others.cend(),
+                [&](const QString& other) { return other != file && !folders.folderContaining(other); });
         });
         if (stillInstalled)
-            copies.insert(it.key(), it.value());
+            copies.insert(file, it.value());
     }
     co_return copies;
 }

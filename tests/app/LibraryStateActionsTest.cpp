@@ -817,12 +817,18 @@ TEST(LibraryStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlin
 TEST(LibraryStateActions, everyActivationOfManyFilesLeavesCopiesOfInstalledFontsOutAndSaysHowMany)
 {
     ActionsFixture fixture;
-    auto state = fixture.loaded();
     const QString userFonts = Paths::userFontsFolder();
     ASSERT_TRUE(Paths::ensureFolder(userFonts));
-    // mono.ttf is installed (the sandbox's system fonts); plain-regular.ttf is the user's own.
+    // mono.ttf is installed (the sandbox's system fonts); plain-regular.ttf is the user's own. Both are
+    // installed in the user's fonts folder too, and the records name those files until the index follows
+    // the take-over.
     for (const QString& name : { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") })
         ASSERT_TRUE(QFile::copy(Sandbox::fixture(name), userFonts + QLatin1Char('/') + name));
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    ASSERT_TRUE(state->library().record(QStringLiteral("GlyphoraFixed-Regular")));
+    ASSERT_EQ(state->library().record(QStringLiteral("GlyphoraFixed-Regular"))->filePath,
+        userFonts + QStringLiteral("/mono.ttf"));
     const QString library = LibraryMover::managedLibraryURL();
     const QString copy = library + QStringLiteral("/mono.ttf");
     const QString own = library + QStringLiteral("/plain-regular.ttf");
