@@ -144,7 +144,8 @@ public:
     QCoro::Task<> removeWatchedFolder(QString id);
     QCoro::Task<> setAutoActivate(QString id, bool on);
     // Activates every font file of the folder but the copies of installed faces, or deactivates every one;
-    // silent, the views follow the active set.
+    // the views follow the active set, and only the copies left out are told (a notice with their count),
+    // as they are when the folder's automatic activation is turned on.
     QCoro::Task<> setFolderActive(QString id, bool active);
     // Distinct families with a face inside the folder; 0 for an id that names no watched folder. The
     // managed library counts the families of all its files, as its sheet counts them, copies of installed
