@@ -11,8 +11,8 @@
         </translation>
     </message>
     <message>
-        <source>La liste des polices activées n&apos;a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la liste précédente.</source>
-        <translation>The list of activated fonts could not be saved to “%1”: %2. The file keeps the previous list.</translation>
+        <source>La liste des polices activées n&apos;a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la liste précédente ; les polices restent actives ou inactives comme affiché, au prochain démarrage aussi.</source>
+        <translation>The list of activated fonts could not be saved to “%1”: %2. The file keeps the previous list; the fonts stay active or inactive as shown, at the next start too.</translation>
     </message>
     <message>
         <source>La liste des polices activées n&apos;est peut-être pas enregistrée dans « %1 » : %2.</source>

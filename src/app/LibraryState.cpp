@@ -25,6 +25,9 @@ void LibraryState::setAdobeIndexedIDs(const QSet<QString>& ids)
 
 void LibraryState::setIsIndexing(bool indexing)
 {
+    // Before its observers hear of the end: one of them may ask whether the library was read.
+    if (m_isIndexing && !indexing)
+        m_hasEndedLoad = true;
     ObservedValue::assign(this, m_isIndexing, indexing, &LibraryState::isIndexingChanged);
 }
 

@@ -126,6 +126,11 @@ public:
     // installed nothing yet, when their counts would be a zero that no library gave. Changes with
     // isIndexingChanged or familiesChanged.
     bool isLibraryKnown() const { return m_hasInstalled || !m_isIndexing; }
+    // Whether an empty family list means an empty library: once a load installed records or ended.
+    // Before that (the session's first load not started, or still reading) nothing was read yet.
+    // Followed through familiesChanged and isIndexingChanged: an installation that changes no family
+    // is part of a load, whose end is told.
+    bool hasReadLibrary() const { return m_hasInstalled || m_hasEndedLoad; }
     const std::optional<QString>& loadError() const { return m_loadError; }
     void setLoadError(const std::optional<QString>& error);
 
@@ -346,6 +351,7 @@ private:
     // build's, which would describe as a full analysis what mostly takes records over.
     bool m_checksShownIndex = false;
     bool m_hasInstalled = false; // records were installed at least once
+    bool m_hasEndedLoad = false; // a load ended at least once, whatever it installed
 
     // Stored state, in the designed declaration order.
     QList<FontRecord> m_allRecords;

@@ -310,10 +310,12 @@ void ActivationManager::saveState()
         }
         return;
     }
-    // The links stay as the registry made them: the next launch takes them in whatever the file says.
+    // The links stay as the registry made them, and the next launch keeps them so (reapplyOnLaunch): the
+    // change holds as the user saw it.
     m_saveError = GlyphoraJson::saveFailureText(*failure, path,
         tr("La liste des polices activées n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
-           "liste précédente."),
+           "liste précédente ; les polices restent actives ou inactives comme affiché, au prochain démarrage "
+           "aussi."),
         tr("La liste des polices activées n'est peut-être pas enregistrée dans « %1 » : %2."));
     emit saveErrorChanged();
 }

@@ -468,7 +468,9 @@ TEST(LibraryManager, aRecordTheDiskRefusedIsToldAndNeverShownAsSuccess)
         "enregistré (plus de place sur le disque) ; sa version précédente est conservée");
     const QString activationUnsaved = QStringLiteral("La liste des polices activées n'a pas pu être enregistrée dans "
                                                      "« ~/.local/share/Glyphora/activation.json » : plus de place sur "
-                                                     "le disque. Le fichier garde la liste précédente.");
+                                                     "le disque. Le fichier garde la liste précédente ; les polices "
+                                                     "restent actives ou inactives comme affiché, au prochain "
+                                                     "démarrage aussi.");
     struct Case {
         const char* what;
         bool settleFails;

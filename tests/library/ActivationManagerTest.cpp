@@ -331,7 +331,9 @@ TEST(ActivationManager, aFullDiskLeavesTheSavedListWholeAndSaysSo)
     QSignalSpy told(&manager, &ActivationManager::saveErrorChanged);
 
     const QString expected = QStringLiteral("La liste des polices activées n'a pas pu être enregistrée dans « %1 » : "
-                                            "plus de place sur le disque. Le fichier garde la liste précédente.")
+                                            "plus de place sur le disque. Le fichier garde la liste précédente ; les "
+                                            "polices restent actives ou inactives comme affiché, au prochain "
+                                            "démarrage aussi.")
                                  .arg(Paths::displayPath(ActivationManager::stateFilePath()));
     QCoro::waitFor(manager.activate({ QStringLiteral("/f/b.otf") }));
     EXPECT_EQ(manager.saveError(), expected);

@@ -1,6 +1,7 @@
 #include "ui/browser/BrowserView.h"
 
 #include "app/Browsing.h"
+#include "app/LibraryState.h"
 #include "app/VisibleFamilies.h"
 #include "platform/Text.h"
 #include "render/SampleRenderQueue.h"
@@ -42,8 +43,11 @@ QWidget* emptySlot(const char* name, QWidget* parent)
 
 } // namespace
 
-BrowserView::Placeholder BrowserView::placeholderFor(const Filters& filters, const SidebarSelection& selection)
+BrowserView::Placeholder BrowserView::placeholderFor(
+    const Filters& filters, const SidebarSelection& selection, bool libraryRead)
 {
+    if (!libraryRead)
+        return Placeholder::unread;
     if (filters.isActive() || selection.kind() != SidebarSelection::Kind::all)
         return Placeholder::noMatch;
     return Placeholder::emptyLibrary;
@@ -68,6 +72,8 @@ BrowserView::BrowserView(const BrowserParts& parts, FaceRenderer& renderer, QWid
     // the next turn.
     connect(&m_parts.visibleFamilies, &VisibleFamilies::inputsChanged, this, &BrowserView::scheduleRefresh);
     connect(&m_parts.browsing, &Browsing::effectiveViewModeChanged, this, &BrowserView::scheduleRefresh);
+    // Whether an empty list is an empty library changes when a load ends.
+    connect(&m_parts.library, &LibraryState::isIndexingChanged, this, &BrowserView::scheduleRefresh);
     m_frame = new PaneFrame(
         m_parts.browsing, m_parts.library, m_grid, m_list, m_waterfall, m_compare, [this] { flushRefresh(); }, this);
     connect(&m_parts.browsing, &Browsing::scrollTargetChanged, this, &BrowserView::followScrollTarget);
@@ -114,6 +120,9 @@ void BrowserView::buildLibraryPane()
     m_emptyLibrary->setObjectName(QStringLiteral("EmptyLibraryPlaceholder"));
     m_emptyLibrary->setDescription(tr("Aucune police détectée sur cet ordinateur."));
 
+    m_unread = new QWidget(contents);
+    m_unread->setObjectName(QStringLiteral("UnreadPlaceholder"));
+
     m_grid = PaneViews::makeGrid(contents, QStringLiteral("FamilyGrid"), VisibleFamiliesModel::KeyRole);
     const auto openMenu = [this](const QString& family, const QPoint& at) { showFamilyMenu(family, at); };
     auto cards = std::make_unique<FontCardDelegate>(m_parts, *m_model, *m_gridQueue, *m_grid);
@@ -132,9 +141,9 @@ void BrowserView::buildLibraryPane()
     m_compare = new CompareView(m_parts.browsing, m_parts.library, m_renderer, contents);
     m_compare->setObjectName(QStringLiteral("Compare"));
 
-    for (QWidget* widget :
-        { static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_emptyLibrary), static_cast<QWidget*>(m_grid),
-            static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall), static_cast<QWidget*>(m_compare) })
+    for (QWidget* widget : { static_cast<QWidget*>(m_noMatch), static_cast<QWidget*>(m_emptyLibrary), m_unread,
+             static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_waterfall),
+             static_cast<QWidget*>(m_compare) })
         m_contents->addWidget(widget);
 
     PaneViews::feedQueue(
@@ -190,6 +199,11 @@ void BrowserView::showFamilyMenu(const QString& family, const QPoint& globalPosi
 
 void BrowserView::scheduleRefresh()
 {
+    // Families that arrive in an empty library make its text untrue at once, while the refresh waits
+    // for the next turn, which a busy start can hold back long enough to be seen.
+    if (!m_paneSlot && m_content == Content::placeholder && m_placeholder == Placeholder::emptyLibrary
+        && !m_parts.library.families().isEmpty())
+        showPlaceholder(Placeholder::unread);
     if (m_refreshPosted)
         return;
     m_refreshPosted = true;
@@ -215,20 +229,37 @@ void BrowserView::refresh()
     // The state answers from its cache while nothing the families depend on changed.
     m_model->setFamilies(m_parts.visibleFamilies.families());
     if (m_model->rowCount() == 0) {
-        m_placeholder = placeholderFor(m_parts.browsing.filters(), m_parts.browsing.sidebarSelection());
-        showContent(Content::placeholder);
+        showPlaceholder(placeholderFor(
+            m_parts.browsing.filters(), m_parts.browsing.sidebarSelection(), m_parts.library.hasReadLibrary()));
     } else {
         showContent(PaneFrame::contentFor<Content>(m_parts.browsing.effectiveViewMode()));
     }
     m_panes->setCurrentWidget(m_libraryPane);
 }
 
+void BrowserView::showPlaceholder(Placeholder placeholder)
+{
+    m_placeholder = placeholder;
+    showContent(Content::placeholder);
+}
+
 void BrowserView::showContent(Content content)
 {
     m_content = content;
     QWidget* view = m_frame->show(PaneFrame::viewOf(content));
-    if (content == Content::placeholder)
-        view = m_placeholder == Placeholder::noMatch ? m_noMatch : m_emptyLibrary;
+    if (content == Content::placeholder) {
+        switch (m_placeholder) {
+        case Placeholder::noMatch:
+            view = m_noMatch;
+            break;
+        case Placeholder::emptyLibrary:
+            view = m_emptyLibrary;
+            break;
+        case Placeholder::unread:
+            view = m_unread;
+            break;
+        }
+    }
     m_contents->setCurrentWidget(view);
 }
 

@@ -31,6 +31,7 @@ class WaterfallView;
 // (each plugs in through its own slot, see Panes), or the library browser: the filter bar's place above
 // the families that the selection, search and filters let through, in the view mode of the state (grid of
 // family cards, list of family rows, waterfall, comparison), or a placeholder when no family passes.
+// Until the library was read, an empty list says nothing, and neither does the placeholder.
 //
 // The visible families come from VisibleFamilies' cache, read once per change of what they depend on:
 // changes are collected and handled on the next turn of the event loop, so a burst of changes (a reset
@@ -42,11 +43,13 @@ class BrowserView : public QWidget {
 
 public:
     enum class Content { placeholder, grid, list, waterfall, compare };
-    enum class Placeholder { noMatch, emptyLibrary };
+    // `unread` says nothing: the library was not read yet, or the families shown are being worked out.
+    enum class Placeholder { noMatch, emptyLibrary, unread };
 
+    // Before the library was read, nothing: an empty list then only says that nothing was read yet.
     // With any filter set or a selection other than the whole library, the no-match placeholder (which
     // offers the reset); otherwise the library is simply empty.
-    static Placeholder placeholderFor(const Filters& filters, const SidebarSelection& selection);
+    static Placeholder placeholderFor(const Filters& filters, const SidebarSelection& selection, bool libraryRead);
 
     // The renderer must outlive the view.
     BrowserView(const BrowserParts& parts, FaceRenderer& renderer, QWidget* parent = nullptr);
@@ -67,6 +70,7 @@ public:
     CompareView* compareView() const { return m_compare; }
     ContentUnavailableView* noMatchView() const { return m_noMatch; }
     ContentUnavailableView* emptyLibraryView() const { return m_emptyLibrary; }
+    QWidget* unreadView() const { return m_unread; }
     QPushButton* resetButton() const { return m_resetButton; }
     SampleRenderQueue* gridQueue() const { return m_gridQueue.get(); }
     SampleRenderQueue* listQueue() const { return m_listQueue.get(); }
@@ -95,6 +99,7 @@ private:
     void scheduleRefresh();
     void refresh();
     void flushRefresh();
+    void showPlaceholder(Placeholder placeholder);
     void showContent(Content content);
     void followScrollTarget();
     void consumeScrollTarget(const QString& key);
@@ -115,6 +120,7 @@ private:
     QStackedLayout* m_contents = nullptr;
     ContentUnavailableView* m_noMatch = nullptr;
     ContentUnavailableView* m_emptyLibrary = nullptr;
+    QWidget* m_unread = nullptr;
     QPushButton* m_resetButton = nullptr;
     VirtualItemView* m_grid = nullptr;
     VirtualItemView* m_list = nullptr;
@@ -124,6 +130,6 @@ private:
 
     PaneSlot* m_paneSlot = nullptr; // the side pane shown, if any
     Content m_content = Content::placeholder;
-    Placeholder m_placeholder = Placeholder::emptyLibrary;
+    Placeholder m_placeholder = Placeholder::unread;
     bool m_refreshPosted = false;
 };

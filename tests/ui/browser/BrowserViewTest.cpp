@@ -88,7 +88,7 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
 {
     struct Case {
         const char* name;
-        int families;
+        int families; // -1: no library read yet
         SidebarSelection selection;
         QString search;
         Browsing::ViewMode mode;
@@ -110,12 +110,17 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
             Content::placeholder, Placeholder::emptyLibrary },
         { "families shown", 5, SidebarSelection::all(), {}, Browsing::ViewMode::grid, Content::grid,
             Placeholder::emptyLibrary },
+        { "library not read yet", -1, SidebarSelection::all(), {}, Browsing::ViewMode::grid, Content::placeholder,
+            Placeholder::unread },
+        { "library not read yet, with a search", -1, SidebarSelection::all(), QStringLiteral("zzz"),
+            Browsing::ViewMode::grid, Content::placeholder, Placeholder::unread },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         browser.reset();
         state = fixture.make();
-        Access::install(*state, library(c.families));
+        if (c.families >= 0)
+            Access::install(*state, library(c.families));
         Filters filters;
         filters.search = c.search;
         state->browsing().setFilters(filters);
@@ -127,6 +132,13 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
         if (c.content != Content::placeholder)
             continue;
         EXPECT_EQ(browser->placeholder(), c.placeholder);
+        if (c.placeholder == Placeholder::unread) {
+            // Nothing is said of a library not read: neither text shows.
+            EXPECT_TRUE(browser->unreadView()->isVisible());
+            EXPECT_FALSE(browser->emptyLibraryView()->isVisible());
+            EXPECT_FALSE(browser->noMatchView()->isVisible());
+            continue;
+        }
         if (c.placeholder == Placeholder::emptyLibrary) {
             EXPECT_TRUE(browser->emptyLibraryView()->isVisible());
             EXPECT_EQ(browser->emptyLibraryView()->title(), QStringLiteral("Bibliothèque vide"));
@@ -148,6 +160,21 @@ TEST_F(BrowserViewTest, placeholderSaysEmptyLibraryOrOffersTheResetAndTheResetIs
         settle();
         EXPECT_EQ(browser->model()->rowCount(), c.families);
     }
+}
+
+TEST_F(BrowserViewTest, familiesArrivingInAnEmptyLibraryTakeItsTextAwayAtOnce_itStayedUntilTheNextTurn)
+{
+    Access::install(*state, library(0));
+    show();
+    ASSERT_TRUE(browser->emptyLibraryView()->isVisible());
+
+    // Before the refresh, which waits for the next turn of the event loop.
+    Access::install(*state, library(3));
+    EXPECT_FALSE(browser->emptyLibraryView()->isVisible());
+    EXPECT_EQ(browser->placeholder(), BrowserView::Placeholder::unread);
+    settle();
+    EXPECT_EQ(browser->content(), BrowserView::Content::grid);
+    EXPECT_EQ(browser->model()->rowCount(), 3);
 }
 
 TEST_F(BrowserViewTest, resetClearsEveryFilterInOneChange)

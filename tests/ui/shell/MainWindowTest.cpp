@@ -8,6 +8,7 @@
 #include "render/FaceRenderer.h"
 #include "similarity/FingerprintIndex.h"
 #include "ui/browser/BrowserView.h"
+#include "ui/browser/VisibleFamiliesModel.h"
 #include "ui/inspector/GlyphMapView.h"
 #include "ui/inspector/InspectorContent.h"
 #include "ui/inspector/InspectorView.h"
@@ -23,6 +24,7 @@
 #include "ui/shell/PreviewTextField.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ViewModePicker.h"
+#include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/LinkButton.h"
 
@@ -368,6 +370,39 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last(), DetailArea::Content::browser);
     EXPECT_EQ(state->library().families().size(), 1);
+}
+
+TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheEmptyLibraryText_itShowedUntilTheBrowserCaughtUp)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
+    window.reset();
+    state.reset();
+    sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
+    QCoro::waitFor(builder.build()->library().load());
+
+    state = builder.build();
+    window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    DetailArea* detail = window->rootView()->detailArea();
+    auto* browser = window->findChild<BrowserView*>();
+    ASSERT_NE(browser, nullptr);
+    // At every step of the read, after the views' own connections: the sidebar already counts the
+    // families when they arrive, and the browser must not call the library empty meanwhile.
+    int emptyTextShown = 0;
+    const auto note = [&] {
+        if (detail->content() == DetailArea::Content::browser && browser->emptyLibraryView()->isVisibleTo(window.get()))
+            ++emptyTextShown;
+    };
+    for (const auto signal : { &LibraryState::isIndexingChanged, &LibraryState::familiesChanged,
+             &LibraryState::storedRecordsShown, &LibraryState::indexMessageChanged })
+        QObject::connect(&state->library(), signal, window.get(), note);
+    QSignalSpy read(&state->library(), &LibraryState::isIndexingChanged);
+    window->show();
+    note();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->library().isIndexing(); }, kEventuallyMs));
+    EXPECT_EQ(emptyTextShown, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(browser->content(), BrowserView::Content::grid);
+    EXPECT_EQ(browser->model()->rowCount(), 1);
 }
 
 class UnopenableStoreTest : public ::testing::Test {
