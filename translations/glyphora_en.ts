@@ -575,6 +575,13 @@
 <context>
     <name>CountTexts</name>
     <message numerus="yes">
+        <source>%n fichiers non activés : copies de polices déjà installées.</source>
+        <translation>
+            <numerusform>%n file not activated: a copy of a font already installed.</numerusform>
+            <numerusform>%n files not activated: copies of fonts already installed.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n fichiers non activés avec le dossier : copies de polices déjà installées.</source>
         <translation>
             <numerusform>%n file not activated with the folder: a copy of a font already installed.</numerusform>
@@ -2303,6 +2310,13 @@
 </context>
 <context>
     <name>LibraryManager</name>
+    <message numerus="yes">
+        <source>%n fichiers déplacés.</source>
+        <translation>
+            <numerusform>%n file moved.</numerusform>
+            <numerusform>%n files moved.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>Déplacement impossible : %1</source>
         <translation>The move failed: %1</translation>
@@ -2413,6 +2427,14 @@
 </context>
 <context>
     <name>LibraryManagerView</name>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
+        <source>%1 (première prise en main)</source>
+        <translation>%1 (first take-over)</translation>
+    </message>
     <message>
         <source>Bibliothèque</source>
         <translation>Library</translation>

@@ -86,6 +86,13 @@
 <context>
     <name>CountTexts</name>
     <message numerus="yes">
+        <source>%n fichiers non activés : copies de polices déjà installées.</source>
+        <translation>
+            <numerusform>%n fichier non activé : copie d&apos;une police déjà installée.</numerusform>
+            <numerusform>%n fichiers non activés : copies de polices déjà installées.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n fichiers non activés avec le dossier : copies de polices déjà installées.</source>
         <translation>
             <numerusform>%n fichier non activé avec le dossier : copie d&apos;une police déjà installée.</numerusform>
@@ -319,6 +326,13 @@
 </context>
 <context>
     <name>LibraryManager</name>
+    <message numerus="yes">
+        <source>%n fichiers déplacés.</source>
+        <translation>
+            <numerusform>%n fichier déplacé.</numerusform>
+            <numerusform>%n fichiers déplacés.</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>%n fichiers déplacés et réactivés.</source>
         <translation>

@@ -26,4 +26,10 @@ QString installedCopiesLeftOut(qsizetype files)
         "%n fichiers non activés avec le dossier : copies de polices déjà installées.", nullptr, int(files));
 }
 
+QString installedCopiesNotActivated(qsizetype files)
+{
+    return QCoreApplication::translate(
+        "CountTexts", "%n fichiers non activés : copies de polices déjà installées.", nullptr, int(files));
+}
+
 } // namespace CountTexts

@@ -14,5 +14,7 @@ QString library(const LibraryState& library);
 // What a watched folder's count adds when whole-folder activations leave files out: how many, and that
 // they are copies of installed fonts (LibraryState::installedCopies).
 QString installedCopiesLeftOut(qsizetype files);
+// What an activation of many files at once tells when it left copies of installed fonts unlinked.
+QString installedCopiesNotActivated(qsizetype files);
 
 } // namespace CountTexts

@@ -1,5 +1,6 @@
 #include "app/HostActions.h"
 
+#include "app/CountTexts.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/ObservedValue.h"
@@ -14,6 +15,12 @@
 #include <algorithm>
 
 namespace {
+
+// A notice of an activation, with the copies of installed fonts it left unlinked when there were any.
+QString withCopiesLeftOut(const QString& text, int leftOut)
+{
+    return leftOut > 0 ? text + QLatin1Char(' ') + CountTexts::installedCopiesNotActivated(leftOut) : text;
+}
 
 using Preflight = HostBridge::Preflight;
 using UsedFont = MissingFontsWatcher::UsedFont;
@@ -119,10 +126,13 @@ QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, Hos
     QPointer<HostActions> self(this);
     const quint64 mark = m_notices.errorMark();
     // What the activation answers is not examined: a face the host still cannot use fails at the host.
-    co_await m_activation.activate(paths);
+    const LibraryState::WholeActivation outcome = co_await m_library.activateLeavingOutCopies(paths);
     if (self)
         m_notices.postOutcome(
-            Notices::Notice { tr("« %1 » activée pour toutes les apps.").arg(record.family), false }, mark);
+            Notices::Notice {
+                withCopiesLeftOut(tr("« %1 » activée pour toutes les apps.").arg(record.family), outcome.leftOut),
+                false },
+            mark);
     co_return Preflight::activated();
 }
 
@@ -177,12 +187,14 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     std::sort(families.begin(), families.end(), Text::plainLess);
     QPointer<HostActions> self(this);
     const quint64 mark = m_notices.errorMark();
-    co_await m_activation.activate(paths);
+    const LibraryState::WholeActivation outcome = co_await m_library.activateLeavingOutCopies(paths);
     if (!self)
         co_return;
     m_notices.postOutcome(
-        Notices::Notice { tr("%n polices activées pour « %1 » (%2) : %3.", nullptr, static_cast<int>(toActivate.size()))
-                              .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
+        Notices::Notice { withCopiesLeftOut(tr("%n polices activées pour « %1 » (%2) : %3.", nullptr,
+                                                static_cast<int>(toActivate.size()))
+                                                .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
+                              outcome.leftOut),
             false },
         mark);
 }

@@ -1,6 +1,7 @@
 #include "app/LibraryManager.h"
 
 #include "app/AppState.h"
+#include "app/CountTexts.h"
 #include "app/LibraryState.h"
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
@@ -16,6 +17,23 @@
 #include <QtConcurrent>
 
 namespace {
+
+// A plain function, not a coroutine lambda: its arguments live in its own frame.
+QCoro::Task<int> leftOutBy(AppState& state, QStringList paths)
+{
+    const LibraryState::WholeActivation outcome = co_await state.library().activateLeavingOutCopies(std::move(paths));
+    co_return outcome.leftOut;
+}
+
+// The activation of the files the manager handles as a whole: the copies of installed fonts left out when
+// the program can tell them; how many it left out.
+QCoro::Task<int> activateWhole(LibraryManager::Services services, QStringList paths)
+{
+    if (services.activateLeavingOutCopies)
+        co_return co_await services.activateLeavingOutCopies(std::move(paths));
+    co_await services.activate(std::move(paths));
+    co_return 0;
+}
 
 LibraryManager::Services servicesOf(AppState& state)
 {
@@ -33,10 +51,20 @@ LibraryManager::Services servicesOf(AppState& state)
             FontConfig::refreshFolder(Paths::userFontsFolder());
         return result;
     };
-    services.loadManifest = [] { return MigrationManifest::loadChecked(); };
+    // Files start-up found back at their place are no longer managed, whether or not the record took it.
+    services.loadManifest = [&state] {
+        MigrationManifest::Loaded loaded = MigrationManifest::loadChecked();
+        const QSet<QString>& returned = state.library().returnedToPlace();
+        if (!returned.isEmpty()) {
+            loaded.manifest.entries.removeIf(
+                [&returned](const MigrationManifest::Entry& entry) { return returned.contains(entry.managedPath); });
+        }
+        return loaded;
+    };
     services.settle = [] { return LibraryMover::settle(); };
     services.activationSaveError = [&state] { return state.activation().saveError(); };
     services.activate = [&state](QStringList paths) { return state.activation().activate(std::move(paths)); };
+    services.activateLeavingOutCopies = [&state](QStringList paths) { return leftOutBy(state, std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
     services.refreshManagedLibraryEntry = [&state] { state.folderLibrary().refreshManagedLibraryEntry(); };
     services.rescanAll = [&state] { return state.folderLibrary().rescanAll(); };
@@ -63,6 +91,10 @@ QString joined(const QStringList& sentences)
 LibraryManager::LibraryManager(AppState& state, QObject* parent)
     : LibraryManager(servicesOf(state), parent)
 {
+    connect(&state.library(), &LibraryState::returnedToPlaceChanged, this, [this] {
+        if (!m_working)
+            setManifest(m_services.loadManifest());
+    });
 }
 
 LibraryManager::LibraryManager(Services services, QObject* parent)
@@ -80,6 +112,7 @@ void LibraryManager::sheetOpened()
     setProgress(QString(), 0);
     setReport(std::nullopt);
     setError(std::nullopt);
+    setInstalledCopiesLeftOut(0);
 }
 
 bool LibraryManager::runMigration(bool backup)
@@ -158,14 +191,17 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     for (qsizetype i = result.manifest.entries.size() - result.moved; i < result.manifest.entries.size(); ++i)
         m_backInPlace.remove(result.manifest.entries.at(i).managedPath);
     setManifest(result.manifest);
+    int leftOut = 0;
     if (result.moved > 0)
-        co_await services.activate(result.toActivate());
+        leftOut = co_await activateWhole(services, result.toActivate());
+    if (!self)
+        co_return;
     auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle, failed);
     const std::optional<FileOps::Outcome> settled = co_await settling;
     if (!settled)
         co_return;
     const QStringList unsaved = unsavedRecords(result.manifestNotSaved, *settled, activationSaveError(services));
-    setOutcome(migrationReport(result) + joined(unsaved), isPartial(result) || !unsaved.isEmpty());
+    setOutcome(migrationReport(result, leftOut) + joined(unsaved), isPartial(result) || !unsaved.isEmpty());
     if (result.moved == 0) {
         setWorking(false);
         co_return;
@@ -224,12 +260,16 @@ QCoro::Task<> LibraryManager::massActivation(bool activate)
     QPointer<LibraryManager> self(this);
     m_massActivationRunning = true;
     const QStringList paths = managedPaths(m_manifest);
+    int leftOut = 0;
     if (activate)
-        co_await m_services.activate(paths);
+        leftOut = co_await activateWhole(m_services, paths);
     else
         co_await m_services.deactivate(paths);
-    if (self)
-        m_massActivationRunning = false;
+    if (!self)
+        co_return;
+    m_massActivationRunning = false;
+    if (activate)
+        setInstalledCopiesLeftOut(leftOut);
 }
 
 QStringList LibraryManager::managedPaths(const MigrationManifest& manifest)
@@ -289,12 +329,16 @@ QString LibraryManager::notMovedText(const QList<LibraryMover::NotMoved>& files)
     return text;
 }
 
-QString LibraryManager::migrationReport(const LibraryMover::MigrationResult& result)
+QString LibraryManager::migrationReport(const LibraryMover::MigrationResult& result, int leftOut)
 {
     QStringList sentences;
     const int notMoved = int(result.notMoved.size());
-    if (result.moved > 0 || notMoved == 0)
+    if (leftOut > 0) {
+        sentences.append(tr("%n fichiers déplacés.", nullptr, result.moved));
+        sentences.append(CountTexts::installedCopiesNotActivated(leftOut));
+    } else if (result.moved > 0 || notMoved == 0) {
         sentences.append(tr("%n fichiers déplacés et réactivés.", nullptr, result.moved));
+    }
     if (notMoved > 0)
         sentences.append(
             tr("%n fichiers n'ont pas pu être déplacés : %1.", nullptr, notMoved).arg(notMovedText(result.notMoved)));
@@ -400,6 +444,14 @@ void LibraryManager::stopOnFailure(const QString& text)
 {
     setError(text);
     setWorking(false);
+}
+
+void LibraryManager::setInstalledCopiesLeftOut(int count)
+{
+    if (count == m_installedCopiesLeftOut)
+        return;
+    m_installedCopiesLeftOut = count;
+    emit installedCopiesLeftOutChanged();
 }
 
 void LibraryManager::setWorking(bool working)

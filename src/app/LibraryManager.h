@@ -39,6 +39,7 @@ class LibraryManager : public QObject {
     Q_PROPERTY(double progressValue READ progressValue NOTIFY progressChanged)
     Q_PROPERTY(std::optional<QString> report READ report NOTIFY reportChanged)
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+    Q_PROPERTY(int installedCopiesLeftOut READ installedCopiesLeftOut NOTIFY installedCopiesLeftOutChanged)
 
 public:
     // What the operations call. The program's own come from the application state.
@@ -49,6 +50,9 @@ public:
         // The manifest with its journal applied, and whether either is there but unreadable.
         std::function<MigrationManifest::Loaded()> loadManifest;
         std::function<QCoro::Task<bool>(QStringList)> activate;
+        // The activation of many files at once, which leaves the copies of installed fonts unlinked and
+        // answers how many it left out; without it, `activate` links them all.
+        std::function<QCoro::Task<int>(QStringList)> activateLeavingOutCopies;
         std::function<QCoro::Task<bool>(QStringList)> deactivate;
         // Called on a worker thread. A failure keeps the journal and the manifest file as they were.
         std::function<FileOps::Outcome()> settle;
@@ -73,6 +77,9 @@ public:
     double progressValue() const { return m_progressValue; }
     const std::optional<QString>& report() const { return m_report; }
     const std::optional<QString>& error() const { return m_error; }
+    // How many copies of installed fonts the last "Tout activer" left unlinked; forgotten when the sheet
+    // opens again. A move says it in its report.
+    int installedCopiesLeftOut() const { return m_installedCopiesLeftOut; }
 
     // The sheet comes on screen: unless an operation runs, the manifest is read anew and the last
     // operation's progress and result are forgotten.
@@ -89,7 +96,8 @@ public:
     // The texts and rules the sheet shows.
     static QString progressText(const LibraryMover::Progress& progress, bool restoring);
     static double progressValue(const LibraryMover::Progress& progress);
-    static QString migrationReport(const LibraryMover::MigrationResult& result);
+    // leftOut: the copies of installed fonts the move's activation left unlinked.
+    static QString migrationReport(const LibraryMover::MigrationResult& result, int leftOut = 0);
     // The files a move left where they were, each by its path under the fonts folder with its reason; the
     // first kNamedFiles of them, then how many more.
     static QString notMovedText(const QList<LibraryMover::NotMoved>& files);
@@ -114,12 +122,14 @@ signals:
     void progressChanged();
     void reportChanged();
     void errorChanged();
+    void installedCopiesLeftOutChanged();
 
 private:
     QCoro::Task<> migration(bool backup);
     QCoro::Task<> restoration();
     QCoro::Task<> massActivation(bool activate);
     LibraryMover::ProgressCallback progressRelay(bool restoring);
+    void setInstalledCopiesLeftOut(int count);
     void start();
     void setManifest(const MigrationManifest& manifest, const std::optional<QString>& unreadable = std::nullopt);
     void setManifest(const MigrationManifest::Loaded& loaded);
@@ -145,4 +155,5 @@ private:
     double m_progressValue = 0;
     std::optional<QString> m_report;
     std::optional<QString> m_error;
+    int m_installedCopiesLeftOut = 0;
 };

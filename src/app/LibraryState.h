@@ -149,9 +149,12 @@ public:
     QCoro::Task<> removeWatchedFolder(QString id);
     QCoro::Task<> setAutoActivate(QString id, bool on);
     // Activates every font file of the folder but the copies of installed faces, or deactivates every one;
-    // silent, the views follow the active set.
+    // the views follow the active set, and only the copies left out are told (a notice with their count),
+    // as they are when the folder's automatic activation is turned on.
     QCoro::Task<> setFolderActive(QString id, bool active);
-    // Distinct families with a face inside the folder; 0 for an id that names no watched folder.
+    // Distinct families with a face inside the folder; 0 for an id that names no watched folder. The
+    // managed library counts the families of all its files, as its sheet counts them, copies of installed
+    // faces included: every file of it is one the user handed over.
     qint64 familyCount(const QString& folderId) const;
     // Files that arrived later in a watched folder (the folder library's rescan found them) and cannot be
     // read are told as those of a folder being added: an error notice with their count.
@@ -167,6 +170,28 @@ public:
     qint64 installedCopyCount(const QString& folderId) const;
     // The files among these that a whole-folder activation links: all but the copies of installed faces.
     QCoro::Task<QStringList> withoutInstalledCopies(QStringList files);
+    // The names (NFC) of the families whose faces the copies of installed faces inside the folder repeat.
+    QSet<QString> installedCopyFamilies(const QString& folderId) const;
+    // Raised with every change of installedCopies.
+    qint64 installedCopiesRevision() const { return m_installedCopiesRevision; }
+
+    // The one rule of every activation of many files at once (a folder's "Tout activer" and automatic
+    // activation, the library manager's take-over and "Tout activer", a host's fonts): the copies of
+    // installed faces stay unlinked. Says whether the rest was activated without error, and how many
+    // files it left out.
+    struct WholeActivation {
+        bool activated = true;
+        int leftOut = 0;
+    };
+    QCoro::Task<WholeActivation> activateLeavingOutCopies(QStringList files);
+    // The notice of an activation that left that many copies of installed faces out; nothing for none.
+    void tellInstalledCopiesLeftOut(int count);
+
+    // Files of the managed library that a restore put back at their place while the record of the moves
+    // could not drop them (a full disk): found at start-up, dropped from that record and from the active
+    // set. Kept here for the session, so that what is shown follows the disk also when the record could
+    // not be rewritten.
+    const QSet<QString>& returnedToPlace() const { return m_returnedToPlace; }
 
     // Brings the records in step with the fonts registered now, without a rebuild: faces no longer
     // available (or whose file is gone) leave, new or moved faces are read and appended, and a changed
@@ -217,6 +242,7 @@ signals:
     // The watched folder is about to go: nothing should show it any more.
     void removingWatchedFolder(const QString& id);
     void installedCopiesChanged();
+    void returnedToPlaceChanged();
 
 private:
     // The state's construction starts the registry's observation and the search for installed copies,
@@ -263,6 +289,8 @@ private:
     static StoredIndex readStoredIndex(std::shared_ptr<FontIndexStore> store, QThreadPool* pool, bool withRecords);
     // Start-up: the activation step of a library move or restore that stopped before it.
     QCoro::Task<> finishInterruptedMove();
+    // Start-up: the entries of files a restore put back whose drop the record did not take (returnedToPlace).
+    QCoro::Task<> dropReturnedFonts();
     // The end of every load that found or made records: message, fingerprints, flags, startup notice.
     void finishLoad();
     // The end of a load whose work failed: the library shown stays, the flags clear so that a later load
@@ -291,6 +319,8 @@ private:
     QCoro::Task<> searchInstalledCopies();
     // The files among these whose every face is a copy of an installed face.
     QCoro::Task<QSet<QString>> findInstalledCopies(QStringList files);
+    // The same, each with the families (NFC) of the installed faces it repeats.
+    QCoro::Task<QHash<QString, QSet<QString>>> findInstalledCopyFamilies(QStringList files);
 
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).
@@ -343,6 +373,9 @@ private:
     std::shared_ptr<FaceCharacterSets> m_characterSets;
 
     QSet<QString> m_installedCopies;
+    QHash<QString, QSet<QString>> m_installedCopyFamilies; // each copy → the families it repeats
+    qint64 m_installedCopiesRevision = 0;
+    QSet<QString> m_returnedToPlace;
     bool m_searchingCopies = false;
     bool m_searchCopiesAgain = false;
     Scheduler::TimerId m_registryRefreshTask = 0; // the pending debounced re-sync; 0 for none

@@ -1,11 +1,17 @@
-// The files of watched folders that only repeat installed faces, and the whole-folder activations that
-// leave them out.
+// The files of watched folders that only repeat installed faces, and the activations of many files at
+// once that leave them out.
 #include "app/LibraryState.h"
 
+#include "app/CountTexts.h"
+#include "app/Notices.h"
+#include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "platform/FontSystem.h"
 #include "platform/Guarded.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 
@@ -54,6 +60,16 @@ qint64 LibraryState::installedCopyCount(const QString& folderId) const
         files.cbegin(), files.cend(), [this](const QString& file) { return m_installedCopies.contains(file); });
 }
 
+QSet<QString> LibraryState::installedCopyFamilies(const QString& folderId) const
+{
+    QSet<QString> families;
+    if (m_installedCopyFamilies.isEmpty())
+        return families;
+    for (const QString& file : m_folderLibrary.files().value(folderId))
+        families.unite(m_installedCopyFamilies.value(file));
+    return families;
+}
+
 QCoro::Task<QStringList> LibraryState::withoutInstalledCopies(QStringList files)
 {
     QPointer<LibraryState> self(this);
@@ -62,6 +78,26 @@ QCoro::Task<QStringList> LibraryState::withoutInstalledCopies(QStringList files)
         co_return files;
     files.removeIf([&copies](const QString& file) { return copies.contains(file); });
     co_return files;
+}
+
+QCoro::Task<LibraryState::WholeActivation> LibraryState::activateLeavingOutCopies(QStringList files)
+{
+    QPointer<LibraryState> self(this);
+    const qsizetype asked = files.size();
+    const QStringList kept = co_await withoutInstalledCopies(std::move(files));
+    if (!self)
+        co_return {};
+    WholeActivation outcome;
+    outcome.leftOut = int(asked - kept.size());
+    if (!kept.isEmpty())
+        outcome.activated = co_await m_activation.activate(kept);
+    co_return outcome;
+}
+
+void LibraryState::tellInstalledCopiesLeftOut(int count)
+{
+    if (count > 0)
+        m_notices.setNotice(Notices::Notice { CountTexts::installedCopiesNotActivated(count), false });
 }
 
 void LibraryState::refreshInstalledCopies()
@@ -77,25 +113,33 @@ QCoro::Task<> LibraryState::searchInstalledCopies()
 {
     QPointer<LibraryState> self(this);
     m_searchingCopies = true;
-    QSet<QString> copies;
+    QHash<QString, QSet<QString>> copies;
     do {
         m_searchCopiesAgain = false;
         QStringList files;
         const QHash<QString, QStringList> perFolder = m_folderLibrary.files();
         for (const QStringList& folderFiles : perFolder)
             files += folderFiles;
-        copies = co_await findInstalledCopies(files);
+        copies = co_await findInstalledCopyFamilies(files);
         if (!self)
             co_return;
     } while (m_searchCopiesAgain);
     m_searchingCopies = false;
-    if (copies != m_installedCopies) {
-        m_installedCopies = copies;
+    if (copies != m_installedCopyFamilies) {
+        m_installedCopyFamilies = copies;
+        m_installedCopies = QSet<QString>(copies.keyBegin(), copies.keyEnd());
+        ++m_installedCopiesRevision;
         emit installedCopiesChanged();
     }
 }
 
 QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
+{
+    const QHash<QString, QSet<QString>> copies = co_await findInstalledCopyFamilies(std::move(files));
+    co_return QSet<QString>(copies.keyBegin(), copies.keyEnd());
+}
+
+QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamilies(QStringList files)
 {
     // A file with a record of its own shows at least one face: only the others are read.
     QSet<QString> recorded;
@@ -109,6 +153,7 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
     }
     if (unrecorded.isEmpty())
         co_return {};
+    QPointer<LibraryState> self(this);
     auto reading = Guarded::result(
         this, m_utilityPool,
         [unrecorded] {
@@ -121,20 +166,83 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
         // runs again at the next change of the records or folders.
         [](const Guarded::Failure&) {});
     const std::optional<QHash<QString, QStringList>> names = co_await reading;
-    if (!names)
+    if (!names || !self)
         co_return {};
     // Read now, after the wait: the records and folders as they are when the answer is used.
     const FolderLibrary& folders = m_folderLibrary;
-    QSet<QString> copies;
+    QHash<QString, QSet<QString>> candidates;
+    QSet<QString> shownFiles;
     for (auto it = names->cbegin(); it != names->cend(); ++it) {
         const QString& file = it.key();
-        const bool copy = !it->isEmpty() && std::all_of(it->cbegin(), it->cend(), [&](const QString& name) {
-            const std::optional<FontRecord> shown = record(name);
-            return shown && !shown->filePath.isEmpty() && shown->filePath != file
-                && !folders.folderContaining(shown->filePath);
+        if (it->isEmpty())
+            continue;
+        QSet<QString> families;
+        QSet<QString> shown;
+        const bool copy = std::all_of(it->cbegin(), it->cend(), [&](const QString& name) {
+            const std::optional<FontRecord> record = this->record(name);
+            if (!record || record->filePath.isEmpty() || record->filePath == file
+                || folders.folderContaining(record->filePath))
+                return false;
+            families.insert(Text::nfc(record->family));
+            shown.insert(record->filePath);
+            return true;
         });
-        if (copy)
-            copies.insert(file);
+        if (copy) {
+            candidates.insert(file, families);
+            shownFiles.unite(shown);
+        }
+    }
+    if (candidates.isEmpty())
+        co_return {};
+    // Until the index follows a take-over, the records still name the files it moved out of the user's
+    // fonts folder. Such a record, its file gone, stands for an installed font only when fontconfig still
+    // offers another file of that name outside the watched folders (the system's copy of a font the user
+    // kept a copy of too); otherwise the file that moved is no copy of anything.
+    struct Offered {
+        QSet<QString> gone;
+        QHash<QString, QStringList> filesByName; // of the names whose record's file is gone
+    };
+    QSet<QString> askedNames;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
+        askedNames.unite(QSet<QString>(names->value(it.key()).cbegin(), names->value(it.key()).cend()));
+    auto checking = Guarded::result(
+        this, m_utilityPool,
+        [shownFiles, askedNames, fontsFolder = Paths::folderPrefix(Paths::userFontsFolder())] {
+            Offered offered;
+            for (const QString& path : shownFiles) {
+                if (path.startsWith(fontsFolder) && !QFileInfo::exists(path))
+                    offered.gone.insert(path);
+            }
+            if (offered.gone.isEmpty())
+                return offered;
+            for (const FontDescriptor& face : FontSystem::availableDescriptors(false)) {
+                if (askedNames.contains(face.postScriptName) && !offered.gone.contains(face.filePath))
+                    offered.filesByName[face.postScriptName].append(face.filePath);
+            }
+            return offered;
+        },
+        [](const Guarded::Failure&) {});
+    const std::optional<Offered> offered = co_await checking;
+    if (!offered || !self)
+        co_return {};
+    if (offered->gone.isEmpty())
+        co_return candidates;
+    QHash<QString, QSet<QString>> copies;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+        const QString& file = it.key();
+        const QStringList faces = names->value(file);
+        const bool stillInstalled = std::all_of(faces.cbegin(), faces.cend(), [&](const QString& name) {
+            const std::optional<FontRecord> shown = this->record(name);
+            if (!shown)
+                return false;
+            if (!offered->gone.contains(shown->filePath))
+                return true;
+            const QStringList others = offered->filesByName.value(name);
+            return std::any_of(others.cbegin(), others.cend(),
+                [&](const QString& other) { return other != file && !folders.folderContaining(other); });
+        });
+        if (stillInstalled)
+            copies.insert(file, it.value());
     }
     co_return copies;
 }

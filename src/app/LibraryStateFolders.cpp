@@ -107,7 +107,14 @@ QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
 
 QCoro::Task<> LibraryState::setAutoActivate(QString id, bool on)
 {
+    QPointer<LibraryState> self(this);
     co_await m_folderLibrary.setAutoActivate(id, on);
+    if (!self || !on)
+        co_return;
+    // The folder's activation went through the same rule (the folder library's activation filter).
+    const QSet<QString> copies = co_await findInstalledCopies(m_folderLibrary.files().value(id));
+    if (self)
+        tellInstalledCopiesLeftOut(int(copies.size()));
 }
 
 QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
@@ -116,12 +123,16 @@ QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
     const QStringList paths = folder ? m_folderLibrary.files().value(folder->id) : QStringList();
     if (paths.isEmpty())
         co_return;
-    // Silent either way: the active set is what the views show. The copies of installed faces stay
-    // unlinked (see installedCopies), as the folder's count says.
-    if (active)
-        co_await m_folderLibrary.activateWholeFolder(paths);
-    else
+    // The active set is what the views show; only the copies of installed faces left unlinked (see
+    // installedCopies) are told.
+    if (!active) {
         co_await m_activation.deactivate(paths);
+        co_return;
+    }
+    QPointer<LibraryState> self(this);
+    const WholeActivation outcome = co_await activateLeavingOutCopies(paths);
+    if (self)
+        tellInstalledCopiesLeftOut(outcome.leftOut);
 }
 
 qint64 LibraryState::familyCount(const QString& folderId) const
@@ -138,5 +149,7 @@ qint64 LibraryState::familyCount(const QString& folderId) const
         if (record.filePath.startsWith(prefix))
             names.insert(Text::nfc(record.family));
     }
+    if (folder->isManagedLibrary)
+        names.unite(installedCopyFamilies(folder->id));
     return names.size();
 }

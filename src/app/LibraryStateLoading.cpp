@@ -133,12 +133,26 @@ QCoro::Task<> LibraryState::finishInterruptedMove()
     if (!self)
         co_return;
     if (!recovery->toActivate.isEmpty())
-        co_await m_activation.activate(recovery->toActivate);
+        co_await activateLeavingOutCopies(recovery->toActivate);
     if (!self)
         co_return;
     // The future is a named local, never awaited in place: see platform/Guarded.h.
     QFuture<void> settling = QtConcurrent::run(m_userInitiatedPool, [] { LibraryMover::settle(); });
     co_await settling;
+}
+
+QCoro::Task<> LibraryState::dropReturnedFonts()
+{
+    QPointer<LibraryState> self(this);
+    auto checking = Guarded::result(
+        this, m_userInitiatedPool, [] { return LibraryMover::dropReturned(); }, [](const Guarded::Failure&) {});
+    const std::optional<LibraryMover::Returned> returned = co_await checking;
+    if (!self || !returned || returned->managedPaths.isEmpty())
+        co_return;
+    // Also when the record kept them (no room to rewrite it): what is shown is what the disk holds.
+    m_returnedToPlace.unite(QSet<QString>(returned->managedPaths.cbegin(), returned->managedPaths.cend()));
+    emit returnedToPlaceChanged();
+    co_await m_activation.deactivate(returned->managedPaths);
 }
 
 LibraryState::StoredIndex LibraryState::readStoredIndex(
@@ -249,6 +263,9 @@ QCoro::Task<> LibraryState::load()
     if (!self)
         co_return;
     co_await finishInterruptedMove();
+    if (!self)
+        co_return;
+    co_await dropReturnedFonts();
     if (!self)
         co_return;
 

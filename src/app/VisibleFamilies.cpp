@@ -72,6 +72,7 @@ template <typename Input> VisibleFamilies::Signature VisibleFamilies::inputs(Inp
         input(m_lists.tagsRevision(), &m_lists, &UserLists::tagsByFamilyChanged),
         input(m_lists.smartRevision(), &m_lists, &UserLists::smartCollectionsChanged),
         input(m_folders.revision(), &m_folders, &FolderLibrary::revisionChanged),
+        input(m_library.installedCopiesRevision(), &m_library, &LibraryState::installedCopiesChanged),
     };
 }
 
@@ -170,8 +171,15 @@ QList<FontFamily> VisibleFamilies::sidebarStage(const QList<FontFamily>& base, b
             return {};
         }
         const QString prefix = Paths::folderPrefix(folder->path);
+        // The managed library shows the families its copies of installed faces repeat, as it counts them.
+        const QSet<QString> copied
+            = folder->isManagedLibrary ? m_library.installedCopyFamilies(folder->id) : QSet<QString>();
         QList<FontFamily> kept;
         for (const FontFamily& family : base) {
+            if (!copied.isEmpty() && copied.contains(Text::nfc(family.name))) {
+                kept.append(family);
+                continue;
+            }
             FontFamily inside { family.name, {} };
             for (const FontRecord& face : family.faces) {
                 if (face.filePath.startsWith(prefix))

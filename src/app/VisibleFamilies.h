@@ -42,6 +42,7 @@ public:
         qint64 tagsRevision = 0;
         qint64 smartRevision = 0;
         qint64 folderRevision = 0;
+        qint64 installedCopiesRevision = 0;
         bool operator==(const Signature& other) const = default;
     };
 

@@ -816,6 +816,68 @@ Recovery recover(const Locations& locations, FileOps& ops)
     return recovery;
 }
 
+Returned dropReturned(const Locations& locations, FileOps& ops)
+{
+    std::unique_lock running(runningMutex(), std::try_to_lock);
+    if (!running.owns_lock())
+        return {};
+    const QString managedFolder = locations.destination.value_or(managedLibraryURL());
+    const QString fontsFolder = locations.source.value_or(Paths::userFontsFolder());
+    const QString manifestPath = locations.manifest.value_or(MigrationManifest::defaultPath());
+    const MigrationManifest::Loaded loaded = MigrationManifest::loadChecked(manifestPath);
+    if (loaded.unreadable)
+        return {};
+    ManifestRecord record(ops, manifestPath, loaded);
+    Returned returned;
+    for (const MigrationManifest::Entry& entry : loaded.manifest.entries) {
+        if (trustProblem(entry, managedFolder, fontsFolder, ops))
+            continue;
+        if (!isKnownAbsent(ops.lstat(entry.managedPath)))
+            continue;
+        const std::optional<FileOps::Status> original = ops.lstat(entry.originalPath);
+        if (!original || !original->isRegular() || ops.sha256(entry.originalPath) != entry.sha256)
+            continue;
+        if (record.forget(entry))
+            returned.managedPaths.append(entry.managedPath);
+    }
+    if (returned.managedPaths.isEmpty())
+        return returned;
+    if (const FileOps::Outcome written = record.writeWhole(); !written)
+        returned.notSaved = written.error;
+    return returned;
+}
+
+QList<Backup> backups(const std::optional<QString>& recorded, const Locations& locations, FileOps& ops)
+{
+    static const QString prefix = QStringLiteral("backup-");
+    const QString beside = parentFolder(QDir::cleanPath(locations.destination.value_or(managedLibraryURL())));
+    QList<Backup> found;
+    const auto dated = [](const QString& path) {
+        const QString name = nameOfFile(path);
+        if (!name.startsWith(prefix))
+            return QDateTime();
+        return QDateTime::fromString(name.mid(prefix.size()), QStringLiteral("yyyy-MM-dd-HHmmss"));
+    };
+    for (const QString& name : ops.list(beside).value_or(QStringList())) {
+        const QString path = beside + QLatin1Char('/') + name;
+        const std::optional<FileOps::Status> status = ops.lstat(path);
+        const QDateTime madeAt = dated(path);
+        if (status && status->kind == FileOps::Status::Kind::directory && madeAt.isValid())
+            found.append({ path, madeAt });
+    }
+    if (recorded) {
+        const QString path = QDir::cleanPath(*recorded);
+        if (std::none_of(found.cbegin(), found.cend(), [&path](const Backup& backup) { return backup.path == path; }))
+            found.append({ path, dated(path) });
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
+        if (a.madeAt.isValid() != b.madeAt.isValid())
+            return a.madeAt.isValid();
+        return a.madeAt < b.madeAt;
+    });
+    return found;
+}
+
 FileOps::Outcome settle(const Locations& locations, FileOps& ops)
 {
     std::unique_lock running(runningMutex(), std::try_to_lock);

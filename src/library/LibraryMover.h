@@ -177,6 +177,29 @@ RestoreResult restoreAll(
 // At start-up: what an operation stopped before its activation step left to activate and deactivate;
 // with a journal there, the temporaries its copies left go.
 Recovery recover(const Locations& locations = {}, FileOps& ops = FileOps::real());
+// What start-up found of a restore whose record the disk did not take (a full disk): entries whose
+// library copy is gone while the file is back at its original path, byte for byte as it was moved.
+struct Returned {
+    QStringList managedPaths; // the entries dropped from the record, now no longer active either
+    // The record could not be rewritten without them: why, what and where. They are gone all the same.
+    std::optional<QString> notSaved;
+};
+// Drops those entries from the record and rewrites it; nothing to do leaves the file untouched. Entries
+// that cannot be examined, or whose paths cannot be trusted, stay.
+Returned dropReturned(const Locations& locations = {}, FileOps& ops = FileOps::real());
+
+// A backup folder of a take-over: one beside the managed library named "backup-" and its timestamp, or
+// the one the record names.
+struct Backup {
+    QString path;
+    QDateTime madeAt; // from the folder's name, local time; invalid when the name does not say
+    bool operator==(const Backup& other) const = default;
+};
+// Every backup folder kept beside the managed library (in its parent), with the one the record names
+// even when it lies elsewhere or is gone; oldest first, those without a date last.
+QList<Backup> backups(
+    const std::optional<QString>& recorded, const Locations& locations = {}, FileOps& ops = FileOps::real());
+
 // Folds the journal into the manifest file and removes it once the file reads back whole; nothing to do
 // without a journal. A failure keeps both as they were (the journal still applies) and says so.
 FileOps::Outcome settle(const Locations& locations = {}, FileOps& ops = FileOps::real());

@@ -4,6 +4,7 @@
 #include "app/Browsing.h"
 #include "app/CountTexts.h"
 #include "app/FaceCharacterSets.h"
+#include "app/LibraryManager.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/Stepping.h"
@@ -856,6 +857,82 @@ TEST(LibraryStateActions, wholeFolderActivationsLeaveCopiesOfInstalledFontsUnlin
     const FontFamily copied { kFixed, { copiedFace } };
     QCoro::waitFor(state->library().setActive({ copied }, true));
     EXPECT_TRUE(state->activation().activePaths().contains(copy));
+}
+
+// The library manager's take-over and its "Tout activer" linked the copies of installed fonts the folder
+// activations leave out, and the managed library's row counted none of the families of those files.
+TEST(LibraryStateActions, everyActivationOfManyFilesLeavesCopiesOfInstalledFontsOutAndSaysHowMany)
+{
+    ActionsFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(userFonts));
+    // mono.ttf is installed (the sandbox's system fonts); plain-regular.ttf is the user's own. Both are
+    // installed in the user's fonts folder too, and the records name those files until the index follows
+    // the take-over.
+    for (const QString& name : { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") })
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(name), userFonts + QLatin1Char('/') + name));
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    ASSERT_TRUE(state->library().record(QStringLiteral("GlyphoraFixed-Regular")));
+    ASSERT_EQ(state->library().record(QStringLiteral("GlyphoraFixed-Regular"))->filePath,
+        userFonts + QStringLiteral("/mono.ttf"));
+    const QString library = LibraryMover::managedLibraryURL();
+    const QString copy = library + QStringLiteral("/mono.ttf");
+    const QString own = library + QStringLiteral("/plain-regular.ttf");
+
+    LibraryManager manager(*state);
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.settle();
+            return !manager.working();
+        },
+        kEventuallyMs));
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { own });
+    EXPECT_EQ(manager.report(),
+        QStringLiteral("2 fichiers déplacés. 1 fichier non activé : copie d'une police déjà installée."));
+
+    // The managed library's row counts both files' families, as its sheet counts both files, and shows them.
+    const std::optional<WatchedFolder> managed = state->folderLibrary().folderContaining(own);
+    ASSERT_TRUE(managed);
+    ASSERT_TRUE(managed->isManagedLibrary);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.settle();
+            return state->library().familyCount(managed->id) == 2;
+        },
+        kEventuallyMs));
+    state->browsing().setSidebarSelection(SidebarSelection::folder(managed->id));
+    QStringList shown;
+    for (const FontFamily& family : state->visibleFamilies().families())
+        shown.append(family.name);
+    EXPECT_EQ(shown, (QStringList { kFixed, kFixture }));
+
+    QCoro::waitFor(state->activation().deactivate({ own }));
+    struct Case {
+        const char* path;
+        std::function<void()> activate;
+        std::function<QString()> told;
+    };
+    const Case cases[] = {
+        { "the sheet's Tout activer",
+            [&] {
+                ASSERT_TRUE(manager.activateAll());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return manager.installedCopiesLeftOut() == 1; }, kEventuallyMs));
+            },
+            [&] { return CountTexts::installedCopiesNotActivated(manager.installedCopiesLeftOut()); } },
+        { "the folder row's Tout activer", [&] { QCoro::waitFor(state->library().setFolderActive(managed->id, true)); },
+            [&] { return state->notices().notice() ? state->notices().notice()->text : QString(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        state->notices().setNotice(std::nullopt);
+        c.activate();
+        EXPECT_EQ(state->activation().activePaths(), QSet<QString> { own });
+        EXPECT_EQ(c.told(), QStringLiteral("1 fichier non activé : copie d'une police déjà installée."));
+        QCoro::waitFor(state->activation().deactivate({ own }));
+    }
+    EXPECT_FALSE(state->activation().activePaths().contains(copy));
 }
 
 TEST(LibraryStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)

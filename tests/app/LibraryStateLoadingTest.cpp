@@ -1,6 +1,7 @@
 #include "../core/IndexStoreTesting.h"
 #include "app/AppState.h"
 #include "app/Browsing.h"
+#include "app/LibraryManager.h"
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
@@ -954,6 +955,48 @@ TEST(LibraryStateLoading, filesMovedByAnInterruptedMigrationAreActiveAfterTheNex
     EXPECT_FALSE(QFile::exists(MigrationManifest::journalPath(MigrationManifest::defaultPath())));
     ASSERT_FALSE(state->folderLibrary().folders().isEmpty());
     EXPECT_TRUE(state->folderLibrary().folders().first().isManagedLibrary);
+}
+
+// A restore on a full disk brought the fonts back, but its record and the active set still named their
+// library copies: the next start, with room again, showed them managed and active.
+TEST(LibraryStateLoading, fontsARestoreBroughtBackLeaveTheRecordAndTheActiveSetAtTheNextStart)
+{
+    LoadFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    QDir().mkpath(userFonts);
+    for (const QString& name : { QStringLiteral("plain-regular.ttf"), QStringLiteral("mono.ttf") })
+        ASSERT_TRUE(QFile::copy(fixture.fonts + QLatin1Char('/') + name, userFonts + QLatin1Char('/') + name));
+    ASSERT_TRUE(LibraryMover::migrate(false, {}, {}).ok());
+    ASSERT_TRUE(LibraryMover::settle());
+    const QStringList managed = LibraryManager::managedPaths(MigrationManifest::load());
+    ASSERT_EQ(managed.size(), 2);
+    {
+        auto state = fixture.make();
+        QCoro::waitFor(state->library().load());
+        ASSERT_TRUE(QCoro::waitFor(state->activation().activate(managed)));
+    }
+    waitForBackgroundWork();
+    FaultyFileOps full;
+    full.diskFullFrom = 1;
+    const LibraryMover::RestoreResult restored = LibraryMover::restoreAll({}, {}, full);
+    ASSERT_EQ(restored.report.restored, 2);
+    ASSERT_TRUE(restored.manifestNotSaved);
+    ASSERT_EQ(MigrationManifest::load().entries.size(), 2);
+
+    {
+        auto state = fixture.make();
+        LibraryManager manager(*state);
+        ASSERT_TRUE(manager.isMigrated());
+        QCoro::waitFor(state->library().load());
+        EXPECT_FALSE(manager.isMigrated());
+        for (const QString& path : managed)
+            EXPECT_FALSE(state->activation().activePaths().contains(path)) << path.toStdString();
+    }
+    waitForBackgroundWork();
+    EXPECT_TRUE(MigrationManifest::load().entries.isEmpty());
+    auto next = fixture.make();
+    for (const QString& path : managed)
+        EXPECT_FALSE(next->activation().activePaths().contains(path)) << path.toStdString();
 }
 
 // A start used to group, sort and fold every face it read back before it showed a family. The families

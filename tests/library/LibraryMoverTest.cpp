@@ -1022,6 +1022,94 @@ TEST(LibraryMover, aFullDiskLeavesThePreviousManifestWholeAndARestoreBringsEvery
     EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
 }
 
+// A restore on a full disk put the fonts back but could not drop their entries: the next start showed them
+// still managed. At start, only an entry whose library copy is gone and whose font is back byte for byte
+// leaves the record; with no room to rewrite it, it is reported gone all the same.
+TEST(LibraryMover, startUpDropsTheEntriesOfFontsBackInPlaceAfterARestoreTheRecordDidNotTake)
+{
+    for (const bool room : { true, false }) {
+        SCOPED_TRACE(room ? "room to rewrite the record" : "a full disk");
+        Sandbox sandbox;
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
+        // Back as moved; back but changed since; still in the library; gone from both places.
+        writeFile(world.font(QStringLiteral("Back.otf")), "back");
+        writeFile(world.font(QStringLiteral("Changed.otf")), "changed");
+        writeFile(world.managed(QStringLiteral("Kept.otf")), "kept");
+        writeFile(world.font(QStringLiteral("Kept.otf")), "kept");
+        const MigrationManifest::Entry back
+            = entry(world.font(QStringLiteral("Back.otf")), world.managed(QStringLiteral("Back.otf")), sha("back"));
+        const MigrationManifest::Entry changed = entry(
+            world.font(QStringLiteral("Changed.otf")), world.managed(QStringLiteral("Changed.otf")), sha("before"));
+        const MigrationManifest::Entry kept
+            = entry(world.font(QStringLiteral("Kept.otf")), world.managed(QStringLiteral("Kept.otf")), sha("kept"));
+        const MigrationManifest::Entry gone
+            = entry(world.font(QStringLiteral("Gone.otf")), world.managed(QStringLiteral("Gone.otf")), sha("gone"));
+        saveManifest(world, { back, changed, kept, gone });
+        const QByteArray before = readFile(world.manifest);
+
+        FaultyFileOps ops;
+        if (!room)
+            ops.diskFullFrom = 1;
+        const LibraryMover::Returned returned = LibraryMover::dropReturned(world.locations(), ops);
+        EXPECT_EQ(returned.managedPaths, QStringList { back.managedPath });
+        EXPECT_EQ(returned.notSaved.has_value(), !room);
+        if (room)
+            EXPECT_EQ(MigrationManifest::load(world.manifest).entries,
+                (QList<MigrationManifest::Entry> { changed, kept, gone }));
+        else
+            EXPECT_EQ(readFile(world.manifest), before);
+        // Nothing left to drop: the file is not written again.
+        if (room) {
+            FaultyFileOps again;
+            EXPECT_TRUE(LibraryMover::dropReturned(world.locations(), again).managedPaths.isEmpty());
+            EXPECT_FALSE(again.log.join(QLatin1Char('\n')).contains(QStringLiteral("write")));
+        }
+    }
+}
+
+// After a second take-over the sheet named only the newest backup: every backup folder kept beside the
+// library is found, with the date its name carries, and the recorded one wherever it lies.
+TEST(LibraryMover, backupsAreEveryBackupFolderBesideTheLibraryOldestFirst)
+{
+    Sandbox sandbox;
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
+    const QString beside = world.root + QStringLiteral("/Glyphora/");
+    for (const char* name : { "backup-2026-03-04-050607", "backup-2025-12-01-090000", "backup-notadate", "other" })
+        QDir().mkpath(beside + QLatin1String(name));
+    writeFile(beside + QStringLiteral("backup-2026-01-01-000000"), "a file, not a backup folder");
+
+    const struct {
+        const char* name;
+        std::optional<QString> recorded;
+        QStringList expected;
+    } cases[] = {
+        { "none recorded", std::nullopt,
+            { beside + QStringLiteral("backup-2025-12-01-090000"),
+                beside + QStringLiteral("backup-2026-03-04-050607") } },
+        { "the newest recorded", beside + QStringLiteral("backup-2026-03-04-050607"),
+            { beside + QStringLiteral("backup-2025-12-01-090000"),
+                beside + QStringLiteral("backup-2026-03-04-050607") } },
+        { "one recorded elsewhere", QStringLiteral("/elsewhere/backup-2026-01-02-030405"),
+            { beside + QStringLiteral("backup-2025-12-01-090000"),
+                QStringLiteral("/elsewhere/backup-2026-01-02-030405"),
+                beside + QStringLiteral("backup-2026-03-04-050607") } },
+        { "an undated one recorded", QStringLiteral("/data/backup-1"),
+            { beside + QStringLiteral("backup-2025-12-01-090000"), beside + QStringLiteral("backup-2026-03-04-050607"),
+                QStringLiteral("/data/backup-1") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<LibraryMover::Backup> found = LibraryMover::backups(c.recorded, world.locations());
+        QStringList paths;
+        for (const LibraryMover::Backup& backup : found)
+            paths.append(backup.path);
+        EXPECT_EQ(paths, c.expected);
+    }
+    const QList<LibraryMover::Backup> found = LibraryMover::backups(std::nullopt, world.locations());
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found.first().madeAt, QDateTime(QDate(2025, 12, 1), QTime(9, 0)));
+}
+
 TEST(FileOps, freeSpaceOfAFolderNotMadeYetIsThatOfItsVolume)
 {
     Sandbox sandbox;

@@ -1,5 +1,6 @@
 #include "ui/maintenance/LibraryManagerView.h"
 
+#include "app/CountTexts.h"
 #include "app/LibraryManager.h"
 #include "app/LibraryState.h"
 #include "library/ActivationManager.h"
@@ -160,6 +161,7 @@ LibraryManagerView::LibraryManagerView(
         });
     }
     connect(&m_manager, &LibraryManager::progressChanged, this, &LibraryManagerView::updateProgress);
+    connect(&m_manager, &LibraryManager::installedCopiesLeftOutChanged, this, &LibraryManagerView::rebuild);
     connect(&m_library, &LibraryState::familiesChanged, this, &LibraryManagerView::rebuild);
     connect(&m_activation, &ActivationManager::activePathsChanged, this, &LibraryManagerView::rebuild);
     connect(&m_activation, &ActivationManager::lastErrorChanged, this, &LibraryManagerView::rebuild);
@@ -177,17 +179,27 @@ void LibraryManagerView::showEvent(QShowEvent* event)
 
 void LibraryManagerView::computePlan()
 {
-    // Listing the folder and asking for free space touch the disk: off the main thread. A plan that
+    // Listing the folders and asking for free space touch the disk: off the main thread. A plan that
     // arrives after a newer request was made is dropped.
+    struct Planned {
+        LibraryMover::Plan plan;
+        QList<LibraryMover::Backup> backups;
+    };
     const qint64 request = ++m_planRequest;
     QPointer<LibraryManagerView> self(this);
-    auto* watcher = new QFutureWatcher<LibraryMover::Plan>(this);
-    connect(watcher, &QFutureWatcher<LibraryMover::Plan>::finished, this, [self, watcher, request] {
+    auto* watcher = new QFutureWatcher<Planned>(this);
+    connect(watcher, &QFutureWatcher<Planned>::finished, this, [self, watcher, request] {
         watcher->deleteLater();
-        if (self && request == self->m_planRequest)
-            self->setPlan(watcher->result());
+        if (!self || request != self->m_planRequest)
+            return;
+        const Planned planned = watcher->result();
+        self->m_backups = planned.backups;
+        self->setPlan(planned.plan);
     });
-    watcher->setFuture(QtConcurrent::run(&WorkPools::userInitiated(), m_planner));
+    watcher->setFuture(QtConcurrent::run(
+        &WorkPools::userInitiated(), [planner = m_planner, recorded = m_manager.manifest().backupPath] {
+            return Planned { planner(), LibraryMover::backups(recorded) };
+        }));
 }
 
 void LibraryManagerView::setPlan(const LibraryMover::Plan& plan)
@@ -310,12 +322,19 @@ QWidget* LibraryManagerView::migratedSection()
         ByteCount::text(size), false, false, status));
     status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Actives") },
         QString::number(m_activation.activePaths().size()), false, false, status));
-    if (manifest.backupPath)
-        status->addWidget(
-            new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
-                *manifest.backupPath, true, false, status));
+    // Every take-over with a backup made its own folder; until the disk was looked at, the recorded one.
+    QList<LibraryMover::Backup> backups = m_backups;
+    if (backups.isEmpty() && manifest.backupPath)
+        backups.append({ *manifest.backupPath, {} });
+    for (const LibraryMover::Backup& backup : std::as_const(backups)) {
+        const QString path = Paths::displayPath(backup.path);
+        status->addWidget(new Field(
+            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
+            backup.madeAt.isValid() ? tr("%1 — %2").arg(path, dateText(backup.madeAt)) : path, true, false, status));
+    }
+    // Later take-overs keep the record's date: it is that of the first one.
     status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Migrée le") },
-        dateText(manifest.createdAt), false, false, status));
+        tr("%1 (première prise en main)").arg(dateText(manifest.createdAt)), false, false, status));
     layout->addWidget(status);
 
     auto* activation = new Section2(
@@ -339,6 +358,12 @@ QWidget* LibraryManagerView::migratedSection()
                                        "d'un projet. Les polices désactivées restent visibles dans Glyphora, dans « "
                                        "Bibliothèque Glyphora »."),
         kManagerCaption, Styles::secondaryLabel(palette()), activation));
+    if (const int leftOut = m_manager.installedCopiesLeftOut(); leftOut > 0) {
+        QLabel* line = textLabel(CountTexts::installedCopiesNotActivated(leftOut), kManagerCaption,
+            Styles::secondaryLabel(palette()), activation);
+        line->setObjectName(QStringLiteral("copiesLeftOut"));
+        activation->addWidget(line);
+    }
     if (const std::optional<QString> error = m_activation.lastError()) {
         QLabel* line = textLabel(*error, kManagerCaption, Styles::readable(Styles::orange(), palette()), activation);
         line->setObjectName(QStringLiteral("activationError"));

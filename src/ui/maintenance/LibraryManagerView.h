@@ -24,9 +24,9 @@ class QWidget;
 // The library manager sheet: what a move of the user's fonts folder into the managed library would take,
 // the move with its confirmation, the managed library's state with mass activation, and the way back.
 // A thin view over the LibraryManager, which keeps the operation and its result; the sheet itself keeps
-// only the plan, the backup choice and the open confirmation. The plan is computed off the main thread
-// each time the sheet comes on screen and again when an operation ends; while files remain in the fonts
-// folder, the migrated state offers to take them over too.
+// only the plan, the backup folders, the backup choice and the open confirmation. The plan and the backup
+// folders are found off the main thread each time the sheet comes on screen and again when an operation ends; while
+// files remain in the fonts folder, the migrated state offers to take them over too.
 class LibraryManagerView : public QDialog {
     Q_OBJECT
 
@@ -81,6 +81,8 @@ private:
     ActivationManager& m_activation;
     Planner m_planner;
     std::optional<LibraryMover::Plan> m_plan;
+    // The backup folders kept, found with the plan.
+    QList<LibraryMover::Backup> m_backups;
     bool m_makeBackup = true;
     bool m_listExpanded = false;
     Section m_section = Section::notMigrated;

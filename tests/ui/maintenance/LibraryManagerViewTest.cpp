@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -386,6 +387,28 @@ TEST_F(LibraryManagerViewTest, migratedSectionListsTheStateRows)
             EXPECT_EQ(backup->value(), QStringLiteral("/data/backup-1"));
         }
     }
+}
+
+// After a second take-over the sheet named only the newest backup, and gave the first take-over's date as
+// if it were the only one.
+TEST_F(LibraryManagerViewTest, everyBackupFolderKeptIsNamedWithItsDateAndTheDateLineSaysWhichTakeOverItIs)
+{
+    const QString beside = QFileInfo(LibraryMover::managedLibraryURL()).path();
+    const QString first = beside + QStringLiteral("/backup-2025-12-01-090000");
+    const QString second = beside + QStringLiteral("/backup-2026-03-04-050607");
+    ASSERT_TRUE(QDir().mkpath(first));
+    ASSERT_TRUE(QDir().mkpath(second));
+    onDisk = manifestOf(6, second);
+    auto view = open(planOf(0));
+    QStringList backups;
+    for (const Field* field : view->findChildren<Field*>()) {
+        if (field->label() == QStringLiteral("Sauvegarde"))
+            backups.append(field->value());
+    }
+    EXPECT_EQ(backups,
+        (QStringList { Paths::displayPath(first) + QStringLiteral(" — 1 déc. 2025 09:00"),
+            Paths::displayPath(second) + QStringLiteral(" — 4 mars 2026 05:06") }));
+    EXPECT_TRUE(fieldValue(*view, QStringLiteral("Migrée le")).endsWith(QStringLiteral(" (première prise en main)")));
 }
 
 TEST_F(LibraryManagerViewTest, restoreDialogRestoresAndTheSheetGoesBackToThePlan)
