@@ -183,6 +183,11 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
             continue;
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
         unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN && !userAreas.isEmpty()) {
+            struct stat itself { };
+            if (::lstat(QFile::encodeName(path).constData(), &itself) == 0 && S_ISLNK(itself.st_mode))
+                type = DT_LNK;
+        }
         if (type == DT_LNK && !userAreas.isEmpty() && leadsInto(path, userAreas)) {
             result.userLinks.append(path);
             continue;
