@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 #include "platform/FontConfig.h"
+#include "platform/InterfaceFonts.h"
 #include "platform/Localization.h"
 #include "platform/MemoryRelease.h"
 #include "platform/Paths.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv)
     QuitSignals::catchEarly();
     MemoryRelease::limitHeaps();
     // The program's own fontconfig configuration, made before the platform's font database would make one
-    // that opens every file of the font folders: a FIFO there would hold the window for ever.
+    // that opens every file of the font folders: a FIFO there would hold the window for ever. The window's
+    // own texts get one of their own, with the system's font folders only: Qt maps the files it draws
+    // with, and a user's font rewritten in place while we run must not take the window down with it.
     FontConfig::reinitialize();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
@@ -64,6 +67,8 @@ int main(int argc, char** argv)
     if (launchNotice.quitRequested())
         return 0;
 
+    // The desktop's fonts for the window, from a copy in memory when they live only in the user's folders.
+    InterfaceFonts::addPrivateCopiesOfDesktopFonts();
     GlyphoraApp glyphora(settings);
     StartupTrace::installIfRequested(glyphora.state().library());
     glyphora.showMainWindow();

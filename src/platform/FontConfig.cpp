@@ -1,5 +1,7 @@
 #include "platform/FontConfig.h"
 
+#include "platform/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +27,20 @@ std::vector<RebuildHook>& hooks()
     return list;
 }
 
-// The last configuration the hooks were run on.
-FcConfig* g_prepared = nullptr;
+// The program's own configuration: every folder fontconfig's files name, plus the files added for this
+// process (the rebuild hooks). Only our code reads it, always naming it: it is never fontconfig's
+// current configuration. Guarded by mutex().
+FcConfig* g_own = nullptr;
+// fontconfig's current configuration, the one the platform's font database (Qt's) reads without naming
+// it, for the window's own texts and their fallbacks. FreeType maps the files Qt opens, and a mapped
+// file rewritten in place by a smaller one (a copy over it, a font editor's export, a sync tool) kills
+// the process at the next glyph looked up past its new end. So it holds the system's font folders only
+// (those no user writes to), never a folder inside the user's own (their fonts folders, our links, the
+// library, Google Fonts installs), nor a link from a system folder into one; the files added for this
+// process stay out of it too. Built again only when the folders it would hold change. Guarded by mutex().
+FcConfig* g_interface = nullptr;
+// What g_interface was built from: the configuration files and the folders it holds.
+QStringList g_interfaceKey;
 // Set by close(), under the lock: the configuration kept alive for the rest of the process.
 FcConfig* g_closed = nullptr;
 // Set by close() whether or not it got the lock.
@@ -100,13 +114,53 @@ std::vector<PathState>& leftOutStates()
 struct Look {
     QStringList files; // not folders nor regular files, as fontconfig would open them (links followed)
     QSet<QString> held; // the folders that directly hold one of them
+    // For the interface's configuration: the links (to files and to folders) that lead into the user's
+    // folders, as fontconfig would name them; their targets are left out.
+    QStringList userLinks;
 };
+
+// The user's own folders, resolved: nothing inside them is the system's. Empty entries are left out.
+QStringList userAreas()
+{
+    QStringList areas;
+    for (const QString& folder : { Paths::home(), Paths::dataHome(), Paths::configHome(), Paths::cacheHome(),
+             Paths::userFontsFolder(), Paths::legacyUserFontsFolder(), Paths::activationLinkFolder(),
+             Paths::dataFolder(), Paths::userLibrary(), Paths::googleFontsFolder() }) {
+        if (folder.isEmpty())
+            continue;
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        areas.append(QDir::cleanPath(folder));
+        if (!canonical.isEmpty())
+            areas.append(canonical);
+    }
+    areas.removeDuplicates();
+    // "/" as a home folder would leave nothing: the system's folders are never the user's then.
+    areas.removeAll(QStringLiteral("/"));
+    return areas;
+}
+
+bool isInside(const QString& path, const QStringList& areas)
+{
+    return std::any_of(areas.begin(), areas.end(),
+        [&path](const QString& area) { return path == area || path.startsWith(Paths::folderPrefix(area)); });
+}
+
+// Whether the path, or what it leads to, lies in one of the areas.
+bool leadsInto(const QString& path, const QStringList& areas)
+{
+    if (isInside(QDir::cleanPath(path), areas))
+        return true;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && isInside(canonical, areas);
+}
 
 // Walks one folder as fontconfig would read it: every entry, links followed (to files and to folders),
 // subfolders below. Reads the folder's listing and stats only what the listing does not tell: opening
 // is what would wait. ancestors holds the folders of the current path, so that a link to one of them
 // is not followed round for ever.
-void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look& result, int& budget)
+// userAreas, when not empty: a link into one of them is noted in result.userLinks and not followed.
+void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look& result, int& budget,
+    const QStringList& userAreas)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     struct stat self { };
@@ -129,6 +183,15 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
             continue;
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
         unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN && !userAreas.isEmpty()) {
+            struct stat itself { };
+            if (::lstat(QFile::encodeName(path).constData(), &itself) == 0 && S_ISLNK(itself.st_mode))
+                type = DT_LNK;
+        }
+        if (type == DT_LNK && !userAreas.isEmpty() && leadsInto(path, userAreas)) {
+            result.userLinks.append(path);
+            continue;
+        }
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat status { };
             if (::stat(QFile::encodeName(path).constData(), &status) != 0)
@@ -144,22 +207,24 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
     }
     ::closedir(stream);
     for (const QString& subfolder : std::as_const(subfolders))
-        look(subfolder, ancestors, result, budget);
+        look(subfolder, ancestors, result, budget, userAreas);
     ancestors.remove(key);
 }
 
 // Every folder fontconfig will read from these (its configured folders), links followed as it follows
 // them.
-Look lookForNonRegularFiles(const QStringList& roots)
+Look lookForNonRegularFiles(const QStringList& roots, const QStringList& userAreas)
 {
     Look result;
     int budget = kLookBudget;
     for (const QString& root : roots) {
         QSet<std::pair<dev_t, ino_t>> ancestors;
-        look(QDir::cleanPath(root), ancestors, result, budget);
+        look(QDir::cleanPath(root), ancestors, result, budget, userAreas);
     }
     result.files.sort();
     result.files.removeDuplicates();
+    result.userLinks.sort();
+    result.userLinks.removeDuplicates();
     return result;
 }
 
@@ -185,10 +250,13 @@ void appendReadable(const QString& folder, const QSet<QString>& held, QStringLis
 // <rejectfont> glob applies to what it has read), but it only enters a subfolder its rejections accept.
 // So a configured folder that holds one gives way to its subfolders, and any other folder that holds
 // one is rejected by name, with its own subfolders configured in its place; the files beside the found
-// ones are not listed, those around them are.
-void leaveOutHeldFolders(FcConfig* config, const QStringList& roots, const QSet<QString>& held)
+// ones are not listed, those around them are. The links named in rejected are rejected by name too (a
+// linked file is read once while its folder is scanned, and never listed). narrowed: roots are not all
+// the folders the configuration named, so its reading is set again even with nothing else to leave out.
+void leaveOut(
+    FcConfig* config, const QStringList& roots, const QSet<QString>& held, const QStringList& rejected, bool narrowed)
 {
-    if (held.isEmpty())
+    if (held.isEmpty() && rejected.isEmpty() && !narrowed)
         return;
     QStringList readable;
     for (const QString& root : roots)
@@ -202,25 +270,41 @@ void leaveOutHeldFolders(FcConfig* config, const QStringList& roots, const QSet<
     for (const QString& folder : std::as_const(readable))
         xml += QStringLiteral("<dir>%1</dir>").arg(folder.toHtmlEscaped());
     // A glob knows no escape: a folder name holding * or ? leaves out a few more folders, never fewer.
-    xml += QStringLiteral("<selectfont><rejectfont>");
-    for (const QString& folder : held)
-        xml += QStringLiteral("<glob>%1</glob>").arg(folder.toHtmlEscaped());
-    xml += QStringLiteral("</rejectfont></selectfont></fontconfig>");
+    if (!held.isEmpty() || !rejected.isEmpty()) {
+        xml += QStringLiteral("<selectfont><rejectfont>");
+        for (const QString& path : QStringList(held.begin(), held.end()) + rejected)
+            xml += QStringLiteral("<glob>%1</glob>").arg(path.toHtmlEscaped());
+        xml += QStringLiteral("</rejectfont></selectfont>");
+    }
+    xml += QStringLiteral("</fontconfig>");
     const QByteArray bytes = xml.toUtf8();
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(bytes.constData()), FcFalse);
 }
 
-// The configuration as fontconfig's own files give it, without the folders that would hold it.
+// The folders fontconfig's own files name, and for the interface only those outside the user's folders
+// (a folder that is a link into them included).
+QStringList rootsOf(FcConfig* config, const QStringList& userAreas)
+{
+    QStringList roots;
+    for (const QString& root : takePaths(FcConfigGetFontDirs(config))) {
+        const QString clean = QDir::cleanPath(root);
+        if (userAreas.isEmpty() || !leadsInto(clean, userAreas))
+            roots.append(clean);
+    }
+    roots.removeDuplicates();
+    return roots;
+}
+
+// The program's own configuration as fontconfig's own files give it, without the folders that would
+// hold it.
 FcConfig* loadWithoutNonRegularFiles()
 {
     FcConfig* config = FcInitLoadConfig();
     if (!config)
         return nullptr;
-    QStringList roots;
-    for (const QString& root : takePaths(FcConfigGetFontDirs(config)))
-        roots.append(QDir::cleanPath(root));
-    const Look looked = lookForNonRegularFiles(roots);
-    leaveOutHeldFolders(config, roots, looked.held);
+    const QStringList roots = rootsOf(config, {});
+    const Look looked = lookForNonRegularFiles(roots, {});
+    leaveOut(config, roots, looked.held, {}, false);
     QStringList folders(looked.held.begin(), looked.held.end());
     folders.sort();
     std::vector<PathState> states;
@@ -249,12 +333,56 @@ bool leftOutChanged()
     return false;
 }
 
-// A configuration we prepared has automatic rescans switched off, so that no other library (Qt calls
-// FcFontList with the implicit configuration, which may rebuild it after 30 s) replaces it without our
-// hooks. The interval doubles as a mark: a configuration with another interval was built elsewhere.
-bool isPrepared(FcConfig* config)
+// The fonts the platform's font database added from memory (copies of the desktop's fonts) live in the
+// current configuration's application set: a new interface configuration keeps them.
+void carryApplicationFonts(FcConfig* from, FcConfig* to)
 {
-    return config == g_prepared && FcConfigGetRescanInterval(config) == 0;
+    FcFontSet* source = from ? FcConfigGetFonts(from, FcSetApplication) : nullptr;
+    if (!source || source->nfont == 0)
+        return;
+    // fontconfig has no call that installs an application set; adding a file that does not exist
+    // creates the empty set and leaves it in place.
+    FcConfigAppFontAddFile(to, reinterpret_cast<const FcChar8*>("/nonexistent/glyphora-interface-fonts"));
+    FcFontSet* target = FcConfigGetFonts(to, FcSetApplication);
+    if (!target)
+        return;
+    for (int i = 0; i < source->nfont; ++i) {
+        FcPatternReference(source->fonts[i]);
+        FcFontSetAdd(target, source->fonts[i]);
+    }
+}
+
+// Publishes the interface's configuration as fontconfig's current one, built again only when the files
+// or the folders it comes from changed since. Rescans are switched off: Qt lists fonts with the implicit
+// configuration, which fontconfig would otherwise rebuild by itself after 30 s with every folder in it.
+void publishInterface()
+{
+    FcConfig* config = FcInitLoadConfig();
+    if (!config)
+        return;
+    const QStringList areas = userAreas();
+    const QStringList all = rootsOf(config, {});
+    const QStringList roots = rootsOf(config, areas);
+    const QStringList key = takePaths(FcConfigGetConfigFiles(config)) + QStringList { QString() } + roots;
+    if (g_interface && key == g_interfaceKey && FcConfigUptoDate(g_interface)) {
+        FcConfigDestroy(config);
+        return;
+    }
+    const Look looked = lookForNonRegularFiles(roots, areas);
+    leaveOut(config, roots, looked.held, looked.userLinks, roots != all);
+    if (!FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return;
+    }
+    FcConfigSetRescanInterval(config, 0);
+    carryApplicationFonts(g_interface, config);
+    FcConfigSetCurrent(config);
+    if (g_interface)
+        FcConfigDestroy(g_interface);
+    // Our own reference besides the current one: the platform's font database destroys "its"
+    // configuration as the application goes, and fontconfig would then still point at it.
+    g_interface = config;
+    g_interfaceKey = key;
 }
 
 void prepare(FcConfig* config)
@@ -262,7 +390,6 @@ void prepare(FcConfig* config)
     FcConfigSetRescanInterval(config, 0);
     for (const RebuildHook& hook : hooks())
         hook(config);
-    g_prepared = config;
     g_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -278,15 +405,27 @@ FcConfig* upToDate()
 {
     std::lock_guard guard(mutex());
     if (isClosed())
-        return g_closed ? g_closed : FcConfigGetCurrent();
+        return current();
     // Never the configuration fontconfig would make itself on first use: it reads every file unseen.
-    if (!g_prepared)
+    if (!g_own || !FcConfigUptoDate(g_own) || leftOutChanged())
         reinitialize();
-    FcConfig* config = FcConfigGetCurrent();
-    // One built elsewhere (not by reinitialize) would lack the rejections and the hooks' files.
-    if (!FcConfigUptoDate(config) || !isPrepared(config) || leftOutChanged())
+    return current();
+}
+
+FcConfig* current()
+{
+    std::lock_guard guard(mutex());
+    if (isClosed())
+        return g_closed ? g_closed : g_own;
+    if (!g_own)
         reinitialize();
-    return FcConfigGetCurrent();
+    return g_own;
+}
+
+FcConfig* interfaceConfiguration()
+{
+    std::lock_guard guard(mutex());
+    return g_interface;
 }
 
 void reinitialize()
@@ -294,14 +433,17 @@ void reinitialize()
     std::lock_guard guard(mutex());
     if (isClosed())
         return;
-    // As FcInitReinitialize, but the hooks run before the new configuration is published, so that a
-    // reader on another thread never sees it without the files added for this process.
+    // The hooks run before the new configuration replaces the old one, so that a reader never sees it
+    // without the files added for this process.
     FcConfig* fresh = loadWithoutNonRegularFiles();
-    if (!fresh)
-        return;
-    prepare(fresh);
-    FcConfigSetCurrent(fresh);
-    FcConfigDestroy(fresh);
+    if (fresh) {
+        prepare(fresh);
+        FcConfig* old = g_own;
+        g_own = fresh;
+        if (old)
+            FcConfigDestroy(old);
+    }
+    publishInterface();
 }
 
 quint64 generation()
@@ -316,8 +458,7 @@ void refreshFolder(const QString& folder)
         return;
     if (QFileInfo(folder).isDir() && !holdsNonRegularFile(folder)) {
         const QByteArray encoded = QFile::encodeName(folder);
-        if (FcCache* cache
-            = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, FcConfigGetCurrent()))
+        if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, current()))
             FcDirCacheUnload(cache);
     }
     reinitialize();
@@ -354,8 +495,9 @@ void close()
     g_closing.store(true);
     if (!locked || g_closed)
         return;
-    g_closed = FcConfigGetCurrent();
-    FcConfigReference(g_closed);
+    g_closed = g_own;
+    if (g_closed)
+        FcConfigReference(g_closed);
 }
 
 bool isClosed()

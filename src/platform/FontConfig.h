@@ -22,16 +22,32 @@ typedef struct _FcStrList FcStrList;
 // folders that directly hold what is not a regular file (their subfolders and the folders around them
 // stay). A left-out folder is looked at again as soon as it, or what made it left out, changes. And
 // quitting never waits for the lock without limit.
+//
+// Two configurations: the program's own, which our code alone uses and always names (every folder,
+// the files added for this process), and the one published as fontconfig's current configuration for the
+// platform's font database, which holds the system's font folders only (see interfaceConfiguration()).
 namespace FontConfig {
 
 std::recursive_timed_mutex& mutex();
 
-// The current configuration, rebuilt first when a scanned folder, or a folder left out of it, changed
-// since it was built. Call with mutex() held.
+// The program's own configuration, rebuilt first when a scanned folder, or a folder left out of it,
+// changed since it was built. Call with mutex() held.
 FcConfig* upToDate();
 
-// Rebuilds the current configuration now (after we changed a scanned folder ourselves). Also the
-// program's first load, before the platform's font database makes one that reads every folder.
+// The program's own configuration as it is, for a thread that must not wait for a rebuild (built once
+// when there is none yet). Call with mutex() held.
+FcConfig* current();
+
+// fontconfig's current configuration, which Qt reads for the window's own texts: the folders of
+// fontconfig's files outside the user's own folders (home, XDG folders, the library, our links), no
+// link into those, and not the files added for this process. Qt maps the files it draws with, and a
+// mapped file rewritten in place kills the process: only what no user rewrites is mapped. Null before
+// the first reinitialize(). Call with mutex() held.
+FcConfig* interfaceConfiguration();
+
+// Rebuilds the program's configuration now (after we changed a scanned folder ourselves), and the
+// interface's when its folders changed. Also the program's first load, before the platform's font
+// database would make one that reads every folder.
 void reinitialize();
 
 // Whether the folder itself (not its subfolders) holds an entry that is neither a folder nor a regular
@@ -53,7 +69,7 @@ quint64 generation();
 // rebuilt.
 void refreshFolder(const QString& folder);
 
-// At quit, once no background work runs any more: the current configuration is kept alive for the rest of
+// At quit, once no background work runs any more: the program's configuration is kept alive for the rest of
 // the process (the platform's font database destroys "its" configuration as the application goes), and
 // it is neither rebuilt nor changed again: upToDate() answers it as it is, reinitialize() and
 // refreshFolder() do nothing. A thread that still calls in never meets a destroyed configuration.

@@ -77,7 +77,7 @@ void release(std::vector<FcPattern*>& patterns)
 }
 
 // The application set applyTo() filled last, guarded by FontConfig::mutex(): while it is still the
-// current configuration's, new files are added to it instead of filling it again.
+// program's configuration's, new files are added to it instead of filling it again.
 FcFontSet* g_applied = nullptr;
 
 void add(FcFontSet* set, const std::vector<FcPattern*>& patterns)
@@ -112,13 +112,13 @@ void applyTo(FcConfig* config)
 }
 
 // Not FontConfig::upToDate(): this runs on the main thread, which must not wait for a whole rebuild. A
-// configuration replaced behind our back gets the set from the rebuild hooks at the next upToDate().
+// configuration rebuilt since gets the set from the rebuild hooks.
 void applyToCurrent()
 {
     std::lock_guard guard(FontConfig::mutex());
     if (FontConfig::isClosed())
         return;
-    applyTo(FcConfigGetCurrent());
+    applyTo(FontConfig::current());
 }
 
 void installHookOnce()
@@ -292,7 +292,7 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
         // Not FontConfig::upToDate(), as in applyToCurrent(). A folder at a time, many folders would
         // otherwise fill the whole set again for each one.
         FcFontSet* current
-            = FontConfig::isClosed() ? nullptr : FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication);
+            = FontConfig::isClosed() ? nullptr : FcConfigGetFonts(FontConfig::current(), FcSetApplication);
         const bool adding = current && current == g_applied;
         for (State::Entry& entry : batch.entries) {
             // Another call may have registered the same file while this one was reading.
@@ -307,7 +307,7 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
             added = true;
         }
         if (added && !adding && !FontConfig::isClosed())
-            applyTo(FcConfigGetCurrent());
+            applyTo(FontConfig::current());
     }
     if (!added)
         co_return batch.errors;

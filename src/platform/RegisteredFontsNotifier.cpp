@@ -21,12 +21,12 @@ bool isInsideOrEqual(const QString& path, const QString& folder)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// Every folder fontconfig scans (the system's, /usr/local's, the user's), as its current configuration
+// Every folder fontconfig scans (the system's, /usr/local's, the user's), as the program's configuration
 // lists them. The configuration is not rebuilt for this: the main thread asks, and must not wait.
 QStringList fontconfigFolders()
 {
     std::lock_guard guard(FontConfig::mutex());
-    return FontConfig::takePaths(FcConfigGetFontDirs(FcConfigGetCurrent()));
+    return FontConfig::takePaths(FcConfigGetFontDirs(FontConfig::current()));
 }
 
 } // namespace

@@ -117,7 +117,7 @@ void refreshFontconfig(const QSet<QString>& touched, bool changedFolders)
     // next start, which reads the folders afresh.
     if (WorkPools::isStopping())
         return;
-    FcConfig* config = FcConfigGetCurrent();
+    FcConfig* config = FontConfig::current();
     QStringList folders(touched.begin(), touched.end());
     if (changedFolders)
         folders << QDir::cleanPath(Paths::activationLinkFolder()) << QDir::cleanPath(Paths::userFontsFolder());
@@ -194,7 +194,7 @@ std::optional<QSet<QString>> cachedNames(const QString& folder)
         return std::nullopt;
     const QByteArray encoded = QFile::encodeName(folder);
     FcCache* cache
-        = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(encoded.constData()), FcConfigGetCurrent(), nullptr);
+        = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(encoded.constData()), FontConfig::current(), nullptr);
     if (!cache)
         return std::nullopt;
     QSet<QString> names;

@@ -209,7 +209,8 @@ TEST_F(SpecimenExportTest, aFaceLackingTheCharactersDrawsThemInTheFallbackAsTheS
 {
     using Kind = QtSpecimenCanvas::LineKind;
     const QString adlam = QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansAdlam-Regular.ttf");
-    // A Latin face for the fallback to find, as any desktop has.
+    // A Latin face for the fallback to find, in a system folder as any desktop has it.
+    const Sandbox desktop({ kDejaVu });
     ASSERT_FALSE(recordsOf({ kDejaVu + QStringLiteral("DejaVuSans.ttf") }).isEmpty());
     const QList<FontRecord> records = recordsOf({ adlam });
     ASSERT_FALSE(records.isEmpty());

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <fontconfig/fontconfig.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -173,4 +175,64 @@ TEST(FontConfigDeathTest, mendedQuitEndsWithinTwoSecondsWhileAFontconfigCallNeve
             ::_exit(quitting.elapsed() < 2000 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Qt draws the window's own texts from fontconfig's current configuration and maps the files it opens: a
+// user's font rewritten in place by a smaller file crashed the program at the next text laid out. The
+// configuration Qt reads holds the system's folders only; the program's own still lists every file.
+TEST(FontConfig, mendedQtReadsOnlyTheSystemsFoldersWhileTheProgramListsEveryFile)
+{
+    Sandbox sandbox;
+    const QString system = sandbox.copyFixtures(QStringLiteral("system"), { QStringLiteral("plain-regular.ttf") });
+    const QString watched = sandbox.copyFixtures(QStringLiteral("watched"), { QStringLiteral("mono.ttf") });
+    const QString documents = sandbox.copyFixtures(QStringLiteral("home/Documents"), { QStringLiteral("color.ttf") });
+    const QString userFonts = Paths::userFontsFolder();
+    const QString links = Paths::activationLinkFolder() + QStringLiteral("/ab");
+    for (const QString& folder : { userFonts, links, Paths::legacyUserFontsFolder() })
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(
+        QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), userFonts + QStringLiteral("/bold.ttf")));
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-italic.ttf")),
+        Paths::legacyUserFontsFolder() + QStringLiteral("/italic.ttf")));
+    ASSERT_TRUE(QFile::link(watched + QStringLiteral("/mono.ttf"), links + QStringLiteral("/mono.ttf")));
+    // Links from a system folder into the user's home: a file, and a folder.
+    ASSERT_TRUE(QFile::link(documents + QStringLiteral("/color.ttf"), system + QStringLiteral("/linked.ttf")));
+    ASSERT_TRUE(QFile::link(documents, system + QStringLiteral("/linked-folder")));
+    sandbox.setFontFolders({ system });
+
+    const struct {
+        QString file;
+        bool listedByTheProgram;
+        bool readByQt;
+    } cases[] = {
+        { system + QStringLiteral("/plain-regular.ttf"), true, true },
+        { system + QStringLiteral("/linked.ttf"), true, false },
+        { system + QStringLiteral("/linked-folder/color.ttf"), true, false },
+        { userFonts + QStringLiteral("/bold.ttf"), true, false },
+        { Paths::legacyUserFontsFolder() + QStringLiteral("/italic.ttf"), true, false },
+        { links + QStringLiteral("/mono.ttf"), true, false },
+    };
+    std::lock_guard guard(FontConfig::mutex());
+    FcConfig* qt = FontConfig::interfaceConfiguration();
+    ASSERT_NE(qt, nullptr);
+    EXPECT_EQ(FcConfigGetCurrent(), qt);
+    const auto filesOf = [](FcConfig* config) {
+        QStringList files;
+        FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                files.append(QFile::decodeName(reinterpret_cast<const char*>(file)));
+        }
+        return files;
+    };
+    const QStringList programs = filesOf(FontConfig::upToDate());
+    const QStringList qts = filesOf(qt);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(programs.contains(c.file), c.listedByTheProgram);
+        EXPECT_EQ(qts.contains(c.file), c.readByQt);
+    }
+    for (const QString& folder : FontConfig::takePaths(FcConfigGetFontDirs(qt)))
+        EXPECT_FALSE(folder.startsWith(sandbox.home())) << folder.toStdString();
 }
