@@ -126,12 +126,11 @@ QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, Hos
     QPointer<HostActions> self(this);
     const quint64 mark = m_notices.errorMark();
     // What the activation answers is not examined: a face the host still cannot use fails at the host.
-    const LibraryState::WholeActivation outcome = co_await m_library.activateLeavingOutCopies(paths);
+    const int leftOut = co_await m_library.activateLeavingOutCopies(paths);
     if (self)
         m_notices.postOutcome(
             Notices::Notice {
-                withCopiesLeftOut(tr("« %1 » activée pour toutes les apps.").arg(record.family), outcome.leftOut),
-                false },
+                withCopiesLeftOut(tr("« %1 » activée pour toutes les apps.").arg(record.family), leftOut), false },
             mark);
     co_return Preflight::activated();
 }
@@ -187,14 +186,14 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     std::sort(families.begin(), families.end(), Text::plainLess);
     QPointer<HostActions> self(this);
     const quint64 mark = m_notices.errorMark();
-    const LibraryState::WholeActivation outcome = co_await m_library.activateLeavingOutCopies(paths);
+    const int leftOut = co_await m_library.activateLeavingOutCopies(paths);
     if (!self)
         co_return;
     m_notices.postOutcome(
         Notices::Notice { withCopiesLeftOut(tr("%n polices activées pour « %1 » (%2) : %3.", nullptr,
                                                 static_cast<int>(toActivate.size()))
                                                 .arg(document, host.displayName(), families.join(QStringLiteral(", "))),
-                              outcome.leftOut),
+                              leftOut),
             false },
         mark);
 }

@@ -18,13 +18,6 @@
 
 namespace {
 
-// A plain function, not a coroutine lambda: its arguments live in its own frame.
-QCoro::Task<int> leftOutBy(AppState& state, QStringList paths)
-{
-    const LibraryState::WholeActivation outcome = co_await state.library().activateLeavingOutCopies(std::move(paths));
-    co_return outcome.leftOut;
-}
-
 // The activation of the files the manager handles as a whole: the copies of installed fonts left out when
 // the program can tell them; how many it left out.
 QCoro::Task<int> activateWhole(LibraryManager::Services services, QStringList paths)
@@ -64,7 +57,8 @@ LibraryManager::Services servicesOf(AppState& state)
     services.settle = [] { return LibraryMover::settle(); };
     services.activationSaveError = [&state] { return state.activation().saveError(); };
     services.activate = [&state](QStringList paths) { return state.activation().activate(std::move(paths)); };
-    services.activateLeavingOutCopies = [&state](QStringList paths) { return leftOutBy(state, std::move(paths)); };
+    services.activateLeavingOutCopies
+        = [&state](QStringList paths) { return state.library().activateLeavingOutCopies(std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
     services.refreshManagedLibraryEntry = [&state] { state.folderLibrary().refreshManagedLibraryEntry(); };
     services.rescanAll = [&state] { return state.folderLibrary().rescanAll(); };

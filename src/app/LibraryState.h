@@ -165,7 +165,10 @@ public:
     // Linked for every application, such a file would make other programs list its family twice, so
     // whole-folder activations leave it out; the user can still activate it on purpose. Found off the main
     // thread after each change of the records or of the folders' files.
-    const QSet<QString>& installedCopies() const { return m_installedCopies; }
+    QSet<QString> installedCopies() const
+    {
+        return { m_installedCopyFamilies.keyBegin(), m_installedCopyFamilies.keyEnd() };
+    }
     // How many files of the folder installedCopies holds.
     qint64 installedCopyCount(const QString& folderId) const;
     // The files among these that a whole-folder activation links: all but the copies of installed faces.
@@ -177,13 +180,9 @@ public:
 
     // The one rule of every activation of many files at once (a folder's "Tout activer" and automatic
     // activation, the library manager's take-over and "Tout activer", a host's fonts): the copies of
-    // installed faces stay unlinked. Says whether the rest was activated without error, and how many
-    // files it left out.
-    struct WholeActivation {
-        bool activated = true;
-        int leftOut = 0;
-    };
-    QCoro::Task<WholeActivation> activateLeavingOutCopies(QStringList files);
+    // installed faces stay unlinked. Answers how many files it left out; the activation tells its own
+    // failures.
+    QCoro::Task<int> activateLeavingOutCopies(QStringList files);
     // The notice of an activation that left that many copies of installed faces out; nothing for none.
     void tellInstalledCopiesLeftOut(int count);
 
@@ -372,7 +371,6 @@ private:
     SearchIndex m_searchIndex;
     std::shared_ptr<FaceCharacterSets> m_characterSets;
 
-    QSet<QString> m_installedCopies;
     QHash<QString, QSet<QString>> m_installedCopyFamilies; // each copy → the families it repeats
     qint64 m_installedCopiesRevision = 0;
     QSet<QString> m_returnedToPlace;

@@ -53,11 +53,11 @@ void LibraryState::followInstalledCopies()
 
 qint64 LibraryState::installedCopyCount(const QString& folderId) const
 {
-    if (m_installedCopies.isEmpty())
+    if (m_installedCopyFamilies.isEmpty())
         return 0;
     const QStringList files = m_folderLibrary.files().value(folderId);
     return std::count_if(
-        files.cbegin(), files.cend(), [this](const QString& file) { return m_installedCopies.contains(file); });
+        files.cbegin(), files.cend(), [this](const QString& file) { return m_installedCopyFamilies.contains(file); });
 }
 
 QSet<QString> LibraryState::installedCopyFamilies(const QString& folderId) const
@@ -80,18 +80,16 @@ QCoro::Task<QStringList> LibraryState::withoutInstalledCopies(QStringList files)
     co_return files;
 }
 
-QCoro::Task<LibraryState::WholeActivation> LibraryState::activateLeavingOutCopies(QStringList files)
+QCoro::Task<int> LibraryState::activateLeavingOutCopies(QStringList files)
 {
     QPointer<LibraryState> self(this);
     const qsizetype asked = files.size();
     const QStringList kept = co_await withoutInstalledCopies(std::move(files));
     if (!self)
-        co_return {};
-    WholeActivation outcome;
-    outcome.leftOut = int(asked - kept.size());
+        co_return 0;
     if (!kept.isEmpty())
-        outcome.activated = co_await m_activation.activate(kept);
-    co_return outcome;
+        co_await m_activation.activate(kept);
+    co_return int(asked - kept.size());
 }
 
 void LibraryState::tellInstalledCopiesLeftOut(int count)
@@ -127,7 +125,6 @@ QCoro::Task<> LibraryState::searchInstalledCopies()
     m_searchingCopies = false;
     if (copies != m_installedCopyFamilies) {
         m_installedCopyFamilies = copies;
-        m_installedCopies = QSet<QString>(copies.keyBegin(), copies.keyEnd());
         ++m_installedCopiesRevision;
         emit installedCopiesChanged();
     }

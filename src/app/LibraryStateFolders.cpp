@@ -108,13 +108,10 @@ QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
 QCoro::Task<> LibraryState::setAutoActivate(QString id, bool on)
 {
     QPointer<LibraryState> self(this);
-    co_await m_folderLibrary.setAutoActivate(id, on);
-    if (!self || !on)
-        co_return;
-    // The folder's activation went through the same rule (the folder library's activation filter).
-    const QSet<QString> copies = co_await findInstalledCopies(m_folderLibrary.files().value(id));
+    // The folder's activation goes through the same rule (the folder library's activation filter).
+    const int leftOut = co_await m_folderLibrary.setAutoActivate(id, on);
     if (self)
-        tellInstalledCopiesLeftOut(int(copies.size()));
+        tellInstalledCopiesLeftOut(leftOut);
 }
 
 QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
@@ -130,9 +127,9 @@ QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
         co_return;
     }
     QPointer<LibraryState> self(this);
-    const WholeActivation outcome = co_await activateLeavingOutCopies(paths);
+    const int leftOut = co_await activateLeavingOutCopies(paths);
     if (self)
-        tellInstalledCopiesLeftOut(outcome.leftOut);
+        tellInstalledCopiesLeftOut(leftOut);
 }
 
 qint64 LibraryState::familyCount(const QString& folderId) const

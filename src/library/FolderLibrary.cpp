@@ -226,11 +226,13 @@ std::optional<WatchedFolder> FolderLibrary::folder(const QString& id) const
 
 std::optional<WatchedFolder> FolderLibrary::folderContaining(const QString& path) const
 {
+    std::optional<WatchedFolder> innermost;
     for (const WatchedFolder& folder : m_folders) {
-        if (beginsWith(path, Paths::folderPrefix(folder.path)))
-            return folder;
+        if (beginsWith(path, Paths::folderPrefix(folder.path))
+            && (!innermost || folder.path.size() > innermost->path.size()))
+            innermost = folder;
     }
-    return std::nullopt;
+    return innermost;
 }
 
 QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
@@ -370,20 +372,21 @@ QCoro::Task<bool> FolderLibrary::remove(QString id)
     co_return true;
 }
 
-QCoro::Task<> FolderLibrary::setAutoActivate(QString id, bool on)
+QCoro::Task<int> FolderLibrary::setAutoActivate(QString id, bool on)
 {
     QList<WatchedFolder> updated = m_folders;
     auto it = std::find_if(updated.begin(), updated.end(),
         [&](const WatchedFolder& folder) { return Text::canonicallyEqual(folder.id, id); });
     if (it == updated.end())
-        co_return;
+        co_return 0;
     it->autoActivate = on;
     const QString folderId = it->id;
     setFolders(updated);
     save();
     // Turning it off withdraws nothing: the files already active stay active.
-    if (on)
-        co_await activateWholeFolder(m_files.value(folderId));
+    if (!on)
+        co_return 0;
+    co_return co_await activateWholeFolder(m_files.value(folderId));
 }
 
 void FolderLibrary::refreshManagedLibraryEntry()

@@ -77,15 +77,17 @@ public:
     // never goes through it.
     using ActivationFilter = std::function<QCoro::Task<QStringList>(QStringList files)>;
     void setActivationFilter(ActivationFilter filter);
-    // Activates the files of a whole-folder activation that the filter keeps; true when none failed.
-    QCoro::Task<bool> activateWholeFolder(QStringList files);
+    // Activates the files of a whole-folder activation that the filter keeps; answers how many it left out.
+    QCoro::Task<int> activateWholeFolder(QStringList files);
 
     QCoro::Task<AddResult> add(QString path);
     // False when the list without the folder could not be saved: the folder then stays, watched and
     // active as before, since the next start would find it again.
     QCoro::Task<bool> remove(QString id);
-    QCoro::Task<> setAutoActivate(QString id, bool on);
+    // Turning it on activates the folder's files: answers how many of them the activation filter left out.
+    QCoro::Task<int> setAutoActivate(QString id, bool on);
     std::optional<WatchedFolder> folder(const QString& id) const;
+    // The watched folder a file belongs to: the innermost one that holds it.
     std::optional<WatchedFolder> folderContaining(const QString& path) const;
     void refreshManagedLibraryEntry();
 
@@ -164,8 +166,6 @@ private:
     // The active files of the accepted lists' folders that are gone from the disk although no list names
     // them (their entries outlived a list that was lost, at a restart).
     QStringList goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const;
-    // The watched folder a file belongs to: the innermost one that holds it.
-    std::optional<QString> innermostFolderId(const QString& path) const;
     void load();
     void save();
     // Writes the list given, saying what failed in saveError; true unless the file kept its previous list.

@@ -361,17 +361,6 @@ QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolde
     co_return toRegister;
 }
 
-std::optional<QString> FolderLibrary::innermostFolderId(const QString& path) const
-{
-    std::optional<WatchedFolder> innermost;
-    for (const WatchedFolder& folder : m_folders) {
-        if (Text::nfc(path).startsWith(Text::nfc(Paths::folderPrefix(folder.path)))
-            && (!innermost || folder.path.size() > innermost->path.size()))
-            innermost = folder;
-    }
-    return innermost ? std::optional<QString>(innermost->id) : std::nullopt;
-}
-
 QStringList FolderLibrary::goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const
 {
     QHash<QString, const Scan*> scanOf; // NFC id -> its walk
@@ -391,8 +380,8 @@ QStringList FolderLibrary::goneActiveFiles(const QList<std::pair<QString, Scan>>
         // lie in a folder whose walk went through.
         if (listedFiles.contains(path))
             continue;
-        const std::optional<QString> owner = innermostFolderId(path);
-        const Scan* scan = owner ? scanOf.value(Text::nfc(*owner)) : nullptr;
+        const std::optional<WatchedFolder> owner = folderContaining(path);
+        const Scan* scan = owner ? scanOf.value(Text::nfc(owner->id)) : nullptr;
         if (!scan)
             continue;
         const bool unlisted = std::any_of(scan->unlisted.begin(), scan->unlisted.end(),
@@ -427,8 +416,9 @@ void FolderLibrary::setActivationFilter(ActivationFilter filter)
     m_activationFilter = std::move(filter);
 }
 
-QCoro::Task<bool> FolderLibrary::activateWholeFolder(QStringList files)
+QCoro::Task<int> FolderLibrary::activateWholeFolder(QStringList files)
 {
+    const qsizetype asked = files.size();
     if (m_activationFilter && !files.isEmpty()) {
         QPointer<FolderLibrary> self(this);
         // A copy: the filter may be replaced while it runs.
@@ -436,11 +426,11 @@ QCoro::Task<bool> FolderLibrary::activateWholeFolder(QStringList files)
         QCoro::Task<QStringList> filtering = filter(files);
         files = co_await filtering;
         if (!self)
-            co_return false;
+            co_return 0;
     }
-    if (files.isEmpty())
-        co_return true;
-    co_return co_await m_activation->activate(files);
+    if (!files.isEmpty())
+        co_await m_activation->activate(files);
+    co_return int(asked - files.size());
 }
 
 void FolderLibrary::startMonitoring()

@@ -3,7 +3,6 @@
 #include "platform/FontConfig.h"
 #include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QSet>
 

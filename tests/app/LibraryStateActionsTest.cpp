@@ -101,6 +101,14 @@ std::optional<FontFamily> family(const AppState& state, const QString& name)
     return std::nullopt;
 }
 
+QStringList watchedPaths(const AppState& state)
+{
+    QStringList paths;
+    for (const WatchedFolder& folder : state.folderLibrary().folders())
+        paths.append(folder.path);
+    return paths;
+}
+
 QStringList familyNames(const AppState& state)
 {
     QStringList names;
@@ -223,12 +231,6 @@ TEST(LibraryStateActions, addWatchedFolderSaysWhenTheListCannotBeSaved_itWasAnno
         QFile file(FolderLibrary::stateFilePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    const auto watchedPaths = [](const AppState& state) {
-        QStringList paths;
-        for (const WatchedFolder& folder : state.folderLibrary().folders())
-            paths.append(folder.path);
-        return paths;
-    };
     {
         auto state = fixture.loaded();
         QCoro::waitFor(state->library().addWatchedFolder({ earlier }));
@@ -271,12 +273,6 @@ TEST(LibraryStateActions, removeWatchedFolderKeepsAFolderTheListStillHolds_itCam
     ActionsFixture fixture;
     SmallFileSystem disk(Paths::dataFolder(), 2 * 1024 * 1024);
     GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
-    const auto watchedPaths = [](const AppState& state) {
-        QStringList paths;
-        for (const WatchedFolder& folder : state.folderLibrary().folders())
-            paths.append(folder.path);
-        return paths;
-    };
     auto state = fixture.loaded();
     QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     const QString id = state->folderLibrary().folders().constLast().id;

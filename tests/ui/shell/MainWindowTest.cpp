@@ -72,6 +72,18 @@ protected:
             });
     }
 
+    // A second start: the window and state go, one font is indexed and stored, and a new state and window
+    // (not shown yet) come up on that stored index.
+    void startAgainOnAStoredIndex()
+    {
+        window.reset();
+        state.reset();
+        sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
+        QCoro::waitFor(builder.build()->library().load());
+        state = builder.build();
+        window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    }
+
     SystemColorScheme systemScheme;
     FaceRenderer renderer;
     std::unique_ptr<MainWindow> window;
@@ -354,13 +366,7 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
     // flashed the screen and its "first launch only" note at every launch. The first build may already
     // have ended while the window was shown.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
-    window.reset();
-    state.reset();
-    sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
-    QCoro::waitFor(builder.build()->library().load());
-
-    state = builder.build();
-    window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    startAgainOnAStoredIndex();
     noteDetailContent();
     // Showing starts the read, which may end before show() returns on a busy machine.
     QSignalSpy read(&state->library(), &LibraryState::isIndexingChanged);
@@ -375,13 +381,7 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheIndexingScreen)
 TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheEmptyLibraryText_itShowedUntilTheBrowserCaughtUp)
 {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
-    window.reset();
-    state.reset();
-    sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
-    QCoro::waitFor(builder.build()->library().load());
-
-    state = builder.build();
-    window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
+    startAgainOnAStoredIndex();
     DetailArea* detail = window->rootView()->detailArea();
     auto* browser = window->findChild<BrowserView*>();
     ASSERT_NE(browser, nullptr);
