@@ -24,10 +24,9 @@ class QPainter;
 // - as text, so a PDF embeds the face and the text stays selectable, only when Qt's font for the face's
 //   names is provably the face's own file (its head and name tables are the face's; a face Qt does not
 //   read from its own folders is lent to it from a private copy, when the canvas has copies to make and
-//   the file fits their bounds), the face is no named
-//   instance (Qt applies no variations), its licence lets it be embedded (fsType has neither the
-//   restricted bit 0x0002 nor the bitmap-only bit 0x0200; Qt's PDF writer would embed it regardless),
-//   and the face has every character of the line;
+//   the file fits their bounds), the face is no named instance (Qt applies no variations), its licence
+//   lets it be embedded (fsType has neither the restricted bit 0x0002 nor the bitmap-only bit 0x0200;
+//   Qt's PDF writer would embed it regardless), and the face has every character of the line;
 // - otherwise as the exact face's outlines, filled as vector paths, the characters the face lacks in the
 //   fallback face the screen draws them in (a Latin sample on an Adlam sheet, as on the Adlam card);
 // - bitmap-only and colour faces, which have no outlines that show them whole, as rendered images at

@@ -1,8 +1,11 @@
 #include "platform/PrivateFontCopies.h"
 
+#include "platform/FontConfig.h"
+
 #include <QFontDatabase>
 
 #include <algorithm>
+#include <mutex>
 
 PrivateFontCopies::PrivateFontCopies(qint64 maxTotalBytes)
     : m_maxTotalBytes(maxTotalBytes)
@@ -12,6 +15,9 @@ PrivateFontCopies::PrivateFontCopies(qint64 maxTotalBytes)
 PrivateFontCopies::~PrivateFontCopies()
 {
     // Engines still alive keep their own reference to the bytes: Qt frees them with the last one.
+    // Qt adds and removes its fonts in fontconfig's current configuration, whose application fonts a
+    // rebuild of the interface configuration carries over: never both at once.
+    std::lock_guard guard(FontConfig::mutex());
     for (const Copy& copy : std::as_const(m_copies)) {
         if (copy.id >= 0)
             QFontDatabase::removeApplicationFont(copy.id);
@@ -24,6 +30,7 @@ QStringList PrivateFontCopies::familiesOf(const QString& path)
         return known->families;
     Copy copy;
     if (const std::optional<QByteArray> bytes = InterfaceFonts::privateCopy(path, m_maxTotalBytes - m_totalBytes)) {
+        std::lock_guard guard(FontConfig::mutex());
         copy.id = QFontDatabase::addApplicationFontFromData(*bytes);
         if (copy.id >= 0) {
             m_totalBytes += bytes->size();
