@@ -2,6 +2,7 @@
 
 #include "platform/FontFace.h"
 #include "platform/PostScriptResolver.h"
+#include "platform/PrivateFontCopies.h"
 #include "render/FaceRenderer.h"
 
 #include <QFontDatabase>
@@ -74,10 +75,12 @@ FaceRenderer::Request lineRequest(const FaceLocation& location, const QString& t
 
 } // namespace
 
-QtSpecimenCanvas::QtSpecimenCanvas(QPainter& painter, double pageHeight, FaceRenderer& renderer, Resolver resolver)
+QtSpecimenCanvas::QtSpecimenCanvas(
+    QPainter& painter, double pageHeight, FaceRenderer& renderer, PrivateFontCopies* copies, Resolver resolver)
     : m_painter(painter)
     , m_pageHeight(pageHeight)
     , m_renderer(renderer)
+    , m_copies(copies)
     , m_resolver(std::move(resolver))
 {
     if (!m_resolver) {
@@ -238,22 +241,50 @@ QtSpecimenCanvas::FaceChoice QtSpecimenCanvas::choose(const FontRecord& face) co
     const quint16 fsType = os2.size() >= 10 ? qFromBigEndian<quint16>(os2.constData() + 8) : 0;
     if (fsType & (kRestrictedLicense | kBitmapEmbeddingOnly))
         return choice;
-    // Qt matches a font by family and style name, and may take another file carrying the same names:
-    // only the face's own tables prove it is the face.
-    QFont font(face.family);
-    font.setStyleName(face.style);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    // The face's own glyphs only, as the exact face measures and outlines the line: characters it lacks
-    // are not borrowed from other fonts (which would then be embedded too).
-    font.setStyleStrategy(QFont::NoFontMerging);
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
-        return choice;
-    const QByteArray head = raw.fontTable("head");
-    if (!head.isEmpty() && head == opened->table(FontFace::tag("head"))
-        && raw.fontTable("name") == opened->table(FontFace::tag("name"))) {
+    std::optional<QFont> font = provenFont({ face.family }, face, *opened);
+    if (!font && m_copies) {
+        // A copy lent under the same names as a font Qt already has may stand beside it under another
+        // foundry rather than in its place.
+        const QStringList lent = m_copies->familiesOf(location->filePath);
+        if (!lent.isEmpty()) {
+            QStringList families = lent;
+            const QStringList known = QFontDatabase::families();
+            for (const QString& family : lent) {
+                const QString withFoundry = family + QStringLiteral(" [");
+                for (const QString& name : known) {
+                    if (name.startsWith(withFoundry, Qt::CaseInsensitive))
+                        families.append(name);
+                }
+            }
+            font = provenFont(families, face, *opened);
+        }
+    }
+    if (font) {
         choice.kind = LineKind::text;
-        choice.font = font;
+        choice.font = *font;
     }
     return choice;
+}
+
+std::optional<QFont> QtSpecimenCanvas::provenFont(
+    const QStringList& families, const FontRecord& face, const FontFace& opened) const
+{
+    // Qt matches a font by family and style name, and may take another file carrying the same names:
+    // only the face's own tables prove it is the face.
+    const QByteArray head = opened.table(FontFace::tag("head"));
+    const QByteArray name = opened.table(FontFace::tag("name"));
+    if (head.isEmpty())
+        return std::nullopt;
+    for (const QString& family : families) {
+        QFont font(family);
+        font.setStyleName(face.style);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        // The face's own glyphs only, as the exact face measures and outlines the line: characters it
+        // lacks are not borrowed from other fonts (which would then be embedded too).
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && raw.fontTable("head") == head && raw.fontTable("name") == name)
+            return font;
+    }
+    return std::nullopt;
 }

@@ -11,6 +11,8 @@
 #include <optional>
 
 class FaceRenderer;
+class FontFace;
+class PrivateFontCopies;
 class QPainter;
 
 // A specimen canvas over a QPainter whose device counts 72 dots per inch (a PDF page at resolution 72, or
@@ -20,10 +22,11 @@ class QPainter;
 // A face's lines are measured on the exact face (FaceRenderer: its file, collection member and named
 // instance), whichever way they are drawn:
 // - as text, so a PDF embeds the face and the text stays selectable, only when Qt's font for the face's
-//   names is provably the face's own file (its head and name tables are the face's), the face is no named
-//   instance (Qt applies no variations), its licence lets it be embedded (fsType has neither the
-//   restricted bit 0x0002 nor the bitmap-only bit 0x0200; Qt's PDF writer would embed it regardless),
-//   and the face has every character of the line;
+//   names is provably the face's own file (its head and name tables are the face's; a face Qt does not
+//   read from its own folders is lent to it from a private copy, when the canvas has copies to make and
+//   the file fits their bounds), the face is no named instance (Qt applies no variations), its licence
+//   lets it be embedded (fsType has neither the restricted bit 0x0002 nor the bitmap-only bit 0x0200;
+//   Qt's PDF writer would embed it regardless), and the face has every character of the line;
 // - otherwise as the exact face's outlines, filled as vector paths, the characters the face lacks in the
 //   fallback face the screen draws them in (a Latin sample on an Adlam sheet, as on the Adlam card);
 // - bitmap-only and colour faces, which have no outlines that show them whole, as rendered images at
@@ -36,8 +39,11 @@ public:
     // Where a record's face lives; the process's PostScript resolver by default.
     using Resolver = std::function<std::optional<FaceLocation>(const FontRecord& face)>;
 
-    // pageHeight in points turns the layout's y-up positions into the device's y-down ones.
-    QtSpecimenCanvas(QPainter& painter, double pageHeight, FaceRenderer& renderer, Resolver resolver = {});
+    // pageHeight in points turns the layout's y-up positions into the device's y-down ones. Without
+    // copies, a face Qt does not read itself is drawn in outlines; the copies must outlive the painter's
+    // device.
+    QtSpecimenCanvas(QPainter& painter, double pageHeight, FaceRenderer& renderer, PrivateFontCopies* copies = nullptr,
+        Resolver resolver = {});
 
     double blockHeight(const QString& text, BlockStyle style, double width) override;
     void drawBlock(const QString& text, BlockStyle style, const QRectF& rect) override;
@@ -61,11 +67,13 @@ private:
 
     const FaceChoice& choiceFor(const FontRecord& face);
     FaceChoice choose(const FontRecord& face) const;
+    std::optional<QFont> provenFont(const QStringList& families, const FontRecord& face, const FontFace& opened) const;
     QFont blockFont(BlockStyle style) const;
 
     QPainter& m_painter;
     double m_pageHeight;
     FaceRenderer& m_renderer;
+    PrivateFontCopies* m_copies;
     Resolver m_resolver;
     QHash<QString, FaceChoice> m_choices; // by PostScript name and file
     std::array<int, 4> m_lineCounts {};

@@ -4,6 +4,7 @@
 #include "core/ScriptCoverage.h"
 #include "export/QtSpecimenCanvas.h"
 #include "platform/AtomicFile.h"
+#include "platform/PrivateFontCopies.h"
 #include "platform/SafePath.h"
 #include "render/FaceRenderer.h"
 
@@ -273,6 +274,9 @@ Written exportPDF(
     buffer.open(QIODevice::WriteOnly);
     bool drawn = false;
     bool stopped = false;
+    // Faces Qt does not read itself are lent to it from copies in memory, so the PDF embeds them as text;
+    // given back once the writer, which embeds them as it finishes, is gone.
+    PrivateFontCopies copies;
     {
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(options.pageSize, QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -282,7 +286,7 @@ Written exportPDF(
         QPainter painter;
         if (painter.begin(&writer)) {
             FaceRenderer renderer;
-            QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer);
+            QtSpecimenCanvas canvas(painter, options.pageSize.height(), renderer, &copies);
             bool pageReady = true;
             const int total = static_cast<int>(families.size());
             for (qsizetype i = 0; i < families.size() && pageReady; ++i) {

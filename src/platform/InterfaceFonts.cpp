@@ -8,6 +8,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace InterfaceFonts {
@@ -94,6 +95,15 @@ QStringList filesOfFamily(FcConfig* config, const QString& family)
 
 } // namespace
 
+std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
+{
+    const qint64 limit = std::min(kMaxFileBytes, room);
+    RegularFile file = RegularFile::open(path);
+    if (!file.isOpen() || file.size() > limit)
+        return std::nullopt;
+    return file.readAll(limit);
+}
+
 QStringList addPrivateCopies(const QStringList& families)
 {
     // Which files to copy, decided under the lock; read and given to Qt after it.
@@ -119,11 +129,8 @@ QStringList addPrivateCopies(const QStringList& families)
     QStringList added;
     qint64 total = 0;
     for (const QString& path : std::as_const(files)) {
-        RegularFile file = RegularFile::open(path);
-        if (!file.isOpen() || file.size() > kMaxFileBytes || total + file.size() > kMaxTotalBytes)
-            continue;
-        const std::optional<QByteArray> bytes = file.readAll(kMaxFileBytes);
-        if (!bytes || total + bytes->size() > kMaxTotalBytes)
+        const std::optional<QByteArray> bytes = privateCopy(path, kMaxTotalBytes - total);
+        if (!bytes)
             continue;
         const int id = QFontDatabase::addApplicationFontFromData(*bytes);
         if (id < 0)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
+
+#include <optional>
 
 // The desktop's interface and monospace fonts for the window's own texts. Qt reads fontconfig's
 // interface configuration, which holds the system's font folders only (FontConfig::interfaceConfiguration):
@@ -18,6 +21,9 @@ QStringList addPrivateCopies(const QStringList& families);
 
 // The same for the desktop's own fonts (QFontDatabase::systemFont: the general and the fixed-pitch one).
 QStringList addPrivateCopiesOfDesktopFonts();
+
+// The whole file, when it is a regular file of at most kMaxFileBytes and `room` bytes; nothing otherwise.
+std::optional<QByteArray> privateCopy(const QString& path, qint64 room);
 
 inline constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kMaxTotalBytes = 192LL * 1024 * 1024;

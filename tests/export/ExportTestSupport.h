@@ -28,23 +28,31 @@ namespace export_test {
 inline const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/");
 inline const QString kLiberation = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 
-// Every face of the files, as records, Qt told about each file once.
-inline QList<FontRecord> recordsOf(const QStringList& paths)
+// Every face of the files, as records, Qt told nothing of them (as of the user's fonts).
+inline QList<FontRecord> recordsReadFrom(const QStringList& paths)
 {
-    static QSet<QString> known;
     QList<FontRecord> records;
     for (const QString& path : paths) {
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString() << " (installed by make)";
-        if (!known.contains(path)) {
-            QFontDatabase::addApplicationFont(path);
-            known.insert(path);
-        }
         for (const FontDescriptor& descriptor : FontSystem::descriptorsOfFile(path)) {
             if (std::optional<FontRecord> record = FontIndexer::extract(descriptor))
                 records.append(*record);
         }
     }
     return records;
+}
+
+// Every face of the files, as records, Qt told about each file once.
+inline QList<FontRecord> recordsOf(const QStringList& paths)
+{
+    static QSet<QString> known;
+    for (const QString& path : paths) {
+        if (!known.contains(path)) {
+            QFontDatabase::addApplicationFont(path);
+            known.insert(path);
+        }
+    }
+    return recordsReadFrom(paths);
 }
 
 inline FontFamily familyOf(const QStringList& paths)

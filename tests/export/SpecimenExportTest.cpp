@@ -1,5 +1,7 @@
 #include "export/QtSpecimenCanvas.h"
 #include "export/SpecimenExporter.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFontCopies.h"
 #include "render/FaceRenderer.h"
 
 #include "ExportTestSupport.h"
@@ -59,6 +61,18 @@ private:
     rlimit m_saved {};
     void (*m_handler)(int) = nullptr;
 };
+
+// The lines of /proc/self/maps that name a file inside the folder.
+QStringList mappedFrom(const QString& folder)
+{
+    QStringList found;
+    for (const QString& line :
+        QString::fromUtf8(contents(QStringLiteral("/proc/self/maps"))).split(QLatin1Char('\n'))) {
+        if (line.contains(folder))
+            found.append(line);
+    }
+    return found;
+}
 
 class SpecimenExportTest : public ::testing::Test {
 protected:
@@ -278,6 +292,114 @@ TEST_F(SpecimenExportTest, aFaceLackingTheCharactersDrawsThemInTheFallbackAsTheS
         }
         EXPECT_NEAR(drawnCount, screenCount, screenCount / 8);
     }
+}
+
+// Qt reads the system's folders only: a face from the user's folders reached the sheet as outlines, with
+// no text to select or search. It is now lent to Qt from a copy in memory, as long as the canvas draws,
+// and proven to be the exact face before it is set as text.
+TEST_F(SpecimenExportTest, facesOfTheUsersFoldersAreSetAsTextFromPrivateCopies_mendedOutlinesOnly)
+{
+    using Kind = QtSpecimenCanvas::LineKind;
+    const Sandbox sandbox;
+    const QString user = sandbox.copyFixtures(QStringLiteral("home/.local/share/fonts"),
+        { QStringLiteral("plain-italic.ttf"), QStringLiteral("mono.ttf"), QStringLiteral("fstype-restricted.ttf"),
+            QStringLiteral("variable-named-instances.ttf"), QStringLiteral("../fonts-extra/collection-four.ttc"),
+            QStringLiteral("../fonts-extra/plain-regular-v2.ttf") });
+    ASSERT_EQ(user, Paths::userFontsFolder());
+    const auto inUserFolder = [&](const char* file, const char* postScriptName) {
+        for (const FontRecord& face : recordsReadFrom({ user + QLatin1Char('/') + QLatin1String(file) })) {
+            if (face.postScriptName == QLatin1String(postScriptName))
+                return face;
+        }
+        ADD_FAILURE() << postScriptName;
+        return FontRecord {};
+    };
+    // The first version of the face that plain-regular-v2.ttf updates, known to Qt under the same names.
+    const FontRecord system = recordsOf({ fixture("plain-regular.ttf") }).value(0);
+
+    const struct {
+        const char* name;
+        FontRecord face;
+        qint64 budget;
+        Kind drawnAs;
+        int copies;
+    } cases[] = {
+        { "a face of the user's folder", inUserFolder("plain-italic.ttf", "GlyphoraFixture-Italic"),
+            InterfaceFonts::kMaxTotalBytes, Kind::text, 1 },
+        { "a collection member", inUserFolder("collection-four.ttc", "GlyphoraQuad-Bold"),
+            InterfaceFonts::kMaxTotalBytes, Kind::text, 1 },
+        { "another version of a face Qt has", inUserFolder("plain-regular-v2.ttf", "GlyphoraFixture-Regular"),
+            InterfaceFonts::kMaxTotalBytes, Kind::text, 1 },
+        { "a face Qt reads itself", system, InterfaceFonts::kMaxTotalBytes, Kind::text, 0 },
+        { "a file over the copies' bounds", inUserFolder("mono.ttf", "GlyphoraFixed-Regular"), 1000, Kind::outline, 0 },
+        { "a named instance", inUserFolder("variable-named-instances.ttf", "GlyphoraVariable-Light"),
+            InterfaceFonts::kMaxTotalBytes, Kind::outline, 0 },
+        { "a restricted licence", inUserFolder("fstype-restricted.ttf", "GlyphoraRestricted-Regular"),
+            InterfaceFonts::kMaxTotalBytes, Kind::outline, 0 },
+    };
+    FaceRenderer renderer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateFontCopies copies(c.budget);
+        QImage image(240, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QtSpecimenCanvas canvas(painter, 100, renderer, &copies);
+        EXPECT_EQ(canvas.lineKind(c.face), c.drawnAs);
+        EXPECT_EQ(copies.count(), c.copies);
+        canvas.drawLine(QStringLiteral("HHH"), c.face, 30, QPointF(10, 40), 200);
+        EXPECT_EQ(canvas.lineCount(c.drawnAs), 1);
+    }
+    EXPECT_TRUE(mappedFrom(user).isEmpty()) << mappedFrom(user).join(QLatin1Char('\n')).toStdString();
+}
+
+// The sheet of a family from the user's folder holds its sample text and embeds its faces. The file is
+// emptied in place while the sheet is drawn: the export goes on from the copies, the files are never
+// mapped, and the copies are given back afterwards, Qt's other fonts kept.
+TEST_F(SpecimenExportTest, aSheetOfTheUsersFontsHoldsTheirTextAndSurvivesTheirRewrite_mendedOutlinesOnly)
+{
+    const Sandbox sandbox;
+    const QString user
+        = sandbox.copyFixtures(QStringLiteral("home/.local/share/fonts"), { QStringLiteral("collection.ttc") });
+    const QString file = user + QStringLiteral("/collection.ttc");
+    const QList<FontRecord> faces = recordsReadFrom({ file });
+    ASSERT_EQ(faces.size(), 2);
+    const FontFamily family { faces.first().family, faces };
+    // A font Qt was given before, which must stay.
+    const int earlier = QFontDatabase::addApplicationFontFromData(contents(fixture("measure-sans.ttf")));
+    ASSERT_GE(earlier, 0);
+    const bool knownBefore = QFontDatabase::families().contains(family.name);
+
+    const QString pdf = path(QStringLiteral("user.pdf"));
+    SpecimenExporter::Progress progress;
+    QStringList mappedWhileDrawing;
+    progress.onPage = [&](int done, int) {
+        mappedWhileDrawing += mappedFrom(user);
+        QFile rewritten(file);
+        if (done == 1) {
+            ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+    };
+    ASSERT_TRUE(
+        SpecimenExporter::exportPDF({ family, family }, pdf, SpecimenExporter::optionsFor(QString()), progress));
+    EXPECT_TRUE(mappedWhileDrawing.isEmpty()) << mappedWhileDrawing.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mappedFrom(user).isEmpty()) << mappedFrom(user).join(QLatin1Char('\n')).toStdString();
+
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Sablewick Studio"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))) << text.toStdString();
+    const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
+    for (const char* face : { "GlyphoraPair-Regular", "GlyphoraPair-Bold" }) {
+        const QRegularExpression embedded(
+            QStringLiteral("^(\\w{6}\\+)?%1 +\\S.*\\S +yes +(yes|no) +(yes|no) ").arg(QLatin1String(face)),
+            QRegularExpression::MultilineOption);
+        EXPECT_TRUE(fonts.contains(embedded)) << face << "\n" << fonts.toStdString();
+    }
+
+    const QStringList known = QFontDatabase::families();
+    EXPECT_EQ(known.contains(family.name), knownBefore) << "given back";
+    EXPECT_TRUE(known.contains(QStringLiteral("Probe Gamma")));
+    QFontDatabase::removeApplicationFont(earlier);
 }
 
 TEST_F(SpecimenExportTest, pngIsTheFirstFamilysPageAtTwiceItsSizeOnWhite)
