@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+// Which files this process maps into its memory, for tests that hold that a user's font file is only ever
+// read: a mapped file rewritten or cut short by another program kills the process at its next touch.
+//
+// /proc/self/maps shows what is mapped now; a face opened, read and closed again leaves nothing there.
+// So every mmap of a file made through the C library's entry point (FreeType, fontconfig, Qt and our
+// own code all call it) is also noted, by the path its descriptor names, for the rest of the process.
+// The test program's mmap stands in front of the C library's only in programs that use this helper.
+namespace MappedFiles {
+
+// The files /proc/self/maps lists now, each once.
+QStringList listedNow();
+// Every file mapped since the process started, mapped still or not, each once.
+QStringList everMapped();
+// Those of the paths inside one of the folders (their real paths: links resolved, as the kernel names a
+// mapped file).
+QStringList under(const QStringList& paths, const QStringList& folders);
+
+} // namespace MappedFiles
