@@ -27,6 +27,7 @@
 #include "FakeScheduler.h"
 #include "FakeTextRecognizer.h"
 #include "FileContents.h"
+#include "LibraryTestSupport.h"
 #include "MappedFiles.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
@@ -138,6 +139,7 @@ TEST(FontFileMapping, theLookSeesEveryMapEvenOneUndoneAndNoRead)
         bool seen;
         bool listed;
     };
+    QFile mappedByQt;
     const Case cases[] = {
         { "FreeType's own file access",
             [](const QString& path) {
@@ -150,10 +152,10 @@ TEST(FontFileMapping, theLookSeesEveryMapEvenOneUndoneAndNoRead)
             },
             true, false },
         { "a file mapped by Qt",
-            [](const QString& path) {
-                static QFile file(path);
-                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-                EXPECT_TRUE(file.map(0, file.size()));
+            [&mappedByQt](const QString& path) {
+                mappedByQt.setFileName(path);
+                ASSERT_TRUE(mappedByQt.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(mappedByQt.map(0, mappedByQt.size()));
             },
             true, true },
         { "our stream",
@@ -296,19 +298,15 @@ TEST(FontFileMapping, noUsersFontFileIsEverMappedAlongTheProgramsRoad)
             } },
     };
 
-    QStringList mappedBefore = MappedFiles::under(MappedFiles::everMapped(), road.userFolders());
-    ASSERT_EQ(mappedBefore, QStringList());
     for (const Step& step : steps) {
+        MappedFiles::forget();
         step.run(road);
-        const QStringList mapped = MappedFiles::under(MappedFiles::everMapped(), road.userFolders());
-        QStringList added;
-        for (const QString& path : mapped) {
-            if (!mappedBefore.contains(path))
-                added.append(path);
-        }
-        EXPECT_EQ(added, QStringList()) << "mapped during " << step.what;
+        // A step that could not do its part leaves nothing for the next ones to build on.
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(MappedFiles::under(MappedFiles::everMapped(), road.userFolders()), QStringList())
+            << "mapped during " << step.what;
         EXPECT_EQ(MappedFiles::under(MappedFiles::listedNow(), road.userFolders()), QStringList())
             << "in /proc/self/maps after " << step.what;
-        mappedBefore = mapped;
     }
 }

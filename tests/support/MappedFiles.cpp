@@ -122,6 +122,12 @@ QStringList everMapped()
     return paths;
 }
 
+void forget()
+{
+    SpinLock lock;
+    g_pathCount = 0;
+}
+
 QStringList under(const QStringList& paths, const QStringList& folders)
 {
     QStringList roots;

@@ -13,8 +13,9 @@ namespace MappedFiles {
 
 // The files /proc/self/maps lists now, each once.
 QStringList listedNow();
-// Every file mapped since the process started, mapped still or not, each once.
+// Every file mapped since the process started or the last forget(), mapped still or not, each once.
 QStringList everMapped();
+void forget();
 // Those of the paths inside one of the folders (their real paths: links resolved, as the kernel names a
 // mapped file).
 QStringList under(const QStringList& paths, const QStringList& folders);
