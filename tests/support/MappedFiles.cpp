@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -16,6 +17,7 @@ namespace MappedFiles {
 namespace {
 
 // Fixed storage: the mmap below may run inside malloc, before anything else is set up, and on any thread.
+// A longer path is cut, which keeps the folders it lies in.
 constexpr int kMaxPaths = 2048;
 constexpr int kMaxPathBytes = 512;
 char g_paths[kMaxPaths][kMaxPathBytes];
@@ -126,6 +128,7 @@ void forget()
 {
     SpinLock lock;
     g_pathCount = 0;
+    g_overflowed = false;
 }
 
 QStringList under(const QStringList& paths, const QStringList& folders)

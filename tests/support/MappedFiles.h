@@ -7,8 +7,9 @@
 //
 // /proc/self/maps shows what is mapped now; a face opened, read and closed again leaves nothing there.
 // So every mmap of a file made through the C library's entry point (FreeType, fontconfig, Qt and our
-// own code all call it) is also noted, by the path its descriptor names, for the rest of the process.
-// The test program's mmap stands in front of the C library's only in programs that use this helper.
+// own code all call it) is also noted, by the path its descriptor names, until forget().
+// The mmap of this file stands in front of the C library's in every test program it is linked into; it
+// only notes, and maps exactly as asked.
 namespace MappedFiles {
 
 // The files /proc/self/maps lists now, each once.
