@@ -228,12 +228,16 @@ TEST(FontFileMapping, noUsersFontFileIsEverMappedAlongTheProgramsRoad)
                 const FontRecord record = r.recordOf(kUserFamily);
                 const GlyphMapScan::Result listed = GlyphMapScan::scan(record);
                 ASSERT_FALSE(listed.characters.isEmpty());
-                FaceRenderer::Request request;
-                request.face = listed.face;
-                request.postScriptName = record.postScriptName;
-                request.text = QStringLiteral("A");
-                request.overflow = FaceRenderer::Overflow::clip;
-                EXPECT_FALSE(r.renderer.render(request).isNull());
+                // A cell of the face's own, and one the face lacks, drawn from a fallback face (the
+                // activated Cyrillic face of the watched folder is one).
+                for (const QString& cell : { QStringLiteral("A"), QStringLiteral("\u0416") }) {
+                    FaceRenderer::Request request;
+                    request.face = listed.face;
+                    request.postScriptName = record.postScriptName;
+                    request.text = cell;
+                    request.overflow = FaceRenderer::Overflow::clip;
+                    EXPECT_FALSE(r.renderer.render(request).isNull()) << cell.toStdString();
+                }
             } },
         { "a specimen PDF and PNG",
             [](Road& r) {
