@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+// Which files this process maps into its memory, for tests that hold that a user's font file is only ever
+// read: a mapped file rewritten or cut short by another program kills the process at its next touch.
+//
+// /proc/self/maps shows what is mapped now; a face opened, read and closed again leaves nothing there.
+// So every mmap of a file made through the C library's entry point (FreeType, fontconfig, Qt and our
+// own code all call it) is also noted, by the path its descriptor names, until forget().
+// The mmap of this file stands in front of the C library's in every test program it is linked into; it
+// only notes, and maps exactly as asked.
+namespace MappedFiles {
+
+// The files /proc/self/maps lists now, each once.
+QStringList listedNow();
+// Every file mapped since the process started or the last forget(), mapped still or not, each once.
+QStringList everMapped();
+void forget();
+// Those of the paths inside one of the folders (their real paths: links resolved, as the kernel names a
+// mapped file).
+QStringList under(const QStringList& paths, const QStringList& folders);
+
+} // namespace MappedFiles
