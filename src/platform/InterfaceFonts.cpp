@@ -3,11 +3,13 @@
 #include "platform/FontConfig.h"
 #include "platform/RegularFile.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QSet>
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace InterfaceFonts {
@@ -92,7 +94,154 @@ QStringList filesOfFamily(FcConfig* config, const QString& family)
     return files;
 }
 
+// What the copies given to Qt take in all, against kMaxTotalBytes.
+std::atomic<qint64>& copiedBytes()
+{
+    static std::atomic<qint64> total { 0 };
+    return total;
+}
+
+// Reserves bytes of the total; false, nothing taken, when they do not fit.
+bool reserve(qint64 bytes)
+{
+    qint64 total = copiedBytes().load();
+    do {
+        if (total + bytes > kMaxTotalBytes)
+            return false;
+    } while (!copiedBytes().compare_exchange_weak(total, total + bytes));
+    return true;
+}
+
+// The characters the copies map, under FontConfig::mutex(), as the program's own configuration gives
+// them: Qt's application set, where the copies live, is changed by the main thread without that lock and
+// is never read here.
+FcCharSet* copiedCharacters()
+{
+    static FcCharSet* const characters = FcCharSetCreate();
+    return characters;
+}
+
+FcCharSet* charSetOf(FcPattern* font)
+{
+    FcCharSet* set = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &set) == FcResultMatch ? set : nullptr;
+}
+
+// Bitmap strikes fall apart at another size; colour strikes (emoji) are made to scale.
+bool drawableAtAnySize(FcPattern* font)
+{
+    FcBool scalable = FcFalse;
+    FcBool color = FcFalse;
+    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+    FcPatternGetBool(font, FC_COLOR, 0, &color);
+    return scalable || color;
+}
+
+bool drawsNothing(char32_t character)
+{
+    return !QChar::isPrint(character) || QChar::isSpace(character);
+}
+
+// The faces fontconfig lists in a configuration, the process's own ones included.
+QList<FcPattern*> fontsOf(FcConfig* config)
+{
+    QList<FcPattern*> fonts;
+    for (const FcSetName name : { FcSetSystem, FcSetApplication }) {
+        FcFontSet* set = FcConfigGetFonts(config, name);
+        for (int i = 0; set && i < set->nfont; ++i)
+            fonts.append(set->fonts[i]);
+    }
+    return fonts;
+}
+
+// Every face of the file counts as copied: a collection is copied whole.
+void remember(FcConfig* config, const QString& path)
+{
+    for (FcPattern* font : fontsOf(config)) {
+        if (stringOf(font, FC_FILE) == path) {
+            if (FcCharSet* set = charSetOf(font))
+                FcCharSetMerge(copiedCharacters(), set, nullptr);
+        }
+    }
+}
+
 } // namespace
+
+QStringList filesCovering(const QList<char32_t>& characters)
+{
+    std::lock_guard guard(FontConfig::mutex());
+    FcConfig* own = FontConfig::current();
+    FcConfig* shown = FontConfig::interfaceConfiguration();
+    if (!own || !shown)
+        return {};
+    const QSet<QString> visible = filesOf(shown);
+    FcCharSet* drawn = FcCharSetCreate();
+    FcCharSetMerge(drawn, copiedCharacters(), nullptr);
+    FcFontSet* system = FcConfigGetFonts(shown, FcSetSystem);
+    for (int i = 0; system && i < system->nfont; ++i) {
+        if (FcCharSet* set = charSetOf(system->fonts[i]))
+            FcCharSetMerge(drawn, set, nullptr);
+    }
+    struct Candidate {
+        FcPattern* font;
+        QString file;
+        qint64 size;
+    };
+    QList<Candidate> candidates;
+    for (FcPattern* font : fontsOf(own)) {
+        const QString file = stringOf(font, FC_FILE);
+        if (file.isEmpty() || visible.contains(file) || !drawableAtAnySize(font) || !charSetOf(font))
+            continue;
+        const qint64 size = QFileInfo(file).size();
+        if (size > 0 && size <= kMaxFileBytes)
+            candidates.append({ font, file, size });
+    }
+    // Smallest first, so that the first face that maps a character is the one to copy.
+    std::stable_sort(
+        candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
+    QStringList files;
+    for (const char32_t character : characters) {
+        if (drawsNothing(character) || FcCharSetHasChar(drawn, character))
+            continue;
+        for (const Candidate& candidate : std::as_const(candidates)) {
+            FcCharSet* set = charSetOf(candidate.font);
+            if (!FcCharSetHasChar(set, character))
+                continue;
+            if (!files.contains(candidate.file)) {
+                files.append(candidate.file);
+                remember(own, candidate.file);
+            }
+            FcCharSetMerge(drawn, set, nullptr);
+            break;
+        }
+    }
+    FcCharSetDestroy(drawn);
+    return files;
+}
+
+std::optional<QByteArray> readCopy(const QString& path)
+{
+    RegularFile file = RegularFile::open(path);
+    if (!file.isOpen() || file.size() > kMaxFileBytes || !reserve(file.size()))
+        return std::nullopt;
+    const qint64 reserved = file.size();
+    std::optional<QByteArray> bytes = file.readAll(kMaxFileBytes);
+    // The file may have changed between fstat and the read: the total counts what was read.
+    copiedBytes() -= reserved;
+    if (!bytes || !reserve(bytes->size()))
+        return std::nullopt;
+    return bytes;
+}
+
+QStringList addCopy(const QByteArray& bytes)
+{
+    const int id = QFontDatabase::addApplicationFontFromData(bytes);
+    if (id < 0) {
+        copiedBytes() -= bytes.size();
+        return {};
+    }
+    return QFontDatabase::applicationFontFamilies(id);
+}
 
 QStringList addPrivateCopies(const QStringList& families)
 {
@@ -110,26 +259,18 @@ QStringList addPrivateCopies(const QStringList& families)
             if (drawnWith.family.isEmpty() || drawnWith.file.isEmpty() || visible.contains(drawnWith.file))
                 continue;
             for (const QString& path : filesOfFamily(own, drawnWith.family)) {
-                if (!visible.contains(path))
+                if (!visible.contains(path)) {
                     files.append(path);
+                    remember(own, path);
+                }
             }
         }
     }
     files.removeDuplicates();
     QStringList added;
-    qint64 total = 0;
     for (const QString& path : std::as_const(files)) {
-        RegularFile file = RegularFile::open(path);
-        if (!file.isOpen() || file.size() > kMaxFileBytes || total + file.size() > kMaxTotalBytes)
-            continue;
-        const std::optional<QByteArray> bytes = file.readAll(kMaxFileBytes);
-        if (!bytes || total + bytes->size() > kMaxTotalBytes)
-            continue;
-        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
-        if (id < 0)
-            continue;
-        total += bytes->size();
-        added += QFontDatabase::applicationFontFamilies(id);
+        if (const std::optional<QByteArray> bytes = readCopy(path))
+            added += addCopy(*bytes);
     }
     added.removeDuplicates();
     return added;
