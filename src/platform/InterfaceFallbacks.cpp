@@ -59,9 +59,7 @@ void InterfaceFallbacks::startPass()
     Guarded::run(
         this, m_pool, std::move(work),
         [this, end](const QList<QByteArray>& copies) {
-            QStringList families;
-            for (const QByteArray& bytes : copies)
-                families += InterfaceFonts::addCopy(bytes);
+            const QStringList families = InterfaceFonts::addCopies(copies);
             if (!families.isEmpty())
                 emit copiesAdded(families);
             end();

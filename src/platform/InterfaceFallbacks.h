@@ -16,7 +16,7 @@ class QThreadPool;
 // shows are handed in as they change (family names as the library arrives, the sample text, a field's
 // text); their characters are looked at once each, on a pool, and for those no face Qt reads maps, a
 // private copy of the smallest covering file is read there (InterfaceFonts::filesCovering, readCopy) and
-// given to Qt back on the main thread (InterfaceFonts::addCopy). Qt's fallback for a missing character
+// given to Qt back on the main thread (InterfaceFonts::addCopies). Qt's fallback for a missing character
 // then finds it among its application fonts, as it would a system font.
 //
 // One pass at a time: texts that come during a pass wait for the next one. A file rewritten on disk

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace InterfaceFonts {
 
@@ -94,6 +95,23 @@ QStringList filesOfFamily(FcConfig* config, const QString& family)
     return files;
 }
 
+// The program's own configuration, the interface's, and the files Qt reads through the latter.
+struct Configurations {
+    FcConfig* own;
+    FcConfig* shown;
+    QSet<QString> visible;
+};
+
+// Call with FontConfig::mutex() held.
+std::optional<Configurations> configurations()
+{
+    FcConfig* own = FontConfig::current();
+    FcConfig* shown = FontConfig::interfaceConfiguration();
+    if (!own || !shown)
+        return std::nullopt;
+    return Configurations { own, shown, filesOf(shown) };
+}
+
 // What the copies given to Qt take in all, against kMaxTotalBytes.
 std::atomic<qint64>& copiedBytes()
 {
@@ -125,16 +143,6 @@ FcCharSet* charSetOf(FcPattern* font)
 {
     FcCharSet* set = nullptr;
     return FcPatternGetCharSet(font, FC_CHARSET, 0, &set) == FcResultMatch ? set : nullptr;
-}
-
-// Bitmap strikes fall apart at another size; colour strikes (emoji) are made to scale.
-bool drawableAtAnySize(FcPattern* font)
-{
-    FcBool scalable = FcFalse;
-    FcBool color = FcFalse;
-    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
-    FcPatternGetBool(font, FC_COLOR, 0, &color);
-    return scalable || color;
 }
 
 bool drawsNothing(char32_t character)
@@ -170,11 +178,12 @@ void remember(FcConfig* config, const QString& path)
 QStringList filesCovering(const QList<char32_t>& characters)
 {
     std::lock_guard guard(FontConfig::mutex());
-    FcConfig* own = FontConfig::current();
-    FcConfig* shown = FontConfig::interfaceConfiguration();
-    if (!own || !shown)
+    const std::optional<Configurations> both = configurations();
+    if (!both)
         return {};
-    const QSet<QString> visible = filesOf(shown);
+    FcConfig* own = both->own;
+    FcConfig* shown = both->shown;
+    const QSet<QString>& visible = both->visible;
     FcCharSet* drawn = FcCharSetCreate();
     FcCharSetMerge(drawn, copiedCharacters(), nullptr);
     FcFontSet* system = FcConfigGetFonts(shown, FcSetSystem);
@@ -190,7 +199,7 @@ QStringList filesCovering(const QList<char32_t>& characters)
     QList<Candidate> candidates;
     for (FcPattern* font : fontsOf(own)) {
         const QString file = stringOf(font, FC_FILE);
-        if (file.isEmpty() || visible.contains(file) || !drawableAtAnySize(font) || !charSetOf(font))
+        if (file.isEmpty() || visible.contains(file) || !FontConfig::drawableAtAnySize(font) || !charSetOf(font))
             continue;
         const qint64 size = QFileInfo(file).size();
         if (size > 0 && size <= kMaxFileBytes)
@@ -233,14 +242,31 @@ std::optional<QByteArray> readCopy(const QString& path)
     return bytes;
 }
 
-QStringList addCopy(const QByteArray& bytes)
+QStringList addCopies(const QList<QByteArray>& copies)
 {
-    const int id = QFontDatabase::addApplicationFontFromData(bytes);
-    if (id < 0) {
-        copiedBytes() -= bytes.size();
-        return {};
+    QStringList families;
+    const QByteArray* smallest = nullptr;
+    for (const QByteArray& bytes : copies) {
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
+        if (id < 0) {
+            copiedBytes() -= bytes.size();
+            continue;
+        }
+        families += QFontDatabase::applicationFontFamilies(id);
+        if (!smallest || bytes.size() < smallest->size())
+            smallest = &bytes;
     }
-    return QFontDatabase::applicationFontFamilies(id);
+    // Qt adds a font to a database it has already read without forgetting what it drew before: its lists
+    // of fallback families, and the fonts its texts resolved to, would never look at the copies. Only a
+    // removal makes it start over, so a twin of the smallest copy (the same bytes, shared) is added and
+    // removed again.
+    if (smallest) {
+        const int twin = QFontDatabase::addApplicationFontFromData(*smallest);
+        if (twin >= 0)
+            QFontDatabase::removeApplicationFont(twin);
+    }
+    families.removeDuplicates();
+    return families;
 }
 
 QStringList addPrivateCopies(const QStringList& families)
@@ -249,11 +275,11 @@ QStringList addPrivateCopies(const QStringList& families)
     QStringList files;
     {
         std::lock_guard guard(FontConfig::mutex());
-        FcConfig* own = FontConfig::current();
-        FcConfig* shown = FontConfig::interfaceConfiguration();
-        if (!own || !shown)
+        const std::optional<Configurations> both = configurations();
+        if (!both)
             return {};
-        const QSet<QString> visible = filesOf(shown);
+        FcConfig* own = both->own;
+        const QSet<QString>& visible = both->visible;
         for (const QString& family : families) {
             const Match drawnWith = match(own, family);
             if (drawnWith.family.isEmpty() || drawnWith.file.isEmpty() || visible.contains(drawnWith.file))
@@ -267,13 +293,12 @@ QStringList addPrivateCopies(const QStringList& families)
         }
     }
     files.removeDuplicates();
-    QStringList added;
+    QList<QByteArray> copies;
     for (const QString& path : std::as_const(files)) {
-        if (const std::optional<QByteArray> bytes = readCopy(path))
-            added += addCopy(*bytes);
+        if (std::optional<QByteArray> bytes = readCopy(path))
+            copies.append(std::move(*bytes));
     }
-    added.removeDuplicates();
-    return added;
+    return addCopies(copies);
 }
 
 QStringList addPrivateCopiesOfDesktopFonts()

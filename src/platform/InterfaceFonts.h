@@ -36,9 +36,9 @@ QStringList filesCovering(const QList<char32_t>& characters);
 // nothing for a file that is not a regular file, too large or unreadable. Safe from any thread.
 std::optional<QByteArray> readCopy(const QString& path);
 
-// Gives a copy to Qt's font database; answers its families (none when Qt refused it, its bytes given back
-// to kMaxTotalBytes). Main thread.
-QStringList addCopy(const QByteArray& bytes);
+// Gives copies to Qt's font database, and makes Qt resolve its texts' fonts and fallbacks again; answers
+// their families (none for a copy Qt refused, its bytes given back to kMaxTotalBytes). Main thread.
+QStringList addCopies(const QList<QByteArray>& copies);
 
 inline constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;
 inline constexpr qint64 kMaxTotalBytes = 192LL * 1024 * 1024;

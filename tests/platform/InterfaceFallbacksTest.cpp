@@ -94,6 +94,8 @@ TEST(InterfaceFallbacks, mendedScriptsOnlyTheUsersFontsCoverDrawGlyphs_theyShowe
     const char* const texts[] = { "Essai 字体", "测试宋体", "ฟอนต์ทดสอบ", "परीक्षण फ़ॉन्ट", "Ag 体" };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
+        // Laid out first with what Qt has, as names that arrive before their copies are.
+        missingFrom(QString::fromUtf8(text));
         fallbacks.need(QString::fromUtf8(text));
         ASSERT_TRUE(settle(fallbacks));
         EXPECT_EQ(missingFrom(QString::fromUtf8(text)), QStringLiteral("0"));
