@@ -2,6 +2,7 @@
 #include "platform/Paths.h"
 
 #include "Eventually.h"
+#include "QtFontReset.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST(InterfaceFallbacks, mendedScriptsOnlyTheUsersFontsCoverDrawGlyphs_theyShowe
 {
     if (!installed())
         GTEST_SKIP() << "Debian's DejaVu and Noto CJK, Thai and Devanagari fonts are not installed";
+    const QtFontReset reset;
     Sandbox sandbox;
     const QString user = makeFolders(sandbox);
     InterfaceFallbacks fallbacks;

@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 
 #include "Eventually.h"
+#include "QtFontReset.h"
 #include "Sandbox.h"
 #include "StateBuilder.h"
 
@@ -29,6 +30,7 @@ TEST(ShownTexts, mendedTypedCjkDrawsItsLetterInAField_itShowedABox)
 {
     if (!QFile::exists(QString::fromLatin1(kCjkFont)) || !QFile::exists(QString::fromLatin1(kSystemFont)))
         GTEST_SKIP() << "Debian's Noto CJK or DejaVu fonts are not installed";
+    const QtFontReset reset;
     Sandbox sandbox;
     const QString system = sandbox.path(QStringLiteral("system"));
     ASSERT_TRUE(QDir().mkpath(system) && QDir().mkpath(Paths::userFontsFolder()));
@@ -47,7 +49,8 @@ TEST(ShownTexts, mendedTypedCjkDrawsItsLetterInAField_itShowedABox)
     field->setGeometry(0, 0, 200, 40);
     window.resize(200, 40);
     window.show();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, kEventuallyMs));
     // As an input method commits what the user typed.
