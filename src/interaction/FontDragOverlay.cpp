@@ -5,15 +5,14 @@
 #include "bridge/HostBridge.h"
 #include "interaction/FontDragData.h"
 #include "platform/MainThread.h"
+#include "platform/PostScriptResolver.h"
+#include "render/FaceRenderer.h"
 
 #include <QCoro/QCoroTask>
 
 #include <QCursor>
 #include <QDrag>
 #include <QEnterEvent>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -51,9 +50,10 @@ QCoro::Task<> applyDropped(QPointer<HostBridge> bridge, QPointer<FontDragOverlay
 
 } // namespace
 
-FontDragOverlay::FontDragOverlay(HostBridge& bridge, QWidget* parent)
+FontDragOverlay::FontDragOverlay(HostBridge& bridge, FaceRenderer& renderer, QWidget* parent)
     : QWidget(parent)
     , m_bridge(bridge)
+    , m_renderer(renderer)
 {
     GLYPHORA_ASSERT_MAIN_THREAD();
     setObjectName(QStringLiteral("fontDragOverlay"));
@@ -87,26 +87,26 @@ bool FontDragOverlay::startsDrag(QPointF from, QPointF to)
     return std::hypot(delta.x(), delta.y()) > kDragDistance;
 }
 
-QFont FontDragOverlay::faceFont(const FontRecord& record, int pixelSize)
+QPixmap FontDragOverlay::dragImage(
+    FaceRenderer& renderer, const FontRecord& record, const QPalette& palette, qreal devicePixelRatio)
 {
-    QFont font(record.family);
-    if (!record.style.isEmpty())
-        font.setStyleName(record.style);
-    font.setPixelSize(pixelSize);
-    if (!record.family.isEmpty() && QFontInfo(font).family().compare(record.family, Qt::CaseInsensitive) == 0)
-        return font;
-    QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    system.setPixelSize(pixelSize);
-    return system;
-}
-
-QPixmap FontDragOverlay::dragImage(const FontRecord& record, const QPalette& palette, qreal devicePixelRatio)
-{
-    const QFont font = faceFont(record, kImageTextPoints);
-    const QFontMetrics metrics(font);
-    const int textWidth = metrics.horizontalAdvance(record.family);
-    const int textHeight = metrics.height();
-    const QSize size(std::min(textWidth, kImageMaxTextWidth) + 2 * kImagePaddingH, textHeight + 2 * kImagePaddingV);
+    FaceRenderer::Request request;
+    request.face
+        = PostScriptResolver::shared().resolve(record.postScriptName, record.filePath).value_or(FaceLocation {});
+    request.postScriptName = record.postScriptName;
+    request.fileStamp = record.fileStamp();
+    request.text = record.family;
+    request.pixelSize = kImageTextPoints;
+    request.devicePixelRatio = devicePixelRatio;
+    request.color = palette.color(QPalette::WindowText);
+    // A name wider than the plate is cut by its right edge.
+    request.maxWidth = kImageMaxTextWidth;
+    request.overflow = FaceRenderer::Overflow::clip;
+    const FaceRenderer::Sample sample = renderer.render(request);
+    const FaceRenderer::Metrics& metrics = sample.metrics;
+    const int textWidth = int(std::ceil(std::min(metrics.advance, double(kImageMaxTextWidth))));
+    const int textHeight = int(std::ceil(metrics.ascent + metrics.descent));
+    const QSize size(textWidth + 2 * kImagePaddingH, textHeight + 2 * kImagePaddingV);
 
     QPixmap image(size * devicePixelRatio);
     image.setDevicePixelRatio(devicePixelRatio);
@@ -123,11 +123,10 @@ QPixmap FontDragOverlay::dragImage(const FontRecord& record, const QPalette& pal
     painter.setPen(QPen(separator, 1));
     painter.drawRoundedRect(
         QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), kImageCornerRadius, kImageCornerRadius);
-    // A name wider than the plate is cut by its right edge.
-    painter.setFont(font);
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.setClipRect(QRect(QPoint(0, 0), size));
-    painter.drawText(QPointF(kImagePaddingH, kImagePaddingV + metrics.ascent()), record.family);
+    if (!sample.isNull()) {
+        painter.setClipRect(QRect(QPoint(0, 0), size));
+        painter.drawImage(QPointF(kImagePaddingH, kImagePaddingV + metrics.ascent) - sample.origin, sample.image);
+    }
     painter.end();
     return image;
 }
@@ -214,7 +213,7 @@ void FontDragOverlay::beginDrag()
     // Owned by the window, which outlives any item view's rebinding of this overlay during the drag.
     auto* drag = new QDrag(window());
     drag->setMimeData(mimeData);
-    const QPixmap image = dragImage(record, palette(), devicePixelRatioF());
+    const QPixmap image = dragImage(m_renderer, record, palette(), devicePixelRatioF());
     drag->setPixmap(image);
     drag->setHotSpot(QPoint(kHotSpotX, qRound(image.deviceIndependentSize().height() * 0.5)));
     m_data = mimeData;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class FaceRenderer;
 class HostBridge;
 class QDrag;
 
@@ -47,7 +48,8 @@ public:
     using DragRunner = std::function<QPoint(QDrag& drag, FontDragOverlay& overlay)>;
 
     // The drop applies through the host bridge; its hosts' workspace says which window the pointer is over.
-    FontDragOverlay(HostBridge& bridge, QWidget* parent);
+    // The drag image is drawn by the renderer that draws the samples.
+    FontDragOverlay(HostBridge& bridge, FaceRenderer& renderer, QWidget* parent);
 
     // Without a record nothing is dragged (a click still reports).
     void setRecord(const std::optional<FontRecord>& record) { m_record = record; }
@@ -64,11 +66,11 @@ public:
 
     // A press-and-move of this length starts a drag.
     static bool startsDrag(QPointF from, QPointF to);
-    // The image that follows the pointer: the family name in the face at 22 points (the system font when
-    // the face is unknown here) on a rounded plate, at most 356 pixels wide.
-    static QPixmap dragImage(const FontRecord& record, const QPalette& palette, qreal devicePixelRatio = 1);
-    // The face's family as the interface's font database draws it, else the system font.
-    static QFont faceFont(const FontRecord& record, int pixelSize);
+    // The image that follows the pointer: the family name in the face at 22 points (the default font when
+    // the face cannot be opened) on a rounded plate, at most 356 pixels wide. Drawn by the renderer, as the
+    // samples are: Qt's font database knows only the system's fonts.
+    static QPixmap dragImage(
+        FaceRenderer& renderer, const FontRecord& record, const QPalette& palette, qreal devicePixelRatio = 1);
 
     // The host whose window lies under a point in global coordinates; none over anything else.
     std::optional<HostApp> hostAt(QPoint global) const;
@@ -92,6 +94,7 @@ private:
     QPoint runPlatformDrag(QDrag& drag);
 
     HostBridge& m_bridge;
+    FaceRenderer& m_renderer;
     std::optional<FontRecord> m_record;
     QString m_previewText;
     std::function<void()> m_onClick;

@@ -526,6 +526,15 @@ QStringList takePaths(FcStrList* list)
     return paths;
 }
 
+bool drawableAtAnySize(FcPattern* font)
+{
+    FcBool scalable = FcFalse;
+    FcBool color = FcFalse;
+    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
+    FcPatternGetBool(font, FC_COLOR, 0, &color);
+    return scalable || color;
+}
+
 void addRebuildHook(RebuildHook hook)
 {
     std::lock_guard guard(mutex());

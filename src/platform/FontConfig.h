@@ -8,6 +8,7 @@
 #include <mutex>
 
 typedef struct _FcConfig FcConfig;
+typedef struct _FcPattern FcPattern;
 typedef struct _FcStrList FcStrList;
 
 // fontconfig is not thread-safe across configuration rebuilds: every call into it holds this lock.
@@ -84,6 +85,10 @@ std::unique_lock<std::recursive_timed_mutex> lockAfterClose();
 
 // The texts of a fontconfig string list as paths, the list released; empty for no list.
 QStringList takePaths(FcStrList* list);
+
+// Whether a face draws well at any size: scalable outlines, or colour strikes (emoji), which are made to
+// scale; other bitmap strikes fall apart at another size than their own.
+bool drawableAtAnySize(FcPattern* font);
 
 using RebuildHook = std::function<void(FcConfig*)>;
 // Runs after every rebuild, with the lock held. Hooks live for the whole process.

@@ -3,13 +3,16 @@
 #include "platform/FontConfig.h"
 #include "platform/RegularFile.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QSet>
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace InterfaceFonts {
 
@@ -93,6 +96,84 @@ QStringList filesOfFamily(FcConfig* config, const QString& family)
     return files;
 }
 
+// The program's own configuration, the interface's, and the files Qt reads through the latter.
+struct Configurations {
+    FcConfig* own;
+    FcConfig* shown;
+    QSet<QString> visible;
+};
+
+// Call with FontConfig::mutex() held.
+std::optional<Configurations> configurations()
+{
+    FcConfig* own = FontConfig::current();
+    FcConfig* shown = FontConfig::interfaceConfiguration();
+    if (!own || !shown)
+        return std::nullopt;
+    return Configurations { own, shown, filesOf(shown) };
+}
+
+// What the copies given to Qt take in all, against kMaxTotalBytes.
+std::atomic<qint64>& copiedBytes()
+{
+    static std::atomic<qint64> total { 0 };
+    return total;
+}
+
+// Reserves bytes of the total; false, nothing taken, when they do not fit.
+bool reserve(qint64 bytes)
+{
+    qint64 total = copiedBytes().load();
+    do {
+        if (total + bytes > kMaxTotalBytes)
+            return false;
+    } while (!copiedBytes().compare_exchange_weak(total, total + bytes));
+    return true;
+}
+
+// The characters the copies map, under FontConfig::mutex(), as the program's own configuration gives
+// them: Qt's application set, where the copies live, is changed by the main thread without that lock and
+// is never read here.
+FcCharSet* copiedCharacters()
+{
+    static FcCharSet* const characters = FcCharSetCreate();
+    return characters;
+}
+
+FcCharSet* charSetOf(FcPattern* font)
+{
+    FcCharSet* set = nullptr;
+    return FcPatternGetCharSet(font, FC_CHARSET, 0, &set) == FcResultMatch ? set : nullptr;
+}
+
+bool drawsNothing(char32_t character)
+{
+    return !QChar::isPrint(character) || QChar::isSpace(character);
+}
+
+// The faces fontconfig lists in a configuration, the process's own ones included.
+QList<FcPattern*> fontsOf(FcConfig* config)
+{
+    QList<FcPattern*> fonts;
+    for (const FcSetName name : { FcSetSystem, FcSetApplication }) {
+        FcFontSet* set = FcConfigGetFonts(config, name);
+        for (int i = 0; set && i < set->nfont; ++i)
+            fonts.append(set->fonts[i]);
+    }
+    return fonts;
+}
+
+// Every face of the file counts as copied: a collection is copied whole.
+void remember(FcConfig* config, const QString& path)
+{
+    for (FcPattern* font : fontsOf(config)) {
+        if (stringOf(font, FC_FILE) == path) {
+            if (FcCharSet* set = charSetOf(font))
+                FcCharSetMerge(copiedCharacters(), set, nullptr);
+        }
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
@@ -104,42 +185,125 @@ std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
     return file.readAll(limit);
 }
 
+QStringList filesCovering(const QList<char32_t>& characters)
+{
+    std::lock_guard guard(FontConfig::mutex());
+    const std::optional<Configurations> both = configurations();
+    if (!both)
+        return {};
+    FcConfig* own = both->own;
+    FcConfig* shown = both->shown;
+    const QSet<QString>& visible = both->visible;
+    FcCharSet* drawn = FcCharSetCreate();
+    FcCharSetMerge(drawn, copiedCharacters(), nullptr);
+    FcFontSet* system = FcConfigGetFonts(shown, FcSetSystem);
+    for (int i = 0; system && i < system->nfont; ++i) {
+        if (FcCharSet* set = charSetOf(system->fonts[i]))
+            FcCharSetMerge(drawn, set, nullptr);
+    }
+    struct Candidate {
+        FcPattern* font;
+        QString file;
+        qint64 size;
+    };
+    QList<Candidate> candidates;
+    for (FcPattern* font : fontsOf(own)) {
+        const QString file = stringOf(font, FC_FILE);
+        if (file.isEmpty() || visible.contains(file) || !FontConfig::drawableAtAnySize(font) || !charSetOf(font))
+            continue;
+        const qint64 size = QFileInfo(file).size();
+        if (size > 0 && size <= kMaxFileBytes)
+            candidates.append({ font, file, size });
+    }
+    // Smallest first, so that the first face that maps a character is the one to copy.
+    std::stable_sort(
+        candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
+    QStringList files;
+    for (const char32_t character : characters) {
+        if (drawsNothing(character) || FcCharSetHasChar(drawn, character))
+            continue;
+        for (const Candidate& candidate : std::as_const(candidates)) {
+            FcCharSet* set = charSetOf(candidate.font);
+            if (!FcCharSetHasChar(set, character))
+                continue;
+            if (!files.contains(candidate.file)) {
+                files.append(candidate.file);
+                remember(own, candidate.file);
+            }
+            FcCharSetMerge(drawn, set, nullptr);
+            break;
+        }
+    }
+    FcCharSetDestroy(drawn);
+    return files;
+}
+
+std::optional<QByteArray> readCopy(const QString& path)
+{
+    // The file may change between its size and the read: the total counts what was read.
+    std::optional<QByteArray> bytes = privateCopy(path, kMaxTotalBytes - copiedBytes().load());
+    if (!bytes || !reserve(bytes->size()))
+        return std::nullopt;
+    return bytes;
+}
+
+QStringList addCopies(const QList<QByteArray>& copies)
+{
+    QStringList families;
+    const QByteArray* smallest = nullptr;
+    for (const QByteArray& bytes : copies) {
+        const int id = QFontDatabase::addApplicationFontFromData(bytes);
+        if (id < 0) {
+            copiedBytes() -= bytes.size();
+            continue;
+        }
+        families += QFontDatabase::applicationFontFamilies(id);
+        if (!smallest || bytes.size() < smallest->size())
+            smallest = &bytes;
+    }
+    // Qt adds a font to a database it has already read without forgetting what it drew before: its lists
+    // of fallback families, and the fonts its texts resolved to, would never look at the copies. Only a
+    // removal makes it start over, so a twin of the smallest copy (the same bytes, shared) is added and
+    // removed again.
+    if (smallest) {
+        const int twin = QFontDatabase::addApplicationFontFromData(*smallest);
+        if (twin >= 0)
+            QFontDatabase::removeApplicationFont(twin);
+    }
+    families.removeDuplicates();
+    return families;
+}
+
 QStringList addPrivateCopies(const QStringList& families)
 {
     // Which files to copy, decided under the lock; read and given to Qt after it.
     QStringList files;
     {
         std::lock_guard guard(FontConfig::mutex());
-        FcConfig* own = FontConfig::current();
-        FcConfig* shown = FontConfig::interfaceConfiguration();
-        if (!own || !shown)
+        const std::optional<Configurations> both = configurations();
+        if (!both)
             return {};
-        const QSet<QString> visible = filesOf(shown);
+        FcConfig* own = both->own;
+        const QSet<QString>& visible = both->visible;
         for (const QString& family : families) {
             const Match drawnWith = match(own, family);
             if (drawnWith.family.isEmpty() || drawnWith.file.isEmpty() || visible.contains(drawnWith.file))
                 continue;
             for (const QString& path : filesOfFamily(own, drawnWith.family)) {
-                if (!visible.contains(path))
+                if (!visible.contains(path)) {
                     files.append(path);
+                    remember(own, path);
+                }
             }
         }
     }
     files.removeDuplicates();
-    QStringList added;
-    qint64 total = 0;
+    QList<QByteArray> copies;
     for (const QString& path : std::as_const(files)) {
-        const std::optional<QByteArray> bytes = privateCopy(path, kMaxTotalBytes - total);
-        if (!bytes)
-            continue;
-        const int id = QFontDatabase::addApplicationFontFromData(*bytes);
-        if (id < 0)
-            continue;
-        total += bytes->size();
-        added += QFontDatabase::applicationFontFamilies(id);
+        if (std::optional<QByteArray> bytes = readCopy(path))
+            copies.append(std::move(*bytes));
     }
-    added.removeDuplicates();
-    return added;
+    return addCopies(copies);
 }
 
 QStringList addPrivateCopiesOfDesktopFonts()

@@ -65,16 +65,6 @@ FaceLocation locationOf(FcPattern* font)
     return { QFile::decodeName(reinterpret_cast<const char*>(file)), long(index) };
 }
 
-// Bitmap fonts drawn at another size than their own fall apart; colour strikes (emoji) are made to scale.
-bool drawableAtAnySize(FcPattern* font)
-{
-    FcBool scalable = FcFalse;
-    FcBool color = FcFalse;
-    FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
-    FcPatternGetBool(font, FC_COLOR, 0, &color);
-    return scalable || color;
-}
-
 bool maps(FcPattern* font, const QList<uint>& characters)
 {
     FcCharSet* set = nullptr;
@@ -108,7 +98,7 @@ FaceLocation sortedMatch(FcConfig* config, const QList<uint>& characters)
     const QList<uint> base { characters.first() };
     for (const QList<uint>* needed : { &characters, &base }) {
         for (int i = 0; i < sorted->nfont && !found.isValid(); ++i) {
-            if (drawableAtAnySize(sorted->fonts[i]) && maps(sorted->fonts[i], *needed))
+            if (FontConfig::drawableAtAnySize(sorted->fonts[i]) && maps(sorted->fonts[i], *needed))
                 found = locationOf(sorted->fonts[i]);
         }
         if (found.isValid())

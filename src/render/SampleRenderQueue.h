@@ -49,6 +49,9 @@ public:
     // Drops every pending request; results of renders already running are ignored.
     void clear();
 
+    // The renderer the queue draws with, for what draws a face of its items on the spot (a drag image).
+    FaceRenderer& renderer() const { return m_renderer; }
+
     int pendingCount() const;
     int inFlightCount() const;
     int maxInFlight() const { return m_maxInFlight; }

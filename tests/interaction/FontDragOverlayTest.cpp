@@ -47,7 +47,7 @@ protected:
         window.resize(300, 100);
         sample = new QWidget(&window);
         sample->setGeometry(20, 20, 200, 50);
-        overlay = new FontDragOverlay(state->hostBridge(), sample);
+        overlay = new FontDragOverlay(state->hostBridge(), renderer, sample);
         overlay->setRecord(record(QStringLiteral("GlyphoraPlain-Regular")));
         overlay->setPreviewText(QStringLiteral("Été"));
         overlay->setOnClick([this] { ++clicks; });
@@ -185,12 +185,52 @@ TEST_F(FontDragOverlayTest, whereTheDragEndsDecidesWhatIsApplied)
 TEST_F(FontDragOverlayTest, theDragImageIsAtMost356PixelsWide)
 {
     FontRecord face = record(QStringLiteral("GlyphoraPlain-Regular"));
-    const QPixmap shortName = FontDragOverlay::dragImage(face, window.palette());
+    const QPixmap shortName = FontDragOverlay::dragImage(renderer, face, window.palette());
     EXPECT_LT(shortName.deviceIndependentSize().width(), 356);
     EXPECT_GT(shortName.deviceIndependentSize().width(), 36);
     face.family = QString(80, QLatin1Char('W'));
-    EXPECT_EQ(FontDragOverlay::dragImage(face, window.palette()).deviceIndependentSize().width(), 356);
-    EXPECT_EQ(FontDragOverlay::dragImage(face, window.palette(), 2).width(), 712);
+    EXPECT_EQ(FontDragOverlay::dragImage(renderer, face, window.palette()).deviceIndependentSize().width(), 356);
+    EXPECT_EQ(FontDragOverlay::dragImage(renderer, face, window.palette(), 2).width(), 712);
+}
+
+namespace {
+
+// The share of the text's place that is solidly inked.
+double inkedShare(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage();
+    int inked = 0;
+    for (int y = FontDragOverlay::kImagePaddingV; y < image.height() - FontDragOverlay::kImagePaddingV; ++y) {
+        for (int x = FontDragOverlay::kImagePaddingH; x < image.width() - FontDragOverlay::kImagePaddingH; ++x)
+            inked += qGray(image.pixel(x, y)) < 96 ? 1 : 0;
+    }
+    return double(inked)
+        / ((image.width() - 2 * FontDragOverlay::kImagePaddingH)
+            * (image.height() - 2 * FontDragOverlay::kImagePaddingV));
+}
+
+} // namespace
+
+// Qt knows only the system's fonts: the name of a font of the user's folder was drawn in the interface's
+// font. Its own face (the fixture's glyphs are solid boxes) now inks most of the text's place.
+TEST_F(FontDragOverlayTest, mendedTheDragImageOfAUsersFontIsDrawnInItsOwnFace_itWasInTheInterfaceFont)
+{
+    const QString folder
+        = sandbox.copyFixtures(QStringLiteral("home/.local/share/fonts"), { QStringLiteral("plain-regular.ttf") });
+    FontRecord face;
+    face.family = QStringLiteral("Glyphora Fixture");
+    face.style = QStringLiteral("Regular");
+    face.postScriptName = QStringLiteral("GlyphoraFixture-Regular");
+    face.filePath = folder + QStringLiteral("/plain-regular.ttf");
+    FontRecord unknown = face;
+    unknown.postScriptName = QStringLiteral("Nowhere-Regular");
+    unknown.filePath.clear();
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    const double own = inkedShare(FontDragOverlay::dragImage(renderer, face, palette));
+    const double fallback = inkedShare(FontDragOverlay::dragImage(renderer, unknown, palette));
+    EXPECT_GT(own, 2 * fallback);
 }
 
 TEST_F(FontDragOverlayTest, cardsAndRowsCarryTheirRepresentativeFaceAndTheUntrimmedSample)

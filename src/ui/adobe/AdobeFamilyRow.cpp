@@ -242,7 +242,7 @@ AdobeFamilyRow::AdobeFamilyRow(const AdobeParts& parts, SampleRenderQueue& queue
     column->addWidget(m_sample);
     // Over the library family's sample: a click is a click on the row, a drag carries the representative
     // face (onto a host application's window, to apply it there).
-    m_dragOverlay = new FontDragOverlay(parts.hostBridge, m_sample);
+    m_dragOverlay = new FontDragOverlay(parts.hostBridge, queue.renderer(), m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
     m_dragOverlay->setOnApplied(
         [this](const HostBridgeApplyResult& result) { m_parts.notices.setApplyFeedback(result); });

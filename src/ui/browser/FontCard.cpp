@@ -119,7 +119,7 @@ FontCard::FontCard(const LibraryItem::Parts& parts, SampleRenderQueue& queue, QW
     : QWidget(parent)
     , m_sample(new SampleLabel(this))
     , m_cardSample(queue, *m_sample, *this)
-    , m_dragOverlay(new FontDragOverlay(parts.hostBridge, this))
+    , m_dragOverlay(new FontDragOverlay(parts.hostBridge, queue.renderer(), this))
 {
     setObjectName(QStringLiteral("FontCard"));
     m_sample->setObjectName(QStringLiteral("sample"));

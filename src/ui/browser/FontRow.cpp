@@ -173,7 +173,7 @@ FontRow::FontRow(const Parts& parts, SampleRenderQueue& queue, QWidget* parent)
     m_sample = new QueuedSampleLabel(queue, mainRow);
     m_sample->setObjectName(QStringLiteral("sample"));
     mainLayout->addWidget(m_sample);
-    m_dragOverlay = new FontDragOverlay(parts.item.hostBridge, m_sample);
+    m_dragOverlay = new FontDragOverlay(parts.item.hostBridge, queue.renderer(), m_sample);
     m_dragOverlay->setOnClick([this] { activate(); });
     m_dragOverlay->setOnApplied([this](const HostBridgeApplyResult& result) { emit sampleApplied(result); });
     layout->addWidget(mainRow);

@@ -4,6 +4,7 @@
 #include "app/LibraryManager.h"
 #include "app/LibraryState.h"
 #include "app/Updater.h"
+#include "platform/InterfaceFallbacks.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/Settings.h"
 #include "platform/SystemColorScheme.h"
@@ -16,6 +17,7 @@
 #include "ui/shell/ApplicationIdentity.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QuitShortcut.h"
+#include "ui/shell/ShownTexts.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -47,6 +49,7 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     , m_updater(std::make_unique<Updater>(settings))
     , m_renderer(std::make_unique<FaceRenderer>())
     , m_libraryManager(std::make_unique<LibraryManager>(*m_state))
+    , m_fallbacks(std::make_unique<InterfaceFallbacks>())
     , m_showMenuBar(settings.boolean(QLatin1String(kShowMenuBarKey)).value_or(true))
 {
     // The stored appearance is applied before the window is built, so it is never drawn in the wrong one.
@@ -54,6 +57,7 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     // Samples name their face by PostScript name; the font enumeration keeps the resolver up to date.
     m_renderer->setResolver(
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
+    ShownTexts::follow(*m_state, *m_fallbacks);
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     // A rebuild is what the user asks for when something shows wrong: no sample or open face survives it.
     connect(&m_state->library(), &LibraryState::rebuildStarted, this, [this] { m_renderer->clearCaches(); });

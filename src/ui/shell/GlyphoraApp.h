@@ -9,6 +9,7 @@
 
 class AppState;
 class FaceRenderer;
+class InterfaceFallbacks;
 class LibraryManager;
 class LibraryManagerView;
 class MainWindow;
@@ -42,6 +43,7 @@ public:
     FaceRenderer& renderer() const { return *m_renderer; }
     MainWindow& mainWindow() const { return *m_mainWindow; }
     LibraryManager& libraryManager() const { return *m_libraryManager; }
+    InterfaceFallbacks& interfaceFallbacks() const { return *m_fallbacks; }
     // Whether the tray entry is wanted ("showMenuBarExtra", true when absent); follows the setting at once
     // whoever writes it (the Settings window's toggle).
     bool showMenuBar() const { return m_showMenuBar; }
@@ -87,6 +89,8 @@ private:
     std::unique_ptr<FaceRenderer> m_renderer;
     // Outlives every sheet: an operation goes on when its sheet closes.
     std::unique_ptr<LibraryManager> m_libraryManager;
+    // The window's fallbacks for scripts only the user's fonts cover.
+    std::unique_ptr<InterfaceFallbacks> m_fallbacks;
     LibraryManagerView* m_libraryManagerView = nullptr;
     bool m_showMenuBar;
     std::unique_ptr<MainWindow> m_mainWindow;
