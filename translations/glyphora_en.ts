@@ -2756,6 +2756,14 @@
         <translation>“%1” is still watched: it could not be removed from the saved list.</translation>
     </message>
     <message>
+        <source>« %1 » ne s&apos;active pas automatiquement : le changement n&apos;a pas pu être enregistré.</source>
+        <translation>“%1” is not activated automatically: the change could not be saved.</translation>
+    </message>
+    <message>
+        <source>« %1 » s&apos;active toujours automatiquement : le changement n&apos;a pas pu être enregistré.</source>
+        <translation>“%1” is still activated automatically: the change could not be saved.</translation>
+    </message>
+    <message>
         <source>Reprise du déplacement interrompu impossible : %1</source>
         <translation>Could not finish the interrupted move: %1</translation>
     </message>

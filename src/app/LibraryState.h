@@ -147,6 +147,8 @@ public:
     // Tells that the folder goes (removingWatchedFolder) before anything goes, then removes the folder and
     // re-syncs the records.
     QCoro::Task<> removeWatchedFolder(QString id);
+    // A setting the list could not keep is not taken: the folder keeps the previous one, nothing is
+    // activated, and an error notice says so.
     QCoro::Task<> setAutoActivate(QString id, bool on);
     // Activates every font file of the folder but the copies of installed faces, or deactivates every one;
     // the views follow the active set, and only the copies left out are told (a notice with their count),
@@ -183,8 +185,9 @@ public:
     // installed faces stay unlinked. Answers how many files it left out; the activation tells its own
     // failures.
     QCoro::Task<int> activateLeavingOutCopies(QStringList files);
-    // The notice of an activation that left that many copies of installed faces out; nothing for none.
-    void tellInstalledCopiesLeftOut(int count);
+    // The notice of an activation that began at `mark` (Notices::errorMark) and left that many copies of
+    // installed faces out; nothing for none. The activation's own failures stay in view after it.
+    void tellInstalledCopiesLeftOut(int count, quint64 mark);
 
     // Files of the managed library that a restore put back at their place while the record of the moves
     // could not drop them (a full disk): found at start-up, dropped from that record and from the active

@@ -92,10 +92,10 @@ QCoro::Task<int> LibraryState::activateLeavingOutCopies(QStringList files)
     co_return int(asked - kept.size());
 }
 
-void LibraryState::tellInstalledCopiesLeftOut(int count)
+void LibraryState::tellInstalledCopiesLeftOut(int count, quint64 mark)
 {
     if (count > 0)
-        m_notices.setNotice(Notices::Notice { CountTexts::installedCopiesNotActivated(count), false });
+        m_notices.postOutcome(Notices::Notice { CountTexts::installedCopiesNotActivated(count), false }, mark);
 }
 
 void LibraryState::refreshInstalledCopies()

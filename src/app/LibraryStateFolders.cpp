@@ -108,10 +108,23 @@ QCoro::Task<> LibraryState::removeWatchedFolder(QString id)
 QCoro::Task<> LibraryState::setAutoActivate(QString id, bool on)
 {
     QPointer<LibraryState> self(this);
+    const std::optional<WatchedFolder> folder = m_folderLibrary.folder(id);
+    // The list's save failure is told by its writer; the refusal, or the activation's outcome, keeps it in view.
+    const quint64 mark = m_notices.errorMark();
     // The folder's activation goes through the same rule (the folder library's activation filter).
-    const int leftOut = co_await m_folderLibrary.setAutoActivate(id, on);
-    if (self)
-        tellInstalledCopiesLeftOut(leftOut);
+    const std::optional<int> leftOut = co_await m_folderLibrary.setAutoActivate(id, on);
+    if (!self)
+        co_return;
+    if (leftOut) {
+        tellInstalledCopiesLeftOut(*leftOut, mark);
+        co_return;
+    }
+    if (!folder)
+        co_return;
+    const QString refused = on
+        ? tr("« %1 » ne s'active pas automatiquement : le changement n'a pas pu être enregistré.")
+        : tr("« %1 » s'active toujours automatiquement : le changement n'a pas pu être enregistré.");
+    m_notices.postOutcome(Notices::Notice { refused.arg(FolderLibrary::displayName(*folder)), true }, mark);
 }
 
 QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
@@ -127,9 +140,10 @@ QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
         co_return;
     }
     QPointer<LibraryState> self(this);
+    const quint64 mark = m_notices.errorMark();
     const int leftOut = co_await activateLeavingOutCopies(paths);
     if (self)
-        tellInstalledCopiesLeftOut(leftOut);
+        tellInstalledCopiesLeftOut(leftOut, mark);
 }
 
 qint64 LibraryState::familyCount(const QString& folderId) const

@@ -372,7 +372,7 @@ QCoro::Task<bool> FolderLibrary::remove(QString id)
     co_return true;
 }
 
-QCoro::Task<int> FolderLibrary::setAutoActivate(QString id, bool on)
+QCoro::Task<std::optional<int>> FolderLibrary::setAutoActivate(QString id, bool on)
 {
     QList<WatchedFolder> updated = m_folders;
     auto it = std::find_if(updated.begin(), updated.end(),
@@ -381,8 +381,10 @@ QCoro::Task<int> FolderLibrary::setAutoActivate(QString id, bool on)
         co_return 0;
     it->autoActivate = on;
     const QString folderId = it->id;
+    // Saved before it is shown or acted on: the setting is the one the next start reads.
+    if (!saveList(updated))
+        co_return std::nullopt;
     setFolders(updated);
-    save();
     // Turning it off withdraws nothing: the files already active stay active.
     if (!on)
         co_return 0;

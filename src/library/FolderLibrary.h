@@ -85,7 +85,9 @@ public:
     // active as before, since the next start would find it again.
     QCoro::Task<bool> remove(QString id);
     // Turning it on activates the folder's files: answers how many of them the activation filter left out.
-    QCoro::Task<int> setAutoActivate(QString id, bool on);
+    // Nothing when the list with the new setting could not be saved: the folder keeps its setting and
+    // nothing is activated, as the next start would find it.
+    QCoro::Task<std::optional<int>> setAutoActivate(QString id, bool on);
     std::optional<WatchedFolder> folder(const QString& id) const;
     // The watched folder a file belongs to: the innermost one that holds it.
     std::optional<WatchedFolder> folderContaining(const QString& path) const;

@@ -23,6 +23,7 @@
 #include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
+#include "FileContents.h"
 #include "FontFilePatch.h"
 #include "Sandbox.h"
 #include "SmallFileSystem.h"
@@ -129,6 +130,14 @@ QSet<QString> filesOf(const FontFamily& family)
     for (const FontRecord& face : family.faces)
         files.insert(face.filePath);
     return files;
+}
+
+// A watched folder beside the system's fonts: mono.ttf repeats an installed font, so a whole-folder
+// activation leaves it out and says so in a notice of its own.
+QString folderWithACopy(Sandbox& sandbox)
+{
+    return FolderLibrary::normalizedPath(sandbox.copyFixtures(
+        QStringLiteral("Mixed"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
 }
 
 } // namespace
@@ -304,6 +313,91 @@ TEST(LibraryStateActions, removeWatchedFolderKeepsAFolderTheListStillHolds_itCam
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
     state.reset();
     EXPECT_TRUE(watchedPaths(*fixture.loaded()).isEmpty());
+}
+
+// "Activation automatique" on a full disk was announced (the menu's check on, the folder's fonts linked, the
+// copies it left out told in a success notice over the list's failure) while "watched-folders.json" kept the
+// previous setting, which the next start showed. The folder now keeps the setting the list holds, nothing is
+// activated for the refused one, and an error notice says so with the list's own failure after it.
+TEST(LibraryStateActions, automaticActivationTheListCannotSaveStaysAsItWas_itWasAnnouncedThenGoneAtTheNextStart)
+{
+    struct Case {
+        bool on;
+        QString notice;
+    };
+    const Case cases[] = {
+        { true,
+            QStringLiteral("« Mixed » ne s'active pas automatiquement : le changement n'a pas pu être enregistré.") },
+        { false,
+            QStringLiteral("« Mixed » s'active toujours automatiquement : le changement n'a pas pu être enregistré.") },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.on ? "on" : "off");
+        ActionsFixture fixture;
+        SmallFileSystem disk(Paths::dataFolder(), 2 * 1024 * 1024);
+        GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+        const QString folder = folderWithACopy(fixture.sandbox);
+        auto state = fixture.loaded();
+        QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+        const QString id = onlyFolderId(*state);
+        if (!test.on)
+            QCoro::waitFor(state->library().setAutoActivate(id, true));
+        ASSERT_EQ(state->folderLibrary().folder(id)->autoActivate, !test.on);
+        const QSet<QString> active = state->activation().activePaths();
+        const QByteArray saved = bytesOf(FolderLibrary::stateFilePath());
+        state->notices().setNotice(std::nullopt);
+
+        ASSERT_TRUE(disk.fill());
+        QCoro::waitFor(state->library().setAutoActivate(id, test.on));
+        fixture.settle();
+        ASSERT_TRUE(state->notices().notice());
+        EXPECT_EQ(state->notices().notice()->text,
+            test.notice
+                + QStringLiteral("\nLa liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : plus "
+                                 "de place sur le disque. Le fichier garde la liste précédente.")
+                      .arg(Paths::displayPath(FolderLibrary::stateFilePath())));
+        EXPECT_TRUE(state->notices().notice()->isError);
+        // The sidebar's menu checks its item from this flag.
+        EXPECT_EQ(state->folderLibrary().folder(id)->autoActivate, !test.on);
+        EXPECT_EQ(state->activation().activePaths(), active);
+        EXPECT_EQ(bytesOf(FolderLibrary::stateFilePath()), saved);
+        state.reset();
+        disk.freeSpace();
+        EXPECT_EQ(fixture.loaded()->folderLibrary().folder(id)->autoActivate, !test.on);
+    }
+}
+
+// "Tout activer" on a full disk links the folder's fonts, and the next start keeps them active, while
+// "activation.json" keeps its previous list: that failure follows the notice of the copies left out.
+TEST(LibraryStateActions, folderActivationOnAFullDiskTellsTheUnsavedListAfterTheCopiesLeftOut)
+{
+    ActionsFixture fixture;
+    SmallFileSystem disk(Paths::dataFolder(), 2 * 1024 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    const QString folder = folderWithACopy(fixture.sandbox);
+    const QString own = folder + QStringLiteral("/plain-regular.ttf");
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+    const QString id = onlyFolderId(*state);
+    const QByteArray saved = bytesOf(ActivationManager::stateFilePath());
+    state->notices().setNotice(std::nullopt);
+
+    ASSERT_TRUE(disk.fill());
+    QCoro::waitFor(state->library().setFolderActive(id, true));
+    fixture.settle();
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("1 fichier non activé : copie d'une police déjà installée.\nLa liste des polices activées "
+                       "n'a pas pu être enregistrée dans « %1 » : plus de place sur le disque. Le fichier garde la "
+                       "liste précédente ; les polices restent actives ou inactives comme affiché, au prochain "
+                       "démarrage aussi.")
+            .arg(Paths::displayPath(ActivationManager::stateFilePath())));
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { own });
+    EXPECT_EQ(bytesOf(ActivationManager::stateFilePath()), saved);
+    state.reset();
+    disk.freeSpace();
+    EXPECT_EQ(fixture.loaded()->activation().activePaths(), QSet<QString> { own });
 }
 
 // A folder of copies of installed fonts was announced with all its files, then showed none of them: the
