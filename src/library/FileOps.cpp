@@ -5,6 +5,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Sha256.h"
 #include "platform/SystemError.h"
+#include "platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -197,10 +198,9 @@ FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
 
 FileOps::Outcome FileOps::moveToTrash(const QString& path)
 {
-    QFile file(path);
-    if (file.moveToTrash())
-        return Outcome::success();
-    return Outcome::failure(file.errorString());
+    if (const std::optional<QString> refused = Trash::move(path))
+        return Outcome::failure(*refused);
+    return Outcome::success();
 }
 
 FileOps::Outcome FileOps::removeOwnCopy(const QString& path)
