@@ -99,22 +99,6 @@ QByteArray record(const QString& item, const QString& topdir)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + '\n';
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Moves without replacing; where the file system lacks RENAME_NOREPLACE, a plain rename onto the name just
 // seen free. 0 or the errno.
 int renameNoReplace(const QByteArray& from, const QByteArray& to)
@@ -155,7 +139,7 @@ int moveInto(const QString& item, const Place& place)
                 continue;
             return errno;
         }
-        int error = writeAll(file.get(), contents) ? 0 : (errno ? errno : EIO);
+        int error = writeWhole(file.get(), contents.constData(), size_t(contents.size()));
         if (file.close() != 0 && error == 0)
             error = errno;
         if (error == 0)
