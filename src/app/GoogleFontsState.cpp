@@ -11,29 +11,14 @@
 #include "platform/Cancellation.h"
 #include "platform/Guarded.h"
 #include "platform/Text.h"
+#include "platform/Trash.h"
 #include "similarity/GoogleIdentifyIndex.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 
 #include <algorithm>
-
-namespace {
-
-// Runs on a worker: a rename into the freedesktop Trash. Nothing on success,
-// the reason otherwise.
-std::optional<QString> moveToTrash(const QString& folder)
-{
-    QFile file(folder);
-    if (file.moveToTrash())
-        return std::nullopt;
-    const QString reason = file.errorString();
-    return reason.isEmpty() ? GoogleFontsState::tr("raison inconnue") : reason;
-}
-
-} // namespace
 
 GoogleFontsState::GoogleFontsState(const Services& services)
     : m_notices(*services.notices)
@@ -297,7 +282,7 @@ QCoro::Task<> GoogleFontsState::removeGoogleFamily(GoogleFontFamily family)
     } else {
         std::optional<QString> thrown;
         auto moving = Guarded::result(
-            this, m_utilityPool, [folder = *folder] { return moveToTrash(folder); },
+            this, m_utilityPool, [folder = *folder] { return Trash::move(folder); },
             [&thrown](const Guarded::Failure& trashing) { thrown = trashing.reason; });
         const std::optional<std::optional<QString>> moved = co_await moving;
         if (!self)

@@ -5,6 +5,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Sha256.h"
 #include "platform/SystemError.h"
+#include "platform/Trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,20 +38,6 @@ FileOps::Outcome failure(int error)
     return FileOps::Outcome::failure(systemErrorText(error));
 }
 
-bool writeAll(int fd, const char* data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 int copyBytes(int from, int to)
 {
     std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
@@ -62,8 +49,8 @@ int copyBytes(int from, int to)
             return errno;
         if (read == 0)
             return 0;
-        if (!writeAll(to, buffer.get(), read))
-            return errno ? errno : EIO;
+        if (const int error = writeWhole(to, buffer.get(), size_t(read)); error != 0)
+            return error;
     }
 }
 
@@ -197,10 +184,9 @@ FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
 
 FileOps::Outcome FileOps::moveToTrash(const QString& path)
 {
-    QFile file(path);
-    if (file.moveToTrash())
-        return Outcome::success();
-    return Outcome::failure(file.errorString());
+    if (const std::optional<QString> refused = Trash::move(path))
+        return Outcome::failure(*refused);
+    return Outcome::success();
 }
 
 FileOps::Outcome FileOps::removeOwnCopy(const QString& path)
@@ -230,7 +216,7 @@ FileOps::Outcome FileOps::append(const QString& path, const QByteArray& bytes, b
         return failure(errno);
     if (!S_ISREG(info.st_mode))
         return failure(EINVAL);
-    int error = writeAll(file.get(), bytes.constData(), bytes.size()) ? 0 : (errno ? errno : EIO);
+    int error = writeWhole(file.get(), bytes.constData(), size_t(bytes.size()));
     if (error == 0 && flush && ::fdatasync(file.get()) != 0)
         error = errno;
     if (error != 0) {

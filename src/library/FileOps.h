@@ -61,7 +61,7 @@ public:
     virtual Outcome syncFileSystem(const QString& path);
     // renameat2 with RENAME_NOREPLACE; where the file system lacks it, link then unlink of the old name.
     virtual Rename renameNoReplace(const QString& from, const QString& to);
-    // The freedesktop Trash, through QFile::moveToTrash.
+    // The freedesktop Trash, bounded: it answers on a volume whose Trash refuses too (see Trash).
     virtual Outcome moveToTrash(const QString& path);
     // Unlinks a file the mover made: a temporary, its journal, or a copy whose source it has just seen
     // intact.

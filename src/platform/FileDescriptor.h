@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {
 public:
@@ -30,3 +32,21 @@ public:
 private:
     int m_fd;
 };
+
+// Writes every byte, again after an interruption: 0, or the errno of the write that failed (EIO for a write
+// that took nothing).
+inline int writeWhole(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return errno;
+        if (written == 0)
+            return EIO;
+        data += written;
+        size -= size_t(written);
+    }
+    return 0;
+}

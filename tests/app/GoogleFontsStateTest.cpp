@@ -12,7 +12,9 @@
 #include "platform/NetworkHttpClient.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "platform/SystemError.h"
 
+#include "Bounded.h"
 #include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeHttpClient.h"
@@ -24,6 +26,7 @@
 #include "LoopbackHttpServer.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
+#include "SmallFileSystem.h"
 #include "StateBuilder.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace {
@@ -474,6 +478,33 @@ TEST(GoogleFontsState, aRemovalSendsTheWholeFolderToTheTrash)
     EXPECT_TRUE(state->notices().notice()->text.startsWith(prefix));
     EXPECT_FALSE(state->notices().notice()->text.mid(prefix.size()).trimmed().isEmpty())
         << state->notices().notice()->text.toStdString();
+}
+
+// A removal whose Trash takes no new record (no inode left) used to try new names for ever and never said
+// anything. Now the folder stays where it is and the error notice gives the system's reason.
+TEST(GoogleFontsState, aRemovalWhoseTrashRefusesKeepsTheFolderAndSaysWhy_itSpunForEver)
+{
+    GoogleFixture fixture;
+    fixture.serveFamily();
+    auto state = fixture.make();
+    QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
+    const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
+    ASSERT_TRUE(QDir().mkpath(Paths::dataHome() + QStringLiteral("/Trash/files")));
+    SmallFileSystem records(Paths::dataHome() + QStringLiteral("/Trash/info"), 64 * 1024, 8);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(records);
+    ASSERT_TRUE(records.takeEveryInode());
+
+    QCoreApplication::processEvents();
+    {
+        Bounded bounded(std::chrono::seconds(120));
+        QCoro::waitFor(state->google().removeGoogleFamily(googleFamily(kFamily)));
+    }
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_TRUE(state->notices().notice()->isError);
+    EXPECT_EQ(state->notices().notice()->text,
+        QStringLiteral("« Glyphora Fixture » désactivée, mais le dossier n'a pas pu aller à la Corbeille : %1")
+            .arg(systemErrorText(ENOSPC)));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/GlyphoraFixture-Bold.ttf")));
 }
 
 TEST(GoogleFontsState, removingAFamilyNamedDotDotDeletesNothing)

@@ -1,6 +1,8 @@
 #include "library/LibraryMover.h"
 #include "platform/Paths.h"
+#include "platform/SystemError.h"
 
+#include "Bounded.h"
 #include "FaultyFileOps.h"
 #include "Sandbox.h"
 #include "SmallFileSystem.h"
@@ -16,7 +18,9 @@
 #include <QTimeZone>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 using LibraryMover::Locations;
@@ -633,6 +637,72 @@ TEST(LibraryMover, restoreWithoutTrashKeepsTheVerifiedCopies)
     EXPECT_EQ(later.report.copiesKept, 0);
     EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
     EXPECT_EQ(trashedHashes().size(), 2);
+}
+
+// With the managed library on another volume whose Trash takes no new record (no inode left), a restore
+// used to try new names for ever for the first library copy. Now each font comes back, its library copy
+// stays where it is, still recorded, the report says why, and the restore goes on to the next font.
+TEST(LibraryMover, restoreOverAVolumeWhoseTrashRefusesEndsAndKeepsTheCopies_itSpunForEver)
+{
+    Sandbox sandbox;
+    MoverWorld world(sandbox.path(QStringLiteral("w")));
+    SmallFileSystem disk(sandbox.path(QStringLiteral("volume")), 1024 * 1024, 64);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    world.library = disk.folder() + QStringLiteral("/Library");
+    ASSERT_TRUE(QDir().mkpath(world.library));
+    const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf") });
+    ASSERT_EQ(LibraryMover::migrate(false, world.locations(), {}).moved, 3);
+    ASSERT_TRUE(LibraryMover::settle(world.locations()));
+    const QString trash = disk.folder() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/files")));
+    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
+    ASSERT_TRUE(disk.takeEveryInode());
+
+    LibraryMover::RestoreResult result;
+    {
+        Bounded bounded(std::chrono::seconds(120));
+        result = LibraryMover::restoreAll(world.locations(), {});
+    }
+    LibraryMover::RestoreReport expected;
+    expected.restored = 3;
+    expected.copiesKept = 3;
+    expected.copiesKeptReason = QStringLiteral("la corbeille est inutilisable : ") + systemErrorText(ENOSPC);
+    EXPECT_EQ(result.report, expected);
+    for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+        EXPECT_EQ(shaOfFile(it.key()), it.value());
+        EXPECT_EQ(shaOfFile(world.managed(QFileInfo(it.key()).fileName())), it.value());
+    }
+    EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 3);
+}
+
+// A take-over across volumes sends each font to the user's Trash once its copy is in the library. With a
+// Trash that takes no new record it used to try new names for ever; now every font stays where it was,
+// without a copy in the library, and each says why.
+TEST(LibraryMover, takeOverWithATrashThatRefusesEndsAndLeavesEveryFont_itSpunForEver)
+{
+    Sandbox sandbox;
+    MoverWorld world(sandbox.path(QStringLiteral("w")));
+    SmallFileSystem disk(sandbox.path(QStringLiteral("volume")), 1024 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    world.library = disk.folder() + QStringLiteral("/Library");
+    ASSERT_TRUE(QDir().mkpath(world.library));
+    const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf") });
+    ASSERT_TRUE(QDir().mkpath(Paths::dataHome() + QStringLiteral("/Trash/files")));
+    SmallFileSystem records(Paths::dataHome() + QStringLiteral("/Trash/info"), 64 * 1024, 8);
+    ASSERT_TRUE(records.takeEveryInode());
+
+    LibraryMover::MigrationResult result;
+    {
+        Bounded bounded(std::chrono::seconds(120));
+        result = LibraryMover::migrate(false, world.locations(), {});
+    }
+    const QString why = QStringLiteral("la corbeille est inutilisable : ") + systemErrorText(ENOSPC);
+    EXPECT_EQ(result.moved, 0);
+    EXPECT_EQ(
+        result.notMoved, (QList<NotMoved> { { QStringLiteral("A.otf"), why }, { QStringLiteral("B.otf"), why } }));
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        EXPECT_EQ(shaOfFile(it.key()), it.value());
+    EXPECT_TRUE(QDir(world.library).isEmpty());
 }
 
 TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)

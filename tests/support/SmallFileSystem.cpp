@@ -9,14 +9,16 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-SmallFileSystem::SmallFileSystem(const QString& folder, qint64 bytes)
+SmallFileSystem::SmallFileSystem(const QString& folder, qint64 bytes, int inodes)
     : m_folder(folder)
     , m_filler(QFile::encodeName(folder + QStringLiteral("/.filler")))
 {
     if (::geteuid() != 0)
         return;
     QDir().mkpath(folder);
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
     m_mounted
         = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         == 0;
@@ -54,4 +56,25 @@ bool SmallFileSystem::fill()
 void SmallFileSystem::freeSpace()
 {
     ::unlink(m_filler.constData());
+}
+
+bool SmallFileSystem::takeEveryInode()
+{
+    if (!m_mounted)
+        return false;
+    for (int i = 0;; ++i) {
+        const QByteArray name = QFile::encodeName(m_folder + QStringLiteral("/.inode-%1").arg(i));
+        const int descriptor = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (descriptor < 0)
+            return errno == ENOSPC && i > 0;
+        ::close(descriptor);
+    }
+}
+
+bool SmallFileSystem::makeReadOnly()
+{
+    return m_mounted
+        && ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs",
+               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr)
+        == 0;
 }

@@ -9,7 +9,8 @@
 // the sandbox around it.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const QString& folder, qint64 bytes);
+    // With `inodes`, the file system holds at most that many items (folders and files together).
+    SmallFileSystem(const QString& folder, qint64 bytes, int inodes = 0);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -22,6 +23,11 @@ public:
     bool fill();
     // Gives them back.
     void freeSpace();
+    // Takes every free inode with empty hidden files: true when the next new item is refused with ENOSPC
+    // while bytes are still free.
+    bool takeEveryInode();
+    // Remounts it read-only, which refuses root too.
+    bool makeReadOnly();
 
 private:
     QString m_folder;
