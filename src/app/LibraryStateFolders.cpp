@@ -127,7 +127,7 @@ QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
         co_return;
     }
     QPointer<LibraryState> self(this);
-    const int leftOut = co_await activateLeavingOutCopies(paths);
+    const int leftOut = int((co_await activateLeavingOutCopies(paths)).size());
     if (self)
         tellInstalledCopiesLeftOut(leftOut);
 }

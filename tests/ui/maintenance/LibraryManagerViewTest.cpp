@@ -90,7 +90,7 @@ protected:
         };
         s.activate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
         s.deactivate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
-        s.refreshManagedLibraryEntry = [] {};
+        s.refreshManagedLibraryEntry = [](bool) {};
         s.rescanAll = []() -> QCoro::Task<> { co_return; };
         s.rebuildIndex = [this]() -> QCoro::Task<> {
             if (holdRebuild)
