@@ -126,7 +126,7 @@ QCoro::Task<HostBridge::Preflight> HostActions::preflight(FontRecord record, Hos
     QPointer<HostActions> self(this);
     const quint64 mark = m_notices.errorMark();
     // What the activation answers is not examined: a face the host still cannot use fails at the host.
-    const int leftOut = co_await m_library.activateLeavingOutCopies(paths);
+    const int leftOut = int((co_await m_library.activateLeavingOutCopies(paths)).size());
     if (self)
         m_notices.postOutcome(
             Notices::Notice {
@@ -186,7 +186,7 @@ QCoro::Task<> HostActions::activateMissingFonts(QList<UsedFont> fonts, QStringLi
     std::sort(families.begin(), families.end(), Text::plainLess);
     QPointer<HostActions> self(this);
     const quint64 mark = m_notices.errorMark();
-    const int leftOut = co_await m_library.activateLeavingOutCopies(paths);
+    const int leftOut = int((co_await m_library.activateLeavingOutCopies(paths)).size());
     if (!self)
         co_return;
     m_notices.postOutcome(

@@ -16,16 +16,18 @@
 #include <QPointer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // The activation of the files the manager handles as a whole: the copies of installed fonts left out when
-// the program can tell them; how many it left out.
-QCoro::Task<int> activateWhole(LibraryManager::Services services, QStringList paths)
+// the program can tell them; the files it left out.
+QCoro::Task<QStringList> activateWhole(LibraryManager::Services services, QStringList paths)
 {
     if (services.activateLeavingOutCopies)
         co_return co_await services.activateLeavingOutCopies(std::move(paths));
     co_await services.activate(std::move(paths));
-    co_return 0;
+    co_return {};
 }
 
 LibraryManager::Services servicesOf(AppState& state)
@@ -60,7 +62,8 @@ LibraryManager::Services servicesOf(AppState& state)
     services.activateLeavingOutCopies
         = [&state](QStringList paths) { return state.library().activateLeavingOutCopies(std::move(paths)); };
     services.deactivate = [&state](QStringList paths) { return state.activation().deactivate(std::move(paths)); };
-    services.refreshManagedLibraryEntry = [&state] { state.folderLibrary().refreshManagedLibraryEntry(); };
+    services.refreshManagedLibraryEntry
+        = [&state](bool holdsMovedFiles) { state.folderLibrary().refreshManagedLibraryEntry(holdsMovedFiles); };
     services.rescanAll = [&state] { return state.folderLibrary().rescanAll(); };
     services.rebuildIndex = [&state] { return state.library().rebuildIndex(); };
     return services;
@@ -181,13 +184,22 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     if (!migrated || stopsOn(migrated->error))
         co_return;
     const LibraryMover::MigrationResult& result = *migrated;
-    // A font moved in again is managed again, whatever an earlier restore could not record.
-    for (qsizetype i = result.manifest.entries.size() - result.moved; i < result.manifest.entries.size(); ++i)
-        m_backInPlace.remove(result.manifest.entries.at(i).managedPath);
+    // The entries of this run come last. A font moved in again is managed again, whatever an earlier
+    // restore could not record.
+    QSet<QString> movedNow;
+    const QList<MigrationManifest::Entry>& entries = result.manifest.entries;
+    for (qsizetype i = std::max<qsizetype>(0, entries.size() - result.moved); i < entries.size(); ++i)
+        movedNow.insert(entries.at(i).managedPath);
+    m_backInPlace.subtract(movedNow);
     setManifest(result.manifest);
+    // Every managed file is activated again, but the report counts only the copies among this run's files:
+    // those an earlier take-over left out were told by its own report.
     int leftOut = 0;
-    if (result.moved > 0)
-        leftOut = co_await activateWhole(services, result.toActivate());
+    if (result.moved > 0) {
+        const QStringList copies = co_await activateWhole(services, result.toActivate());
+        leftOut = int(std::count_if(
+            copies.cbegin(), copies.cend(), [&movedNow](const QString& path) { return movedNow.contains(path); }));
+    }
     if (!self)
         co_return;
     auto settling = Guarded::result(this, &WorkPools::userInitiated(), services.settle, failed);
@@ -200,7 +212,7 @@ QCoro::Task<> LibraryManager::migration(bool backup)
         setWorking(false);
         co_return;
     }
-    services.refreshManagedLibraryEntry();
+    services.refreshManagedLibraryEntry(isMigrated());
     co_await services.rescanAll();
     if (!self)
         co_return;
@@ -242,7 +254,7 @@ QCoro::Task<> LibraryManager::restoration()
     setManifest(services.loadManifest());
     const QStringList unsaved = unsavedRecords(result.manifestNotSaved, *settled, activationSaveError(services));
     setOutcome(restoreReport(result.report) + joined(unsaved), isPartial(result.report) || !unsaved.isEmpty());
-    services.refreshManagedLibraryEntry();
+    services.refreshManagedLibraryEntry(isMigrated());
     co_await services.rebuildIndex();
     if (!self)
         co_return;
@@ -256,7 +268,7 @@ QCoro::Task<> LibraryManager::massActivation(bool activate)
     const QStringList paths = managedPaths(m_manifest);
     int leftOut = 0;
     if (activate)
-        leftOut = co_await activateWhole(m_services, paths);
+        leftOut = int((co_await activateWhole(m_services, paths)).size());
     else
         co_await m_services.deactivate(paths);
     if (!self)

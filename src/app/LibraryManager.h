@@ -51,14 +51,15 @@ public:
         std::function<MigrationManifest::Loaded()> loadManifest;
         std::function<QCoro::Task<bool>(QStringList)> activate;
         // The activation of many files at once, which leaves the copies of installed fonts unlinked and
-        // answers how many it left out; without it, `activate` links them all.
-        std::function<QCoro::Task<int>(QStringList)> activateLeavingOutCopies;
+        // answers the files it left out; without it, `activate` links them all.
+        std::function<QCoro::Task<QStringList>(QStringList)> activateLeavingOutCopies;
         std::function<QCoro::Task<bool>(QStringList)> deactivate;
         // Called on a worker thread. A failure keeps the journal and the manifest file as they were.
         std::function<FileOps::Outcome()> settle;
         // While the set of active files could not be saved: what, where and why.
         std::function<std::optional<QString>()> activationSaveError;
-        std::function<void()> refreshManagedLibraryEntry;
+        // Told whether the library still holds moved files, as this object knows it.
+        std::function<void(bool holdsMovedFiles)> refreshManagedLibraryEntry;
         std::function<QCoro::Task<>()> rescanAll;
         std::function<QCoro::Task<>()> rebuildIndex;
     };

@@ -182,9 +182,8 @@ public:
 
     // The one rule of every activation of many files at once (a folder's "Tout activer" and automatic
     // activation, the library manager's take-over and "Tout activer", a host's fonts): the copies of
-    // installed faces stay unlinked. Answers how many files it left out; the activation tells its own
-    // failures.
-    QCoro::Task<int> activateLeavingOutCopies(QStringList files);
+    // installed faces stay unlinked. Answers the files it left out; the activation tells its own failures.
+    QCoro::Task<QStringList> activateLeavingOutCopies(QStringList files);
     // The notice of an activation that began at `mark` (Notices::errorMark) and left that many copies of
     // installed faces out; nothing for none. The activation's own failures stay in view after it.
     void tellInstalledCopiesLeftOut(int count, quint64 mark);

@@ -80,16 +80,19 @@ QCoro::Task<QStringList> LibraryState::withoutInstalledCopies(QStringList files)
     co_return files;
 }
 
-QCoro::Task<int> LibraryState::activateLeavingOutCopies(QStringList files)
+QCoro::Task<QStringList> LibraryState::activateLeavingOutCopies(QStringList files)
 {
     QPointer<LibraryState> self(this);
-    const qsizetype asked = files.size();
-    const QStringList kept = co_await withoutInstalledCopies(std::move(files));
+    const QSet<QString> copies = co_await findInstalledCopies(files);
     if (!self)
-        co_return 0;
+        co_return {};
+    QStringList kept;
+    QStringList leftOut;
+    for (const QString& file : std::as_const(files))
+        (copies.contains(file) ? leftOut : kept).append(file);
     if (!kept.isEmpty())
         co_await m_activation.activate(kept);
-    co_return int(asked - kept.size());
+    co_return leftOut;
 }
 
 void LibraryState::tellInstalledCopiesLeftOut(int count, quint64 mark)

@@ -141,7 +141,7 @@ QCoro::Task<> LibraryState::setFolderActive(QString id, bool active)
     }
     QPointer<LibraryState> self(this);
     const quint64 mark = m_notices.errorMark();
-    const int leftOut = co_await activateLeavingOutCopies(paths);
+    const int leftOut = int((co_await activateLeavingOutCopies(paths)).size());
     if (self)
         tellInstalledCopiesLeftOut(leftOut, mark);
 }

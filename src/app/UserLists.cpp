@@ -75,7 +75,14 @@ std::optional<FontIndexStore::StoreError> UserLists::readUserLists()
     keep(refreshRecents());
     keep(reloadTags());
     keep(reloadSmartCollections());
+    if (!std::exchange(m_hasRead, true))
+        emit listsRead();
     return failure;
+}
+
+bool UserLists::areKnown() const
+{
+    return m_hasRead || !m_library.isIndexing();
 }
 
 void UserLists::toggleFavorite(QString family)

@@ -63,6 +63,10 @@ public:
     const QStringList& recents() const { return m_recents; }
     const TagMap& tagsByFamily() const { return m_tagsByFamily; }
     const QList<SmartCollection>& smartCollections() const { return m_smartCollections; }
+    // Whether the lists are the store's: not while the session's first load has not read them yet, when
+    // an empty list would be a zero that no store gave. Changes with listsRead or the library's
+    // isIndexingChanged.
+    bool areKnown() const;
 
     // Favourites and recents. The recent list keeps the 40 most recent families.
     static constexpr int kRecentsLimit = 40;
@@ -126,6 +130,8 @@ signals:
     void tagRenamed(const QString& oldTag, const QString& newTag);
     void tagDeleted(const QString& tag);
     void smartCollectionDeleted(const QString& id);
+    // The first read of the lists has ended, each list read or kept as it was.
+    void listsRead();
 
 private:
     // Tests read the revision counters and reload through it.
@@ -164,4 +170,5 @@ private:
     qint64 m_tagsRevision = 0;
     qint64 m_smartRevision = 0;
     qint64 m_collectionsRevision = 0;
+    bool m_hasRead = false;
 };

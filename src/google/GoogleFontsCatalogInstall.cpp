@@ -383,7 +383,7 @@ std::optional<QString> moveChecked(const QString& from, const QString& to)
 // Puts the checked files and the licence texts into a new family folder and swaps it in for the old one,
 // unless the install was cancelled meanwhile: up to the swap, a cancellation leaves the old folder as it
 // was. Runs on a worker.
-GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QString& familyFolder,
+GoogleFontsCatalog::DownloadResult assemble(const QString& workFolder, const QString& familyFolder,
     const QStringList& fileNames, const QList<std::pair<QString, QString>>& licences,
     const std::shared_ptr<Cancellation>& cancellation)
 {
@@ -446,6 +446,17 @@ GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QStr
     for (const QString& name : fileNames)
         installed.append(familyFolder + QLatin1Char('/') + name);
     return { installed, std::nullopt };
+}
+
+// An install whose staging folder goes once it is empty, so the install folder holds only family folders.
+// rmdir refuses a folder that holds another install's work, and each install makes it again as it needs.
+GoogleFontsCatalog::DownloadResult install(const QString& workFolder, const QString& familyFolder,
+    const QStringList& fileNames, const QList<std::pair<QString, QString>>& licences,
+    const std::shared_ptr<Cancellation>& cancellation)
+{
+    GoogleFontsCatalog::DownloadResult result = assemble(workFolder, familyFolder, fileNames, licences, cancellation);
+    ::rmdir(QFile::encodeName(stagingFolder()).constData());
+    return result;
 }
 
 } // namespace

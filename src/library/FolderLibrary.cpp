@@ -393,8 +393,12 @@ QCoro::Task<std::optional<int>> FolderLibrary::setAutoActivate(QString id, bool 
 
 void FolderLibrary::refreshManagedLibraryEntry()
 {
+    refreshManagedLibraryEntry(!MigrationManifest::load().entries.isEmpty());
+}
+
+void FolderLibrary::refreshManagedLibraryEntry(bool holdsMovedFiles)
+{
     const QString managedPath = LibraryMover::managedLibraryURL();
-    const bool holdsMovedFiles = !MigrationManifest::load().entries.isEmpty();
     const bool listed = std::any_of(
         m_folders.begin(), m_folders.end(), [](const WatchedFolder& folder) { return folder.isManagedLibrary; });
     if (listed) {

@@ -91,7 +91,11 @@ public:
     std::optional<WatchedFolder> folder(const QString& id) const;
     // The watched folder a file belongs to: the innermost one that holds it.
     std::optional<WatchedFolder> folderContaining(const QString& path) const;
+    // Lists the managed library while it holds moved files, as the manifest on disk says, and only then.
     void refreshManagedLibraryEntry();
+    // The same, from what the caller knows of the moved files: a restore the disk could not record still
+    // has the manifest name files that are back.
+    void refreshManagedLibraryEntry(bool holdsMovedFiles);
 
     // Rescans every existing watched folder, one after another.
     QCoro::Task<> rescanAll();

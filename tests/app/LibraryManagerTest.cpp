@@ -49,6 +49,7 @@ struct Fakes {
     bool holdActivation = false;
     FileOps::Outcome settled = FileOps::Outcome::success();
     std::optional<QString> activationUnsaved;
+    std::optional<bool> managedLibraryListed; // as the last refresh of its sidebar row was told
 
     void note(const QString& line)
     {
@@ -92,7 +93,10 @@ struct Fakes {
             return settled;
         };
         s.activationSaveError = [this] { return activationUnsaved; };
-        s.refreshManagedLibraryEntry = [this] { note(QStringLiteral("refresh")); };
+        s.refreshManagedLibraryEntry = [this](bool holdsMovedFiles) {
+            note(QStringLiteral("refresh"));
+            managedLibraryListed = holdsMovedFiles;
+        };
         s.rescanAll = [this]() -> QCoro::Task<> {
             note(QStringLiteral("rescan"));
             co_return;
@@ -408,6 +412,42 @@ TEST(LibraryManager, migrationActivatesRefreshesRescansThenRebuilds)
     EXPECT_DOUBLE_EQ(manager.progressValue(), 1);
 }
 
+// A second take-over that moved one new file said « 1 fichier déplacé. 2 fichiers non activés : copies de
+// polices déjà installées. »: the two were copies an earlier take-over had left out, and told. Each report
+// counts the copies among the files its own run moved.
+TEST(LibraryManager, aTakeOverCountsOnlyTheCopiesAmongTheFilesItMoved_itCountedThoseOfEarlierOnes)
+{
+    const QString earlierCopy = QStringLiteral("Earlier.otf");
+    const QString ownCopy = QStringLiteral("Copy.otf");
+    struct Case {
+        const char* name;
+        QStringList copies; // what the activation leaves out
+        QString report;
+    };
+    const Case cases[] = {
+        { "copies of earlier take-overs only", { earlierCopy }, QStringLiteral("2 fichiers déplacés et réactivés.") },
+        { "one copy of its own too", { earlierCopy, ownCopy },
+            QStringLiteral("2 fichiers déplacés. 1 fichier non activé : copie d'une police déjà installée.") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fakes fakes;
+        fakes.migration = migrationOf(2, 0);
+        fakes.migration.manifest = manifestOf({ earlierCopy, QStringLiteral("New.otf"), ownCopy });
+        LibraryManager::Services services = fakes.services();
+        services.activateLeavingOutCopies = [&c](QStringList) -> QCoro::Task<QStringList> {
+            QStringList leftOut;
+            for (const QString& name : c.copies)
+                leftOut.append(managed(name));
+            co_return leftOut;
+        };
+        LibraryManager manager(services);
+        ASSERT_TRUE(manager.runMigration(false));
+        ASSERT_TRUE(finishes(manager));
+        EXPECT_EQ(manager.report(), c.report);
+    }
+}
+
 TEST(LibraryManager, failedMigrationShowsTheErrorAndCallsNothingAfter)
 {
     for (const auto kind :
@@ -585,6 +625,45 @@ TEST(LibraryManager, fontsARestoreBroughtBackAreNoLongerShownManagedWhenTheRecor
     ASSERT_TRUE(finishes(manager));
     EXPECT_EQ(LibraryManager::managedPaths(manager.manifest()),
         (QStringList { managed(QStringLiteral("Kept.otf")), managed(QStringLiteral("Old.otf")) }));
+}
+
+// "Tout restaurer" on a full disk brought every font back but could not drop their entries from the record
+// on disk; the managed library's row, read from that record, stayed in the sidebar as "Bibliothèque
+// Glyphora 0" until the next start. The row follows what the restore did, recorded or not.
+TEST(LibraryManager, theManagedLibraryRowFollowsWhatARestoreBroughtBack_itStayedWhileTheRecordCouldNotSay)
+{
+    const QString old = QStringLiteral("Old.otf");
+    const QString kept = QStringLiteral("Kept.otf");
+    const QString full = QStringLiteral("plus de place sur le disque");
+    struct Case {
+        const char* name;
+        QStringList back;
+        QStringList stay;
+        std::optional<QString> notSaved;
+        bool listed;
+    };
+    const Case cases[] = {
+        { "every font back, record not saved", { old, kept }, {}, full, false },
+        { "one font stays, record not saved", { old }, { kept }, full, true },
+        { "every font back, record saved", { old, kept }, {}, std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fakes fakes;
+        fakes.onDisk = manifestOf({ old, kept });
+        LibraryManager manager(fakes.services());
+        fakes.restore.report = restoreOf(int(c.back.size()));
+        for (const QString& name : c.back)
+            fakes.restore.toDeactivate.append(managed(name));
+        for (const QString& name : c.stay)
+            fakes.restore.toActivate.append(managed(name));
+        fakes.restore.manifestNotSaved = c.notSaved;
+        if (!c.notSaved)
+            fakes.onDisk = manifestOf(c.stay);
+        ASSERT_TRUE(manager.runRestore());
+        ASSERT_TRUE(finishes(manager));
+        EXPECT_EQ(fakes.managedLibraryListed, c.listed);
+    }
 }
 
 TEST(LibraryManager, reopenedSheetKeepsARunningOperationAndForgetsAFinishedOne)

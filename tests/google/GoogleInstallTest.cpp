@@ -329,6 +329,43 @@ TEST(GoogleInstall, aLeftoverOfAnInterruptedInstallIsClearedByTheNext)
     EXPECT_FALSE(snapshot(fixture.familyFolder()).contains(QStringLiteral("Stale.ttf")));
 }
 
+// Every install left an empty hidden ".google-install" folder in the user's Google Fonts folder. After an
+// install, done or failed, the folder holds only family folders; another install's work in the staging
+// folder stays, and with it the folder.
+TEST(GoogleInstall, theGoogleFontsFolderHoldsOnlyFamilyFoldersAfterAnInstall_anEmptyStagingFolderStayed)
+{
+    struct Case {
+        const char* what;
+        bool fails;
+        bool anotherUnderWay;
+    };
+    const Case cases[] = {
+        { "an install", false, false },
+        { "a failed install", true, false },
+        { "an install beside another under way", false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallFixture fixture;
+        fixture.serveFamily();
+        ASSERT_FALSE(fixture.install().error);
+        const QString other = stagingFolder() + QStringLiteral("/0123456789abcdef.new");
+        if (c.anotherUnderWay) {
+            ASSERT_TRUE(QDir().mkpath(other));
+        }
+        if (c.fails)
+            fixture.server.route(QStringLiteral("/f/bold.ttf"), { 404, "absent", "text/plain", -1 });
+        EXPECT_EQ(fixture.install().error.has_value(), c.fails);
+        QStringList expected { kFamily };
+        if (c.anotherUnderWay)
+            expected.prepend(QStringLiteral(".google-install"));
+        EXPECT_EQ(QDir(GoogleFontsCatalog::installRoot())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            expected);
+        EXPECT_EQ(QFileInfo(other).isDir(), c.anotherUnderWay);
+    }
+}
+
 TEST(GoogleInstall, namesThatCannotBeAFolderInstallNothingAndDeleteNothing)
 {
     InstallFixture fixture;

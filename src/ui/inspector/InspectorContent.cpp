@@ -220,10 +220,7 @@ void InspectorContent::setRecord(FontRecord record)
     // file holds now: a newer version opens it again, so its header, list and cells all show the file the
     // column shows. A face of another file leaves it as it is: the map is of its file.
     if (m_glyphMap && sameFile) {
-        QDialog* old = std::exchange(m_glyphMap, nullptr);
-        old->disconnect(this);
-        old->close();
-        old->deleteLater();
+        dropGlyphMap();
         presentGlyphMap();
     }
     // Another face is read from its specimen down, wherever the column stood for the last one (a click
@@ -393,6 +390,22 @@ void InspectorContent::openGlyphMap()
     if (!m_panels.glyphMap || m_glyphMap)
         return;
     presentGlyphMap();
+}
+
+void InspectorContent::closeGlyphMap()
+{
+    if (!m_glyphMap)
+        return;
+    dropGlyphMap();
+    setShowAllGlyphs(false);
+}
+
+void InspectorContent::dropGlyphMap()
+{
+    QDialog* old = std::exchange(m_glyphMap, nullptr);
+    old->disconnect(this);
+    old->close();
+    old->deleteLater();
 }
 
 void InspectorContent::presentGlyphMap()

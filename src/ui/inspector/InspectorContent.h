@@ -128,6 +128,8 @@ public:
     // opens: while one is open, each new version of its file (rewritten and read again by the library,
     // under the same name or another) closes it and opens a new one over that version.
     void openGlyphMap();
+    // Closes the glyph map when one is open.
+    void closeGlyphMap();
 
 signals:
     void showAllGlyphsChanged(bool shown);
@@ -166,6 +168,8 @@ private:
     void setShown(Place place, bool shown);
     void setShowAllGlyphs(bool shown);
     void presentGlyphMap();
+    // Closes the open map without the flag's change: a map opened again in its place keeps it.
+    void dropGlyphMap();
 
     InspectorParts m_parts;
     Settings& m_settings;

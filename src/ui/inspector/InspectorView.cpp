@@ -91,6 +91,10 @@ void InspectorView::refresh()
     const Choice choice = choose(m_parts.browsing.sidebarSelection(), m_parts.google.googleSelectedFamily(), names,
         m_parts.browsing.activeRecord());
     m_choice = choice;
+    // A glyph map is a sheet over the face the column shows: once the column no longer shows a face (its
+    // file went, or now holds another family), the map goes with it instead of showing what is gone.
+    if (m_content && choice.kind != Choice::Kind::face)
+        m_content->closeGlyphMap();
     switch (choice.kind) {
     case Choice::Kind::empty:
         dropGoogle();

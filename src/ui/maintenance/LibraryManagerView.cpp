@@ -16,6 +16,7 @@
 #include "ui/widgets/Symbols.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -326,12 +327,8 @@ QWidget* LibraryManagerView::migratedSection()
     QList<LibraryMover::Backup> backups = m_backups;
     if (backups.isEmpty() && manifest.backupPath)
         backups.append({ *manifest.backupPath, {} });
-    for (const LibraryMover::Backup& backup : std::as_const(backups)) {
-        const QString path = Paths::displayPath(backup.path);
-        status->addWidget(new Field(
-            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
-            backup.madeAt.isValid() ? tr("%1 — %2").arg(path, dateText(backup.madeAt)) : path, true, false, status));
-    }
+    if (!backups.isEmpty())
+        status->addWidget(backupRows(backups));
     // Later take-overs keep the record's date: it is that of the first one.
     status->addWidget(new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Migrée le") },
         tr("%1 (première prise en main)").arg(dateText(manifest.createdAt)), false, false, status));
@@ -411,6 +408,32 @@ QWidget* LibraryManagerView::migratedSection()
     back->addLayout(restoreRow);
     layout->addWidget(back);
     return section;
+}
+
+QWidget* LibraryManagerView::backupRows(const QList<LibraryMover::Backup>& backups)
+{
+    auto* rows = new QWidget;
+    auto* layout = managerColumn(rows, Section2::kSpacing);
+    for (const LibraryMover::Backup& backup : backups) {
+        const QString path = Paths::displayPath(backup.path);
+        layout->addWidget(
+            new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Sauvegarde") },
+                backup.madeAt.isValid() ? tr("%1 — %2").arg(path, dateText(backup.madeAt)) : path, true, false, rows));
+    }
+    if (backups.size() <= kShownBackups)
+        return rows;
+    // Each take-over with a backup adds a row: past a few, they scroll in a box of their own, so the rows
+    // below and the sheet's actions stay where the user sees them. A row wraps its path to two lines.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("backupList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const int line = QFontMetrics(Styles::monospaceFont(Field::kMonoSize)).lineSpacing();
+    scroll->setFixedHeight(kShownBackups * 2 * line + (kShownBackups - 1) * Section2::kSpacing);
+    scroll->setWidget(rows);
+    return scroll;
 }
 
 // Neither a move nor a restore can be offered: a move would set the file aside and start a new record

@@ -35,6 +35,8 @@ public:
     static constexpr int kHeight = 520;
     // Rows of the file list; the rest is one summary line.
     static constexpr int kListedFiles = 400;
+    // Backup rows shown at once; more scroll in their own box.
+    static constexpr int kShownBackups = 3;
 
     // unreadableManifest: the record of the moves cannot be read, so neither state can be told.
     enum class Section { progress, migrated, notMigrated, unreadableManifest };
@@ -66,6 +68,8 @@ private:
     void updateBackupChoice();
     QWidget* progressSection();
     QWidget* migratedSection();
+    // A row per backup folder.
+    QWidget* backupRows(const QList<LibraryMover::Backup>& backups);
     QWidget* notMigratedSection();
     QWidget* unreadableManifestSection(const QString& path);
     // The backup choice, the space warning and the start button, for the files of the plan.

@@ -56,6 +56,7 @@ SidebarModel::SidebarModel(SidebarParts parts, QObject* parent)
     connect(&m_parts.library, &LibraryState::allRecordsChanged, this, follow);
     connect(&m_parts.library, &LibraryState::isIndexingChanged, this, follow);
     connect(&m_parts.library, &LibraryState::installedCopiesChanged, this, follow);
+    connect(&m_parts.userLists, &UserLists::listsRead, this, follow);
     connect(&m_parts.userLists, &UserLists::favoritesChanged, this, follow);
     connect(&m_parts.userLists, &UserLists::recentsChanged, this, follow);
     connect(&m_parts.google, &GoogleFontsState::googleInstalledFamiliesChanged, this, follow);
@@ -73,13 +74,17 @@ QList<SidebarModel::Section> SidebarModel::sections(const SidebarParts& parts)
     // Counts of the library's faces are left out until it is known: a zero would be wrong.
     const bool known = parts.library.isLibraryKnown();
     const auto ofLibrary = [known](qint64 count) { return known ? std::optional<qint64>(count) : std::nullopt; };
+    // So are the counts of the user's lists, and their sections come with their rows, never before them.
+    const bool listsKnown = parts.userLists.areKnown();
+    const auto ofLists
+        = [listsKnown](qint64 count) { return listsKnown ? std::optional<qint64>(count) : std::nullopt; };
 
     Section library { SectionId::library, tr("Bibliothèque"), {}, {} };
     library.rows = {
         fixedRow(SidebarSelection::all(), tr("Toutes les polices"), "books.vertical",
             ofLibrary(parts.library.families().size())),
-        fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", parts.userLists.favorites().size()),
-        fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", parts.userLists.recents().size()),
+        fixedRow(SidebarSelection::favorites(), tr("Favoris"), "star", ofLists(parts.userLists.favorites().size())),
+        fixedRow(SidebarSelection::recents(), tr("Récentes"), "clock", ofLists(parts.userLists.recents().size())),
     };
     result.append(library);
 
@@ -131,6 +136,8 @@ QList<SidebarModel::Section> SidebarModel::sections(const SidebarParts& parts)
         fixedRow(SidebarSelection::duplicates(), tr("Doublons et conflits"), "doc.on.doc", std::nullopt),
     };
     result.append(technical);
+    if (!listsKnown)
+        return result;
 
     if (!parts.userLists.smartCollections().isEmpty()) {
         Section smart { SectionId::smartCollections, tr("Collections intelligentes"), {}, {} };

@@ -14,7 +14,9 @@
 #include "Eventually.h"
 #include "InspectorFixture.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -124,6 +126,50 @@ TEST_F(InspectorViewTest, googleFamilyInspectorComesFromItsSource)
     EXPECT_EQ(view().currentWidget(), view().content());
     state->browsing().setSelectedFamily(std::nullopt);
     EXPECT_EQ(view().currentWidget(), view().emptyState());
+}
+
+// A glyph map left open while its file was removed, cut short or rewritten under another family name kept
+// the old header and cells after the library and the column dropped the face. The map goes with the face;
+// a file rewritten under the same family opens it again over the new version.
+TEST_F(InspectorViewTest, anOpenGlyphMapClosesWhenTheColumnDropsItsFace_itShowedWhatWasGone)
+{
+    QList<QPointer<QDialog>> sheets;
+    InspectorPanels panels;
+    panels.glyphMap = [&](const FontRecord&, QWidget* parent) {
+        sheets.append(new QDialog(parent));
+        return sheets.last().data();
+    };
+    view().setPanels(std::move(panels));
+    const QString file = QStringLiteral("/fonts/ProbeSans-Regular.otf");
+    struct Case {
+        const char* name;
+        QList<library_test::Face> library; // what the library holds once the file changed
+        bool faceShown; // the column still shows a face, and the map over it
+    };
+    const Case cases[] = {
+        { "removed or cut short: the face leaves the library", { { .family = QStringLiteral("Other") } }, false },
+        { "rewritten under another family name", { { .family = QStringLiteral("Probe Next"), .filePath = file } },
+            false },
+        { "rewritten in place", { { .family = QStringLiteral("Probe Sans"), .filePath = file, .fileSize = 9 } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        install({ { .family = QStringLiteral("Probe Sans"), .filePath = file } });
+        state->browsing().setSelectedFamily(QStringLiteral("Probe Sans"));
+        ASSERT_NE(view().content(), nullptr);
+        InspectorContent& content = *view().content();
+        content.openGlyphMap();
+        ASSERT_TRUE(content.showAllGlyphs());
+        const QPointer<QDialog> opened = sheets.last();
+
+        install(c.library);
+        QApplication::processEvents();
+        EXPECT_EQ(view().currentWidget() == view().content(), c.faceShown);
+        EXPECT_EQ(content.showAllGlyphs(), c.faceShown);
+        EXPECT_TRUE(!opened || !opened->isVisible());
+        EXPECT_EQ(sheets.last() && sheets.last()->isVisible(), c.faceShown);
+        content.closeGlyphMap();
+    }
 }
 
 } // namespace

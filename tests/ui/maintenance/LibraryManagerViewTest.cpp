@@ -90,7 +90,7 @@ protected:
         };
         s.activate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
         s.deactivate = [](QStringList) -> QCoro::Task<bool> { co_return true; };
-        s.refreshManagedLibraryEntry = [] {};
+        s.refreshManagedLibraryEntry = [](bool) {};
         s.rescanAll = []() -> QCoro::Task<> { co_return; };
         s.rebuildIndex = [this]() -> QCoro::Task<> {
             if (holdRebuild)
@@ -409,6 +409,36 @@ TEST_F(LibraryManagerViewTest, everyBackupFolderKeptIsNamedWithItsDateAndTheDate
         (QStringList { Paths::displayPath(first) + QStringLiteral(" — 1 déc. 2025 09:00"),
             Paths::displayPath(second) + QStringLiteral(" — 4 mars 2026 05:06") }));
     EXPECT_TRUE(fieldValue(*view, QStringLiteral("Migrée le")).endsWith(QStringLiteral(" (première prise en main)")));
+}
+
+// After nineteen take-overs the sheet's backup rows pushed « Tout restaurer » below its visible part.
+// However many backups it names, the sheet opens with its actions in view.
+TEST_F(LibraryManagerViewTest, theSheetsActionsStayInViewHoweverManyBackupsItNames_restoreWasPushedOutOfView)
+{
+    const QString beside = QFileInfo(LibraryMover::managedLibraryURL()).path();
+    for (const int backups : { 1, 19 }) {
+        SCOPED_TRACE(testing::Message() << backups << " backups");
+        QString last;
+        for (int day = 1; day <= backups; ++day) {
+            last = beside + QStringLiteral("/backup-2026-01-%1-090000").arg(day, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QDir().mkpath(last));
+        }
+        onDisk = manifestOf(6, last);
+        auto view = open(planOf(0));
+        QApplication::processEvents();
+        int named = 0;
+        for (const Field* field : view->findChildren<Field*>())
+            named += field->label() == QStringLiteral("Sauvegarde") ? 1 : 0;
+        EXPECT_EQ(named, backups);
+        QWidget* viewport = child<QScrollArea>(*view, "scrollArea")->viewport();
+        for (const char* name : { "activateAllButton", "deactivateAllButton", "restoreButton" }) {
+            const auto* button = child<QPushButton>(*view, name);
+            ASSERT_TRUE(button) << name;
+            const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(viewport->rect().contains(shown))
+                << name << " at " << shown.bottom() << " in " << viewport->height();
+        }
+    }
 }
 
 TEST_F(LibraryManagerViewTest, restoreDialogRestoresAndTheSheetGoesBackToThePlan)

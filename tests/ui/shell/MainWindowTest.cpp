@@ -3,6 +3,7 @@
 
 #include "app/LibraryState.h"
 #include "app/Prompts.h"
+#include "app/UserLists.h"
 #include "app/VisibleFamilies.h"
 #include "platform/SystemColorScheme.h"
 #include "render/FaceRenderer.h"
@@ -24,6 +25,8 @@
 #include "ui/shell/PreviewTextField.h"
 #include "ui/shell/RootView.h"
 #include "ui/shell/ViewModePicker.h"
+#include "ui/sidebar/Sidebar.h"
+#include "ui/sidebar/SidebarModel.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/LinkButton.h"
@@ -74,12 +77,18 @@ protected:
 
     // A second start: the window and state go, one font is indexed and stored, and a new state and window
     // (not shown yet) come up on that stored index.
-    void startAgainOnAStoredIndex()
+    // `first` runs on the first state once its load has ended.
+    void startAgainOnAStoredIndex(const std::function<void(AppState&)>& first = {})
     {
         window.reset();
         state.reset();
         sandbox.setFontFolders({ sandbox.copyFixtures(QStringLiteral("fonts"), { QStringLiteral("mono.ttf") }) });
-        QCoro::waitFor(builder.build()->library().load());
+        {
+            const std::unique_ptr<AppState> before = builder.build();
+            QCoro::waitFor(before->library().load());
+            if (first)
+                first(*before);
+        }
         state = builder.build();
         window = std::make_unique<MainWindow>(*state, settings, systemScheme, renderer);
     }
@@ -403,6 +412,53 @@ TEST_F(MainWindowTest, aStoredIndexIsReadWithoutTheEmptyLibraryText_itShowedUnti
     QApplication::processEvents();
     EXPECT_EQ(browser->content(), BrowserView::Content::grid);
     EXPECT_EQ(browser->model()->rowCount(), 1);
+}
+
+// For a moment of a second start the sidebar said "Favoris 0" beside a favourite and had no Collections or
+// Tags section: the lists are read after the stored families. Their counts are blank until they are read,
+// and their sections come with their rows.
+TEST_F(MainWindowTest, aStoredIndexIsReadWithoutEmptyListsInTheSidebar_itShowedFavoris0)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->library().isIndexing(); }, kEventuallyMs));
+    startAgainOnAStoredIndex([](AppState& first) {
+        const QString family = first.library().families().first().name;
+        first.userLists().toggleFavorite(family);
+        first.userLists().createCollection(QStringLiteral("Projets"));
+        first.userLists().addToCollection(first.userLists().collections().first().id, { family });
+        first.userLists().setTag(QStringLiteral("client"), { family }, true);
+    });
+    const SidebarModel& sidebar = *window->findChild<Sidebar*>()->model();
+    // What the sidebar shows of the lists, at every step of the read, after its own connections.
+    QStringList seen;
+    const auto note = [&] {
+        const auto rowsOf = [&](SidebarModel::SectionId id) {
+            const QModelIndex header = sidebar.sectionIndex(id);
+            return header.isValid() ? QString::number(sidebar.rowCount(header)) : QStringLiteral("none");
+        };
+        const QModelIndex favorites = sidebar.indexOf(SidebarSelection::favorites());
+        const QVariant count = favorites.data(SidebarModel::CountRole);
+        const QString step
+            = QStringLiteral("Favoris %1, collections %2, tags %3")
+                  .arg(count.isValid() ? count.toString() : QStringLiteral("-"),
+                      rowsOf(SidebarModel::SectionId::collections), rowsOf(SidebarModel::SectionId::tags));
+        if (seen.isEmpty() || seen.last() != step)
+            seen.append(step);
+    };
+    for (const auto signal : { &LibraryState::isIndexingChanged, &LibraryState::familiesChanged,
+             &LibraryState::storedRecordsShown, &LibraryState::indexMessageChanged })
+        QObject::connect(&state->library(), signal, window.get(), note);
+    QObject::connect(&sidebar, &QAbstractItemModel::modelReset, window.get(), note);
+    QObject::connect(&sidebar, &QAbstractItemModel::dataChanged, window.get(), note);
+    QSignalSpy read(&state->library(), &LibraryState::isIndexingChanged);
+    window->show();
+    note();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read.isEmpty() && !state->library().isIndexing(); }, kEventuallyMs));
+    note();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), QStringLiteral("Favoris 1, collections 1, tags 1"));
+    for (const QString& step : std::as_const(seen))
+        EXPECT_TRUE(step == seen.last() || step == QStringLiteral("Favoris -, collections none, tags none"))
+            << step.toStdString();
 }
 
 class UnopenableStoreTest : public ::testing::Test {
