@@ -290,7 +290,7 @@ TEST(FontConfig, mendedTheUsersFontsAreListedWithoutOneOfThemBeingMapped)
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(lists(c.postScriptName));
     }
-    EXPECT_EQ(mapped.inside(theUsers), QStringList());
+    EXPECT_EQ(mapped.inside(theUsers).join(QLatin1Char('\n')).toStdString(), "");
 
     // Rewritten in place, and a new font beside it: the folder is read again.
     ASSERT_TRUE(
@@ -302,7 +302,7 @@ TEST(FontConfig, mendedTheUsersFontsAreListedWithoutOneOfThemBeingMapped)
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(lists(c.postScriptName));
     }
-    EXPECT_EQ(mapped.inside(theUsers), QStringList());
+    EXPECT_EQ(mapped.inside(theUsers).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // A font cut short by another program while fontconfig read it in this process killed the process with
