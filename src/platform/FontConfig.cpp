@@ -1,6 +1,9 @@
 #include "platform/FontConfig.h"
 
+#include "platform/PathState.h"
 #include "platform/Paths.h"
+#include "platform/UserFolderFonts.h"
+#include "platform/WorkPools.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,45 +73,21 @@ Found& found()
     return value;
 }
 
-// A path's state as one stat (links followed) shows it: whether a file left out came or went, or a folder
-// left out changed its listing, shows as a difference.
-struct PathState {
-    QByteArray path;
-    bool exists = false;
-    mode_t mode = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec modified {};
-    bool operator==(const PathState& other) const
-    {
-        return path == other.path && exists == other.exists && mode == other.mode && device == other.device
-            && inode == other.inode && modified.tv_sec == other.modified.tv_sec
-            && modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-PathState stateOf(const QByteArray& path)
-{
-    PathState state;
-    state.path = path;
-    struct stat status { };
-    if (::stat(path.constData(), &status) != 0)
-        return state;
-    state.exists = true;
-    state.mode = status.st_mode;
-    state.device = status.st_dev;
-    state.inode = status.st_ino;
-    state.modified = status.st_mtim;
-    return state;
-}
-
-// The folders left out of the last build and the files that made them so, as they were then; guarded
-// by mutex(). A change in any of them is a reason to build again: fontconfig itself never looks at a
-// folder it does not read.
-std::vector<PathState>& leftOutStates()
+// What the program's configuration holds that fontconfig does not look at itself, as it was when it was
+// built: the folders left out and the files that made them so, the folders whose faces were taken from
+// their caches, the files our own reads could not read. Guarded by mutex(). A change in any of them is
+// a reason to build again.
+std::vector<PathState>& unseenStates()
 {
     static std::vector<PathState> states;
     return states;
+}
+
+// The folders whose faces the program's configuration took from their caches; guarded by mutex().
+QStringList& cachedFolders()
+{
+    static QStringList folders;
+    return folders;
 }
 
 struct Look {
@@ -188,9 +167,14 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
             if (::lstat(QFile::encodeName(path).constData(), &itself) == 0 && S_ISLNK(itself.st_mode))
                 type = DT_LNK;
         }
+        // One to a FIFO is opened all the same while its folder is read: it holds the folder as any other.
         if (type == DT_LNK && !userAreas.isEmpty() && leadsInto(path, userAreas)) {
-            result.userLinks.append(path);
-            continue;
+            struct stat target { };
+            if (::stat(QFile::encodeName(path).constData(), &target) != 0 || S_ISDIR(target.st_mode)
+                || S_ISREG(target.st_mode)) {
+                result.userLinks.append(path);
+                continue;
+            }
         }
         if (type == DT_LNK || type == DT_UNKNOWN) {
             struct stat status { };
@@ -296,38 +280,59 @@ QStringList rootsOf(FcConfig* config, const QStringList& userAreas)
 }
 
 // The program's own configuration as fontconfig's own files give it, without the folders that would
-// hold it.
+// hold it. fontconfig reads the same folders as for the interface; those in the user's folders, and what
+// a link leads to from those it reads into them, are taken from their caches (see UserFolderFonts).
 FcConfig* loadWithoutNonRegularFiles()
 {
     FcConfig* config = FcInitLoadConfig();
     if (!config)
         return nullptr;
-    const QStringList roots = rootsOf(config, {});
-    const Look looked = lookForNonRegularFiles(roots, {});
-    leaveOut(config, roots, looked.held, {}, false);
-    QStringList folders(looked.held.begin(), looked.held.end());
+    const QStringList areas = userAreas();
+    const QStringList all = rootsOf(config, {});
+    const QStringList roots = rootsOf(config, areas);
+    const Look looked = lookForNonRegularFiles(roots, areas);
+    QStringList cached, cachedFiles;
+    for (const QString& root : all) {
+        if (!roots.contains(root))
+            cached.append(root);
+    }
+    for (const QString& link : looked.userLinks)
+        (QFileInfo(link).isDir() ? cached : cachedFiles).append(link);
+    const Look lookedInCached = lookForNonRegularFiles(cached, {});
+    leaveOut(config, roots, looked.held, looked.userLinks, roots != all);
+    QStringList files = looked.files + lookedInCached.files;
+    files.sort();
+    files.removeDuplicates();
+    const QSet<QString> held = looked.held + lookedInCached.held;
+    QStringList folders(held.begin(), held.end());
     folders.sort();
     std::vector<PathState> states;
-    for (const QString& path : looked.files + folders)
-        states.push_back(stateOf(QFile::encodeName(path)));
-    leftOutStates() = std::move(states);
+    for (const QString& path : files + folders)
+        states.push_back(PathState::of(QFile::encodeName(path)));
     {
         std::lock_guard guard(foundMutex());
-        found() = Found { looked.files, folders };
+        found() = Found { files, folders };
     }
     if (!FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
         return nullptr;
     }
+    if (FcFontSet* set = FcConfigGetFonts(config, FcSetSystem)) {
+        UserFolderFonts::Read read = UserFolderFonts::addFaces(config, set, cached, cachedFiles, lookedInCached.held);
+        states.insert(states.end(), read.states.begin(), read.states.end());
+        cachedFolders() = read.folders;
+    }
+    unseenStates() = std::move(states);
     return config;
 }
 
-// Whether a folder left out, or a file that made it so, changed since the last build: a FIFO removed
-// gives its folder back, fonts added beside one that stays are still left out.
-bool leftOutChanged()
+// Whether what fontconfig does not look at itself changed since the last build: a FIFO removed gives
+// its folder back (fonts added beside one that stays are still left out), a font added to a folder
+// taken from its cache is taken.
+bool unseenChanged()
 {
-    for (const PathState& state : leftOutStates()) {
-        if (!(stateOf(state.path) == state))
+    for (const PathState& state : unseenStates()) {
+        if (!(PathState::of(state.path) == state))
             return true;
     }
     return false;
@@ -407,7 +412,7 @@ FcConfig* upToDate()
     if (isClosed())
         return current();
     // Never the configuration fontconfig would make itself on first use: it reads every file unseen.
-    if (!g_own || !FcConfigUptoDate(g_own) || leftOutChanged())
+    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged())
         reinitialize();
     return current();
 }
@@ -453,15 +458,42 @@ quint64 generation()
 
 void refreshFolder(const QString& folder)
 {
-    std::lock_guard guard(mutex());
-    if (isClosed())
+    refreshFolders({ folder });
+}
+
+void refreshFolders(const QStringList& changed, const QStringList& around)
+{
+    if (isClosed() || WorkPools::isStopping())
         return;
-    if (QFileInfo(folder).isDir() && !holdsNonRegularFile(folder)) {
-        const QByteArray encoded = QFile::encodeName(folder);
-        if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, current()))
-            FcDirCacheUnload(cache);
-    }
+    // The process that writes the caches opens every file of the folders it reads, a FIFO would hold it
+    // until its time is out: a folder that holds one, or holds a folder that does, is left to the rebuild.
+    const QStringList leftOut = leftOutFolders();
+    const auto handable = [&leftOut](const QStringList& folders) {
+        QStringList result;
+        for (const QString& folder : folders) {
+            const QString clean = QDir::cleanPath(folder);
+            const bool holds = std::any_of(leftOut.begin(), leftOut.end(),
+                [&clean](const QString& held) { return held == clean || held.startsWith(Paths::folderPrefix(clean)); });
+            if (QFileInfo(clean).isDir() && !holds && !holdsNonRegularFile(clean))
+                result.append(clean);
+        }
+        result.removeDuplicates();
+        return result;
+    };
+    std::lock_guard guard(mutex());
+    if (isClosed() || WorkPools::isStopping())
+        return;
+    UserFolderFonts::writeCaches(current(), handable(changed), true);
+    UserFolderFonts::writeCaches(current(), handable(around), false);
     reinitialize();
+}
+
+QStringList folders()
+{
+    std::lock_guard guard(mutex());
+    QStringList all = takePaths(FcConfigGetFontDirs(current())) + cachedFolders();
+    all.removeDuplicates();
+    return all;
 }
 
 bool holdsNonRegularFile(const QString& folder)

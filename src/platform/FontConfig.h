@@ -25,7 +25,8 @@ typedef struct _FcStrList FcStrList;
 // quitting never waits for the lock without limit.
 //
 // Two configurations: the program's own, which our code alone uses and always names (every folder,
-// the files added for this process), and the one published as fontconfig's current configuration for the
+// the files added for this process; the user's folders taken from fontconfig's caches, never read by
+// fontconfig here: see UserFolderFonts), and the one published as fontconfig's current configuration for the
 // platform's font database, which holds the system's font folders only (see interfaceConfiguration()).
 namespace FontConfig {
 
@@ -65,10 +66,17 @@ QStringList leftOutFolders();
 // Readable without the lock.
 quint64 generation();
 
-// After we moved font files into or out of a scanned folder: its cache is read again by force (the
-// folder's modification time may not show a second change within one tick), then the configuration is
-// rebuilt.
+// After we changed folders the configuration reads (moved font files, made or removed links), so that
+// other programs see the change at once: fontconfig, in a process of its own (UserFolderFonts), reads the
+// changed folders again by force (a folder's modification time may not show a second change within one
+// tick) and brings the caches of those around them up to date where they are not (a subfolder came or
+// went); then the configuration is rebuilt. No fontconfig call in this process reads a font file for it.
 void refreshFolder(const QString& folder);
+void refreshFolders(const QStringList& changed, const QStringList& around = {});
+
+// Every folder the program's configuration takes faces from, subfolders included: those fontconfig reads
+// and those taken from their caches. Call with mutex() held, after upToDate() where it matters.
+QStringList folders();
 
 // At quit, once no background work runs any more: the program's configuration is kept alive for the rest of
 // the process (the platform's font database destroys "its" configuration as the application goes), and

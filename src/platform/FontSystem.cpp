@@ -455,7 +455,7 @@ QByteArray sourcesStamp()
             return {};
         FcConfig* config = FontConfig::upToDate();
         configFiles = FontConfig::takePaths(FcConfigGetConfigFiles(config));
-        fontDirs = FontConfig::takePaths(FcConfigGetFontDirs(config));
+        fontDirs = FontConfig::folders();
         // The cache file fontconfig would read each folder's faces from, and no other: the cache folders
         // also hold those of folders other programs configure, which they write at any time.
         for (const QString& folder : std::as_const(fontDirs)) {

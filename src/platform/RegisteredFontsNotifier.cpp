@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fontconfig/fontconfig.h>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,8 +23,7 @@ bool isInsideOrEqual(const QString& path, const QString& folder)
 // lists them. The configuration is not rebuilt for this: the main thread asks, and must not wait.
 QStringList fontconfigFolders()
 {
-    std::lock_guard guard(FontConfig::mutex());
-    return FontConfig::takePaths(FcConfigGetFontDirs(FontConfig::current()));
+    return FontConfig::folders();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/UserFontRegistry.h"
 
 #include "platform/FontConfig.h"
+#include "platform/FontFace.h"
 #include "platform/Paths.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/WorkPools.h"
@@ -16,8 +17,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,33 +61,6 @@ bool exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-class FreeTypeLibrary {
-public:
-    FreeTypeLibrary() { m_ok = FT_Init_FreeType(&m_library) == 0; }
-    ~FreeTypeLibrary()
-    {
-        if (m_ok)
-            FT_Done_FreeType(m_library);
-    }
-    FreeTypeLibrary(const FreeTypeLibrary&) = delete;
-    FreeTypeLibrary& operator=(const FreeTypeLibrary&) = delete;
-
-    bool canOpen(const QString& path) const
-    {
-        if (!m_ok)
-            return false;
-        FT_Face face = nullptr;
-        if (FT_New_Face(m_library, QFile::encodeName(path).constData(), 0, &face) != 0)
-            return false;
-        FT_Done_Face(face);
-        return true;
-    }
-
-private:
-    FT_Library m_library = nullptr;
-    bool m_ok = false;
-};
-
 struct BatchResult {
     QList<FontRegistry::Error> errors;
     bool changed = false;
@@ -101,38 +73,22 @@ QString displayName(const QString& path)
 }
 
 // fontconfig decides whether a cache is current from the folder's modification time, whose granularity
-// can hide a second change within the same tick. Forcing a scan of exactly the folders we touched makes
-// the caches right whatever the file system, costs one small folder each, and FcDirCacheRead (unlike
-// FcDirCacheRescan) also works for a folder that has no cache yet. The caches are written where the
-// configuration says, so other programs reuse them at their next rescan.
-// Created or removed link subfolders change the link folder itself (and, the first time, the user's fonts
-// folder that holds it).
+// can hide a second change within the same tick. Reading exactly the folders we touched again by force
+// makes the caches right whatever the file system and costs one small folder each. The caches are written
+// where the configuration says, so other programs reuse them at their next rescan. Created or removed
+// link subfolders change the link folder itself (and, the first time, the user's fonts folder that
+// holds it): their caches are brought up to date, without reading every link below them again.
 void refreshFontconfig(const QSet<QString>& touched, bool changedFolders)
 {
     if (touched.isEmpty() && !changedFolders)
         return;
-    std::lock_guard guard(FontConfig::mutex());
-    // Once the quit has begun, the teardown may destroy the configuration under a call (a forced read of
-    // a folder takes long on a busy machine): no call is begun then, and the caches are left for the
-    // next start, which reads the folders afresh.
+    // Once the quit has begun, the caches are left for the next start, which reads the folders afresh.
     if (WorkPools::isStopping())
         return;
-    FcConfig* config = FontConfig::current();
-    QStringList folders(touched.begin(), touched.end());
+    QStringList around;
     if (changedFolders)
-        folders << QDir::cleanPath(Paths::activationLinkFolder()) << QDir::cleanPath(Paths::userFontsFolder());
-    for (const QString& folder : folders) {
-        if (WorkPools::isStopping())
-            return;
-        // Read by force, a FIFO in it would hold fontconfig for ever: the rebuild below leaves it out.
-        if (!QFileInfo(folder).isDir() || FontConfig::holdsNonRegularFile(folder))
-            continue;
-        const QByteArray encoded = QFile::encodeName(folder);
-        if (FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(encoded.constData()), FcTrue, config))
-            FcDirCacheUnload(cache);
-    }
-    if (!WorkPools::isStopping())
-        FontConfig::reinitialize();
+        around << Paths::activationLinkFolder() << Paths::userFontsFolder();
+    FontConfig::refreshFolders(QStringList(touched.begin(), touched.end()), around);
 }
 
 // Batches run on a pool, possibly side by side: one at a time in the link folder, so a subfolder that
@@ -256,7 +212,6 @@ BatchResult registerSync(const QStringList& paths)
 {
     BatchResult result;
     std::lock_guard guard(linkFolderMutex());
-    FreeTypeLibrary freeType;
     QSet<QString> touched;
     bool createdFolders = false;
     for (const QString& path : paths) {
@@ -266,7 +221,8 @@ BatchResult registerSync(const QStringList& paths)
             result.errors.append({ path, UserFontRegistry::tr("Le fichier « %1 » est introuvable.").arg(name) });
             continue;
         }
-        if (!QFileInfo(target).isFile() || !freeType.canOpen(target)) {
+        // Read, never mapped: the file may be cut short by another program while it is looked at.
+        if (!QFileInfo(target).isFile() || !FontFace::open({ target, 0 })) {
             result.errors.append(
                 { path, UserFontRegistry::tr("Le fichier « %1 » n'est pas une police lisible.").arg(name) });
             continue;

@@ -2,13 +2,16 @@
 #include "platform/FontSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProcessFontRegistry.h"
+#include "platform/UserFontRegistry.h"
 #include "platform/WorkPools.h"
 
 #include "FifoReads.h"
+#include "MappedFiles.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +30,18 @@ bool lists(const QString& postScriptName)
     const QList<FontDescriptor> faces = FontSystem::availableDescriptors(true);
     return std::any_of(
         faces.begin(), faces.end(), [&](const FontDescriptor& face) { return face.postScriptName == postScriptName; });
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray fixtureBytes(const QString& name)
+{
+    QFile file(Sandbox::fixture(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -235,4 +250,104 @@ TEST(FontConfig, mendedQtReadsOnlyTheSystemsFoldersWhileTheProgramListsEveryFile
     }
     for (const QString& folder : FontConfig::takePaths(FcConfigGetFontDirs(qt)))
         EXPECT_FALSE(folder.startsWith(sandbox.home())) << folder.toStdString();
+}
+
+// fontconfig read the user's folders in this process whenever their caches were missing or stale (a font
+// added, every activation), and FreeType maps each file it reads: one cut short meanwhile killed the
+// process. Their faces are listed all the same, and not one of their files is mapped: at the first build,
+// after activations, and after a rewrite with a new font beside it.
+TEST(FontConfig, mendedTheUsersFontsAreListedWithoutOneOfThemBeingMapped)
+{
+    Sandbox sandbox;
+    const QString system = sandbox.copyFixtures(QStringLiteral("system"), { QStringLiteral("plain-regular.ttf") });
+    const QString watched = sandbox.copyFixtures(QStringLiteral("watched"), { QStringLiteral("mono.ttf") });
+    const QString documents = sandbox.copyFixtures(QStringLiteral("home/Documents"), { QStringLiteral("color.ttf") });
+    const QString userFonts = Paths::userFontsFolder();
+    const QString legacy = Paths::legacyUserFontsFolder();
+    ASSERT_TRUE(QDir().mkpath(userFonts + QStringLiteral("/Famille")) && QDir().mkpath(legacy));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-bold.ttf")), userFonts + QStringLiteral("/Famille/bold.ttf")));
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("collection.ttc")), legacy + QStringLiteral("/pair.ttc")));
+
+    const MappedFiles::Recording mapped;
+    sandbox.setFontFolders({ system });
+    UserFontRegistry registry;
+    ASSERT_TRUE(QCoro::waitFor(
+        registry.registerFiles({ documents + QStringLiteral("/color.ttf"), watched + QStringLiteral("/mono.ttf") }))
+                    .isEmpty());
+    const struct {
+        const char* kind;
+        QString postScriptName;
+    } cases[] = {
+        { "the user's fonts folder", QStringLiteral("GlyphoraFixture-Bold") },
+        { "the legacy fonts folder", QStringLiteral("GlyphoraPair-Bold") },
+        { "an activation link", QStringLiteral("GlyphoraColour-Regular") },
+        { "a watched folder's link", QStringLiteral("GlyphoraFixed-Regular") },
+        { "a system folder", QStringLiteral("GlyphoraFixture-Regular") },
+    };
+    const QStringList theUsers { sandbox.home(), watched };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(lists(c.postScriptName));
+    }
+    EXPECT_EQ(mapped.inside(theUsers).join(QLatin1Char('\n')).toStdString(), "");
+
+    // Rewritten in place, and a new font beside it: the folder is read again.
+    ASSERT_TRUE(
+        writeFile(userFonts + QStringLiteral("/Famille/bold.ttf"), fixtureBytes(QStringLiteral("plain-bold.ttf"))));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("measure-sans.ttf")), userFonts + QStringLiteral("/Famille/new.ttf")));
+    EXPECT_TRUE(lists(QStringLiteral("ProbeGamma-Regular")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(lists(c.postScriptName));
+    }
+    EXPECT_EQ(mapped.inside(theUsers).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// A font cut short by another program while fontconfig read it in this process killed the process with
+// SIGBUS. Such a file is never mapped here: one cut short as it is read (by fontconfig, in a process of its
+// own), or before, empty or that is no font, is left out alone, whether caches can be written or our own
+// reads take the folder's faces; once it reads again, it is listed again.
+TEST(FontConfigDeathTest, mendedAFontCutShortWhileItsFolderIsReadFailsAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool cachesWritable : { true, false }) {
+        SCOPED_TRACE(cachesWritable ? "caches written" : "no cache can be written");
+        EXPECT_EXIT(
+            {
+                ::alarm(60);
+                Sandbox sandbox;
+                const QString fonts = Paths::userFontsFolder();
+                QDir().mkpath(fonts);
+                const QByteArray italic = fixtureBytes(QStringLiteral("plain-italic.ttf"));
+                bool made = QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")),
+                                fonts + QStringLiteral("/good.ttf"))
+                    && QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")),
+                        fonts + QStringLiteral("/cut-when-read.ttf"))
+                    && writeFile(fonts + QStringLiteral("/cut.ttf"), italic.left(300))
+                    && writeFile(fonts + QStringLiteral("/empty.ttf"), {})
+                    && writeFile(fonts + QStringLiteral("/text.ttf"), "pas une police");
+                // A file where fontconfig's cache folder should be.
+                const QString caches = sandbox.path(QStringLiteral("fontconfig-cache"));
+                if (!cachesWritable)
+                    made = made && QDir(caches).removeRecursively() && writeFile(caches, "x");
+                const MappedFiles::Recording mapped(fonts + QStringLiteral("/cut-when-read.ttf"));
+                FontConfig::reinitialize();
+                // Cut short as it was read, wherever that was.
+                const bool alone = lists(QStringLiteral("GlyphoraFixture-Regular"))
+                    && !lists(QStringLiteral("GlyphoraFixture-Bold"))
+                    && !lists(QStringLiteral("GlyphoraFixture-Italic"));
+                // Whole again, put in place as a copy is.
+                const QString whole = sandbox.path(QStringLiteral("tmp/cut.ttf"));
+                const bool back = writeFile(whole, italic)
+                    && ::rename(QFile::encodeName(whole).constData(),
+                           QFile::encodeName(fonts + QStringLiteral("/cut.ttf")).constData())
+                        == 0
+                    && lists(QStringLiteral("GlyphoraFixture-Italic"));
+                std::fprintf(stderr, "made %d alone %d back %d\n", made, alone, back);
+                ::_exit(made && alone && back ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ char g_paths[kMaxPaths][kMaxPathBytes];
 int g_pathCount = 0;
 bool g_overflowed = false;
 std::atomic_flag g_lock = ATOMIC_FLAG_INIT;
+// The file a Recording cuts short when it is mapped; empty for none. Guarded by g_lock.
+char g_cutPath[kMaxPathBytes] = {};
 
 class SpinLock {
 public:
@@ -44,6 +47,8 @@ void note(int descriptor)
         return;
     path[length] = '\0';
     SpinLock lock;
+    if (g_cutPath[0] != '\0' && std::strcmp(g_cutPath, path) == 0)
+        (void)::truncate(path, 0);
     for (int i = 0; i < g_pathCount; ++i) {
         if (std::strcmp(g_paths[i], path) == 0)
             return;
@@ -148,6 +153,28 @@ QStringList under(const QStringList& paths, const QStringList& folders)
         }
     }
     return inside;
+}
+
+Recording::Recording(const QString& cutWhenMapped)
+{
+    const QByteArray cut
+        = cutWhenMapped.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(cutWhenMapped).canonicalFilePath());
+    forget();
+    SpinLock lock;
+    const size_t length = std::min(size_t(cut.size()), size_t(kMaxPathBytes - 1));
+    std::memcpy(g_cutPath, cut.constData(), length);
+    g_cutPath[length] = '\0';
+}
+
+Recording::~Recording()
+{
+    SpinLock lock;
+    g_cutPath[0] = '\0';
+}
+
+QStringList Recording::inside(const QStringList& folders) const
+{
+    return under(everMapped(), folders);
 }
 
 } // namespace MappedFiles
