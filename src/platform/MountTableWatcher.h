@@ -6,7 +6,8 @@ class QSocketNotifier;
 
 // Tells when a file system is mounted or unmounted anywhere in this process's view. A disk mounted over a
 // folder changes nothing inotify reports (the folder and its parent keep their listings); the kernel
-// signals every change of the mount table to those polling /proc/self/mountinfo for priority data.
+// signals every change of the mount table to those polling /proc/self/mountinfo for priority data. When
+// the table cannot be opened, nothing is ever reported.
 class MountTableWatcher : public QObject {
     Q_OBJECT
 public:
@@ -14,9 +15,6 @@ public:
     ~MountTableWatcher() override;
     MountTableWatcher(const MountTableWatcher&) = delete;
     MountTableWatcher& operator=(const MountTableWatcher&) = delete;
-
-    // False when the table could not be opened: then nothing is ever reported.
-    bool isWatching() const { return m_notifier != nullptr; }
 
 signals:
     void changed();
