@@ -34,6 +34,8 @@
 #include "similarity/GoogleIdentifyIndex.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 AppState::AppState(QObject* parent)
@@ -121,6 +123,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     std::optional<DataFile::KeptAside> unreadableActivations;
     m_activation->setActivePaths(ActivationManager::loadSavedPaths(&unreadableActivations));
     m_folderLibrary = std::make_unique<FolderLibrary>(*m_activation, *processRegistry, *m_scheduler);
+    m_activation->setAwayTest([library = QPointer<FolderLibrary>(m_folderLibrary.get())](
+                                  const QString& path) { return library && library->isOnAwayDisk(path); });
     if (unreadableActivations)
         notices().addStartupNotice(Notices::keptAsideText(*unreadableActivations));
     if (const std::optional<DataFile::KeptAside>& folders = m_folderLibrary->unreadableStateFile())
@@ -141,6 +145,14 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         [this, tellUnsaved] { tellUnsaved(m_folderLibrary->saveError()); });
     connect(m_folderLibrary.get(), &FolderLibrary::unreadableFilesFound, m_library.get(),
         &LibraryState::tellUnreadableArrivals);
+    // A watched folder may come back in ways no watch reports (a network share that answers again): the
+    // folders that are away are looked at again each time the user comes back to the program.
+    if (const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                m_folderLibrary->checkAwayFolders();
+        });
+    }
     connect(m_folderLibrary.get(), &FolderLibrary::monitoringFailed, this, [this](const QString& reason) {
         notices().setNotice(Notices::Notice {
             tr("Les sous-dossiers des dossiers surveillés ne sont pas suivis : %1").arg(reason), true });

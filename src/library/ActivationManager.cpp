@@ -181,7 +181,7 @@ QCoro::Task<> ActivationManager::reapplyOnLaunch()
         // A file that is gone (a disconnected disk) keeps its entry and its link: it is back when its disk
         // is. One deleted while the program was closed leaves both, as a removal while it runs does.
         if (!QFileInfo::exists(path)) {
-            if (deletedForGood(path))
+            if (deletedForGood(path) && !(m_awayTest && m_awayTest(path)))
                 deleted.append(path);
             else
                 missing.insert(path);

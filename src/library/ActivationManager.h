@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class FontRegistry;
@@ -35,6 +36,11 @@ public:
     void setActivePaths(const QSet<QString>& paths);
     std::optional<QString> lastError() const { return m_lastError; }
     const std::optional<QString>& saveError() const { return m_saveError; }
+
+    // Whether a missing file lies on a disk that is away, whatever its folder holds now (the directory a disk
+    // is mounted on may hold files of its own): such a file is never taken for deleted.
+    using AwayTest = std::function<bool(const QString& path)>;
+    void setAwayTest(AwayTest test) { m_awayTest = std::move(test); }
 
     // Registers the given paths that are not active yet and adds them to the set; true when no file failed.
     QCoro::Task<bool> activate(QStringList paths);
@@ -75,4 +81,5 @@ private:
     QSet<QString> m_activePaths;
     std::optional<QString> m_lastError;
     std::optional<QString> m_saveError;
+    AwayTest m_awayTest;
 };

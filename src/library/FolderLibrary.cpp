@@ -48,6 +48,41 @@ QStringList systemFolders()
     return both;
 }
 
+// The root of a folder, saved beside the keys every build reads: a build that does not know the key passes
+// over it. The numbers are texts, since a JSON number holds 53 bits and a birth time in nanoseconds more.
+const QString kRootKey = QStringLiteral("root");
+const std::array<QString, 3> kRootIdentityKeys
+    = { QStringLiteral("device"), QStringLiteral("inode"), QStringLiteral("generation") };
+const QString kMountPointKey = QStringLiteral("mountPoint");
+
+QJsonObject rootToJson(const FolderLibrary::Root& root)
+{
+    QJsonObject object;
+    for (size_t i = 0; i < root.identity.size(); ++i)
+        object.insert(kRootIdentityKeys.at(i), QString::number(root.identity.at(i)));
+    object.insert(kMountPointKey, root.isMountPoint);
+    return object;
+}
+
+std::optional<FolderLibrary::Root> rootFromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    FolderLibrary::Root root;
+    for (size_t i = 0; i < root.identity.size(); ++i) {
+        bool ok = false;
+        root.identity[i] = object.value(kRootIdentityKeys.at(i)).toString().toULongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QJsonValue mountPoint = object.value(kMountPointKey);
+    if (!mountPoint.isBool() || root.identity == std::array<quint64, 3> {})
+        return std::nullopt;
+    root.isMountPoint = mountPoint.toBool();
+    return root;
+}
+
 FolderLibrary::AddResult refused(const FolderLibrary::AddError& error)
 {
     FolderLibrary::AddResult result;
@@ -86,6 +121,7 @@ FolderLibrary::FolderLibrary(
 {
     connect(m_monitor, &FolderMonitor::changed, this, &FolderLibrary::scheduleRescan);
     connect(m_monitor, &FolderMonitor::subfoldersUnwatched, this, &FolderLibrary::monitoringFailed);
+    connect(m_monitor, &FolderMonitor::lookoutChanged, this, &FolderLibrary::checkAwayFolders);
     load();
 }
 
@@ -126,8 +162,9 @@ void FolderLibrary::load()
     if (contents.status == DataFile::Contents::Status::missing)
         return;
     std::optional<QList<WatchedFolder>> loaded;
+    QHash<QString, Root> roots;
     if (contents.isRead())
-        loaded = parseSavedFolders(contents.bytes);
+        loaded = parseSavedFolders(contents.bytes, &roots);
     if (!loaded) {
         // The next save would write over it: the user's list is kept aside instead.
         m_unreadableStateFile = DataFile::keepUnreadableAside(path);
@@ -136,9 +173,11 @@ void FolderLibrary::load()
     for (WatchedFolder& folder : *loaded)
         folder.path = normalizedPath(folder.path);
     setFolders(*loaded);
+    m_roots = roots;
 }
 
-std::optional<QList<WatchedFolder>> FolderLibrary::parseSavedFolders(const QByteArray& bytes)
+std::optional<QList<WatchedFolder>> FolderLibrary::parseSavedFolders(
+    const QByteArray& bytes, QHash<QString, Root>* roots)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -151,6 +190,10 @@ std::optional<QList<WatchedFolder>> FolderLibrary::parseSavedFolders(const QByte
         if (!folder)
             return std::nullopt;
         folders.append(*folder);
+        if (!roots)
+            continue;
+        if (const std::optional<Root> root = rootFromJson(value.toObject().value(kRootKey)))
+            roots->insert(Text::nfc(folder->id), *root);
     }
     return folders;
 }
@@ -160,12 +203,16 @@ void FolderLibrary::save()
     saveList(m_folders);
 }
 
-bool FolderLibrary::saveList(const QList<WatchedFolder>& folders)
+bool FolderLibrary::saveList(const QList<WatchedFolder>& folders, bool tell)
 {
     QJsonArray array;
     for (const WatchedFolder& folder : folders) {
-        if (!folder.isManagedLibrary)
-            array.append(folder.toJson());
+        if (folder.isManagedLibrary)
+            continue;
+        QJsonObject object = folder.toJson();
+        if (const auto root = m_roots.constFind(Text::nfc(folder.id)); root != m_roots.cend())
+            object.insert(kRootKey, rootToJson(*root));
+        array.append(object);
     }
     const QString path = stateFilePath();
     const std::optional<AtomicFile::Failure> failure = GlyphoraJson::writeAtomically(path, GlyphoraJson::encode(array));
@@ -176,6 +223,8 @@ bool FolderLibrary::saveList(const QList<WatchedFolder>& folders)
         }
         return true;
     }
+    if (!tell)
+        return !failure->keptPrevious();
     m_saveError = GlyphoraJson::saveFailureText(*failure, path,
         tr("La liste des dossiers surveillés n'a pas pu être enregistrée dans « %1 » : %2. Le fichier garde la "
            "liste précédente."),
@@ -209,6 +258,20 @@ void FolderLibrary::bumpRevision()
 {
     ++m_revision;
     emit revisionChanged();
+}
+
+bool FolderLibrary::isAway(const QString& id) const
+{
+    return m_away.contains(Text::nfc(id));
+}
+
+bool FolderLibrary::isOnAwayDisk(const QString& path) const
+{
+    const std::optional<WatchedFolder> owner = folderContaining(path);
+    if (!owner)
+        return false;
+    const auto recorded = m_roots.constFind(Text::nfc(owner->id));
+    return recorded != m_roots.cend() && recorded->isMountPoint && !rootOf(owner->path).rootIsMountPoint;
 }
 
 bool FolderLibrary::isListed(const QString& id) const
@@ -279,15 +342,16 @@ QCoro::Task<FolderLibrary::AddResult> FolderLibrary::add(QString path)
     const WatchedFolder added { QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), newPath,
         absorbedAutoActivate, false };
     kept.append(added);
+    recordRoot(added.id, scanned);
     // Saved before it is shown: a folder the next start would not find is neither shown nor registered.
-    if (!saveList(kept))
+    if (!saveList(kept)) {
+        m_roots.remove(Text::nfc(added.id));
         co_return refused(AddError { AddError::Kind::unsaved, QFileInfo(QDir::cleanPath(path)).fileName() });
+    }
     setFolders(kept);
     bool absorbedFiles = false;
     for (const QString& id : std::as_const(absorbedIds))
         absorbedFiles = m_files.remove(id) > 0 || absorbedFiles;
-    if (scanned.rootIdentity != std::array<quint64, 3> {})
-        m_rootIdentity.insert(Text::nfc(added.id), scanned.rootIdentity);
     if (absorbedFiles)
         emit filesChanged();
 
@@ -363,7 +427,10 @@ QCoro::Task<bool> FolderLibrary::remove(QString id)
             kept.append(folder);
     }
     setFolders(kept);
-    m_rootIdentity.remove(Text::nfc(target->id));
+    m_roots.remove(Text::nfc(target->id));
+    QHash<QString, Scan> away = m_away;
+    away.remove(Text::nfc(target->id));
+    setAway(away);
     if (m_files.remove(target->id) > 0)
         emit filesChanged();
     bumpRevision();

@@ -30,6 +30,12 @@ class FolderMonitor;
 // once more, and the request completes after that round. The library owns its file-system monitor.
 // saveError says, while the last write of the list failed, what could not be saved and why (the file
 // keeps its previous content).
+//
+// A folder is away while its files cannot be read where they were: it is missing, cannot be listed, or is
+// the empty directory left in place of the one whose files were listed (a disk not mounted). An away
+// folder keeps its list, registrations and activations; the list saves which directory each folder was
+// when last listed, so a disk away at start-up is told from a folder emptied while the program was closed.
+// Its return is looked for through the monitor's lookouts and checkAwayFolders().
 class FolderLibrary : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<WatchedFolder> folders READ folders NOTIFY foldersChanged)
@@ -67,6 +73,10 @@ public:
     bool isScanning() const { return m_isScanning; }
     qint64 revision() const { return m_revision; }
     const std::optional<QString>& saveError() const { return m_saveError; }
+    // Whether the last look at the folder found it away (see above).
+    bool isAway(const QString& id) const;
+    // Whether the file lies in a watched folder that was a mount point when listed and is none now.
+    bool isOnAwayDisk(const QString& path) const;
     // The saved list, when it was there at construction but did not read: kept aside, the list starts empty.
     const std::optional<DataFile::KeptAside>& unreadableStateFile() const { return m_unreadableStateFile; }
     // Files asked to be registered for this process and not asked to be unregistered since.
@@ -105,6 +115,8 @@ public:
     QStringList monitoredFolders() const;
     // The debounced rescan, 1.5 s after the last request; the monitor's reports land here.
     void scheduleRescan();
+    // Looks again, without walking them, at the folders that are away, and rescans when one changed.
+    QCoro::Task<> checkAwayFolders();
 
     // What a walk of a folder found.
     struct Scan {
@@ -119,6 +131,8 @@ public:
         // time of that inode); zeros when unknown. An empty root that is the directory whose files were
         // listed was emptied; another one in its place is a mount point without its disk.
         std::array<quint64, 3> rootIdentity {};
+        // Whether the root is the root of a mounted file system.
+        bool rootIsMountPoint = false;
 
         bool operator==(const Scan& other) const = default;
     };
@@ -128,6 +142,8 @@ public:
     // off the main thread.
     static QCoro::Task<Scan> scan(QString path);
     static Scan scanSync(const QString& path);
+    // What scanSync says of the root alone, without listing anything below it.
+    static Scan rootOf(const QString& path);
     // Replaces the walk of rescans (tests stand for folders the file system refuses to list with it);
     // an empty function restores scanSync.
     void setScanner(Scanner scanner);
@@ -138,8 +154,17 @@ public:
     static QString displayName(const WatchedFolder& folder);
 
     static QString stateFilePath();
-    // The folders of a saved file's bytes, paths as written; nothing unless every entry reads.
-    static std::optional<QList<WatchedFolder>> parseSavedFolders(const QByteArray& bytes);
+    // Which directory a folder was when last listed.
+    struct Root {
+        std::array<quint64, 3> identity {}; // as Scan::rootIdentity
+        bool isMountPoint = false;
+        bool operator==(const Root& other) const = default;
+    };
+    // The folders of a saved file's bytes, paths as written; nothing unless every entry reads. The roots
+    // saved with them, by NFC id, go to roots when given (an entry without one, or with one that does not
+    // read, has none).
+    static std::optional<QList<WatchedFolder>> parseSavedFolders(
+        const QByteArray& bytes, QHash<QString, Root>* roots = nullptr);
     // Absolute, "." and ".." removed, symbolic links resolved (as far as the path exists).
     static QString normalizedPath(const QString& path);
 
@@ -155,6 +180,7 @@ signals:
     // A rescan found files new to a folder already listed (dropped in, or in a subfolder made since), and
     // `count` of them hold no face the program can read. The folder's display name.
     void unreadableFilesFound(const QString& folder, int count);
+    void awayChanged();
 
 private:
     QCoro::Task<> rescanPass();
@@ -174,8 +200,15 @@ private:
     QStringList goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const;
     void load();
     void save();
-    // Writes the list given, saying what failed in saveError; true unless the file kept its previous list.
-    bool saveList(const QList<WatchedFolder>& folders);
+    // Writes the list given, saying what failed in saveError unless told not to tell; true unless the file
+    // kept its previous list.
+    bool saveList(const QList<WatchedFolder>& folders, bool tell = true);
+    // Records the root a folder's accepted list was read from; true when it differs from the one recorded.
+    bool recordRoot(const QString& id, const Scan& scan);
+    // The away folders as the last look found them, each with what its root looked like then.
+    void setAway(QHash<QString, Scan> away);
+    // Watches the folders that are there and looks out for the others, once monitoring was asked for.
+    void refreshMonitoring();
     bool isListed(const QString& id) const;
     void setFolders(const QList<WatchedFolder>& folders);
     void setIsScanning(bool scanning);
@@ -189,7 +222,8 @@ private:
     Scanner m_scanner;
     ActivationFilter m_activationFilter;
     QHash<QString, QStringList> m_files;
-    QHash<QString, std::array<quint64, 3>> m_rootIdentity; // NFC id -> the root whose files were listed
+    QHash<QString, Root> m_roots; // NFC id -> the root whose files were listed
+    QHash<QString, Scan> m_away; // NFC id -> what its root looked like when it was found away
     bool m_isScanning = false;
     qint64 m_revision = 0;
     std::optional<DataFile::KeptAside> m_unreadableStateFile;
@@ -199,4 +233,5 @@ private:
     DebouncedAction m_rescanDebounce;
     bool m_rescanRunning = false;
     bool m_rescanAgain = false;
+    bool m_monitoring = false;
 };

@@ -33,37 +33,60 @@ namespace {
 
 constexpr auto kRescanDelay = 1500ms;
 
-// An inode number alone may be handed to the next directory made once this one is deleted; the generation
-// number (ext4, tmpfs, XFS, Btrfs) or the birth time tells the new one from the old.
-std::array<quint64, 3> identityOf(const QString& folder)
+// Which directory the root is, and whether a file system is mounted on it. An inode number alone may be
+// handed to the next directory made once this one is deleted; the generation number (ext4, tmpfs, XFS,
+// Btrfs) or the birth time tells the new one from the old.
+void identify(const QString& folder, FolderLibrary::Scan& scan)
 {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return {};
-    std::array<quint64, 3> identity {};
+        return;
     struct stat info { };
     if (::fstat(descriptor, &info) == 0) {
-        identity = { quint64(info.st_dev), quint64(info.st_ino), 0 };
+        scan.rootIdentity = { quint64(info.st_dev), quint64(info.st_ino), 0 };
         // The kernel writes an int whatever the request's declared size says.
         long generation = 0;
-        struct statx born { };
+        struct statx details { };
+        const bool described = ::statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &details) == 0;
         if (::ioctl(descriptor, FS_IOC_GETVERSION, &generation) == 0)
-            identity[2] = quint64(quint32(generation)) + 1;
-        else if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME))
-            identity[2] = quint64(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec;
+            scan.rootIdentity[2] = quint64(quint32(generation)) + 1;
+        else if (described && (details.stx_mask & STATX_BTIME))
+            scan.rootIdentity[2] = quint64(details.stx_btime.tv_sec) * 1'000'000'000 + details.stx_btime.tv_nsec;
+        // Older kernels do not say which inodes are mount roots: a root on another device than its parent is
+        // one (a bind mount of the same file system then goes unseen).
+        struct stat parent { };
+        if (described && (details.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+            scan.rootIsMountPoint = (details.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+        else if (::fstatat(descriptor, "..", &parent, 0) == 0)
+            scan.rootIsMountPoint = parent.st_dev != info.st_dev;
     }
     ::close(descriptor);
-    return identity;
 }
 
 } // namespace
 
-FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
+FolderLibrary::Scan FolderLibrary::rootOf(const QString& path)
 {
     Scan scan;
     const QString root = QDir::cleanPath(path);
     if (!QFileInfo(root).isDir())
         return scan;
+    DIR* stream = ::opendir(QFile::encodeName(root).constData());
+    if (!stream)
+        return scan;
+    ::closedir(stream);
+    scan.rootListed = true;
+    scan.rootEmpty = QDir(root).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    identify(root, scan);
+    return scan;
+}
+
+FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
+{
+    Scan scan = rootOf(path);
+    if (!scan.rootListed)
+        return scan;
+    const QString root = QDir::cleanPath(path);
     QStringList pending { root };
     while (!pending.isEmpty()) {
         const QString folder = pending.takeLast();
@@ -72,19 +95,13 @@ FolderLibrary::Scan FolderLibrary::scanSync(const QString& path)
         DIR* stream = ::opendir(QFile::encodeName(folder).constData());
         if (!stream) {
             if (folder == root)
-                return scan;
+                return Scan {};
             scan.unlisted.append(folder);
             continue;
         }
         ::closedir(stream);
         // Without QDir::Hidden, hidden files and folders are neither listed nor entered.
         const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-        if (folder == root) {
-            scan.rootListed = true;
-            scan.rootIdentity = identityOf(root);
-            scan.rootEmpty
-                = QDir(folder).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-        }
         for (const QFileInfo& entry : entries) {
             const QString entryPath = folder + QLatin1Char('/') + entry.fileName();
             if (entry.isDir()) {
@@ -144,17 +161,21 @@ QCoro::Task<FolderLibrary::Scan> FolderLibrary::walk(QString path) const
 std::optional<QStringList> FolderLibrary::listAfter(const Scan& scan, const WatchedFolder& folder) const
 {
     const QStringList before = m_files.value(folder.id);
-    // A root that cannot be listed is unavailable, like a missing one. An empty root where files were is
-    // a mount point without its disk unless it is the very directory whose files were listed (an unmounted
-    // volume leaves the directory it was mounted on in its place), which was emptied.
+    // A root that cannot be listed is unavailable, like a missing one. A root that was a mount point and
+    // no longer is, is the directory its disk was mounted on, whatever it holds. An empty root is a mount
+    // point without its disk unless it is the very directory whose files were listed (an unmounted volume
+    // leaves the directory it was mounted on in its place), which was emptied; when no root was recorded,
+    // it was emptied unless it had files a moment ago.
     if (!scan.rootListed)
         return std::nullopt;
-    if (scan.rootEmpty && !before.isEmpty()) {
-        const auto listedRoot = m_rootIdentity.constFind(Text::nfc(folder.id));
-        const bool emptied = listedRoot != m_rootIdentity.cend() && *listedRoot == scan.rootIdentity
-            && scan.rootIdentity != std::array<quint64, 3> {};
-        if (!emptied)
+    const auto recorded = m_roots.constFind(Text::nfc(folder.id));
+    if (recorded != m_roots.cend()) {
+        if (recorded->isMountPoint && !scan.rootIsMountPoint)
             return std::nullopt;
+        if (scan.rootEmpty && recorded->identity != scan.rootIdentity)
+            return std::nullopt;
+    } else if (scan.rootEmpty && !before.isEmpty()) {
+        return std::nullopt;
     }
     if (scan.unlisted.isEmpty())
         return scan.files;
@@ -204,10 +225,13 @@ QCoro::Task<> FolderLibrary::rescanPass()
 {
     QPointer<FolderLibrary> self(this);
     QList<WatchedFolder> present;
+    QHash<QString, Scan> away;
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
         // A folder that is gone (a disconnected disk) keeps its list and registrations until it is back.
         if (QFileInfo(folder.path).isDir())
             present.append(folder);
+        else
+            away.insert(Text::nfc(folder.id), Scan {});
     }
     // Every folder in one walk off the main thread: thousands of folders cost one hop, not one each.
     QStringList paths;
@@ -225,15 +249,20 @@ QCoro::Task<> FolderLibrary::rescanPass()
     // added) brings nothing the user has not been told of.
     QList<std::pair<QString, QStringList>> arrived;
     QList<std::pair<QString, Scan>> accepted; // folder id, the walk whose list it took
+    bool rootsChanged = false;
     for (qsizetype i = 0; i < present.size(); ++i) {
         const WatchedFolder& folder = present.at(i);
         if (!isListed(folder.id))
             continue;
         const std::optional<QStringList> files = listAfter(scans.at(i), folder);
-        if (!files)
+        if (!files) {
+            Scan root = scans.at(i);
+            root.files.clear();
+            root.unlisted.clear();
+            away.insert(Text::nfc(folder.id), root);
             continue;
-        if (scans.at(i).rootIdentity != std::array<quint64, 3> {})
-            m_rootIdentity.insert(Text::nfc(folder.id), scans.at(i).rootIdentity);
+        }
+        rootsChanged = recordRoot(folder.id, scans.at(i)) || rootsChanged;
         listed.append({ folder.id, *files });
         accepted.append({ folder.id, scans.at(i) });
         const bool listedBefore = m_files.contains(folder.id);
@@ -249,6 +278,18 @@ QCoro::Task<> FolderLibrary::rescanPass()
             }
         }
     }
+    // Which folders are away is known now, before their files are looked at again; a folder removed
+    // meanwhile is not among them.
+    for (auto it = away.begin(); it != away.end();) {
+        it = isListed(it.key()) ? std::next(it) : away.erase(it);
+    }
+    setAway(away);
+    refreshMonitoring();
+    // Where the disk takes it, the directory each folder was listed from is saved for the next start,
+    // which tells a disk away from a folder emptied by it. A failure is not told: the list itself is
+    // unchanged, and the next start then judges an empty folder as it did before.
+    if (rootsChanged)
+        saveList(m_folders, false);
     // A folder removed meanwhile takes its files out of the batch.
     QStringList stillListed;
     for (const QString& path : std::as_const(toActivate)) {
@@ -435,12 +476,96 @@ QCoro::Task<int> FolderLibrary::activateWholeFolder(QStringList files)
 
 void FolderLibrary::startMonitoring()
 {
+    m_monitoring = true;
+    m_monitor->start({});
+    refreshMonitoring();
+}
+
+void FolderLibrary::refreshMonitoring()
+{
+    if (!m_monitoring || !m_monitor)
+        return;
     QStringList existing;
+    QStringList lookouts;
     for (const WatchedFolder& folder : std::as_const(m_folders)) {
-        if (QFileInfo(folder.path).isDir())
+        if (QFileInfo(folder.path).isDir() && !isAway(folder.id)) {
             existing.append(folder.path);
+            continue;
+        }
+        // Its return shows in its nearest parent there is (a folder renamed back, made again, given back
+        // its permissions) or in the mount table.
+        QString parent = QFileInfo(QDir::cleanPath(folder.path)).path();
+        while (!QFileInfo(parent).isDir() && parent != QLatin1String("/"))
+            parent = QFileInfo(parent).path();
+        if (!lookouts.contains(parent))
+            lookouts.append(parent);
     }
-    m_monitor->start(existing);
+    // A folder back from away, or one that went and came back between two reports (its watch went with it),
+    // is watched anew.
+    const QStringList directories = m_monitor->watchedDirectories();
+    const QSet<QString> watched(directories.begin(), directories.end());
+    const bool allWatched = std::all_of(
+        existing.begin(), existing.end(), [&watched](const QString& folder) { return watched.contains(folder); });
+    if (existing != m_monitor->folders() || !allWatched)
+        m_monitor->start(existing);
+    m_monitor->setLookouts(lookouts);
+}
+
+bool FolderLibrary::recordRoot(const QString& id, const Scan& scan)
+{
+    if (scan.rootIdentity == std::array<quint64, 3> {})
+        return false;
+    const Root root { scan.rootIdentity, scan.rootIsMountPoint };
+    const QString key = Text::nfc(id);
+    if (m_roots.value(key) == root)
+        return false;
+    m_roots.insert(key, root);
+    return true;
+}
+
+void FolderLibrary::setAway(QHash<QString, Scan> away)
+{
+    if (away == m_away)
+        return;
+    const bool sameFolders
+        = QSet<QString>(m_away.keyBegin(), m_away.keyEnd()) == QSet<QString>(away.keyBegin(), away.keyEnd());
+    m_away = std::move(away);
+    if (!sameFolders)
+        emit awayChanged();
+}
+
+QCoro::Task<> FolderLibrary::checkAwayFolders()
+{
+    if (m_away.isEmpty())
+        co_return;
+    QPointer<FolderLibrary> self(this);
+    QStringList ids;
+    QStringList paths;
+    for (auto it = m_away.cbegin(); it != m_away.cend(); ++it) {
+        if (const std::optional<WatchedFolder> away = folder(it.key())) {
+            ids.append(it.key());
+            paths.append(away->path);
+        }
+    }
+    // A folder on a disk that does not answer must not hold the main thread.
+    QFuture<QList<Scan>> looking = QtConcurrent::run(&WorkPools::utility(), [paths] {
+        QList<Scan> roots;
+        for (const QString& path : paths)
+            roots.append(rootOf(path));
+        return roots;
+    });
+    const QList<Scan> roots = co_await looking;
+    if (!self)
+        co_return;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto away = m_away.constFind(ids.at(i));
+        if (away != m_away.cend() && *away != roots.at(i)) {
+            scheduleRescan();
+            co_return;
+        }
+    }
+    // Nothing is back, but a lookout may have gone or a nearer parent appeared.
+    refreshMonitoring();
 }
 
 bool FolderLibrary::isMonitoring() const

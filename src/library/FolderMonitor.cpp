@@ -2,6 +2,7 @@
 
 #include "platform/FolderWatcher.h"
 #include "platform/Guarded.h"
+#include "platform/MountTableWatcher.h"
 #include "platform/WorkPools.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ FolderMonitor::FolderMonitor(Scheduler& scheduler, QObject* parent)
 FolderMonitor::~FolderMonitor()
 {
     stop();
+    setLookouts({});
 }
 
 void FolderMonitor::start(const QStringList& folders)
@@ -63,6 +65,38 @@ void FolderMonitor::stop()
     m_roots.clear();
     delete m_watcher;
     m_watcher = nullptr;
+}
+
+void FolderMonitor::setLookouts(const QStringList& folders)
+{
+    if (folders == m_lookouts && (folders.isEmpty() || m_lookoutWatcher->directories().size() == folders.size()))
+        return;
+    m_lookouts = folders;
+    delete m_lookoutWatcher;
+    m_lookoutWatcher = nullptr;
+    delete m_mountTable;
+    m_mountTable = nullptr;
+    if (m_lookoutPending != 0)
+        m_scheduler.cancel(m_lookoutPending);
+    m_lookoutPending = 0;
+    if (folders.isEmpty())
+        return;
+    m_lookoutWatcher = new FolderWatcher(this);
+    connect(m_lookoutWatcher, &FolderWatcher::folderChanged, this, &FolderMonitor::onLookoutEvent);
+    m_lookoutWatcher->addPaths(folders);
+    m_mountTable = new MountTableWatcher(this);
+    connect(m_mountTable, &MountTableWatcher::changed, this, &FolderMonitor::onLookoutEvent);
+}
+
+void FolderMonitor::onLookoutEvent()
+{
+    // A lookout may be a busy folder (the home folder): its changes cost one report a second at most.
+    if (m_lookoutPending != 0)
+        return;
+    m_lookoutPending = m_scheduler.schedule(kLatency, [this] {
+        m_lookoutPending = 0;
+        emit lookoutChanged();
+    });
 }
 
 QStringList FolderMonitor::watchedDirectories() const
@@ -120,8 +154,9 @@ void FolderMonitor::watchSubfolders(quint64 generation, const QStringList& subfo
     }
     if (!gone.isEmpty())
         m_watcher->removePaths(gone);
+    // A root that went (its watch with it) and stands there again is watched anew, as a new subfolder is.
     QStringList added;
-    for (const QString& folder : subfolders) {
+    for (const QString& folder : m_roots + subfolders) {
         if (!current.contains(folder))
             added.append(folder);
     }

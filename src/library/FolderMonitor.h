@@ -8,6 +8,7 @@
 #include <limits>
 
 class FolderWatcher;
+class MountTableWatcher;
 
 // Watches folders and every subfolder below them (hidden and symbolically linked folders left out, as
 // the folder scan leaves them out) through inotify, their listings and the files in them (a font
@@ -16,6 +17,11 @@ class FolderWatcher;
 // second after the previous report. Subfolders are listed off the main thread after each start and
 // each report, so new subfolders join the watch; a listing that fails leaves the watch as it was and is
 // reported.
+//
+// Apart from that watch, lookouts stand guard for folders that are away: a lookout is a folder watched
+// alone (the nearest existing parent of one that is away), and while any is set the mount table is watched
+// too, since a disk mounted over a folder changes no listing. Their changes are folded into one report a
+// second after the first.
 class FolderMonitor : public QObject {
     Q_OBJECT
 public:
@@ -28,15 +34,21 @@ public:
     bool isRunning() const { return !m_roots.isEmpty(); }
     QStringList folders() const { return m_roots; }
     QStringList watchedDirectories() const;
+    // Replaces the lookouts; an empty list stops watching for returns.
+    void setLookouts(const QStringList& folders);
+    QStringList lookouts() const { return m_lookouts; }
 
 signals:
     void changed();
+    // A lookout's listing changed or a file system was mounted or unmounted: a folder away may be back.
+    void lookoutChanged();
     // The subfolders could not be listed: those not yet watched stay unwatched until the next listing.
     void subfoldersUnwatched(const QString& reason);
 
 private:
     void onEvent();
     void deliver();
+    void onLookoutEvent();
     QCoro::Task<> refreshSubfolders();
     void watchSubfolders(quint64 generation, const QStringList& subfolders);
 
@@ -46,4 +58,8 @@ private:
     Scheduler::TimerId m_pending = 0;
     qint64 m_lastDelivery = std::numeric_limits<qint64>::min() / 2;
     quint64 m_generation = 0;
+    QStringList m_lookouts;
+    FolderWatcher* m_lookoutWatcher = nullptr;
+    MountTableWatcher* m_mountTable = nullptr;
+    Scheduler::TimerId m_lookoutPending = 0;
 };

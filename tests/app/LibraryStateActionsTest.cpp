@@ -25,6 +25,7 @@
 #include "FakeScheduler.h"
 #include "FileContents.h"
 #include "FontFilePatch.h"
+#include "FontListing.h"
 #include "Sandbox.h"
 #include "SmallFileSystem.h"
 #include "StateBuilder.h"
@@ -1142,4 +1143,62 @@ TEST(BrowsingStepping, steppingWalksTheVisibleFamiliesAndWrapsAround)
     state->stepping().step(+1);
     EXPECT_EQ(state->browsing().selectedFamily(), kGamma);
     EXPECT_EQ(focusSpy.count(), step + 2);
+}
+
+// A watched folder that is a disk's mount point, the disk away when the program started, was taken for a
+// folder emptied while it was closed: the fonts activated one by one lost their entries and links for good.
+// And once the disk was mounted again nothing looked: its fonts stayed out of the library until the next
+// start. Now the folder shows as away with its activations kept, whatever the directory the disk mounts on
+// holds, and comes back within seconds of the mount.
+TEST(LibraryStateActions, aWatchedDiskAwayAtStartKeepsItsActivationsAndReturnsWhenMounted_mendedTakenForEmptied)
+{
+    ActionsFixture fixture;
+    const QString disk = FolderLibrary::normalizedPath(fixture.sandbox.path(QStringLiteral("Disque")));
+    const QStringList fonts { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") };
+    const QString regular = disk + QStringLiteral("/plain-regular.ttf");
+    const auto savedActivations = [] {
+        QFile saved(ActivationManager::stateFilePath());
+        return saved.open(QIODevice::ReadOnly) ? ActivationManager::parseSavedPaths(saved.readAll()) : std::nullopt;
+    };
+    QString id;
+    {
+        SmallFileSystem mounted(disk, 4 * 1024 * 1024);
+        GLYPHORA_SKIP_UNLESS_MOUNTED(mounted);
+        fixture.sandbox.copyFixtures(QStringLiteral("Disque"), fonts);
+        auto state = fixture.loaded();
+        QCoro::waitFor(state->library().addWatchedFolder({ disk }));
+        id = onlyFolderId(*state);
+        ASSERT_TRUE(QCoro::waitFor(state->activation().activate({ regular })));
+        ASSERT_TRUE(FontListing::fcListFamilies().contains(kFixture));
+    }
+    // The directory the disk mounts on may hold files of its own: it is still not the disk emptied.
+    QFile note(disk + QStringLiteral("/disque absent.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+
+    auto state = fixture.loaded();
+    EXPECT_TRUE(state->folderLibrary().isAway(id));
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { regular });
+    EXPECT_EQ(savedActivations(), QSet<QString> { regular });
+    EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(regular)).isSymLink());
+    EXPECT_FALSE(family(*state, kFixture));
+    EXPECT_EQ(state->library().familyCount(id), 0);
+
+    SmallFileSystem mounted(disk, 4 * 1024 * 1024);
+    ASSERT_TRUE(mounted.mounted());
+    fixture.sandbox.copyFixtures(QStringLiteral("Disque"), fonts);
+    // The mount, the rescan and the registry's notification, on virtual time.
+    const bool back = QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(250ms);
+            const std::optional<FontFamily> returned = family(*state, kFixture);
+            return returned && returned->faces.size() == 2;
+        },
+        kEventuallyMs);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(state->folderLibrary().isAway(id));
+    EXPECT_EQ(state->library().familyCount(id), 1);
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { regular });
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(kFixture));
+    QCoro::waitFor(state->activation().deactivate({ regular }));
 }

@@ -327,8 +327,13 @@ TEST(FolderLibrary, savedListLeavesOutTheManagedLibraryAndNeedsEveryKey)
 
     QString escaped = a;
     escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
+    // Beside the four keys every build reads, which directory the folder was when listed.
+    const FolderLibrary::Scan root = FolderLibrary::rootOf(a);
     const QByteArray expected = "[\n  {\n    \"autoActivate\" : true,\n    \"id\" : \"" + w.idOf(a).toUtf8()
-        + "\",\n    \"isManagedLibrary\" : false,\n    \"path\" : \"" + escaped.toUtf8() + "\"\n  }\n]";
+        + "\",\n    \"isManagedLibrary\" : false,\n    \"path\" : \"" + escaped.toUtf8()
+        + "\",\n    \"root\" : {\n      \"device\" : \"" + QByteArray::number(root.rootIdentity[0])
+        + "\",\n      \"generation\" : \"" + QByteArray::number(root.rootIdentity[2]) + "\",\n      \"inode\" : \""
+        + QByteArray::number(root.rootIdentity[1]) + "\",\n      \"mountPoint\" : false\n    }\n  }\n]";
     EXPECT_EQ(contentOf(FolderLibrary::stateFilePath()), expected);
 
     w.reload();
@@ -808,7 +813,8 @@ TEST(FolderLibrary, aSwappedSymbolicLinkIsLinkedAnewForOtherPrograms_mendedOther
 // Files deleted from an automatically activated folder kept their entries in the active set and their
 // links for good once the folder was empty (taken for a disk unplugged) or its list was lost at a restart.
 // A file gone from a folder that is still there now loses both at the next rescan; a folder that is gone,
-// or another directory in its place (a mount point without its disk), keeps them until it is back.
+// or another directory in its place (a mount point without its disk), keeps them until it is back, also
+// when the program starts while it is so.
 TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRescan_mendedLinksKeptForGood)
 {
     struct Case {
@@ -851,6 +857,13 @@ TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRes
             [](World&, const QString& f) {
                 QDir(f).removeRecursively();
                 QDir().mkpath(f);
+            },
+            { a, b } },
+        { "another directory in its place at start-up",
+            [](World& w, const QString& f) {
+                QDir(f).removeRecursively();
+                QDir().mkpath(f);
+                w.reload();
             },
             { a, b } },
     };
@@ -935,4 +948,42 @@ TEST(FolderLibrary, anActiveFontBackFromAnUnpluggedDiskIsListedAgainByOtherProgr
     EXPECT_EQ(activation.activePaths(), pathSet({ file }));
     EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Glyphora Fixed")));
     EXPECT_TRUE(QCoro::waitFor(activation.deactivate({ file })));
+}
+
+// A watched folder renamed away and back while the program ran was never looked at again: files added to it
+// meanwhile stayed out until the next start, and its own watch was gone, so a font deleted afterwards
+// stayed listed and active. Its return is now seen, and its changes after it too.
+TEST(FolderLibrary, aFolderRenamedAwayAndBackIsSeenAgainAndSoAreItsChanges_mendedNeverLookedAtAgain)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("Disque"), { QStringLiteral("a.otf"), QStringLiteral("b.otf") });
+    const QString a = f + QStringLiteral("/a.otf");
+    const QString b = f + QStringLiteral("/b.otf");
+    const QString c = f + QStringLiteral("/c.otf");
+    ASSERT_TRUE(w.add(f).ok());
+    const QString id = w.idOf(f);
+    QCoro::waitFor(w.library->setAutoActivate(id, true));
+    // The watch's events and the rescans, on virtual time.
+    const auto eventually = [&w](const std::function<bool()>& condition) {
+        return QTest::qWaitFor(
+            [&] {
+                w.scheduler.advance(250ms);
+                return !w.library->isScanning() && condition();
+            },
+            kEventuallyMs);
+    };
+
+    const QString away = w.sandbox.path(QStringLiteral("Ailleurs"));
+    ASSERT_TRUE(QDir().rename(f, away));
+    ASSERT_TRUE(eventually([&] { return w.library->isAway(id); }));
+    touch(away + QStringLiteral("/c.otf"));
+    ASSERT_TRUE(QDir().rename(away, f));
+    ASSERT_TRUE(eventually([&] { return w.library->files().value(id).size() == 3; }));
+    EXPECT_FALSE(w.library->isAway(id));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ a, b, c }));
+
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(eventually([&] { return w.library->files().value(id).size() == 2; }));
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
+    EXPECT_EQ(w.system.registered, pathSet({ b, c }));
 }

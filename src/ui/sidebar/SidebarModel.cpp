@@ -66,6 +66,7 @@ SidebarModel::SidebarModel(SidebarParts parts, QObject* parent)
     connect(&m_parts.userLists, &UserLists::smartCollectionsChanged, this, follow);
     connect(&m_parts.userLists, &UserLists::tagsByFamilyChanged, this, follow);
     connect(&m_parts.folderLibrary, &FolderLibrary::foldersChanged, this, follow);
+    connect(&m_parts.folderLibrary, &FolderLibrary::awayChanged, this, follow);
 }
 
 QList<SidebarModel::Section> SidebarModel::sections(const SidebarParts& parts)
@@ -110,7 +111,7 @@ QList<SidebarModel::Section> SidebarModel::sections(const SidebarParts& parts)
         row.folder = folder;
         if (const qint64 leftOut = parts.library.installedCopyCount(folder.id); leftOut > 0)
             row.folderNote = CountTexts::installedCopiesLeftOut(leftOut);
-        row = withFolderLook(row);
+        row = withFolderLook(parts.folderLibrary, row);
         folders.rows.append(row);
     }
     result.append(folders);
@@ -195,17 +196,17 @@ QString SidebarModel::folderTitle(const WatchedFolder& folder)
     return name.isEmpty() ? clean : name;
 }
 
-bool SidebarModel::folderExists(const WatchedFolder& folder)
+bool SidebarModel::folderAvailable(const FolderLibrary& library, const WatchedFolder& folder)
 {
     const QFileInfo info(folder.path);
-    return info.exists() && info.isDir();
+    return info.exists() && info.isDir() && !library.isAway(folder.id);
 }
 
-SidebarModel::Row SidebarModel::withFolderLook(Row row)
+SidebarModel::Row SidebarModel::withFolderLook(const FolderLibrary& library, Row row)
 {
     if (!row.folder)
         return row;
-    const bool exists = folderExists(*row.folder);
+    const bool exists = folderAvailable(library, *row.folder);
     // The managed library keeps its own symbol even while its folder is missing.
     if (row.folder->isManagedLibrary)
         row.symbol = QStringLiteral("tray.full");
@@ -329,7 +330,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const
 {
     if (const Row* stored = row(index)) {
         // Folder rows look at the disk again each time they are drawn.
-        const Row current = stored->kind == RowKind::folder ? withFolderLook(*stored) : *stored;
+        const Row current = stored->kind == RowKind::folder ? withFolderLook(m_parts.folderLibrary, *stored) : *stored;
         switch (role) {
         case Qt::DisplayRole:
             return current.title;

@@ -66,8 +66,9 @@ public:
     static QList<Section> sections(const SidebarParts& parts);
     // A watched folder's title as its row and the stop-watching confirmation show it.
     static QString folderTitle(const WatchedFolder& folder);
-    // Whether the folder's path exists and is a directory.
-    static bool folderExists(const WatchedFolder& folder);
+    // Whether the folder's path is a directory and the folder library did not last find it away (a disk
+    // not mounted leaves a directory in its place).
+    static bool folderAvailable(const FolderLibrary& library, const WatchedFolder& folder);
 
     const QList<Section>& currentSections() const { return m_sections; }
     // The row at an index; null for a section header or an invalid index.
@@ -90,7 +91,7 @@ public:
 private:
     static bool sameShape(const QList<Section>& a, const QList<Section>& b);
     // The folder's symbol and hover detail, from the disk as it is now.
-    static Row withFolderLook(Row row);
+    static Row withFolderLook(const FolderLibrary& library, Row row);
 
     SidebarParts m_parts;
     QList<Section> m_sections;

@@ -193,6 +193,29 @@ TEST(SidebarModel, aFolderDeletedFromDiskIsShownMissingAtItsNextDrawing)
         QStringLiteral("Dossier introuvable : ") + library->fontsFolder);
 }
 
+// A folder whose directory is there but whose disk is away (an unmounted disk leaves the directory it was
+// mounted on) showed as present, with no fonts. It shows as missing while the folder library finds it away.
+TEST(SidebarModel, aFolderFoundAwayShowsMissingThoughItsDirectoryIsThere_mendedShownPresentAndEmpty)
+{
+    auto library = SidebarLibrary::populated();
+    SidebarModel model(SidebarParts::of(*library->state));
+    const QModelIndex row = model.indexOf(SidebarSelection::folder(library->folderId(library->fontsFolder)));
+    ASSERT_TRUE(row.isValid());
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    FolderLibrary& folders = library->state->folderLibrary();
+    folders.setScanner([](const QString&) { return FolderLibrary::Scan { {}, {}, false, true }; });
+    QCoro::waitFor(folders.rescanAll());
+    EXPECT_GT(changed.count(), 0);
+    EXPECT_EQ(row.data(SidebarModel::SymbolRole).toString(), QStringLiteral("questionmark.folder"));
+    EXPECT_EQ(row.data(SidebarModel::HelpDetailRole).toString(),
+        QStringLiteral("Dossier introuvable : ") + library->fontsFolder);
+
+    folders.setScanner({});
+    QCoro::waitFor(folders.rescanAll());
+    EXPECT_EQ(row.data(SidebarModel::SymbolRole).toString(), QStringLiteral("folder"));
+}
+
 TEST(SidebarModel, countsChangeRowsInPlaceWhileNewItemsRebuildTheList)
 {
     auto library = SidebarLibrary::populated();
