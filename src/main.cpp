@@ -24,11 +24,12 @@ int main(int argc, char** argv)
     // can honour it.
     QuitSignals::catchEarly();
     MemoryRelease::limitHeaps();
-    // The program's own fontconfig configuration, made before the platform's font database would make one
-    // that opens every file of the font folders: a FIFO there would hold the window for ever. The window's
-    // own texts get one of their own, with the system's font folders only: Qt maps the files it draws
-    // with, and a user's font rewritten in place while we run must not take the window down with it.
-    FontConfig::reinitialize();
+    // The window's own fontconfig configuration, made before the platform's font database would make one
+    // that opens every file of the font folders: a FIFO there would hold the window for ever. It holds the
+    // system's font folders only: Qt maps the files it draws with, and a user's font rewritten in place
+    // while we run must not take the window down with it. The program's own configuration (every folder)
+    // is made by the first work that needs it, off the way to the window's first paint.
+    FontConfig::publishInterfaceConfiguration();
     // QApplication takes its own options out of argv; the diagnostics read the arguments as given.
     WindowSnapshot::keepProcessArguments(argc, argv);
     QApplication application(argc, argv);

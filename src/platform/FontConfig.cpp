@@ -279,10 +279,22 @@ QStringList rootsOf(FcConfig* config, const QStringList& userAreas)
     return roots;
 }
 
+// What the interface's configuration is built from: fontconfig's files and the folders it reads.
+QStringList interfaceKeyOf(FcConfig* config, const QStringList& roots)
+{
+    return takePaths(FcConfigGetConfigFiles(config)) + QStringList { QString() } + roots;
+}
+
+// Whether the published interface configuration is still what that key would build. Call with the lock.
+bool interfaceHolds(const QStringList& key)
+{
+    return g_interface && key == g_interfaceKey && FcConfigUptoDate(g_interface);
+}
+
 // The program's own configuration as fontconfig's own files give it, without the folders that would
 // hold it. fontconfig reads the same folders as for the interface; those in the user's folders, and what
 // a link leads to from those it reads into them, are taken from their caches (see UserFolderFonts).
-FcConfig* loadWithoutNonRegularFiles()
+FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
 {
     FcConfig* config = FcInitLoadConfig();
     if (!config)
@@ -290,6 +302,7 @@ FcConfig* loadWithoutNonRegularFiles()
     const QStringList areas = userAreas();
     const QStringList all = rootsOf(config, {});
     const QStringList roots = rootsOf(config, areas);
+    interfaceKey = interfaceKeyOf(config, roots);
     const Look looked = lookForNonRegularFiles(roots, areas);
     QStringList cached, cachedFiles;
     for (const QString& root : all) {
@@ -368,8 +381,8 @@ void publishInterface()
     const QStringList areas = userAreas();
     const QStringList all = rootsOf(config, {});
     const QStringList roots = rootsOf(config, areas);
-    const QStringList key = takePaths(FcConfigGetConfigFiles(config)) + QStringList { QString() } + roots;
-    if (g_interface && key == g_interfaceKey && FcConfigUptoDate(g_interface)) {
+    const QStringList key = interfaceKeyOf(config, roots);
+    if (interfaceHolds(key)) {
         FcConfigDestroy(config);
         return;
     }
@@ -440,7 +453,8 @@ void reinitialize()
         return;
     // The hooks run before the new configuration replaces the old one, so that a reader never sees it
     // without the files added for this process.
-    FcConfig* fresh = loadWithoutNonRegularFiles();
+    QStringList interfaceKey;
+    FcConfig* fresh = loadWithoutNonRegularFiles(interfaceKey);
     if (fresh) {
         prepare(fresh);
         FcConfig* old = g_own;
@@ -448,7 +462,17 @@ void reinitialize()
         if (old)
             FcConfigDestroy(old);
     }
-    publishInterface();
+    // The same files and folders as the published one: nothing to parse again (the rebuilds after a font
+    // folder changed, every activation).
+    if (!fresh || !interfaceHolds(interfaceKey))
+        publishInterface();
+}
+
+void publishInterfaceConfiguration()
+{
+    std::lock_guard guard(mutex());
+    if (!isClosed())
+        publishInterface();
 }
 
 quint64 generation()

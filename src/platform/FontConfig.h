@@ -48,9 +48,13 @@ FcConfig* current();
 FcConfig* interfaceConfiguration();
 
 // Rebuilds the program's configuration now (after we changed a scanned folder ourselves), and the
-// interface's when its folders changed. Also the program's first load, before the platform's font
-// database would make one that reads every folder.
+// interface's when its files or folders changed.
 void reinitialize();
+
+// The interface's configuration alone, published: the program's first call, before the platform's font
+// database would make one that reads every folder. The program's own configuration is built at its first
+// use, off the way to the window's first paint.
+void publishInterfaceConfiguration();
 
 // Whether the folder itself (not its subfolders) holds an entry that is neither a folder nor a regular
 // file: a forced scan of it (FcDirCacheRead) would wait for ever. Stats, never opens.

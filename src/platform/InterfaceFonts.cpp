@@ -49,6 +49,8 @@ QStringList stringsOf(FcPattern* pattern, const char* object)
 struct Match {
     QString family;
     QString file;
+    // The family is the first the configuration's rules name for the one asked: no font can be preferred.
+    bool firstChoice = false;
 };
 
 // The family and file fontconfig draws the family with in this configuration, when the face is the family
@@ -69,7 +71,7 @@ Match match(FcConfig* config, const QString& family)
     Match answer;
     for (const QString& name : stringsOf(found, FC_FAMILY)) {
         if (named.contains(name, Qt::CaseInsensitive)) {
-            answer = Match { name, stringOf(found, FC_FILE) };
+            answer = Match { name, stringOf(found, FC_FILE), name.compare(named.first(), Qt::CaseInsensitive) == 0 };
             break;
         }
     }
@@ -280,6 +282,12 @@ QStringList addPrivateCopies(const QStringList& families)
     QStringList files;
     {
         std::lock_guard guard(FontConfig::mutex());
+        // When the system's folders already hold each family's first choice, the user's fonts cannot be
+        // preferred to it: the program's own configuration is not needed, and a start does not wait for it.
+        if (FcConfig* shown = FontConfig::interfaceConfiguration(); shown
+            && std::all_of(families.begin(), families.end(),
+                [shown](const QString& family) { return match(shown, family).firstChoice; }))
+            return {};
         const std::optional<Configurations> both = configurations();
         if (!both)
             return {};
