@@ -356,6 +356,7 @@ int main(int argc, char** argv)
 
     // Second starts over the index and the caches the first one left.
     std::vector<double> shown;
+    std::vector<double> painted;
     double memory = 0;
     QByteArray memoryLoad;
     std::vector<double> loadedTimes;
@@ -363,6 +364,7 @@ int main(int argc, char** argv)
         Run run(program, home);
         const std::optional<double> families = run.waitFor("families-on-screen");
         shown.push_back(families.value_or(kMilestoneLimitMs));
+        painted.push_back(run.waitFor("window-painted").value_or(kMilestoneLimitMs));
         const std::optional<double> loaded = run.waitFor("load-finished");
         loadedTimes.push_back(loaded.value_or(kMilestoneLimitMs));
         if (i == 2) {
@@ -378,9 +380,12 @@ int main(int argc, char** argv)
     const double second = median(shown);
     std::printf("%s second start to families on screen %.2f s median of 3 (target < 1 s: %s), load average %s\n",
         qPrintable(label), second / 1e3, verdict(second < 1000), loadAverage().constData());
-    std::printf("  second starts: families on screen %.2f / %.2f / %.2f s, load finished %.2f / %.2f / %.2f s\n",
-        shown[0] / 1e3, shown[1] / 1e3, shown[2] / 1e3, loadedTimes[0] / 1e3, loadedTimes[1] / 1e3,
-        loadedTimes[2] / 1e3);
+    std::printf("%s second start to the window's first paint %.2f s median of 3, load average %s\n", qPrintable(label),
+        median(painted) / 1e3, loadAverage().constData());
+    std::printf("  second starts: window painted %.2f / %.2f / %.2f s, families on screen %.2f / %.2f / %.2f s, "
+                "load finished %.2f / %.2f / %.2f s\n",
+        painted[0] / 1e3, painted[1] / 1e3, painted[2] / 1e3, shown[0] / 1e3, shown[1] / 1e3, shown[2] / 1e3,
+        loadedTimes[0] / 1e3, loadedTimes[1] / 1e3, loadedTimes[2] / 1e3);
     std::printf("%s resident memory 20 s after a second start %.0f MiB (target ≤ 200 MiB: %s), load average %s\n",
         qPrintable(label), memory, verdict(memory <= 200), memoryLoad.constData());
     std::fflush(stdout);

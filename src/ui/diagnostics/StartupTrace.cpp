@@ -33,7 +33,13 @@ void StartupTrace::installIfRequested(LibraryState& library)
 
 bool StartupTrace::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && (watched->inherits("FontCard") || watched->inherits("FontRow"))) {
+    if (event->type() != QEvent::Paint)
+        return QObject::eventFilter(watched, event);
+    if (!m_windowPainted && watched->inherits("MainWindow")) {
+        m_windowPainted = true;
+        write("window-painted");
+    }
+    if (watched->inherits("FontCard") || watched->inherits("FontRow")) {
         write("families-on-screen");
         // Once is all the benchmarks ask; every later event goes by untouched.
         QCoreApplication::instance()->removeEventFilter(this);

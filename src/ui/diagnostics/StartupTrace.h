@@ -9,6 +9,7 @@ class LibraryState;
 // variable GLYPHORA_STARTUP_TRACE names a file: one line per milestone, "<name> <ms>", the time read on
 // the monotonic clock (CLOCK_MONOTONIC), which the benchmark also reads when it starts the program.
 //
+//   window-painted       the main window is first painted (whatever it shows then)
 //   families-on-screen   the first family card or row is painted
 //   load-finished        the first load of the library has ended
 //
@@ -32,4 +33,5 @@ private:
     QString m_path;
     bool m_loadStarted = false;
     bool m_loadFinished = false;
+    bool m_windowPainted = false;
 };
