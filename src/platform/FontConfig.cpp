@@ -1,5 +1,7 @@
 #include "platform/FontConfig.h"
 
+#include "platform/FontCacheFiles.h"
+#include "platform/FontCacheWriter.h"
 #include "platform/PathState.h"
 #include "platform/Paths.h"
 #include "platform/UserFolderFonts.h"
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace FontConfig {
@@ -90,9 +94,32 @@ QStringList& cachedFolders()
     return folders;
 }
 
+// What the folder watcher saw of the folders taken from their caches, without the fontconfig lock (it
+// tells from the main thread): the folders, as the last build took them, and those with a file that
+// changed since.
+struct ChangeNotes {
+    std::mutex mutex;
+    QSet<QString> cached;
+    QSet<QString> changed;
+};
+
+ChangeNotes& changeNotes()
+{
+    static ChangeNotes notes;
+    return notes;
+}
+
+bool filesChangedInCachedFolders()
+{
+    ChangeNotes& notes = changeNotes();
+    std::lock_guard guard(notes.mutex);
+    return !notes.changed.isEmpty();
+}
+
 struct Look {
     QStringList files; // not folders nor regular files, as fontconfig would open them (links followed)
     QSet<QString> held; // the folders that directly hold one of them
+    QStringList folders; // every folder walked, as fontconfig names it
     // For the interface's configuration: the links (to files and to folders) that lead into the user's
     // folders, as fontconfig would name them; their targets are left out.
     QStringList userLinks;
@@ -152,13 +179,15 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
     if (!stream)
         return;
     ancestors.insert(key);
+    result.folders.append(folder);
     QStringList subfolders;
     while (const dirent* entry = ::readdir(stream)) {
         if (--budget < 0)
             break;
-        // fontconfig skips every name that starts with a dot, files and folders alike.
+        // fontconfig skips every name that starts with a dot, files and folders alike, but opens a folder's
+        // ".uuid" where a cache folder holds no cache of it.
         const char* name = entry->d_name;
-        if (name[0] == '.')
+        if (name[0] == '.' && std::strcmp(name, ".uuid") != 0)
             continue;
         const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
         unsigned char type = entry->d_type;
@@ -183,7 +212,8 @@ void look(const QString& folder, QSet<std::pair<dev_t, ino_t>>& ancestors, Look&
             type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_FIFO;
         }
         if (type == DT_DIR) {
-            subfolders.append(path);
+            if (name[0] != '.')
+                subfolders.append(path);
         } else if (type != DT_REG) {
             result.files.append(path);
             result.held.insert(folder);
@@ -265,6 +295,36 @@ void leaveOut(
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(bytes.constData()), FcFalse);
 }
 
+// The folders fontconfig will read whose cache file is not a regular file: fontconfig would open it, and
+// wait on a FIFO for ever. The cache writer writes each anew (fontconfig replaces a cache by renaming);
+// those still not a regular file after it (in a cache folder it cannot write) are left out of the reading
+// as a folder that holds a FIFO is, named with the cache file.
+void holdNonRegularCaches(FcConfig* config, Look& looked)
+{
+    FontCacheFiles::NonRegular nonRegular = FontCacheFiles::nonRegularCaches(config);
+    if (nonRegular.isEmpty())
+        return;
+    std::vector<FontCacheWriter::Request> requests;
+    for (const QString& folder : std::as_const(looked.folders)) {
+        const QByteArray name = QFile::encodeName(folder);
+        if (!looked.held.contains(folder) && FontCacheFiles::cacheIsNonRegular(nonRegular, name))
+            requests.push_back({ name, FontCacheWriter::Mode::folder });
+    }
+    if (requests.empty() || WorkPools::isStopping())
+        return;
+    FontCacheWriter::write(requests);
+    nonRegular = FontCacheFiles::nonRegularCaches(config);
+    for (const FontCacheWriter::Request& request : requests) {
+        const auto still = nonRegular.constFind(FontCacheFiles::folderKey(request.folder));
+        if (still == nonRegular.cend())
+            continue;
+        looked.held.insert(QFile::decodeName(request.folder));
+        looked.files.append(QFile::decodeName(*still));
+    }
+    looked.files.sort();
+    looked.files.removeDuplicates();
+}
+
 // The folders fontconfig's own files name, and for the interface only those outside the user's folders
 // (a folder that is a link into them included).
 QStringList rootsOf(FcConfig* config, const QStringList& userAreas)
@@ -303,7 +363,8 @@ FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
     const QStringList all = rootsOf(config, {});
     const QStringList roots = rootsOf(config, areas);
     interfaceKey = interfaceKeyOf(config, roots);
-    const Look looked = lookForNonRegularFiles(roots, areas);
+    Look looked = lookForNonRegularFiles(roots, areas);
+    holdNonRegularCaches(config, looked);
     QStringList cached, cachedFiles;
     for (const QString& root : all) {
         if (!roots.contains(root))
@@ -331,9 +392,21 @@ FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
         return nullptr;
     }
     if (FcFontSet* set = FcConfigGetFonts(config, FcSetSystem)) {
-        UserFolderFonts::Read read = UserFolderFonts::addFaces(config, set, cached, cachedFiles, lookedInCached.held);
+        // The changes noted until now are in what this build reads; those noted from here on call for the
+        // next.
+        QSet<QString> changed;
+        {
+            ChangeNotes& notes = changeNotes();
+            std::lock_guard guard(notes.mutex);
+            changed = std::exchange(notes.changed, {});
+        }
+        UserFolderFonts::Read read
+            = UserFolderFonts::addFaces(config, set, cached, cachedFiles, lookedInCached.held, changed);
         states.insert(states.end(), read.states.begin(), read.states.end());
         cachedFolders() = read.folders;
+        ChangeNotes& notes = changeNotes();
+        std::lock_guard guard(notes.mutex);
+        notes.cached = QSet<QString>(read.folders.begin(), read.folders.end());
     }
     unseenStates() = std::move(states);
     return config;
@@ -386,7 +459,8 @@ void publishInterface()
         FcConfigDestroy(config);
         return;
     }
-    const Look looked = lookForNonRegularFiles(roots, areas);
+    Look looked = lookForNonRegularFiles(roots, areas);
+    holdNonRegularCaches(config, looked);
     leaveOut(config, roots, looked.held, looked.userLinks, roots != all);
     if (!FcConfigBuildFonts(config)) {
         FcConfigDestroy(config);
@@ -425,7 +499,7 @@ FcConfig* upToDate()
     if (isClosed())
         return current();
     // Never the configuration fontconfig would make itself on first use: it reads every file unseen.
-    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged())
+    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged() || filesChangedInCachedFolders())
         reinitialize();
     return current();
 }
@@ -507,9 +581,24 @@ void refreshFolders(const QStringList& changed, const QStringList& around)
     std::lock_guard guard(mutex());
     if (isClosed() || WorkPools::isStopping())
         return;
-    UserFolderFonts::writeCaches(current(), handable(changed), true);
-    UserFolderFonts::writeCaches(current(), handable(around), false);
+    std::vector<FontCacheWriter::Request> requests;
+    for (const QString& folder : handable(changed))
+        requests.push_back({ QFile::encodeName(folder), FontCacheWriter::Mode::tree });
+    for (const QString& folder : handable(around))
+        requests.push_back({ QFile::encodeName(folder), FontCacheWriter::Mode::current });
+    FontCacheWriter::write(requests);
     reinitialize();
+}
+
+void noteChangedFiles(const QStringList& folders)
+{
+    ChangeNotes& notes = changeNotes();
+    std::lock_guard guard(notes.mutex);
+    for (const QString& folder : folders) {
+        const QString clean = QDir::cleanPath(folder);
+        if (notes.cached.contains(clean))
+            notes.changed.insert(clean);
+    }
 }
 
 QStringList folders()

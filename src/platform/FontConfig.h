@@ -71,12 +71,18 @@ QStringList leftOutFolders();
 quint64 generation();
 
 // After we changed folders the configuration reads (moved font files, made or removed links), so that
-// other programs see the change at once: fontconfig, in a process of its own (UserFolderFonts), reads the
+// other programs see the change at once: fontconfig, in a process of its own (FontCacheWriter), reads the
 // changed folders again by force (a folder's modification time may not show a second change within one
 // tick) and brings the caches of those around them up to date where they are not (a subfolder came or
 // went); then the configuration is rebuilt. No fontconfig call in this process reads a font file for it.
 void refreshFolder(const QString& folder);
 void refreshFolders(const QStringList& changed, const QStringList& around = {});
+
+// The folder watcher saw a file change in these folders (written and closed, renamed into place): those the
+// program's configuration takes from their caches have them written anew at the next upToDate(), for
+// fontconfig judges a cache by its folder's time alone, which a rewrite in place does not change. Any
+// thread; takes no fontconfig lock.
+void noteChangedFiles(const QStringList& folders);
 
 // Every folder the program's configuration takes faces from, subfolders included: those fontconfig reads
 // and those taken from their caches. Call with mutex() held, after upToDate() where it matters.

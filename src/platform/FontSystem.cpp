@@ -1,5 +1,6 @@
 #include "platform/FontSystem.h"
 
+#include "platform/FontCacheFiles.h"
 #include "platform/FontConfig.h"
 #include "platform/FontFace.h"
 #include "platform/FontNames.h"
@@ -458,16 +459,14 @@ QByteArray sourcesStamp()
         fontDirs = FontConfig::folders();
         // The cache file fontconfig would read each folder's faces from, and no other: the cache folders
         // also hold those of folders other programs configure, which they write at any time.
+        const FontCacheFiles::NonRegular nonRegular = FontCacheFiles::nonRegularCaches(config);
         for (const QString& folder : std::as_const(fontDirs)) {
             if (WorkPools::isStopping())
                 return {};
-            FcChar8* cacheFile = nullptr;
-            FcCache* cache = FcDirCacheLoad(
-                reinterpret_cast<const FcChar8*>(QFile::encodeName(folder).constData()), config, &cacheFile);
-            if (cacheFile) {
-                caches.append(QFile::decodeName(reinterpret_cast<const char*>(cacheFile)));
-                FcStrFree(cacheFile);
-            }
+            QByteArray cacheFile;
+            FcCache* cache = FontCacheFiles::load(config, QFile::encodeName(folder), nonRegular, &cacheFile);
+            if (!cacheFile.isEmpty())
+                caches.append(QFile::decodeName(cacheFile));
             if (cache)
                 FcDirCacheUnload(cache);
         }

@@ -155,15 +155,19 @@ void RegisteredFontsNotifier::folderChanged(const QString& folder)
 
 void RegisteredFontsNotifier::flush()
 {
-    bool changed = false;
+    QStringList changed;
     const QSet<QString> dirty = std::exchange(m_dirty, {});
     for (const QString& folder : dirty) {
         const QStringList now = QFileInfo(folder).isDir() ? entriesOf(folder) : QStringList();
         if (m_entries.value(folder) != now)
-            changed = true;
+            changed.append(folder);
         m_entries.insert(folder, now);
     }
     rewatch();
-    if (changed)
-        emit registeredFontsChanged();
+    if (changed.isEmpty())
+        return;
+    // A font rewritten in place leaves its folder's time as it was: fontconfig's cache would go on
+    // describing the file as it was.
+    FontConfig::noteChangedFiles(changed);
+    emit registeredFontsChanged();
 }

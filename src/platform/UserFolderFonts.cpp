@@ -1,5 +1,7 @@
 #include "platform/UserFolderFonts.h"
 
+#include "platform/FontCacheFiles.h"
+#include "platform/FontCacheWriter.h"
 #include "platform/FontFace.h"
 #include "platform/WorkPools.h"
 
@@ -15,27 +17,18 @@
 #include FT_FREETYPE_H
 
 #include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace UserFolderFonts {
 
 namespace {
 
-// How long the process that writes caches may take: a first start reads every font of the user's folders.
-constexpr std::chrono::seconds kCacheWriterWait { 20 };
-constexpr std::chrono::milliseconds kCacheWriterPoll { 2 };
-// The folders it reads at most, links going round included.
-constexpr int kMaxCachedFolders = 100000;
 // The members of one file our own reads look at, whatever number a damaged file claims.
 constexpr long kMaxMembers = 1024;
 
@@ -81,52 +74,14 @@ QStringList filesOnDisk(const QString& folder)
     return files;
 }
 
-// In the process that writes caches, which runs fontconfig alone and nothing of Qt: whether the folder
-// holds what is neither a folder nor a regular file (opening it would wait for ever). Stats, never opens.
-bool holdsNonRegularFile(const char* folder)
-{
-    DIR* stream = ::opendir(folder);
-    if (!stream)
-        return false;
-    bool holds = false;
-    std::string path;
-    while (const dirent* entry = ::readdir(stream)) {
-        if (entry->d_type == DT_DIR || entry->d_type == DT_REG)
-            continue;
-        path.assign(folder).append("/").append(entry->d_name);
-        struct stat status { };
-        if (::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
-            holds = true;
-            break;
-        }
-    }
-    ::closedir(stream);
-    return holds;
-}
-
-// fontconfig's own reading of a folder and of its subfolders, as its cache program does it, the cache
-// files written where the configuration says; a folder holding a FIFO is left with its subfolders.
-void writeTree(FcConfig* config, const char* folder, bool forced, int& budget)
-{
-    if (--budget < 0 || holdsNonRegularFile(folder))
-        return;
-    FcCache* cache = FcDirCacheRead(reinterpret_cast<const FcChar8*>(folder), forced ? FcTrue : FcFalse, config);
-    if (!cache)
-        return;
-    std::vector<std::string> subfolders;
-    for (int i = 0; i < FcCacheNumSubdir(cache); ++i)
-        subfolders.emplace_back(reinterpret_cast<const char*>(FcCacheSubdir(cache, i)));
-    FcDirCacheUnload(cache);
-    for (const std::string& subfolder : subfolders)
-        writeTree(config, subfolder.c_str(), forced, budget);
-}
-
 class Reader {
 public:
-    Reader(FcConfig* config, FcFontSet* set, const QSet<QString>& held)
+    Reader(FcConfig* config, FcFontSet* set, const QSet<QString>& held, const QSet<QString>& changed)
         : m_config(config)
         , m_set(set)
         , m_held(held)
+        , m_changed(changed)
+        , m_nonRegular(FontCacheFiles::nonRegularCaches(config))
     {
     }
 
@@ -136,8 +91,11 @@ public:
     {
         const QString clean = QDir::cleanPath(folder);
         const PathState state = PathState::of(encoded(clean));
-        if (!state.exists || !S_ISDIR(state.mode))
+        if (!state.exists || !S_ISDIR(state.mode)) {
+            // One made later (the user's fonts folder, by hand) calls for another build.
+            m_read.states.push_back(state);
             return;
+        }
         // A link to a folder already read (one of its parents, or the same folder by another name).
         const std::pair<dev_t, ino_t> identity { state.device, state.inode };
         if (m_seen.contains(identity))
@@ -148,33 +106,47 @@ public:
         take(clean, mayWait);
     }
 
-    // mayWait: a folder without a current cache is put aside for the process that writes caches, else
-    // read here.
+    // mayWait: a folder without a cache that speaks for all its files is put aside for the process that
+    // writes caches; otherwise its cache gives the files it still speaks for, and our own reads the others.
     void take(const QString& folder, bool mayWait)
     {
         QStringList subfolders = subfoldersOnDisk(folder);
         if (!m_held.contains(folder)) {
-            FcCache* cache = FcDirCacheLoad(text(encoded(folder)), m_config, nullptr);
-            if (!cache && mayWait) {
-                m_pending.append(folder);
+            const QByteArray name = encoded(folder);
+            QByteArray file;
+            // A change the folder watcher saw finish may lie within the clock tick of the cache's writing.
+            const bool changed = mayWait && m_changed.contains(folder);
+            FcCache* cache = changed ? nullptr : FontCacheFiles::load(m_config, name, m_nonRegular, &file);
+            QSet<QByteArray> unsaid;
+            if (cache) {
+                const QList<QByteArray> since
+                    = FontCacheFiles::filesChangedSince(name, FontCacheFiles::modifiedTime(file));
+                unsaid = QSet<QByteArray>(since.begin(), since.end());
+            }
+            if ((!cache || !unsaid.isEmpty()) && mayWait) {
+                if (cache)
+                    FcDirCacheUnload(cache);
+                m_pending.push_back({ folder, changed });
                 return;
             }
             if (cache) {
-                addFromCache(cache, nullptr);
+                addFromCache(cache, nullptr, &unsaid);
                 for (int i = 0; i < FcCacheNumSubdir(cache); ++i)
                     subfolders.append(decoded(FcCacheSubdir(cache, i)));
                 FcDirCacheUnload(cache);
+                for (const QByteArray& changedFile : std::as_const(unsaid))
+                    readFile(QFile::decodeName(changedFile));
             } else {
-                for (const QString& file : filesOnDisk(folder))
-                    readFile(file);
+                for (const QString& path : filesOnDisk(folder))
+                    readFile(path);
             }
         }
         for (const QString& subfolder : std::as_const(subfolders))
             visit(subfolder, mayWait);
     }
 
-    // Single files, from their folder's cache when it names them (the folder fontconfig itself read),
-    // else from our own reads.
+    // Single files, from their folder's cache when it names them (the folder fontconfig itself read) and
+    // they did not change since it was written, else from our own reads.
     void addFiles(const QStringList& files)
     {
         QHash<QString, QSet<QByteArray>> byFolder;
@@ -182,28 +154,57 @@ public:
             byFolder[QFileInfo(file).path()].insert(encoded(file));
         for (auto it = byFolder.begin(); it != byFolder.end(); ++it) {
             QSet<QByteArray>& wanted = it.value();
-            if (FcCache* cache = FcDirCacheLoad(text(encoded(it.key())), m_config, nullptr)) {
-                addFromCache(cache, &wanted);
+            const QByteArray folder = encoded(it.key());
+            QByteArray file;
+            if (FcCache* cache = FontCacheFiles::load(m_config, folder, m_nonRegular, &file)) {
+                const QList<QByteArray> since
+                    = FontCacheFiles::filesChangedSince(folder, FontCacheFiles::modifiedTime(file));
+                const QSet<QByteArray> unsaid(since.begin(), since.end());
+                addFromCache(cache, &wanted, &unsaid);
                 FcDirCacheUnload(cache);
             }
-            for (const QByteArray& file : std::as_const(wanted))
-                readFile(QFile::decodeName(file));
+            for (const QByteArray& path : std::as_const(wanted))
+                readFile(QFile::decodeName(path));
         }
     }
 
-    // Every folder put aside, once its cache was written: from its cache, else read here.
+    // Every folder put aside, once the process that writes caches is done: from its cache as far as it
+    // speaks for the files, else read here.
     void takePending()
     {
-        for (const QString& folder : std::exchange(m_pending, {}))
-            take(folder, false);
+        m_nonRegular = FontCacheFiles::nonRegularCaches(m_config);
+        for (const Pending& pending : std::exchange(m_pending, {}))
+            take(pending.folder, false);
     }
 
-    const QStringList& pending() const { return m_pending; }
+    // What the process that writes caches is handed: the folders whose caches fontconfig would not take or
+    // that no longer speak for every file, written anew by force where the watcher saw a file change.
+    // Opening a FIFO waits for a writer: it is never handed a folder that holds one, its own or a
+    // subfolder's.
+    std::vector<FontCacheWriter::Request> requests() const
+    {
+        std::vector<FontCacheWriter::Request> requests;
+        for (const Pending& pending : m_pending) {
+            if (std::any_of(m_held.begin(), m_held.end(),
+                    [&](const QString& held) { return isInsideOrEqual(held, pending.folder); }))
+                continue;
+            requests.push_back({ encoded(pending.folder),
+                pending.forced ? FontCacheWriter::Mode::folder : FontCacheWriter::Mode::current });
+        }
+        return requests;
+    }
+
     Read result() { return std::move(m_read); }
 
 private:
-    // The cache's faces, or only those of the wanted files (which are then taken out of wanted).
-    void addFromCache(FcCache* cache, QSet<QByteArray>* wanted)
+    struct Pending {
+        QString folder;
+        bool forced = false;
+    };
+
+    // The cache's faces, or only those of the wanted files (which are then taken out of wanted); never
+    // those of the unsaid files, which changed since the cache was written.
+    void addFromCache(FcCache* cache, QSet<QByteArray>* wanted, const QSet<QByteArray>* unsaid)
     {
         FcFontSet* faces = FcCacheCopySet(cache);
         if (!faces)
@@ -211,12 +212,14 @@ private:
         QSet<QByteArray> found;
         for (int i = 0; i < faces->nfont; ++i) {
             FcPattern* pattern = faces->fonts[i];
-            if (wanted) {
+            if (wanted || !unsaid->isEmpty()) {
                 FcChar8* file = nullptr;
-                if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch
-                    || !wanted->contains(reinterpret_cast<const char*>(file)))
+                if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch)
                     continue;
-                found.insert(reinterpret_cast<const char*>(file));
+                const QByteArray path(reinterpret_cast<const char*>(file));
+                if (unsaid->contains(path) || (wanted && !wanted->contains(path)))
+                    continue;
+                found.insert(path);
             }
             FcPatternReference(pattern);
             FcFontSetAdd(m_set, pattern);
@@ -253,61 +256,28 @@ private:
     FcConfig* m_config;
     FcFontSet* m_set;
     const QSet<QString>& m_held;
+    const QSet<QString>& m_changed;
+    FontCacheFiles::NonRegular m_nonRegular;
     QSet<std::pair<dev_t, ino_t>> m_seen;
-    QStringList m_pending;
+    std::vector<Pending> m_pending;
     Read m_read;
 };
 
 } // namespace
 
-Read addFaces(
-    FcConfig* config, FcFontSet* set, const QStringList& folders, const QStringList& files, const QSet<QString>& held)
+Read addFaces(FcConfig* config, FcFontSet* set, const QStringList& folders, const QStringList& files,
+    const QSet<QString>& held, const QSet<QString>& changed)
 {
-    Reader reader(config, set, held);
+    Reader reader(config, set, held, changed);
     for (const QString& folder : folders)
         reader.visit(folder, true);
     reader.addFiles(files);
-    if (!reader.pending().isEmpty() && !WorkPools::isStopping()) {
-        // Opening a FIFO waits for a writer: the process that writes caches is never handed a folder that
-        // holds one, its own or a subfolder's.
-        QStringList handed;
-        for (const QString& folder : reader.pending()) {
-            if (std::none_of(held.begin(), held.end(), [&](const QString& h) { return isInsideOrEqual(h, folder); }))
-                handed.append(folder);
-        }
-        writeCaches(config, handed, false);
+    // Once the quit has begun, a folder put aside is left out: nothing will use what this build lists.
+    if (!WorkPools::isStopping()) {
+        FontCacheWriter::write(reader.requests());
         reader.takePending();
     }
     return reader.result();
-}
-
-bool writeCaches(FcConfig* config, const QStringList& folders, bool forced)
-{
-    if (folders.isEmpty())
-        return true;
-    std::vector<QByteArray> paths;
-    for (const QString& folder : folders)
-        paths.push_back(encoded(QDir::cleanPath(folder)));
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
-        int budget = kMaxCachedFolders;
-        for (const QByteArray& path : paths)
-            writeTree(config, path.constData(), forced, budget);
-        ::_exit(0);
-    }
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kCacheWriterWait;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(kCacheWriterPoll);
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace UserFolderFonts

@@ -1,5 +1,6 @@
 #include "platform/UserFontRegistry.h"
 
+#include "platform/FontCacheFiles.h"
 #include "platform/FontConfig.h"
 #include "platform/FontFace.h"
 #include "platform/Paths.h"
@@ -148,9 +149,8 @@ std::optional<QSet<QString>> cachedNames(const QString& folder)
     std::lock_guard guard(FontConfig::mutex());
     if (WorkPools::isStopping())
         return std::nullopt;
-    const QByteArray encoded = QFile::encodeName(folder);
-    FcCache* cache
-        = FcDirCacheLoad(reinterpret_cast<const FcChar8*>(encoded.constData()), FontConfig::current(), nullptr);
+    FcConfig* config = FontConfig::current();
+    FcCache* cache = FontCacheFiles::load(config, QFile::encodeName(folder), FontCacheFiles::nonRegularCaches(config));
     if (!cache)
         return std::nullopt;
     QSet<QString> names;

@@ -1,5 +1,7 @@
 #include "platform/RegisteredFontsNotifier.h"
 
+#include "platform/FontConfig.h"
+#include "platform/FontSystem.h"
 #include "platform/Paths.h"
 #include "platform/UserFontRegistry.h"
 
@@ -160,4 +162,36 @@ TEST(RegisteredFontsNotifier, mendedFontsRewrittenInPlaceAreAnnouncedOnceForTheW
         scheduler.runAll();
         EXPECT_EQ(changed.count(), before + 1);
     }
+}
+
+// fontconfig judges a cache by its folder's time alone, which a font rewritten in place leaves as it was:
+// announced, the rewritten font still came from the cache written before (an empty file's, missing from
+// the list). What the watcher saw changed is read anew before the list is given again.
+TEST(RegisteredFontsNotifier, mendedAFontRewrittenInPlaceIsListedAsItIsNowOnceAnnounced)
+{
+    Sandbox sandbox;
+    const QString fonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(fonts));
+    const QString file = fonts + QStringLiteral("/face.ttf");
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), file));
+    const auto listedAs = [&file] {
+        for (const FontDescriptor& face : FontSystem::availableDescriptors(false)) {
+            if (face.filePath == file)
+                return face.postScriptName.toStdString();
+        }
+        return std::string();
+    };
+    FontConfig::reinitialize();
+    ASSERT_EQ(listedAs(), "GlyphoraFixture-Regular");
+    FakeScheduler scheduler;
+    WatchingScope watching(scheduler);
+    // Emptied, with a new font beside it: the folder's cache is written while the file is empty.
+    rewriteInPlace(file, {});
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/new.ttf")));
+    ASSERT_EQ(listedAs(), "");
+
+    rewriteInPlace(file, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
+    scheduler.advance(1000ms);
+    EXPECT_EQ(listedAs(), "GlyphoraFixture-Bold");
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <sys/mman.h>
@@ -65,6 +66,20 @@ void* mapAndNote(void* address, size_t length, int protection, int flags, int de
     if (descriptor >= 0 && !(flags & MAP_ANONYMOUS))
         note(descriptor);
     return reinterpret_cast<void*>(::syscall(SYS_mmap, address, length, protection, flags, descriptor, offset));
+}
+
+// A Recording's cut reaches the processes this one starts from its own image (fontconfig's cache writer):
+// they read it before anything of theirs runs.
+constexpr char kCutVariable[] = "GLYPHORA_TEST_CUT_WHEN_MAPPED";
+
+[[gnu::constructor]] void takeInheritedCut()
+{
+    const char* inherited = std::getenv(kCutVariable);
+    if (!inherited)
+        return;
+    const size_t length = std::min(std::strlen(inherited), size_t(kMaxPathBytes - 1));
+    std::memcpy(g_cutPath, inherited, length);
+    g_cutPath[length] = '\0';
 }
 
 QString withoutDeletedMark(QString path)
@@ -160,6 +175,10 @@ Recording::Recording(const QString& cutWhenMapped)
     const QByteArray cut
         = cutWhenMapped.isEmpty() ? QByteArray() : QFile::encodeName(QFileInfo(cutWhenMapped).canonicalFilePath());
     forget();
+    if (cut.isEmpty())
+        qunsetenv(kCutVariable);
+    else
+        qputenv(kCutVariable, cut);
     SpinLock lock;
     const size_t length = std::min(size_t(cut.size()), size_t(kMaxPathBytes - 1));
     std::memcpy(g_cutPath, cut.constData(), length);
@@ -168,6 +187,7 @@ Recording::Recording(const QString& cutWhenMapped)
 
 Recording::~Recording()
 {
+    qunsetenv(kCutVariable);
     SpinLock lock;
     g_cutPath[0] = '\0';
 }

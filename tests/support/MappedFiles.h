@@ -23,7 +23,8 @@ QStringList under(const QStringList& paths, const QStringList& folders);
 
 // While one lives: every file noted before it is forgotten, and the file named is cut short the moment it is
 // mapped, before the mapper reads it, as another program rewriting it at that moment would (reading the
-// mapping then raises SIGBUS). inside() answers the files mapped since, in one of the folders.
+// mapping then raises SIGBUS), in this process or in one it starts from its own image meanwhile. inside() answers the
+// files mapped since, in one of the folders.
 class Recording {
 public:
     explicit Recording(const QString& cutWhenMapped = {});
