@@ -4032,6 +4032,21 @@ Favourites, collections, tags and smart collections cannot be saved.</translatio
     </message>
 </context>
 <context>
+    <name>Trash</name>
+    <message>
+        <source>« %1 » est un lien symbolique</source>
+        <translation>“%1” is a symbolic link</translation>
+    </message>
+    <message>
+        <source>« %1 » n&apos;est pas un dossier</source>
+        <translation>“%1” is not a folder</translation>
+    </message>
+    <message>
+        <source>« %1 » appartient à un autre utilisateur</source>
+        <translation>“%1” belongs to another user</translation>
+    </message>
+</context>
+<context>
     <name>UpdateController</name>
     <message>
         <source>l&apos;adresse du flux n&apos;est pas une adresse https (%1).</source>

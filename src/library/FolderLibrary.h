@@ -35,7 +35,9 @@ class FolderMonitor;
 // the empty directory left in place of the one whose files were listed (a disk not mounted). An away
 // folder keeps its list, registrations and activations; the list saves which directory each folder was
 // when last listed, so a disk away at start-up is told from a folder emptied while the program was closed.
-// Its return is looked for through the monitor's lookouts and checkAwayFolders().
+// A folder listed as a mount point that is one no longer is the directory its disk left, away, until it
+// holds fonts: then it has returned as a plain folder, and what is saved of it follows. Its return is looked
+// for through the monitor's lookouts and checkAwayFolders().
 class FolderLibrary : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<WatchedFolder> folders READ folders NOTIFY foldersChanged)

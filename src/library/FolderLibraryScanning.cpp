@@ -162,15 +162,16 @@ std::optional<QStringList> FolderLibrary::listAfter(const Scan& scan, const Watc
 {
     const QStringList before = m_files.value(folder.id);
     // A root that cannot be listed is unavailable, like a missing one. A root that was a mount point and
-    // no longer is, is the directory its disk was mounted on, whatever it holds. An empty root is a mount
-    // point without its disk unless it is the very directory whose files were listed (an unmounted volume
-    // leaves the directory it was mounted on in its place), which was emptied; when no root was recorded,
-    // it was emptied unless it had files a moment ago.
+    // no longer is, is the directory its disk was mounted on, unless it holds fonts: then the folder has
+    // returned as a plain one (its record follows). An empty root is a mount point without its disk unless
+    // it is the very directory whose files were listed (an unmounted volume leaves the directory it was
+    // mounted on in its place), which was emptied; when no root was recorded, it was emptied unless it had
+    // files a moment ago.
     if (!scan.rootListed)
         return std::nullopt;
     const auto recorded = m_roots.constFind(Text::nfc(folder.id));
     if (recorded != m_roots.cend()) {
-        if (recorded->isMountPoint && !scan.rootIsMountPoint)
+        if (recorded->isMountPoint && !scan.rootIsMountPoint && scan.files.isEmpty())
             return std::nullopt;
         if (scan.rootEmpty && recorded->identity != scan.rootIdentity)
             return std::nullopt;
@@ -493,12 +494,15 @@ void FolderLibrary::refreshMonitoring()
             continue;
         }
         // Its return shows in its nearest parent there is (a folder renamed back, made again, given back
-        // its permissions) or in the mount table.
+        // its permissions) or in the mount table; and in its own listing while it can be listed (the
+        // directory a disk left), where fonts put in bring it back as a plain folder.
         QString parent = QFileInfo(QDir::cleanPath(folder.path)).path();
         while (!QFileInfo(parent).isDir() && parent != QLatin1String("/"))
             parent = QFileInfo(parent).path();
         if (!lookouts.contains(parent))
             lookouts.append(parent);
+        if (m_away.value(Text::nfc(folder.id)).rootListed && !lookouts.contains(folder.path))
+            lookouts.append(folder.path);
     }
     // A folder back from away, or one that went and came back between two reports (its watch went with it),
     // is watched anew.
@@ -541,17 +545,25 @@ QCoro::Task<> FolderLibrary::checkAwayFolders()
     QPointer<FolderLibrary> self(this);
     QStringList ids;
     QStringList paths;
+    QList<bool> wereMountPoints;
     for (auto it = m_away.cbegin(); it != m_away.cend(); ++it) {
         if (const std::optional<WatchedFolder> away = folder(it.key())) {
             ids.append(it.key());
             paths.append(away->path);
+            wereMountPoints.append(m_roots.value(it.key()).isMountPoint);
         }
     }
     // A folder on a disk that does not answer must not hold the main thread.
-    QFuture<QList<Scan>> looking = QtConcurrent::run(&WorkPools::utility(), [paths] {
+    QFuture<QList<Scan>> looking = QtConcurrent::run(&WorkPools::utility(), [paths, wereMountPoints] {
         QList<Scan> roots;
-        for (const QString& path : paths)
-            roots.append(rootOf(path));
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            Scan root = rootOf(paths.at(i));
+            // Only fonts tell the directory a disk left from the folder returned as a plain one (see
+            // listAfter): that directory alone is walked, never a disk.
+            if (wereMountPoints.at(i) && root.rootListed && !root.rootIsMountPoint)
+                root.files = scanSync(paths.at(i)).files;
+            roots.append(root);
+        }
         return roots;
     });
     const QList<Scan> roots = co_await looking;

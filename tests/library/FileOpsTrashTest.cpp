@@ -36,6 +36,20 @@ QString userTrash(const QString& topdir)
     return topdir + QStringLiteral("/.Trash-") + QString::number(::getuid());
 }
 
+// A folder another user made, open to all, to receive what the user throws away.
+bool plantFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return QDir().mkpath(path) && ::chown(native.constData(), 65534, 65534) == 0
+        && ::chmod(native.constData(), 0777) == 0;
+}
+
+bool isEmptyFolder(const QString& path)
+{
+    return QFileInfo(path).isDir()
+        && QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+}
+
 // A Trash that takes no new record: the move answers the system's reason at once and the file stays,
 // byte for byte, with no record left behind. It used to try new names for ever on such a volume, or to
 // leave a record with nothing in it when only the bytes had run out.
@@ -130,6 +144,91 @@ TEST(FileOps, aMoveToAWorkingTrashRecordsWhereTheItemWas)
         struct stat info { };
         ASSERT_EQ(::stat(QFile::encodeName(trash).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 077, 0u);
+    }
+}
+
+// A volume whose top folder others may write can hold a Trash folder another user planted: a link in place of
+// the user's ".Trash-$uid" (to a folder of the same volume or of another file system), a "files" link inside
+// it, a ".Trash-$uid" of another owner open to all, a link as the user's folder in a sticky ".Trash"; the same
+// for the home Trash. The item and its record, which holds where the item was, went there. Now that Trash is
+// unusable: the item stays, the answer names the folder, and nothing is written where the links lead.
+TEST(FileOps, aMoveToATrashAnotherUserPlantedLeavesTheItemAndWritesNothingThere_mendedFilesWentToTheirFolder)
+{
+    const QString uid = QString::number(::getuid());
+    struct Case {
+        const char* name;
+        bool onVolume; // the item lies on a volume of its own, else beside the data folder
+        // Plants the folder from the Trash's parent folder; answers the Trash folder the answer names.
+        std::function<QString(const QString& top, const QString& planted)> plant;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "the volume's Trash a link to a folder of the volume", true,
+            [&](const QString& top, const QString&) {
+                const QString planted = top + QStringLiteral("/.partage");
+                EXPECT_TRUE(plantFolder(planted));
+                EXPECT_TRUE(QFile::link(planted, userTrash(top)));
+                return userTrash(top);
+            },
+            "« %1 » est un lien symbolique" },
+        { "the volume's Trash a link to another file system", true,
+            [&](const QString& top, const QString& planted) {
+                EXPECT_TRUE(QFile::link(planted, userTrash(top)));
+                return userTrash(top);
+            },
+            "« %1 » est un lien symbolique" },
+        { "a files link inside the volume's Trash", true,
+            [&](const QString& top, const QString& planted) {
+                EXPECT_TRUE(QDir().mkpath(userTrash(top)));
+                EXPECT_TRUE(QFile::link(planted, userTrash(top) + QStringLiteral("/files")));
+                return userTrash(top) + QStringLiteral("/files");
+            },
+            "« %1 » est un lien symbolique" },
+        { "the volume's Trash owned by another user and open to all", true,
+            [&](const QString& top, const QString&) {
+                EXPECT_TRUE(plantFolder(userTrash(top)));
+                return userTrash(top);
+            },
+            "« %1 » appartient à un autre utilisateur" },
+        { "a link as the user's folder in a sticky .Trash", true,
+            [&](const QString& top, const QString& planted) {
+                const QString shared = top + QStringLiteral("/.Trash");
+                EXPECT_TRUE(QDir().mkpath(shared));
+                EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+                EXPECT_TRUE(QFile::link(planted, shared + QLatin1Char('/') + uid));
+                return shared + QLatin1Char('/') + uid;
+            },
+            "« %1 » est un lien symbolique" },
+        { "the home Trash a link", false,
+            [&](const QString& top, const QString& planted) {
+                EXPECT_TRUE(QFile::link(planted, top + QStringLiteral("/Trash")));
+                return top + QStringLiteral("/Trash");
+            },
+            "« %1 » est un lien symbolique" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        std::optional<SmallFileSystem> disk;
+        QString top = Paths::dataHome();
+        if (c.onVolume) {
+            disk.emplace(sandbox.path(QStringLiteral("volume")), 256 * 1024);
+            GLYPHORA_SKIP_UNLESS_MOUNTED(*disk);
+            top = disk->folder();
+        }
+        const QString elsewhere = sandbox.path(QStringLiteral("ailleurs"));
+        ASSERT_TRUE(plantFolder(elsewhere));
+        const QString font = top + QStringLiteral("/Library/Gardée.otf");
+        ASSERT_TRUE(placeFile(font, "kept"));
+        const QString named = c.plant(top, elsewhere);
+
+        const FileOps::Outcome moved = FileOps::real().moveToTrash(font);
+        EXPECT_FALSE(moved.ok);
+        EXPECT_EQ(moved.error.toStdString(), QString::fromUtf8(c.says).arg(Paths::displayPath(named)).toStdString());
+        EXPECT_EQ(bytesOf(font), "kept");
+        EXPECT_TRUE(isEmptyFolder(elsewhere));
+        const QFileInfo trash(named);
+        EXPECT_TRUE(isEmptyFolder(trash.isSymLink() ? trash.symLinkTarget() : named));
     }
 }
 

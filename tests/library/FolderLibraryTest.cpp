@@ -13,6 +13,7 @@
 #include "FakeScheduler.h"
 #include "FontListing.h"
 #include "Sandbox.h"
+#include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,16 @@ struct World {
         return FolderLibrary::normalizedPath(path);
     }
     FolderLibrary::AddResult add(const QString& path) { return QCoro::waitFor(library->add(path)); }
+    // The watch's events and the rescans, on virtual time, until the library is idle and the condition holds.
+    bool eventually(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                scheduler.advance(250ms);
+                return !library->isScanning() && condition();
+            },
+            kEventuallyMs);
+    }
     QString idOf(const QString& path) const
     {
         for (const WatchedFolder& folder : library->folders()) {
@@ -963,27 +974,66 @@ TEST(FolderLibrary, aFolderRenamedAwayAndBackIsSeenAgainAndSoAreItsChanges_mende
     ASSERT_TRUE(w.add(f).ok());
     const QString id = w.idOf(f);
     QCoro::waitFor(w.library->setAutoActivate(id, true));
-    // The watch's events and the rescans, on virtual time.
-    const auto eventually = [&w](const std::function<bool()>& condition) {
-        return QTest::qWaitFor(
-            [&] {
-                w.scheduler.advance(250ms);
-                return !w.library->isScanning() && condition();
-            },
-            kEventuallyMs);
-    };
 
     const QString away = w.sandbox.path(QStringLiteral("Ailleurs"));
     ASSERT_TRUE(QDir().rename(f, away));
-    ASSERT_TRUE(eventually([&] { return w.library->isAway(id); }));
+    ASSERT_TRUE(w.eventually([&] { return w.library->isAway(id); }));
     touch(away + QStringLiteral("/c.otf"));
     ASSERT_TRUE(QDir().rename(away, f));
-    ASSERT_TRUE(eventually([&] { return w.library->files().value(id).size() == 3; }));
+    ASSERT_TRUE(w.eventually([&] { return w.library->files().value(id).size() == 3; }));
     EXPECT_FALSE(w.library->isAway(id));
     EXPECT_EQ(w.activation.activePaths(), pathSet({ a, b, c }));
 
     ASSERT_TRUE(QFile::remove(a));
-    ASSERT_TRUE(eventually([&] { return w.library->files().value(id).size() == 2; }));
+    ASSERT_TRUE(w.eventually([&] { return w.library->files().value(id).size() == 2; }));
     EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
     EXPECT_EQ(w.system.registered, pathSet({ b, c }));
+}
+
+// A watched folder recorded as a disk's mount point and found later as a plain folder holding fonts (the
+// disk's fonts copied in its place) was judged away for good: a font put in it was never listed nor linked,
+// and its record never healed. Present, readable and holding fonts, it has returned; the record saved for the
+// next start says what it is now. The directory a disk leaves in its place, without fonts, still stays away.
+TEST(FolderLibrary, aMountPointFolderNowPlainAndHoldingFontsReturnsAndItsRecordHeals_mendedAwayForGood)
+{
+    World w;
+    const QString f = w.folder(QStringLiteral("Disque"));
+    const QString a = f + QStringLiteral("/a.otf");
+    const QString b = f + QStringLiteral("/b.otf");
+    QString id;
+    {
+        SmallFileSystem disk(f, 256 * 1024);
+        GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+        touch(a);
+        ASSERT_TRUE(w.add(f).ok());
+        id = w.idOf(f);
+        QCoro::waitFor(w.library->setAutoActivate(id, true));
+        ASSERT_TRUE(FolderLibrary::rootOf(f).rootIsMountPoint);
+    }
+    const auto savedRoot = [&] {
+        QHash<QString, FolderLibrary::Root> roots;
+        FolderLibrary::parseSavedFolders(contentOf(FolderLibrary::stateFilePath()), &roots);
+        return roots.value(id);
+    };
+    ASSERT_TRUE(savedRoot().isMountPoint);
+
+    // The directory a disk leaves may hold files of its own: they are no fonts.
+    touch(f + QStringLiteral("/disque absent.txt"));
+    w.reload();
+    QCoro::waitFor(w.library->rescanAll());
+    w.library->startMonitoring();
+    EXPECT_TRUE(w.library->isAway(id));
+    EXPECT_TRUE(w.activation.activePaths().contains(a));
+
+    touch(b);
+    ASSERT_TRUE(w.eventually([&] { return !w.library->isAway(id); }));
+    EXPECT_EQ(w.library->files().value(id), QStringList { b });
+    EXPECT_EQ(w.activation.activePaths(), pathSet({ b }));
+    const FolderLibrary::Scan plain = FolderLibrary::rootOf(f);
+    EXPECT_EQ(savedRoot(), (FolderLibrary::Root { plain.rootIdentity, false }));
+
+    w.reload();
+    QCoro::waitFor(w.library->rescanAll());
+    EXPECT_FALSE(w.library->isAway(id));
+    EXPECT_EQ(w.library->files().value(id), QStringList { b });
 }

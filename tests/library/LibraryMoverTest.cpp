@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <thread>
 
 using LibraryMover::Locations;
@@ -640,39 +641,76 @@ TEST(LibraryMover, restoreWithoutTrashKeepsTheVerifiedCopies)
 }
 
 // With the managed library on another volume whose Trash takes no new record (no inode left), a restore
-// used to try new names for ever for the first library copy. Now each font comes back, its library copy
-// stays where it is, still recorded, the report says why, and the restore goes on to the next font.
-TEST(LibraryMover, restoreOverAVolumeWhoseTrashRefusesEndsAndKeepsTheCopies_itSpunForEver)
+// used to try new names for ever for the first library copy. With a Trash folder another user planted on that
+// volume (a link to a folder of theirs on another file system, a folder of theirs open to all), it put every
+// library copy and its record there. Now each font comes back, its library copy stays where it is, still
+// recorded, the report says why, the restore goes on to the next font, and nothing lands in the planted folder.
+TEST(LibraryMover, restoreOverAVolumeWithoutAUsableTrashEndsAndKeepsTheCopies_itSpunForEverOrFilledAPlantedTrash)
 {
-    Sandbox sandbox;
-    MoverWorld world(sandbox.path(QStringLiteral("w")));
-    SmallFileSystem disk(sandbox.path(QStringLiteral("volume")), 1024 * 1024, 64);
-    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
-    world.library = disk.folder() + QStringLiteral("/Library");
-    ASSERT_TRUE(QDir().mkpath(world.library));
-    const auto hashes = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf") });
-    ASSERT_EQ(LibraryMover::migrate(false, world.locations(), {}).moved, 3);
-    ASSERT_TRUE(LibraryMover::settle(world.locations()));
-    const QString trash = disk.folder() + QStringLiteral("/.Trash-") + QString::number(::getuid());
-    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/files")));
-    ASSERT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
-    ASSERT_TRUE(disk.takeEveryInode());
+    struct Case {
+        const char* name;
+        // Makes the volume's Trash unusable; answers the folder that must stay empty (none when empty) and why.
+        std::function<std::pair<QString, QString>(
+            SmallFileSystem& disk, const QString& trash, const QString& elsewhere)>
+            spoil;
+    };
+    const Case cases[] = {
+        { "no inode left for the records",
+            [](SmallFileSystem& disk, const QString& trash, const QString&) {
+                EXPECT_TRUE(QDir().mkpath(trash + QStringLiteral("/files")));
+                EXPECT_TRUE(QDir().mkpath(trash + QStringLiteral("/info")));
+                EXPECT_TRUE(disk.takeEveryInode());
+                return std::pair { QString(), systemErrorText(ENOSPC) };
+            } },
+        { "the Trash a link to another user's folder on another file system",
+            [](SmallFileSystem&, const QString& trash, const QString& elsewhere) {
+                EXPECT_TRUE(QFile::link(elsewhere, trash));
+                return std::pair { elsewhere, QStringLiteral("« %1 » est un lien symbolique").arg(trash) };
+            } },
+        { "the Trash another user's folder, open to all",
+            [](SmallFileSystem&, const QString& trash, const QString&) {
+                EXPECT_TRUE(QDir().mkpath(trash));
+                EXPECT_EQ(::chown(QFile::encodeName(trash).constData(), 65534, 65534), 0);
+                EXPECT_EQ(::chmod(QFile::encodeName(trash).constData(), 0777), 0);
+                return std::pair { trash, QStringLiteral("« %1 » appartient à un autre utilisateur").arg(trash) };
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        MoverWorld world(sandbox.path(QStringLiteral("w")));
+        SmallFileSystem disk(sandbox.path(QStringLiteral("volume")), 1024 * 1024, 64);
+        GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+        world.library = disk.folder() + QStringLiteral("/Library");
+        ASSERT_TRUE(QDir().mkpath(world.library));
+        const auto hashes
+            = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf") });
+        ASSERT_EQ(LibraryMover::migrate(false, world.locations(), {}).moved, 3);
+        ASSERT_TRUE(LibraryMover::settle(world.locations()));
+        const QString trash = disk.folder() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+        const QString elsewhere = sandbox.path(QStringLiteral("ailleurs"));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const auto [planted, why] = c.spoil(disk, trash, elsewhere);
 
-    LibraryMover::RestoreResult result;
-    {
-        Bounded bounded(std::chrono::seconds(120));
-        result = LibraryMover::restoreAll(world.locations(), {});
+        LibraryMover::RestoreResult result;
+        {
+            Bounded bounded(std::chrono::seconds(120));
+            result = LibraryMover::restoreAll(world.locations(), {});
+        }
+        LibraryMover::RestoreReport expected;
+        expected.restored = 3;
+        expected.copiesKept = 3;
+        expected.copiesKeptReason = QStringLiteral("la corbeille est inutilisable : ") + why;
+        EXPECT_EQ(result.report, expected);
+        for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+            EXPECT_EQ(shaOfFile(it.key()), it.value());
+            EXPECT_EQ(shaOfFile(world.managed(QFileInfo(it.key()).fileName())), it.value());
+        }
+        EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 3);
+        if (!planted.isEmpty()) {
+            EXPECT_TRUE(QDir(planted).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        }
     }
-    LibraryMover::RestoreReport expected;
-    expected.restored = 3;
-    expected.copiesKept = 3;
-    expected.copiesKeptReason = QStringLiteral("la corbeille est inutilisable : ") + systemErrorText(ENOSPC);
-    EXPECT_EQ(result.report, expected);
-    for (auto it = hashes.begin(); it != hashes.end(); ++it) {
-        EXPECT_EQ(shaOfFile(it.key()), it.value());
-        EXPECT_EQ(shaOfFile(world.managed(QFileInfo(it.key()).fileName())), it.value());
-    }
-    EXPECT_EQ(MigrationManifest::load(world.manifest).entries.size(), 3);
 }
 
 // A take-over across volumes sends each font to the user's Trash once its copy is in the library. With a
