@@ -32,6 +32,7 @@ GoogleFontsState::GoogleFontsState(const Services& services)
           std::make_unique<GooglePreviewStore>(services.givenClient, services.userInitiatedPool, services.scheduler))
     , m_googleIdentify(std::make_unique<GoogleIdentifyIndex>(services.givenClient, services.userInitiatedPool))
 {
+    connect(&m_activation, &ActivationManager::activePathsChanged, this, &GoogleFontsState::followGoogleActivation);
 }
 
 GoogleFontsState::~GoogleFontsState() = default;
@@ -59,6 +60,18 @@ void GoogleFontsState::setGoogleCatalogError(const std::optional<QString>& error
 void GoogleFontsState::setGoogleInstalledFamilies(const QSet<QString>& families)
 {
     ObservedValue::assign(this, m_googleInstalledFamilies, families, &GoogleFontsState::googleInstalledFamiliesChanged);
+}
+
+void GoogleFontsState::followGoogleActivation()
+{
+    const QSet<QString> active = m_activation.activePaths();
+    QSet<QString> inactive;
+    for (auto family = m_googleFamilyFolders.cbegin(); family != m_googleFamilyFolders.cend(); ++family) {
+        const QStringList files = m_googleInstalledFolders.value(family.value());
+        if (std::none_of(files.cbegin(), files.cend(), [&](const QString& file) { return active.contains(file); }))
+            inactive.insert(family.key());
+    }
+    ObservedValue::assign(this, m_googleInactiveFamilies, inactive, &GoogleFontsState::googleInactiveFamiliesChanged);
 }
 
 void GoogleFontsState::setGoogleInstallProgress(const ProgressMap& progress)
@@ -135,12 +148,13 @@ QCoro::Task<> GoogleFontsState::loadGoogleCatalog(bool force)
 
 void GoogleFontsState::refreshGoogleInstalled()
 {
-    QSet<QString> installed;
+    QHash<QString, QStringList> installed;
     const QStringList entries = QDir(GoogleFontsCatalog::installRoot())
                                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
-        if (!GoogleFontsCatalog::installedFontFiles(name).isEmpty())
-            installed.insert(Text::nfc(name));
+        const QStringList files = GoogleFontsCatalog::installedFontFiles(name);
+        if (!files.isEmpty())
+            installed.insert(Text::nfc(name), files);
     }
     m_googleInstalledFolders = installed;
     nameGoogleInstalledFamilies();
@@ -150,22 +164,26 @@ void GoogleFontsState::nameGoogleInstalledFamilies()
 {
     // A family is looked up by its name everywhere; its folder's name differs
     // when the name holds "/".
-    QSet<QString> families;
+    QHash<QString, QString> families;
     QSet<QString> claimed;
     for (const GoogleFontFamily& family : std::as_const(m_googleCatalog)) {
         const QString key = Text::nfc(family.family);
         QString folder = key;
         folder.replace(QLatin1Char('/'), QLatin1Char('-'));
         if (m_googleInstalledFolders.contains(folder)) {
-            families.insert(key);
+            families.insert(key, folder);
             claimed.insert(folder);
         }
     }
-    for (const QString& folder : std::as_const(m_googleInstalledFolders)) {
-        if (!claimed.contains(folder))
-            families.insert(folder);
+    for (auto folder = m_googleInstalledFolders.cbegin(); folder != m_googleInstalledFolders.cend(); ++folder) {
+        if (!claimed.contains(folder.key()))
+            families.insert(folder.key(), folder.key());
     }
-    setGoogleInstalledFamilies(families);
+    m_googleFamilyFolders = families;
+    // Before the installed set: a view told of a family newly installed reads at once whether it is active.
+    followGoogleActivation();
+    const QList<QString> names = families.keys();
+    setGoogleInstalledFamilies(QSet<QString>(names.cbegin(), names.cend()));
 }
 
 QCoro::Task<> GoogleFontsState::installGoogleFamily(GoogleFontFamily family)

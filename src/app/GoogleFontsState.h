@@ -36,6 +36,7 @@ class GoogleFontsState : public QObject {
     Q_PROPERTY(bool googleCatalogLoading READ googleCatalogLoading NOTIFY googleCatalogLoadingChanged)
     Q_PROPERTY(std::optional<QString> googleCatalogError READ googleCatalogError NOTIFY googleCatalogErrorChanged)
     Q_PROPERTY(QSet<QString> googleInstalledFamilies READ googleInstalledFamilies NOTIFY googleInstalledFamiliesChanged)
+    Q_PROPERTY(QSet<QString> googleInactiveFamilies READ googleInactiveFamilies NOTIFY googleInactiveFamiliesChanged)
     Q_PROPERTY(GoogleFontsState::ProgressMap googleInstallProgress READ googleInstallProgress WRITE
             setGoogleInstallProgress NOTIFY googleInstallProgressChanged)
     Q_PROPERTY(GoogleFontsState::ErrorMap googleInstallErrors READ googleInstallErrors WRITE setGoogleInstallErrors
@@ -74,6 +75,10 @@ public:
     bool googleCatalogLoading() const { return m_googleCatalogLoading; }
     const std::optional<QString>& googleCatalogError() const { return m_googleCatalogError; }
     const QSet<QString>& googleInstalledFamilies() const { return m_googleInstalledFamilies; }
+    // The installed families none of whose font files is active for the other applications: their files
+    // stay in the install folder, deactivated (a removal whose Trash refused the folder, a folder put
+    // there by hand). Follows the active set.
+    const QSet<QString>& googleInactiveFamilies() const { return m_googleInactiveFamilies; }
     const ProgressMap& googleInstallProgress() const { return m_googleInstallProgress; }
     void setGoogleInstallProgress(const ProgressMap& progress);
     const ErrorMap& googleInstallErrors() const { return m_googleInstallErrors; }
@@ -127,6 +132,7 @@ signals:
     void googleCatalogLoadingChanged();
     void googleCatalogErrorChanged();
     void googleInstalledFamiliesChanged();
+    void googleInactiveFamiliesChanged();
     void googleInstallProgressChanged();
     void googleInstallErrorsChanged();
     void googleSelectedFamilyChanged();
@@ -140,6 +146,8 @@ private:
     void setGoogleInstalledFamilies(const QSet<QString>& families);
     // The installed set from the installed folders and the catalogue.
     void nameGoogleInstalledFamilies();
+    // The inactive set from the installed folders' font files and the active set.
+    void followGoogleActivation();
 
     Notices& m_notices;
     LibraryState& m_library;
@@ -155,8 +163,10 @@ private:
     bool m_googleCatalogLoading = false;
     std::optional<QString> m_googleCatalogError;
     QSet<QString> m_googleInstalledFamilies;
-    QSet<QString> m_googleInstalledFolders; // names of the install folder's
-                                            // entries holding fonts (NFC)
+    QSet<QString> m_googleInactiveFamilies;
+    // The install folder's entries holding fonts, by name (NFC), with their font files.
+    QHash<QString, QStringList> m_googleInstalledFolders;
+    QHash<QString, QString> m_googleFamilyFolders; // installed family → its entry's name
     ProgressMap m_googleInstallProgress;
     ErrorMap m_googleInstallErrors;
     QHash<QString, std::shared_ptr<Cancellation>> m_googleInstallCancellations; // installs under way

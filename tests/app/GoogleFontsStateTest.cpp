@@ -481,13 +481,16 @@ TEST(GoogleFontsState, aRemovalSendsTheWholeFolderToTheTrash)
 }
 
 // A removal whose Trash takes no new record (no inode left) used to try new names for ever and never said
-// anything. Now the folder stays where it is and the error notice gives the system's reason.
+// anything. Now the folder stays where it is and the error notice gives the system's reason. The family
+// then still counted as installed as if all were well, and its card said « Installée »: it is installed
+// and inactive, now and at the next start.
 TEST(GoogleFontsState, aRemovalWhoseTrashRefusesKeepsTheFolderAndSaysWhy_itSpunForEver)
 {
     GoogleFixture fixture;
     fixture.serveFamily();
     auto state = fixture.make();
     QCoro::waitFor(state->google().installGoogleFamily(googleFamily(kFamily)));
+    EXPECT_TRUE(state->google().googleInactiveFamilies().isEmpty());
     const QString folder = *GoogleFontsCatalog::familyFolder(kFamily);
     ASSERT_TRUE(QDir().mkpath(Paths::dataHome() + QStringLiteral("/Trash/files")));
     SmallFileSystem records(Paths::dataHome() + QStringLiteral("/Trash/info"), 64 * 1024, 8);
@@ -505,6 +508,12 @@ TEST(GoogleFontsState, aRemovalWhoseTrashRefusesKeepsTheFolderAndSaysWhy_itSpunF
         QStringLiteral("« Glyphora Fixture » désactivée, mais le dossier n'a pas pu aller à la Corbeille : %1")
             .arg(systemErrorText(ENOSPC)));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/GlyphoraFixture-Bold.ttf")));
+    EXPECT_EQ(state->google().googleInstalledFamilies(), QSet<QString> { kFamily });
+    EXPECT_EQ(state->google().googleInactiveFamilies(), QSet<QString> { kFamily });
+    state.reset();
+    auto next = fixture.make();
+    QCoro::waitFor(next->library().load());
+    EXPECT_EQ(next->google().googleInactiveFamilies(), QSet<QString> { kFamily });
 }
 
 TEST(GoogleFontsState, removingAFamilyNamedDotDotDeletesNothing)

@@ -10,6 +10,7 @@
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/panes/CardSample.h"
 #include "ui/panes/ItemClick.h"
+#include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/Badge.h"
 #include "ui/widgets/ClampedText.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -123,10 +124,17 @@ GoogleFontCard::Action GoogleFontCard::action(
     if (google.googleInstallProgress().contains(key))
         return Action::installing;
     if (google.googleInstalledFamilies().contains(key))
-        return Action::installed;
+        return google.googleInactiveFamilies().contains(key) ? Action::inactive : Action::installed;
     if (library.familyNamed(family.family))
         return Action::inLibrary;
     return Action::install;
+}
+
+bool GoogleFontCard::offersReveal(Action action, const LibraryState& library, const GoogleFontFamily& family)
+{
+    if (action == Action::inLibrary)
+        return true;
+    return (action == Action::installed || action == Action::inactive) && library.familyNamed(family.family);
 }
 
 QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(
@@ -187,8 +195,9 @@ GoogleFontCard::GoogleFontCard(const GoogleParts& parts, SampleRenderQueue& queu
     connect(&m_parts.library, &LibraryState::familiesChanged, this, &GoogleFontCard::redraw);
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
         connect(&m_parts.browsing, changed, this, &GoogleFontCard::redraw);
-    for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
-             &GoogleFontsState::googleInstallProgressChanged, &GoogleFontsState::googleInstallErrorsChanged })
+    for (auto changed :
+        { &GoogleFontsState::googleInstalledFamiliesChanged, &GoogleFontsState::googleInactiveFamiliesChanged,
+            &GoogleFontsState::googleInstallProgressChanged, &GoogleFontsState::googleInstallErrorsChanged })
         connect(&m_parts.google, changed, this, &GoogleFontCard::redraw);
     GooglePreviewStore& previews = m_parts.google.googlePreviews();
     for (auto changed : { &GooglePreviewStore::descriptorAdded, &GooglePreviewStore::previewFailed })
@@ -346,6 +355,10 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     };
     m_installed = status("checkmark.circle.fill", tr("Installée"), Tone::green, Styles::kCaption);
     m_installed->setObjectName(QStringLiteral("installedLabel"));
+    // The library's word for files that stay in place without being active, with its empty mark.
+    m_inactive = status(
+        "circle", ActivationToggle::label(LibraryState::ActivationState::inactive), Tone::secondary, Styles::kCaption);
+    m_inactive->setObjectName(QStringLiteral("inactiveLabel"));
     m_inLibrary = status("checkmark.circle", tr("Déjà sur cet ordinateur"), Tone::secondary, Styles::kCaption);
     m_inLibrary->setObjectName(QStringLiteral("inLibraryLabel"));
     HoverHelp::attach(m_inLibrary, { kCardContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Déjà sur cet ordinateur") },
@@ -380,6 +393,7 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     layout->addWidget(m_progressText);
     layout->addWidget(m_cancel);
     layout->addWidget(m_installed);
+    layout->addWidget(m_inactive);
     layout->addWidget(m_inLibrary);
     layout->addWidget(m_install);
     layout->addWidget(m_error);
@@ -419,7 +433,8 @@ bool GoogleFontCard::isSelected() const
 
 bool GoogleFontCard::isInstalled() const
 {
-    return m_family && m_parts.google.googleInstalledFamilies().contains(m_key);
+    return m_family && m_parts.google.googleInstalledFamilies().contains(m_key)
+        && !m_parts.google.googleInactiveFamilies().contains(m_key);
 }
 
 bool GoogleFontCard::showsPreviewFailure() const
@@ -461,9 +476,9 @@ void GoogleFontCard::updateActions()
         m_progress->setFraction(m_parts.google.googleInstallProgress().value(m_key));
     }
     m_installed->setVisible(m_action == Action::installed);
+    m_inactive->setVisible(m_action == Action::inactive);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
-    m_reveal->setVisible((m_action == Action::installed && m_parts.library.familyNamed(m_family->family))
-        || m_action == Action::inLibrary);
+    m_reveal->setVisible(offersReveal(m_action, m_parts.library, *m_family));
     m_install->setVisible(m_action == Action::install);
     const QString error = m_action == Action::install ? m_parts.google.googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);
@@ -471,7 +486,7 @@ void GoogleFontCard::updateActions()
 
     // A status stands at the leading edge with its "Voir" at the trailing one; in a row, a progress bar
     // or a lone "Installer" stands at the trailing edge.
-    const bool status = m_action == Action::installed || m_action == Action::inLibrary;
+    const bool status = m_action == Action::installed || m_action == Action::inactive || m_action == Action::inLibrary;
     const bool trailing = m_compact && !status && error.isEmpty();
     m_leadingSpace->changeSize(0, 0, trailing ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
     m_middleSpace->changeSize(

@@ -25,9 +25,9 @@ class SampleRenderQueue;
 // One Google Fonts family in the Google Fonts pane: a card of its grid, or (compact) a row of its list,
 // which the list puts above its divider.
 // Both show the family in its preview font, its category, style count and badges, and an action area:
-// the install's progress, the installed state, a warning that the library already holds the family, or
-// "Installer" with the last install error. A click selects the family; the context menu offers the
-// comparison, the waterfall, the family's web page, its install folder and its removal.
+// the install's progress, the installed state (or "Inactive" when its files are not active), a warning that the library
+// already holds the family, or "Installer" with the last install error. A click selects the family; the context menu
+// offers the comparison, the waterfall, the family's web page, its install folder and its removal.
 //
 // An item widget of the pane's grid or list, rebound from family to family as it scrolls: everything it
 // shows comes from the family, the application state and the preview store. It asks the store for the
@@ -61,7 +61,8 @@ public:
     // The first state that holds, in this order.
     enum class Action {
         installing, // an install of the family runs
-        installed, // the install folder holds its files
+        installed, // the install folder holds its files, active for every application
+        inactive, // the install folder holds its files, none of them active
         inLibrary, // not installed here, but the library has a family of that name
         install, // none of those: "Installer", with the last install error
     };
@@ -83,6 +84,9 @@ public:
     static int heightFor(double previewSize) { return heightFor(previewSize, false); }
 
     static Action action(const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family);
+    // Whether "Voir" goes with the state: beside a library duplicate, and beside an installed family the
+    // library holds under its name.
+    static bool offersReveal(Action action, const LibraryState& library, const GoogleFontFamily& family);
     // The library family of the same name, unless the family is installed through the catalogue.
     static std::optional<FontFamily> existingElsewhere(
         const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family);
@@ -109,6 +113,7 @@ public:
     const QString& key() const { return m_key; }
 
     bool isSelected() const;
+    // Installed, its files active: the green border and, in a row, the "Installée" badge.
     bool isInstalled() const;
     bool isHovering() const { return m_hovering; }
     Action shownAction() const { return m_action; }
@@ -126,6 +131,7 @@ public:
     ClampedText* errorText() const { return m_error; }
     QWidget* inLibraryLabel() const { return m_inLibrary; }
     QWidget* installedLabel() const { return m_installed; }
+    QWidget* inactiveLabel() const { return m_inactive; }
     // The badges shown now, in order, by their texts.
     QStringList badgeTexts() const;
 
@@ -176,6 +182,7 @@ private:
     QLabel* m_progressText = nullptr;
     QToolButton* m_cancel = nullptr;
     QWidget* m_installed = nullptr;
+    QWidget* m_inactive = nullptr;
     QWidget* m_inLibrary = nullptr;
     QToolButton* m_reveal = nullptr;
     QSpacerItem* m_leadingSpace = nullptr; // a row's short contents stand at the trailing edge

@@ -12,6 +12,7 @@
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/InstallProgressBar.h"
 #include "ui/widgets/ProminentButton.h"
@@ -156,8 +157,8 @@ GoogleInspector::GoogleInspector(
     connect(&m_parts.library, &LibraryState::familiesChanged, this, &GoogleInspector::refresh);
     for (auto changed : { &Browsing::previewTextChanged, &Browsing::previewSizeChanged })
         connect(&m_parts.browsing, changed, this, &GoogleInspector::refresh);
-    for (auto changed :
-        { &GoogleFontsState::googleInstalledFamiliesChanged, &GoogleFontsState::googleInstallProgressChanged })
+    for (auto changed : { &GoogleFontsState::googleInstalledFamiliesChanged,
+             &GoogleFontsState::googleInactiveFamiliesChanged, &GoogleFontsState::googleInstallProgressChanged })
         connect(&m_parts.google, changed, this, &GoogleInspector::refresh);
     connect(&m_parts.google.googlePreviews(), &GooglePreviewStore::descriptorAdded, this, [this](const QString& key) {
         if (key == m_key)
@@ -234,6 +235,8 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
         return holder;
     };
     m_installed = status("installedLabel", tr("Installée par Glyphora"), m_installedMark, m_installedText);
+    m_inactive = status("inactiveLabel", ActivationToggle::label(LibraryState::ActivationState::inactive),
+        m_inactiveMark, m_inactiveText);
     // The family card's state for a family the library already holds, in its words: installing it would
     // make a duplicate, so the way offered is to see it in the library.
     m_inLibrary = status("inLibraryLabel", QCoreApplication::translate("GoogleFontCard", "Déjà sur cet ordinateur"),
@@ -336,6 +339,9 @@ void GoogleInspector::drawColours()
     Symbols::setSymbol(
         m_installedMark, QStringLiteral("checkmark.circle.fill"), kInspectorStatusSymbolSize, Styles::green());
     tint(m_installNote, Styles::secondaryLabel(palette()));
+    tint(m_inactiveText, Styles::secondaryLabel(palette()));
+    Symbols::setSymbol(
+        m_inactiveMark, QStringLiteral("circle"), kInspectorStatusSymbolSize, Styles::secondaryLabel(palette()));
     tint(m_inLibraryText, Styles::secondaryLabel(palette()));
     Symbols::setSymbol(m_inLibraryMark, QStringLiteral("checkmark.circle"), kInspectorStatusSymbolSize,
         Styles::secondaryLabel(palette()));
@@ -368,9 +374,9 @@ void GoogleInspector::refresh()
     if (action == Action::installing)
         m_progress->setFraction(m_parts.google.googleInstallProgress().value(m_key));
     m_installed->setVisible(action == Action::installed);
+    m_inactive->setVisible(action == Action::inactive);
     m_inLibrary->setVisible(action == Action::inLibrary);
-    m_reveal->setVisible((action == Action::installed && m_parts.library.familyNamed(m_family.family).has_value())
-        || action == Action::inLibrary);
+    m_reveal->setVisible(GoogleFontCard::offersReveal(action, m_parts.library, m_family));
     m_install->setVisible(action == Action::install);
     m_installNote->setVisible(action == Action::install);
     // While the family installs, it can be stopped from here as from its card.

@@ -60,6 +60,7 @@ public:
     QList<Field*> identityFields() const { return m_fields; }
     QLabel* weightsLabel() const { return m_weights; }
     QWidget* installedLabel() const { return m_installed; }
+    QWidget* inactiveLabel() const { return m_inactive; }
     QWidget* inLibraryLabel() const { return m_inLibrary; }
     QWidget* installingProgress() const { return m_installing; }
     QPushButton* revealButton() const { return m_reveal; }
@@ -101,6 +102,9 @@ private:
     QWidget* m_installed = nullptr;
     QLabel* m_installedMark = nullptr;
     QLabel* m_installedText = nullptr;
+    QWidget* m_inactive = nullptr;
+    QLabel* m_inactiveMark = nullptr;
+    QLabel* m_inactiveText = nullptr;
     QWidget* m_inLibrary = nullptr;
     QLabel* m_inLibraryMark = nullptr;
     QLabel* m_inLibraryText = nullptr;

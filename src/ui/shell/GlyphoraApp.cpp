@@ -18,6 +18,7 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QuitShortcut.h"
 #include "ui/shell/ShownTexts.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -27,8 +28,6 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -153,10 +152,7 @@ void GlyphoraApp::placeMenuBarWindow()
         const QRect available = screen->availableGeometry();
         if (origin.y() + size.height() > available.bottom())
             origin.setY(m_menuBarAnchor.top() - size.height());
-        origin.setX(
-            std::clamp(origin.x(), available.left(), std::max(available.left(), available.right() + 1 - size.width())));
-        origin.setY(
-            std::clamp(origin.y(), available.top(), std::max(available.top(), available.bottom() + 1 - size.height())));
+        origin = WindowPlacement::keptWithin(QRect(origin, size), available);
     }
     m_menuBarWindow->move(origin);
 }

@@ -81,6 +81,8 @@ private:
     void installSettingsCommands();
     void followMenuBarSetting();
     void placeMenuBarWindow();
+    // The Settings window's first place: whole within its screen, title bar included.
+    void placeSettingsWindow();
 
     Settings& m_settings;
     std::unique_ptr<SystemColorScheme> m_systemScheme;

@@ -5,9 +5,14 @@
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/UpdateWindow.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/WindowPlacement.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QWindow>
 
 // The two commands at the end of the File menu, above "Quitter": the update check, usable only while the
 // updater allows one (never without a feed), and the Settings window.
@@ -58,8 +63,31 @@ void GlyphoraApp::installSettingsCommands()
 
 void GlyphoraApp::showSettings()
 {
-    if (!m_settingsWindow)
+    if (!m_settingsWindow) {
         m_settingsWindow = std::make_unique<SettingsWindow>(
             SettingsView::Sources { m_state->library(), m_state->hostApps(), *m_updater, m_settings });
+        placeSettingsWindow();
+    }
     m_settingsWindow->present();
+}
+
+void GlyphoraApp::placeSettingsWindow()
+{
+    // Over the main window, on its screen; over the screen under the pointer while the main window hides in
+    // the tray. Placed once: afterwards the window stays where the user puts it.
+    const bool overMain = m_mainWindow->isVisible();
+    QScreen* screen = overMain ? m_mainWindow->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window's own decorations are known only once it shows; the main window's are the same kind.
+    const QWindow* main = m_mainWindow->windowHandle();
+    const QMargins margins = main ? main->frameMargins() : QMargins();
+    const QRect frame = WindowPlacement::centredOver(
+        overMain ? m_mainWindow->frameGeometry() : available, m_settingsWindow->size(), margins, available);
+    // Placed by its content: a window not yet shown and moved by its frame's corner has its content put
+    // there by the window manager, the title bar above it.
+    m_settingsWindow->setGeometry(frame.marginsRemoved(margins));
 }

@@ -51,25 +51,31 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
         const char* name;
         bool installing;
         bool installed;
+        bool active; // its installed files
         bool inLibrary;
         bool error;
         CardAction action;
         bool reveal;
     };
     const Case cases[] = {
-        { "an install shows its progress whatever else holds", true, true, true, true, CardAction::installing, false },
-        { "installed, with the library's family", false, true, true, false, CardAction::installed, true },
-        { "installed, the library not holding it yet", false, true, false, false, CardAction::installed, false },
-        { "in the library: never Installer, even after an error", false, false, true, true, CardAction::inLibrary,
-            true },
-        { "Installer with the last error", false, false, false, true, CardAction::install, false },
-        { "Installer", false, false, false, false, CardAction::install, false },
+        { "an install shows its progress whatever else holds", true, true, true, true, true, CardAction::installing,
+            false },
+        { "installed, with the library's family", false, true, true, true, false, CardAction::installed, true },
+        { "installed, the library not holding it yet", false, true, true, false, false, CardAction::installed, false },
+        // Its files left in place by a removal the Trash refused: it said « Installée ».
+        { "installed, its files deactivated", false, true, false, false, false, CardAction::inactive, false },
+        { "installed, its files deactivated, the library holding a family of its name", false, true, false, true, false,
+            CardAction::inactive, true },
+        { "in the library: never Installer, even after an error", false, false, false, true, true,
+            CardAction::inLibrary, true },
+        { "Installer with the last error", false, false, false, false, true, CardAction::install, false },
+        { "Installer", false, false, false, false, false, CardAction::install, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(GoogleFontsCatalog::installRoot()).removeRecursively();
         if (c.installed)
-            markInstalled(family.family);
+            markInstalled(family.family, c.active);
         state->google().refreshGoogleInstalled();
         installLibrary(c.inLibrary ? QStringList { family.family } : QStringList { QStringLiteral("Other") });
         state->google().setGoogleInstallProgress(
@@ -87,6 +93,8 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
                 EXPECT_EQ(widget->progressBar()->value(), 500);
             }
             EXPECT_EQ(widget->installedLabel()->isVisible(), c.action == CardAction::installed);
+            EXPECT_EQ(widget->inactiveLabel()->isVisible(), c.action == CardAction::inactive);
+            EXPECT_EQ(widget->badgeTexts().contains(QStringLiteral("Installée")), compact && c.installed && c.active);
             EXPECT_EQ(widget->inLibraryLabel()->isVisible(), c.action == CardAction::inLibrary);
             EXPECT_EQ(widget->installButton()->isVisible(), c.action == CardAction::install);
             EXPECT_EQ(widget->errorText()->isVisible(), c.action == CardAction::install && c.error);

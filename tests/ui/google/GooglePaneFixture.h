@@ -10,6 +10,7 @@
 #include "google/GoogleFontsCatalog.h"
 #include "google/GooglePreviewStore.h"
 #include "google/GoogleSubsets.h"
+#include "library/ActivationManager.h"
 #include "platform/Settings.h"
 #include "render/FaceRenderer.h"
 
@@ -158,14 +159,17 @@ protected:
             QTest::qWaitFor([&] { return !state->google().googlePreviews().isPending(family.family); }, kEventuallyMs));
     }
 
-    // The family's folder with a font file in the install folder.
-    void markInstalled(const QString& family)
+    // The family's folder with a font file in the install folder, that file active as an install leaves it,
+    // or not, as a removal the Trash refused leaves it.
+    void markInstalled(const QString& family, bool active = true)
     {
         const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family);
         ASSERT_TRUE(folder);
         ASSERT_TRUE(QDir().mkpath(*folder));
-        ASSERT_TRUE(QFile::copy(
-            Sandbox::fixture(QStringLiteral("plain-regular.ttf")), *folder + QStringLiteral("/Family-Regular.ttf")));
+        const QString file = *folder + QStringLiteral("/Family-Regular.ttf");
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), file));
+        ASSERT_TRUE(
+            QCoro::waitFor(active ? state->activation().activate({ file }) : state->activation().deactivate({ file })));
         state->google().refreshGoogleInstalled();
     }
 

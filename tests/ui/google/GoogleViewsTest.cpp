@@ -196,10 +196,10 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     inspector.show();
     const auto shown = [&] {
         QStringList parts;
-        for (const auto& [name, widget] :
-            std::initializer_list<std::pair<const char*, QWidget*>> { { "installing", inspector.installingProgress() },
-                { "installed", inspector.installedLabel() }, { "inLibrary", inspector.inLibraryLabel() },
-                { "reveal", inspector.revealButton() }, { "install", inspector.installButton() } }) {
+        for (const auto& [name, widget] : std::initializer_list<std::pair<const char*, QWidget*>> {
+                 { "installing", inspector.installingProgress() }, { "installed", inspector.installedLabel() },
+                 { "inactive", inspector.inactiveLabel() }, { "inLibrary", inspector.inLibraryLabel() },
+                 { "reveal", inspector.revealButton() }, { "install", inspector.installButton() } }) {
             if (widget->isVisible())
                 parts.append(QLatin1String(name));
         }
@@ -233,6 +233,10 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     state->google().setGoogleInstallProgress({});
     markInstalled(lora.family);
     EXPECT_EQ(shown(), QStringLiteral("installed reveal"));
+    // Its files deactivated and left in place, as a removal the Trash refused leaves them.
+    QCoro::waitFor(state->activation().deactivate(GoogleFontsCatalog::installedFontFiles(lora.family)));
+    EXPECT_EQ(shown(), QStringLiteral("inactive reveal"));
+    EXPECT_EQ(inspector.inactiveLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Inactive"));
 }
 
 } // namespace

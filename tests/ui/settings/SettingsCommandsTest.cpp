@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -43,10 +44,16 @@ TEST(SettingsCommands, theFileMenuEndsWithTheUpdateCheckAndSettingsAboveQuit)
 
     EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(app.settingsWindow(), nullptr);
+    // Opened from a main window near the screen's bottom-right corner: over it, and whole on the screen.
+    app.showMainWindow();
+    const QRect available = app.mainWindow().screen()->availableGeometry();
+    app.mainWindow().move(available.bottomRight() - QPoint(200, 100));
     open->trigger();
     SettingsWindow* window = app.settingsWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(available.contains(window->frameGeometry()));
+    EXPECT_TRUE(window->frameGeometry().intersects(app.mainWindow().frameGeometry()));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Général"));
     // Asked for again: the same window, shown again after it was closed.
     window->close();
