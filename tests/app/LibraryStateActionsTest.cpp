@@ -1026,6 +1026,44 @@ TEST(LibraryStateActions, everyActivationOfManyFilesLeavesCopiesOfInstalledFonts
     EXPECT_FALSE(state->activation().activePaths().contains(copy));
 }
 
+// Two versions of one face in the user's fonts folder, taken over, restored, then taken over again in the
+// same session: the second take-over took each for a copy of an installed font (the other one) and left
+// both unlinked, so the face vanished from every other program until a restart.
+TEST(LibraryStateActions, aSecondTakeOverLinksTwoVersionsOfOneFace_itLeftThemOutAsCopiesOfEachOther)
+{
+    ActionsFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(userFonts));
+    QSet<QString> managed;
+    for (const QString& version : { Sandbox::fixture(QStringLiteral("plain-regular.ttf")),
+             Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf") }) {
+        const QString name = QFileInfo(version).fileName();
+        ASSERT_TRUE(QFile::copy(version, userFonts + QLatin1Char('/') + name));
+        managed.insert(LibraryMover::managedLibraryURL() + QLatin1Char('/') + name);
+    }
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    LibraryManager manager(*state);
+    const auto finishes = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                fixture.settle();
+                return !manager.working();
+            },
+            kEventuallyMs);
+    };
+    for (const char* round : { "first take-over", "second take-over" }) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager.runMigration(false));
+        ASSERT_TRUE(finishes());
+        EXPECT_EQ(manager.report(), QStringLiteral("2 fichiers déplacés et réactivés."));
+        EXPECT_EQ(state->activation().activePaths(), managed);
+        ASSERT_TRUE(manager.runRestore());
+        ASSERT_TRUE(finishes());
+        ASSERT_EQ(manager.report(), QStringLiteral("2 fichiers remis en place."));
+    }
+}
+
 TEST(LibraryStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)
 {
     ActionsFixture fixture;
