@@ -629,12 +629,14 @@ QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
 void LibraryManagerView::confirmMigration()
 {
     const bool backup = m_makeBackup;
-    const int count = m_plan ? int(m_plan->files.size()) : 0;
+    // The move takes the files the question counts, those the user agrees to move: fonts that arrive in the
+    // folder meanwhile wait for the next take-over.
+    const QStringList counted = m_plan ? m_plan->files : QStringList();
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("migrationConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    const QString title = tr("Déplacer %n fichiers de police ?", nullptr, count);
+    const QString title = tr("Déplacer %n fichiers de police ?", nullptr, int(counted.size()));
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
@@ -646,9 +648,9 @@ void LibraryManagerView::confirmMigration()
     move->setObjectName(QStringLiteral("confirmButton"));
     box->addButton(tr("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
     box->setDefaultButton(move);
-    connect(box, &QMessageBox::buttonClicked, this, [this, move, backup](QAbstractButton* clicked) {
+    connect(box, &QMessageBox::buttonClicked, this, [this, move, backup, counted](QAbstractButton* clicked) {
         if (clicked == move)
-            m_manager.runMigration(backup);
+            m_manager.runMigration(backup, counted);
     });
     m_confirmation = box;
     box->open();

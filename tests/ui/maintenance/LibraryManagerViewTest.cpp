@@ -8,6 +8,7 @@
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
+#include "Sandbox.h"
 #include "ScopedEnvironment.h"
 
 #include <QCoro/QCoroSignal>
@@ -69,7 +70,7 @@ protected:
     LibraryManager::Services services()
     {
         LibraryManager::Services s;
-        s.migrate = [this](bool backup, LibraryMover::ProgressCallback onProgress) {
+        s.migrate = [this](bool backup, std::optional<QStringList>, LibraryMover::ProgressCallback onProgress) {
             calls.append(backup ? QStringLiteral("migrate with backup") : QStringLiteral("migrate without"));
             onProgress({ 1, 3, QStringLiteral("B.otf"), LibraryMover::Progress::Phase::moving });
             LibraryMover::MigrationResult result = migration;
@@ -336,6 +337,45 @@ TEST_F(LibraryManagerViewTest, moveDialogNamesTheChoiceAndStartsTheMove)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view->confirmation() && !manager->working(); }, kEventuallyMs));
         EXPECT_EQ(calls, c.calls);
     }
+}
+
+// It asked "Déplacer 3 fichiers de police ?" and moved 5: two fonts had arrived in the fonts folder while
+// the sheet was open. The move takes the files its question counted; those that arrived wait, and the
+// sheet says so.
+TEST_F(LibraryManagerViewTest, theMoveTakesTheFilesItsQuestionCounted_itTookFontsThatArrivedSince)
+{
+    const QString fonts = Paths::userFontsFolder();
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const auto arrive = [&fonts](const QStringList& names) {
+        for (const QString& name : names)
+            ASSERT_TRUE(QFile::copy(Sandbox::fixture(name), fonts + QLatin1Char('/') + name));
+    };
+    arrive({ QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"), QStringLiteral("mono.ttf") });
+    LibraryManager real(*state);
+    LibraryManagerView view(real, state->library(), state->activation());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.plan().has_value(); }, kEventuallyMs));
+    ASSERT_EQ(fieldValue(view, QStringLiteral("Fichiers")), QStringLiteral("3"));
+
+    arrive({ QStringLiteral("plain-italic.ttf"), QStringLiteral("measure-sans.ttf") });
+    child<QCheckBox>(view, "backupToggle")->setChecked(false);
+    child<QPushButton>(view, "startButton")->click();
+    ASSERT_TRUE(view.confirmation());
+    EXPECT_EQ(view.confirmation()->text(), QStringLiteral("Déplacer 3 fichiers de police ?"));
+    view.confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.working(); }, kEventuallyMs));
+    EXPECT_EQ(real.manifest().entries.size(), 3);
+    EXPECT_TRUE(real.report().value_or(QString()).startsWith(QStringLiteral("3 fichiers déplacés")))
+        << real.report().value_or(real.error().value_or(QString())).toStdString();
+    EXPECT_EQ(QDir(fonts).entryList(QDir::Files),
+        (QStringList { QStringLiteral("measure-sans.ttf"), QStringLiteral("plain-italic.ttf") }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* remaining = child<QLabel>(view, "remainingText");
+            return remaining
+                && remaining->text() == QStringLiteral("2 fichiers de police restent dans ~/.local/share/fonts.");
+        },
+        kEventuallyMs));
 }
 
 TEST_F(LibraryManagerViewTest, runningMoveShowsOnlyProgressThenTheMigratedStateAndItsResult)
