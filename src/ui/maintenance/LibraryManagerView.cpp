@@ -368,22 +368,8 @@ QWidget* LibraryManagerView::migratedSection()
     }
     layout->addWidget(activation);
 
-    // Files still in the fonts folder (a move that stopped, or fonts added since) can be taken over too.
-    if (m_plan && !m_plan->files.isEmpty()) {
-        auto* remaining = new Section2(
-            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Reste à déplacer") }, section);
-        remaining->setObjectName(QStringLiteral("remainingSection"));
-        QLabel* count = textLabel(tr("%n fichiers de police restent dans %1.", nullptr, int(m_plan->files.size()))
-                                      .arg(Paths::displayPath(Paths::userFontsFolder())),
-            Styles::kCaption, Styles::secondaryLabel(palette()), remaining);
-        count->setObjectName(QStringLiteral("remainingText"));
-        remaining->addWidget(count);
-        auto* controls = new QWidget(remaining);
-        addTakeOverControls(managerColumn(controls, 16), controls);
-        remaining->addWidget(controls);
-        layout->addWidget(remaining);
-    }
-
+    // The way back comes before the files left to take over, whose controls would push it below the
+    // sheet's visible part.
     auto* divider = new QFrame(section);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -407,6 +393,22 @@ QWidget* LibraryManagerView::migratedSection()
     restoreRow->addStretch(1);
     back->addLayout(restoreRow);
     layout->addWidget(back);
+
+    // Files still in the fonts folder (a move that stopped, or fonts added since) can be taken over too.
+    if (m_plan && !m_plan->files.isEmpty()) {
+        auto* remaining = new Section2(
+            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Reste à déplacer") }, section);
+        remaining->setObjectName(QStringLiteral("remainingSection"));
+        QLabel* count = textLabel(tr("%n fichiers de police restent dans %1.", nullptr, int(m_plan->files.size()))
+                                      .arg(Paths::displayPath(Paths::userFontsFolder())),
+            Styles::kCaption, Styles::secondaryLabel(palette()), remaining);
+        count->setObjectName(QStringLiteral("remainingText"));
+        remaining->addWidget(count);
+        auto* controls = new QWidget(remaining);
+        addTakeOverControls(managerColumn(controls, 16), controls);
+        remaining->addWidget(controls);
+        layout->addWidget(remaining);
+    }
     return section;
 }
 

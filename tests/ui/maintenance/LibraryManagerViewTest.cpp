@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -477,6 +478,42 @@ TEST_F(LibraryManagerViewTest, theSheetsActionsStayInViewHoweverManyBackupsItNam
             const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
             EXPECT_TRUE(viewport->rect().contains(shown))
                 << name << " at " << shown.bottom() << " in " << viewport->height();
+        }
+    }
+}
+
+// With three backups and fonts left to move, « Tout restaurer » lay below the sheet's visible part at its
+// own size, in French as in English. It stays in view whatever the sheet holds above it.
+TEST_F(LibraryManagerViewTest, restoreStaysInViewWithThreeBackupsInAHalfMovedLibrary_itWasBelowTheFold)
+{
+    const QString beside = QFileInfo(LibraryMover::managedLibraryURL()).path();
+    for (const int backups : { 3, 19 }) {
+        QString last;
+        for (int day = 1; day <= backups; ++day) {
+            last = beside + QStringLiteral("/backup-2026-01-%1-090000").arg(day, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QDir().mkpath(last));
+        }
+        for (const char* table : { "", ":/i18n/glyphora_en.qm" }) {
+            SCOPED_TRACE(testing::Message() << backups << " backups, " << (*table ? "English" : "French"));
+            QTranslator translator;
+            if (*table) {
+                ASSERT_TRUE(translator.load(QLatin1String(table)));
+                QCoreApplication::installTranslator(&translator);
+            }
+            onDisk = manifestOf(6, last);
+            auto view = open(planOf(18));
+            QApplication::processEvents();
+            ASSERT_TRUE(child<QWidget>(*view, "remainingSection"));
+            EXPECT_EQ(view->size(), QSize(LibraryManagerView::kWidth, LibraryManagerView::kHeight));
+            const auto* button = child<QPushButton>(*view, "restoreButton");
+            ASSERT_TRUE(button);
+            EXPECT_TRUE(button->isVisibleTo(view.get()));
+            // Within the part of the sheet it lies in: the scrolled content's visible part, or the sheet.
+            QWidget* viewport = child<QScrollArea>(*view, "scrollArea")->viewport();
+            QWidget* frame = viewport->isAncestorOf(button) ? viewport : view.get();
+            const QRect shown(button->mapTo(frame, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(frame->rect().contains(shown)) << shown.bottom() << " in " << frame->height();
+            QCoreApplication::removeTranslator(&translator);
         }
     }
 }
