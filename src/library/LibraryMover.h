@@ -102,9 +102,10 @@ struct NotMoved {
 };
 
 struct MigrationResult {
-    // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now.
+    // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now (a file
+    // whose copy an entry recorded within the same second keeps that entry as it is).
     MigrationManifest manifest;
-    int moved = 0; // entries added by this migration
+    int moved = 0; // files this migration took into the library
     QList<NotMoved> notMoved; // the planned files that stayed where they were, in plan order
     bool madeBackup = false;
     // A change of the manifest the disk did not take (a dropped entry): why, what and where.
