@@ -34,8 +34,8 @@ LibraryManager::Services servicesOf(AppState& state)
 {
     LibraryManager::Services services;
     // Files left or entered the user's fonts folder, which fontconfig scans: this process sees it at once.
-    services.migrate = [](bool backup, LibraryMover::ProgressCallback onProgress) {
-        LibraryMover::MigrationResult result = LibraryMover::migrate(backup, {}, onProgress);
+    services.migrate = [](bool backup, std::optional<QStringList> counted, LibraryMover::ProgressCallback onProgress) {
+        LibraryMover::MigrationResult result = LibraryMover::migrate(backup, {}, onProgress, FileOps::real(), counted);
         if (result.moved > 0)
             FontConfig::refreshFolder(Paths::userFontsFolder());
         return result;
@@ -112,12 +112,12 @@ void LibraryManager::sheetOpened()
     setInstalledCopiesLeftOut(0);
 }
 
-bool LibraryManager::runMigration(bool backup)
+bool LibraryManager::runMigration(bool backup, std::optional<QStringList> counted)
 {
     if (m_working)
         return false;
     start();
-    migration(backup);
+    migration(backup, std::move(counted));
     return true;
 }
 
@@ -169,7 +169,7 @@ LibraryMover::ProgressCallback LibraryManager::progressRelay(bool restoring)
     };
 }
 
-QCoro::Task<> LibraryManager::migration(bool backup)
+QCoro::Task<> LibraryManager::migration(bool backup, std::optional<QStringList> counted)
 {
     QPointer<LibraryManager> self(this);
     const Services services = m_services;
@@ -179,7 +179,10 @@ QCoro::Task<> LibraryManager::migration(bool backup)
     };
     auto work = Guarded::result(
         this, &WorkPools::userInitiated(),
-        [migrate = services.migrate, backup, onProgress] { return migrate(backup, onProgress); }, failed);
+        [migrate = services.migrate, backup, counted = std::move(counted), onProgress] {
+            return migrate(backup, counted, onProgress);
+        },
+        failed);
     const std::optional<LibraryMover::MigrationResult> migrated = co_await work;
     if (!migrated || stopsOn(migrated->error))
         co_return;

@@ -45,7 +45,10 @@ public:
     // What the operations call. The program's own come from the application state.
     struct Services {
         // Called on a worker thread; the callback may be called from there.
-        std::function<LibraryMover::MigrationResult(bool backup, LibraryMover::ProgressCallback)> migrate;
+        // counted: the files the user agreed to move (LibraryMover::migrate); nothing for every file.
+        std::function<LibraryMover::MigrationResult(
+            bool backup, std::optional<QStringList> counted, LibraryMover::ProgressCallback)>
+            migrate;
         std::function<LibraryMover::RestoreResult(LibraryMover::ProgressCallback)> restoreAll;
         // The manifest with its journal applied, and whether either is there but unreadable.
         std::function<MigrationManifest::Loaded()> loadManifest;
@@ -86,8 +89,9 @@ public:
     // operation's progress and result are forgotten.
     void sheetOpened();
 
-    // Return at once; false when another operation runs and nothing was started.
-    bool runMigration(bool backup);
+    // Return at once; false when another operation runs and nothing was started. A take-over moves the
+    // files the user agreed to move, as counted when they agreed, or every file of the fonts folder.
+    bool runMigration(bool backup, std::optional<QStringList> counted = std::nullopt);
     bool runRestore();
     bool activateAll();
     bool deactivateAll();
@@ -126,7 +130,7 @@ signals:
     void installedCopiesLeftOutChanged();
 
 private:
-    QCoro::Task<> migration(bool backup);
+    QCoro::Task<> migration(bool backup, std::optional<QStringList> counted);
     QCoro::Task<> restoration();
     QCoro::Task<> massActivation(bool activate);
     LibraryMover::ProgressCallback progressRelay(bool restoring);

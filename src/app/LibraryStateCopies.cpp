@@ -141,6 +141,9 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
 
 QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamilies(QStringList files)
 {
+    // Files handled together (a take-over's, a folder's) are never copies of one another: two versions of
+    // one face moved together would each stand for the other's installed font.
+    const QSet<QString> together(files.cbegin(), files.cend());
     // A file with a record of its own shows at least one face: only the others are read.
     QSet<QString> recorded;
     recorded.reserve(m_allRecords.size());
@@ -180,7 +183,7 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         QSet<QString> shown;
         const bool copy = std::all_of(it->cbegin(), it->cend(), [&](const QString& name) {
             const std::optional<FontRecord> record = this->record(name);
-            if (!record || record->filePath.isEmpty() || record->filePath == file
+            if (!record || record->filePath.isEmpty() || together.contains(record->filePath)
                 || folders.folderContaining(record->filePath))
                 return false;
             families.insert(Text::nfc(record->family));
@@ -196,8 +199,10 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         co_return {};
     // Until the index follows a take-over, the records still name the files it moved out of the user's
     // fonts folder. Such a record, its file gone, stands for an installed font only when fontconfig still
-    // offers another file of that name outside the watched folders (the system's copy of a font the user
-    // kept a copy of too); otherwise the file that moved is no copy of anything.
+    // offers another file of that name outside the watched folders and still on disk (the system's copy of
+    // a font the user kept a copy of too); otherwise the file that moved is no copy of anything. What is
+    // offered may lag behind the disk: files this process added for a watched folder stay offered after the
+    // folder leaves the list, and a path a move took away may be listed until the next rescan.
     struct Offered {
         QSet<QString> gone;
         QHash<QString, QStringList> filesByName; // of the names whose record's file is gone
@@ -216,7 +221,8 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
             if (offered.gone.isEmpty())
                 return offered;
             for (const FontDescriptor& face : FontSystem::availableDescriptors(false)) {
-                if (askedNames.contains(face.postScriptName) && !offered.gone.contains(face.filePath))
+                if (askedNames.contains(face.postScriptName) && !offered.gone.contains(face.filePath)
+                    && QFileInfo::exists(face.filePath))
                     offered.filesByName[face.postScriptName].append(face.filePath);
             }
             return offered;
@@ -239,7 +245,7 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
                 return true;
             const QStringList others = offered->filesByName.value(name);
             return std::any_of(others.cbegin(), others.cend(),
-                [&](const QString& other) { return other != file && !folders.folderContaining(other); });
+                [&](const QString& other) { return !together.contains(other) && !folders.folderContaining(other); });
         });
         if (stillInstalled)
             copies.insert(file, it.value());

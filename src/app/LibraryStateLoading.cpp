@@ -9,6 +9,7 @@
 #include "library/ActivationManager.h"
 #include "library/FolderLibrary.h"
 #include "library/LibraryMover.h"
+#include "library/MigrationManifest.h"
 #include "platform/FontSystem.h"
 #include "platform/Guarded.h"
 #include "platform/MemoryRelease.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QStringMatcher>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
@@ -270,7 +273,11 @@ QCoro::Task<> LibraryState::load()
         co_return;
 
     setIndexMessage(tr("Lecture des dossiers surveillés…"));
-    m_folderLibrary.refreshManagedLibraryEntry();
+    // The record may still name fonts a restore put back when the disk could not take their drop: those
+    // keep no file in the library.
+    const QList<MigrationManifest::Entry> moved = MigrationManifest::load().entries;
+    m_folderLibrary.refreshManagedLibraryEntry(std::any_of(moved.cbegin(), moved.cend(),
+        [this](const MigrationManifest::Entry& entry) { return !m_returnedToPlace.contains(entry.managedPath); }));
     co_await m_folderLibrary.rescanAll();
     if (!self)
         co_return;

@@ -404,7 +404,10 @@ QString MigrationError::description() const
     return {};
 }
 
-Plan plan(const Locations& locations, FileOps& ops)
+namespace {
+
+// The plan, of the files of `only` alone when it is given.
+Plan planOf(const Locations& locations, FileOps& ops, const QSet<QString>* only)
 {
     const QString source = QDir::cleanPath(locations.source.value_or(Paths::userFontsFolder()));
     const std::optional<QStringList> top = ops.list(source);
@@ -431,7 +434,7 @@ Plan plan(const Locations& locations, FileOps& ops)
             if (status->kind == FileOps::Status::Kind::directory) {
                 if (path != activationLinks)
                     folders.append(path);
-            } else if (status->isRegular() && hasFontExtension(name)) {
+            } else if (status->isRegular() && hasFontExtension(name) && (!only || only->contains(path))) {
                 result.files.append(path);
                 result.totalSize += status->size;
             }
@@ -442,6 +445,13 @@ Plan plan(const Locations& locations, FileOps& ops)
     result.source = source;
     result.freeSpace = ops.freeSpace(locations.destination.value_or(managedLibraryURL()));
     return result;
+}
+
+} // namespace
+
+Plan plan(const Locations& locations, FileOps& ops)
+{
+    return planOf(locations, ops, nullptr);
 }
 
 QString pathUnder(const QString& folder, const QString& path)
@@ -517,18 +527,39 @@ void removeLeftoverParts(const QList<MigrationManifest::Entry>& entries, const Q
     }
 }
 
+// A restore whose Trash refused the library's copy of a file it put back keeps that copy, recorded: the
+// latest entry that moved this very file and whose copy still holds its bytes, if any.
+std::optional<MigrationManifest::Entry> recordedCopy(const QList<MigrationManifest::Entry>& entries,
+    const QString& file, const QString& hash, const QString& managedFolder, const QString& fontsFolder, FileOps& ops)
+{
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const MigrationManifest::Entry& entry = entries.at(i);
+        if (entry.originalPath != file || trustProblem(entry, managedFolder, fontsFolder, ops))
+            continue;
+        const std::optional<FileOps::Status> managed = ops.lstat(entry.managedPath);
+        if (managed && managed->isRegular() && ops.sha256(entry.managedPath) == hash)
+            return entry;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-MigrationResult migrate(bool backup, const Locations& locations, const ProgressCallback& onProgress, FileOps& ops)
+MigrationResult migrate(bool backup, const Locations& locations, const ProgressCallback& onProgress, FileOps& ops,
+    const std::optional<QStringList>& counted)
 {
     std::unique_lock running(runningMutex(), std::try_to_lock);
     if (!running.owns_lock())
         return failed(MigrationError(MigrationError::Kind::busy));
 
     const QString destination = QDir::cleanPath(locations.destination.value_or(managedLibraryURL()));
+    const QString fontsFolder = QDir::cleanPath(locations.source.value_or(Paths::userFontsFolder()));
     Locations planned = locations;
     planned.destination = destination;
-    const Plan thePlan = plan(planned, ops);
+    // Listed again all the same: only what the folder holds now, as the plan finds it, may move.
+    const std::optional<QSet<QString>> agreed
+        = counted ? std::optional(QSet<QString>(counted->cbegin(), counted->cend())) : std::nullopt;
+    const Plan thePlan = planOf(planned, ops, agreed ? &*agreed : nullptr);
     if (thePlan.files.isEmpty())
         return failed(MigrationError(MigrationError::Kind::nothingToMove));
     const qint64 need = backup ? 2 * thePlan.totalSize : thePlan.totalSize;
@@ -539,8 +570,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     const std::optional<MigrationManifest::Loaded> loaded = loadForWriting(manifestPath, ops);
     if (!loaded)
         return failed(MigrationError(MigrationError::Kind::manifestUnreadable, manifestPath));
-    removeLeftoverParts(loaded->manifest.entries, destination,
-        QDir::cleanPath(locations.source.value_or(Paths::userFontsFolder())), ops);
+    removeLeftoverParts(loaded->manifest.entries, destination, fontsFolder, ops);
     ManifestRecord record(ops, manifestPath, *loaded);
 
     const int total = int(thePlan.files.size());
@@ -569,12 +599,23 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     const auto stayed = [&result, &thePlan](const QString& file, const QString& reason) {
         result.notMoved.append({ thePlan.nameOf(file), reason });
     };
+    if (counted) {
+        const QSet<QString> found(thePlan.files.cbegin(), thePlan.files.cend());
+        for (const QString& file : *counted) {
+            if (!found.contains(file))
+                stayed(file, QCoreApplication::translate("LibraryMover", "il a changé depuis l'analyse"));
+        }
+    }
     // Files go in batches: the entries of a batch reach the disk in one flushed write, then its files move.
     // An entry whose file did not move names a managed file that is not there, which every reader checks.
     struct Prepared {
         QString file;
         std::optional<MigrationManifest::Entry> entry; // nothing: the file stays, for `reason`
         QString reason;
+        // The file's bytes are already in the library, recorded by an earlier move (recordedCopy): only the
+        // file goes, and the entry above takes the place of that move's, unless both read the same.
+        bool recognised;
+        std::optional<MigrationManifest::Entry> replaced;
     };
     for (int start = 0; start < total; start += kBatch) {
         const int end = std::min(total, start + kBatch);
@@ -586,22 +627,35 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             const std::optional<QString> hash = ops.sha256(file);
             // The result names the file beside its reason.
             if (!hash) {
-                batch.append({ file, {}, QCoreApplication::translate("LibraryMover", "impossible de le lire") });
+                batch.append(
+                    { file, {}, QCoreApplication::translate("LibraryMover", "impossible de le lire"), false, {} });
                 continue;
             }
             // Gone or replaced since the plan: nothing to move. A size that cannot be read is recorded as 0.
             const std::optional<FileOps::Status> status = ops.lstat(file);
             if (status && !status->isRegular()) {
-                batch.append({ file, {}, QCoreApplication::translate("LibraryMover", "il a changé depuis l'analyse") });
+                batch.append({ file, {}, QCoreApplication::translate("LibraryMover", "il a changé depuis l'analyse"),
+                    false, {} });
+                continue;
+            }
+            // Whole seconds, as the file keeps them: the returned manifest is the one on disk.
+            QDateTime now = QDateTime::currentDateTimeUtc();
+            now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+            const qint64 size = status ? status->size : 0;
+            if (const std::optional<MigrationManifest::Entry> recorded
+                = recordedCopy(record.manifest().entries, file, *hash, destination, fontsFolder, ops)) {
+                const MigrationManifest::Entry again { file, recorded->managedPath, *hash, size, now };
+                // The journal adds an entry it holds already only once: one recorded within this second
+                // stands for this move as it is.
+                const bool same = again == *recorded;
+                batch.append({ file, again, {}, true, same ? std::nullopt : recorded });
+                if (!same)
+                    entries.append(again);
                 continue;
             }
             const QString target = uniqueDestination(name, destination, taken, ops);
             taken.insert(target);
-            // Whole seconds, as the file keeps them: the returned manifest is the one on disk.
-            QDateTime now = QDateTime::currentDateTimeUtc();
-            now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-            batch.append(
-                { file, MigrationManifest::Entry { file, target, *hash, status ? status->size : 0, now }, {} });
+            batch.append({ file, MigrationManifest::Entry { file, target, *hash, size, now }, {}, false, {} });
             entries.append(*batch.last().entry);
         }
         // The entries are on the disk before their files move; without that, these files and the rest stay.
@@ -618,6 +672,20 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
                 continue;
             }
             const MigrationManifest::Entry& entry = *prepared.entry;
+            if (prepared.recognised) {
+                // The library's copy is already the file, verified and on the disk: only the file leaves the
+                // fonts folder, for the Trash, as after a copy across file systems.
+                if (const FileOps::Outcome trashed = ops.moveToTrash(entry.originalPath); !trashed) {
+                    if (prepared.replaced)
+                        record.drop(entry);
+                    stayed(prepared.file, trashError(trashed.error));
+                    continue;
+                }
+                if (prepared.replaced)
+                    record.drop(*prepared.replaced);
+                ++result.moved;
+                continue;
+            }
             const MoveOutcome moved = moveFile(entry.originalPath, entry.managedPath, entry.sha256, false, ops);
             if (moved.kind == MoveOutcome::Kind::failed || moved.kind == MoveOutcome::Kind::targetTaken) {
                 // Only this entry: an older entry for the same original path still records a file.

@@ -102,9 +102,10 @@ struct NotMoved {
 };
 
 struct MigrationResult {
-    // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now.
+    // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now (a file
+    // whose copy an entry recorded within the same second keeps that entry as it is).
     MigrationManifest manifest;
-    int moved = 0; // entries added by this migration
+    int moved = 0; // files this migration took into the library
     QList<NotMoved> notMoved; // the planned files that stayed where they were, in plan order
     bool madeBackup = false;
     // A change of the manifest the disk did not take (a dropped entry): why, what and where.
@@ -165,8 +166,13 @@ struct Locations {
 // the destination is not looked at.
 Plan plan(const Locations& locations = {}, FileOps& ops = FileOps::real());
 
-MigrationResult migrate(
-    bool backup, const Locations& locations, const ProgressCallback& onProgress, FileOps& ops = FileOps::real());
+// With `counted`, only those of the files the plan finds now move: the files the user agreed to move when
+// they were counted. One counted that the plan no longer finds stays, and is told; one that arrived since
+// waits for the next take-over. A file whose identical copy an earlier move left recorded in the library
+// (a restore whose Trash refused that copy) is not copied again: it goes to the Trash, and the copy's entry
+// is recorded anew as this move's.
+MigrationResult migrate(bool backup, const Locations& locations, const ProgressCallback& onProgress,
+    FileOps& ops = FileOps::real(), const std::optional<QStringList>& counted = std::nullopt);
 
 // Puts every recorded file back at its original path, if that path is free, and checks its SHA-256; a
 // file already there counts as in place only when it is identical. Entries whose paths cannot be trusted

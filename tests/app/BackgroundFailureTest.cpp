@@ -153,7 +153,9 @@ const OwnerCase kOwners[] = {
     { "libraryMove", "LibraryManager", true,
         [](Fixture&) {
             LibraryManager::Services services;
-            services.migrate = [](bool, LibraryMover::ProgressCallback) { return LibraryMover::MigrationResult(); };
+            services.migrate = [](bool, std::optional<QStringList>, LibraryMover::ProgressCallback) {
+                return LibraryMover::MigrationResult();
+            };
             services.loadManifest = [] { return MigrationManifest::Loaded(); };
             auto manager
                 = std::make_shared<std::unique_ptr<LibraryManager>>(std::make_unique<LibraryManager>(services));

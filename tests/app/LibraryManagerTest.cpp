@@ -60,7 +60,7 @@ struct Fakes {
     LibraryManager::Services services()
     {
         LibraryManager::Services s;
-        s.migrate = [this](bool backup, LibraryMover::ProgressCallback onProgress) {
+        s.migrate = [this](bool backup, std::optional<QStringList>, LibraryMover::ProgressCallback onProgress) {
             note(QStringLiteral("migrate %1").arg(backup ? QStringLiteral("with backup") : QStringLiteral("without")));
             for (const Progress& progress : reports)
                 onProgress(progress);

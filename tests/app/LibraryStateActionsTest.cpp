@@ -1026,6 +1026,88 @@ TEST(LibraryStateActions, everyActivationOfManyFilesLeavesCopiesOfInstalledFonts
     EXPECT_FALSE(state->activation().activePaths().contains(copy));
 }
 
+// Two versions of one face in the user's fonts folder, taken over, restored, then taken over again in the
+// same session: the second take-over took each for a copy of an installed font (the other one) and left
+// both unlinked, so the face vanished from every other program until a restart.
+TEST(LibraryStateActions, aSecondTakeOverLinksTwoVersionsOfOneFace_itLeftThemOutAsCopiesOfEachOther)
+{
+    ActionsFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(userFonts));
+    QSet<QString> managed;
+    for (const QString& version : { Sandbox::fixture(QStringLiteral("plain-regular.ttf")),
+             Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf") }) {
+        const QString name = QFileInfo(version).fileName();
+        ASSERT_TRUE(QFile::copy(version, userFonts + QLatin1Char('/') + name));
+        managed.insert(LibraryMover::managedLibraryURL() + QLatin1Char('/') + name);
+    }
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    LibraryManager manager(*state);
+    const auto finishes = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                fixture.settle();
+                return !manager.working();
+            },
+            kEventuallyMs);
+    };
+    for (const char* round : { "first take-over", "second take-over" }) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager.runMigration(false));
+        ASSERT_TRUE(finishes());
+        EXPECT_EQ(manager.report(), QStringLiteral("2 fichiers déplacés et réactivés."));
+        EXPECT_EQ(state->activation().activePaths(), managed);
+        ASSERT_TRUE(manager.runRestore());
+        ASSERT_TRUE(finishes());
+        ASSERT_EQ(manager.report(), QStringLiteral("2 fichiers remis en place."));
+    }
+}
+
+// "Tout restaurer" on a full data folder brought every font back, but the record of the moves kept their
+// entries (no room to rewrite it), and the index rebuild that follows read that record again: the sidebar
+// went on showing « Bibliothèque Glyphora 0 ». On a real full volume, the row goes and stays gone.
+TEST(LibraryStateActions, theManagedLibraryRowGoesAfterARestoreOnAFullDisk_theRebuildBroughtItBack)
+{
+    ActionsFixture fixture;
+    SmallFileSystem disk(Paths::dataHome(), 4 * 1024 * 1024);
+    GLYPHORA_SKIP_UNLESS_MOUNTED(disk);
+    const QString userFonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(userFonts));
+    const QStringList fonts { QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf") };
+    for (const QString& name : fonts)
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(name), userFonts + QLatin1Char('/') + name));
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    LibraryManager manager(*state);
+    const auto finishes = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                fixture.settle();
+                return !manager.working();
+            },
+            kEventuallyMs);
+    };
+    const QString managedId = QString::fromLatin1(WatchedFolder::kManagedLibraryId);
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(finishes());
+    ASSERT_EQ(manager.report(), QStringLiteral("2 fichiers déplacés et réactivés."));
+    ASSERT_TRUE(state->folderLibrary().folder(managedId));
+
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(manager.runRestore());
+    ASSERT_TRUE(finishes());
+    EXPECT_TRUE(manager.error().value_or(QString()).startsWith(QStringLiteral("2 fichiers remis en place.")))
+        << manager.error().value_or(manager.report().value_or(QString())).toStdString();
+    for (const QString& name : fonts)
+        EXPECT_TRUE(QFile::exists(userFonts + QLatin1Char('/') + name)) << name.toStdString();
+    ASSERT_EQ(MigrationManifest::load().entries.size(), 2) << "the record could not say so";
+    EXPECT_FALSE(manager.isMigrated());
+    EXPECT_FALSE(state->folderLibrary().folder(managedId));
+    QCoro::waitFor(state->library().rebuildIndex());
+    EXPECT_FALSE(state->folderLibrary().folder(managedId));
+}
+
 TEST(LibraryStateActions, aRecordWhoseFileIsNoLongerOfferedTakesTheRemainingFileOfItsName)
 {
     ActionsFixture fixture;

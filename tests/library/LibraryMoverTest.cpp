@@ -743,6 +743,89 @@ TEST(LibraryMover, takeOverWithATrashThatRefusesEndsAndLeavesEveryFont_itSpunFor
     EXPECT_TRUE(QDir(world.library).isEmpty());
 }
 
+// A restore whose Trash refused the library's copies (across file systems, or of fonts the user had put
+// back) kept them, recorded, beside the fonts back in place. Taking those fonts over again copied each a
+// second time as "A (2).otf", and both copies were activated. The copy already recorded is recognised: the
+// font goes to the Trash and the copy's entry is this take-over's; while the Trash still refuses, the font
+// stays and nothing is copied.
+TEST(LibraryMover, aTakeOverRecognisesTheCopiesARefusedTrashKeptInTheLibrary_itCopiedThemAgain)
+{
+    // Across file systems, after a take-over of long ago; on one, with fonts the user put back, within the
+    // second of the first take-over.
+    for (const bool across : { true, false }) {
+        SCOPED_TRACE(across ? "across file systems" : "fonts put back by the user on one file system");
+        Sandbox sandbox;
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
+        const QStringList fonts { QStringLiteral("A.otf"), QStringLiteral("B.otf") };
+        const auto hashes = world.addFonts(fonts);
+        FaultyFileOps ops;
+        ops.crossDevice = across;
+        ASSERT_EQ(LibraryMover::migrate(false, world.locations(), {}, ops).moved, 2);
+        if (!across) {
+            for (const QString& name : fonts)
+                ASSERT_TRUE(QFile::copy(world.managed(name), world.font(name)));
+        }
+        ops.trashUnavailable = true;
+        ASSERT_EQ(LibraryMover::restoreAll(world.locations(), {}, ops).report.copiesKept, 2);
+        QList<MigrationManifest::Entry> kept = MigrationManifest::load(world.manifest).entries;
+        ASSERT_EQ(kept.size(), 2);
+        if (across) {
+            for (MigrationManifest::Entry& recorded : kept)
+                recorded.movedAt = recorded.movedAt.addDays(-30);
+            saveManifest(world, kept);
+        }
+
+        const LibraryMover::MigrationResult refused = LibraryMover::migrate(false, world.locations(), {}, ops);
+        EXPECT_EQ(refused.moved, 0);
+        EXPECT_EQ(refused.notMoved.size(), 2);
+        EXPECT_EQ(MigrationManifest::load(world.manifest).entries, kept);
+
+        ops.trashUnavailable = false;
+        QDir(trashFolder()).removeRecursively();
+        const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops);
+        EXPECT_EQ(result.moved, 2);
+        EXPECT_TRUE(result.notMoved.isEmpty());
+        EXPECT_EQ(QDir(world.library).entryList(QDir::Files), fonts);
+        EXPECT_EQ(names(result.toActivate()), fonts);
+        EXPECT_EQ(MigrationManifest::load(world.manifest).entries, result.manifest.entries);
+        ASSERT_EQ(result.manifest.entries.size(), 2);
+        if (across) {
+            EXPECT_GT(result.manifest.entries.first().movedAt, kept.first().movedAt) << "recorded as this move's";
+        }
+        for (auto it = hashes.begin(); it != hashes.end(); ++it) {
+            EXPECT_FALSE(QFile::exists(it.key()));
+            EXPECT_EQ(shaOfFile(world.managed(QFileInfo(it.key()).fileName())), it.value());
+            EXPECT_TRUE(trashedHashes().contains(it.value()));
+        }
+        const LibraryMover::RestoreResult back = LibraryMover::restoreAll(world.locations(), {}, ops);
+        EXPECT_EQ(back.report.restored, 2);
+        for (auto it = hashes.begin(); it != hashes.end(); ++it)
+            EXPECT_EQ(shaOfFile(it.key()), it.value());
+    }
+}
+
+// "Déplacer 18 fichiers de police ?" moved 20: two fonts had arrived since they were counted. Only the
+// files the user agreed to move move; one of them gone since is told, one that arrived waits.
+TEST(LibraryMover, aTakeOverMovesOnlyTheFilesItCounted_itMovedFontsThatArrivedSince)
+{
+    Sandbox sandbox;
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
+    world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("Sous/C.otf") });
+    const QStringList counted = LibraryMover::plan(world.locations()).files;
+    ASSERT_EQ(counted.size(), 3);
+    world.addFonts({ QStringLiteral("Arrivée.otf") });
+    ASSERT_TRUE(QFile::remove(world.font(QStringLiteral("B.otf"))));
+
+    const LibraryMover::MigrationResult result
+        = LibraryMover::migrate(false, world.locations(), {}, FileOps::real(), counted);
+    EXPECT_EQ(result.moved, 2);
+    EXPECT_EQ(names(result.toActivate()), (QStringList { QStringLiteral("A.otf"), QStringLiteral("C.otf") }));
+    EXPECT_EQ(result.notMoved,
+        (QList<NotMoved> { { QStringLiteral("B.otf"), QStringLiteral("il a changé depuis l'analyse") } }));
+    EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("Arrivée.otf"))));
+    EXPECT_EQ(LibraryMover::plan(world.locations()).files, QStringList { world.font(QStringLiteral("Arrivée.otf")) });
+}
+
 TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)
 {
     Sandbox sandbox;

@@ -368,22 +368,8 @@ QWidget* LibraryManagerView::migratedSection()
     }
     layout->addWidget(activation);
 
-    // Files still in the fonts folder (a move that stopped, or fonts added since) can be taken over too.
-    if (m_plan && !m_plan->files.isEmpty()) {
-        auto* remaining = new Section2(
-            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Reste à déplacer") }, section);
-        remaining->setObjectName(QStringLiteral("remainingSection"));
-        QLabel* count = textLabel(tr("%n fichiers de police restent dans %1.", nullptr, int(m_plan->files.size()))
-                                      .arg(Paths::displayPath(Paths::userFontsFolder())),
-            Styles::kCaption, Styles::secondaryLabel(palette()), remaining);
-        count->setObjectName(QStringLiteral("remainingText"));
-        remaining->addWidget(count);
-        auto* controls = new QWidget(remaining);
-        addTakeOverControls(managerColumn(controls, 16), controls);
-        remaining->addWidget(controls);
-        layout->addWidget(remaining);
-    }
-
+    // The way back comes before the files left to take over, whose controls would push it below the
+    // sheet's visible part.
     auto* divider = new QFrame(section);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
@@ -407,6 +393,22 @@ QWidget* LibraryManagerView::migratedSection()
     restoreRow->addStretch(1);
     back->addLayout(restoreRow);
     layout->addWidget(back);
+
+    // Files still in the fonts folder (a move that stopped, or fonts added since) can be taken over too.
+    if (m_plan && !m_plan->files.isEmpty()) {
+        auto* remaining = new Section2(
+            TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Reste à déplacer") }, section);
+        remaining->setObjectName(QStringLiteral("remainingSection"));
+        QLabel* count = textLabel(tr("%n fichiers de police restent dans %1.", nullptr, int(m_plan->files.size()))
+                                      .arg(Paths::displayPath(Paths::userFontsFolder())),
+            Styles::kCaption, Styles::secondaryLabel(palette()), remaining);
+        count->setObjectName(QStringLiteral("remainingText"));
+        remaining->addWidget(count);
+        auto* controls = new QWidget(remaining);
+        addTakeOverControls(managerColumn(controls, 16), controls);
+        remaining->addWidget(controls);
+        layout->addWidget(remaining);
+    }
     return section;
 }
 
@@ -629,12 +631,14 @@ QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
 void LibraryManagerView::confirmMigration()
 {
     const bool backup = m_makeBackup;
-    const int count = m_plan ? int(m_plan->files.size()) : 0;
+    // The move takes the files the question counts, those the user agrees to move: fonts that arrive in the
+    // folder meanwhile wait for the next take-over.
+    const QStringList counted = m_plan ? m_plan->files : QStringList();
     auto* box = new QMessageBox(this);
     box->setObjectName(QStringLiteral("migrationConfirmation"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Question);
-    const QString title = tr("Déplacer %n fichiers de police ?", nullptr, count);
+    const QString title = tr("Déplacer %n fichiers de police ?", nullptr, int(counted.size()));
     box->setWindowTitle(title);
     box->setText(title);
     box->setInformativeText(tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
@@ -646,9 +650,9 @@ void LibraryManagerView::confirmMigration()
     move->setObjectName(QStringLiteral("confirmButton"));
     box->addButton(tr("Annuler"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancelButton"));
     box->setDefaultButton(move);
-    connect(box, &QMessageBox::buttonClicked, this, [this, move, backup](QAbstractButton* clicked) {
+    connect(box, &QMessageBox::buttonClicked, this, [this, move, backup, counted](QAbstractButton* clicked) {
         if (clicked == move)
-            m_manager.runMigration(backup);
+            m_manager.runMigration(backup, counted);
     });
     m_confirmation = box;
     box->open();

@@ -8,6 +8,7 @@
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
+#include "Sandbox.h"
 #include "ScopedEnvironment.h"
 
 #include <QCoro/QCoroSignal>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -69,7 +71,7 @@ protected:
     LibraryManager::Services services()
     {
         LibraryManager::Services s;
-        s.migrate = [this](bool backup, LibraryMover::ProgressCallback onProgress) {
+        s.migrate = [this](bool backup, std::optional<QStringList>, LibraryMover::ProgressCallback onProgress) {
             calls.append(backup ? QStringLiteral("migrate with backup") : QStringLiteral("migrate without"));
             onProgress({ 1, 3, QStringLiteral("B.otf"), LibraryMover::Progress::Phase::moving });
             LibraryMover::MigrationResult result = migration;
@@ -338,6 +340,45 @@ TEST_F(LibraryManagerViewTest, moveDialogNamesTheChoiceAndStartsTheMove)
     }
 }
 
+// It asked "Déplacer 3 fichiers de police ?" and moved 5: two fonts had arrived in the fonts folder while
+// the sheet was open. The move takes the files its question counted; those that arrived wait, and the
+// sheet says so.
+TEST_F(LibraryManagerViewTest, theMoveTakesTheFilesItsQuestionCounted_itTookFontsThatArrivedSince)
+{
+    const QString fonts = Paths::userFontsFolder();
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const auto arrive = [&fonts](const QStringList& names) {
+        for (const QString& name : names)
+            ASSERT_TRUE(QFile::copy(Sandbox::fixture(name), fonts + QLatin1Char('/') + name));
+    };
+    arrive({ QStringLiteral("plain-regular.ttf"), QStringLiteral("plain-bold.ttf"), QStringLiteral("mono.ttf") });
+    LibraryManager real(*state);
+    LibraryManagerView view(real, state->library(), state->activation());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.plan().has_value(); }, kEventuallyMs));
+    ASSERT_EQ(fieldValue(view, QStringLiteral("Fichiers")), QStringLiteral("3"));
+
+    arrive({ QStringLiteral("plain-italic.ttf"), QStringLiteral("measure-sans.ttf") });
+    child<QCheckBox>(view, "backupToggle")->setChecked(false);
+    child<QPushButton>(view, "startButton")->click();
+    ASSERT_TRUE(view.confirmation());
+    EXPECT_EQ(view.confirmation()->text(), QStringLiteral("Déplacer 3 fichiers de police ?"));
+    view.confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.working(); }, kEventuallyMs));
+    EXPECT_EQ(real.manifest().entries.size(), 3);
+    EXPECT_TRUE(real.report().value_or(QString()).startsWith(QStringLiteral("3 fichiers déplacés")))
+        << real.report().value_or(real.error().value_or(QString())).toStdString();
+    EXPECT_EQ(QDir(fonts).entryList(QDir::Files),
+        (QStringList { QStringLiteral("measure-sans.ttf"), QStringLiteral("plain-italic.ttf") }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* remaining = child<QLabel>(view, "remainingText");
+            return remaining
+                && remaining->text() == QStringLiteral("2 fichiers de police restent dans ~/.local/share/fonts.");
+        },
+        kEventuallyMs));
+}
+
 TEST_F(LibraryManagerViewTest, runningMoveShowsOnlyProgressThenTheMigratedStateAndItsResult)
 {
     holdRebuild = true;
@@ -437,6 +478,42 @@ TEST_F(LibraryManagerViewTest, theSheetsActionsStayInViewHoweverManyBackupsItNam
             const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
             EXPECT_TRUE(viewport->rect().contains(shown))
                 << name << " at " << shown.bottom() << " in " << viewport->height();
+        }
+    }
+}
+
+// With three backups and fonts left to move, « Tout restaurer » lay below the sheet's visible part at its
+// own size, in French as in English. It stays in view whatever the sheet holds above it.
+TEST_F(LibraryManagerViewTest, restoreStaysInViewWithThreeBackupsInAHalfMovedLibrary_itWasBelowTheFold)
+{
+    const QString beside = QFileInfo(LibraryMover::managedLibraryURL()).path();
+    for (const int backups : { 3, 19 }) {
+        QString last;
+        for (int day = 1; day <= backups; ++day) {
+            last = beside + QStringLiteral("/backup-2026-01-%1-090000").arg(day, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(QDir().mkpath(last));
+        }
+        for (const char* table : { "", ":/i18n/glyphora_en.qm" }) {
+            SCOPED_TRACE(testing::Message() << backups << " backups, " << (*table ? "English" : "French"));
+            QTranslator translator;
+            if (*table) {
+                ASSERT_TRUE(translator.load(QLatin1String(table)));
+                QCoreApplication::installTranslator(&translator);
+            }
+            onDisk = manifestOf(6, last);
+            auto view = open(planOf(18));
+            QApplication::processEvents();
+            ASSERT_TRUE(child<QWidget>(*view, "remainingSection"));
+            EXPECT_EQ(view->size(), QSize(LibraryManagerView::kWidth, LibraryManagerView::kHeight));
+            const auto* button = child<QPushButton>(*view, "restoreButton");
+            ASSERT_TRUE(button);
+            EXPECT_TRUE(button->isVisibleTo(view.get()));
+            // Within the part of the sheet it lies in: the scrolled content's visible part, or the sheet.
+            QWidget* viewport = child<QScrollArea>(*view, "scrollArea")->viewport();
+            QWidget* frame = viewport->isAncestorOf(button) ? viewport : view.get();
+            const QRect shown(button->mapTo(frame, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(frame->rect().contains(shown)) << shown.bottom() << " in " << frame->height();
+            QCoreApplication::removeTranslator(&translator);
         }
     }
 }
