@@ -92,6 +92,17 @@ struct ActionsFixture {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
+
+    // Whether the library sheet's move or restore ended within the tests' bound.
+    bool finishes(const LibraryManager& manager)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                settle();
+                return !manager.working();
+            },
+            kEventuallyMs);
+    }
 };
 
 std::optional<FontFamily> family(const AppState& state, const QString& name)
@@ -973,12 +984,7 @@ TEST(LibraryStateActions, everyActivationOfManyFilesLeavesCopiesOfInstalledFonts
 
     LibraryManager manager(*state);
     ASSERT_TRUE(manager.runMigration(false));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            fixture.settle();
-            return !manager.working();
-        },
-        kEventuallyMs));
+    ASSERT_TRUE(fixture.finishes(manager));
     EXPECT_EQ(state->activation().activePaths(), QSet<QString> { own });
     EXPECT_EQ(manager.report(),
         QStringLiteral("2 fichiers déplacés. 1 fichier non activé : copie d'une police déjà installée."));
@@ -1044,22 +1050,14 @@ TEST(LibraryStateActions, aSecondTakeOverLinksTwoVersionsOfOneFace_itLeftThemOut
     fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
     auto state = fixture.loaded();
     LibraryManager manager(*state);
-    const auto finishes = [&] {
-        return QTest::qWaitFor(
-            [&] {
-                fixture.settle();
-                return !manager.working();
-            },
-            kEventuallyMs);
-    };
     for (const char* round : { "first take-over", "second take-over" }) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(manager.runMigration(false));
-        ASSERT_TRUE(finishes());
+        ASSERT_TRUE(fixture.finishes(manager));
         EXPECT_EQ(manager.report(), QStringLiteral("2 fichiers déplacés et réactivés."));
         EXPECT_EQ(state->activation().activePaths(), managed);
         ASSERT_TRUE(manager.runRestore());
-        ASSERT_TRUE(finishes());
+        ASSERT_TRUE(fixture.finishes(manager));
         ASSERT_EQ(manager.report(), QStringLiteral("2 fichiers remis en place."));
     }
 }
@@ -1080,23 +1078,15 @@ TEST(LibraryStateActions, theManagedLibraryRowGoesAfterARestoreOnAFullDisk_theRe
     fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
     auto state = fixture.loaded();
     LibraryManager manager(*state);
-    const auto finishes = [&] {
-        return QTest::qWaitFor(
-            [&] {
-                fixture.settle();
-                return !manager.working();
-            },
-            kEventuallyMs);
-    };
     const QString managedId = QString::fromLatin1(WatchedFolder::kManagedLibraryId);
     ASSERT_TRUE(manager.runMigration(false));
-    ASSERT_TRUE(finishes());
+    ASSERT_TRUE(fixture.finishes(manager));
     ASSERT_EQ(manager.report(), QStringLiteral("2 fichiers déplacés et réactivés."));
     ASSERT_TRUE(state->folderLibrary().folder(managedId));
 
     ASSERT_TRUE(disk.fill());
     ASSERT_TRUE(manager.runRestore());
-    ASSERT_TRUE(finishes());
+    ASSERT_TRUE(fixture.finishes(manager));
     EXPECT_TRUE(manager.error().value_or(QString()).startsWith(QStringLiteral("2 fichiers remis en place.")))
         << manager.error().value_or(manager.report().value_or(QString())).toStdString();
     for (const QString& name : fonts)
