@@ -3,8 +3,11 @@
 #include "platform/FontConfig.h"
 #include "platform/RegularFile.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QSet>
 
 #include <fontconfig/fontconfig.h>
@@ -176,6 +179,30 @@ void remember(FcConfig* config, const QString& path)
     }
 }
 
+// Qt 6.4 has a QFont forget the engines it resolved (with their lists of fallback families) at the first
+// change of the font database after that font was used, and at no later one: the font fills the same engine
+// data again, which the font cache no longer lists, so a later change leaves it as it was. A label or a field
+// laid out before two changes would keep the boxes of the second for the whole session. Every widget is
+// given a new QFont instead: the application's font is replaced by an equal one, by way of one that differs
+// in a quality no widget sets itself (the hinting preference), and each change is passed on by the windows
+// to every widget below them before the next is made (a widget that meets an equal font keeps its own).
+// Qt counts the application's font as set by the program from then on, and no longer replaces it when the
+// desktop's theme changes its font.
+void renewWidgetFonts()
+{
+    const QFont current = QGuiApplication::font();
+    QFont other = current;
+    other.setHintingPreference(
+        current.hintingPreference() == QFont::PreferNoHinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    QFont same = other;
+    same.setHintingPreference(current.hintingPreference());
+    same.setResolveMask(current.resolveMask());
+    for (const QFont& font : { other, same }) {
+        QGuiApplication::setFont(font);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
@@ -271,6 +298,7 @@ QStringList addCopies(const QList<QByteArray>& copies)
         const int twin = QFontDatabase::addApplicationFontFromData(*smallest);
         if (twin >= 0)
             QFontDatabase::removeApplicationFont(twin);
+        renewWidgetFonts();
     }
     families.removeDuplicates();
     return families;

@@ -39,8 +39,9 @@ QStringList filesCovering(const QList<char32_t>& characters);
 // nothing for a file that is not a regular file, too large or unreadable. Safe from any thread.
 std::optional<QByteArray> readCopy(const QString& path);
 
-// Gives copies to Qt's font database, and makes Qt resolve its texts' fonts and fallbacks again; answers
-// their families (none for a copy Qt refused, its bytes given back to kMaxTotalBytes). Main thread.
+// Gives copies to Qt's font database, and makes Qt resolve its texts' fonts and fallbacks again, those of
+// every widget included (each is given its font anew, and told it changed); answers their families (none
+// for a copy Qt refused, its bytes given back to kMaxTotalBytes). Main thread.
 QStringList addCopies(const QList<QByteArray>& copies);
 
 inline constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -73,16 +72,6 @@ void followField(QWidget* widget, InterfaceFallbacks& fallbacks)
     widget->setProperty(kFollowedProperty, true);
 }
 
-// Text laid out before the copies came keeps the boxes it measured until its font changes.
-void relayOutEverything()
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        QEvent changed(QEvent::FontChange);
-        QCoreApplication::sendEvent(widget, &changed);
-        widget->update();
-    }
-}
-
 } // namespace
 
 void follow(AppState& state, InterfaceFallbacks& fallbacks)
@@ -114,7 +103,6 @@ void follow(AppState& state, InterfaceFallbacks& fallbacks)
 
     QObject::connect(qApp, &QApplication::focusChanged, context,
         [&fallbacks](QWidget*, QWidget* now) { followField(now, fallbacks); });
-    QObject::connect(&fallbacks, &InterfaceFallbacks::copiesAdded, context, [] { relayOutEverything(); });
 }
 
 } // namespace ShownTexts
