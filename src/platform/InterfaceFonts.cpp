@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -214,12 +215,17 @@ std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
     return file.readAll(limit);
 }
 
-QStringList filesCovering(const QList<char32_t>& characters)
+Coverage filesCovering(const QList<char32_t>& characters)
 {
     std::lock_guard guard(FontConfig::mutex());
     const std::optional<Configurations> both = configurations();
-    if (!both)
-        return {};
+    Coverage coverage;
+    coverage.generation = FontConfig::generation();
+    if (!both) {
+        std::copy_if(characters.begin(), characters.end(), std::back_inserter(coverage.uncovered),
+            [](char32_t character) { return !drawsNothing(character); });
+        return coverage;
+    }
     FcConfig* own = both->own;
     FcConfig* shown = both->shown;
     const QSet<QString>& visible = both->visible;
@@ -247,24 +253,24 @@ QStringList filesCovering(const QList<char32_t>& characters)
     // Smallest first, so that the first face that maps a character is the one to copy.
     std::stable_sort(
         candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
-    QStringList files;
+    QStringList& files = coverage.files;
     for (const char32_t character : characters) {
         if (drawsNothing(character) || FcCharSetHasChar(drawn, character))
             continue;
-        for (const Candidate& candidate : std::as_const(candidates)) {
-            FcCharSet* set = charSetOf(candidate.font);
-            if (!FcCharSetHasChar(set, character))
-                continue;
-            if (!files.contains(candidate.file)) {
-                files.append(candidate.file);
-                remember(own, candidate.file);
-            }
-            FcCharSetMerge(drawn, set, nullptr);
-            break;
+        const auto covering = std::find_if(candidates.cbegin(), candidates.cend(),
+            [character](const Candidate& candidate) { return FcCharSetHasChar(charSetOf(candidate.font), character); });
+        if (covering == candidates.cend()) {
+            coverage.uncovered.append(character);
+            continue;
         }
+        if (!files.contains(covering->file)) {
+            files.append(covering->file);
+            remember(own, covering->file);
+        }
+        FcCharSetMerge(drawn, charSetOf(covering->font), nullptr);
     }
     FcCharSetDestroy(drawn);
-    return files;
+    return coverage;
 }
 
 std::optional<QByteArray> readCopy(const QString& path)

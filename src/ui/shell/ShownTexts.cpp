@@ -81,6 +81,8 @@ void follow(AppState& state, InterfaceFallbacks& fallbacks)
     LibraryState& library = state.library();
     QObject::connect(&library, &LibraryState::familiesChanged, context,
         [&library, &fallbacks] { followLibrary(library, fallbacks); });
+    // A font that came may cover what no font covered, also when it brings no family of its own.
+    QObject::connect(&library, &LibraryState::registryResynced, context, [&fallbacks] { fallbacks.fontsChanged(); });
     followLibrary(library, fallbacks);
 
     Browsing& browsing = state.browsing();

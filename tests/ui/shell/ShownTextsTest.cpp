@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -32,11 +35,21 @@ const char* const kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular
 const char* const kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kThaiFont = "/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf";
 const char* const kDevanagariFont = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+const char* const kEthiopicFont = "/usr/share/fonts/truetype/noto/NotoSansEthiopic-Regular.ttf";
 
-// The characters of the label's text that its own font lays out as boxes.
-int boxesIn(const QLabel& label)
+// Qt keeps the families it read from the configurations of earlier tests until its database changes: a font
+// added and removed again makes it read the sandbox's, where only the system folder and the user's are.
+void readSandboxFonts(const QString& systemFont)
 {
-    QTextLayout layout(label.text(), label.font());
+    QFile file(systemFont);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(QFontDatabase::removeApplicationFont(QFontDatabase::addApplicationFontFromData(file.readAll())));
+}
+
+// The characters of the text that the font lays out as boxes.
+int boxesIn(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -118,6 +131,7 @@ TEST(ShownTexts, mendedCardNamesDrawTheScriptOfALaterPass_theyKeptItsBoxes)
         ASSERT_TRUE(QFile::copy(font, Paths::userFontsFolder() + QLatin1Char('/') + QFileInfo(font).fileName()));
     }
     fixture.sandbox.setFontFolders({ system });
+    readSandboxFonts(system + QStringLiteral("/DejaVuSans.ttf"));
     const std::unique_ptr<AppState> state = fixture.make();
     state->browsing().setPreviewText(QStringLiteral("परीक्षण"));
 
@@ -145,5 +159,51 @@ TEST(ShownTexts, mendedCardNamesDrawTheScriptOfALaterPass_theyKeptItsBoxes)
     EXPECT_EQ(copied.at(0).at(0).toStringList(), QStringList { QStringLiteral("Noto Sans Devanagari") });
     EXPECT_EQ(copied.at(1).at(0).toStringList(), QStringList { QStringLiteral("Noto Sans Thai") });
     EXPECT_EQ(card->nameLabel()->text(), thai);
-    EXPECT_EQ(boxesIn(*card->nameLabel()), 0);
+    EXPECT_EQ(boxesIn(card->nameLabel()->text(), card->nameLabel()->font()), 0);
+}
+
+// Text typed in a script no font covered kept its boxes for the whole session, though a font of that script
+// then came into the user's folder, reached the library and drew its samples: a character was looked at once.
+// Those no font covered are looked at again once the library has taken the fonts that came.
+TEST(ShownTexts, mendedTypedTextDrawsAScriptOnceAFontOfItArrives_itKeptItsBoxes)
+{
+    for (const char* path : { kSystemFont, kEthiopicFont }) {
+        if (!QFile::exists(QString::fromLatin1(path)))
+            GTEST_SKIP() << "Debian's DejaVu or Noto Ethiopic fonts are not installed";
+    }
+    const QtFontReset reset;
+    library_test::StateFixture fixture;
+    const QString system = fixture.sandbox.path(QStringLiteral("system"));
+    ASSERT_TRUE(QDir().mkpath(system) && QDir().mkpath(Paths::userFontsFolder()));
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kSystemFont), system + QStringLiteral("/DejaVuSans.ttf")));
+    fixture.sandbox.setFontFolders({ system });
+    readSandboxFonts(system + QStringLiteral("/DejaVuSans.ttf"));
+    const std::unique_ptr<AppState> state = fixture.make();
+    InterfaceFallbacks fallbacks;
+    QSignalSpy copied(&fallbacks, &InterfaceFallbacks::copiesAdded);
+    ShownTexts::follow(*state, fallbacks);
+
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(0, 0, 200, 40);
+    window.resize(200, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, kEventuallyMs));
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("ፊደል"));
+    QApplication::sendEvent(field, &typed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fallbacks.isIdle(); }, kEventuallyMs));
+    ASSERT_GT(boxesIn(field->text(), field->font()), 0);
+
+    const QString ethiopic = QString::fromLatin1(kEthiopicFont);
+    ASSERT_TRUE(QFile::copy(ethiopic, Paths::userFontsFolder() + QLatin1Char('/') + QFileInfo(ethiopic).fileName()));
+    QCoro::waitFor(state->library().refreshRegisteredFonts());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !copied.isEmpty() && fallbacks.isIdle(); }, kEventuallyMs));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(copied.last().at(0).toStringList(), QStringList { QStringLiteral("Noto Sans Ethiopic") });
+    EXPECT_EQ(boxesIn(field->text(), field->font()), 0);
 }
