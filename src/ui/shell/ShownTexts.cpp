@@ -14,20 +14,32 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <memory>
+
 namespace ShownTexts {
 
 namespace {
 
 constexpr const char* kFollowedProperty = "glyphoraShownTextFollowed";
 
-void followLibrary(LibraryState& library, InterfaceFallbacks& fallbacks)
+// The family and style names handed over so far. Touched only on the fallbacks' pool, by one pass at a time.
+using HandedNames = std::shared_ptr<QSet<QString>>;
+
+// Only the names new since the last change go: a library of tens of thousands of faces changes several
+// times as a start goes, and most of its names at none of them.
+void followLibrary(LibraryState& library, InterfaceFallbacks& fallbacks, const HandedNames& handed)
 {
-    fallbacks.need([families = library.families()] {
+    fallbacks.need([families = library.families(), handed] {
         QStringList names;
+        const auto hand = [&](const QString& name) {
+            const qsizetype before = handed->size();
+            if (handed->insert(name); handed->size() != before)
+                names.append(name);
+        };
         for (const FontFamily& family : families) {
-            names.append(family.name);
+            hand(family.name);
             for (const FontRecord& face : family.faces)
-                names.append(face.style);
+                hand(face.style);
         }
         return names;
     });
@@ -79,11 +91,12 @@ void follow(AppState& state, InterfaceFallbacks& fallbacks)
     // The fallbacks are the context: nothing reaches them once they are gone.
     QObject* context = &fallbacks;
     LibraryState& library = state.library();
+    const HandedNames handed = std::make_shared<QSet<QString>>();
     QObject::connect(&library, &LibraryState::familiesChanged, context,
-        [&library, &fallbacks] { followLibrary(library, fallbacks); });
+        [&library, &fallbacks, handed] { followLibrary(library, fallbacks, handed); });
     // A font that came may cover what no font covered, also when it brings no family of its own.
     QObject::connect(&library, &LibraryState::registryResynced, context, [&fallbacks] { fallbacks.fontsChanged(); });
-    followLibrary(library, fallbacks);
+    followLibrary(library, fallbacks, handed);
 
     Browsing& browsing = state.browsing();
     QObject::connect(&browsing, &Browsing::previewTextChanged, context,
