@@ -14,6 +14,9 @@
 //   second starts in turn): no crash, exit status 0 within 2 s (a quit that comes before the program has
 //   caught the signal, its libraries still loading, ends it by the signal and is counted apart);
 //   first start with the system's fonts alone, peak resident memory once the program is idle, ≤ 80 MiB.
+// Beside the second starts, the processor time the program used in their first 6 s (every thread, median of
+// three); GLYPHORA_BENCH_BASELINE names an earlier build of the program, whose second starts then run in
+// turn with these, in a home of its own, and whose figure is printed beside.
 // GLYPHORA_BENCH_QUIT_TRIES changes the number of tries, GLYPHORA_BENCH_FILES the number of files, and
 // GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance), and
 // GLYPHORA_BENCH_KEEP keeps the homes (with each run's output) for a look afterwards.
@@ -48,6 +51,7 @@ constexpr int kDefaultFiles = 20000;
 constexpr int kDefaultQuitTries = 50;
 constexpr qint64 kSourceMaxBytes = 200 * 1024;
 constexpr double kMilestoneLimitMs = 180'000;
+constexpr double kCpuSpanMs = 6000;
 
 double monotonicMs()
 {
@@ -185,6 +189,17 @@ public:
             last = used;
             QThread::msleep(250);
         }
+    }
+
+    // The processor time the program used since it started, every thread, in seconds.
+    double cpuSeconds() const { return double(cpuTicks()) / double(sysconf(_SC_CLK_TCK)); }
+
+    // Waits until that many milliseconds after the start, then answers cpuSeconds.
+    double cpuSecondsAt(double afterMs) const
+    {
+        while (monotonicMs() - m_started < afterMs)
+            QThread::msleep(5);
+        return cpuSeconds();
     }
 
     double residentMiB() const { return statusField("VmRSS:") / 1024.0; }
@@ -354,16 +369,35 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
 
+    // The earlier build, when one is named, over a home of its own that its own first start indexes.
+    const QString baseline = qEnvironmentVariable("GLYPHORA_BENCH_BASELINE");
+    const Home baselineHome = Home::make(scratch.filePath(QStringLiteral("home-baseline")), watched);
+    if (!baseline.isEmpty()) {
+        Run run(baseline, baselineHome);
+        run.waitFor("load-finished");
+        run.waitUntilIdle();
+        run.quit();
+    }
+    std::vector<double> baselineCpu;
+
     // Second starts over the index and the caches the first one left.
     std::vector<double> shown;
     std::vector<double> painted;
+    std::vector<double> cpu;
     double memory = 0;
     QByteArray memoryLoad;
     std::vector<double> loadedTimes;
     for (int i = 0; i < 3; ++i) {
+        if (!baseline.isEmpty()) {
+            Run run(baseline, baselineHome);
+            baselineCpu.push_back(run.cpuSecondsAt(kCpuSpanMs));
+            run.waitUntilIdle();
+            run.quit();
+        }
         Run run(program, home);
         const std::optional<double> families = run.waitFor("families-on-screen");
         shown.push_back(families.value_or(kMilestoneLimitMs));
+        cpu.push_back(run.cpuSecondsAt(kCpuSpanMs));
         painted.push_back(run.waitFor("window-painted").value_or(kMilestoneLimitMs));
         const std::optional<double> loaded = run.waitFor("load-finished");
         loadedTimes.push_back(loaded.value_or(kMilestoneLimitMs));
@@ -386,6 +420,13 @@ int main(int argc, char** argv)
                 "load finished %.2f / %.2f / %.2f s\n",
         painted[0] / 1e3, painted[1] / 1e3, painted[2] / 1e3, shown[0] / 1e3, shown[1] / 1e3, shown[2] / 1e3,
         loadedTimes[0] / 1e3, loadedTimes[1] / 1e3, loadedTimes[2] / 1e3);
+    std::printf("%s processor time in the first %.0f s of a second start %.2f s median of 3 (%.2f / %.2f / %.2f s)",
+        qPrintable(label), kCpuSpanMs / 1e3, median(cpu), cpu[0], cpu[1], cpu[2]);
+    if (!baselineCpu.empty())
+        std::printf(", the build at %s %.2f s (%.2f / %.2f / %.2f s), %+.1f %%", qPrintable(baseline),
+            median(baselineCpu), baselineCpu[0], baselineCpu[1], baselineCpu[2],
+            (median(cpu) / median(baselineCpu) - 1) * 100);
+    std::printf(", load average %s\n", loadAverage().constData());
     std::printf("%s resident memory 20 s after a second start %.0f MiB (target ≤ 200 MiB: %s), load average %s\n",
         qPrintable(label), memory, verdict(memory <= 200), memoryLoad.constData());
     std::fflush(stdout);

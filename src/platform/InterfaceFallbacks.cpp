@@ -1,5 +1,6 @@
 #include "platform/InterfaceFallbacks.h"
 
+#include "platform/FontConfig.h"
 #include "platform/Guarded.h"
 #include "platform/InterfaceFonts.h"
 #include "platform/WorkPools.h"
@@ -25,25 +26,42 @@ void InterfaceFallbacks::need(std::function<QStringList()> texts)
         startPass();
 }
 
+void InterfaceFallbacks::fontsChanged()
+{
+    need([] { return QStringList(); });
+}
+
 void InterfaceFallbacks::startPass()
 {
     m_running = true;
-    auto work = [gather = std::exchange(m_waiting, {}), seen = m_seen] {
+    auto work = [gather = std::exchange(m_waiting, {}), looked = m_looked] {
         QList<char32_t> characters;
         for (const auto& texts : gather) {
             for (const QString& text : texts()) {
                 for (const char32_t character : text.toUcs4()) {
-                    if (!seen->contains(character)) {
-                        seen->insert(character);
+                    if (!looked->characters.contains(character)) {
+                        looked->characters.insert(character);
                         characters.append(character);
                     }
                 }
             }
         }
+        // New characters are never among the uncovered ones, which were all looked at before.
+        const bool again = !looked->uncovered.isEmpty() && looked->generation != FontConfig::generation();
+        if (again)
+            characters += QList<char32_t>(looked->uncovered.cbegin(), looked->uncovered.cend());
         QList<QByteArray> copies;
         if (characters.isEmpty() || WorkPools::isStopping())
             return copies;
-        for (const QString& path : InterfaceFonts::filesCovering(characters)) {
+        const InterfaceFonts::Coverage coverage = InterfaceFonts::filesCovering(characters);
+        // Uncovered characters left from an older configuration keep its generation, so that the next
+        // pass looks at them all.
+        if (again || looked->uncovered.isEmpty())
+            looked->generation = coverage.generation;
+        if (again)
+            looked->uncovered.clear();
+        looked->uncovered.unite(QSet<char32_t>(coverage.uncovered.cbegin(), coverage.uncovered.cend()));
+        for (const QString& path : coverage.files) {
             if (std::optional<QByteArray> bytes = InterfaceFonts::readCopy(path))
                 copies.append(std::move(*bytes));
         }

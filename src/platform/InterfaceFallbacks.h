@@ -20,7 +20,9 @@ class QThreadPool;
 // then finds it among its application fonts, as it would a system font.
 //
 // One pass at a time: texts that come during a pass wait for the next one. A file rewritten on disk
-// leaves its copy as it was; a character the copy lacks finds the file again and takes a new copy.
+// leaves its copy as it was; a character the copy lacks finds the file again and takes a new copy. A
+// character no font covered is looked at again by the first pass after the program's font configuration
+// changed (FontConfig::generation): a font of its script that came into the user's folders then draws it.
 class InterfaceFallbacks : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,10 @@ public:
     void need(const QString& text);
     // Texts gathered on the pool (a library's names): `texts` must be safe to call from another thread.
     void need(std::function<QStringList()> texts);
+
+    // The fonts the program sees changed (the library took them): a pass looks again at the characters no
+    // font covered, once the configuration has changed since it last looked for them.
+    void fontsChanged();
 
     // Whether no pass runs and none waits.
     bool isIdle() const { return !m_running && m_waiting.empty(); }
@@ -48,6 +54,12 @@ private:
     QThreadPool* m_pool;
     bool m_running = false;
     std::vector<std::function<QStringList()>> m_waiting;
-    // Characters looked at: grows, touched only by the pass that runs (one at a time), which holds it.
-    std::shared_ptr<QSet<char32_t>> m_seen = std::make_shared<QSet<char32_t>>();
+    // What the passes looked at, touched only by the pass that runs (one at a time), which holds it.
+    struct Looked {
+        QSet<char32_t> characters;
+        // Those of them no file covered, looked for in the configuration of that generation.
+        QSet<char32_t> uncovered;
+        quint64 generation = 0;
+    };
+    std::shared_ptr<Looked> m_looked = std::make_shared<Looked>();
 };

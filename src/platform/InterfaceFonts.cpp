@@ -3,14 +3,18 @@
 #include "platform/FontConfig.h"
 #include "platform/RegularFile.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QSet>
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <optional>
 
@@ -176,6 +180,30 @@ void remember(FcConfig* config, const QString& path)
     }
 }
 
+// Qt 6.4 has a QFont forget the engines it resolved (with their lists of fallback families) at the first
+// change of the font database after that font was used, and at no later one: the font fills the same engine
+// data again, which the font cache no longer lists, so a later change leaves it as it was. A label or a field
+// laid out before two changes would keep the boxes of the second for the whole session. Every widget is
+// given a new QFont instead: the application's font is replaced by an equal one, by way of one that differs
+// in a quality no widget sets itself (the hinting preference), and each change is passed on by the windows
+// to every widget below them before the next is made (a widget that meets an equal font keeps its own).
+// Qt counts the application's font as set by the program from then on, and no longer replaces it when the
+// desktop's theme changes its font.
+void renewWidgetFonts()
+{
+    const QFont current = QGuiApplication::font();
+    QFont other = current;
+    other.setHintingPreference(
+        current.hintingPreference() == QFont::PreferNoHinting ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    QFont same = other;
+    same.setHintingPreference(current.hintingPreference());
+    same.setResolveMask(current.resolveMask());
+    for (const QFont& font : { other, same }) {
+        QGuiApplication::setFont(font);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
@@ -187,12 +215,17 @@ std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
     return file.readAll(limit);
 }
 
-QStringList filesCovering(const QList<char32_t>& characters)
+Coverage filesCovering(const QList<char32_t>& characters)
 {
     std::lock_guard guard(FontConfig::mutex());
     const std::optional<Configurations> both = configurations();
-    if (!both)
-        return {};
+    Coverage coverage;
+    coverage.generation = FontConfig::generation();
+    if (!both) {
+        std::copy_if(characters.begin(), characters.end(), std::back_inserter(coverage.uncovered),
+            [](char32_t character) { return !drawsNothing(character); });
+        return coverage;
+    }
     FcConfig* own = both->own;
     FcConfig* shown = both->shown;
     const QSet<QString>& visible = both->visible;
@@ -220,24 +253,24 @@ QStringList filesCovering(const QList<char32_t>& characters)
     // Smallest first, so that the first face that maps a character is the one to copy.
     std::stable_sort(
         candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.size < b.size; });
-    QStringList files;
+    QStringList& files = coverage.files;
     for (const char32_t character : characters) {
         if (drawsNothing(character) || FcCharSetHasChar(drawn, character))
             continue;
-        for (const Candidate& candidate : std::as_const(candidates)) {
-            FcCharSet* set = charSetOf(candidate.font);
-            if (!FcCharSetHasChar(set, character))
-                continue;
-            if (!files.contains(candidate.file)) {
-                files.append(candidate.file);
-                remember(own, candidate.file);
-            }
-            FcCharSetMerge(drawn, set, nullptr);
-            break;
+        const auto covering = std::find_if(candidates.cbegin(), candidates.cend(),
+            [character](const Candidate& candidate) { return FcCharSetHasChar(charSetOf(candidate.font), character); });
+        if (covering == candidates.cend()) {
+            coverage.uncovered.append(character);
+            continue;
         }
+        if (!files.contains(covering->file)) {
+            files.append(covering->file);
+            remember(own, covering->file);
+        }
+        FcCharSetMerge(drawn, charSetOf(covering->font), nullptr);
     }
     FcCharSetDestroy(drawn);
-    return files;
+    return coverage;
 }
 
 std::optional<QByteArray> readCopy(const QString& path)
@@ -271,6 +304,7 @@ QStringList addCopies(const QList<QByteArray>& copies)
         const int twin = QFontDatabase::addApplicationFontFromData(*smallest);
         if (twin >= 0)
             QFontDatabase::removeApplicationFont(twin);
+        renewWidgetFonts();
     }
     families.removeDuplicates();
     return families;

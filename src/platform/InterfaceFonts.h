@@ -28,19 +28,30 @@ QStringList addPrivateCopiesOfDesktopFonts();
 // The whole file, when it is a regular file of at most kMaxFileBytes and `room` bytes; nothing otherwise.
 std::optional<QByteArray> privateCopy(const QString& path, qint64 room);
 
+struct Coverage {
+    // The files to copy.
+    QStringList files;
+    // The characters no file of the program's configuration maps: they stay boxes until a font that maps
+    // them comes.
+    QList<char32_t> uncovered;
+    // The configuration looked in, as FontConfig::generation() numbers it.
+    quint64 generation = 0;
+};
+
 // The files of the program's configuration outside the interface configuration that draw those of the
 // characters no face Qt reads maps, nor a copy made before: for each such character the smallest file
 // (scalable or colour) that maps it, one file standing for every character it maps. Characters that draw
-// nothing (controls, spaces, format characters) are not looked for; one no file maps stays a box. The
+// nothing (controls, spaces, format characters) are not looked for; those no file maps are answered. The
 // files answered count as copied from then on. Takes fontconfig's lock: call off the main thread.
-QStringList filesCovering(const QList<char32_t>& characters);
+Coverage filesCovering(const QList<char32_t>& characters);
 
 // A file's bytes for a copy, within kMaxFileBytes and what is left of kMaxTotalBytes (taken from it);
 // nothing for a file that is not a regular file, too large or unreadable. Safe from any thread.
 std::optional<QByteArray> readCopy(const QString& path);
 
-// Gives copies to Qt's font database, and makes Qt resolve its texts' fonts and fallbacks again; answers
-// their families (none for a copy Qt refused, its bytes given back to kMaxTotalBytes). Main thread.
+// Gives copies to Qt's font database, and makes Qt resolve its texts' fonts and fallbacks again, those of
+// every widget included (each is given its font anew, and told it changed); answers their families (none
+// for a copy Qt refused, its bytes given back to kMaxTotalBytes). Main thread.
 QStringList addCopies(const QList<QByteArray>& copies);
 
 inline constexpr qint64 kMaxFileBytes = 64LL * 1024 * 1024;

@@ -9,11 +9,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <memory>
 
 namespace ShownTexts {
 
@@ -21,14 +22,24 @@ namespace {
 
 constexpr const char* kFollowedProperty = "glyphoraShownTextFollowed";
 
-void followLibrary(LibraryState& library, InterfaceFallbacks& fallbacks)
+// The family and style names handed over so far. Touched only on the fallbacks' pool, by one pass at a time.
+using HandedNames = std::shared_ptr<QSet<QString>>;
+
+// Only the names new since the last change go: a library of tens of thousands of faces changes several
+// times as a start goes, and most of its names at none of them.
+void followLibrary(LibraryState& library, InterfaceFallbacks& fallbacks, const HandedNames& handed)
 {
-    fallbacks.need([families = library.families()] {
+    fallbacks.need([families = library.families(), handed] {
         QStringList names;
+        const auto hand = [&](const QString& name) {
+            const qsizetype before = handed->size();
+            if (handed->insert(name); handed->size() != before)
+                names.append(name);
+        };
         for (const FontFamily& family : families) {
-            names.append(family.name);
+            hand(family.name);
             for (const FontRecord& face : family.faces)
-                names.append(face.style);
+                hand(face.style);
         }
         return names;
     });
@@ -73,16 +84,6 @@ void followField(QWidget* widget, InterfaceFallbacks& fallbacks)
     widget->setProperty(kFollowedProperty, true);
 }
 
-// Text laid out before the copies came keeps the boxes it measured until its font changes.
-void relayOutEverything()
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        QEvent changed(QEvent::FontChange);
-        QCoreApplication::sendEvent(widget, &changed);
-        widget->update();
-    }
-}
-
 } // namespace
 
 void follow(AppState& state, InterfaceFallbacks& fallbacks)
@@ -90,9 +91,12 @@ void follow(AppState& state, InterfaceFallbacks& fallbacks)
     // The fallbacks are the context: nothing reaches them once they are gone.
     QObject* context = &fallbacks;
     LibraryState& library = state.library();
+    const HandedNames handed = std::make_shared<QSet<QString>>();
     QObject::connect(&library, &LibraryState::familiesChanged, context,
-        [&library, &fallbacks] { followLibrary(library, fallbacks); });
-    followLibrary(library, fallbacks);
+        [&library, &fallbacks, handed] { followLibrary(library, fallbacks, handed); });
+    // A font that came may cover what no font covered, also when it brings no family of its own.
+    QObject::connect(&library, &LibraryState::registryResynced, context, [&fallbacks] { fallbacks.fontsChanged(); });
+    followLibrary(library, fallbacks, handed);
 
     Browsing& browsing = state.browsing();
     QObject::connect(&browsing, &Browsing::previewTextChanged, context,
@@ -114,7 +118,6 @@ void follow(AppState& state, InterfaceFallbacks& fallbacks)
 
     QObject::connect(qApp, &QApplication::focusChanged, context,
         [&fallbacks](QWidget*, QWidget* now) { followField(now, fallbacks); });
-    QObject::connect(&fallbacks, &InterfaceFallbacks::copiesAdded, context, [] { relayOutEverything(); });
 }
 
 } // namespace ShownTexts
