@@ -527,14 +527,23 @@ void removeLeftoverParts(const QList<MigrationManifest::Entry>& entries, const Q
     }
 }
 
+// The recorded entries of each original path, in the record's order.
+QHash<QString, QList<MigrationManifest::Entry>> entriesByOriginal(const QList<MigrationManifest::Entry>& entries)
+{
+    QHash<QString, QList<MigrationManifest::Entry>> byOriginal;
+    for (const MigrationManifest::Entry& entry : entries)
+        byOriginal[entry.originalPath].append(entry);
+    return byOriginal;
+}
+
 // A restore whose Trash refused the library's copy of a file it put back keeps that copy, recorded: the
-// latest entry that moved this very file and whose copy still holds its bytes, if any.
+// latest of the file's entries whose copy still holds its bytes, if any.
 std::optional<MigrationManifest::Entry> recordedCopy(const QList<MigrationManifest::Entry>& entries,
-    const QString& file, const QString& hash, const QString& managedFolder, const QString& fontsFolder, FileOps& ops)
+    const QString& hash, const QString& managedFolder, const QString& fontsFolder, FileOps& ops)
 {
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
         const MigrationManifest::Entry& entry = entries.at(i);
-        if (entry.originalPath != file || trustProblem(entry, managedFolder, fontsFolder, ops))
+        if (trustProblem(entry, managedFolder, fontsFolder, ops))
             continue;
         const std::optional<FileOps::Status> managed = ops.lstat(entry.managedPath);
         if (managed && managed->isRegular() && ops.sha256(entry.managedPath) == hash)
@@ -574,6 +583,8 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     ManifestRecord record(ops, manifestPath, *loaded);
 
     const int total = int(thePlan.files.size());
+    // Read once: each file of the plan has one entry at most among those this move adds.
+    const QHash<QString, QList<MigrationManifest::Entry>> earlier = entriesByOriginal(record.manifest().entries);
     if (backup) {
         const QString folder
             = QDir::cleanPath(destination + QStringLiteral("/..")) + QStringLiteral("/backup-") + timestamp();
@@ -643,7 +654,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
             now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
             const qint64 size = status ? status->size : 0;
             if (const std::optional<MigrationManifest::Entry> recorded
-                = recordedCopy(record.manifest().entries, file, *hash, destination, fontsFolder, ops)) {
+                = recordedCopy(earlier.value(file), *hash, destination, fontsFolder, ops)) {
                 const MigrationManifest::Entry again { file, recorded->managedPath, *hash, size, now };
                 // The journal adds an entry it holds already only once: one recorded within this second
                 // stands for this move as it is.

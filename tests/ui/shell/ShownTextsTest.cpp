@@ -61,6 +61,32 @@ int boxesIn(const QString& text, const QFont& font)
     return boxes;
 }
 
+// A field in a window of its own, shown and given the focus as a click would.
+struct FocusedField {
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+
+    bool show()
+    {
+        field->setGeometry(0, 0, 200, 40);
+        window.resize(200, 40);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        field->setFocus();
+        return QTest::qWaitFor([&] { return field->hasFocus(); }, kEventuallyMs);
+    }
+
+    // As an input method commits what the user typed.
+    void type(const QString& text)
+    {
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QApplication::sendEvent(field, &typed);
+    }
+};
+
 } // namespace
 
 // Text typed in a field in a script only a font of the user's folder covers showed "Ag □": the field now
@@ -82,20 +108,12 @@ TEST(ShownTexts, mendedTypedCjkDrawsItsLetterInAField_itShowedABox)
     InterfaceFallbacks fallbacks;
     ShownTexts::follow(*state, fallbacks);
 
-    QWidget window;
+    FocusedField focused;
+    QWidget& window = focused.window;
+    QLineEdit* field = focused.field;
     window.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
-    auto* field = new QLineEdit(&window);
-    field->setGeometry(0, 0, 200, 40);
-    window.resize(200, 40);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, kEventuallyMs));
-    // As an input method commits what the user typed.
-    QInputMethodEvent typed;
-    typed.setCommitString(QStringLiteral("Ag 体"));
-    QApplication::sendEvent(field, &typed);
+    ASSERT_TRUE(focused.show());
+    focused.type(QStringLiteral("Ag 体"));
     ASSERT_EQ(field->text(), QStringLiteral("Ag 体"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fallbacks.isIdle(); }, kEventuallyMs));
     // Without the cursor, which the field below never shows.
@@ -183,18 +201,10 @@ TEST(ShownTexts, mendedTypedTextDrawsAScriptOnceAFontOfItArrives_itKeptItsBoxes)
     QSignalSpy copied(&fallbacks, &InterfaceFallbacks::copiesAdded);
     ShownTexts::follow(*state, fallbacks);
 
-    QWidget window;
-    auto* field = new QLineEdit(&window);
-    field->setGeometry(0, 0, 200, 40);
-    window.resize(200, 40);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    field->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, kEventuallyMs));
-    QInputMethodEvent typed;
-    typed.setCommitString(QStringLiteral("ፊደል"));
-    QApplication::sendEvent(field, &typed);
+    FocusedField focused;
+    QLineEdit* field = focused.field;
+    ASSERT_TRUE(focused.show());
+    focused.type(QStringLiteral("ፊደል"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fallbacks.isIdle(); }, kEventuallyMs));
     ASSERT_GT(boxesIn(field->text(), field->font()), 0);
 
