@@ -1,6 +1,5 @@
 #include "app/AppState.h"
 #include "platform/FontConfig.h"
-#include "platform/InterfaceFonts.h"
 #include "platform/Localization.h"
 #include "platform/MemoryRelease.h"
 #include "platform/Paths.h"
@@ -68,8 +67,6 @@ int main(int argc, char** argv)
     if (launchNotice.quitRequested())
         return 0;
 
-    // The desktop's fonts for the window, from a copy in memory when they live only in the user's folders.
-    InterfaceFonts::addPrivateCopiesOfDesktopFonts();
     GlyphoraApp glyphora(settings);
     StartupTrace::installIfRequested(glyphora.state().library());
     glyphora.showMainWindow();

@@ -1,29 +1,53 @@
 #include "platform/FontCacheFiles.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/FontCacheLedger.h"
+
 #include <QCryptographicHash>
+#include <QHash>
 
 #include <fontconfig/fontconfig.h>
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace FontCacheFiles {
 
 namespace {
 
+constexpr char kReadingVariable[] = "FONTCONFIG_USE_MMAP";
+
+// What the session set, before this process set its own value.
+std::optional<std::string>& sessionValue()
+{
+    static std::optional<std::string> value;
+    return value;
+}
+
 // Before main, so before any fontconfig call of this process, Qt's included, and before any thread that
 // could read the environment meanwhile: fontconfig reads this once, at the first cache it loads.
 [[gnu::constructor]] void readCachesIntoMemory()
 {
-    ::setenv("FONTCONFIG_USE_MMAP", "0", 1);
+    if (const char* value = ::getenv(kReadingVariable))
+        sessionValue() = value;
+    ::setenv(kReadingVariable, "0", 1);
 }
 
 // The entries one cache folder lists at most: far more than any machine's caches.
 constexpr int kMaxEntries = 200000;
 constexpr int kKeyLength = 32;
+// A folder listed this long after its last change shows any later change in its modification time, whatever
+// the coarseness of the clock the file system stamps with.
+constexpr long long kSettledNs = 50'000'000;
 
 bool isHexKey(const char* name)
 {
@@ -38,6 +62,137 @@ bool isHexKey(const char* name)
 bool atOrAfter(const timespec& time, const timespec& since)
 {
     return time.tv_sec > since.tv_sec || (time.tv_sec == since.tv_sec && time.tv_nsec >= since.tv_nsec);
+}
+
+long long nanoseconds(const timespec& time)
+{
+    return (long long)time.tv_sec * 1'000'000'000 + time.tv_nsec;
+}
+
+timespec now()
+{
+    timespec time {};
+    ::clock_gettime(CLOCK_REALTIME, &time);
+    return time;
+}
+
+// One cache folder as it was listed, and what it held that is not a regular file.
+struct Listed {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified {};
+    timespec listedAt {};
+    NonRegular found;
+};
+
+struct Listings {
+    std::mutex mutex;
+    QHash<QByteArray, Listed> byFolder;
+    // What follows the folder key in the names of the cache files seen ("-le64.cache-8"): fontconfig's
+    // architecture and cache version, the same for every cache this fontconfig writes.
+    QList<QByteArray> suffixes;
+};
+
+// Never destroyed: a build may still ask while the process ends.
+Listings& listings()
+{
+    static auto* value = new Listings;
+    return *value;
+}
+
+constexpr int kMaxSuffixes = 8;
+constexpr int kMaxSuffixLength = 64;
+
+NonRegular list(const std::string& path, QList<QByteArray>& suffixes)
+{
+    NonRegular found;
+    DIR* stream = ::opendir(path.c_str());
+    if (!stream)
+        return found;
+    int budget = kMaxEntries;
+    while (const dirent* entry = ::readdir(stream)) {
+        if (--budget < 0)
+            break;
+        if (entry->d_type == DT_DIR || !isHexKey(entry->d_name))
+            continue;
+        const QByteArray suffix(entry->d_name + kKeyLength);
+        if (suffixes.size() < kMaxSuffixes && suffix.size() <= kMaxSuffixLength && !suffixes.contains(suffix))
+            suffixes.append(suffix);
+        if (entry->d_type == DT_REG)
+            continue;
+        struct stat status { };
+        const std::string file = path + '/' + entry->d_name;
+        // A link to nothing opens to nothing: fontconfig passes it by.
+        if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            found.insert(QByteArray(entry->d_name, kKeyLength), QByteArray::fromStdString(file));
+    }
+    ::closedir(stream);
+    return found;
+}
+
+// The folder's entries that are not regular files, from its last listing while the folder has not changed
+// since.
+NonRegular nonRegularIn(const std::string& path)
+{
+    struct stat status { };
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return {};
+    const QByteArray key = QByteArray::fromStdString(path);
+    Listings& known = listings();
+    {
+        std::lock_guard guard(known.mutex);
+        const auto found = known.byFolder.constFind(key);
+        if (found != known.byFolder.cend() && found->device == status.st_dev && found->inode == status.st_ino
+            && nanoseconds(found->modified) == nanoseconds(status.st_mtim)
+            && nanoseconds(found->listedAt) - nanoseconds(found->modified) > kSettledNs)
+            return found->found;
+    }
+    QList<QByteArray> suffixes;
+    Listed listed { status.st_dev, status.st_ino, status.st_mtim, now(), list(path, suffixes) };
+    const NonRegular found = listed.found;
+    std::lock_guard guard(known.mutex);
+    known.byFolder.insert(key, std::move(listed));
+    for (const QByteArray& suffix : std::as_const(suffixes)) {
+        if (known.suffixes.size() < kMaxSuffixes && !known.suffixes.contains(suffix))
+            known.suffixes.append(suffix);
+    }
+    return found;
+}
+
+// What a folder's files are as far as their bytes go, for the ledger: names, sizes, modification times and
+// inodes, in name order.
+struct FileStamp {
+    QByteArray name;
+    off_t size;
+    timespec modified;
+    ino_t inode;
+};
+
+QByteArray digestOf(std::vector<FileStamp>& files)
+{
+    std::sort(files.begin(), files.end(), [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const FileStamp& file : files) {
+        digest.addData(file.name);
+        const long long values[] = { (long long)file.size, (long long)file.modified.tv_sec,
+            (long long)file.modified.tv_nsec, (long long)file.inode };
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(values), sizeof values));
+        digest.addData(QByteArrayView("\0", 1));
+    }
+    return digest.result().toHex();
+}
+
+// Reading any cache makes fontconfig take its choice: a file of no folder, long enough to be read, which
+// fontconfig then refuses as no cache.
+bool makeFontconfigReadItsChoice()
+{
+    FileDescriptor file(::memfd_create("glyphora-no-cache", MFD_CLOEXEC));
+    if (!file.valid() || ::ftruncate(file.get(), 4096) != 0)
+        return false;
+    const std::string path = "/proc/self/fd/" + std::to_string(file.get());
+    if (FcCache* cache = FcDirCacheLoadFile(reinterpret_cast<const FcChar8*>(path.c_str()), nullptr))
+        FcDirCacheUnload(cache);
+    return true;
 }
 
 } // namespace
@@ -57,35 +212,56 @@ NonRegular nonRegularCaches(FcConfig* config)
     while (FcChar8* folder = FcStrListNext(folders)) {
         std::string path = sysroot ? reinterpret_cast<const char*>(sysroot) : "";
         path += reinterpret_cast<const char*>(folder);
-        DIR* stream = ::opendir(path.c_str());
-        if (!stream)
-            continue;
-        int budget = kMaxEntries;
-        while (const dirent* entry = ::readdir(stream)) {
-            if (--budget < 0)
-                break;
-            if (entry->d_type == DT_REG || entry->d_type == DT_DIR || !isHexKey(entry->d_name))
-                continue;
-            struct stat status { };
-            const std::string file = path + '/' + entry->d_name;
-            // A link to nothing opens to nothing: fontconfig passes it by.
-            if (::stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-                found.insert(QByteArray(entry->d_name, kKeyLength), QByteArray::fromStdString(file));
-        }
-        ::closedir(stream);
+        found.insert(nonRegularIn(path));
     }
     FcStrListDone(folders);
     return found;
 }
 
-QList<QByteArray> filesChangedSince(const QByteArray& folder, const timespec& since)
+QByteArray cacheState(FcConfig* config, const QByteArray& folder)
 {
-    QList<QByteArray> changed;
+    QList<QByteArray> suffixes;
+    {
+        Listings& known = listings();
+        std::lock_guard guard(known.mutex);
+        suffixes = known.suffixes;
+    }
+    QByteArray state;
+    FcStrList* folders = suffixes.isEmpty() ? nullptr : FcConfigGetCacheDirs(config);
+    if (!folders)
+        return state;
+    const FcChar8* sysroot = FcConfigGetSysRoot(config);
+    const QByteArray key = folderKey(folder);
+    while (FcChar8* cacheFolder = FcStrListNext(folders)) {
+        QByteArray prefix = sysroot ? QByteArray(reinterpret_cast<const char*>(sysroot)) : QByteArray();
+        prefix += reinterpret_cast<const char*>(cacheFolder);
+        prefix += '/' + key;
+        for (const QByteArray& suffix : std::as_const(suffixes)) {
+            struct stat status { };
+            const QByteArray path = prefix + suffix;
+            if (::lstat(path.constData(), &status) != 0)
+                continue;
+            state += path + ' ' + QByteArray::number(status.st_mode) + ' '
+                + QByteArray::number(qulonglong(status.st_ino)) + ' ' + QByteArray::number(qlonglong(status.st_size))
+                + ' ' + QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + ' '
+                + QByteArray::number(status.st_mtim.tv_nsec) + '\n';
+        }
+    }
+    FcStrListDone(folders);
+    return state;
+}
+
+QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheFile)
+{
+    struct stat cacheStatus { };
+    const bool cacheKnown = !cacheFile.isEmpty() && ::stat(cacheFile.constData(), &cacheStatus) == 0;
+    const timespec since = cacheKnown ? cacheStatus.st_mtim : timespec {};
+    QList<QByteArray> rewritten, restated;
+    std::vector<FileStamp> files;
     DIR* stream = ::opendir(folder.constData());
     if (!stream)
-        return changed;
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+        return {};
+    const timespec present = now();
     while (const dirent* entry = ::readdir(stream)) {
         // fontconfig reads no name that starts with a dot.
         if (entry->d_name[0] == '.' || entry->d_type == DT_DIR)
@@ -94,11 +270,24 @@ QList<QByteArray> filesChangedSince(const QByteArray& folder, const timespec& si
         struct stat status { };
         if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        if (atOrAfter(status.st_ctim, since) || (atOrAfter(status.st_mtim, since) && !atOrAfter(status.st_mtim, now)))
-            changed.append(path);
+        files.push_back({ QByteArray(entry->d_name), status.st_size, status.st_mtim, status.st_ino });
+        const auto changed = [&](const timespec& time) { return atOrAfter(time, since) && !atOrAfter(time, present); };
+        if (changed(status.st_mtim))
+            rewritten.append(path);
+        else if (changed(status.st_ctim))
+            restated.append(path);
     }
     ::closedir(stream);
-    return changed;
+    if (!cacheKnown)
+        return rewritten + restated;
+    const FontCacheLedger::Cache cache { cacheStatus.st_ino, cacheStatus.st_size, cacheStatus.st_mtim };
+    if (rewritten.isEmpty() && restated.isEmpty()) {
+        FontCacheLedger::record(folderKey(folder), cache, digestOf(files));
+        return {};
+    }
+    if (rewritten.isEmpty() && FontCacheLedger::vouches(folderKey(folder), cache, digestOf(files)))
+        return {};
+    return rewritten + restated;
 }
 
 FcCache* load(FcConfig* config, const QByteArray& folder, const NonRegular& nonRegular, QByteArray* file)
@@ -118,12 +307,17 @@ FcCache* load(FcConfig* config, const QByteArray& folder, const NonRegular& nonR
     return cache;
 }
 
-timespec modifiedTime(const QByteArray& cacheFile)
+void keepReadingCachesIntoMemory()
 {
-    struct stat status { };
-    if (cacheFile.isEmpty() || ::stat(cacheFile.constData(), &status) != 0)
-        return {};
-    return status.st_mtim;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!makeFontconfigReadItsChoice())
+            return;
+        if (const std::optional<std::string>& value = sessionValue())
+            ::setenv(kReadingVariable, value->c_str(), 1);
+        else
+            ::unsetenv(kReadingVariable);
+    });
 }
 
 } // namespace FontCacheFiles

@@ -17,8 +17,9 @@ typedef struct _FcConfig FcConfig;
 // tool; fontconfig itself always replaces them by renaming) ends the process at the next touch of the
 // memory. So every cache is read into memory here instead: the whole program, Qt's own font database
 // included, loads its caches so from the first one (fontconfig reads its choice once, from the
-// environment, which this file sets before main runs). A cache cut short then reads as too short, and
-// fontconfig takes it as missing.
+// environment, which this file sets before main runs, and gives back as the session set it once fontconfig
+// has read it: see keepReadingCachesIntoMemory). A cache cut short then reads as too short, and fontconfig
+// takes it as missing.
 //
 // fontconfig also opens every cache file named for a folder it loads in each of its cache folders, and
 // opening a FIFO waits for a writer for ever: a cache file that is not a regular file is found by its name
@@ -27,8 +28,7 @@ typedef struct _FcConfig FcConfig;
 //
 // And fontconfig judges a cache current by its folder's modification time alone, which a file rewritten in
 // place (an editor's export, `cat new.ttf > old.ttf`) does not change: a cache written before such a
-// rewrite describes the file as it was. filesChangedSince() tells the files that changed after their folder's
-// cache was written.
+// rewrite describes the file as it was. unsaidFiles() tells the files a cache no longer speaks for.
 //
 // Plain file-system calls and fontconfig's: safe from any thread, and in the cache writer's process before
 // anything of Qt is set up.
@@ -39,7 +39,9 @@ namespace FontCacheFiles {
 QByteArray folderKey(const QByteArray& folder);
 
 // The entries of the configuration's cache folders that exist and are not regular files (links followed,
-// never opened), by folder key. Empty in the common case, when every cache file is a file.
+// never opened), by folder key. Empty in the common case, when every cache file is a file. A cache folder
+// is listed again only once it changed (the system's may hold tens of thousands of files, which fontconfig
+// never removes); a stat of it tells.
 using NonRegular = QHash<QByteArray, QByteArray>;
 NonRegular nonRegularCaches(FcConfig* config);
 
@@ -49,11 +51,19 @@ inline bool cacheIsNonRegular(const NonRegular& nonRegular, const QByteArray& fo
     return !nonRegular.isEmpty() && nonRegular.contains(folderKey(folder));
 }
 
+// The cache files named for the folder in the configuration's cache folders, whatever they are, as lstat
+// tells them (found by name, from the names the listings above saw): what shows a cache written, cut short
+// or replaced. Empty before any cache folder was listed.
+QByteArray cacheState(FcConfig* config, const QByteArray& folder);
+
 // The regular files of the folder (not of its subfolders; links followed, each as fontconfig names it) that
-// changed at or after `since`, the modification time of a cache of the folder: their status-change time, or
-// their modification time unless that lies in the future (a copy that kept a wrong clock's time is no
-// change). Stats, never opens.
-QList<QByteArray> filesChangedSince(const QByteArray& folder, const timespec& since);
+// its cache file no longer speaks for: those whose bytes may have changed since the cache was written. A
+// file changed at or after the cache's modification time (its modification time, or its status-change time,
+// each unless it lies in the future: a copy that kept a wrong clock's time, a clock set back, is no change),
+// except where only status-change times moved (mode, owner, links) and the files' names, sizes,
+// modification times and inodes are those recorded while that cache spoke for them (FontCacheLedger). A
+// cache that speaks for every file is recorded so. Stats, never opens.
+QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheFile);
 
 // The cache fontconfig takes for the folder, loaded without waiting on anything: nothing when the folder's
 // cache file is one of those, or its ".uuid" (which fontconfig opens where a cache folder holds no cache of
@@ -61,8 +71,14 @@ QList<QByteArray> filesChangedSince(const QByteArray& folder, const timespec& si
 // FcDirCacheUnload.
 FcCache* load(FcConfig* config, const QByteArray& folder, const NonRegular& nonRegular, QByteArray* file = nullptr);
 
-// The modification time of the cache file fontconfig loaded for a folder; a zero time when it cannot be
-// read, which any file changed since.
-timespec modifiedTime(const QByteArray& cacheFile);
+// Once fontconfig has read how to load caches (at the first cache this process loads; loaded here from a
+// file of no folder when none was yet), the environment is given back as the session set it: what this
+// program sets for itself never reaches a program it starts. Call once fontconfig's current configuration
+// is set (FontConfig::publishInterfaceConfiguration), so that nothing makes the one fontconfig would make
+// itself on first use. Repeated calls do nothing.
+void keepReadingCachesIntoMemory();
+
+// The environment entry the program's cache writer needs: caches read into memory there too.
+inline constexpr char kReadCachesIntoMemory[] = "FONTCONFIG_USE_MMAP=0";
 
 } // namespace FontCacheFiles

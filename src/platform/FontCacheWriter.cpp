@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FontCacheFiles.h"
+#include "platform/WorkPools.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -67,7 +69,7 @@ void writeTree(
     if (mode == Mode::current) {
         QByteArray file;
         cache = FontCacheFiles::load(config, folder, nonRegular, &file);
-        if (cache && !FontCacheFiles::filesChangedSince(folder, FontCacheFiles::modifiedTime(file)).isEmpty()) {
+        if (cache && !FontCacheFiles::unsaidFiles(folder, file).isEmpty()) {
             FcDirCacheUnload(cache);
             cache = nullptr;
         }
@@ -197,9 +199,20 @@ pid_t start(int input)
     std::memcpy(option, kOption, sizeof kOption);
     std::string parent = std::to_string(::getpid());
     char* arguments[] = { name, option, parent.data(), nullptr };
+    // The session's environment, with caches read into memory there too.
+    std::vector<char*> environment;
+    const size_t nameLength
+        = std::strchr(FontCacheFiles::kReadCachesIntoMemory, '=') - FontCacheFiles::kReadCachesIntoMemory + 1;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, FontCacheFiles::kReadCachesIntoMemory, nameLength) != 0)
+            environment.push_back(*entry);
+    }
+    std::string reading = FontCacheFiles::kReadCachesIntoMemory;
+    environment.push_back(reading.data());
+    environment.push_back(nullptr);
     pid_t child = 0;
     // The program's own image, whatever became of the file it was started from.
-    const int error = ::posix_spawn(&child, "/proc/self/exe", &actions, &attributes, arguments, environ);
+    const int error = ::posix_spawn(&child, "/proc/self/exe", &actions, &attributes, arguments, environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? child : 0;
@@ -207,32 +220,38 @@ pid_t start(int input)
 
 } // namespace
 
-bool write(const std::vector<Request>& requests)
+Outcome run(const std::vector<Request>& requests, std::chrono::milliseconds limit)
 {
     if (requests.empty())
-        return true;
+        return Outcome::written;
     FileDescriptor input(inputFile(encode(requests)));
     if (!input.valid())
-        return false;
+        return Outcome::failed;
     const pid_t child = start(input.get());
     if (child <= 0)
-        return false;
+        return Outcome::failed;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const pid_t ended = ::waitpid(child, &status, WNOHANG);
         if (ended == child)
             break;
         if (ended < 0 && errno != EINTR)
-            return false;
-        if (std::chrono::steady_clock::now() >= deadline) {
+            return Outcome::failed;
+        const bool stopping = WorkPools::isStopping();
+        if (stopping || std::chrono::steady_clock::now() >= deadline) {
             ::kill(child, SIGKILL);
             ::waitpid(child, &status, 0);
-            return false;
+            return stopping ? Outcome::stopped : Outcome::timedOut;
         }
         std::this_thread::sleep_for(kPoll);
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::written : Outcome::failed;
+}
+
+bool write(const std::vector<Request>& requests)
+{
+    return run(requests, std::chrono::seconds(kWaitSeconds)) == Outcome::written;
 }
 
 } // namespace FontCacheWriter

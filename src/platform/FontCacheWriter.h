@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <vector>
 
 // Has fontconfig read folders and write their cache files in a process of its own, which dies alone if a
@@ -34,9 +35,24 @@ struct Request {
     Mode mode = Mode::current;
 };
 
-// Runs the writer over the requests and waits for it, at most kWait: true when it ended within its time;
-// once the time is out it is killed. Safe from any thread; callers hold FontConfig::mutex() so that no
-// configuration of this process is built from half-written caches.
+enum class Outcome {
+    written,
+    // It could not start, or ended on an error: whatever it wrote is there.
+    failed,
+    // Killed at its time limit: another process holds fontconfig's lock on a cache it writes, or a disk
+    // does not answer.
+    timedOut,
+    // Killed as the program quits.
+    stopped,
+};
+
+// Runs the writer over the requests and waits for it, at most `limit`, then kills it; killed at once as the
+// program quits (WorkPools::isStopping). Safe from any thread; never call it with FontConfig::mutex() held
+// (FontCacheQueue runs it): fontconfig replaces a cache by renaming, so a configuration built meanwhile
+// reads whole caches, old or new.
+Outcome run(const std::vector<Request>& requests, std::chrono::milliseconds limit);
+
+// run() within kWaitSeconds: true when it wrote.
 bool write(const std::vector<Request>& requests);
 
 inline constexpr int kWaitSeconds = 20;

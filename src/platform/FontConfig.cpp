@@ -1,6 +1,7 @@
 #include "platform/FontConfig.h"
 
 #include "platform/FontCacheFiles.h"
+#include "platform/FontCacheQueue.h"
 #include "platform/FontCacheWriter.h"
 #include "platform/PathState.h"
 #include "platform/Paths.h"
@@ -94,31 +95,34 @@ QStringList& cachedFolders()
     return folders;
 }
 
-// What the folder watcher saw of the folders taken from their caches, without the fontconfig lock (it
-// tells from the main thread): the folders, as the last build took them, and those with a file that
-// changed since.
-struct ChangeNotes {
+// The folders the last build took from their caches, without the fontconfig lock (the folder watcher tells
+// from the main thread which of them had a file change).
+struct CachedFolders {
     std::mutex mutex;
-    QSet<QString> cached;
-    QSet<QString> changed;
+    QSet<QString> folders;
 };
 
-ChangeNotes& changeNotes()
+CachedFolders& cachedFolderSet()
 {
-    static ChangeNotes notes;
-    return notes;
+    static CachedFolders value;
+    return value;
 }
 
-bool filesChangedInCachedFolders()
-{
-    ChangeNotes& notes = changeNotes();
-    std::lock_guard guard(notes.mutex);
-    return !notes.changed.isEmpty();
-}
+// How many cache writers had ended when the program's configuration was last built: one that ended since
+// may have written caches it takes. Guarded by mutex().
+quint64 g_builtAfterRuns = 0;
+// The same for the interface's configuration, when it left folders out until their caches are written.
+quint64 g_interfaceAfterRuns = 0;
+bool g_interfaceAwaitsCaches = false;
+
+// Enough for a writer killed at its time limit, and one more that follows it.
+constexpr std::chrono::seconds kCompleteWait { 3 * FontCacheWriter::kWaitSeconds };
 
 struct Look {
     QStringList files; // not folders nor regular files, as fontconfig would open them (links followed)
-    QSet<QString> held; // the folders that directly hold one of them
+    QSet<QString> held; // the folders that directly hold one of them, or whose cache file is not a regular file
+    // Those of held left out only until the cache writer has written their cache anew: not named.
+    QSet<QString> awaitingCaches;
     QStringList folders; // every folder walked, as fontconfig names it
     // For the interface's configuration: the links (to files and to folders) that lead into the user's
     // folders, as fontconfig would name them; their targets are left out.
@@ -295,31 +299,37 @@ void leaveOut(
     FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(bytes.constData()), FcFalse);
 }
 
+// The state of a path, for telling whether a cache writer was already asked about it as it is.
+QByteArray stateOf(const QByteArray& path)
+{
+    const PathState state = PathState::of(path);
+    return path + '\0' + QByteArray::number(qulonglong(state.inode)) + ' ' + QByteArray::number(state.mode) + ' '
+        + QByteArray::number(qlonglong(state.modified.tv_sec)) + ' ' + QByteArray::number(state.modified.tv_nsec);
+}
+
 // The folders fontconfig will read whose cache file is not a regular file: fontconfig would open it, and
-// wait on a FIFO for ever. The cache writer writes each anew (fontconfig replaces a cache by renaming);
-// those still not a regular file after it (in a cache folder it cannot write) are left out of the reading
-// as a folder that holds a FIFO is, named with the cache file.
+// wait on a FIFO for ever. Each is left out of this reading, and the cache writer is asked to write its
+// cache anew (fontconfig replaces a cache by renaming), never waited for: a configuration built after it
+// takes the folder again. Those it could not write (in a cache folder it cannot write), or whose writes wait
+// to be tried again, are left out as a folder that holds a FIFO is, named with the cache file.
 void holdNonRegularCaches(FcConfig* config, Look& looked)
 {
-    FontCacheFiles::NonRegular nonRegular = FontCacheFiles::nonRegularCaches(config);
+    const FontCacheFiles::NonRegular nonRegular = FontCacheFiles::nonRegularCaches(config);
     if (nonRegular.isEmpty())
         return;
-    std::vector<FontCacheWriter::Request> requests;
     for (const QString& folder : std::as_const(looked.folders)) {
         const QByteArray name = QFile::encodeName(folder);
-        if (!looked.held.contains(folder) && FontCacheFiles::cacheIsNonRegular(nonRegular, name))
-            requests.push_back({ name, FontCacheWriter::Mode::folder });
-    }
-    if (requests.empty() || WorkPools::isStopping())
-        return;
-    FontCacheWriter::write(requests);
-    nonRegular = FontCacheFiles::nonRegularCaches(config);
-    for (const FontCacheWriter::Request& request : requests) {
-        const auto still = nonRegular.constFind(FontCacheFiles::folderKey(request.folder));
-        if (still == nonRegular.cend())
+        const auto cache = nonRegular.constFind(FontCacheFiles::folderKey(name));
+        if (looked.held.contains(folder) || cache == nonRegular.cend())
             continue;
-        looked.held.insert(QFile::decodeName(request.folder));
-        looked.files.append(QFile::decodeName(*still));
+        looked.held.insert(folder);
+        const bool awaiting = FontCacheQueue::isPending(name)
+            || (!FontCacheQueue::isDeferred(name) && !WorkPools::isStopping()
+                && FontCacheQueue::askOnce({ name, FontCacheWriter::Mode::folder }, stateOf(*cache)));
+        if (awaiting)
+            looked.awaitingCaches.insert(folder);
+        else
+            looked.files.append(QFile::decodeName(*cache));
     }
     looked.files.sort();
     looked.files.removeDuplicates();
@@ -348,7 +358,8 @@ QStringList interfaceKeyOf(FcConfig* config, const QStringList& roots)
 // Whether the published interface configuration is still what that key would build. Call with the lock.
 bool interfaceHolds(const QStringList& key)
 {
-    return g_interface && key == g_interfaceKey && FcConfigUptoDate(g_interface);
+    return g_interface && key == g_interfaceKey && FcConfigUptoDate(g_interface)
+        && !(g_interfaceAwaitsCaches && g_interfaceAfterRuns != FontCacheQueue::endedRuns());
 }
 
 // The program's own configuration as fontconfig's own files give it, without the folders that would
@@ -356,6 +367,8 @@ bool interfaceHolds(const QStringList& key)
 // a link leads to from those it reads into them, are taken from their caches (see UserFolderFonts).
 FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
 {
+    // A writer that ends from here on may have written a cache this build has read before.
+    g_builtAfterRuns = FontCacheQueue::endedRuns();
     FcConfig* config = FcInitLoadConfig();
     if (!config)
         return nullptr;
@@ -377,7 +390,7 @@ FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
     QStringList files = looked.files + lookedInCached.files;
     files.sort();
     files.removeDuplicates();
-    const QSet<QString> held = looked.held + lookedInCached.held;
+    const QSet<QString> held = looked.held - looked.awaitingCaches + lookedInCached.held;
     QStringList folders(held.begin(), held.end());
     folders.sort();
     std::vector<PathState> states;
@@ -392,21 +405,12 @@ FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
         return nullptr;
     }
     if (FcFontSet* set = FcConfigGetFonts(config, FcSetSystem)) {
-        // The changes noted until now are in what this build reads; those noted from here on call for the
-        // next.
-        QSet<QString> changed;
-        {
-            ChangeNotes& notes = changeNotes();
-            std::lock_guard guard(notes.mutex);
-            changed = std::exchange(notes.changed, {});
-        }
-        UserFolderFonts::Read read
-            = UserFolderFonts::addFaces(config, set, cached, cachedFiles, lookedInCached.held, changed);
+        UserFolderFonts::Read read = UserFolderFonts::addFaces(config, set, cached, cachedFiles, lookedInCached.held);
         states.insert(states.end(), read.states.begin(), read.states.end());
         cachedFolders() = read.folders;
-        ChangeNotes& notes = changeNotes();
+        CachedFolders& notes = cachedFolderSet();
         std::lock_guard guard(notes.mutex);
-        notes.cached = QSet<QString>(read.folders.begin(), read.folders.end());
+        notes.folders = QSet<QString>(read.folders.begin(), read.folders.end());
     }
     unseenStates() = std::move(states);
     return config;
@@ -455,6 +459,7 @@ void publishInterface()
     const QStringList all = rootsOf(config, {});
     const QStringList roots = rootsOf(config, areas);
     const QStringList key = interfaceKeyOf(config, roots);
+    const quint64 runs = FontCacheQueue::endedRuns();
     if (interfaceHolds(key)) {
         FcConfigDestroy(config);
         return;
@@ -469,6 +474,10 @@ void publishInterface()
     FcConfigSetRescanInterval(config, 0);
     carryApplicationFonts(g_interface, config);
     FcConfigSetCurrent(config);
+    // fontconfig has read how to load caches by now, or reads it here: the environment is the session's again.
+    FontCacheFiles::keepReadingCachesIntoMemory();
+    g_interfaceAwaitsCaches = !looked.awaitingCaches.isEmpty();
+    g_interfaceAfterRuns = runs;
     if (g_interface)
         FcConfigDestroy(g_interface);
     // Our own reference besides the current one: the platform's font database destroys "its"
@@ -499,9 +508,26 @@ FcConfig* upToDate()
     if (isClosed())
         return current();
     // Never the configuration fontconfig would make itself on first use: it reads every file unseen.
-    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged() || filesChangedInCachedFolders())
+    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged() || g_builtAfterRuns != FontCacheQueue::endedRuns())
         reinitialize();
     return current();
+}
+
+FcConfig* complete(std::unique_lock<std::recursive_timed_mutex>& lock)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kCompleteWait;
+    for (;;) {
+        if (!lock.owns_lock())
+            lock.lock();
+        FcConfig* config = upToDate();
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (isClosed() || WorkPools::isStopping() || left.count() <= 0
+            || FontCacheQueue::waitUntilIdle(std::chrono::milliseconds(0)))
+            return config;
+        lock.unlock();
+        FontCacheQueue::waitUntilIdle(left);
+    }
 }
 
 FcConfig* current()
@@ -511,6 +537,14 @@ FcConfig* current()
         return g_closed ? g_closed : g_own;
     if (!g_own)
         reinitialize();
+    return g_own;
+}
+
+FcConfig* built()
+{
+    std::lock_guard guard(mutex());
+    if (isClosed())
+        return g_closed ? g_closed : g_own;
     return g_own;
 }
 
@@ -578,27 +612,28 @@ void refreshFolders(const QStringList& changed, const QStringList& around)
         result.removeDuplicates();
         return result;
     };
-    std::lock_guard guard(mutex());
-    if (isClosed() || WorkPools::isStopping())
-        return;
     std::vector<FontCacheWriter::Request> requests;
     for (const QString& folder : handable(changed))
         requests.push_back({ QFile::encodeName(folder), FontCacheWriter::Mode::tree });
     for (const QString& folder : handable(around))
         requests.push_back({ QFile::encodeName(folder), FontCacheWriter::Mode::current });
-    FontCacheWriter::write(requests);
-    reinitialize();
+    FontCacheQueue::add(requests);
 }
 
 void noteChangedFiles(const QStringList& folders)
 {
-    ChangeNotes& notes = changeNotes();
-    std::lock_guard guard(notes.mutex);
-    for (const QString& folder : folders) {
-        const QString clean = QDir::cleanPath(folder);
-        if (notes.cached.contains(clean))
-            notes.changed.insert(clean);
+    std::vector<FontCacheWriter::Request> requests;
+    {
+        CachedFolders& notes = cachedFolderSet();
+        std::lock_guard guard(notes.mutex);
+        for (const QString& folder : folders) {
+            const QString clean = QDir::cleanPath(folder);
+            if (notes.folders.contains(clean))
+                requests.push_back({ QFile::encodeName(clean), FontCacheWriter::Mode::folder });
+        }
     }
+    if (!isClosed() && !WorkPools::isStopping())
+        FontCacheQueue::add(requests);
 }
 
 QStringList folders()

@@ -33,12 +33,23 @@ namespace FontConfig {
 std::recursive_timed_mutex& mutex();
 
 // The program's own configuration, rebuilt first when a scanned folder, or a folder left out of it,
-// changed since it was built. Call with mutex() held.
+// changed since it was built, or a cache writer ended since. Never waits for a cache writer: what the caches
+// do not speak for while their writes are pending is left out (UserFolderFonts). Call with mutex() held.
 FcConfig* upToDate();
+
+// upToDate() once no cache write is pending (each writer within its time limit, all within kCompleteWait):
+// every font of the folders, for those who list them. Waits for the writers without the lock: `lock`, on
+// mutex(), must not be owned when called (nor the mutex held further up on this thread); it is owned on
+// return. Never from the main thread.
+FcConfig* complete(std::unique_lock<std::recursive_timed_mutex>& lock);
 
 // The program's own configuration as it is, for a thread that must not wait for a rebuild (built once
 // when there is none yet). Call with mutex() held.
 FcConfig* current();
+
+// The program's own configuration as last built, never building one: null before the first build. For the
+// main thread, which must not wait for a build. Call with mutex() held.
+FcConfig* built();
 
 // fontconfig's current configuration, which Qt reads for the window's own texts: the folders of
 // fontconfig's files outside the user's own folders (home, XDG folders, the library, our links), no
@@ -71,17 +82,18 @@ QStringList leftOutFolders();
 quint64 generation();
 
 // After we changed folders the configuration reads (moved font files, made or removed links), so that
-// other programs see the change at once: fontconfig, in a process of its own (FontCacheWriter), reads the
-// changed folders again by force (a folder's modification time may not show a second change within one
-// tick) and brings the caches of those around them up to date where they are not (a subfolder came or
-// went); then the configuration is rebuilt. No fontconfig call in this process reads a font file for it.
+// other programs see the change within seconds: fontconfig, in a process of its own (FontCacheWriter, through
+// FontCacheQueue), reads the changed folders again by force (a folder's modification time may not show a
+// second change within one tick) and brings the caches of those around them up to date where they are not
+// (a subfolder came or went); the configuration is rebuilt once it is done. Returns at once. No fontconfig
+// call in this process reads a font file for it.
 void refreshFolder(const QString& folder);
 void refreshFolders(const QStringList& changed, const QStringList& around = {});
 
 // The folder watcher saw a file change in these folders (written and closed, renamed into place): those the
-// program's configuration takes from their caches have them written anew at the next upToDate(), for
-// fontconfig judges a cache by its folder's time alone, which a rewrite in place does not change. Any
-// thread; takes no fontconfig lock.
+// program's configuration takes from their caches have them written anew (through FontCacheQueue), for
+// fontconfig judges a cache by its folder's time alone, which a rewrite in place does not change; the
+// configuration is rebuilt once it is done. Any thread; takes no fontconfig lock.
 void noteChangedFiles(const QStringList& folders);
 
 // Every folder the program's configuration takes faces from, subfolders included: those fontconfig reads

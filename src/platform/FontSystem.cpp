@@ -283,12 +283,14 @@ QList<ListedFace> listedFaces(const QString& linkFolder)
     static const QSet<QByteArray> kFormats = { "TrueType", "CFF", "CFF2" };
     QList<ListedFace> faces;
     {
-        std::lock_guard guard(FontConfig::mutex());
         // Once the quit has begun, the teardown may destroy the configuration under a call: none is begun,
         // and the listing, which nothing will use, stays empty.
         if (WorkPools::isStopping())
             return faces;
-        FcConfig* config = FontConfig::upToDate();
+        std::unique_lock lock(FontConfig::mutex(), std::defer_lock);
+        FcConfig* config = FontConfig::complete(lock);
+        if (WorkPools::isStopping())
+            return faces;
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FONTFORMAT, nullptr);
         // The scanned folders and the files added for this process, listed apart to know which is which.
@@ -450,11 +452,13 @@ QByteArray sourcesStamp()
 {
     QStringList configFiles, fontDirs, caches, processFiles;
     {
-        std::lock_guard guard(FontConfig::mutex());
         // As for the listing: no fontconfig call once the quit has begun; the stamp is never used then.
         if (WorkPools::isStopping())
             return {};
-        FcConfig* config = FontConfig::upToDate();
+        std::unique_lock lock(FontConfig::mutex(), std::defer_lock);
+        FcConfig* config = FontConfig::complete(lock);
+        if (WorkPools::isStopping())
+            return {};
         configFiles = FontConfig::takePaths(FcConfigGetConfigFiles(config));
         fontDirs = FontConfig::folders();
         // The cache file fontconfig would read each folder's faces from, and no other: the cache folders

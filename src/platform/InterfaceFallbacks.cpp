@@ -26,6 +26,21 @@ void InterfaceFallbacks::need(std::function<QStringList()> texts)
         startPass();
 }
 
+void InterfaceFallbacks::addDesktopFonts()
+{
+    Guarded::run(
+        this, m_pool,
+        [families = InterfaceFonts::desktopFamilies()] {
+            return WorkPools::isStopping() ? QList<QByteArray>() : InterfaceFonts::privateCopiesFor(families);
+        },
+        [this](const QList<QByteArray>& copies) {
+            const QStringList families = InterfaceFonts::addCopies(copies);
+            if (!families.isEmpty())
+                emit copiesAdded(families);
+        },
+        [](const Guarded::Failure&) {});
+}
+
 void InterfaceFallbacks::fontsChanged()
 {
     need([] { return QStringList(); });

@@ -35,6 +35,11 @@ public:
     // Texts gathered on the pool (a library's names): `texts` must be safe to call from another thread.
     void need(std::function<QStringList()> texts);
 
+    // The desktop's own fonts, where they live in the user's folders only: copied on the pool (which may
+    // build the program's font configuration) and given to Qt back on the main thread. The window shows at
+    // once meanwhile, in the system's fonts. Main thread.
+    void addDesktopFonts();
+
     // The fonts the program sees changed (the library took them): a pass looks again at the characters no
     // font covered, once the configuration has changed since it last looked for them.
     void fontsChanged();

@@ -109,10 +109,10 @@ struct Configurations {
     QSet<QString> visible;
 };
 
-// Call with FontConfig::mutex() held.
-std::optional<Configurations> configurations()
+// Every font of the program's configuration, its cache writes done; answers with the lock held.
+std::optional<Configurations> configurations(std::unique_lock<std::recursive_timed_mutex>& lock)
 {
-    FcConfig* own = FontConfig::current();
+    FcConfig* own = FontConfig::complete(lock);
     FcConfig* shown = FontConfig::interfaceConfiguration();
     if (!own || !shown)
         return std::nullopt;
@@ -217,8 +217,8 @@ std::optional<QByteArray> privateCopy(const QString& path, qint64 room)
 
 Coverage filesCovering(const QList<char32_t>& characters)
 {
-    std::lock_guard guard(FontConfig::mutex());
-    const std::optional<Configurations> both = configurations();
+    std::unique_lock lock(FontConfig::mutex(), std::defer_lock);
+    const std::optional<Configurations> both = configurations(lock);
     Coverage coverage;
     coverage.generation = FontConfig::generation();
     if (!both) {
@@ -310,19 +310,20 @@ QStringList addCopies(const QList<QByteArray>& copies)
     return families;
 }
 
-QStringList addPrivateCopies(const QStringList& families)
+QList<QByteArray> privateCopiesFor(const QStringList& families)
 {
-    // Which files to copy, decided under the lock; read and given to Qt after it.
+    // Which files to copy, decided under the lock; read after it.
     QStringList files;
     {
-        std::lock_guard guard(FontConfig::mutex());
+        std::unique_lock lock(FontConfig::mutex());
         // When the system's folders already hold each family's first choice, the user's fonts cannot be
-        // preferred to it: the program's own configuration is not needed, and a start does not wait for it.
+        // preferred to it: the program's own configuration is not needed.
         if (FcConfig* shown = FontConfig::interfaceConfiguration(); shown
             && std::all_of(families.begin(), families.end(),
                 [shown](const QString& family) { return match(shown, family).firstChoice; }))
             return {};
-        const std::optional<Configurations> both = configurations();
+        lock.unlock();
+        const std::optional<Configurations> both = configurations(lock);
         if (!both)
             return {};
         FcConfig* own = both->own;
@@ -345,13 +346,18 @@ QStringList addPrivateCopies(const QStringList& families)
         if (std::optional<QByteArray> bytes = readCopy(path))
             copies.append(std::move(*bytes));
     }
-    return addCopies(copies);
+    return copies;
 }
 
-QStringList addPrivateCopiesOfDesktopFonts()
+QStringList addPrivateCopies(const QStringList& families)
 {
-    return addPrivateCopies({ QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
-        QFontDatabase::systemFont(QFontDatabase::FixedFont).family() });
+    return addCopies(privateCopiesFor(families));
+}
+
+QStringList desktopFamilies()
+{
+    return { QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+        QFontDatabase::systemFont(QFontDatabase::FixedFont).family() };
 }
 
 } // namespace InterfaceFonts

@@ -17,13 +17,16 @@ namespace InterfaceFonts {
 
 // For each family, what the program's full configuration draws it with, when that face's file is not in
 // the interface configuration: every file of that family outside it, read into memory (each at most
-// kMaxFileBytes, all at most kMaxTotalBytes; a file that is not a regular file, or too large, is skipped)
-// and added to Qt's font database. Answers the families added. Call on the main thread, once the
-// QGuiApplication exists.
+// kMaxFileBytes, all at most kMaxTotalBytes; a file that is not a regular file, or too large, is skipped).
+// May build the program's configuration: call off the main thread.
+QList<QByteArray> privateCopiesFor(const QStringList& families);
+
+// Those copies added to Qt's font database: answers the families added. Main thread, once the
+// QGuiApplication exists (it waits for what privateCopiesFor does).
 QStringList addPrivateCopies(const QStringList& families);
 
-// The same for the desktop's own fonts (QFontDatabase::systemFont: the general and the fixed-pitch one).
-QStringList addPrivateCopiesOfDesktopFonts();
+// The desktop's own fonts (QFontDatabase::systemFont: the general and the fixed-pitch one). Main thread.
+QStringList desktopFamilies();
 
 // The whole file, when it is a regular file of at most kMaxFileBytes and `room` bytes; nothing otherwise.
 std::optional<QByteArray> privateCopy(const QString& path, qint64 room);

@@ -111,14 +111,15 @@ void applyTo(FcConfig* config)
     g_applied = set;
 }
 
-// Not FontConfig::upToDate(): this runs on the main thread, which must not wait for a whole rebuild. A
-// configuration rebuilt since gets the set from the rebuild hooks.
+// Not FontConfig::upToDate(), nor a first build: this runs on the main thread, which must not wait for one.
+// A configuration built since gets the set from the rebuild hooks.
 void applyToCurrent()
 {
     std::lock_guard guard(FontConfig::mutex());
-    if (FontConfig::isClosed())
+    FcConfig* config = FontConfig::built();
+    if (FontConfig::isClosed() || !config)
         return;
-    applyTo(FontConfig::current());
+    applyTo(config);
 }
 
 void installHookOnce()
@@ -291,8 +292,8 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
         std::lock_guard guard(FontConfig::mutex());
         // Not FontConfig::upToDate(), as in applyToCurrent(). A folder at a time, many folders would
         // otherwise fill the whole set again for each one.
-        FcFontSet* current
-            = FontConfig::isClosed() ? nullptr : FcConfigGetFonts(FontConfig::current(), FcSetApplication);
+        FcConfig* config = FontConfig::isClosed() ? nullptr : FontConfig::built();
+        FcFontSet* current = config ? FcConfigGetFonts(config, FcSetApplication) : nullptr;
         const bool adding = current && current == g_applied;
         for (State::Entry& entry : batch.entries) {
             // Another call may have registered the same file while this one was reading.
@@ -306,8 +307,8 @@ QCoro::Task<QList<FontRegistry::Error>> ProcessFontRegistry::registerFiles(QStri
             state->entries.push_back(std::move(entry));
             added = true;
         }
-        if (added && !adding && !FontConfig::isClosed())
-            applyTo(FontConfig::current());
+        if (added && !adding && config)
+            applyTo(config);
     }
     if (!added)
         co_return batch.errors;

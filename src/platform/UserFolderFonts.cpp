@@ -1,10 +1,11 @@
 #include "platform/UserFolderFonts.h"
 
 #include "platform/FontCacheFiles.h"
-#include "platform/FontCacheWriter.h"
+#include "platform/FontCacheLedger.h"
+#include "platform/FontCacheQueue.h"
 #include "platform/FontFace.h"
-#include "platform/WorkPools.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,20 +75,41 @@ QStringList filesOnDisk(const QString& folder)
     return files;
 }
 
+// Why a folder's cache does not speak for its files, as they are now: the cache file (or none) and the state
+// of the folder and of each file it does not speak for. The writer is asked once for each.
+QByteArray reasonOf(
+    FcConfig* config, const QByteArray& folder, const QByteArray& cacheFile, const QSet<QByteArray>& unsaid)
+{
+    QCryptographicHash reason(QCryptographicHash::Sha256);
+    reason.addData(FontCacheFiles::cacheState(config, folder));
+    QList<QByteArray> paths { folder, cacheFile };
+    QList<QByteArray> files(unsaid.begin(), unsaid.end());
+    std::sort(files.begin(), files.end());
+    paths += files;
+    for (const QByteArray& path : std::as_const(paths)) {
+        const PathState state = PathState::of(path);
+        reason.addData(path);
+        const long long values[] = { state.exists, (long long)state.inode, (long long)state.size,
+            (long long)state.modified.tv_sec, (long long)state.modified.tv_nsec, (long long)state.changed.tv_sec,
+            (long long)state.changed.tv_nsec };
+        reason.addData(QByteArrayView(reinterpret_cast<const char*>(values), sizeof values));
+    }
+    return reason.result();
+}
+
 class Reader {
 public:
-    Reader(FcConfig* config, FcFontSet* set, const QSet<QString>& held, const QSet<QString>& changed)
+    Reader(FcConfig* config, FcFontSet* set, const QSet<QString>& held)
         : m_config(config)
         , m_set(set)
         , m_held(held)
-        , m_changed(changed)
         , m_nonRegular(FontCacheFiles::nonRegularCaches(config))
     {
     }
 
     // A folder seen for the first time: its state is kept before its faces are taken, so that a change
     // while they are taken shows at the next look.
-    void visit(const QString& folder, bool mayWait)
+    void visit(const QString& folder)
     {
         const QString clean = QDir::cleanPath(folder);
         const PathState state = PathState::of(encoded(clean));
@@ -103,46 +125,50 @@ public:
         m_seen.insert(identity);
         m_read.states.push_back(state);
         m_read.folders.append(clean);
-        take(clean, mayWait);
+        take(clean);
     }
 
-    // mayWait: a folder without a cache that speaks for all its files is put aside for the process that
-    // writes caches; otherwise its cache gives the files it still speaks for, and our own reads the others.
-    void take(const QString& folder, bool mayWait)
+    // The folder's cache gives the files it speaks for. The others are for the process that writes caches,
+    // which is asked once for what the folder is now: until it is done they are left out (FontConfig::
+    // complete() waits for it); once it had its go without a cache that speaks for them, or while its writes
+    // wait to be tried again, our own reads take them.
+    void take(const QString& folder)
     {
         QStringList subfolders = subfoldersOnDisk(folder);
         if (!m_held.contains(folder)) {
             const QByteArray name = encoded(folder);
             QByteArray file;
-            // A change the folder watcher saw finish may lie within the clock tick of the cache's writing.
-            const bool changed = mayWait && m_changed.contains(folder);
-            FcCache* cache = changed ? nullptr : FontCacheFiles::load(m_config, name, m_nonRegular, &file);
+            FcCache* cache = FontCacheFiles::load(m_config, name, m_nonRegular, &file);
             QSet<QByteArray> unsaid;
             if (cache) {
-                const QList<QByteArray> since
-                    = FontCacheFiles::filesChangedSince(name, FontCacheFiles::modifiedTime(file));
-                unsaid = QSet<QByteArray>(since.begin(), since.end());
+                const QList<QByteArray> files = FontCacheFiles::unsaidFiles(name, file);
+                unsaid = QSet<QByteArray>(files.begin(), files.end());
             }
-            if ((!cache || !unsaid.isEmpty()) && mayWait) {
-                if (cache)
-                    FcDirCacheUnload(cache);
-                m_pending.push_back({ folder, changed });
-                return;
+            bool ownReads = false;
+            if ((!cache || !unsaid.isEmpty()) && !FontCacheQueue::isPending(name)) {
+                ownReads = FontCacheQueue::isDeferred(name) || holdsHeld(folder)
+                    || !FontCacheQueue::askOnce(
+                        { name, FontCacheWriter::Mode::current }, reasonOf(m_config, name, file, unsaid));
             }
             if (cache) {
                 addFromCache(cache, nullptr, &unsaid);
                 for (int i = 0; i < FcCacheNumSubdir(cache); ++i)
                     subfolders.append(decoded(FcCacheSubdir(cache, i)));
                 FcDirCacheUnload(cache);
-                for (const QByteArray& changedFile : std::as_const(unsaid))
-                    readFile(QFile::decodeName(changedFile));
-            } else {
-                for (const QString& path : filesOnDisk(folder))
-                    readFile(path);
+            }
+            if (ownReads) {
+                if (cache) {
+                    for (const QByteArray& changedFile : std::as_const(unsaid))
+                        readFile(QFile::decodeName(changedFile));
+                } else {
+                    for (const QString& path : filesOnDisk(folder))
+                        readFile(path);
+                }
             }
         }
+        subfolders.removeDuplicates();
         for (const QString& subfolder : std::as_const(subfolders))
-            visit(subfolder, mayWait);
+            visit(subfolder);
     }
 
     // Single files, from their folder's cache when it names them (the folder fontconfig itself read) and
@@ -157,8 +183,7 @@ public:
             const QByteArray folder = encoded(it.key());
             QByteArray file;
             if (FcCache* cache = FontCacheFiles::load(m_config, folder, m_nonRegular, &file)) {
-                const QList<QByteArray> since
-                    = FontCacheFiles::filesChangedSince(folder, FontCacheFiles::modifiedTime(file));
+                const QList<QByteArray> since = FontCacheFiles::unsaidFiles(folder, file);
                 const QSet<QByteArray> unsaid(since.begin(), since.end());
                 addFromCache(cache, &wanted, &unsaid);
                 FcDirCacheUnload(cache);
@@ -168,39 +193,16 @@ public:
         }
     }
 
-    // Every folder put aside, once the process that writes caches is done: from its cache as far as it
-    // speaks for the files, else read here.
-    void takePending()
-    {
-        m_nonRegular = FontCacheFiles::nonRegularCaches(m_config);
-        for (const Pending& pending : std::exchange(m_pending, {}))
-            take(pending.folder, false);
-    }
-
-    // What the process that writes caches is handed: the folders whose caches fontconfig would not take or
-    // that no longer speak for every file, written anew by force where the watcher saw a file change.
-    // Opening a FIFO waits for a writer: it is never handed a folder that holds one, its own or a
-    // subfolder's.
-    std::vector<FontCacheWriter::Request> requests() const
-    {
-        std::vector<FontCacheWriter::Request> requests;
-        for (const Pending& pending : m_pending) {
-            if (std::any_of(m_held.begin(), m_held.end(),
-                    [&](const QString& held) { return isInsideOrEqual(held, pending.folder); }))
-                continue;
-            requests.push_back({ encoded(pending.folder),
-                pending.forced ? FontCacheWriter::Mode::folder : FontCacheWriter::Mode::current });
-        }
-        return requests;
-    }
-
     Read result() { return std::move(m_read); }
 
 private:
-    struct Pending {
-        QString folder;
-        bool forced = false;
-    };
+    // Opening a FIFO waits for a writer: the writer is never handed a folder that holds one, its own or a
+    // subfolder's.
+    bool holdsHeld(const QString& folder) const
+    {
+        return std::any_of(
+            m_held.begin(), m_held.end(), [&](const QString& held) { return isInsideOrEqual(held, folder); });
+    }
 
     // The cache's faces, or only those of the wanted files (which are then taken out of wanted); never
     // those of the unsaid files, which changed since the cache was written.
@@ -256,27 +258,21 @@ private:
     FcConfig* m_config;
     FcFontSet* m_set;
     const QSet<QString>& m_held;
-    const QSet<QString>& m_changed;
     FontCacheFiles::NonRegular m_nonRegular;
     QSet<std::pair<dev_t, ino_t>> m_seen;
-    std::vector<Pending> m_pending;
     Read m_read;
 };
 
 } // namespace
 
-Read addFaces(FcConfig* config, FcFontSet* set, const QStringList& folders, const QStringList& files,
-    const QSet<QString>& held, const QSet<QString>& changed)
+Read addFaces(
+    FcConfig* config, FcFontSet* set, const QStringList& folders, const QStringList& files, const QSet<QString>& held)
 {
-    Reader reader(config, set, held, changed);
+    Reader reader(config, set, held);
     for (const QString& folder : folders)
-        reader.visit(folder, true);
+        reader.visit(folder);
     reader.addFiles(files);
-    // Once the quit has begun, a folder put aside is left out: nothing will use what this build lists.
-    if (!WorkPools::isStopping()) {
-        FontCacheWriter::write(reader.requests());
-        reader.takePending();
-    }
+    FontCacheLedger::save();
     return reader.result();
 }
 

@@ -197,7 +197,7 @@ TEST(FontFileMapping, noUsersFontFileIsEverMappedAlongTheProgramsRoad)
             [](Road& r) {
                 // As the program's start: fontconfig's configurations first, then the window's own fonts.
                 FontConfig::reinitialize();
-                InterfaceFonts::addPrivateCopiesOfDesktopFonts();
+                InterfaceFonts::addPrivateCopies(InterfaceFonts::desktopFamilies());
                 r.state = r.start();
                 QCoro::waitFor(r.state->library().load());
                 ASSERT_TRUE(r.state->library().familyNamed(kUserFamily));

@@ -229,6 +229,7 @@ TEST(FontCaches, mendedTheCacheWriterIsAFreshProcessOfItsOwn)
     ASSERT_TRUE(QDir().mkpath(fonts));
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf")));
     FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
     const int cache = ::open(QFile::encodeName(cacheFileOf(sandbox, fonts)).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(cache, 0);
     struct flock whole { };

@@ -1,5 +1,6 @@
 #include "FontListing.h"
 
+#include "platform/FontCacheQueue.h"
 #include "platform/FontConfig.h"
 
 #include <QProcess>
@@ -12,8 +13,8 @@ namespace {
 
 QStringList inProcess(const char* object)
 {
-    std::lock_guard guard(FontConfig::mutex());
-    FcConfig* config = FontConfig::upToDate();
+    std::unique_lock lock(FontConfig::mutex(), std::defer_lock);
+    FcConfig* config = FontConfig::complete(lock);
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(object, nullptr);
     FcFontSet* set = FcFontList(config, pattern, objects);
@@ -36,6 +37,8 @@ namespace FontListing {
 
 QStringList fcList(const QString& format)
 {
+    // Another program sees what the program's cache writers wrote, once they are done.
+    FontCacheQueue::waitUntilIdle(std::chrono::seconds(90));
     QProcess process;
     process.start(QStringLiteral("fc-list"), { QStringLiteral("--format=") + format + QStringLiteral("\n") });
     if (!process.waitForFinished(30000))

@@ -6,10 +6,12 @@
 // and from inside this process.
 namespace FontListing {
 
-// fc-list output lines for a format such as "%{family}:%{style}"; all fonts.
+// fc-list output lines for a format such as "%{family}:%{style}"; all fonts, once the cache writes this
+// process asked for are done.
 QStringList fcList(const QString& format);
 QStringList fcListFamilies();
 
+// The program's configuration once its cache writes are done (FontConfig::complete).
 QStringList inProcessFiles();
 QStringList inProcessFamilies();
 

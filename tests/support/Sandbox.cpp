@@ -50,6 +50,14 @@ Sandbox::~Sandbox()
             qunsetenv(it->first.constData());
     }
     FontConfig::reinitialize();
+    // No writer of this sandbox's caches outlives it, to write where the next test looks.
+    settleFontConfiguration();
+}
+
+void Sandbox::settleFontConfiguration()
+{
+    std::unique_lock lock(FontConfig::mutex(), std::defer_lock);
+    (void)FontConfig::complete(lock);
 }
 
 void Sandbox::remember(const char* name)
@@ -114,6 +122,7 @@ void Sandbox::setFontFolders(const QStringList& folders)
     setVariable("FONTCONFIG_FILE", m_fontconfigFile.toUtf8());
     setVariable("FONTCONFIG_PATH", root().toUtf8());
     FontConfig::reinitialize();
+    settleFontConfiguration();
 }
 
 QString Sandbox::fixturesFolder()

@@ -24,8 +24,12 @@ public:
     QString dataHome() const;
     QString path(const QString& relative) const; // root()/relative
 
-    // Replaces the fontconfig configuration with one listing these folders and reloads fontconfig.
+    // Replaces the fontconfig configuration with one listing these folders and reloads fontconfig, once
+    // the caches its build asked for are written: the test starts from caches that speak for its folders.
     void setFontFolders(const QStringList& folders);
+
+    // The program's configuration once every cache write asked for so far is done (FontConfig::complete).
+    static void settleFontConfiguration();
     QString fontconfigFile() const;
 
     // The committed fixture fonts folder, and one fixture file by name.

@@ -56,6 +56,8 @@ GlyphoraApp::GlyphoraApp(Settings& settings, QObject* parent)
     // Samples name their face by PostScript name; the font enumeration keeps the resolver up to date.
     m_renderer->setResolver(
         [](const QString& postScriptName) { return PostScriptResolver::shared().resolve(postScriptName); });
+    // The desktop's fonts for the window, from a copy in memory when they live only in the user's folders.
+    m_fallbacks->addDesktopFonts();
     ShownTexts::follow(*m_state, *m_fallbacks);
     m_mainWindow = std::make_unique<MainWindow>(*m_state, m_settings, *m_systemScheme, *m_renderer);
     // A rebuild is what the user asks for when something shows wrong: no sample or open face survives it.

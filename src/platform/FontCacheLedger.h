@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/types.h>
+
+#include <ctime>
+
+// What the files of a folder were (names, sizes, modification times, inodes) when fontconfig's cache of it
+// last spoke for every one of them, by folder and cache file: a change of a file's mode, owner or links
+// (chmod -R, chown -R, a backup restored over the same files) moves its status-change time past the cache's
+// and nothing else. Such a folder's files are as the cache knew them when their digest is the one recorded
+// for that very cache file, and its cache goes on speaking for them instead of being written anew.
+//
+// Kept in the program's cache folder ("Glyphora/font-cache-files"), one line a folder; a missing or damaged
+// file only costs a cache written anew. Read at the first question; written (save()) by the program only,
+// never by the cache writer, which reads it as the program left it. Safe from any thread.
+namespace FontCacheLedger {
+
+// The cache file a record stands for: a cache written anew is another one.
+struct Cache {
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+
+    bool operator==(const Cache& other) const
+    {
+        return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec
+            && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+// Whether the digest of the folder's files is the one recorded while that cache spoke for them.
+bool vouches(const QByteArray& folderKey, const Cache& cache, const QByteArray& digest);
+
+// The cache spoke for every file of the folder, with these files: kept for the next save().
+void record(const QByteArray& folderKey, const Cache& cache, const QByteArray& digest);
+
+// Writes what changed since the file was read, keeping only the folders recorded or vouched for since the
+// last save (those the program still reads). Nothing when nothing changed.
+void save();
+
+// Forgets what was read (the tests' sandboxes move the cache folder).
+void reset();
+
+} // namespace FontCacheLedger
