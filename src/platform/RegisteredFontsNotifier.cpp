@@ -1,6 +1,7 @@
 #include "platform/RegisteredFontsNotifier.h"
 
 #include "platform/FolderWatcher.h"
+#include "platform/FontCacheQueue.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 
@@ -9,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 
@@ -55,6 +57,35 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
 {
     stopWatching();
     m_scheduler = &scheduler;
+    // A cache writer killed at its time limit is tried again later, on this scheduler; what a retried one
+    // wrote nobody waited for: it is announced. Both reach the main thread from the writers' own.
+    QPointer<RegisteredFontsNotifier> self(this);
+    FontCacheQueue::setHooks(
+        [self](std::chrono::milliseconds delay) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, delay] {
+                    if (!self || !self->m_scheduler)
+                        return;
+                    if (self->m_retry != 0)
+                        self->m_scheduler->cancel(self->m_retry);
+                    self->m_retry = self->m_scheduler->schedule(delay, [self] {
+                        if (self)
+                            self->m_retry = 0;
+                        FontCacheQueue::retryDeferred();
+                    });
+                },
+                Qt::QueuedConnection);
+        },
+        [self] {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self] {
+                    if (self && self->isWatching())
+                        emit self->registeredFontsChanged();
+                },
+                Qt::QueuedConnection);
+        });
     m_watcher = new FolderWatcher(this);
     connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
     if (!listing) {
@@ -68,9 +99,14 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
 
 void RegisteredFontsNotifier::stopWatching()
 {
+    if (m_scheduler)
+        FontCacheQueue::setHooks({}, {});
     if (m_scheduler && m_pending != 0)
         m_scheduler->cancel(m_pending);
+    if (m_scheduler && m_retry != 0)
+        m_scheduler->cancel(m_retry);
     m_pending = 0;
+    m_retry = 0;
     m_scheduler = nullptr;
     m_dirty.clear();
     m_entries.clear();

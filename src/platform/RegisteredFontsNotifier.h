@@ -16,7 +16,8 @@ class FolderWatcher;
 // scans (the system's and /usr/local's as well as the user's, and those it leaves out for holding what
 // is not a regular file) raise it too, at most once a second: a file added, removed, or rewritten in
 // place. The program's own activation link folder is left out of the watch: its changes are announced by
-// the registry that made them, once.
+// the registry that made them, once. While watching, cache writes killed at their time limit are tried
+// again on its scheduler (FontCacheQueue), and what such a retry wrote is announced too.
 class RegisteredFontsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +57,8 @@ private:
     FolderWatcher* m_watcher = nullptr;
     Scheduler* m_scheduler = nullptr;
     Scheduler::TimerId m_pending = 0;
+    // The next try of cache writes killed at their time limit.
+    Scheduler::TimerId m_retry = 0;
     QSet<QString> m_dirty;
     QHash<QString, QStringList> m_entries;
 };

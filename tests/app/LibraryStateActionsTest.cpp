@@ -14,12 +14,14 @@
 #include "library/FolderLibrary.h"
 #include "library/LibraryMover.h"
 #include "library/MigrationManifest.h"
+#include "platform/FontCacheQueue.h"
 #include "platform/FontConfig.h"
 #include "platform/Paths.h"
 #include "platform/RegisteredFontsNotifier.h"
 #include "platform/Settings.h"
 #include "platform/UserFontRegistry.h"
 
+#include "CacheWriters.h"
 #include "Eventually.h"
 #include "FakeFontRegistry.h"
 #include "FakeScheduler.h"
@@ -44,6 +46,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -1273,4 +1276,63 @@ TEST(LibraryStateActions, aWatchedDiskAwayAtStartKeepsItsActivationsAndReturnsWh
     EXPECT_EQ(state->activation().activePaths(), QSet<QString> { regular });
     EXPECT_TRUE(FontListing::fcListFamilies().contains(kFixture));
     QCoro::waitFor(state->activation().deactivate({ regular }));
+}
+
+namespace {
+
+QCoro::Task<> activateThenMark(LibraryState& library, QList<FontFamily> families, bool& done)
+{
+    co_await library.setActive(std::move(families), true);
+    done = true;
+}
+
+} // namespace
+
+// An activation made its links, then waited for fontconfig's cache writer before the switch showed it: with
+// another writer waiting on a cache (another program holding fontconfig's lock on it), the activation waited
+// up to that writer's time limit. It shows as soon as its links are made; the caches follow.
+TEST(LibraryStateActions, mendedAnActivationShowsAtOnceWhileACacheWriterWaits_itWaitedForTheWriter)
+{
+    ActionsFixture fixture;
+    const QString fonts = Paths::userFontsFolder() + QStringLiteral("/Famille");
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString face = fonts + QStringLiteral("/face.ttf");
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("measure-serif.ttf")), face));
+    FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
+    auto state = fixture.loaded();
+    QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
+    const std::optional<FontFamily> watched = family(*state, kFixture);
+    ASSERT_TRUE(watched);
+
+    // A font rewritten in place has its folder's cache written anew by a writer that waits on it.
+    QFile bytes(Sandbox::fixture(QStringLiteral("measure-sans.ttf")));
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    QFile rewritten(face);
+    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(rewritten.write(bytes.readAll()), bytes.size());
+    rewritten.close();
+    CacheWriters::HeldCache held(CacheWriters::cacheFileOf(fixture.sandbox, fonts));
+    ASSERT_TRUE(held.held());
+    std::thread building([] { FontConfig::reinitialize(); });
+    std::optional<qint64> writer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (writer = CacheWriters::writerOf(QCoreApplication::applicationPid())).has_value(); },
+        kEventuallyMs));
+
+    bool done = false;
+    QCoro::Task<> activating = activateThenMark(state->library(), { *watched }, done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kEventuallyMs));
+    EXPECT_TRUE(CacheWriters::isAlive(*writer)) << "the activation ended once the writer had ended";
+    EXPECT_EQ(state->library().activationState(*watched), LibraryState::ActivationState::active);
+    for (const QString& file : filesOf(*watched))
+        EXPECT_TRUE(QFileInfo(UserFontRegistry::linkPath(file)).isSymLink()) << file.toStdString();
+
+    // Once the cache is free, every program sees the activation and the rewritten font.
+    held.release();
+    building.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kEventuallyMs));
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(kFixture));
+    EXPECT_TRUE(FontListing::fcListFamilies().contains(QStringLiteral("Probe Gamma")));
+    fixture.settle();
 }

@@ -1,20 +1,32 @@
+#include "platform/DesktopLaunch.h"
 #include "platform/FontCacheFiles.h"
+#include "platform/FontCacheLedger.h"
+#include "platform/FontCacheQueue.h"
 #include "platform/FontCacheWriter.h"
 #include "platform/FontConfig.h"
 #include "platform/FontSystem.h"
 #include "platform/Paths.h"
+#include "platform/RegisteredFontsNotifier.h"
 
+#include "CacheWriters.h"
+#include "Eventually.h"
+#include "FakeScheduler.h"
 #include "FifoReads.h"
 #include "MappedFiles.h"
 #include "Sandbox.h"
+#include "ScopedEnvironment.h"
 #include "SmallFileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
 
 #include <fontconfig/fontconfig.h>
 
@@ -26,6 +38,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+using CacheWriters::cacheFileOf;
 
 namespace {
 
@@ -68,13 +82,6 @@ std::string otherProgramSees(const QString& path)
             return fields.at(1).toStdString();
     }
     return {};
-}
-
-QString cacheFileOf(const Sandbox& sandbox, const QString& folder)
-{
-    const QByteArray key = FontCacheFiles::folderKey(QFile::encodeName(QDir::cleanPath(folder)));
-    return sandbox.path(
-        QStringLiteral("fontconfig-cache/%1-%2").arg(QString::fromLatin1(key), QStringLiteral("le64" FC_CACHE_SUFFIX)));
 }
 
 } // namespace
@@ -243,8 +250,9 @@ TEST(FontCaches, mendedTheCacheWriterIsAFreshProcessOfItsOwn)
         written = FontCacheWriter::write({ { QFile::encodeName(fonts), FontCacheWriter::Mode::folder } });
         ended = true;
     });
-    // The command line of the process this one started, once it is there.
+    // The command line of the process this one started, once it is there, and the environment it was given.
     QByteArray commandLine;
+    QByteArray environment;
     for (int tries = 0; tries < 3000 && commandLine.isEmpty() && !ended; ++tries) {
         for (const QString& task :
             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -253,8 +261,12 @@ TEST(FontCaches, mendedTheCacheWriterIsAFreshProcessOfItsOwn)
                 continue;
             for (const QByteArray& child : children.readAll().split(' ')) {
                 QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
-                if (!child.trimmed().isEmpty() && arguments.open(QIODevice::ReadOnly))
+                QFile variables(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
+                if (!child.trimmed().isEmpty() && arguments.open(QIODevice::ReadOnly)) {
                     commandLine = arguments.readAll();
+                    if (variables.open(QIODevice::ReadOnly))
+                        environment = variables.readAll();
+                }
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -269,4 +281,190 @@ TEST(FontCaches, mendedTheCacheWriterIsAFreshProcessOfItsOwn)
     EXPECT_EQ(arguments.at(0).toStdString(), "glyphora-font-caches");
     EXPECT_EQ(arguments.at(1).toStdString(), "--glyphora-font-cache-writer");
     EXPECT_EQ(arguments.at(2).toStdString(), std::to_string(::getpid()));
+    // Whatever the session set, the writer reads its caches into memory as this process does.
+    EXPECT_TRUE(environment.split('\0').contains("FONTCONFIG_USE_MMAP=0"));
+    EXPECT_EQ(environment.count("FONTCONFIG_USE_MMAP="), 1);
+}
+
+// The program reads fontconfig's caches into memory, never mapped (FONTCONFIG_USE_MMAP=0, set before main),
+// and every program it started inherited that setting: a browser, a file manager, xdg-open and what it starts,
+// each holding every cache in private memory for its whole life. What the session set (nothing, or the
+// user's own value) is what they get now, while this process still maps no cache.
+TEST(FontCachesDeathTest, mendedProgramsItStartsGetTheSessionsCacheReading_theyInheritedTheProgramsOwn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::optional<QByteArray> saved = qEnvironmentVariableIsSet("FONTCONFIG_USE_MMAP")
+        ? std::optional(qgetenv("FONTCONFIG_USE_MMAP"))
+        : std::nullopt;
+    for (const char* session : { static_cast<const char*>(nullptr), "1", "0" }) {
+        SCOPED_TRACE(session ? session : "not set");
+        // The session's value, as the child is started with it. The child runs this body again up to its
+        // statement: there it finds the environment as the program left it.
+        if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
+            if (session)
+                qputenv("FONTCONFIG_USE_MMAP", session);
+            else
+                qunsetenv("FONTCONFIG_USE_MMAP");
+        }
+        // The child runs as the program does: its own value set before main, the session's given back once
+        // fontconfig has read it (the test program's entry publishes the window's configuration first).
+        EXPECT_EXIT(
+            {
+                ::alarm(60);
+                Sandbox sandbox;
+                const QString fonts = Paths::userFontsFolder();
+                QDir().mkpath(fonts);
+                const QString bold = fonts + QStringLiteral("/bold.ttf");
+                const bool made = QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), bold);
+                // xdg-open, as the program opens a page or a folder with it, telling what it was started with.
+                const QString bin = sandbox.path(QStringLiteral("bin"));
+                const QString seen = sandbox.path(QStringLiteral("seen.txt"));
+                QDir().mkpath(bin);
+                QFile script(bin + QStringLiteral("/xdg-open"));
+                const bool scripted = script.open(QIODevice::WriteOnly)
+                    && script.write("#!/bin/sh\nenv > '" + QFile::encodeName(seen) + "'\n") > 0;
+                script.close();
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                ScopedEnvironment path("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+                const MappedFiles::Recording mapped;
+                FontConfig::reinitialize();
+                const bool listed = listedAs(bold) == "GlyphoraFixture-Bold";
+                const bool opened = QCoro::waitFor(DesktopLaunch::open(QUrl(QStringLiteral("https://example.org/"))));
+                QByteArray given = "(none)";
+                QFile environment(seen);
+                if (environment.open(QIODevice::ReadOnly)) {
+                    given.clear();
+                    for (const QByteArray& line : environment.readAll().split('\n')) {
+                        if (line.startsWith("FONTCONFIG_USE_MMAP="))
+                            given = line.mid(int(sizeof "FONTCONFIG_USE_MMAP=") - 1);
+                    }
+                }
+                const bool unmapped = mapped.inside({ sandbox.path(QStringLiteral("fontconfig-cache")) }).isEmpty();
+                std::fprintf(stderr, "made %d scripted %d listed %d opened %d unmapped %d given [%s]\n", made, scripted,
+                    listed, opened, unmapped, given.constData());
+                ::_exit(made && scripted && listed && opened && unmapped ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0),
+            QStringLiteral("given \\[%1\\]").arg(QString::fromLatin1(session ? session : "")).toStdString());
+    }
+    if (saved)
+        qputenv("FONTCONFIG_USE_MMAP", *saved);
+    else
+        qunsetenv("FONTCONFIG_USE_MMAP");
+}
+
+namespace {
+
+// The cache file of the folder as it is on disk: a cache written anew is another file.
+QByteArray identityOf(const QString& file)
+{
+    const QFileInfo info(file);
+    return QByteArray::number(info.exists()) + ' ' + QByteArray::number(info.size()) + ' '
+        + info.lastModified().toString(Qt::ISODateWithMs).toUtf8() + ' '
+        + QByteArray::number(info.metadataChangeTime().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+// A change of mode, owner or links alone (chmod -R, chown -R, a backup or a sync tool restoring the same
+// files) moves every file's status-change time past its folder's cache, and every folder's cache was then
+// written anew before the next start's window showed: 19 s for 20,000 fonts. No byte changed: the caches
+// stay as they are, for the program and the next start alike, and a font rewritten in place after that is
+// still seen.
+TEST(FontCaches, mendedAChangeOfModeAloneLeavesTheCachesAsTheyAre_everyCacheWasWrittenAnew)
+{
+    Sandbox sandbox;
+    QStringList folders, files;
+    for (const QString& name : { QStringLiteral("Famille"), QStringLiteral("Autre") }) {
+        folders.append(Paths::userFontsFolder() + QLatin1Char('/') + name);
+        ASSERT_TRUE(QDir().mkpath(folders.last()));
+        for (const QString& font : { QStringLiteral("plain-regular.ttf"), QStringLiteral("mono.ttf") }) {
+            files.append(folders.last() + QLatin1Char('/') + font);
+            ASSERT_TRUE(QFile::copy(Sandbox::fixture(font), files.last()));
+        }
+    }
+    FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
+    QStringList caches;
+    QList<QByteArray> before;
+    for (const QString& folder : std::as_const(folders)) {
+        caches.append(cacheFileOf(sandbox, folder));
+        before.append(identityOf(caches.last()));
+    }
+    ASSERT_TRUE(QFileInfo(caches.first()).isFile());
+
+    for (const bool restarted : { false, true }) {
+        SCOPED_TRACE(restarted ? "at the next start" : "while the program runs");
+        for (const QString& file : std::as_const(files)) {
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::permissions(file) ^ QFile::WriteGroup));
+        }
+        // A start reads what was known of the files from the disk again.
+        if (restarted)
+            FontCacheLedger::reset();
+        const quint64 runs = FontCacheQueue::endedRuns();
+        FontConfig::reinitialize();
+        Sandbox::settleFontConfiguration();
+        EXPECT_EQ(FontCacheQueue::endedRuns(), runs);
+        for (int i = 0; i < caches.size(); ++i)
+            EXPECT_EQ(identityOf(caches.at(i)), before.at(i)) << caches.at(i).toStdString();
+        EXPECT_EQ(listedAs(files.at(0)), "GlyphoraFixture-Regular");
+        EXPECT_EQ(listedAs(files.at(3)), "GlyphoraFixed-Regular");
+    }
+
+    ASSERT_TRUE(rewriteInPlace(files.at(0), fontBytes(QStringLiteral("plain-bold.ttf"))));
+    FontConfig::reinitialize();
+    EXPECT_EQ(listedAs(files.at(0)), "GlyphoraFixture-Bold");
+    EXPECT_EQ(otherProgramSees(files.at(0)), "GlyphoraFixture-Bold");
+    EXPECT_NE(identityOf(caches.at(0)), before.at(0));
+    EXPECT_EQ(identityOf(caches.at(1)), before.at(1));
+}
+
+// A cache writer killed at its time limit (another program held fontconfig's lock on the cache it had to
+// write) was not tried again before the next start: every other program listed the old face for the whole
+// session. The program itself reads the file meanwhile; the writer is tried again later, and what it
+// wrote is announced.
+TEST(FontCaches, mendedAWriterKilledAtItsTimeLimitIsTriedAgainLater_otherProgramsKeptTheOldFace)
+{
+    Sandbox sandbox;
+    const QString fonts = Paths::userFontsFolder() + QStringLiteral("/Famille");
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString face = fonts + QStringLiteral("/face.ttf");
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), face));
+    FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
+    ASSERT_TRUE(rewriteInPlace(face, fontBytes(QStringLiteral("plain-bold.ttf"))));
+    CacheWriters::HeldCache held(cacheFileOf(sandbox, fonts));
+    ASSERT_TRUE(held.held());
+
+    FakeScheduler scheduler;
+    RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+    // The watch and a writer's short time, for this test only, however it ends.
+    struct Watching {
+        RegisteredFontsNotifier& notifier;
+        ~Watching()
+        {
+            notifier.stopWatching();
+            FontCacheQueue::setTimeLimit(std::chrono::seconds(FontCacheWriter::kWaitSeconds));
+        }
+    } watching { notifier };
+    notifier.startWatching(scheduler);
+    QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
+    FontCacheQueue::setTimeLimit(std::chrono::milliseconds(300));
+
+    FontConfig::reinitialize();
+    EXPECT_EQ(listedAs(face), "GlyphoraFixture-Bold");
+    EXPECT_EQ(otherProgramSees(face), "GlyphoraFixture-Regular");
+    EXPECT_TRUE(FontCacheQueue::isDeferred(QFile::encodeName(fonts)));
+    // The try again is set on the notifier's scheduler, once the writer was killed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
+    scheduler.advance(FontCacheQueue::kRetryDelay - std::chrono::seconds(1));
+    EXPECT_EQ(otherProgramSees(face), "GlyphoraFixture-Regular");
+
+    held.release();
+    scheduler.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(FontCacheQueue::waitUntilIdle(std::chrono::milliseconds(kEventuallyMs)));
+    EXPECT_EQ(otherProgramSees(face), "GlyphoraFixture-Bold");
+    EXPECT_FALSE(FontCacheQueue::isDeferred(QFile::encodeName(fonts)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return announced.count() > 0; }, kEventuallyMs));
+    EXPECT_EQ(listedAs(face), "GlyphoraFixture-Bold");
 }
