@@ -20,13 +20,16 @@ struct Entry {
     int attempts = 0;
 };
 
+// The entries of one stage (queued, running, deferred), by folder: a folder asked for twice is written once.
+using Entries = QHash<QByteArray, Entry>;
+
 struct State {
     std::mutex mutex;
     std::condition_variable changed;
     bool started = false;
-    std::vector<Entry> queued;
-    std::vector<Entry> running;
-    std::vector<Entry> deferred;
+    Entries queued;
+    Entries running;
+    Entries deferred;
     std::atomic<quint64> ended { 0 };
     std::chrono::milliseconds limit { std::chrono::seconds(FontCacheWriter::kWaitSeconds) };
     RetryHook retry;
@@ -56,26 +59,27 @@ int strength(FontCacheWriter::Mode mode)
     return 0;
 }
 
-bool covers(const Request& request, const QByteArray& folder)
+// Whether one of the entries writes the folder: its own, or one of a folder above it written with its
+// subfolders. A look-up per folder of the path, however many entries.
+bool anyCovers(const Entries& entries, const QByteArray& folder)
 {
-    if (request.folder == folder)
+    if (entries.isEmpty())
+        return false;
+    if (entries.contains(folder))
         return true;
-    return request.mode != FontCacheWriter::Mode::folder && folder.size() > request.folder.size()
-        && folder.startsWith(request.folder) && folder.at(request.folder.size()) == '/';
+    for (qsizetype slash = folder.lastIndexOf('/'); slash > 0; slash = folder.lastIndexOf('/', slash - 1)) {
+        const auto above = entries.constFind(folder.left(slash));
+        if (above != entries.cend() && above->request.mode != FontCacheWriter::Mode::folder)
+            return true;
+    }
+    return false;
 }
 
-bool anyCovers(const std::vector<Entry>& entries, const QByteArray& folder)
+void merge(Entries& into, const Entry& entry)
 {
-    return std::any_of(
-        entries.begin(), entries.end(), [&folder](const Entry& entry) { return covers(entry.request, folder); });
-}
-
-void merge(std::vector<Entry>& into, const Entry& entry)
-{
-    const auto same = std::find_if(into.begin(), into.end(),
-        [&entry](const Entry& other) { return other.request.folder == entry.request.folder; });
+    auto same = into.find(entry.request.folder);
     if (same == into.end()) {
-        into.push_back(entry);
+        into.insert(entry.request.folder, entry);
         return;
     }
     if (strength(entry.request.mode) > strength(same->request.mode))
@@ -124,11 +128,9 @@ void serve()
             } else {
                 // What a writer just wrote needs no retry of an older, killed one.
                 if (outcome == FontCacheWriter::Outcome::written)
-                    std::erase_if(queue.deferred, [&queue](const Entry& entry) {
-                        return std::any_of(queue.running.begin(), queue.running.end(), [&entry](const Entry& ran) {
-                            return ran.request.folder == entry.request.folder
-                                && strength(ran.request.mode) >= strength(entry.request.mode);
-                        });
+                    queue.deferred.removeIf([&queue](const Entries::iterator& it) {
+                        const auto ran = queue.running.constFind(it.key());
+                        return ran != queue.running.cend() && strength(ran->request.mode) >= strength(it->request.mode);
                     });
                 if (retrying)
                     retried = queue.retried;
