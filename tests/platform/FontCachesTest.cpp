@@ -262,10 +262,13 @@ TEST(FontCaches, mendedTheCacheWriterIsAFreshProcessOfItsOwn)
             for (const QByteArray& child : children.readAll().split(' ')) {
                 QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
                 QFile variables(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
+                // Until it has started the writer's image, a child still shows this program's arguments.
                 if (!child.trimmed().isEmpty() && arguments.open(QIODevice::ReadOnly)) {
-                    commandLine = arguments.readAll();
-                    if (variables.open(QIODevice::ReadOnly))
+                    const QByteArray started = arguments.readAll();
+                    if (started.contains("--glyphora-font-cache-writer") && variables.open(QIODevice::ReadOnly)) {
+                        commandLine = started;
                         environment = variables.readAll();
+                    }
                 }
             }
         }
@@ -449,7 +452,8 @@ TEST(FontCaches, mendedAWriterKilledAtItsTimeLimitIsTriedAgainLater_otherProgram
     } watching { notifier };
     notifier.startWatching(scheduler);
     QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
-    FontCacheQueue::setTimeLimit(std::chrono::milliseconds(300));
+    // A short time for the writer that waits on the held cache; the retry gets the usual time.
+    FontCacheQueue::setTimeLimit(std::chrono::milliseconds(500));
 
     FontConfig::reinitialize();
     EXPECT_EQ(listedAs(face), "GlyphoraFixture-Bold");
@@ -457,6 +461,7 @@ TEST(FontCaches, mendedAWriterKilledAtItsTimeLimitIsTriedAgainLater_otherProgram
     EXPECT_TRUE(FontCacheQueue::isDeferred(QFile::encodeName(fonts)));
     // The try again is set on the notifier's scheduler, once the writer was killed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
+    FontCacheQueue::setTimeLimit(std::chrono::seconds(FontCacheWriter::kWaitSeconds));
     scheduler.advance(FontCacheQueue::kRetryDelay - std::chrono::seconds(1));
     EXPECT_EQ(otherProgramSees(face), "GlyphoraFixture-Regular");
 

@@ -57,10 +57,15 @@ struct Delivery {
 
 } // namespace
 
+// The second ask comes before the render can start (a render done between the two asks would serve the
+// second from the cache, as it should, and leave nothing to deliver).
 TEST(SampleRenderQueue, deliversOnTheMainThreadThenServesFromTheCache)
 {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
     FaceRenderer renderer;
-    SampleRenderQueue queue(renderer);
+    Gate gate(pool);
+    SampleRenderQueue queue(renderer, &pool);
     QList<Delivery> deliveries;
     QObject::connect(&queue, &SampleRenderQueue::sampleReady, [&](const QString& key, const FaceRenderer::Sample& s) {
         deliveries.append({ key, QString(), QThread::currentThread() == qApp->thread() });
@@ -69,6 +74,7 @@ TEST(SampleRenderQueue, deliversOnTheMainThreadThenServesFromTheCache)
     const FaceRenderer::Request request = sampleOf(QStringLiteral("Abc"));
     EXPECT_FALSE(queue.sample(QStringLiteral("a"), request).has_value()) << "a placeholder first";
     EXPECT_FALSE(queue.sample(QStringLiteral("a"), request).has_value());
+    gate.open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !deliveries.isEmpty(); }, kEventuallyMs));
     QCoreApplication::processEvents();
     ASSERT_EQ(deliveries.size(), 1) << "asking twice renders once";
