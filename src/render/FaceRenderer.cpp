@@ -1159,23 +1159,35 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     // Contours of TrueType and CFF glyphs may overlap (variable fonts keep them apart): non-zero winding
     // fills them as the rasteriser does.
     outline.path.setFillRule(Qt::WindingFill);
+    const QTransform toLogical = QTransform::fromScale(1 / ratio, 1 / ratio);
     for (std::size_t line = 0; line < layout.lines.size(); ++line) {
         const TextLayout::Line& shapedLine = layout.lines[line];
         outline.lines.append(shapedLine.text);
         const double baseline = static_cast<double>(line) * layout.lineHeight;
+        int runFace = -1;
         for (const TextLayout::Glyph& glyph : shapedLine.glyphs) {
+            if (glyph.face != runFace) {
+                runFace = glyph.face;
+                outline.runs.append({ shaped.faces[glyph.face]->location, {}, {}, {} });
+                outline.runs.last().path.setFillRule(Qt::WindingFill);
+            }
+            FaceRenderer::GlyphRun& run = outline.runs.last();
+            run.glyphs.append(glyph.index);
+            run.positions.append(toLogical.map(QPointF(glyph.x, baseline - glyph.y)));
             FT_Face face = shaped.faces[glyph.face]->face;
             if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
                 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
-            OutlineSink sink { &outline.path, glyph.x, baseline - glyph.y, false };
+            QPainterPath glyphPath;
+            OutlineSink sink { &glyphPath, glyph.x, baseline - glyph.y, false };
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
             if (sink.open)
-                outline.path.closeSubpath();
+                glyphPath.closeSubpath();
+            glyphPath = toLogical.map(glyphPath);
+            outline.path.addPath(glyphPath);
+            run.path.addPath(glyphPath);
         }
     }
-    if (ratio != 1)
-        outline.path = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline.path);
     outline.metrics = metricsOf(layout, ratio);
     return outline;
 }
