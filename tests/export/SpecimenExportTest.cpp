@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -459,18 +460,33 @@ TEST_F(SpecimenExportTest, aSampleInSeveralScriptsKeepsEveryCharacterAsText_mend
 }
 
 // A fallback face set as text is embedded: one whose licence forbids it draws its characters as outlines,
-// the face's own characters beside them staying text.
+// the face's own characters beside them staying text. The line is drawn alone on a PDF page, so that no
+// system text is set in whatever font Qt takes for the desktop's.
 TEST_F(SpecimenExportTest, aFallbackFaceThatMayNotBeEmbeddedDrawsItsCharactersAsOutlines)
 {
-    const FontFamily thai = familyOf({ QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf") });
+    using Kind = QtSpecimenCanvas::LineKind;
+    const QList<FontRecord> thai
+        = recordsOf({ QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf") });
+    ASSERT_FALSE(thai.isEmpty());
     // The only face with Latin letters, known to Qt as a desktop's font.
     Sandbox desktop;
     const QString restricted = fixture("fstype-restricted.ttf");
     desktop.setFontFolders({ desktop.linkFonts(QStringLiteral("fonts"), { restricted }) });
     ASSERT_FALSE(recordsOf({ restricted }).isEmpty());
 
-    const QString pdf = path(QStringLiteral("thai.pdf"));
-    ASSERT_TRUE(SpecimenExporter::exportPDF({ thai }, pdf, SpecimenExporter::optionsFor(QStringLiteral("Probe ไทย"))));
+    const QString pdf = path(QStringLiteral("line.pdf"));
+    {
+        PrivateFontCopies copies;
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        FaceRenderer renderer;
+        QtSpecimenCanvas canvas(painter, 200, renderer, &copies);
+        canvas.drawLine(QStringLiteral("Probe ไทย"), thai.first(), 30, QPointF(20, 100), 400);
+        EXPECT_EQ(canvas.lineKind(thai.first()), Kind::text);
+        EXPECT_EQ(canvas.lineCount(Kind::outline), 1) << "some of its characters are outlines";
+        EXPECT_EQ(copies.count(), 0);
+    }
     const QString text = pageText(pdf, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("ไทย"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Probe"))) << text.toStdString();
