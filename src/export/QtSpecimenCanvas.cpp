@@ -1,12 +1,14 @@
 #include "export/QtSpecimenCanvas.h"
 
 #include "platform/FontFace.h"
+#include "platform/FontNames.h"
 #include "platform/PostScriptResolver.h"
 #include "platform/PrivateFontCopies.h"
 #include "render/FaceRenderer.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
@@ -149,55 +151,79 @@ void QtSpecimenCanvas::drawLine(
     const FaceChoice& choice = choiceFor(face);
     const QPointF origin(baselineStart.x(), m_pageHeight - baselineStart.y());
     FaceRenderer::Request request = lineRequest(choice.location, text, size, maxWidth);
-    LineKind drawnAs = choice.kind;
-    std::optional<FaceRenderer::Metrics> measured;
-    if (drawnAs == LineKind::text) {
-        // Characters the face lacks are drawn in the screen's fallback face, which only the renderer's
-        // outlines carry: Qt's font, kept to the face's own glyphs, would set boxes for them.
-        measured = m_renderer.measure(request);
-        if (measured->borrowedCharacters)
-            drawnAs = LineKind::outline;
-    }
-    switch (drawnAs) {
-    case LineKind::text: {
-        // Cut where the exact face's measure cuts it.
-        QString shown = text;
-        if (measured->truncated) {
-            if (const auto outline = m_renderer.outline(request); outline && !outline->lines.isEmpty())
-                shown = outline->lines.first();
-        }
-        QFont font = choice.font;
-        font.setPointSizeF(size);
-        m_painter.setFont(font);
-        m_painter.setPen(black());
-        m_painter.drawText(origin, shown);
-        break;
-    }
-    case LineKind::outline:
-        if (const auto outline = m_renderer.outline(request)) {
-            m_painter.fillPath(outline->path.translated(origin), black());
-            break;
-        }
-        drawnAs = LineKind::image;
-        [[fallthrough]];
-    case LineKind::image: {
-        request.devicePixelRatio = kImageScale;
-        const FaceRenderer::Sample sample = m_renderer.render(request);
-        if (!sample.isNull())
-            m_painter.drawImage(origin - sample.origin, sample.image);
-        break;
-    }
-    case LineKind::substitute: {
+    ++m_lineCounts[static_cast<std::size_t>(draw(choice, request, origin))];
+}
+
+QtSpecimenCanvas::LineKind QtSpecimenCanvas::draw(
+    const FaceChoice& choice, FaceRenderer::Request& request, QPointF origin)
+{
+    if (choice.kind == LineKind::substitute) {
         // The font the renderer measured the line in.
         QFont font = QGuiApplication::font();
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(request.pixelSize))));
         m_painter.setFont(font);
         m_painter.setPen(black());
-        m_painter.drawText(origin, QFontMetricsF(font, m_painter.device()).elidedText(text, Qt::ElideRight, maxWidth));
-        break;
+        m_painter.drawText(
+            origin, QFontMetricsF(font, m_painter.device()).elidedText(request.text, Qt::ElideRight, request.maxWidth));
+        return LineKind::substitute;
     }
+    if (choice.kind == LineKind::text) {
+        const FaceRenderer::Metrics measured = m_renderer.measure(request);
+        if (!measured.borrowedCharacters) {
+            // Cut where the exact face's measure cuts it.
+            QString shown = request.text;
+            if (measured.truncated) {
+                if (const auto outline = m_renderer.outline(request); outline && !outline->lines.isEmpty())
+                    shown = outline->lines.first();
+            }
+            QFont font = choice.font;
+            font.setPointSizeF(request.pixelSize);
+            m_painter.setFont(font);
+            m_painter.setPen(black());
+            m_painter.drawText(origin, shown);
+            return LineKind::text;
+        }
     }
-    ++m_lineCounts[static_cast<std::size_t>(drawnAs)];
+    if (choice.kind != LineKind::image) {
+        if (const auto outline = m_renderer.outline(request)) {
+            if (choice.kind == LineKind::outline) {
+                m_painter.fillPath(outline->path.translated(origin), black());
+                return LineKind::outline;
+            }
+            return setRuns(*outline, choice, request.pixelSize, origin);
+        }
+    }
+    request.devicePixelRatio = kImageScale;
+    const FaceRenderer::Sample sample = m_renderer.render(request);
+    if (!sample.isNull())
+        m_painter.drawImage(origin - sample.origin, sample.image);
+    return LineKind::image;
+}
+
+QtSpecimenCanvas::LineKind QtSpecimenCanvas::setRuns(
+    const FaceRenderer::Outline& outline, const FaceChoice& lineFace, double size, QPointF origin)
+{
+    // Qt's font of the face, kept to the face's own glyphs, would set boxes for the characters the face
+    // lacks, and Qt's own fallback is not the screen's: each face's glyphs go where the renderer lays them
+    // out, as text in a face that may be embedded (the fallback faces too), else as their outlines.
+    bool allText = true;
+    for (const FaceRenderer::GlyphRun& run : outline.runs) {
+        const FaceChoice& choice = run.face == lineFace.location ? lineFace : fallbackChoiceFor(run.face);
+        if (choice.kind != LineKind::text) {
+            m_painter.fillPath(run.path.translated(origin), black());
+            allText = false;
+            continue;
+        }
+        QRawFont font = QRawFont::fromFont(choice.font);
+        font.setPixelSize(size);
+        QGlyphRun glyphs;
+        glyphs.setRawFont(font);
+        glyphs.setGlyphIndexes(run.glyphs);
+        glyphs.setPositions(run.positions);
+        m_painter.setPen(black());
+        m_painter.drawGlyphRun(origin, glyphs);
+    }
+    return allText ? LineKind::text : LineKind::outline;
 }
 
 QtSpecimenCanvas::LineKind QtSpecimenCanvas::lineKind(const FontRecord& face)
@@ -215,48 +241,67 @@ const QtSpecimenCanvas::FaceChoice& QtSpecimenCanvas::choiceFor(const FontRecord
 {
     const QString key = face.postScriptName + QChar(u'\0') + face.filePath;
     auto it = m_choices.find(key);
-    if (it == m_choices.end())
-        it = m_choices.insert(key, choose(face));
+    if (it == m_choices.end()) {
+        const std::optional<FaceLocation> location = m_resolver(face);
+        it = m_choices.insert(
+            key, location && location->isValid() ? choose(*location, { face.family }, face.style) : FaceChoice {});
+    }
     return it.value();
 }
 
-QtSpecimenCanvas::FaceChoice QtSpecimenCanvas::choose(const FontRecord& face) const
+const QtSpecimenCanvas::FaceChoice& QtSpecimenCanvas::fallbackChoiceFor(const FaceLocation& location)
+{
+    const QString key = location.filePath + QChar(u'\0') + QString::number(location.faceIndex);
+    auto it = m_fallbackChoices.find(key);
+    if (it == m_fallbackChoices.end())
+        it = m_fallbackChoices.insert(key, location.isValid() ? choose(location, {}, {}) : FaceChoice {});
+    return it.value();
+}
+
+QtSpecimenCanvas::FaceChoice QtSpecimenCanvas::choose(
+    const FaceLocation& location, QStringList families, QString style) const
 {
     FaceChoice choice;
-    const std::optional<FaceLocation> location = m_resolver(face);
-    if (!location || !location->isValid())
-        return choice;
-    const std::optional<FontFace> opened = FontFace::open(*location);
+    const std::optional<FontFace> opened = FontFace::open(location);
     if (!opened)
         return choice;
-    choice.location = *location;
+    choice.location = location;
     if (!FT_IS_SCALABLE(opened->handle()) || hasColourGlyphs(*opened)) {
         choice.kind = LineKind::image;
         return choice;
     }
     choice.kind = LineKind::outline;
-    if (location->namedInstance() != 0)
+    if (location.namedInstance() != 0)
         return choice;
     const QByteArray os2 = opened->os2Table();
     const quint16 fsType = os2.size() >= 10 ? qFromBigEndian<quint16>(os2.constData() + 8) : 0;
     if (fsType & (kRestrictedLicense | kBitmapEmbeddingOnly))
         return choice;
-    std::optional<QFont> font = provenFont({ face.family }, face, *opened);
+    if (families.isEmpty()) {
+        // A fallback face, which the library may not list: known by the names it gives itself.
+        for (const FontNames::NameId id : { FontNames::typographicFamily, FontNames::family }) {
+            if (const std::optional<QString> family = opened->name(id); family && !families.contains(*family))
+                families.append(*family);
+        }
+        style = opened->name(FontNames::typographicSubfamily)
+                    .value_or(opened->name(FontNames::subfamily).value_or(QString()));
+    }
+    std::optional<QFont> font = provenFont(families, style, *opened);
     if (!font && m_copies) {
         // A copy lent under the same names as a font Qt already has may stand beside it under another
         // foundry rather than in its place.
-        const QStringList lent = m_copies->familiesOf(location->filePath);
+        const QStringList lent = m_copies->familiesOf(location.filePath);
         if (!lent.isEmpty()) {
-            QStringList families = lent;
+            QStringList lentAs = lent;
             const QStringList known = QFontDatabase::families();
             for (const QString& family : lent) {
                 const QString withFoundry = family + QStringLiteral(" [");
                 for (const QString& name : known) {
                     if (name.startsWith(withFoundry, Qt::CaseInsensitive))
-                        families.append(name);
+                        lentAs.append(name);
                 }
             }
-            font = provenFont(families, face, *opened);
+            font = provenFont(lentAs, style, *opened);
         }
     }
     if (font) {
@@ -267,7 +312,7 @@ QtSpecimenCanvas::FaceChoice QtSpecimenCanvas::choose(const FontRecord& face) co
 }
 
 std::optional<QFont> QtSpecimenCanvas::provenFont(
-    const QStringList& families, const FontRecord& face, const FontFace& opened) const
+    const QStringList& families, const QString& style, const FontFace& opened) const
 {
     // Qt matches a font by family and style name, and may take another file carrying the same names:
     // only the face's own tables prove it is the face.
@@ -277,7 +322,7 @@ std::optional<QFont> QtSpecimenCanvas::provenFont(
         return std::nullopt;
     for (const QString& family : families) {
         QFont font(family);
-        font.setStyleName(face.style);
+        font.setStyleName(style);
         font.setHintingPreference(QFont::PreferNoHinting);
         // The face's own glyphs only, as the exact face measures and outlines the line: characters it
         // lacks are not borrowed from other fonts (which would then be embedded too).

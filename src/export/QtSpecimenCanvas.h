@@ -2,6 +2,7 @@
 
 #include "export/SpecimenCanvas.h"
 #include "platform/FaceLocation.h"
+#include "render/FaceRenderer.h"
 
 #include <QFont>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class FaceRenderer;
 class FontFace;
 class PrivateFontCopies;
 class QPainter;
@@ -24,11 +24,13 @@ class QPainter;
 // - as text, so a PDF embeds the face and the text stays selectable, only when Qt's font for the face's
 //   names is provably the face's own file (its head and name tables are the face's; a face Qt does not
 //   read from its own folders is lent to it from a private copy, when the canvas has copies to make and
-//   the file fits their bounds), the face is no named instance (Qt applies no variations), its licence
+//   the file fits their bounds), the face is no named instance (Qt applies no variations), and its licence
 //   lets it be embedded (fsType has neither the restricted bit 0x0002 nor the bitmap-only bit 0x0200;
-//   Qt's PDF writer would embed it regardless), and the face has every character of the line;
-// - otherwise as the exact face's outlines, filled as vector paths, the characters the face lacks in the
-//   fallback face the screen draws them in (a Latin sample on an Adlam sheet, as on the Adlam card);
+//   Qt's PDF writer would embed it regardless). The characters the face lacks are drawn in the fallback
+//   face the screen draws them in (a Latin sample on an Adlam sheet, as on the Adlam card; the Thai and
+//   Japanese words of a Latin face's sample), each face's glyphs set where the renderer lays them out: as
+//   text too where the fallback face passes the same tests, else as its outlines;
+// - otherwise as the exact face's outlines, filled as vector paths, fallback faces included;
 // - bitmap-only and colour faces, which have no outlines that show them whole, as rendered images at
 //   four times their size;
 // - a face that cannot be found or opened in the application's default font, as text.
@@ -51,8 +53,8 @@ public:
     void drawLine(
         const QString& text, const FontRecord& face, double size, QPointF baselineStart, double maxWidth) override;
 
-    // How many lines were drawn each way so far: a line of the text kind whose face lacks some of its
-    // characters counts as drawn in outlines.
+    // How many lines were drawn each way so far: a line of the text kind counts as drawn in outlines when
+    // some of its characters are, in a fallback face that cannot be set as text.
     int lineCount(LineKind kind) const { return m_lineCounts[static_cast<std::size_t>(kind)]; }
     // How the face's lines are drawn on this canvas.
     LineKind lineKind(const FontRecord& face);
@@ -66,8 +68,12 @@ private:
     };
 
     const FaceChoice& choiceFor(const FontRecord& face);
-    FaceChoice choose(const FontRecord& face) const;
-    std::optional<QFont> provenFont(const QStringList& families, const FontRecord& face, const FontFace& opened) const;
+    const FaceChoice& fallbackChoiceFor(const FaceLocation& location);
+    // Without names, those the face gives itself.
+    FaceChoice choose(const FaceLocation& location, QStringList families, QString style) const;
+    std::optional<QFont> provenFont(const QStringList& families, const QString& style, const FontFace& opened) const;
+    LineKind draw(const FaceChoice& choice, FaceRenderer::Request& request, QPointF origin);
+    LineKind setRuns(const FaceRenderer::Outline& outline, const FaceChoice& lineFace, double size, QPointF origin);
     QFont blockFont(BlockStyle style) const;
 
     QPainter& m_painter;
@@ -76,5 +82,6 @@ private:
     PrivateFontCopies* m_copies;
     Resolver m_resolver;
     QHash<QString, FaceChoice> m_choices; // by PostScript name and file
+    QHash<QString, FaceChoice> m_fallbackChoices; // by file and face index
     std::array<int, 4> m_lineCounts {};
 };

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <mutex>
 
@@ -31,6 +32,7 @@
 #include FT_TRUETYPE_TAGS_H
 #include <hb-ft.h>
 #include <hb.h>
+#include <unicode/ubidi.h>
 
 namespace {
 
@@ -474,12 +476,8 @@ public:
     {
         TextLayout::Line line;
         line.text = text;
-        std::vector<Run> runs = runsOf(text);
-        // Runs go in reading order; a right-to-left line puts its first run at the right.
-        if (runs.size() > 1 && rightToLeft(text))
-            std::reverse(runs.begin(), runs.end());
         double pen = 0;
-        for (const Run& run : runs)
+        for (const Run& run : visualOrder(runsOf(text)))
             pen = shapeRun(text, run, pen, line);
         line.advance = pen;
         return line;
@@ -498,13 +496,25 @@ private:
         int start = 0;
         int length = 0;
         int face = 0; // index into m_faces
+        UBiDiLevel level = 0; // odd: right to left
+        hb_script_t script = HB_SCRIPT_INVALID; // guessed by HarfBuzz when invalid
     };
 
+    // The line cut wherever its face, its direction or its script changes, in logical order. Each run is
+    // shaped alone: a run of one direction and one script is what HarfBuzz shapes right (a face's space
+    // before an Arabic word it draws itself, shaped with the word, went to the word's far end).
     std::vector<Run> runsOf(const QString& text)
     {
         const int length = static_cast<int>(text.size());
-        if (mapsText(m_faces.front()->face, text))
-            return { { 0, length, 0 } };
+        const std::vector<UBiDiLevel> levels = bidiLevels(text);
+        const std::vector<hb_script_t> scripts = scriptsOf(text);
+        const bool oneFace = mapsText(m_faces.front()->face, text);
+        const auto uniform = [](const auto& values) {
+            return std::adjacent_find(values.cbegin(), values.cend(), std::not_equal_to<>()) == values.cend();
+        };
+        if (length == 0 || (oneFace && uniform(levels) && uniform(scripts)))
+            return { { 0, length, 0, length > 0 ? levels.front() : UBiDiLevel(0),
+                length > 0 ? scripts.front() : HB_SCRIPT_INVALID } };
         // Whole grapheme clusters change face, so that a mark stays on its base and an emoji sequence whole.
         std::vector<Run> runs;
         QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
@@ -514,16 +524,85 @@ private:
             int end = static_cast<int>(clusters.toNextBoundary());
             if (end <= start || end > length)
                 end = length;
-            const int face = faceFor(QStringView(text).mid(start, end - start), lastFallback);
+            const int face = oneFace ? 0 : faceFor(QStringView(text).mid(start, end - start), lastFallback);
             if (face != 0)
                 lastFallback = face;
-            if (!runs.empty() && runs.back().face == face)
+            const UBiDiLevel level = levels[start];
+            const hb_script_t script = scripts[start];
+            if (!runs.empty() && runs.back().face == face && runs.back().level == level && runs.back().script == script)
                 runs.back().length += end - start;
             else
-                runs.push_back({ start, end - start, face });
+                runs.push_back({ start, end - start, face, level, script });
             start = end;
         }
         return runs;
+    }
+
+    // Unicode's bidirectional algorithm over the line, its direction that of its first strong character:
+    // the embedding level of each UTF-16 unit.
+    static std::vector<UBiDiLevel> bidiLevels(const QString& text)
+    {
+        const int length = static_cast<int>(text.size());
+        std::vector<UBiDiLevel> levels(static_cast<std::size_t>(length), 0);
+        if (length == 0)
+            return levels;
+        thread_local const std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), ubidi_close);
+        UErrorCode status = U_ZERO_ERROR;
+        ubidi_setPara(
+            bidi.get(), reinterpret_cast<const UChar*>(text.utf16()), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+        const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
+        if (resolved && U_SUCCESS(status))
+            std::copy(resolved, resolved + length, levels.begin());
+        return levels;
+    }
+
+    // The script of each UTF-16 unit; spaces, punctuation and marks take the script of the text around
+    // them (before them, else after), so that they never cut a word's run.
+    static std::vector<hb_script_t> scriptsOf(const QString& text)
+    {
+        const int length = static_cast<int>(text.size());
+        std::vector<hb_script_t> scripts(static_cast<std::size_t>(length), HB_SCRIPT_INVALID);
+        hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+        hb_script_t current = HB_SCRIPT_INVALID;
+        int unresolved = 0; // the units before the first character of a script of its own
+        for (int i = 0; i < length;) {
+            char32_t character = text[i].unicode();
+            int units = 1;
+            if (text[i].isHighSurrogate() && i + 1 < length && text[i + 1].isLowSurrogate()) {
+                character = QChar::surrogateToUcs4(text[i], text[i + 1]);
+                units = 2;
+            }
+            const hb_script_t script = hb_unicode_script(unicode, character);
+            if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN) {
+                if (current == HB_SCRIPT_INVALID)
+                    std::fill(scripts.begin(), scripts.begin() + unresolved, script);
+                current = script;
+            }
+            std::fill(scripts.begin() + i, scripts.begin() + i + units, current);
+            i += units;
+            if (current == HB_SCRIPT_INVALID)
+                unresolved = i;
+        }
+        return scripts;
+    }
+
+    // The runs from left to right: a right-to-left line puts its first run at the right, and a
+    // left-to-right stretch inside it (digits, a Latin name) keeps its own order (rule L2).
+    static std::vector<Run> visualOrder(std::vector<Run> runs)
+    {
+        if (runs.size() < 2)
+            return runs;
+        std::vector<UBiDiLevel> levels;
+        levels.reserve(runs.size());
+        for (const Run& run : runs)
+            levels.push_back(run.level);
+        std::vector<int32_t> order(runs.size());
+        ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
+        std::vector<Run> visual;
+        visual.reserve(runs.size());
+        for (const int32_t logical : order)
+            visual.push_back(runs[static_cast<std::size_t>(logical)]);
+        return visual;
     }
 
     // The face of one cluster: the requested face when it maps it, else the fallback just used when that
@@ -548,15 +627,6 @@ private:
         return static_cast<int>(m_faces.size() - 1);
     }
 
-    static bool rightToLeft(const QString& text)
-    {
-        hb_buffer_t* buffer = sharedBuffer();
-        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(text.size()), 0,
-            static_cast<int>(text.size()));
-        hb_buffer_guess_segment_properties(buffer);
-        return hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
-    }
-
     double shapeRun(const QString& text, const Run& run, double pen, TextLayout::Line& line)
     {
         OpenFace& open = *m_faces[run.face];
@@ -564,6 +634,9 @@ private:
         // The whole line is the context, so that joining and contextual forms see across the run's edges.
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(text.size()),
             static_cast<unsigned>(run.start), run.length);
+        hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        if (run.script != HB_SCRIPT_INVALID)
+            hb_buffer_set_script(buffer, run.script);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(open.font, buffer, m_features.data(), static_cast<unsigned>(m_features.size()));
         unsigned count = 0;
@@ -1086,23 +1159,35 @@ FaceRenderer::Outline outlineOf(const FaceRenderer::Request& request, ShapedText
     // Contours of TrueType and CFF glyphs may overlap (variable fonts keep them apart): non-zero winding
     // fills them as the rasteriser does.
     outline.path.setFillRule(Qt::WindingFill);
+    const QTransform toLogical = QTransform::fromScale(1 / ratio, 1 / ratio);
     for (std::size_t line = 0; line < layout.lines.size(); ++line) {
         const TextLayout::Line& shapedLine = layout.lines[line];
         outline.lines.append(shapedLine.text);
         const double baseline = static_cast<double>(line) * layout.lineHeight;
+        int runFace = -1;
         for (const TextLayout::Glyph& glyph : shapedLine.glyphs) {
+            if (glyph.face != runFace) {
+                runFace = glyph.face;
+                outline.runs.append({ shaped.faces[glyph.face]->location, {}, {}, {} });
+                outline.runs.last().path.setFillRule(Qt::WindingFill);
+            }
+            FaceRenderer::GlyphRun& run = outline.runs.last();
+            run.glyphs.append(glyph.index);
+            run.positions.append(toLogical.map(QPointF(glyph.x, baseline - glyph.y)));
             FT_Face face = shaped.faces[glyph.face]->face;
             if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0
                 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
                 continue;
-            OutlineSink sink { &outline.path, glyph.x, baseline - glyph.y, false };
+            QPainterPath glyphPath;
+            OutlineSink sink { &glyphPath, glyph.x, baseline - glyph.y, false };
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
             if (sink.open)
-                outline.path.closeSubpath();
+                glyphPath.closeSubpath();
+            glyphPath = toLogical.map(glyphPath);
+            outline.path.addPath(glyphPath);
+            run.path.addPath(glyphPath);
         }
     }
-    if (ratio != 1)
-        outline.path = QTransform::fromScale(1 / ratio, 1 / ratio).map(outline.path);
     outline.metrics = metricsOf(layout, ratio);
     return outline;
 }

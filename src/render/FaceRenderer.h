@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QMap>
 #include <QPainterPath>
 #include <QPointF>
@@ -95,11 +96,21 @@ public:
         bool isNull() const { return image.isNull(); }
     };
 
+    // The glyphs one face draws side by side on one line: the requested face, or the fallback face of
+    // characters it lacks. Glyph numbers are the face's own, as its file numbers them.
+    struct GlyphRun {
+        FaceLocation face; // empty for a font held in memory
+        QList<quint32> glyphs;
+        QList<QPointF> positions; // each glyph's pen, in the outline's coordinates
+        QPainterPath path; // these glyphs' outlines
+    };
+
     // A text as vector outlines, for output that must stay sharp at any scale (PDF pages).
     struct Outline {
         QPainterPath path; // logical pixels, y down, origin at the first line's pen start on its baseline
         Metrics metrics;
         QStringList lines; // each line's text as laid out; an elided line ends with its mark
+        QList<GlyphRun> runs; // the same glyphs face by face, line after line, each line from left to right
     };
 
     // 12 MB holds some 600 card samples, about twenty screens of the browser's grid to scroll back over:

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <ostream>
@@ -88,6 +89,14 @@ inline QString poppler(const QString& tool, const QStringList& arguments)
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Whether pdffonts lists the face (its PostScript name, or a pattern of it) as embedded.
+inline bool embeds(const QString& pdffonts, const QString& face)
+{
+    return pdffonts.contains(
+        QRegularExpression(QStringLiteral("^(\\w{6}\\+)?%1 +\\S.*\\S +yes +(yes|no) +(yes|no) ").arg(face),
+            QRegularExpression::MultilineOption));
 }
 
 inline QString pageText(const QString& pdf, int page)

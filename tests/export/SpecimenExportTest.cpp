@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -109,10 +110,7 @@ TEST_F(SpecimenExportTest, pdfHoldsOnePagePerFamilyInOrderWithTheFacesEmbedded)
     const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
     for (const char* face : { "DejaVuSans", "DejaVuSans-Bold", "DejaVuSerif", "DejaVuSansMono", "LiberationSans",
              "LiberationSerif-Italic" }) {
-        const QRegularExpression embedded(
-            QStringLiteral("^(\\w{6}\\+)?%1 +\\S.*\\S +yes +(yes|no) +(yes|no) ").arg(QLatin1String(face)),
-            QRegularExpression::MultilineOption);
-        EXPECT_TRUE(fonts.contains(embedded)) << face << "\n" << fonts.toStdString();
+        EXPECT_TRUE(embeds(fonts, QLatin1String(face))) << face << "\n" << fonts.toStdString();
     }
 }
 
@@ -218,14 +216,17 @@ TEST_F(SpecimenExportTest, eachFaceIsDrawnTheWayItsFileAllows)
 
 // A sheet of a font for another script was a page of .notdef boxes: Qt's font, kept to the face's own
 // glyphs, set boxes for the Latin sample, the character set and the style names. The sheet draws them as
-// the screen does, in the fallback face, so the line's ink is the screen sample's.
+// the screen does, in the fallback face, set as text in it, so the line's ink is the screen sample's.
 TEST_F(SpecimenExportTest, aFaceLackingTheCharactersDrawsThemInTheFallbackAsTheScreenDoes_mendedNotdefBoxes)
 {
     using Kind = QtSpecimenCanvas::LineKind;
     const QString adlam = QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansAdlam-Regular.ttf");
-    // A Latin face for the fallback to find, in a system folder as any desktop has it.
-    const Sandbox desktop({ kDejaVu });
-    ASSERT_FALSE(recordsOf({ kDejaVu + QStringLiteral("DejaVuSans.ttf") }).isEmpty());
+    // A Latin face for the fallback to find, in a system folder as any desktop has it, and known to Qt as
+    // the desktop's fonts are.
+    const QString latin = kDejaVu + QStringLiteral("DejaVuSans.ttf");
+    Sandbox desktop;
+    desktop.setFontFolders({ desktop.linkFonts(QStringLiteral("fonts"), { latin }) });
+    ASSERT_FALSE(recordsOf({ latin }).isEmpty());
     const QList<FontRecord> records = recordsOf({ adlam });
     ASSERT_FALSE(records.isEmpty());
     const FontRecord face = records.first();
@@ -251,8 +252,8 @@ TEST_F(SpecimenExportTest, aFaceLackingTheCharactersDrawsThemInTheFallbackAsTheS
         Kind drawnAs;
     };
     const Case cases[] = {
-        { "a Latin sample", QStringLiteral("Sablewick Studio"), Kind::outline },
-        { "Latin around Adlam letters", QStringLiteral("Regular — \U0001E900\U0001E901\U0001E902"), Kind::outline },
+        { "a Latin sample", QStringLiteral("Sablewick Studio"), Kind::text },
+        { "Latin around Adlam letters", QStringLiteral("Regular — \U0001E900\U0001E901\U0001E902"), Kind::text },
         { "the face's own letters", QStringLiteral("\U0001E900\U0001E901\U0001E902 \U0001E922\U0001E923"), Kind::text },
     };
     for (const Case& c : cases) {
@@ -390,16 +391,108 @@ TEST_F(SpecimenExportTest, aSheetOfTheUsersFontsHoldsTheirTextAndSurvivesTheirRe
     EXPECT_TRUE(text.contains(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))) << text.toStdString();
     const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
     for (const char* face : { "GlyphoraPair-Regular", "GlyphoraPair-Bold" }) {
-        const QRegularExpression embedded(
-            QStringLiteral("^(\\w{6}\\+)?%1 +\\S.*\\S +yes +(yes|no) +(yes|no) ").arg(QLatin1String(face)),
-            QRegularExpression::MultilineOption);
-        EXPECT_TRUE(fonts.contains(embedded)) << face << "\n" << fonts.toStdString();
+        EXPECT_TRUE(embeds(fonts, QLatin1String(face))) << face << "\n" << fonts.toStdString();
     }
 
     const QStringList known = QFontDatabase::families();
     EXPECT_EQ(known.contains(family.name), knownBefore) << "given back";
     EXPECT_TRUE(known.contains(QStringLiteral("Probe Gamma")));
     QFontDatabase::removeApplicationFont(earlier);
+}
+
+// A sample in several scripts reached the sheet as outlines, nothing of it to select or search, as soon as
+// the face lacked one of its scripts; and a face that draws Arabic itself set the space before the Arabic
+// word after it, so « 日本語 » and « العربية » touched. Each face's glyphs are now set as text where the
+// screen lays them out, the fallback faces embedded beside the family's own.
+TEST_F(SpecimenExportTest, aSampleInSeveralScriptsKeepsEveryCharacterAsText_mendedOutlinesAndLostSpace)
+{
+    const QString sample = QStringLiteral("Ωμέγα Жук ไทย 日本語 العربية");
+    const QString noto = QStringLiteral("/usr/share/fonts/truetype/noto/");
+    const QStringList fallbacks { noto + QStringLiteral("NotoSansThai-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"),
+        noto + QStringLiteral("NotoSansArabic-Regular.ttf") };
+    // The fallback faces in a system folder, as the desktop has them, and known to Qt as it knows them.
+    Sandbox desktop;
+    desktop.setFontFolders({ desktop.linkFonts(QStringLiteral("fonts"), fallbacks) });
+    ASSERT_EQ(recordsOf(fallbacks).size(), 12) << "Thai, the ten CJK faces and Arabic";
+
+    // What a reader gets back of a line: Qt names each glyph after the first character its font maps to
+    // it (日 is the radical ⽇, Arabic letters are their presentation forms), and pdftotext marks the
+    // right-to-left words: the same characters once folded by compatibility and the marks left out.
+    const auto read = [](const QString& line) {
+        QString text = line.normalized(QString::NormalizationForm_KC);
+        text.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E\u2066-\u2069]")));
+        return text.trimmed();
+    };
+    const struct {
+        const char* name;
+        FontFamily family;
+    } cases[] = {
+        { "a face that draws the Greek, Cyrillic and Arabic words itself",
+            familyOf({ kDejaVu + QStringLiteral("DejaVuSans.ttf") }) },
+        { "a face that draws the Greek and Cyrillic words only",
+            familyOf({ kLiberation + QStringLiteral("LiberationSans-Regular.ttf") }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = path(QStringLiteral("scripts.pdf"));
+        ASSERT_TRUE(SpecimenExporter::exportPDF({ c.family }, pdf, SpecimenExporter::optionsFor(sample)));
+        int whole = 0;
+        const QStringList lines = pageText(pdf, 1).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QString text = read(line);
+            if (text == sample) {
+                ++whole;
+            } else if (text.startsWith(sample.left(3))) {
+                // Cut at the page's width, every character before the cut kept (the mark of the cut may
+                // come out before the right-to-left letters that precede it).
+                const QString mark = QStringLiteral("...");
+                EXPECT_TRUE(text.contains(mark) && sample.startsWith(QString(text).remove(mark).trimmed()))
+                    << text.toStdString();
+            }
+        }
+        EXPECT_GE(whole, 3) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
+        for (const char* face : { "NotoSansThai-Regular", "NotoSansCJK\\w+-Regular" }) {
+            EXPECT_TRUE(embeds(fonts, QLatin1String(face))) << face << "\n" << fonts.toStdString();
+        }
+    }
+}
+
+// A fallback face set as text is embedded: one whose licence forbids it draws its characters as outlines,
+// the face's own characters beside them staying text. The line is drawn alone on a PDF page, so that no
+// system text is set in whatever font Qt takes for the desktop's.
+TEST_F(SpecimenExportTest, aFallbackFaceThatMayNotBeEmbeddedDrawsItsCharactersAsOutlines)
+{
+    using Kind = QtSpecimenCanvas::LineKind;
+    const QList<FontRecord> thai
+        = recordsOf({ QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf") });
+    ASSERT_FALSE(thai.isEmpty());
+    // The only face with Latin letters, known to Qt as a desktop's font.
+    Sandbox desktop;
+    const QString restricted = fixture("fstype-restricted.ttf");
+    desktop.setFontFolders({ desktop.linkFonts(QStringLiteral("fonts"), { restricted }) });
+    ASSERT_FALSE(recordsOf({ restricted }).isEmpty());
+
+    const QString pdf = path(QStringLiteral("line.pdf"));
+    {
+        PrivateFontCopies copies;
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        FaceRenderer renderer;
+        QtSpecimenCanvas canvas(painter, 200, renderer, &copies);
+        canvas.drawLine(QStringLiteral("Probe ไทย"), thai.first(), 30, QPointF(20, 100), 400);
+        EXPECT_EQ(canvas.lineKind(thai.first()), Kind::text);
+        EXPECT_EQ(canvas.lineCount(Kind::outline), 1) << "some of its characters are outlines";
+        EXPECT_EQ(copies.count(), 0);
+    }
+    const QString text = pageText(pdf, 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("ไทย"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Probe"))) << text.toStdString();
+    const QString fonts = poppler(QStringLiteral("pdffonts"), { pdf });
+    EXPECT_TRUE(embeds(fonts, QStringLiteral("NotoSansThai-Regular"))) << fonts.toStdString();
+    EXPECT_FALSE(fonts.contains(QStringLiteral("GlyphoraRestricted"))) << fonts.toStdString();
 }
 
 TEST_F(SpecimenExportTest, pngIsTheFirstFamilysPageAtTwiceItsSizeOnWhite)

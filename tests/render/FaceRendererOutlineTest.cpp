@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QPainterPath>
+
+#include <ostream>
 
 namespace {
 
@@ -33,6 +37,13 @@ QRectF inkBox(const FaceRenderer::Sample& sample)
 }
 
 } // namespace
+
+void PrintTo(const QPainterPath& path, std::ostream* os)
+{
+    const QRectF box = path.boundingRect();
+    *os << path.elementCount() << " elements in (" << box.left() << ", " << box.top() << ") - (" << box.right() << ", "
+        << box.bottom() << ")";
+}
 
 // The outlines stand where the rasteriser puts its ink: same shaping, same origin.
 TEST(FaceRendererOutline, outlinesCoverWhatRenderingInks)
@@ -110,4 +121,53 @@ TEST(FaceRendererOutline, facesWithoutUsableOutlinesGiveNothing)
     unnamed.postScriptName = QStringLiteral("Nowhere-Regular");
     unnamed.text = QStringLiteral("A");
     EXPECT_FALSE(renderer.outline(unnamed));
+}
+
+// A line of both directions is ordered by Unicode's bidirectional algorithm and each stretch of one
+// direction and one script is shaped alone, so the line is its pieces laid out alone, side by side. A face
+// that draws Arabic itself shaped its space before an Arabic word with the word, which put it at the word's
+// far end (« 日本語 » touched « العربية »); Cyrillic and Arabic of one face were shaped as Cyrillic, left to
+// right and unjoined; the digits of an Arabic line came out reversed.
+TEST(FaceRendererOutline, eachDirectionAndScriptOfALineIsShapedAlone_mendedSpaceAfterTheArabicWord)
+{
+    const QStringList files { QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+        QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc") };
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::exists(file)) << qPrintable(file) << " (installed by make)";
+    // The CJK face is the fallback for the ideographs, which DejaVu Sans lacks.
+    Sandbox sandbox;
+    sandbox.setFontFolders({ sandbox.linkFonts(QStringLiteral("fonts"), files) });
+
+    const struct {
+        QString line;
+        QStringList pieces; // from left to right
+    } cases[] = {
+        { QStringLiteral("日本語 العربية"), { QStringLiteral("日本語 "), QStringLiteral("العربية") } },
+        { QStringLiteral("Жук العربية"), { QStringLiteral("Жук "), QStringLiteral("العربية") } },
+        { QStringLiteral("العربية 123"), { QStringLiteral("123"), QStringLiteral("العربية ") } },
+    };
+    FaceRenderer renderer;
+    auto laidOut = [&](const QString& text) {
+        FaceRenderer::Request request;
+        request.face = { files.first(), 0 };
+        request.text = text;
+        request.pixelSize = 40;
+        return renderer.outline(request);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const std::optional<FaceRenderer::Outline> line = laidOut(c.line);
+        ASSERT_TRUE(line);
+        QPainterPath sideBySide;
+        sideBySide.setFillRule(Qt::WindingFill);
+        double pen = 0;
+        for (const QString& piece : c.pieces) {
+            const std::optional<FaceRenderer::Outline> alone = laidOut(piece);
+            ASSERT_TRUE(alone);
+            sideBySide.addPath(alone->path.translated(pen, 0));
+            pen += alone->metrics.advance;
+        }
+        EXPECT_NEAR(line->metrics.advance, pen, 0.01);
+        EXPECT_EQ(line->path, sideBySide);
+    }
 }

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -625,11 +623,7 @@ TEST(FaceRenderer, facesWithoutLatinLettersDrawTheSampleInAFallbackFace)
             GTEST_SKIP() << qPrintable(file) << " is not installed";
     }
     Sandbox sandbox;
-    const QString folder = sandbox.path(QStringLiteral("fonts"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    for (const QString& file : faces + QStringList { latin })
-        ASSERT_TRUE(QFile::link(file, folder + QLatin1Char('/') + QFileInfo(file).fileName()));
-    sandbox.setFontFolders({ folder });
+    sandbox.setFontFolders({ sandbox.linkFonts(QStringLiteral("fonts"), faces + QStringList { latin }) });
 
     FaceRenderer renderer;
     const QString text = QStringLiteral("Glyphora");

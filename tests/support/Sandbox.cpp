@@ -143,3 +143,12 @@ QString Sandbox::copyFixtures(const QString& folderName, const QStringList& fixt
         QFile::copy(fixture(name), folder + QLatin1Char('/') + QFileInfo(name).fileName());
     return folder;
 }
+
+QString Sandbox::linkFonts(const QString& folderName, const QStringList& files) const
+{
+    const QString folder = path(folderName);
+    QDir().mkpath(folder);
+    for (const QString& file : files)
+        QFile::link(file, folder + QLatin1Char('/') + QFileInfo(file).fileName());
+    return folder;
+}

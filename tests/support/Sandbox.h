@@ -37,6 +37,9 @@ public:
     static QString fixture(const QString& name);
     // Copies fixture fonts into a fresh folder of the sandbox and returns that folder.
     QString copyFixtures(const QString& folderName, const QStringList& fixtureNames) const;
+    // Links font files (the system's, as a desktop has them) into a fresh folder of the sandbox and returns
+    // that folder.
+    QString linkFonts(const QString& folderName, const QStringList& files) const;
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
