@@ -508,9 +508,7 @@ void FolderLibrary::refreshMonitoring()
         // Its return shows in its nearest parent there is (a folder renamed back, made again, given back
         // its permissions) or in the mount table; and in its own listing while it can be listed (the
         // directory a disk left), where fonts put in bring it back as a plain folder.
-        QString parent = QFileInfo(QDir::cleanPath(folder.path)).path();
-        while (!QFileInfo(parent).isDir() && parent != QLatin1String("/"))
-            parent = QFileInfo(parent).path();
+        const QString parent = Paths::nearestExistingParent(folder.path);
         if (!lookouts.contains(parent))
             lookouts.append(parent);
         if (m_away.value(Text::nfc(folder.id)).rootListed && !lookouts.contains(folder.path))
