@@ -68,9 +68,7 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
     if (!listing->entries.isEmpty())
         m_watcher->addPaths(listing->entries.keys());
     m_entries = std::move(listing->entries);
-    for (const QString& folder : std::as_const(listing->missing))
-        m_lookoutOf.insert(folder, QString());
-    lookOut();
+    lookOut(listing->missing);
 }
 
 void RegisteredFontsNotifier::stopWatching()
@@ -92,11 +90,6 @@ void RegisteredFontsNotifier::stopWatching()
 QStringList RegisteredFontsNotifier::watchedFolders() const
 {
     return m_watcher ? m_watcher->directories() : QStringList();
-}
-
-QStringList RegisteredFontsNotifier::lookouts() const
-{
-    return m_lookoutWatcher ? m_lookoutWatcher->directories() : QStringList();
 }
 
 QStringList RegisteredFontsNotifier::entriesOf(const QString& folder)
@@ -165,19 +158,18 @@ QStringList RegisteredFontsNotifier::rewatch()
             added.append(folder);
         }
     }
-    m_lookoutOf.clear();
-    for (const QString& folder : wanted.missing)
-        m_lookoutOf.insert(folder, QString());
-    lookOut();
+    lookOut(wanted.missing);
     return added;
 }
 
-void RegisteredFontsNotifier::lookOut()
+void RegisteredFontsNotifier::lookOut(const QStringList& missing)
 {
+    m_lookoutOf.clear();
     QSet<QString> parents;
-    for (auto it = m_lookoutOf.begin(); it != m_lookoutOf.end(); ++it) {
-        it.value() = Paths::nearestExistingParent(it.key());
-        parents.insert(it.value());
+    for (const QString& folder : missing) {
+        const QString parent = Paths::nearestExistingParent(folder);
+        m_lookoutOf.insert(folder, parent);
+        parents.insert(parent);
     }
     const QStringList current = m_lookoutWatcher->directories();
     for (const QString& folder : current) {

@@ -46,8 +46,6 @@ public:
     void stopWatching();
     bool isWatching() const { return m_scheduler != nullptr; }
     QStringList watchedFolders() const;
-    // The nearest existing parents of the font folders not there.
-    QStringList lookouts() const;
 
 signals:
     void registeredFontsChanged();
@@ -62,7 +60,8 @@ private:
 
     // Answers the folders that joined the watch.
     QStringList rewatch();
-    void lookOut();
+    // Watches the nearest existing parent of each missing folder.
+    void lookOut(const QStringList& missing);
     // Whether a missing folder is there now, or a nearer parent of one.
     bool lookoutsMoved() const;
     void folderChanged(const QString& folder);
