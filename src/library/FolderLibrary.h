@@ -35,6 +35,8 @@ class FolderMonitor;
 // the empty directory left in place of the one whose files were listed (a disk not mounted). An away
 // folder keeps its list, registrations and activations; the list saves which directory each folder was
 // when last listed, so a disk away at start-up is told from a folder emptied while the program was closed.
+// The folder deleted and made again empty at its path, on the same file system and no mount point then or
+// now, is not away: its files are gone, and their registrations and activations go with them.
 // A folder listed as a mount point that is one no longer is the directory its disk left, away, until it
 // holds fonts: then it has returned as a plain folder, and what is saved of it follows. Its return is looked
 // for through the monitor's lookouts and checkAwayFolders().

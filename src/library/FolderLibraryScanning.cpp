@@ -63,6 +63,18 @@ void identify(const QString& folder, FolderLibrary::Scan& scan)
     ::close(descriptor);
 }
 
+// The folder deleted and made again at its path (`rm -rf W && mkdir W`): another directory, on the file system
+// of the one listed, and neither of them a mount point. Its files are gone for good. A disk unmounted from the
+// folder also leaves another directory, but the one listed was the disk's root; one mounted over it is a mount
+// point; one unmounted from a parent takes the folder with it, or leaves one on another file system. A root
+// whose identity is unknown is never taken for one remade.
+bool remadeInPlace(const FolderLibrary::Root& recorded, const FolderLibrary::Scan& scan)
+{
+    const bool known = scan.rootIdentity != std::array<quint64, 3> {};
+    return known && !recorded.isMountPoint && !scan.rootIsMountPoint && scan.rootIdentity[0] == recorded.identity[0]
+        && scan.rootIdentity != recorded.identity;
+}
+
 } // namespace
 
 FolderLibrary::Scan FolderLibrary::rootOf(const QString& path)
@@ -165,15 +177,15 @@ std::optional<QStringList> FolderLibrary::listAfter(const Scan& scan, const Watc
     // no longer is, is the directory its disk was mounted on, unless it holds fonts: then the folder has
     // returned as a plain one (its record follows). An empty root is a mount point without its disk unless
     // it is the very directory whose files were listed (an unmounted volume leaves the directory it was
-    // mounted on in its place), which was emptied; when no root was recorded, it was emptied unless it had
-    // files a moment ago.
+    // mounted on in its place), which was emptied, or the folder made again in place; when no root was
+    // recorded, it was emptied unless it had files a moment ago.
     if (!scan.rootListed)
         return std::nullopt;
     const auto recorded = m_roots.constFind(Text::nfc(folder.id));
     if (recorded != m_roots.cend()) {
         if (recorded->isMountPoint && !scan.rootIsMountPoint && scan.files.isEmpty())
             return std::nullopt;
-        if (scan.rootEmpty && recorded->identity != scan.rootIdentity)
+        if (scan.rootEmpty && recorded->identity != scan.rootIdentity && !remadeInPlace(*recorded, scan))
             return std::nullopt;
     } else if (scan.rootEmpty && !before.isEmpty()) {
         return std::nullopt;
@@ -496,9 +508,7 @@ void FolderLibrary::refreshMonitoring()
         // Its return shows in its nearest parent there is (a folder renamed back, made again, given back
         // its permissions) or in the mount table; and in its own listing while it can be listed (the
         // directory a disk left), where fonts put in bring it back as a plain folder.
-        QString parent = QFileInfo(QDir::cleanPath(folder.path)).path();
-        while (!QFileInfo(parent).isDir() && parent != QLatin1String("/"))
-            parent = QFileInfo(parent).path();
+        const QString parent = Paths::nearestExistingParent(folder.path);
         if (!lookouts.contains(parent))
             lookouts.append(parent);
         if (m_away.value(Text::nfc(folder.id)).rootListed && !lookouts.contains(folder.path))

@@ -78,6 +78,13 @@ Found& found()
     return value;
 }
 
+// The folders fontconfig's files named at the last build; guarded by foundMutex().
+QStringList& named()
+{
+    static QStringList folders;
+    return folders;
+}
+
 // What the program's configuration holds that fontconfig does not look at itself, as it was when it was
 // built: the folders left out and the files that made them so, the folders whose faces were taken from
 // their caches, the files our own reads could not read. Guarded by mutex(). A change in any of them is
@@ -376,6 +383,10 @@ FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
     const QStringList all = rootsOf(config, {});
     const QStringList roots = rootsOf(config, areas);
     interfaceKey = interfaceKeyOf(config, roots);
+    {
+        std::lock_guard guard(foundMutex());
+        named() = all;
+    }
     Look looked = lookForNonRegularFiles(roots, areas);
     holdNonRegularCaches(config, looked);
     QStringList cached, cachedFiles;
@@ -666,6 +677,12 @@ QStringList leftOutFolders()
 {
     std::lock_guard guard(foundMutex());
     return found().folders;
+}
+
+QStringList namedFolders()
+{
+    std::lock_guard guard(foundMutex());
+    return named();
 }
 
 void close()

@@ -76,6 +76,9 @@ bool holdsNonRegularFile(const QString& folder);
 // both sorted. Readable without the lock.
 QStringList nonRegularFiles();
 QStringList leftOutFolders();
+// Every folder fontconfig's files name, as the last build read them, those not there included (the user's
+// fonts folder before a first font is put in it). Readable without the lock.
+QStringList namedFolders();
 
 // Raised at every rebuild: answers derived from a configuration are stale once it moved on.
 // Readable without the lock.

@@ -166,4 +166,12 @@ QString folderPrefix(const QString& path)
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
+QString nearestExistingParent(const QString& path)
+{
+    QString parent = QFileInfo(QDir::cleanPath(path)).path();
+    while (!QFileInfo(parent).isDir() && parent != QLatin1String("/"))
+        parent = QFileInfo(parent).path();
+    return parent;
+}
+
 } // namespace Paths

@@ -47,5 +47,7 @@ QString localFontsFolder();
 bool ensureFolder(const QString& path);
 // A folder's path as a prefix that only its own contents start with: "/" appended unless it ends with one.
 QString folderPrefix(const QString& path);
+// The nearest folder above the path that is there (at worst "/"): where a folder still missing will be made.
+QString nearestExistingParent(const QString& path);
 
 } // namespace Paths

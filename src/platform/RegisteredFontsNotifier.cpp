@@ -48,8 +48,10 @@ void RegisteredFontsNotifier::notifyChanged()
 RegisteredFontsNotifier::Listing RegisteredFontsNotifier::listFolders()
 {
     Listing listing;
-    for (const QString& folder : wantedFolders())
+    const Wanted wanted = wantedFolders();
+    for (const QString& folder : wanted.folders)
         listing.entries.insert(folder, entriesOf(folder));
+    listing.missing = wanted.missing;
     return listing;
 }
 
@@ -88,6 +90,8 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
         });
     m_watcher = new FolderWatcher(this);
     connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
+    m_lookoutWatcher = new FolderWatcher(this);
+    connect(m_lookoutWatcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::lookoutChanged);
     if (!listing) {
         rewatch();
         return;
@@ -95,6 +99,7 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
     if (!listing->entries.isEmpty())
         m_watcher->addPaths(listing->entries.keys());
     m_entries = std::move(listing->entries);
+    lookOut(listing->missing);
 }
 
 void RegisteredFontsNotifier::stopWatching()
@@ -109,9 +114,13 @@ void RegisteredFontsNotifier::stopWatching()
     m_retry = 0;
     m_scheduler = nullptr;
     m_dirty.clear();
+    m_lookedOut = false;
     m_entries.clear();
+    m_lookoutOf.clear();
     delete m_watcher;
     m_watcher = nullptr;
+    delete m_lookoutWatcher;
+    m_lookoutWatcher = nullptr;
 }
 
 QStringList RegisteredFontsNotifier::watchedFolders() const
@@ -136,52 +145,105 @@ QStringList RegisteredFontsNotifier::entriesOf(const QString& folder)
     return names;
 }
 
-QSet<QString> RegisteredFontsNotifier::wantedFolders()
+RegisteredFontsNotifier::Wanted RegisteredFontsNotifier::wantedFolders()
 {
     const QString links = QDir::cleanPath(Paths::activationLinkFolder());
-    QSet<QString> wanted;
-    // The folders left out of fontconfig's reading too: the change that gives one back must be seen.
-    const QStringList roots = QStringList { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() }
-        + fontconfigFolders() + FontConfig::leftOutFolders();
-    for (const QString& root : roots) {
+    Wanted wanted;
+    // The folders left out of fontconfig's reading too: the change that gives one back must be seen. The
+    // configuration is built before the folders it names are asked for.
+    QStringList roots = QStringList { Paths::userFontsFolder(), Paths::legacyUserFontsFolder() };
+    roots += fontconfigFolders();
+    roots += FontConfig::namedFolders() + FontConfig::leftOutFolders();
+    for (const QString& root : std::as_const(roots)) {
         const QString clean = QDir::cleanPath(root);
-        if (wanted.contains(clean) || isInsideOrEqual(clean, links) || !QFileInfo(clean).isDir())
+        if (wanted.folders.contains(clean) || wanted.missing.contains(clean) || isInsideOrEqual(clean, links))
             continue;
-        wanted.insert(clean);
+        if (!QFileInfo(clean).isDir()) {
+            wanted.missing.append(clean);
+            continue;
+        }
+        wanted.folders.insert(clean);
         // fontconfig reads its folders recursively, so we watch them so too.
         QDirIterator it(clean, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString folder = QDir::cleanPath(it.next());
             if (!isInsideOrEqual(folder, links) && !it.fileInfo().isSymLink())
-                wanted.insert(folder);
+                wanted.folders.insert(folder);
         }
     }
     return wanted;
 }
 
-void RegisteredFontsNotifier::rewatch()
+QStringList RegisteredFontsNotifier::rewatch()
 {
     if (!m_watcher)
-        return;
-    const QSet<QString> wanted = wantedFolders();
+        return {};
+    const Wanted wanted = wantedFolders();
     const QStringList current = m_watcher->directories();
     for (const QString& folder : current) {
-        if (!wanted.contains(folder)) {
+        if (!wanted.folders.contains(folder)) {
             m_watcher->removePath(folder);
             m_entries.remove(folder);
         }
     }
-    for (const QString& folder : wanted) {
+    QStringList added;
+    for (const QString& folder : wanted.folders) {
         if (!current.contains(folder)) {
             m_watcher->addPath(folder);
             m_entries.insert(folder, entriesOf(folder));
+            added.append(folder);
         }
     }
+    lookOut(wanted.missing);
+    return added;
+}
+
+void RegisteredFontsNotifier::lookOut(const QStringList& missing)
+{
+    m_lookoutOf.clear();
+    QSet<QString> parents;
+    for (const QString& folder : missing) {
+        const QString parent = Paths::nearestExistingParent(folder);
+        m_lookoutOf.insert(folder, parent);
+        parents.insert(parent);
+    }
+    const QStringList current = m_lookoutWatcher->directories();
+    for (const QString& folder : current) {
+        if (!parents.contains(folder))
+            m_lookoutWatcher->removePath(folder);
+    }
+    for (const QString& folder : std::as_const(parents)) {
+        if (!current.contains(folder))
+            m_lookoutWatcher->addPath(folder);
+    }
+    // Made between the look and the watch: nothing would tell of it.
+    if (lookoutsMoved())
+        lookoutChanged();
+}
+
+bool RegisteredFontsNotifier::lookoutsMoved() const
+{
+    for (auto it = m_lookoutOf.cbegin(); it != m_lookoutOf.cend(); ++it) {
+        if (QFileInfo(it.key()).isDir() || Paths::nearestExistingParent(it.key()) != it.value())
+            return true;
+    }
+    return false;
 }
 
 void RegisteredFontsNotifier::folderChanged(const QString& folder)
 {
     m_dirty.insert(folder);
+    scheduleFlush();
+}
+
+void RegisteredFontsNotifier::lookoutChanged()
+{
+    m_lookedOut = true;
+    scheduleFlush();
+}
+
+void RegisteredFontsNotifier::scheduleFlush()
+{
     if (m_pending == 0 && m_scheduler)
         m_pending = m_scheduler->schedule(1000ms, [this] {
             m_pending = 0;
@@ -199,8 +261,14 @@ void RegisteredFontsNotifier::flush()
             changed.append(folder);
         m_entries.insert(folder, now);
     }
-    rewatch();
-    if (changed.isEmpty())
+    // A lookout may be a busy folder (the home folder): the font folders are listed again only when one
+    // that was missing, or a nearer parent of one, is there now. A folder that joins the watch may hold
+    // fonts already.
+    const bool lookedOut = std::exchange(m_lookedOut, false);
+    QStringList added;
+    if (!dirty.isEmpty() || (lookedOut && lookoutsMoved()))
+        added = rewatch();
+    if (changed.isEmpty() && added.isEmpty())
         return;
     // A font rewritten in place leaves its folder's time as it was: fontconfig's cache would go on
     // describing the file as it was.

@@ -18,6 +18,10 @@ class FolderWatcher;
 // place. The program's own activation link folder is left out of the watch: its changes are announced by
 // the registry that made them, once. While watching, cache writes killed at their time limit are tried
 // again on its scheduler (FontCacheQueue), and what such a retry wrote is announced too.
+//
+// A font folder that is not there (the user's fonts folder before a first font is put in by hand, any folder
+// fontconfig's files name) is looked out for from its nearest parent that is: once it is made, even with
+// its parents, it joins the watch and is announced with what it holds.
 class RegisteredFontsNotifier : public QObject {
     Q_OBJECT
 public:
@@ -29,14 +33,16 @@ public:
     // The folders a watch covers and what each holds, as listFolders() found them.
     struct Listing {
         QHash<QString, QStringList> entries; // by folder
+        QStringList missing; // the font folders not there
     };
     // Lists every folder to watch and its entries; any thread. On a machine with many fonts this takes
     // longer than a start shows its library, so the program lists off the main thread.
     static Listing listFolders();
 
     // Watches fontconfig's font folders and the user font folders that exist now (and their subfolders)
-    // through inotify; those of the listing when one is given (a change made since it was taken is not
-    // announced: the caller compares with the disk afterwards).
+    // through inotify, and looks out for the others; those of the listing when one is given (a change made
+    // since it was taken is not announced: the caller compares with the disk afterwards; a folder made since
+    // is).
     void startWatching(Scheduler& scheduler = realScheduler(), std::optional<Listing> listing = std::nullopt);
     void stopWatching();
     bool isWatching() const { return m_scheduler != nullptr; }
@@ -48,17 +54,32 @@ signals:
 private:
     RegisteredFontsNotifier() = default;
 
-    void rewatch();
+    struct Wanted {
+        QSet<QString> folders; // there, subfolders included
+        QStringList missing;
+    };
+
+    // Answers the folders that joined the watch.
+    QStringList rewatch();
+    // Watches the nearest existing parent of each missing folder.
+    void lookOut(const QStringList& missing);
+    // Whether a missing folder is there now, or a nearer parent of one.
+    bool lookoutsMoved() const;
     void folderChanged(const QString& folder);
+    void lookoutChanged();
+    void scheduleFlush();
     void flush();
     static QStringList entriesOf(const QString& folder);
-    static QSet<QString> wantedFolders();
+    static Wanted wantedFolders();
 
     FolderWatcher* m_watcher = nullptr;
+    FolderWatcher* m_lookoutWatcher = nullptr;
     Scheduler* m_scheduler = nullptr;
     Scheduler::TimerId m_pending = 0;
     // The next try of cache writes killed at their time limit.
     Scheduler::TimerId m_retry = 0;
     QSet<QString> m_dirty;
+    bool m_lookedOut = false;
     QHash<QString, QStringList> m_entries;
+    QHash<QString, QString> m_lookoutOf; // missing font folder -> its nearest existing parent
 };

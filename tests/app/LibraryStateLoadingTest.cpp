@@ -608,6 +608,32 @@ TEST(LibraryStateLoading, theRegistryWatchStartsWithTheFirstLoadAndMissesNoEarli
     EXPECT_FALSE(notifier.isWatching()) << "the watch this state started stops with it";
 }
 
+// A user fonts folder that was not there when the program started, made while it runs by a first font put
+// in by hand (`mkdir -p ~/.local/share/fonts/X`), was never looked at: its fonts stayed out of the library for
+// minutes, until an unrelated change or a restart, though fc-list listed them at once. They are in the
+// library within seconds now.
+TEST(LibraryStateLoading, mendedAFontPutInAUserFontsFolderMadeWhileRunningIsInTheLibraryWithinSeconds)
+{
+    LoadFixture fixture;
+    const QString folder = Paths::userFontsFolder() + QStringLiteral("/Mes polices");
+    auto state = fixture.make();
+    QCoro::waitFor(state->library().load());
+    ASSERT_TRUE(RegisteredFontsNotifier::instance().isWatching());
+    ASSERT_FALSE(QFileInfo::exists(Paths::userFontsFolder()));
+    ASSERT_FALSE(state->library().record(QStringLiteral("GlyphoraFixture-Italic")));
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-italic.ttf")), folder + QStringLiteral("/plain-italic.ttf")));
+    // The watch's second and the re-sync's 1.5 s, on virtual time.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.scheduler.advance(std::chrono::milliseconds(250));
+            return state->library().record(QStringLiteral("GlyphoraFixture-Italic")).has_value();
+        },
+        kEventuallyMs));
+}
+
 // After an unclean stop the write-ahead journal still holds the index's pages, and SQLite reads them from
 // there: a file overwritten by anything at all then opened as if whole, was neither kept aside nor
 // reported, and only looked like an index until its journal was folded back. It is now kept aside with

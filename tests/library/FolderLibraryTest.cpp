@@ -67,6 +67,17 @@ void writeManifestWithOneEntry()
     ASSERT_FALSE(manifest.save());
 }
 
+// The watch's events and the rescans, on virtual time, until the library is idle and the condition holds.
+bool eventuallyIdle(FakeScheduler& scheduler, const FolderLibrary& library, const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(
+        [&] {
+            scheduler.advance(250ms);
+            return !library.isScanning() && condition();
+        },
+        kEventuallyMs);
+}
+
 // A library over fake registries and virtual time, in its own sandbox.
 struct World {
     Sandbox sandbox;
@@ -89,16 +100,7 @@ struct World {
         return FolderLibrary::normalizedPath(path);
     }
     FolderLibrary::AddResult add(const QString& path) { return QCoro::waitFor(library->add(path)); }
-    // The watch's events and the rescans, on virtual time, until the library is idle and the condition holds.
-    bool eventually(const std::function<bool()>& condition)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                scheduler.advance(250ms);
-                return !library->isScanning() && condition();
-            },
-            kEventuallyMs);
-    }
+    bool eventually(const std::function<bool()>& condition) { return eventuallyIdle(scheduler, *library, condition); }
     QString idOf(const QString& path) const
     {
         for (const WatchedFolder& folder : library->folders()) {
@@ -532,14 +534,6 @@ TEST(FolderLibrary, aFolderThatListsNothingKeepsItsListAndActivations)
     QCoro::waitFor(w.library->rescanAll());
     EXPECT_EQ(pathSet(w.library->files().value(w.idOf(f))), pathSet({ b, c }));
     EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
-
-    // The real walk over a folder emptied of everything (its disk unmounted) keeps the list too.
-    w.library->setScanner({});
-    QDir(f).removeRecursively();
-    QDir().mkpath(f);
-    QCoro::waitFor(w.library->rescanAll());
-    EXPECT_EQ(pathSet(w.library->files().value(w.idOf(f))), pathSet({ b, c }));
-    EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
 }
 
 TEST(FolderLibrary, fileRegisteredThroughAnotherFolderIsNeitherRegisteredAgainNorActivated)
@@ -823,9 +817,10 @@ TEST(FolderLibrary, aSwappedSymbolicLinkIsLinkedAnewForOtherPrograms_mendedOther
 
 // Files deleted from an automatically activated folder kept their entries in the active set and their
 // links for good once the folder was empty (taken for a disk unplugged) or its list was lost at a restart.
-// A file gone from a folder that is still there now loses both at the next rescan; a folder that is gone,
-// or another directory in its place (a mount point without its disk), keeps them until it is back, also
-// when the program starts while it is so.
+// A file gone from a folder that is still there now loses both at the next rescan, and so does every file
+// of a folder deleted and made again empty in its place; a folder that is gone keeps them until it is back,
+// also when the program starts while it is so. (The empty directory an unmounted disk leaves keeps them
+// too: aWatchedFolderRemadeEmptyLosesItsFontsWithinSeconds_mendedKeptAsAway.)
 TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRescan_mendedLinksKeptForGood)
 {
     struct Case {
@@ -864,19 +859,19 @@ TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRes
                 w.reload();
             },
             { a, b } },
-        { "another directory in its place",
+        { "remade empty in its place",
             [](World&, const QString& f) {
                 QDir(f).removeRecursively();
                 QDir().mkpath(f);
             },
-            { a, b } },
-        { "another directory in its place at start-up",
+            {} },
+        { "remade empty in its place at start-up",
             [](World& w, const QString& f) {
                 QDir(f).removeRecursively();
                 QDir().mkpath(f);
                 w.reload();
             },
-            { a, b } },
+            {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1036,4 +1031,125 @@ TEST(FolderLibrary, aMountPointFolderNowPlainAndHoldingFontsReturnsAndItsRecordH
     QCoro::waitFor(w.library->rescanAll());
     EXPECT_FALSE(w.library->isAway(id));
     EXPECT_EQ(w.library->files().value(id), QStringList { b });
+}
+
+namespace {
+
+// A library over the real activation links, the previews and the clock faked, with one watched folder of
+// real fonts, active; on its own disk (a tmpfs mounted over it, as root only) when asked.
+struct LinkedWorld {
+    Sandbox sandbox;
+    UserFontRegistry system;
+    FakeFontRegistry previews;
+    FakeScheduler scheduler;
+    ActivationManager activation { system };
+    FolderLibrary library { activation, previews, scheduler };
+    QString folder = FolderLibrary::normalizedPath(sandbox.path(QStringLiteral("Polices")));
+    QStringList files { folder + QStringLiteral("/mono.ttf"), folder + QStringLiteral("/Sub/plain-regular.ttf") };
+    std::optional<SmallFileSystem> disk;
+    QString id;
+
+    // False when the folder could not be put on a disk of its own, or not watched.
+    bool watch(bool onItsOwnDisk)
+    {
+        if (onItsOwnDisk && !disk.emplace(folder, 1024 * 1024).mounted())
+            return false;
+        sandbox.copyFixtures(QStringLiteral("Polices"), { QStringLiteral("mono.ttf") });
+        sandbox.copyFixtures(QStringLiteral("Polices/Sub"), { QStringLiteral("plain-regular.ttf") });
+        if (!QCoro::waitFor(library.add(folder)).ok())
+            return false;
+        id = library.folders().first().id;
+        QCoro::waitFor(library.setAutoActivate(id, true));
+        return activation.activePaths() == pathSet(files) && library.isMonitoring();
+    }
+    bool eventually(const std::function<bool()>& condition) { return eventuallyIdle(scheduler, library, condition); }
+    int linkCount() const
+    {
+        int count = 0;
+        for (const QString& file : files) {
+            struct stat info { };
+            if (::lstat(QFile::encodeName(UserFontRegistry::linkPath(file)).constData(), &info) == 0
+                && S_ISLNK(info.st_mode))
+                ++count;
+        }
+        return count;
+    }
+};
+
+} // namespace
+
+// A watched folder deleted and made again empty while the program ran (`rm -rf W && mkdir W`) was taken for
+// the directory an unmounted disk leaves: its families stayed listed and active, their activation entries
+// and links dangling, until the folder was removed from the list. Its fonts are gone: their list, their
+// registrations, entries and links go within seconds, with no rescan asked for, also when the folder was
+// found missing before it was made again.
+TEST(FolderLibrary, aWatchedFolderRemadeEmptyLosesItsFontsWithinSeconds_mendedKeptAsAway)
+{
+    struct Case {
+        const char* what;
+        bool seenMissingFirst;
+    };
+    const Case cases[] = { { "remade at once", false }, { "found missing, then made again", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkedWorld w;
+        ASSERT_TRUE(w.watch(false));
+        ASSERT_EQ(w.linkCount(), 2);
+
+        ASSERT_TRUE(QDir(w.folder).removeRecursively());
+        if (c.seenMissingFirst) {
+            ASSERT_TRUE(w.eventually([&] { return w.library.isAway(w.id); }));
+        }
+        ASSERT_TRUE(QDir().mkdir(w.folder));
+        EXPECT_TRUE(w.eventually([&] { return w.library.files().value(w.id).isEmpty(); }));
+        EXPECT_FALSE(w.library.isAway(w.id));
+        EXPECT_TRUE(w.activation.activePaths().isEmpty());
+        EXPECT_EQ(w.linkCount(), 0);
+        EXPECT_TRUE(w.previews.registered.isEmpty());
+        EXPECT_TRUE(w.library.previewRegistered().isEmpty());
+        EXPECT_TRUE(w.library.folder(w.id)) << "the folder stays watched";
+    }
+}
+
+// What must not be taken for a folder made again: an empty directory in its place that another disk leaves
+// or brings. Its fonts are away, not gone: their list, registrations, entries and links stay.
+TEST(FolderLibrary, aFolderWhoseDiskIsUnmountedOrCoveredStaysAwayWithItsFonts)
+{
+    struct Case {
+        const char* what;
+        bool onItsOwnDisk;
+        std::function<void(LinkedWorld&)> change;
+    };
+    const Case cases[] = {
+        { "its disk unmounted", true, [](LinkedWorld& w) { w.disk.reset(); } },
+        { "its disk unmounted, the directory left made again", true,
+            [](LinkedWorld& w) {
+                w.disk.reset();
+                QDir(w.folder).removeRecursively();
+                QDir().mkdir(w.folder);
+            } },
+        // A mount changes no listing: the next rescan, whatever asks for it, finds it.
+        { "an empty disk mounted over it", false,
+            [](LinkedWorld& w) {
+                w.disk.emplace(w.folder, 64 * 1024);
+                QCoro::waitFor(w.library.rescanAll());
+            } },
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkedWorld w;
+        ASSERT_TRUE(w.watch(c.onItsOwnDisk));
+
+        c.change(w);
+        ASSERT_TRUE(!w.disk || w.disk->mounted());
+        ASSERT_TRUE(w.eventually([&] { return w.library.isAway(w.id); }));
+        EXPECT_EQ(pathSet(w.library.files().value(w.id)), pathSet(w.files));
+        EXPECT_EQ(w.activation.activePaths(), pathSet(w.files));
+        EXPECT_EQ(w.linkCount(), 2);
+        EXPECT_EQ(w.previews.registered, pathSet(w.files));
+        QCoro::waitFor(w.activation.deactivate(w.files));
+        w.disk.reset();
+    }
 }

@@ -195,3 +195,69 @@ TEST(RegisteredFontsNotifier, mendedAFontRewrittenInPlaceIsListedAsItIsNowOnceAn
     scheduler.advance(1000ms);
     EXPECT_EQ(listedAs(), "GlyphoraFixture-Bold");
 }
+
+// A font folder that was not there when the watch started (the user's fonts folder before a first font is
+// put in by hand, any folder fontconfig's files name) was never looked at once made: its fonts stayed out
+// of the library for minutes, until an unrelated change or a restart, though fc-list listed them at once.
+// Its nearest existing parent is looked out for now: made, with its parents too, the folder joins the watch
+// and its fonts are announced, then listed.
+TEST(RegisteredFontsNotifier, mendedAFontFolderMadeWhileWatchingIsAnnouncedWithItsFonts)
+{
+    struct Case {
+        const char* what;
+        std::function<QString(Sandbox&)> prepare; // answers the folder to make, which the font goes into
+        // fontconfig reads a folder outside the user's own itself, and sees it made only at the next second.
+        bool listedAtOnce;
+    };
+    const Case cases[] = {
+        { "the user's fonts folder", [](Sandbox&) { return Paths::userFontsFolder(); }, true },
+        { "the legacy one", [](Sandbox&) { return Paths::legacyUserFontsFolder(); }, true },
+        { "a subfolder of the user's, made with every folder from the home folder down",
+            [](Sandbox& sandbox) {
+                QDir(sandbox.home() + QStringLiteral("/.local")).removeRecursively();
+                return Paths::userFontsFolder() + QStringLiteral("/Mes polices");
+            },
+            true },
+        { "a folder of the user's that fontconfig's files name, its parent missing too",
+            [](Sandbox& sandbox) {
+                const QString folder = sandbox.home() + QStringLiteral("/Polices/À moi");
+                sandbox.setFontFolders({ folder });
+                return folder;
+            },
+            true },
+        { "a folder of the system's that fontconfig's files name, three levels below what is there",
+            [](Sandbox& sandbox) {
+                const QString folder = sandbox.path(QStringLiteral("opt/share/fonts"));
+                sandbox.setFontFolders({ folder });
+                return folder;
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox sandbox;
+        const QString folder = QDir::cleanPath(c.prepare(sandbox));
+        ASSERT_FALSE(QFileInfo::exists(folder));
+        FakeScheduler scheduler;
+        WatchingScope watching(scheduler);
+        RegisteredFontsNotifier& notifier = RegisteredFontsNotifier::instance();
+        QSignalSpy changed(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
+
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/mono.ttf");
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), file));
+        const bool announced = QTest::qWaitFor(
+            [&] {
+                scheduler.advance(1000ms);
+                return changed.count() > 0;
+            },
+            kEventuallyMs);
+        EXPECT_TRUE(announced);
+        EXPECT_TRUE(notifier.watchedFolders().contains(folder));
+        if (!announced || !c.listedAtOnce)
+            continue;
+        const QList<FontDescriptor> listed = FontSystem::availableDescriptors(false);
+        EXPECT_TRUE(std::any_of(
+            listed.begin(), listed.end(), [&](const FontDescriptor& face) { return face.filePath == file; }));
+    }
+}
