@@ -2663,6 +2663,10 @@
         <translation>%1 is outside the managed library</translation>
     </message>
     <message>
+        <source>%1 n&apos;est pas un fichier rangé par Glyphora dans la bibliothèque gérée</source>
+        <translation>%1 is not a file Glyphora keeps in the managed library</translation>
+    </message>
+    <message>
         <source>%1 est hors du dossier des polices</source>
         <translation>%1 is outside the fonts folder</translation>
     </message>

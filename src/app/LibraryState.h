@@ -163,10 +163,11 @@ public:
     void tellUnreadableArrivals(const QString& folder, int count);
 
     // Files of watched folders that the library hides because each of their faces is a copy of an
-    // installed face (the installed file holds the record of every PostScript name the file carries).
-    // Linked for every application, such a file would make other programs list its family twice, so
-    // whole-folder activations leave it out; the user can still activate it on purpose. Found off the main
-    // thread after each change of the records or of the folders' files.
+    // installed face (the installed file holds the record of every PostScript name the file carries), or
+    // because another file of their folder has the same bytes (one of them is kept, see
+    // findInstalledCopyFamilies). Linked for every application, such a file would make other programs list
+    // its family twice, so whole-folder activations leave it out; the user can still activate it on
+    // purpose. Found off the main thread after each change of the records or of the folders' files.
     QSet<QString> installedCopies() const
     {
         return { m_installedCopyFamilies.keyBegin(), m_installedCopyFamilies.keyEnd() };
@@ -182,7 +183,8 @@ public:
 
     // The one rule of every activation of many files at once (a folder's "Tout activer" and automatic
     // activation, the library manager's take-over and "Tout activer", a host's fonts): the copies of
-    // installed faces stay unlinked. Answers the files it left out; the activation tells its own failures.
+    // installed faces stay unlinked, and of files with the same bytes only one is linked. Answers the files it left
+    // out; the activation tells its own failures.
     QCoro::Task<QStringList> activateLeavingOutCopies(QStringList files);
     // The notice of an activation that began at `mark` (Notices::errorMark) and left that many copies of
     // installed faces out; nothing for none. The activation's own failures stay in view after it.
@@ -318,10 +320,12 @@ private:
     // Finds installedCopies again; a request while a search runs makes it go round once more.
     void refreshInstalledCopies();
     QCoro::Task<> searchInstalledCopies();
-    // The files among these whose every face is a copy of an installed face.
+    // The files among these whose every face is a copy of an installed face, and those that repeat another
+    // of them byte for byte (all but one of each group).
     QCoro::Task<QSet<QString>> findInstalledCopies(QStringList files);
-    // The same, each with the families (NFC) of the installed faces it repeats.
-    QCoro::Task<QHash<QString, QSet<QString>>> findInstalledCopyFamilies(QStringList files);
+    // The same, each with the families (NFC) of the installed faces it repeats, over sets of files each
+    // handled together: a file byte for byte the same as another of its set is a copy of that one.
+    QCoro::Task<QHash<QString, QSet<QString>>> findInstalledCopyFamilies(QList<QStringList> sets);
 
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).

@@ -1,5 +1,5 @@
-// The files of watched folders that only repeat installed faces, and the activations of many files at
-// once that leave them out.
+// The files of watched folders that only repeat installed faces or another file beside them, and the
+// activations of many files at once that leave them out.
 #include "app/LibraryState.h"
 
 #include "app/CountTexts.h"
@@ -9,6 +9,7 @@
 #include "platform/FontSystem.h"
 #include "platform/Guarded.h"
 #include "platform/Paths.h"
+#include "platform/Sha256.h"
 #include "platform/Text.h"
 
 #include <QFileInfo>
@@ -30,6 +31,45 @@ QStringList faceNames(const QString& path)
         names.append(face.postScriptName);
     }
     return names;
+}
+
+// Byte-identical files handled together (a take-over's, a folder's) are copies of one another: linked
+// together, every program would list their faces twice. Of each group of such twins one is kept (an
+// active one, else the shortest name, else the first path); the others are the copies answered. Only
+// files of one size are read whole.
+QSet<QString> twinCopies(const QList<QStringList>& sets, const QSet<QString>& active)
+{
+    const auto keptFirst = [&active](const QString& a, const QString& b) {
+        if (active.contains(a) != active.contains(b))
+            return active.contains(a);
+        const qsizetype aName = QFileInfo(a).fileName().size();
+        const qsizetype bName = QFileInfo(b).fileName().size();
+        return aName != bName ? aName < bName : a < b;
+    };
+    QSet<QString> copies;
+    for (const QStringList& files : sets) {
+        QHash<qint64, QSet<QString>> bySize;
+        for (const QString& file : files) {
+            const QFileInfo info(file);
+            if (info.isFile() && info.size() > 0)
+                bySize[info.size()].insert(file);
+        }
+        for (const QSet<QString>& sameSize : std::as_const(bySize)) {
+            if (sameSize.size() < 2)
+                continue;
+            QHash<QString, QStringList> byContent;
+            for (const QString& file : sameSize) {
+                if (const std::optional<QString> hash = Sha256::ofFile(file))
+                    byContent[*hash].append(file);
+            }
+            for (QStringList twins : std::as_const(byContent)) {
+                std::sort(twins.begin(), twins.end(), keptFirst);
+                for (qsizetype i = 1; i < twins.size(); ++i)
+                    copies.insert(twins.at(i));
+            }
+        }
+    }
+    return copies;
 }
 
 // A plain function, not a coroutine lambda: its arguments live in its own frame.
@@ -117,11 +157,8 @@ QCoro::Task<> LibraryState::searchInstalledCopies()
     QHash<QString, QSet<QString>> copies;
     do {
         m_searchCopiesAgain = false;
-        QStringList files;
-        const QHash<QString, QStringList> perFolder = m_folderLibrary.files();
-        for (const QStringList& folderFiles : perFolder)
-            files += folderFiles;
-        copies = co_await findInstalledCopyFamilies(files);
+        // Each folder's files are handled together, as its activation handles them.
+        copies = co_await findInstalledCopyFamilies(m_folderLibrary.files().values());
         if (!self)
             co_return;
     } while (m_searchCopiesAgain);
@@ -135,14 +172,20 @@ QCoro::Task<> LibraryState::searchInstalledCopies()
 
 QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
 {
-    const QHash<QString, QSet<QString>> copies = co_await findInstalledCopyFamilies(std::move(files));
+    QList<QStringList> together;
+    together.append(std::move(files));
+    const QHash<QString, QSet<QString>> copies = co_await findInstalledCopyFamilies(std::move(together));
     co_return QSet<QString>(copies.keyBegin(), copies.keyEnd());
 }
 
-QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamilies(QStringList files)
+QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamilies(QList<QStringList> sets)
 {
-    // Files handled together (a take-over's, a folder's) are never copies of one another: two versions of
-    // one face moved together would each stand for the other's installed font.
+    QStringList files;
+    for (const QStringList& set : std::as_const(sets))
+        files += set;
+    // Files handled together (a take-over's, a folder's) are never copies of installed fonts through one
+    // another: two versions of one face moved together would each stand for the other's installed font.
+    // Only the same bytes make a copy among them (twinCopies).
     const QSet<QString> together(files.cbegin(), files.cend());
     // A file with a record of its own shows at least one face: only the others are read.
     QSet<QString> recorded;
@@ -154,28 +197,48 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         if (!recorded.contains(file))
             unrecorded.append(file);
     }
-    if (unrecorded.isEmpty())
-        co_return {};
+    struct Reading {
+        QHash<QString, QStringList> names; // of the unrecorded files
+        QHash<QString, QStringList> twins; // each copy among the files with named faces → those names
+    };
     QPointer<LibraryState> self(this);
     auto reading = Guarded::result(
         this, m_utilityPool,
-        [unrecorded] {
-            QHash<QString, QStringList> names;
+        [unrecorded, sets = std::move(sets), active = m_activation.activePaths()] {
+            Reading read;
             for (const QString& file : unrecorded)
-                names.insert(file, faceNames(file));
-            return names;
+                read.names.insert(file, faceNames(file));
+            // As for the copies of installed faces, a file without named faces is never taken for one.
+            for (const QString& twin : twinCopies(sets, active)) {
+                const QStringList names = read.names.contains(twin) ? read.names.value(twin) : faceNames(twin);
+                if (!names.isEmpty())
+                    read.twins.insert(twin, names);
+            }
+            return read;
         },
         // Unknown copies are linked with their folder, as any file: activation still works, and the search
         // runs again at the next change of the records or folders.
         [](const Guarded::Failure&) {});
-    const std::optional<QHash<QString, QStringList>> names = co_await reading;
-    if (!names || !self)
+    const std::optional<Reading> read = co_await reading;
+    if (!read || !self)
         co_return {};
+    const QHash<QString, QStringList>& names = read->names;
     // Read now, after the wait: the records and folders as they are when the answer is used.
     const FolderLibrary& folders = m_folderLibrary;
+    // A twin repeats the families of its faces' records, whatever file holds them.
+    const auto withTwins = [this, &read](QHash<QString, QSet<QString>> copies) {
+        for (auto it = read->twins.cbegin(); it != read->twins.cend(); ++it) {
+            QSet<QString>& families = copies[it.key()];
+            for (const QString& name : it.value()) {
+                if (const std::optional<FontRecord> record = this->record(name))
+                    families.insert(Text::nfc(record->family));
+            }
+        }
+        return copies;
+    };
     QHash<QString, QSet<QString>> candidates;
     QSet<QString> shownFiles;
-    for (auto it = names->cbegin(); it != names->cend(); ++it) {
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
         const QString& file = it.key();
         if (it->isEmpty())
             continue;
@@ -196,7 +259,7 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         }
     }
     if (candidates.isEmpty())
-        co_return {};
+        co_return withTwins({});
     // Until the index follows a take-over, the records still name the files it moved out of the user's
     // fonts folder. Such a record, its file gone, stands for an installed font only when fontconfig still
     // offers another file of that name outside the watched folders and still on disk (the system's copy of
@@ -209,7 +272,7 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     };
     QSet<QString> askedNames;
     for (auto it = candidates.cbegin(); it != candidates.cend(); ++it)
-        askedNames.unite(QSet<QString>(names->value(it.key()).cbegin(), names->value(it.key()).cend()));
+        askedNames.unite(QSet<QString>(names.value(it.key()).cbegin(), names.value(it.key()).cend()));
     auto checking = Guarded::result(
         this, m_utilityPool,
         [shownFiles, askedNames, fontsFolder = Paths::folderPrefix(Paths::userFontsFolder())] {
@@ -229,14 +292,16 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         },
         [](const Guarded::Failure&) {});
     const std::optional<Offered> offered = co_await checking;
-    if (!offered || !self)
+    if (!self)
         co_return {};
+    if (!offered)
+        co_return withTwins({});
     if (offered->gone.isEmpty())
-        co_return candidates;
+        co_return withTwins(candidates);
     QHash<QString, QSet<QString>> copies;
     for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
         const QString& file = it.key();
-        const QStringList faces = names->value(file);
+        const QStringList faces = names.value(file);
         const bool stillInstalled = std::all_of(faces.cbegin(), faces.cend(), [&](const QString& name) {
             const std::optional<FontRecord> shown = this->record(name);
             if (!shown)
@@ -250,5 +315,5 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         if (stillInstalled)
             copies.insert(file, it.value());
     }
-    co_return copies;
+    co_return withTwins(copies);
 }

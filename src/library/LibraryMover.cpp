@@ -84,7 +84,11 @@ QString temporaryBeside(const QString& target)
 // The names temporaryBeside() makes, and nothing else.
 bool isOwnPartName(const QString& name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.glyphora-part$"));
+    // Anchored at the very end, and any character in the name: the names it is made from may hold a line
+    // break, and a user's name that only ends in one is not ours.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\..+\\.[0-9a-z]{1,13}\\.glyphora-part")),
+        QRegularExpression::DotMatchesEverythingOption);
     return pattern.match(name).hasMatch();
 }
 
@@ -348,12 +352,6 @@ std::optional<MigrationManifest::Loaded> loadForWriting(const QString& manifestP
     if (loaded.unreadable)
         return std::nullopt;
     return loaded;
-}
-
-bool hasControlCharacter(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(),
-        [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f || ch.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -724,18 +722,27 @@ std::optional<QString> trustProblem(
 {
     const QString& managed = entry.managedPath;
     const QString& original = entry.originalPath;
-    if (!QDir::isAbsolutePath(managed) || QDir::cleanPath(managed) != managed
-        || !SafePath::isSafeComponent(nameOfFile(managed)) || parentFolder(managed) != QDir::cleanPath(managedFolder))
+    const QString library = QDir::cleanPath(managedFolder);
+    if (!QDir::isAbsolutePath(managed) || !SafePath::isInside(managed, library))
         return QCoreApplication::translate("LibraryMover", "%1 est hors de la bibliothèque gérée")
+            .arg(quotedName(Paths::displayPath(managed)));
+    // Inside, yet not a file the mover made: it puts each right in the library, by a clean path.
+    const qsizetype slash = managed.lastIndexOf(QLatin1Char('/'));
+    if (QDir::cleanPath(managed) != managed || managed.left(slash) != library
+        || !SafePath::isFileSystemName(managed.mid(slash + 1)))
+        return QCoreApplication::translate(
+            "LibraryMover", "%1 n'est pas un fichier rangé par Glyphora dans la bibliothèque gérée")
             .arg(quotedName(Paths::displayPath(managed)));
     const QString outside = QCoreApplication::translate("LibraryMover", "%1 est hors du dossier des polices")
                                 .arg(quotedName(Paths::displayPath(original)));
     const QString folder = QDir::cleanPath(fontsFolder);
-    if (!QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original || hasControlCharacter(original)
+    if (!QDir::isAbsolutePath(original) || QDir::cleanPath(original) != original
         || !hasFontExtension(nameOfFile(original)) || !SafePath::isInside(original, folder))
         return outside;
-    // A folder on the way that is a symbolic link would lead the file out of the fonts folder.
     const QStringList steps = original.mid(folder.size() + 1).split(QLatin1Char('/'));
+    if (!std::all_of(steps.cbegin(), steps.cend(), SafePath::isFileSystemName))
+        return outside;
+    // A folder on the way that is a symbolic link would lead the file out of the fonts folder.
     QString path = folder;
     for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
         path += QLatin1Char('/') + steps.at(i);

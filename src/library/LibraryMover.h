@@ -218,7 +218,9 @@ QString timestamp();
 
 // Why an entry's paths may not be acted on, for the user; nothing when they may. The managed path must lie
 // directly in the managed library; the original path inside the fonts folder (at any depth, absolute,
-// clean, no control character, a font extension, no symbolic link between the folder and the file).
+// clean, a font extension, no symbolic link between the folder and the file). Each name on the way is one
+// a file can have (SafePath::isFileSystemName): the names of the files that moved, backslashes, line
+// breaks and tabs included, come back as they were.
 std::optional<QString> trustProblem(
     const MigrationManifest::Entry& entry, const QString& managedFolder, const QString& fontsFolder, FileOps& ops);
 

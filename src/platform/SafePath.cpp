@@ -19,6 +19,12 @@ bool isSafeComponent(const QString& name)
     return true;
 }
 
+bool isFileSystemName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
 bool isInside(const QString& path, const QString& root)
 {
     const QString cleanRoot = QDir::cleanPath(root);

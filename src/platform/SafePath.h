@@ -10,6 +10,12 @@ namespace SafePath {
 // True for a single usable path component: not empty, not "." or "..", no separator, no control character.
 bool isSafeComponent(const QString& name);
 
+// True for a name a file on disk can have: not empty, not "." or "..", no "/" and no NUL. Backslashes and
+// control characters are ordinary characters of a Linux file name (an archive made on Windows leaves
+// "Fonts\Arial.ttf"): a record of files that were on disk names them as they were, and such a name leads
+// nowhere but to its own folder's child.
+bool isFileSystemName(const QString& name);
+
 // root + "/" + name when name is a safe component and the result stays inside root; otherwise nothing.
 std::optional<QString> child(const QString& root, const QString& name);
 

@@ -1065,6 +1065,60 @@ TEST(LibraryStateActions, aSecondTakeOverLinksTwoVersionsOfOneFace_itLeftThemOut
     }
 }
 
+// Two byte-identical files in the user's fonts folder, taken over together, were both linked: every
+// program listed their face twice. One is linked, the other told as a copy, as a copy of an installed font
+// is, here and by the managed library's row; a second version of that face (other bytes) is linked too.
+// And the files named as archives made on Windows leave them (a backslash, a tab) came back from the
+// library no more: « Tout restaurer » said they were outside it. Now every file comes back.
+TEST(LibraryStateActions, aTakeOverLinksOneOfTwoIdenticalFilesAndEveryNameComesBack_bothWereLinkedAndOddNamesKept)
+{
+    ActionsFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(userFonts));
+    const QString regular = Sandbox::fixture(QStringLiteral("plain-regular.ttf"));
+    const struct {
+        QString fixture;
+        QString name;
+    } fonts[] = {
+        { regular, QStringLiteral("plain-regular.ttf") },
+        { regular, QStringLiteral("plain-regular copie.ttf") },
+        { Sandbox::fixture(QStringLiteral("plain-bold.ttf")), QStringLiteral("Fonts\\plain-bold.ttf") },
+        { Sandbox::fixturesFolder() + QStringLiteral("/fonts-extra/plain-regular-v2.ttf"),
+            QStringLiteral("Nouvelle\tversion.ttf") },
+    };
+    for (const auto& [from, name] : fonts)
+        ASSERT_TRUE(QFile::copy(from, userFonts + QLatin1Char('/') + name)) << name.toStdString();
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    LibraryManager manager(*state);
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(fixture.finishes(manager));
+    EXPECT_EQ(manager.report(),
+        QStringLiteral("4 fichiers déplacés. 1 fichier non activé : copie d'une police déjà installée."));
+    const QString library = LibraryMover::managedLibraryURL() + QLatin1Char('/');
+    const QSet<QString> linked { library + QStringLiteral("plain-regular.ttf"),
+        library + QStringLiteral("Fonts\\plain-bold.ttf"), library + QStringLiteral("Nouvelle\tversion.ttf") };
+    EXPECT_EQ(state->activation().activePaths(), linked);
+    const QString managedId = QString::fromLatin1(WatchedFolder::kManagedLibraryId);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            fixture.settle();
+            return state->library().installedCopyCount(managedId) == 1;
+        },
+        kEventuallyMs));
+    // The library's own rows, read since, keep the same file of the two.
+    QCoro::waitFor(state->library().setFolderActive(managedId, true));
+    EXPECT_EQ(state->activation().activePaths(), linked);
+
+    ASSERT_TRUE(manager.runRestore());
+    ASSERT_TRUE(fixture.finishes(manager));
+    EXPECT_EQ(manager.report(), QStringLiteral("4 fichiers remis en place."));
+    EXPECT_FALSE(manager.error()) << manager.error().value_or(QString()).toStdString();
+    for (const auto& [from, name] : fonts)
+        EXPECT_EQ(bytesOf(userFonts + QLatin1Char('/') + name), bytesOf(from)) << name.toStdString();
+    EXPECT_TRUE(state->activation().activePaths().isEmpty());
+}
+
 // "Tout restaurer" on a full data folder brought every font back, but the record of the moves kept their
 // entries (no room to rewrite it), and the index rebuild that follows read that record again: the sidebar
 // went on showing « Bibliothèque Glyphora 0 ». On a real full volume, the row goes and stays gone.

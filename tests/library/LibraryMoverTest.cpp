@@ -849,7 +849,8 @@ TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)
 }
 
 // A manifest names where files go back: only inside the fonts folder, at any depth, by a plain path; any
-// other entry is reported and kept, and nothing is made or moved for it.
+// other entry is reported and kept, and nothing is made or moved for it. The reason is true: an entry
+// inside the managed library that the mover never made was once said to be outside it.
 TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
 {
     Sandbox sandbox;
@@ -862,29 +863,39 @@ TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
     const QString good = world.font(QStringLiteral("A.otf"));
     const QString managed = world.managed(QStringLiteral("A.otf"));
     const QString evil = world.root + QStringLiteral("/somewhere/else/deep/evil.ttf");
-    const QList<MigrationManifest::Entry> unsafe {
-        entry(good, world.root + QStringLiteral("/outside.otf")),
-        entry(good, world.library + QStringLiteral("/sub/B.otf")),
-        entry(good, world.library + QStringLiteral("/../outside.otf")),
-        entry(good, QStringLiteral("Glyphora/Library/A.otf")),
-        entry(QStringLiteral("fonts/A.otf"), managed),
-        entry(world.fonts + QStringLiteral("/../A.otf"), managed),
-        entry(world.fonts + QStringLiteral("/./A.otf"), managed),
-        entry(world.fonts + QStringLiteral("/A\n.otf"), managed),
-        entry(world.root + QStringLiteral("/.bashrc"), managed),
-        entry(world.root + QStringLiteral("/autostart.desktop"), managed),
-        entry(QString(), managed),
-        entry(evil, managed),
-        entry(world.fonts + QStringLiteral("/Linked/deep/evil.ttf"), managed),
-        entry(world.fonts + QStringLiteral("Sibling/A.otf"), managed),
+    const QString nul(QChar(u'\0'));
+    const QString outsideLibrary = QStringLiteral(" est hors de la bibliothèque gérée");
+    const QString notTheMovers = QStringLiteral(" n'est pas un fichier rangé par Glyphora dans la bibliothèque gérée");
+    const QString outsideFonts = QStringLiteral(" est hors du dossier des polices");
+    const struct {
+        MigrationManifest::Entry entry;
+        QString reason;
+    } unsafe[] = {
+        { entry(good, world.root + QStringLiteral("/outside.otf")), outsideLibrary },
+        { entry(good, world.library + QStringLiteral("/sub/B.otf")), notTheMovers },
+        { entry(good, world.library + QStringLiteral("/./A.otf")), notTheMovers },
+        { entry(good, world.library + QStringLiteral("/A") + nul + QStringLiteral(".otf")), notTheMovers },
+        { entry(good, world.library + QStringLiteral("/../outside.otf")), outsideLibrary },
+        { entry(good, QStringLiteral("Glyphora/Library/A.otf")), outsideLibrary },
+        { entry(QStringLiteral("fonts/A.otf"), managed), outsideFonts },
+        { entry(world.fonts + QStringLiteral("/../A.otf"), managed), outsideFonts },
+        { entry(world.fonts + QStringLiteral("/./A.otf"), managed), outsideFonts },
+        { entry(world.fonts + QStringLiteral("/A") + nul + QStringLiteral(".otf"), managed), outsideFonts },
+        { entry(world.fonts + QStringLiteral("/Sub") + nul + QStringLiteral("/A.otf"), managed), outsideFonts },
+        { entry(world.root + QStringLiteral("/.bashrc"), managed), outsideFonts },
+        { entry(world.root + QStringLiteral("/autostart.desktop"), managed), outsideFonts },
+        { entry(QString(), managed), outsideFonts },
+        { entry(evil, managed), outsideFonts },
+        { entry(world.fonts + QStringLiteral("/Linked/deep/evil.ttf"), managed), outsideFonts },
+        { entry(world.fonts + QStringLiteral("Sibling/A.otf"), managed), outsideFonts },
     };
-    for (const MigrationManifest::Entry& bad : unsafe) {
+    for (const auto& [bad, reason] : unsafe) {
         SCOPED_TRACE(bad.originalPath.toStdString() + " <- " + bad.managedPath.toStdString());
         saveManifest(world, { bad });
         const LibraryMover::RestoreReport report = LibraryMover::restoreAll(world.locations(), {}).report;
         EXPECT_EQ(report.notReturned, 1);
         EXPECT_EQ(report.restored + report.alreadyInPlace + report.missing, 0);
-        EXPECT_TRUE(report.firstReason.contains(QStringLiteral(" est hors d"))) << report.firstReason.toStdString();
+        EXPECT_TRUE(report.firstReason.endsWith(reason)) << report.firstReason.toStdString();
         EXPECT_EQ(MigrationManifest::load(world.manifest).entries, QList<MigrationManifest::Entry> { bad });
         EXPECT_TRUE(QFile::exists(managed));
         EXPECT_TRUE(QFile::exists(world.root + QStringLiteral("/outside.otf")));
@@ -892,6 +903,7 @@ TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
         EXPECT_FALSE(QFile::exists(good));
         EXPECT_FALSE(QFileInfo::exists(world.root + QStringLiteral("/somewhere")));
         EXPECT_FALSE(QFileInfo::exists(world.root + QStringLiteral("/elsewhere/deep")));
+        EXPECT_FALSE(QFileInfo::exists(world.font(QStringLiteral("Sub"))));
     }
     EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}).report.firstReason,
         QStringLiteral("« ") + world.fonts + QStringLiteral("Sibling/A.otf » est hors du dossier des polices"));
@@ -901,6 +913,61 @@ TEST(LibraryMover, restoreTrustsOnlyPathsInsideTheFontsFolder)
     saveManifest(world, { entry(deep, managed, sha("a")) });
     EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}).report.restored, 1);
     EXPECT_EQ(readFile(deep), "a");
+}
+
+// Files whose names hold a backslash ("Fonts\Arial.ttf", as some unzip tools leave what an archive made on
+// Windows holds), a line break or a tab moved into the library, but "Tout restaurer" kept exactly those
+// there and said they were outside the managed library, or outside the fonts folder. They come back as
+// every other file does, over one volume or across two.
+TEST(LibraryMover, namesWithBackslashesLineBreaksAndTabsComeBack_theyStayedInTheLibraryAsOutsideIt)
+{
+    Sandbox sandbox;
+    const QStringList fonts { QStringLiteral("Fonts\\Arial.ttf"), QStringLiteral("Tab\tName.otf"),
+        QStringLiteral("Line\nBreak.ttf"), QStringLiteral("Sub\\Dir/Deep\t.otf"), QStringLiteral("Plain.otf") };
+    for (const bool crossDevice : { false, true }) {
+        SCOPED_TRACE(crossDevice ? "across volumes" : "on one volume");
+        const MoverWorld world(sandbox.path(QLatin1String(crossDevice ? "across" : "one")));
+        const QHash<QString, QString> hashes = world.addFonts(fonts);
+        FaultyFileOps ops;
+        ops.crossDevice = crossDevice;
+        const LibraryMover::MigrationResult migrated = LibraryMover::migrate(false, world.locations(), {}, ops);
+        ASSERT_TRUE(migrated.ok());
+        EXPECT_EQ(migrated.moved, 5);
+        EXPECT_EQ(migrated.notMoved, QList<NotMoved> {});
+        ASSERT_TRUE(LibraryMover::settle(world.locations(), ops));
+        for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
+            EXPECT_FALSE(QFileInfo::exists(it.key())) << it.key().toStdString();
+
+        const LibraryMover::RestoreResult restored = LibraryMover::restoreAll(world.locations(), {}, ops);
+        ASSERT_TRUE(restored.ok());
+        LibraryMover::RestoreReport all;
+        all.restored = 5;
+        EXPECT_EQ(restored.report, all) << restored.report.firstReason.toStdString();
+        EXPECT_EQ(restored.toDeactivate.size(), 5);
+        EXPECT_TRUE(restored.toActivate.isEmpty());
+        for (auto it = hashes.cbegin(); it != hashes.cend(); ++it)
+            EXPECT_EQ(shaOfFile(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(
+            QDir(world.library).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
+        ASSERT_TRUE(LibraryMover::settle(world.locations(), ops));
+        EXPECT_TRUE(MigrationManifest::load(world.manifest).entries.isEmpty());
+    }
+}
+
+// A copy stopped before its temporary took its name leaves that temporary, which the next operation
+// removes; one of a name with a line break stayed for ever, its name read one line at a time. A file of
+// the user's whose name ends in a line break after such a name is not the mover's, and stays.
+TEST(LibraryMover, partFilesOfNamesWithALineBreakGoToo_theyWereLeftForEver)
+{
+    Sandbox sandbox;
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
+    const QString part = world.managed(QStringLiteral(".Line\nBreak.otf.k3x9.glyphora-part"));
+    const QString users = world.managed(QStringLiteral(".A.otf.k3x9.glyphora-part\n"));
+    writeFile(part, "part");
+    writeFile(users, "the user's");
+    EXPECT_TRUE(LibraryMover::restoreAll(world.locations(), {}).ok());
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_EQ(readFile(users), "the user's");
 }
 
 // Whatever stays in the fonts folder is listed, each file by its path under the fonts folder with its

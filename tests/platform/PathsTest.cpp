@@ -70,24 +70,29 @@ TEST(DataFolder, isAnsweredEvenWhenAFileStandsInItsPlace)
     EXPECT_FALSE(QFileInfo(blocker.fileName()).isDir());
 }
 
+// A name built from outside data is one plain component; a name of a file on disk may hold what Linux
+// allows (a backslash, a line break), but never leads anywhere but to its folder's child.
 TEST(SafePath, rejectsComponentsThatLeaveTheRoot)
 {
     const QString root = QStringLiteral("/srv/fonts");
     struct Case {
         QString name;
         bool accepted;
+        bool onDisk;
     };
     const Case cases[] = {
-        { QStringLiteral("Roboto"), true },
-        { QStringLiteral("Noto Sans JP"), true },
-        { QStringLiteral("..Roboto"), true },
-        { QString(), false },
-        { QStringLiteral("."), false },
-        { QStringLiteral(".."), false },
-        { QStringLiteral("a/b"), false },
-        { QStringLiteral("a\\b"), false },
-        { QStringLiteral("bad\nname"), false },
-        { QStringLiteral("bad\u0085name"), false },
+        { QStringLiteral("Roboto"), true, true },
+        { QStringLiteral("Noto Sans JP"), true, true },
+        { QStringLiteral("..Roboto"), true, true },
+        { QString(), false, false },
+        { QStringLiteral("."), false, false },
+        { QStringLiteral(".."), false, false },
+        { QStringLiteral("a/b"), false, false },
+        { QStringLiteral("a\\b"), false, true },
+        { QStringLiteral("bad\nname"), false, true },
+        { QStringLiteral("bad\tname"), false, true },
+        { QStringLiteral("bad\u0085name"), false, true },
+        { QStringLiteral("bad") + QChar(u'\0') + QStringLiteral("name"), false, false },
     };
     for (const Case& c : cases) {
         const auto path = SafePath::child(root, c.name);
@@ -95,6 +100,7 @@ TEST(SafePath, rejectsComponentsThatLeaveTheRoot)
         if (path) {
             EXPECT_TRUE(SafePath::isInside(*path, root));
         }
+        EXPECT_EQ(SafePath::isFileSystemName(c.name), c.onDisk) << c.name.toStdString();
     }
     EXPECT_FALSE(SafePath::isInside(QStringLiteral("/srv/fonts-other/x"), root));
     EXPECT_FALSE(SafePath::isInside(QStringLiteral("/srv/fonts/../x"), root));
