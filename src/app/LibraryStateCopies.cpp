@@ -35,9 +35,11 @@ QStringList faceNames(const QString& path)
 
 // Byte-identical files handled together (a take-over's, a folder's) are copies of one another: linked
 // together, every program would list their faces twice. Of each group of such twins one is kept (an
-// active one, else the shortest name, else the first path); the others are the copies answered. Only
-// files of one size are read whole.
-QSet<QString> twinCopies(const QList<QStringList>& sets, const QSet<QString>& active)
+// active one, else the shortest name, else the first path); the others are the copies answered. Twins have
+// one size and the same faces: only files that share both are read whole, and a file without named faces
+// never counts (`names`: each file's PostScript names).
+QSet<QString> twinCopies(
+    const QList<QStringList>& sets, const QSet<QString>& active, const QHash<QString, QStringList>& names)
 {
     const auto keptFirst = [&active](const QString& a, const QString& b) {
         if (active.contains(a) != active.contains(b))
@@ -48,17 +50,20 @@ QSet<QString> twinCopies(const QList<QStringList>& sets, const QSet<QString>& ac
     };
     QSet<QString> copies;
     for (const QStringList& files : sets) {
-        QHash<qint64, QSet<QString>> bySize;
+        QHash<QString, QSet<QString>> alike;
         for (const QString& file : files) {
+            QStringList faces = names.value(file);
             const QFileInfo info(file);
-            if (info.isFile() && info.size() > 0)
-                bySize[info.size()].insert(file);
+            if (faces.isEmpty() || !info.isFile() || info.size() <= 0)
+                continue;
+            faces.sort();
+            alike[QString::number(info.size()) + QLatin1Char('\n') + faces.join(QLatin1Char('\n'))].insert(file);
         }
-        for (const QSet<QString>& sameSize : std::as_const(bySize)) {
-            if (sameSize.size() < 2)
+        for (const QSet<QString>& candidates : std::as_const(alike)) {
+            if (candidates.size() < 2)
                 continue;
             QHash<QString, QStringList> byContent;
-            for (const QString& file : sameSize) {
+            for (const QString& file : candidates) {
                 if (const std::optional<QString> hash = Sha256::ofFile(file))
                     byContent[*hash].append(file);
             }
@@ -190,8 +195,13 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     // A file with a record of its own shows at least one face: only the others are read.
     QSet<QString> recorded;
     recorded.reserve(m_allRecords.size());
-    for (const FontRecord& record : std::as_const(m_allRecords))
+    // The faces of the recorded files among them, for telling twins apart.
+    QHash<QString, QStringList> recordedNames;
+    for (const FontRecord& record : std::as_const(m_allRecords)) {
         recorded.insert(record.filePath);
+        if (together.contains(record.filePath))
+            recordedNames[record.filePath].append(record.postScriptName);
+    }
     QStringList unrecorded;
     for (const QString& file : std::as_const(files)) {
         if (!recorded.contains(file))
@@ -204,16 +214,16 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     QPointer<LibraryState> self(this);
     auto reading = Guarded::result(
         this, m_utilityPool,
-        [unrecorded, sets = std::move(sets), active = m_activation.activePaths()] {
+        [unrecorded, sets = std::move(sets), active = m_activation.activePaths(),
+            recordedNames = std::move(recordedNames)] {
             Reading read;
             for (const QString& file : unrecorded)
                 read.names.insert(file, faceNames(file));
+            QHash<QString, QStringList> names = recordedNames;
+            names.insert(read.names);
             // As for the copies of installed faces, a file without named faces is never taken for one.
-            for (const QString& twin : twinCopies(sets, active)) {
-                const QStringList names = read.names.contains(twin) ? read.names.value(twin) : faceNames(twin);
-                if (!names.isEmpty())
-                    read.twins.insert(twin, names);
-            }
+            for (const QString& twin : twinCopies(sets, active, names))
+                read.twins.insert(twin, names.value(twin));
             return read;
         },
         // Unknown copies are linked with their folder, as any file: activation still works, and the search
