@@ -34,6 +34,7 @@
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
+#include "ui/shell/MenuShortcutsFirst.h"
 #include "ui/shell/RootView.h"
 #include "ui/sidebar/LibraryPrompts.h"
 #include "ui/sidebar/Sidebar.h"
@@ -123,6 +124,7 @@ MainWindow::MainWindow(
     new ArrowKeyWindowTracker(this);
 
     buildMenus();
+    qApp->installEventFilter(new MenuShortcutsFirst(*this));
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(kApplyHotKeyKey))
             followHotKeySetting();
