@@ -16,6 +16,9 @@ public:
     static bool isInstalled();
     // Empty when the server did not come up.
     QByteArray displayName() const { return m_display; }
+    // The environment of a program started on this display: the test's own with this display, Qt's xcb platform,
+    // and Google Fonts addresses where nothing answers.
+    QProcessEnvironment programEnvironment() const;
 
 private:
     QProcess m_process;

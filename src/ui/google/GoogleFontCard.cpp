@@ -162,6 +162,57 @@ QList<GoogleFontCard::MenuItem> GoogleFontCard::menuItems(
     return items;
 }
 
+std::optional<GoogleFontCard::MenuItem> GoogleFontCard::besideState(
+    Action action, const GoogleFontsState& google, const GoogleFontFamily& family, MenuCommand command)
+{
+    if (action != Action::inactive || (command != MenuCommand::remove && command != MenuCommand::revealFolder))
+        return std::nullopt;
+    const QList<MenuItem> items = menuItems(google, family);
+    const auto item = std::find_if(
+        items.cbegin(), items.cend(), [command](const MenuItem& offered) { return offered.command == command; });
+    if (item == items.cend())
+        return std::nullopt;
+    return *item;
+}
+
+void GoogleFontCard::followBesideState(QAbstractButton* button, MenuCommand command, Action action,
+    const GoogleFontsState& google, const GoogleFontFamily& family)
+{
+    const std::optional<MenuItem> item = besideState(action, google, family, command);
+    button->setVisible(item.has_value());
+    if (item)
+        button->setEnabled(item->enabled);
+}
+
+void GoogleFontCard::run(MenuCommand command, const GoogleParts& parts, const GoogleFontFamily& family)
+{
+    switch (command) {
+    case MenuCommand::toggleCompare:
+        parts.google.toggleGoogleCompare(family.family);
+        break;
+    case MenuCommand::showWaterfall:
+        parts.google.setGoogleSelectedFamily(family.family);
+        if (parts.browsing.viewMode() != Browsing::ViewMode::waterfall)
+            parts.browsing.setViewMode(Browsing::ViewMode::waterfall);
+        break;
+    case MenuCommand::openPage:
+        if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))
+            parts.openWebPage(*page);
+        break;
+    case MenuCommand::revealFolder:
+        if (const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family))
+            parts.revealInFileManager(*folder);
+        break;
+    case MenuCommand::remove:
+        // Checked again: the install may have started while the menu was open.
+        if (!parts.google.googleInstallProgress().contains(Text::nfc(family.family)))
+            parts.google.removeGoogleFamily(family);
+        break;
+    case MenuCommand::separator:
+        break;
+    }
+}
+
 QString GoogleFontCard::cardInfo(const GoogleFontFamily& family)
 {
     // Not localised, the same in both languages: "style" for one, "styles" for more.
@@ -375,6 +426,22 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
             m_parts.browsing.reveal(*library);
     });
 
+    // An inactive family's way out of the install folder, in its menu's words; the folder's, too long for a card,
+    // is its symbol's help (and its name for screen readers).
+    m_remove = miniButton(tr("Retirer"), area);
+    m_remove->setObjectName(QStringLiteral("removeButton"));
+    m_folder = miniButton(tr("Afficher le dossier dans le gestionnaire de fichiers"), area);
+    m_folder->setObjectName(QStringLiteral("folderButton"));
+    m_folder->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    HoverHelp::attach(m_folder,
+        { kCardContext, QT_TRANSLATE_NOOP("GoogleFontCard", "Afficher le dossier dans le gestionnaire de fichiers") });
+    for (const auto& [button, command] : stateCommands()) {
+        connect(button, &QToolButton::clicked, this, [this, command = command] {
+            if (m_family)
+                run(command, m_parts, *m_family);
+        });
+    }
+
     m_install = new ProminentButton(tr("Installer"), area);
     m_install->setObjectName(QStringLiteral("installButton"));
     connect(m_install, &QAbstractButton::clicked, this, [this] {
@@ -399,7 +466,14 @@ QWidget* GoogleFontCard::buildActionArea(QWidget* parent)
     layout->addWidget(m_error);
     layout->addSpacerItem(m_middleSpace);
     layout->addWidget(m_reveal);
+    layout->addWidget(m_remove);
+    layout->addWidget(m_folder);
     return area;
+}
+
+QList<std::pair<QToolButton*, GoogleFontCard::MenuCommand>> GoogleFontCard::stateCommands() const
+{
+    return { { m_remove, MenuCommand::remove }, { m_folder, MenuCommand::revealFolder } };
 }
 
 void GoogleFontCard::setFamily(const GoogleFontFamily& family)
@@ -479,6 +553,8 @@ void GoogleFontCard::updateActions()
     m_inactive->setVisible(m_action == Action::inactive);
     m_inLibrary->setVisible(m_action == Action::inLibrary);
     m_reveal->setVisible(offersReveal(m_action, m_parts.library, *m_family));
+    for (const auto& [button, command] : stateCommands())
+        followBesideState(button, command, m_action, m_parts.google, *m_family);
     m_install->setVisible(m_action == Action::install);
     const QString error = m_action == Action::install ? m_parts.google.googleInstallErrors().value(m_key) : QString();
     m_error->setText(error);
@@ -546,6 +622,7 @@ void GoogleFontCard::applyPalette()
         Symbols::setSymbol(mark, mark->property("statusSymbol").toString(), kStatusSymbolSize,
             Styles::toneColour(static_cast<Tone>(mark->property(kCardToneProperty).toInt()), palette()));
     }
+    Symbols::setSymbol(m_folder, QStringLiteral("folder"), kStatusSymbolSize, Styles::secondaryLabel(palette()));
 }
 
 void GoogleFontCard::paintEvent(QPaintEvent*)
@@ -676,33 +753,7 @@ QMenu* GoogleFontCard::popupMenu(const QPoint& globalPosition)
         if (item.command == MenuCommand::remove)
             action->setProperty("destructive", true);
         const MenuCommand command = item.command;
-        connect(action, &QAction::triggered, menu, [parts = m_parts, family, command] {
-            switch (command) {
-            case MenuCommand::toggleCompare:
-                parts.google.toggleGoogleCompare(family.family);
-                break;
-            case MenuCommand::showWaterfall:
-                parts.google.setGoogleSelectedFamily(family.family);
-                if (parts.browsing.viewMode() != Browsing::ViewMode::waterfall)
-                    parts.browsing.setViewMode(Browsing::ViewMode::waterfall);
-                break;
-            case MenuCommand::openPage:
-                if (const std::optional<QUrl> page = GoogleFontsCatalog::specimenURL(family.family))
-                    parts.openWebPage(*page);
-                break;
-            case MenuCommand::revealFolder:
-                if (const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family))
-                    parts.revealInFileManager(*folder);
-                break;
-            case MenuCommand::remove:
-                // Checked again: the install may have started while the menu was open.
-                if (!parts.google.googleInstallProgress().contains(Text::nfc(family.family)))
-                    parts.google.removeGoogleFamily(family);
-                break;
-            case MenuCommand::separator:
-                break;
-            }
-        });
+        connect(action, &QAction::triggered, menu, [parts = m_parts, family, command] { run(command, parts, family); });
     }
     m_menu = menu;
     menu->popup(globalPosition);

@@ -12,8 +12,10 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class ClampedText;
+class QAbstractButton;
 class GooglePreviewLabel;
 class ProminentButton;
 class QLabel;
@@ -25,9 +27,10 @@ class SampleRenderQueue;
 // One Google Fonts family in the Google Fonts pane: a card of its grid, or (compact) a row of its list,
 // which the list puts above its divider.
 // Both show the family in its preview font, its category, style count and badges, and an action area:
-// the install's progress, the installed state (or "Inactive" when its files are not active), a warning that the library
-// already holds the family, or "Installer" with the last install error. A click selects the family; the context menu
-// offers the comparison, the waterfall, the family's web page, its install folder and its removal.
+// the install's progress, the installed state (or "Inactive" when its files are not active, with the menu's "Retirer"
+// and its install folder beside it), a warning that the library already holds the family, or "Installer" with the last
+// install error. A click selects the family; the context menu offers the comparison, the waterfall, the family's web
+// page, its install folder and its removal.
 //
 // An item widget of the pane's grid or list, rebound from family to family as it scrolls: everything it
 // shows comes from the family, the application state and the preview store. It asks the store for the
@@ -91,6 +94,15 @@ public:
     static std::optional<FontFamily> existingElsewhere(
         const GoogleFontsState& google, const LibraryState& library, const GoogleFontFamily& family);
     static QList<MenuItem> menuItems(const GoogleFontsState& google, const GoogleFontFamily& family);
+    // The menu's item that a button beside the state offers in the state's place, if any: an inactive family's
+    // removal and install folder (its files stay deactivated in that folder until it is removed).
+    static std::optional<MenuItem> besideState(
+        Action action, const GoogleFontsState& google, const GoogleFontFamily& family, MenuCommand command);
+    // Shows the button while its command stands beside the state, enabled as the menu's item.
+    static void followBesideState(QAbstractButton* button, MenuCommand command, Action action,
+        const GoogleFontsState& google, const GoogleFontFamily& family);
+    // What the menu's item does for the family; the buttons beside the state run their commands through here.
+    static void run(MenuCommand command, const GoogleParts& parts, const GoogleFontFamily& family);
     // The card's info line, not translated: category, style count and the first designer.
     static QString cardInfo(const GoogleFontFamily& family);
     // The row's: category and style count.
@@ -132,6 +144,9 @@ public:
     QWidget* inLibraryLabel() const { return m_inLibrary; }
     QWidget* installedLabel() const { return m_installed; }
     QWidget* inactiveLabel() const { return m_inactive; }
+    // "Retirer" and the install folder's button, beside "Inactive".
+    QToolButton* removeButton() const { return m_remove; }
+    QToolButton* folderButton() const { return m_folder; }
     // The badges shown now, in order, by their texts.
     QStringList badgeTexts() const;
 
@@ -158,6 +173,8 @@ private:
     // Everything that follows the state: the action area, the badges and the preview.
     void redraw();
     void updateActions();
+    // The buttons beside the state with the menu commands they run.
+    QList<std::pair<QToolButton*, MenuCommand>> stateCommands() const;
     void updatePreview();
     void applyPalette();
 
@@ -185,6 +202,8 @@ private:
     QWidget* m_inactive = nullptr;
     QWidget* m_inLibrary = nullptr;
     QToolButton* m_reveal = nullptr;
+    QToolButton* m_remove = nullptr;
+    QToolButton* m_folder = nullptr;
     QSpacerItem* m_leadingSpace = nullptr; // a row's short contents stand at the trailing edge
     QSpacerItem* m_middleSpace = nullptr; // between a status and its "Voir"
     ProminentButton* m_install = nullptr;

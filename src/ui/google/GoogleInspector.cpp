@@ -15,6 +15,7 @@
 #include "ui/widgets/ActivationToggle.h"
 #include "ui/widgets/HoverHelp.h"
 #include "ui/widgets/InstallProgressBar.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/ProminentButton.h"
 #include "ui/widgets/ScrollingColumn.h"
 #include "ui/widgets/Styles.h"
@@ -268,6 +269,21 @@ Section2* GoogleInspector::makeInstall(QWidget* parent)
     });
     section->addWidget(m_reveal);
 
+    // The card's buttons beside an inactive family's state. The folder is offered in the face inspector's words,
+    // which fit the column at its narrowest; the menu's would widen it.
+    m_remove = smallButton(QCoreApplication::translate("GoogleFontCard", "Retirer"), section);
+    m_remove->setObjectName(QStringLiteral("removeButton"));
+    section->addWidget(m_remove);
+    m_folder
+        = new LinkButton(QCoreApplication::translate("InspectorContent", "Afficher dans le gestionnaire de fichiers"),
+            QStringLiteral("folder"), Styles::kCaption, section);
+    m_folder->setObjectName(QStringLiteral("folderButton"));
+    section->addWidget(m_folder);
+    for (const auto& [button, command] : stateCommands()) {
+        connect(button, &QAbstractButton::clicked, this,
+            [this, command = command] { GoogleFontCard::run(command, m_parts, m_family); });
+    }
+
     m_install = new ProminentButton(tr("Installer"), section);
     m_install->setObjectName(QStringLiteral("installButton"));
     connect(m_install, &QAbstractButton::clicked, this, [this] { m_parts.google.installGoogleFamily(m_family); });
@@ -302,6 +318,12 @@ Section2* GoogleInspector::makeLicense(QWidget* parent)
         section->addWidget(m_page);
     }
     return section;
+}
+
+QList<std::pair<QAbstractButton*, GoogleFontCard::MenuCommand>> GoogleInspector::stateCommands() const
+{
+    return { { m_remove, GoogleFontCard::MenuCommand::remove },
+        { m_folder, GoogleFontCard::MenuCommand::revealFolder } };
 }
 
 QStringList GoogleInspector::sectionTitles() const
@@ -377,6 +399,8 @@ void GoogleInspector::refresh()
     m_inactive->setVisible(action == Action::inactive);
     m_inLibrary->setVisible(action == Action::inLibrary);
     m_reveal->setVisible(GoogleFontCard::offersReveal(action, m_parts.library, m_family));
+    for (const auto& [button, command] : stateCommands())
+        GoogleFontCard::followBesideState(button, command, action, m_parts.google, m_family);
     m_install->setVisible(action == Action::install);
     m_installNote->setVisible(action == Action::install);
     // While the family installs, it can be stopped from here as from its card.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "google/GoogleFontFamily.h"
+#include "ui/google/GoogleFontCard.h"
 #include "ui/google/GoogleParts.h"
 #include "ui/inspector/InspectorView.h"
 #include "ui/widgets/TextKey.h"
@@ -9,11 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class FaceRenderer;
 class Field;
 class GooglePreviewLabel;
 class LinkButton;
 class ProminentButton;
+class QAbstractButton;
 class QLabel;
 class InstallProgressBar;
 class QPushButton;
@@ -22,7 +26,7 @@ class SampleRenderQueue;
 class Section2;
 
 // What the inspector column shows for a Google Fonts family: a specimen in the family's preview font,
-// its identity, its styles, whether it is installed here (with the matching action) and its licence with
+// its identity, its styles, whether it is installed here (with the matching actions) and its licence with
 // a link to its page on the Google Fonts site. It keeps no state: it follows the preview font, the sample
 // text and size, the installed set and the library.
 class GoogleInspector : public QScrollArea {
@@ -64,6 +68,9 @@ public:
     QWidget* inLibraryLabel() const { return m_inLibrary; }
     QWidget* installingProgress() const { return m_installing; }
     QPushButton* revealButton() const { return m_reveal; }
+    // Beside "Inactive": the menu's "Retirer" and its install folder.
+    QPushButton* removeButton() const { return m_remove; }
+    LinkButton* folderButton() const { return m_folder; }
     ProminentButton* installButton() const { return m_install; }
     // "Annuler l'installation", in place of "Installer" while the family installs.
     QPushButton* cancelButton() const { return m_cancel; }
@@ -85,6 +92,8 @@ private:
     Section2* makeLicense(QWidget* parent);
     void refresh();
     void drawColours();
+    // The buttons beside the state with the family menu's commands they run.
+    QList<std::pair<QAbstractButton*, GoogleFontCard::MenuCommand>> stateCommands() const;
 
     const GoogleParts m_parts;
     GoogleFontFamily m_family;
@@ -112,6 +121,8 @@ private:
     InstallProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
     QPushButton* m_reveal = nullptr;
+    QPushButton* m_remove = nullptr;
+    LinkButton* m_folder = nullptr;
     ProminentButton* m_install = nullptr;
     QPushButton* m_cancel = nullptr;
     QLabel* m_installNote = nullptr;

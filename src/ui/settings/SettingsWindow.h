@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The Settings window: one per process, kept by the application and brought to the front when asked for
-// again. Its content has a fixed size; its title is the label of the tab it shows.
+// again. Its content has a fixed size; its title is the label of the tab it shows. Escape and Ctrl+W close it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 

@@ -58,7 +58,7 @@ public:
     void showMainWindow();
 
     // The Settings window ("Réglages…", Ctrl+, in the File menu, beside the update check): made the first
-    // time it is asked for, then brought to the front.
+    // time it is asked for, placed over the main window each time it opens, brought to the front while open.
     void showSettings();
     SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
     // What the last update check had to say; made the first time a check has something to show.
@@ -81,7 +81,7 @@ private:
     void installSettingsCommands();
     void followMenuBarSetting();
     void placeMenuBarWindow();
-    // The Settings window's first place: whole within its screen, title bar included.
+    // The Settings window's place as it opens: whole within its screen, title bar included.
     void placeSettingsWindow();
 
     Settings& m_settings;

@@ -63,18 +63,19 @@ void GlyphoraApp::installSettingsCommands()
 
 void GlyphoraApp::showSettings()
 {
-    if (!m_settingsWindow) {
+    if (!m_settingsWindow)
         m_settingsWindow = std::make_unique<SettingsWindow>(
             SettingsView::Sources { m_state->library(), m_state->hostApps(), *m_updater, m_settings });
+    // Placed at each opening, over wherever the main window is now; an open one is only brought forward.
+    if (!m_settingsWindow->isVisible())
         placeSettingsWindow();
-    }
     m_settingsWindow->present();
 }
 
 void GlyphoraApp::placeSettingsWindow()
 {
     // Over the main window, on its screen; over the screen under the pointer while the main window hides in
-    // the tray. Placed once: afterwards the window stays where the user puts it.
+    // the tray.
     const bool overMain = m_mainWindow->isVisible();
     QScreen* screen = overMain ? m_mainWindow->screen() : QGuiApplication::screenAt(QCursor::pos());
     if (!screen)

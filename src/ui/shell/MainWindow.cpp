@@ -34,7 +34,9 @@
 #include "ui/shell/AppAppearance.h"
 #include "ui/shell/DetailArea.h"
 #include "ui/shell/MainToolbar.h"
+#include "ui/shell/MenuShortcutsFirst.h"
 #include "ui/shell/RootView.h"
+#include "ui/shell/WindowPlacement.h"
 #include "ui/sidebar/LibraryPrompts.h"
 #include "ui/sidebar/Sidebar.h"
 #include "ui/sidebar/WatchedFolderDialog.h"
@@ -47,6 +49,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QShowEvent>
 
 namespace {
@@ -123,6 +126,7 @@ MainWindow::MainWindow(
     new ArrowKeyWindowTracker(this);
 
     buildMenus();
+    qApp->installEventFilter(new MenuShortcutsFirst(*this));
     connect(&m_settings, &Settings::valueChanged, this, [this](const QString& key) {
         if (key == QLatin1String(kApplyHotKeyKey))
             followHotKeySetting();
@@ -141,9 +145,26 @@ void MainWindow::restoreSavedGeometry()
     const std::optional<QString> stored = m_settings.string(QLatin1String(kGeometryKey));
     if (!stored || stored->size() > kSavedGeometryLimit)
         return;
-    // Qt checks what it restores and keeps the window on a screen; anything it refuses leaves the
-    // default size.
-    restoreGeometry(QByteArray::fromBase64(stored->toLatin1()));
+    const QByteArray saved = QByteArray::fromBase64(stored->toLatin1());
+    // Qt checks what it restores, but moves a window only when none of it is on a screen, and refuses a
+    // geometry saved on a screen of another width, leaving the default size whatever the screen's. Anything
+    // it refuses leaves the default size.
+    const bool restored = restoreGeometry(saved);
+    const std::optional<QMargins> margins = WindowPlacement::savedFrameMargins(saved);
+    if (!margins || isMaximized() || isFullScreen())
+        return;
+    // Kept whole on the screen it comes back on, as the Settings window is: a monitor unplugged since, or a
+    // smaller screen, would leave most of it out of reach.
+    const QRect frame = geometry().marginsAdded(*margins);
+    const QSize minimum = minimumSize().grownBy(*margins);
+    if (restored) {
+        setGeometry(WindowPlacement::keptWhole(frame, minimum, WindowPlacement::availableAreaFor(frame))
+                        .marginsRemoved(*margins));
+    } else {
+        // Not placed: the window manager places it, whole once it fits the screen.
+        if (const QScreen* primary = QGuiApplication::primaryScreen())
+            resize(WindowPlacement::keptWhole(frame, minimum, primary->availableGeometry()).size().shrunkBy(*margins));
+    }
 }
 
 void MainWindow::saveGeometryToSettings()

@@ -10,6 +10,7 @@
 #include "ui/google/GoogleInspector.h"
 #include "ui/google/GooglePreviewLabel.h"
 #include "ui/widgets/ClampedText.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/ProminentButton.h"
 
 #include "../adobe/AdobeUiFixture.h"
@@ -18,6 +19,8 @@
 #include <QCoro/QCoroTask>
 
 #include "ui/widgets/InstallProgressBar.h"
+#include <QAbstractButton>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -102,6 +105,8 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
                 EXPECT_EQ(widget->errorText()->text(), QStringLiteral("Hors ligne."));
             }
             EXPECT_EQ(widget->revealButton()->isVisible(), c.reveal);
+            EXPECT_EQ(widget->removeButton()->isVisible(), c.action == CardAction::inactive);
+            EXPECT_EQ(widget->folderButton()->isVisible(), c.action == CardAction::inactive);
         }
     }
 
@@ -119,6 +124,74 @@ TEST_F(GoogleFontCardTest, actionAreaShowsTheFirstStateThatHolds)
     state->google().setGoogleInstallErrors({ { family.family, QStringLiteral("Refusé.") } });
     EXPECT_TRUE(widget->installButton()->isVisible());
     EXPECT_EQ(widget->errorText()->text(), QStringLiteral("Refusé."));
+}
+
+// A family whose removal the Trash refused stays in the install folder, deactivated: its card, its row and its
+// inspector said « Inactive » with nothing to act on, and only the card's context menu could take it away. Each now
+// offers the menu's « Retirer » and its install folder beside that state, and they do what the menu's items do.
+TEST_F(GoogleFontCardTest, anInactiveFamilyOffersTheMenusRemovalAndFolderBesideItsState_itOfferedNoWayOut)
+{
+    const GoogleFontFamily family = make({ .family = QStringLiteral("Inter") });
+    const std::optional<QString> folder = GoogleFontsCatalog::familyFolder(family.family);
+    ASSERT_TRUE(folder);
+    QStringList revealed;
+    GoogleParts parts = GoogleParts::of(*state);
+    parts.revealInFileManager = [&revealed](const QString& path) { revealed.append(path); };
+    GoogleFontCard gridCard(parts, queue, false);
+    GoogleFontCard row(parts, queue, true);
+    for (GoogleFontCard* widget : { &gridCard, &row }) {
+        widget->resize(320, GoogleFontCard::heightFor(state->browsing().previewSize(), widget->isCompact()));
+        widget->setFamily(family);
+        widget->show();
+    }
+    GoogleInspector inspector(parts, renderer, family);
+    inspector.resize(300, 800);
+    inspector.show();
+    struct Place {
+        const char* name;
+        QAbstractButton* remove;
+        QAbstractButton* folder;
+        QString folderText; // on a card, the name of a button that shows its symbol
+    };
+    const QString menuFolderText = QStringLiteral("Afficher le dossier dans le gestionnaire de fichiers");
+    const Place places[] = { { "card", gridCard.removeButton(), gridCard.folderButton(), menuFolderText },
+        { "row", row.removeButton(), row.folderButton(), menuFolderText },
+        { "inspector", inspector.removeButton(), inspector.folderButton(),
+            QStringLiteral("Afficher dans le gestionnaire de fichiers") } };
+    const auto expectOffered = [&](bool offered) {
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.name);
+            EXPECT_EQ(place.remove->isVisible(), offered);
+            EXPECT_EQ(place.folder->isVisible(), offered);
+        }
+    };
+
+    expectOffered(false);
+    markInstalled(family.family);
+    expectOffered(false);
+    QCoro::waitFor(state->activation().deactivate(GoogleFontsCatalog::installedFontFiles(family.family)));
+    ASSERT_EQ(GoogleFontCard::action(state->google(), state->library(), family), CardAction::inactive);
+    expectOffered(true);
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        EXPECT_EQ(place.remove->text(), QStringLiteral("Retirer"));
+        EXPECT_TRUE(place.remove->isEnabled());
+        EXPECT_EQ(place.folder->text(), place.folderText);
+        revealed.clear();
+        QTest::mouseClick(place.folder, Qt::LeftButton);
+        EXPECT_EQ(revealed, QStringList { *folder });
+    }
+
+    // Removed from the inspector as from the menu: the folder goes to the Trash, and the buttons with the state.
+    QTest::mouseClick(inspector.removeButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !state->google().googleInstalledFamilies().contains(family.family); }, kEventuallyMs));
+    EXPECT_FALSE(QFileInfo::exists(*folder));
+    ASSERT_TRUE(state->notices().notice());
+    EXPECT_EQ(
+        state->notices().notice()->text, QStringLiteral("« Inter » retirée. Les fichiers sont dans la Corbeille."));
+    EXPECT_EQ(gridCard.shownAction(), CardAction::install);
+    expectOffered(false);
 }
 
 TEST_F(GoogleFontCardTest, menuOffersItsItemsInOrder)

@@ -9,6 +9,7 @@
 #include "ui/inspector/Field.h"
 #include "ui/widgets/ContentUnavailableView.h"
 #include "ui/widgets/InstallProgressBar.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/ProminentButton.h"
 
 #include "../adobe/AdobeUiFixture.h"
@@ -199,7 +200,8 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
         for (const auto& [name, widget] : std::initializer_list<std::pair<const char*, QWidget*>> {
                  { "installing", inspector.installingProgress() }, { "installed", inspector.installedLabel() },
                  { "inactive", inspector.inactiveLabel() }, { "inLibrary", inspector.inLibraryLabel() },
-                 { "reveal", inspector.revealButton() }, { "install", inspector.installButton() } }) {
+                 { "reveal", inspector.revealButton() }, { "remove", inspector.removeButton() },
+                 { "folder", inspector.folderButton() }, { "install", inspector.installButton() } }) {
             if (widget->isVisible())
                 parts.append(QLatin1String(name));
         }
@@ -235,7 +237,7 @@ TEST_F(GoogleViewsTest, theInspectorOffersWhatTheCardOffers)
     EXPECT_EQ(shown(), QStringLiteral("installed reveal"));
     // Its files deactivated and left in place, as a removal the Trash refused leaves them.
     QCoro::waitFor(state->activation().deactivate(GoogleFontsCatalog::installedFontFiles(lora.family)));
-    EXPECT_EQ(shown(), QStringLiteral("inactive reveal"));
+    EXPECT_EQ(shown(), QStringLiteral("inactive reveal remove folder"));
     EXPECT_EQ(inspector.inactiveLabel()->findChildren<QLabel*>().last()->text(), QStringLiteral("Inactive"));
 }
 

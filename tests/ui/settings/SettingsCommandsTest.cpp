@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -60,6 +61,43 @@ TEST(SettingsCommands, theFileMenuEndsWithTheUpdateCheckAndSettingsAboveQuit)
     open->trigger();
     EXPECT_EQ(app.settingsWindow(), window);
     EXPECT_TRUE(window->isVisible());
+}
+
+// The Settings window came back where it first opened once the main window had moved away, and only its title
+// bar's button closed it. It opens over the main window at every opening, whole on the screen, and Escape and
+// Ctrl+W close it, as the desktop's dialogs do.
+TEST(SettingsCommands, mendedTheSettingsWindowOpensOverTheMainWindowEachTimeAndKeysCloseIt_itKeptItsFirstPlace)
+{
+    Sandbox sandbox;
+    Settings settings(sandbox.path(QStringLiteral("defaults.json")));
+    GlyphoraApp app(settings);
+    app.showMainWindow();
+    MainWindow& main = app.mainWindow();
+    main.resize(1000, 650);
+    const QRect available = main.screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPoint mainAt;
+        QKeySequence close;
+    };
+    const Case cases[] = {
+        { "near the top-left corner", available.topLeft() + QPoint(40, 40), QKeySequence(Qt::Key_Escape) },
+        { "moved to the bottom-right corner", available.bottomRight() - QPoint(1040, 700),
+            QKeySequence(Qt::CTRL | Qt::Key_W) },
+        { "moved to the middle", available.center() - QPoint(500, 325), QKeySequence(Qt::Key_Escape) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.move(c.mainAt);
+        QCoreApplication::processEvents();
+        app.showSettings();
+        SettingsWindow* window = app.settingsWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_TRUE(available.contains(window->frameGeometry()));
+        EXPECT_EQ(window->frameGeometry().center(), main.frameGeometry().center());
+        QTest::keySequence(window, c.close);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST(SettingsCommands, theMenuBarIconFollowsTheSettingsSwitchAtOnce)

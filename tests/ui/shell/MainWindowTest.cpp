@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -144,6 +145,43 @@ TEST_F(MainWindowTest, theNextWindowComesBackAtTheSizeAndPlaceTheLastOneHad)
         settings.setValue(QLatin1String(MainWindow::kGeometryKey), c.stored);
         const MainWindow fresh(*state, settings, systemScheme, renderer);
         EXPECT_EQ(fresh.size(), QSize(MainWindow::kDefaultWidth, MainWindow::kDefaultHeight));
+    }
+}
+
+// A window saved mostly off the screen (a monitor unplugged since, a screen smaller than the one it was saved on)
+// came back where it was, most of it out of reach. It comes back whole on the screen, frame included, moved the
+// least, at its size as far as the screen allows.
+TEST_F(MainWindowTest, mendedAWindowSavedMostlyOffTheScreenComesBackWholeOnIt_itCameBackWhereItWas)
+{
+    const QRect available = window->screen()->availableGeometry();
+    ASSERT_EQ(available, QRect(0, 0, 1920, 1080)) << "the test programs' screen";
+    struct Case {
+        const char* name;
+        QRect saved;
+        QRect restored;
+    };
+    // The offscreen platform's frame is 2 pixels all round.
+    const Case cases[] = {
+        { "past the bottom-right corner", QRect(1700, 900, 1100, 700), QRect(818, 378, 1100, 700) },
+        { "off the left edge", QRect(-900, 300, 1100, 700), QRect(2, 300, 1100, 700) },
+        { "right of the screen, where a second one was", QRect(2400, 200, 1100, 700), QRect(818, 200, 1100, 700) },
+        { "taller than the screen", QRect(300, 500, 1100, 1400), QRect(300, 2, 1100, 1076) },
+        { "whole on the screen", QRect(120, 90, 1100, 700), QRect(120, 90, 1100, 700) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            MainWindow saving(*state, settings, systemScheme, renderer);
+            saving.show();
+            saving.setGeometry(c.saved);
+            QApplication::processEvents();
+            saving.close();
+        }
+        MainWindow next(*state, settings, systemScheme, renderer);
+        EXPECT_EQ(next.geometry(), c.restored);
+        next.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(available.contains(next.frameGeometry()));
     }
 }
 

@@ -110,12 +110,8 @@ TEST(RewrittenFont, mendedTheWindowOutlivesAUsersFontRewrittenInPlace)
     essai.close();
     sandbox.setFontFolders({ system });
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = server.programEnvironment();
     environment.insert(QStringLiteral("GLYPHORA_STARTUP_TRACE"), sandbox.path(QStringLiteral("trace.txt")));
-    environment.insert(QStringLiteral("GLYPHORA_GOOGLE_FONTS_SITE"), QStringLiteral("http://127.0.0.1:9"));
-    environment.insert(QStringLiteral("GLYPHORA_GOOGLE_FONTS_CSS_API"), QStringLiteral("http://127.0.0.1:9"));
     // The target journal writes a line a second from the event loop: a pulse that shows the loop went on.
     const QString journal = sandbox.path(QStringLiteral("journal.txt"));
     const QString trace = sandbox.path(QStringLiteral("trace.txt"));

@@ -81,13 +81,8 @@ bool copyTo(const QString& folder, const char* path)
 std::optional<QImage> capture(const XvfbServer& server, Sandbox& sandbox)
 {
     const QString shot = sandbox.path(QStringLiteral("grid.png"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.displayName()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("GLYPHORA_GOOGLE_FONTS_SITE"), QStringLiteral("http://127.0.0.1:9"));
-    environment.insert(QStringLiteral("GLYPHORA_GOOGLE_FONTS_CSS_API"), QStringLiteral("http://127.0.0.1:9"));
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(server.programEnvironment());
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(GLYPHORA_PROGRAM),
         { QStringLiteral("--capture-fenetre"), shot, QStringLiteral("--largeur"), QStringLiteral("1000") });

@@ -50,4 +50,57 @@ TEST(WindowPlacement, aWindowIsCentredOverItsAnchorAndKeptWholeWithinTheScreen_i
     }
 }
 
+// A frame larger than the screen is brought down to it, never under the window's smallest size, and moved the
+// least that puts it inside.
+TEST(WindowPlacement, aFrameIsKeptWholeWithinTheScreenAtItsSizeAsFarAsTheScreenAllows)
+{
+    const QRect screen(0, 0, 1024, 768);
+    const QSize minimum(982, 647);
+    struct Case {
+        const char* name;
+        QRect frame;
+        QRect kept;
+    };
+    const Case cases[] = {
+        { "whole already", QRect(10, 20, 1000, 700), QRect(10, 20, 1000, 700) },
+        { "past the bottom-right corner", QRect(700, 500, 1000, 700), QRect(24, 68, 1000, 700) },
+        { "saved on a larger screen", QRect(300, 100, 1362, 887), QRect(0, 0, 1024, 768) },
+        { "narrower than the window's smallest size", QRect(-50, 30, 1000, 700), QRect(0, 30, 1000, 700) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPlacement::keptWhole(c.frame, minimum, screen), c.kept);
+    }
+    // A screen smaller than the smallest window: its title bar and left edge stay in view.
+    EXPECT_EQ(WindowPlacement::keptWhole(QRect(300, 300, 1362, 887), minimum, QRect(0, 0, 800, 600)),
+        QRect(QPoint(0, 0), minimum));
+}
+
+// The decorations are read back from what Qt saved, since the window has none until it shows; anything else is
+// not a saved geometry.
+TEST(WindowPlacement, theFrameOfASavedGeometryIsReadBackAndAnythingElseRefused)
+{
+    struct Case {
+        const char* name;
+        QByteArray saved;
+        std::optional<QMargins> margins;
+    };
+    // What Qt 6.4 wrote for the main window under Openbox (a 22-pixel title bar, a 5-pixel bottom edge).
+    const QByteArray openbox = QByteArray::fromBase64(
+        "AdnQywADAAAAAAXbAAAC2AAACywAAAZOAAAF3AAAAu4AAAsrAAAGSQAAAAAAAAAAB4AAAAXcAAAC7gAACysAAAZJ");
+    QByteArray otherMagic = openbox;
+    otherMagic[0] = 0x02;
+    const Case cases[] = {
+        { "saved under Openbox", openbox, QMargins(1, 22, 1, 5) },
+        { "cut short", openbox.left(20), std::nullopt },
+        { "another record", otherMagic, std::nullopt },
+        { "nothing", QByteArray(), std::nullopt },
+        { "not a geometry", QByteArray("not a geometry"), std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPlacement::savedFrameMargins(c.saved), c.margins);
+    }
+}
+
 } // namespace
