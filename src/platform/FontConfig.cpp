@@ -530,6 +530,9 @@ FcConfig* complete(std::unique_lock<std::recursive_timed_mutex>& lock)
     for (;;) {
         if (!lock.owns_lock())
             lock.lock();
+        // Once the quit has begun nothing will use a rebuild: the configuration as it is (or none yet).
+        if (WorkPools::isStopping())
+            return built();
         FcConfig* config = upToDate();
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

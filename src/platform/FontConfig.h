@@ -40,7 +40,7 @@ FcConfig* upToDate();
 // upToDate() once no cache write is pending (each writer within its time limit, all within kCompleteWait):
 // every font of the folders, for those who list them. Waits for the writers without the lock: `lock`, on
 // mutex(), must not be owned when called (nor the mutex held further up on this thread); it is owned on
-// return. Never from the main thread.
+// return. Once the quit has begun, the configuration as it is, maybe none. Never from the main thread.
 FcConfig* complete(std::unique_lock<std::recursive_timed_mutex>& lock);
 
 // The program's own configuration as it is, for a thread that must not wait for a rebuild (built once
