@@ -79,13 +79,6 @@ QByteArray manifestFor(const QString& fileName, const QString& url)
         .toJson();
 }
 
-// Writes over the file's own bytes, as an editor saving in place does: the same inode, new contents.
-bool rewriteInPlace(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
-}
-
 struct Road {
     // The system's fonts, as a desktop has them; Qt draws the window's texts with them.
     Sandbox sandbox { { QStringLiteral("/usr/share/fonts/truetype/dejavu") } };

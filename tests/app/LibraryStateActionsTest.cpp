@@ -1348,25 +1348,16 @@ QCoro::Task<> activateThenMark(LibraryState& library, QList<FontFamily> families
 TEST(LibraryStateActions, mendedAnActivationShowsAtOnceWhileACacheWriterWaits_itWaitedForTheWriter)
 {
     ActionsFixture fixture;
-    const QString fonts = Paths::userFontsFolder() + QStringLiteral("/Famille");
-    ASSERT_TRUE(QDir().mkpath(fonts));
-    const QString face = fonts + QStringLiteral("/face.ttf");
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("measure-serif.ttf")), face));
-    FontConfig::reinitialize();
-    Sandbox::settleFontConfiguration();
+    const QString face = CacheWriters::settledUserFace(QStringLiteral("measure-serif.ttf"));
+    ASSERT_FALSE(face.isEmpty());
     auto state = fixture.loaded();
     QCoro::waitFor(state->library().addWatchedFolder({ fixture.watched }));
     const std::optional<FontFamily> watched = family(*state, kFixture);
     ASSERT_TRUE(watched);
 
     // A font rewritten in place has its folder's cache written anew by a writer that waits on it.
-    QFile bytes(Sandbox::fixture(QStringLiteral("measure-sans.ttf")));
-    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
-    QFile rewritten(face);
-    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(rewritten.write(bytes.readAll()), bytes.size());
-    rewritten.close();
-    CacheWriters::HeldCache held(CacheWriters::cacheFileOf(fixture.sandbox, fonts));
+    ASSERT_TRUE(rewriteInPlace(face, bytesOf(Sandbox::fixture(QStringLiteral("measure-sans.ttf")))));
+    CacheWriters::HeldCache held(CacheWriters::cacheFileOf(fixture.sandbox, QFileInfo(face).path()));
     ASSERT_TRUE(held.held());
     std::thread building([] { FontConfig::reinitialize(); });
     std::optional<qint64> writer;

@@ -12,6 +12,7 @@
 #include "Eventually.h"
 #include "FakeScheduler.h"
 #include "FifoReads.h"
+#include "FileContents.h"
 #include "MappedFiles.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
@@ -45,18 +46,17 @@ namespace {
 
 QByteArray fontBytes(const QString& name)
 {
-    QFile file(Sandbox::fixture(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return bytesOf(Sandbox::fixture(name));
 }
 
-// In place, as `cat other.ttf > f` or `: > f` do: the same file, its folder's time unchanged.
-bool rewriteInPlace(const QString& path, const QByteArray& bytes)
+// plain-bold.ttf put into the user's fonts folder: its path, empty when it could not be put there.
+QString boldInTheUsersFolder()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC);
-    if (fd < 0)
-        return false;
-    const bool whole = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
-    return ::close(fd) == 0 && whole;
+    const QString bold = Paths::userFontsFolder() + QStringLiteral("/bold.ttf");
+    return QDir().mkpath(Paths::userFontsFolder())
+            && QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), bold)
+        ? bold
+        : QString();
 }
 
 // The PostScript name the program's configuration lists for the file, empty when it lists none.
@@ -140,9 +140,8 @@ TEST(FontCachesDeathTest, mendedACacheCutShortWhileTheProgramRunsIsTakenAsMissin
             ::alarm(60);
             Sandbox sandbox;
             const QString fonts = Paths::userFontsFolder();
-            QDir().mkpath(fonts);
-            const QString bold = fonts + QStringLiteral("/bold.ttf");
-            const bool made = QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), bold);
+            const QString bold = boldInTheUsersFolder();
+            const bool made = !bold.isEmpty();
             const MappedFiles::Recording mapped;
             FontConfig::reinitialize();
             const bool listed = listedAs(bold) == "GlyphoraFixture-Bold";
@@ -315,10 +314,8 @@ TEST(FontCachesDeathTest, mendedProgramsItStartsGetTheSessionsCacheReading_theyI
             {
                 ::alarm(60);
                 Sandbox sandbox;
-                const QString fonts = Paths::userFontsFolder();
-                QDir().mkpath(fonts);
-                const QString bold = fonts + QStringLiteral("/bold.ttf");
-                const bool made = QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), bold);
+                const QString bold = boldInTheUsersFolder();
+                const bool made = !bold.isEmpty();
                 // xdg-open, as the program opens a page or a folder with it, telling what it was started with.
                 const QString bin = sandbox.path(QStringLiteral("bin"));
                 const QString seen = sandbox.path(QStringLiteral("seen.txt"));
@@ -429,12 +426,9 @@ TEST(FontCaches, mendedAChangeOfModeAloneLeavesTheCachesAsTheyAre_everyCacheWasW
 TEST(FontCaches, mendedAWriterKilledAtItsTimeLimitIsTriedAgainLater_otherProgramsKeptTheOldFace)
 {
     Sandbox sandbox;
-    const QString fonts = Paths::userFontsFolder() + QStringLiteral("/Famille");
-    ASSERT_TRUE(QDir().mkpath(fonts));
-    const QString face = fonts + QStringLiteral("/face.ttf");
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), face));
-    FontConfig::reinitialize();
-    Sandbox::settleFontConfiguration();
+    const QString face = CacheWriters::settledUserFace(QStringLiteral("plain-regular.ttf"));
+    ASSERT_FALSE(face.isEmpty());
+    const QString fonts = QFileInfo(face).path();
     ASSERT_TRUE(rewriteInPlace(face, fontBytes(QStringLiteral("plain-bold.ttf"))));
     CacheWriters::HeldCache held(cacheFileOf(sandbox, fonts));
     ASSERT_TRUE(held.held());

@@ -27,15 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Writes other bytes into the file where it is, as `cp new.ttf old.ttf` or a sync tool does: same path,
-// same inode, the folder's listing unchanged.
-void rewriteInPlace(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // Dated an hour back, as fonts installed earlier are: the rewrite then gives them a time of their own
 // whatever the clock's resolution.
 void dateBack(const QString& path)
@@ -153,7 +144,7 @@ TEST(RegisteredFontsNotifier, mendedFontsRewrittenInPlaceAreAnnouncedOnceForTheW
         const int before = int(changed.count());
         for (const QString& file : std::as_const(files)) {
             if (file.startsWith(folder + QLatin1Char('/')))
-                rewriteInPlace(file, newer);
+                ASSERT_TRUE(rewriteInPlace(file, newer));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
         scheduler.advance(1000ms);
@@ -186,11 +177,11 @@ TEST(RegisteredFontsNotifier, mendedAFontRewrittenInPlaceIsListedAsItIsNowOnceAn
     FakeScheduler scheduler;
     WatchingScope watching(scheduler);
     // Emptied, with a new font beside it: the folder's cache is written while the file is empty.
-    rewriteInPlace(file, {});
+    ASSERT_TRUE(rewriteInPlace(file, {}));
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/new.ttf")));
     ASSERT_EQ(listedAs(), "");
 
-    rewriteInPlace(file, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))));
+    ASSERT_TRUE(rewriteInPlace(file, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf")))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
     scheduler.advance(1000ms);
     EXPECT_EQ(listedAs(), "GlyphoraFixture-Bold");

@@ -1,6 +1,8 @@
 #include "CacheWriters.h"
 
 #include "platform/FontCacheFiles.h"
+#include "platform/FontConfig.h"
+#include "platform/Paths.h"
 
 #include "Sandbox.h"
 
@@ -30,6 +32,17 @@ QString cacheFileOf(const Sandbox& sandbox, const QString& folder)
     const QByteArray key = FontCacheFiles::folderKey(QFile::encodeName(QDir::cleanPath(folder)));
     return sandbox.path(
         QStringLiteral("fontconfig-cache/%1-%2").arg(QString::fromLatin1(key), QStringLiteral("le64" FC_CACHE_SUFFIX)));
+}
+
+QString settledUserFace(const QString& fixture)
+{
+    const QString fonts = Paths::userFontsFolder() + QStringLiteral("/Famille");
+    const QString face = fonts + QStringLiteral("/face.ttf");
+    if (!QDir().mkpath(fonts) || !QFile::copy(Sandbox::fixture(fixture), face))
+        return {};
+    FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
+    return face;
 }
 
 std::optional<qint64> writerOf(qint64 parent)

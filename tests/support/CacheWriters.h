@@ -13,6 +13,11 @@ namespace CacheWriters {
 // The cache file fontconfig writes for a folder in the sandbox's cache folder.
 QString cacheFileOf(const Sandbox& sandbox, const QString& folder);
 
+// A copy of the fixture font in a folder of the user's fonts folder ("Famille/face.ttf"), with its folder's
+// cache written (the program's configuration built, its cache writes done): its path, empty when it could
+// not be made.
+QString settledUserFace(const QString& fixture);
+
 // The cache writer a process started, while it runs: a child of it in its writing mode.
 std::optional<qint64> writerOf(qint64 parent);
 

@@ -18,3 +18,11 @@ inline QString readText(const QString& path)
         return QStringLiteral("<absent>");
     return QString::fromUtf8(file.readAll());
 }
+
+// Writes over the file's own bytes, as `cat other.ttf > f` or an editor saving in place does: the same
+// inode, new contents, its folder's time unchanged.
+inline bool rewriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}

@@ -3,6 +3,7 @@
 
 #include "CacheWriters.h"
 #include "Eventually.h"
+#include "FileContents.h"
 #include "Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@
 
 using namespace CacheWriters;
 
-namespace {
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 // A font of the user's folder rewritten while the program was closed has its folder's cache written anew at
 // the next start. The start waited for the writer before its window showed: 19 s of a black window for
 // 20,000 fonts, and up to the writer's time limit when another program held fontconfig's lock on the cache.
@@ -42,21 +33,14 @@ TEST(CacheWriterStart, mendedTheWindowShowsAndAQuitEndsWhileTheCacheWriterWaits_
 {
     Sandbox sandbox;
     const QString system = sandbox.copyFixtures(QStringLiteral("system"), { QStringLiteral("measure-sans.ttf") });
-    const QString fonts = Paths::userFontsFolder() + QStringLiteral("/Famille");
-    ASSERT_TRUE(QDir().mkpath(fonts));
-    const QString font = fonts + QStringLiteral("/face.ttf");
-    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), font));
     sandbox.setFontFolders({ system });
-    const QString cache = cacheFileOf(sandbox, fonts);
+    const QString font = settledUserFace(QStringLiteral("plain-regular.ttf"));
+    ASSERT_FALSE(font.isEmpty());
+    const QString cache = cacheFileOf(sandbox, QFileInfo(font).path());
     ASSERT_TRUE(QFileInfo(cache).isFile());
 
     // Rewritten in place while the program is closed, then its cache held by another program.
-    QFile bold(Sandbox::fixture(QStringLiteral("plain-bold.ttf")));
-    ASSERT_TRUE(bold.open(QIODevice::ReadOnly));
-    QFile rewritten(font);
-    ASSERT_TRUE(rewritten.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(rewritten.write(bold.readAll()), bold.size());
-    rewritten.close();
+    ASSERT_TRUE(rewriteInPlace(font, bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf")))));
     const HeldCache held(cache);
     ASSERT_TRUE(held.held());
 
@@ -79,7 +63,7 @@ TEST(CacheWriterStart, mendedTheWindowShowsAndAQuitEndsWhileTheCacheWriterWaits_
     bool painted = false;
     QDeadlineTimer deadline(kEventuallyMs * 2);
     while (!deadline.hasExpired() && program.state() == QProcess::Running && !(painted && writer) && !writerEnded) {
-        painted = contentsOf(trace).contains("window-painted");
+        painted = bytesOf(trace).contains("window-painted");
         if (writer && !isAlive(*writer))
             writerEnded = true;
         else if (!writer)
