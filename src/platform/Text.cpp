@@ -28,8 +28,24 @@ QSet<QString> nfcSet(const QSet<QString>& texts)
     return result;
 }
 
+namespace {
+
+// Below U+0300 every character is its own NFC form and none composes with the one before it: a text of
+// such characters alone is in NFC, and its UTF-16 units are its scalar values.
+bool isPlainlyNfc(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+}
+
+} // namespace
+
 int plainCompare(const QString& a, const QString& b)
 {
+    // File names and most family names: compared as they are, without a normalised copy of each.
+    if (isPlainlyNfc(a) && isPlainlyNfc(b)) {
+        const int order = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
+        return order < 0 ? -1 : order > 0 ? 1 : 0;
+    }
     const QList<uint> x = nfc(a).toUcs4();
     const QList<uint> y = nfc(b).toUcs4();
     const auto [ix, iy] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());

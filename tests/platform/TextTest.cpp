@@ -29,6 +29,9 @@ TEST(Text, plainOrderIsScalarValueOrder)
         // U+FFFD sorts before U+1F600 by scalar value, although its UTF-16 unit is larger than a surrogate.
         { QStringLiteral("\uFFFD"), QString::fromUcs4(U"\U0001F600"), -1 },
         { QStringLiteral("z"), QStringLiteral("z"), 0 },
+        { QStringLiteral("\u00e9"), QStringLiteral("f"), 1 },
+        { QStringLiteral("e\u0301z"), QStringLiteral("\u00e9a"), 1 }, // one spelling decomposed
+        { QStringLiteral("\u00ff"), QStringLiteral("\u0100"), -1 },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Text::plainCompare(c.a, c.b), c.expected) << c.a.toStdString() << " / " << c.b.toStdString();
