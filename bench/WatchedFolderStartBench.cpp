@@ -16,7 +16,9 @@
 //   first start with the system's fonts alone, peak resident memory once the program is idle, ≤ 80 MiB.
 // Beside the second starts, the processor time the program used in their first 6 s (every thread, median of
 // three); GLYPHORA_BENCH_BASELINE names an earlier build of the program, whose second starts then run in
-// turn with these, in a home of its own, and whose figure is printed beside.
+// turn with these, in a home of its own, and whose figure is printed beside. With an earlier build named,
+// first starts also run in turn with its own, each in a fresh home (GLYPHORA_BENCH_FIRST_PAIRS pairs, 3 by
+// default): the time to the list and the processor time until the program rests, pair by pair and median.
 // GLYPHORA_BENCH_QUIT_TRIES changes the number of tries, GLYPHORA_BENCH_FILES the number of files, and
 // GLYPHORA_BENCH_PROGRAM names another build of the program (the sanitizer build, for instance), and
 // GLYPHORA_BENCH_KEEP keeps the homes (with each run's output) for a look afterwards.
@@ -49,6 +51,7 @@ namespace {
 
 constexpr int kDefaultFiles = 20000;
 constexpr int kDefaultQuitTries = 50;
+constexpr int kDefaultFirstPairs = 3;
 constexpr qint64 kSourceMaxBytes = 200 * 1024;
 constexpr double kMilestoneLimitMs = 180'000;
 constexpr double kCpuSpanMs = 6000;
@@ -379,6 +382,41 @@ int main(int argc, char** argv)
         run.quit();
     }
     std::vector<double> baselineCpu;
+
+    // First starts in turn with the earlier build's, the earlier one first in each pair.
+    if (!baseline.isEmpty()) {
+        const int pairs = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_FIRST_PAIRS")
+            ? kDefaultFirstPairs
+            : qEnvironmentVariableIntValue("GLYPHORA_BENCH_FIRST_PAIRS");
+        std::vector<double> listed[2];
+        std::vector<double> used[2];
+        for (int i = 0; i < pairs; ++i) {
+            for (int which = 0; which < 2; ++which) {
+                const Home fresh
+                    = Home::make(scratch.filePath(QStringLiteral("first-%1-%2").arg(which).arg(i)), watched);
+                Run run(which == 0 ? baseline : program, fresh);
+                listed[which].push_back(run.waitFor("families-on-screen").value_or(kMilestoneLimitMs));
+                run.waitFor("load-finished");
+                run.waitUntilIdle();
+                used[which].push_back(run.cpuSeconds());
+                run.quit();
+                if (scratch.autoRemove())
+                    QDir(fresh.root).removeRecursively();
+            }
+            std::printf("  first starts, pair %d: the earlier build to the list %.2f s, %.2f s of processor time; "
+                        "this build %.2f s, %.2f s; load average %s\n",
+                i + 1, listed[0].back() / 1e3, used[0].back(), listed[1].back() / 1e3, used[1].back(),
+                loadAverage().constData());
+            std::fflush(stdout);
+        }
+        if (pairs > 0)
+            std::printf("%s first start beside the build at %s, median of %d pairs: to the list %.2f s against "
+                        "%.2f s (%+.2f s), processor time until it rests %.2f s against %.2f s (%+.1f %%)\n",
+                qPrintable(label), qPrintable(baseline), pairs, median(listed[1]) / 1e3, median(listed[0]) / 1e3,
+                (median(listed[1]) - median(listed[0])) / 1e3, median(used[1]), median(used[0]),
+                (median(used[1]) / median(used[0]) - 1) * 100);
+        std::fflush(stdout);
+    }
 
     // Second starts over the index and the caches the first one left.
     std::vector<double> shown;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace Fingerprint {
@@ -109,14 +110,19 @@ std::optional<Grid> renderNormalized(FT_Face face, char16_t character)
         return std::nullopt;
     Grid grid;
     for (int r = 0; r < kGridSide; ++r) {
+        // A band of rows is first added up column by column, whole rows at a time: a loop of fixed length
+        // over contiguous bytes, which the compiler makes vector additions of whatever it decides around
+        // it. Summed cell by cell, ten bytes at a time, the loop was left one byte an addition by some
+        // builds, where it took one instruction in sixteen of a first start over a large folder.
+        std::array<int, kCanvasSide> columns {};
+        for (int y = r * kCellSide; y < (r + 1) * kCellSide; ++y) {
+            const unsigned char* row = canvas->row(y);
+            for (int x = 0; x < kCanvasSide; ++x)
+                columns[size_t(x)] += row[x];
+        }
         for (int c = 0; c < kGridSide; ++c) {
-            int sum = 0;
-            for (int y = r * kCellSide; y < (r + 1) * kCellSide; ++y) {
-                const unsigned char* row = canvas->row(y);
-                for (int x = c * kCellSide; x < (c + 1) * kCellSide; ++x)
-                    sum += row[x];
-            }
-            grid[size_t(r * kGridSide + c)] = float(sum) / kCellFullInk;
+            const auto cell = columns.cbegin() + c * kCellSide;
+            grid[size_t(r * kGridSide + c)] = float(std::accumulate(cell, cell + kCellSide, 0)) / kCellFullInk;
         }
     }
     return grid;
