@@ -4,6 +4,7 @@
 #include "platform/FontCacheLedger.h"
 #include "platform/FontCacheQueue.h"
 #include "platform/FontFace.h"
+#include "platform/WorkPools.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -111,6 +112,9 @@ public:
     // while they are taken shows at the next look.
     void visit(const QString& folder)
     {
+        // Once the quit has begun nothing will use this build: it ends as soon as it can.
+        if (WorkPools::isStopping())
+            return;
         const QString clean = QDir::cleanPath(folder);
         const PathState state = PathState::of(encoded(clean));
         if (!state.exists || !S_ISDIR(state.mode)) {
@@ -234,6 +238,8 @@ private:
     // One pattern per member, as fontconfig makes them when it reads a file, from our own read of it.
     void readFile(const QString& path)
     {
+        if (WorkPools::isStopping())
+            return;
         const QByteArray file = encoded(path);
         const PathState state = PathState::of(file);
         bool any = false;
@@ -272,7 +278,9 @@ Read addFaces(
     for (const QString& folder : folders)
         reader.visit(folder);
     reader.addFiles(files);
-    FontCacheLedger::save();
+    // A build cut short by the quit saw only some folders: what is known of the others stays.
+    if (!WorkPools::isStopping())
+        FontCacheLedger::save();
     return reader.result();
 }
 
