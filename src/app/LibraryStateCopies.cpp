@@ -36,8 +36,8 @@ QStringList faceNames(const QString& path)
 // Byte-identical files handled together (a take-over's, a folder's) are copies of one another: linked
 // together, every program would list their faces twice. Of each group of such twins one is kept (an
 // active one, else the shortest name, else the first path); the others are the copies answered. Twins have
-// one size and the same faces: only files that share both are read whole, and a file without named faces
-// never counts (`names`: each file's PostScript names).
+// the same faces and one size: `names` holds the PostScript names of the files that share one with another
+// file (the others have no twin), and only files of the same faces and size are read whole.
 QSet<QString> twinCopies(
     const QList<QStringList>& sets, const QSet<QString>& active, const QHash<QString, QStringList>& names)
 {
@@ -50,22 +50,32 @@ QSet<QString> twinCopies(
     };
     QSet<QString> copies;
     for (const QStringList& files : sets) {
-        QHash<QString, QSet<QString>> alike;
+        QHash<QString, QStringList> sameFaces;
         for (const QString& file : files) {
-            QStringList faces = names.value(file);
-            const QFileInfo info(file);
-            if (faces.isEmpty() || !info.isFile() || info.size() <= 0)
+            const auto found = names.constFind(file);
+            if (found == names.cend() || found->isEmpty())
                 continue;
+            QStringList faces = *found;
             faces.sort();
-            alike[QString::number(info.size()) + QLatin1Char('\n') + faces.join(QLatin1Char('\n'))].insert(file);
+            sameFaces[faces.join(QLatin1Char('\n'))].append(file);
         }
-        for (const QSet<QString>& candidates : std::as_const(alike)) {
-            if (candidates.size() < 2)
+        for (const QStringList& alike : std::as_const(sameFaces)) {
+            if (alike.size() < 2)
                 continue;
             QHash<QString, QStringList> byContent;
-            for (const QString& file : candidates) {
-                if (const std::optional<QString> hash = Sha256::ofFile(file))
-                    byContent[*hash].append(file);
+            QHash<qint64, QStringList> bySize;
+            for (const QString& file : alike) {
+                const QFileInfo info(file);
+                if (info.isFile() && info.size() > 0)
+                    bySize[info.size()].append(file);
+            }
+            for (const QStringList& sameSize : std::as_const(bySize)) {
+                for (const QString& file : sameSize) {
+                    if (sameSize.size() < 2)
+                        break;
+                    if (const std::optional<QString> hash = Sha256::ofFile(file))
+                        byContent[*hash].append(file);
+                }
             }
             for (QStringList twins : std::as_const(byContent)) {
                 std::sort(twins.begin(), twins.end(), keptFirst);
@@ -195,11 +205,23 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     // A file with a record of its own shows at least one face: only the others are read.
     QSet<QString> recorded;
     recorded.reserve(m_allRecords.size());
-    // The faces of the recorded files among them, for telling twins apart.
-    QHash<QString, QStringList> recordedNames;
+    // Which file of them first showed each face, and the files that show a face another one shows too: only
+    // those can have a twin.
+    QHash<QString, QString> fileOfFace;
+    QSet<QString> sharing;
     for (const FontRecord& record : std::as_const(m_allRecords)) {
         recorded.insert(record.filePath);
-        if (together.contains(record.filePath))
+        if (!together.contains(record.filePath))
+            continue;
+        const auto known = fileOfFace.constFind(record.postScriptName);
+        if (known == fileOfFace.cend())
+            fileOfFace.insert(record.postScriptName, record.filePath);
+        else if (*known != record.filePath)
+            sharing.unite({ *known, record.filePath });
+    }
+    QHash<QString, QStringList> recordedNames;
+    for (const FontRecord& record : std::as_const(m_allRecords)) {
+        if (!sharing.isEmpty() && sharing.contains(record.filePath))
             recordedNames[record.filePath].append(record.postScriptName);
     }
     QStringList unrecorded;
@@ -215,12 +237,28 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     auto reading = Guarded::result(
         this, m_utilityPool,
         [unrecorded, sets = std::move(sets), active = m_activation.activePaths(),
-            recordedNames = std::move(recordedNames)] {
+            recordedNames = std::move(recordedNames), fileOfFace = std::move(fileOfFace)] {
             Reading read;
             for (const QString& file : unrecorded)
                 read.names.insert(file, faceNames(file));
+            // The files read here that show a face another file of them shows, and those other files.
             QHash<QString, QStringList> names = recordedNames;
-            names.insert(read.names);
+            QHash<QString, QString> firstOfFace = fileOfFace;
+            for (auto it = read.names.cbegin(); it != read.names.cend(); ++it) {
+                for (const QString& face : it.value()) {
+                    const auto known = firstOfFace.constFind(face);
+                    if (known == firstOfFace.cend()) {
+                        firstOfFace.insert(face, it.key());
+                        continue;
+                    }
+                    if (*known == it.key())
+                        continue;
+                    names.insert(it.key(), it.value());
+                    if (!names.contains(*known))
+                        names.insert(
+                            *known, read.names.contains(*known) ? read.names.value(*known) : faceNames(*known));
+                }
+            }
             // As for the copies of installed faces, a file without named faces is never taken for one.
             for (const QString& twin : twinCopies(sets, active, names))
                 read.twins.insert(twin, names.value(twin));

@@ -30,21 +30,29 @@ QSet<QString> nfcSet(const QSet<QString>& texts)
 
 namespace {
 
-// Below U+0300 every character is its own NFC form and none composes with the one before it: a text of
-// such characters alone is in NFC, and its UTF-16 units are its scalar values.
-bool isPlainlyNfc(const QString& text)
+// Below U+0300 every character is its own NFC form, takes part in no composition but as its first
+// character, and is never reordered: where two texts first differ, characters below it on both sides
+// (and the next ones as well, which could compose with them) decide their plain order as they are.
+bool isStarterAt(const QString& text, qsizetype at)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; });
+    return at >= text.size() || text.at(at).unicode() < 0x300;
 }
 
 } // namespace
 
 int plainCompare(const QString& a, const QString& b)
 {
-    // File names and most family names: compared as they are, without a normalised copy of each.
-    if (isPlainlyNfc(a) && isPlainlyNfc(b)) {
-        const int order = QStringView(a).compare(QStringView(b), Qt::CaseSensitive);
-        return order < 0 ? -1 : order > 0 ? 1 : 0;
+    // File names and most family names: no normalised copy of either is needed.
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at < common && a.at(at) == b.at(at))
+        ++at;
+    if (isStarterAt(a, at) && isStarterAt(b, at) && isStarterAt(a, at + 1) && isStarterAt(b, at + 1)) {
+        if (at == a.size())
+            return at == b.size() ? 0 : -1;
+        if (at == b.size())
+            return 1;
+        return a.at(at).unicode() < b.at(at).unicode() ? -1 : 1;
     }
     const QList<uint> x = nfc(a).toUcs4();
     const QList<uint> y = nfc(b).toUcs4();
