@@ -648,6 +648,12 @@ void LibraryManagerView::confirmMigration()
                                 .arg(Paths::wrappingDisplayPath(Paths::userFontsFolder()),
                                     Paths::wrappingDisplayPath(LibraryMover::managedLibraryURL()))
         + (leftOut.isEmpty() ? QString() : QLatin1Char(' ') + leftOut));
+    // A file's name reads as it is, never as markup ("<i>Caf.ttf"): the box would take such a text for rich
+    // text.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == box->informativeText())
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton* move
         = box->addButton(backup ? tr("Déplacer (avec sauvegarde)") : tr("Déplacer"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmButton"));

@@ -390,11 +390,16 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
     ASSERT_TRUE(QDir().mkpath(fonts));
     ASSERT_TRUE(QFile::copy(
         Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/plain-regular.ttf")));
-    const QByteArray odd = QFile::encodeName(fonts) + "/Caf\xe9.ttf";
-    const QByteArray bytes = bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf")));
-    ASSERT_FALSE(bytes.isEmpty());
+    // The second name would read as markup, its tag taken for italics.
+    const QByteArray odd[]
+        = { QFile::encodeName(fonts) + "/Caf\xe9.ttf", QFile::encodeName(fonts) + "/<i>\xe9t\xe9.otf" };
+    const QByteArray bytes[] = { bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))),
+        bytesOf(Sandbox::fixture(QStringLiteral("plain-italic.ttf"))) };
     NativeNamedFiles written;
-    ASSERT_TRUE(written.write(odd, bytes));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(bytes[i].isEmpty());
+        ASSERT_TRUE(written.write(odd[i], bytes[i]));
+    }
     LibraryManager real(*state);
     // The sheet as it opens in the language of the moment: its plan gives the reasons in that language.
     const auto sheet = [&] {
@@ -407,21 +412,23 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
         return view;
     };
 
-    const QString shown = QStringLiteral("Caf") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".ttf");
+    const QChar replaced = QChar::ReplacementCharacter;
+    const QString shown[] = { QStringLiteral("<i>") + replaced + QLatin1Char('t') + replaced + QStringLiteral(".otf"),
+        QStringLiteral("Caf") + replaced + QStringLiteral(".ttf") };
     const struct {
         const char* table;
         QString question;
     } languages[] = {
         { "",
             QStringLiteral("Les fichiers quittent ~/.local/share/fonts pour ~/.local/share/Glyphora/Library. Aucun "
-                           "n'est supprimé, et « Tout restaurer » les remettra exactement à leur place. 1 fichier de "
-                           "police restera où il est : « %1 » (son nom n'est pas écrit en UTF-8).")
-                .arg(shown) },
+                           "n'est supprimé, et « Tout restaurer » les remettra exactement à leur place. 2 fichiers "
+                           "de police resteront où ils sont : « %1 », « %2 » (son nom n'est pas écrit en UTF-8).")
+                .arg(shown[0], shown[1]) },
         { ":/i18n/glyphora_en.qm",
             QStringLiteral("The files leave ~/.local/share/fonts for ~/.local/share/Glyphora/Library. None is "
-                           "deleted, and “Restore All” will put them back exactly where they were. 1 font file will "
-                           "stay where it is: “%1” (its name is not written in UTF-8).")
-                .arg(shown) },
+                           "deleted, and “Restore All” will put them back exactly where they were. 2 font files will "
+                           "stay where they are: “%1”, “%2” (its name is not written in UTF-8).")
+                .arg(shown[0], shown[1]) },
     };
     for (const auto& [table, question] : languages) {
         SCOPED_TRACE(*table ? "English" : "French");
@@ -434,6 +441,10 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
         QMessageBox* box = view->confirmation();
         ASSERT_TRUE(box);
         EXPECT_EQ(plain(box->informativeText()), question);
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box->informativeText())
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
         box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
         QCoreApplication::removeTranslator(&translator);
@@ -445,9 +456,11 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
     ASSERT_TRUE(QTest::qWaitFor([&] { return !real.working(); }, kEventuallyMs));
     EXPECT_EQ(real.manifest().entries.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(fonts + QStringLiteral("/plain-regular.ttf")));
-    EXPECT_EQ(bytesAtNativeName(odd), bytes);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(bytesAtNativeName(odd[i]), bytes[i]) << odd[i].constData();
     EXPECT_TRUE(real.error().value_or(QString()).endsWith(
-        QStringLiteral("1 fichier n'a pas pu être déplacé : « %1 » (son nom n'est pas écrit en UTF-8).").arg(shown)))
+        QStringLiteral("2 fichiers n'ont pas pu être déplacés : « %1 », « %2 » (son nom n'est pas écrit en UTF-8).")
+            .arg(shown[0], shown[1])))
         << real.error().value_or(real.report().value_or(QString())).toStdString();
 }
 
