@@ -207,7 +207,7 @@ TEST(LibraryManager, texts)
     for (const Space& s : { Space { 1, 100, 200, true }, Space { 1, 100, 201, false }, Space { 1, 0, 0, true },
              Space { 0, 0, 0, false } }) {
         LibraryMover::Plan plan { QStringList(s.files, QStringLiteral("/fonts/A.otf")), s.total, s.free,
-            QStringLiteral("/fonts") };
+            QStringLiteral("/fonts"), {} };
         EXPECT_EQ(LibraryManager::isShortOfSpace(plan), s.short_) << s.files << " " << s.total << " " << s.free;
     }
 }

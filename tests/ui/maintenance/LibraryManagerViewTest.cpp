@@ -442,8 +442,9 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
         ASSERT_TRUE(box);
         EXPECT_EQ(plain(box->informativeText()), question);
         for (const QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->text() == box->informativeText())
+            if (label->text() == box->informativeText()) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            }
         }
         box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
