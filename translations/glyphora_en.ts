@@ -2360,6 +2360,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n fichiers de police resteront où ils sont : %1.</source>
+        <translation>
+            <numerusform>%n font file will stay where it is: %1.</numerusform>
+            <numerusform>%n font files will stay where they are: %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n fichiers remis en place.</source>
         <translation>
             <numerusform>%n file put back.</numerusform>
@@ -2705,6 +2712,14 @@
     <message>
         <source>il a changé depuis l&apos;analyse</source>
         <translation>it changed since the analysis</translation>
+    </message>
+    <message>
+        <source>impossible de l&apos;examiner</source>
+        <translation>it cannot be examined</translation>
+    </message>
+    <message>
+        <source>son nom n&apos;est pas écrit en UTF-8</source>
+        <translation>its name is not written in UTF-8</translation>
     </message>
 </context>
 <context>

@@ -348,6 +348,13 @@
         </translation>
     </message>
     <message numerus="yes">
+        <source>%n fichiers de police resteront où ils sont : %1.</source>
+        <translation>
+            <numerusform>%n fichier de police restera où il est : %1.</numerusform>
+            <numerusform>%n fichiers de police resteront où ils sont : %1.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n fichiers remis en place.</source>
         <translation>
             <numerusform>%n fichier remis en place.</numerusform>

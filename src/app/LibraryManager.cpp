@@ -338,6 +338,14 @@ QString LibraryManager::notMovedText(const QList<LibraryMover::NotMoved>& files)
     return text;
 }
 
+QString LibraryManager::leftOutText(const LibraryMover::Plan& plan)
+{
+    if (plan.leftOut.isEmpty())
+        return {};
+    return tr("%n fichiers de police resteront où ils sont : %1.", nullptr, int(plan.leftOut.size()))
+        .arg(notMovedText(plan.leftOut));
+}
+
 QString LibraryManager::migrationReport(const LibraryMover::MigrationResult& result, int leftOut)
 {
     QStringList sentences;

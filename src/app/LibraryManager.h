@@ -107,6 +107,9 @@ public:
     // first kNamedFiles of them, then how many more.
     static QString notMovedText(const QList<LibraryMover::NotMoved>& files);
     static constexpr int kNamedFiles = 20;
+    // The font files a take-over of the plan leaves where they are, named as notMovedText() names them, for
+    // its question; empty when it takes every one.
+    static QString leftOutText(const LibraryMover::Plan& plan);
     // What the end of an operation could not save, one sentence each; empty when everything was saved.
     static QStringList unsavedRecords(const std::optional<QString>& manifestNotSaved, const FileOps::Outcome& settled,
         const std::optional<QString>& activation);

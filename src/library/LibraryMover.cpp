@@ -404,6 +404,18 @@ QString MigrationError::description() const
 
 namespace {
 
+// Why a font file the listing names cannot be taken over; nothing for one that is gone since.
+std::optional<QString> whyLeftOut(const QString& name, const std::optional<FileOps::Status>& status)
+{
+    if (!status)
+        return QCoreApplication::translate("LibraryMover", "impossible de l'examiner");
+    // The listing reads a name that is not UTF-8 (a Latin-1 name from an old archive) with replacement
+    // characters: no file has the name so read, and the record, UTF-8 text, could not hold the real one.
+    if (status->kind == FileOps::Status::Kind::absent && name.contains(QChar::ReplacementCharacter))
+        return QCoreApplication::translate("LibraryMover", "son nom n'est pas écrit en UTF-8");
+    return std::nullopt;
+}
+
 // The plan, of the files of `only` alone when it is given.
 Plan planOf(const Locations& locations, FileOps& ops, const QSet<QString>* only)
 {
@@ -425,10 +437,14 @@ Plan planOf(const Locations& locations, FileOps& ops, const QSet<QString>* only)
                 continue;
             const QString path = folder + QLatin1Char('/') + name;
             const std::optional<FileOps::Status> status = ops.lstat(path);
-            // A symbolic link is not the font itself: it never moves, nor is it followed. Nor does anything
-            // that cannot be examined.
-            if (!status)
+            // A symbolic link is not the font itself: it never moves, nor is it followed. Nor does a font
+            // that cannot be examined or named, which the user is told of before anything moves.
+            if (!status || !status->exists()) {
+                const std::optional<QString> why = whyLeftOut(name, status);
+                if (why && hasFontExtension(name))
+                    result.leftOut.append({ pathUnder(source, path), *why });
                 continue;
+            }
             if (status->kind == FileOps::Status::Kind::directory) {
                 if (path != activationLinks)
                     folders.append(path);
@@ -440,6 +456,9 @@ Plan planOf(const Locations& locations, FileOps& ops, const QSet<QString>* only)
     }
     std::stable_sort(result.files.begin(), result.files.end(),
         [](const QString& a, const QString& b) { return Text::localizedLess(nameOfFile(a), nameOfFile(b)); });
+    std::stable_sort(result.leftOut.begin(), result.leftOut.end(), [](const NotMoved& a, const NotMoved& b) {
+        return Text::localizedLess(nameOfFile(a.file), nameOfFile(b.file));
+    });
     result.source = source;
     result.freeSpace = ops.freeSpace(locations.destination.value_or(managedLibraryURL()));
     return result;
@@ -605,11 +624,15 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
 
     MigrationResult result;
     result.madeBackup = backup;
+    // Told before anything moved, and told again: they stay where they are.
+    result.notMoved = thePlan.leftOut;
     const auto stayed = [&result, &thePlan](const QString& file, const QString& reason) {
         result.notMoved.append({ thePlan.nameOf(file), reason });
     };
     if (counted) {
-        const QSet<QString> found(thePlan.files.cbegin(), thePlan.files.cend());
+        QSet<QString> found(thePlan.files.cbegin(), thePlan.files.cend());
+        for (const NotMoved& file : thePlan.leftOut)
+            found.insert(fontsFolder + QLatin1Char('/') + file.file);
         for (const QString& file : *counted) {
             if (!found.contains(file))
                 stayed(file, QCoreApplication::translate("LibraryMover", "il a changé depuis l'analyse"));

@@ -44,11 +44,20 @@ bool hasFontExtension(const QString& fileName);
 // as shown to the user, when the file lies elsewhere.
 QString pathUnder(const QString& folder, const QString& path);
 
+// A file that stayed where it was, and why.
+struct NotMoved {
+    QString file; // its path under the fonts folder
+    QString reason;
+    bool operator==(const NotMoved& other) const = default;
+};
+
 struct Plan {
     QStringList files; // sorted by file name in the localized standard order
     qint64 totalSize = 0;
     qint64 freeSpace = 0; // 0 when unknown
     QString source; // the folder the files were found under
+    // Font files the listing found that no take-over can move, sorted as `files`: they stay where they are.
+    QList<NotMoved> leftOut;
     bool operator==(const Plan& other) const = default;
     // A planned file as the user knows it: its path under the source.
     QString nameOf(const QString& file) const { return pathUnder(source, file); }
@@ -94,19 +103,13 @@ struct MigrationError {
     bool operator==(const MigrationError& other) const = default;
 };
 
-// A planned file that stayed where it was, and why.
-struct NotMoved {
-    QString file; // its path under the fonts folder
-    QString reason;
-    bool operator==(const NotMoved& other) const = default;
-};
-
 struct MigrationResult {
     // Unless it failed, the manifest as recorded: the earlier entries, then one per file moved now (a file
     // whose copy an entry recorded within the same second keeps that entry as it is).
     MigrationManifest manifest;
     int moved = 0; // files this migration took into the library
-    QList<NotMoved> notMoved; // the planned files that stayed where they were, in plan order
+    // The files the plan left out, then the planned files that stayed where they were, each in plan order.
+    QList<NotMoved> notMoved;
     bool madeBackup = false;
     // A change of the manifest the disk did not take (a dropped entry): why, what and where.
     std::optional<QString> manifestNotSaved;
@@ -162,8 +165,9 @@ struct Locations {
 
 // Every regular file (not a symbolic link) with a font extension under the source, at any depth as
 // fontconfig reads it; hidden items, symbolic links and the activation link folder ("Glyphora" at the
-// source's top) are left out. A source that cannot be listed gives an empty plan with no free space, and
-// the destination is not looked at.
+// source's top) are left out. A file with a font extension that cannot be examined, or whose name is not
+// UTF-8 (which neither the record nor the calls on its path could name), is left out too, and told with why.
+// A source that cannot be listed gives an empty plan with no free space, and the destination is not looked at.
 Plan plan(const Locations& locations = {}, FileOps& ops = FileOps::real());
 
 // With `counted`, only those of the files the plan finds now move: the files the user agreed to move when

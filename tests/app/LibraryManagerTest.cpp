@@ -130,6 +130,14 @@ LibraryMover::MigrationResult migrationOf(int moved, int notMoved, const QString
     return result;
 }
 
+// A plan whose take-over leaves that many files where they are.
+LibraryMover::Plan planLeavingOut(int files)
+{
+    LibraryMover::Plan plan;
+    plan.leftOut = migrationOf(0, files, QStringLiteral("x")).notMoved;
+    return plan;
+}
+
 // How the report names the first `count` of those files.
 QString namesOf(int count, const char* open = "« ", const char* close = " »")
 {
@@ -199,7 +207,7 @@ TEST(LibraryManager, texts)
     for (const Space& s : { Space { 1, 100, 200, true }, Space { 1, 100, 201, false }, Space { 1, 0, 0, true },
              Space { 0, 0, 0, false } }) {
         LibraryMover::Plan plan { QStringList(s.files, QStringLiteral("/fonts/A.otf")), s.total, s.free,
-            QStringLiteral("/fonts") };
+            QStringLiteral("/fonts"), {} };
         EXPECT_EQ(LibraryManager::isShortOfSpace(plan), s.short_) << s.files << " " << s.total << " " << s.free;
     }
 }
@@ -311,6 +319,9 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
                     + QStringLiteral(" (x) and 1 other."),
                 QStringLiteral("2 files could not be moved: “A.otf” (x); “Sous/A.otf” (y)."),
                 QStringLiteral("22 files could not be moved: ") + namesOf(20, "“", "”")
+                    + QStringLiteral(" (x) and 2 others."),
+                QStringLiteral("1 font file will stay where it is: “F1.otf” (x)."),
+                QStringLiteral("22 font files will stay where they are: ") + namesOf(20, "“", "”")
                     + QStringLiteral(" (x) and 2 others.") } },
         { ":/i18n/glyphora_fr.qm",
             { QStringLiteral("0 fichier remis en place. 1 fichier n'a pas pu revenir : ") + occupied + QLatin1Char('.'),
@@ -324,6 +335,9 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
                     + QStringLiteral(" (x) et 1 autre."),
                 QStringLiteral("2 fichiers n'ont pas pu être déplacés : « A.otf » (x) ; « Sous/A.otf » (y)."),
                 QStringLiteral("22 fichiers n'ont pas pu être déplacés : ") + namesOf(20)
+                    + QStringLiteral(" (x) et 2 autres."),
+                QStringLiteral("1 fichier de police restera où il est : « F1.otf » (x)."),
+                QStringLiteral("22 fichiers de police resteront où ils sont : ") + namesOf(20)
                     + QStringLiteral(" (x) et 2 autres.") } },
     };
     LibraryMover::MigrationResult twoReasons;
@@ -340,7 +354,8 @@ TEST(LibraryManager, countedTextsHaveSingularAndPluralForms)
             LibraryManager::migrationReport(migrationOf(2, 0)),
             LibraryManager::migrationReport(migrationOf(0, 21, QStringLiteral("x"))),
             LibraryManager::migrationReport(twoReasons),
-            LibraryManager::migrationReport(migrationOf(0, 22, QStringLiteral("x"))) };
+            LibraryManager::migrationReport(migrationOf(0, 22, QStringLiteral("x"))),
+            LibraryManager::leftOutText(planLeavingOut(1)), LibraryManager::leftOutText(planLeavingOut(22)) };
         QCoreApplication::removeTranslator(&translator);
         EXPECT_EQ(texts, language.texts) << language.table;
     }

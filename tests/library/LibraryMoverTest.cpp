@@ -4,6 +4,7 @@
 
 #include "Bounded.h"
 #include "FaultyFileOps.h"
+#include "FileContents.h"
 #include "Sandbox.h"
 #include "SmallFileSystem.h"
 
@@ -824,6 +825,77 @@ TEST(LibraryMover, aTakeOverMovesOnlyTheFilesItCounted_itMovedFontsThatArrivedSi
         (QList<NotMoved> { { QStringLiteral("B.otf"), QStringLiteral("il a changé depuis l'analyse") } }));
     EXPECT_TRUE(QFile::exists(world.font(QStringLiteral("Arrivée.otf"))));
     EXPECT_EQ(LibraryMover::plan(world.locations()).files, QStringList { world.font(QStringLiteral("Arrivée.otf")) });
+}
+
+// A font whose name is not UTF-8 (a Latin-1 "Caf\xe9.ttf" from an old archive) was passed by without a word:
+// the listing reads such a name with a replacement character, under which no file is there. A font that
+// cannot be examined was too. Each stays where it is, byte for byte, and the plan names it with why,
+// before anything moves; the take-over moves the others and says it again, each once, also when the
+// question had counted a file that can no longer be examined.
+TEST(LibraryMover, fontsWhoseNameIsNotUtf8OrThatCannotBeExaminedStayAndAreTold_theyWerePassedBySilently)
+{
+    // Cannot examine one file, as in a folder that can be listed but not entered.
+    class BlindOps final : public FileOps {
+    public:
+        QString hidden;
+        std::optional<Status> lstat(const QString& path) override
+        {
+            if (path == hidden)
+                return std::nullopt;
+            return FileOps::lstat(path);
+        }
+    };
+    Sandbox sandbox;
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
+    const QHash<QString, QString> movable
+        = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("Sous/B.otf"), QStringLiteral("Sous/Z.otf") });
+    const QByteArray fonts = QFile::encodeName(world.fonts);
+    const struct {
+        QByteArray path;
+        QByteArray bytes;
+    } odd[] = {
+        { fonts + "/Caf\xe9.ttf", contentFor(QStringLiteral("Café"), 2000) },
+        { fonts + "/Sous/Vieux \xe9t\xe9.otf", contentFor(QStringLiteral("Vieux"), 2100) },
+        // Not a font: nothing to tell.
+        { fonts + "/Lisez-moi \xe9.txt", "texte" },
+    };
+    NativeNamedFiles written;
+    for (const auto& [path, bytes] : odd)
+        ASSERT_TRUE(written.write(path, bytes)) << path.constData();
+    const QChar replaced = QChar::ReplacementCharacter;
+    const QString notUtf8 = QStringLiteral("son nom n'est pas écrit en UTF-8");
+    const QString unexamined = QStringLiteral("impossible de l'examiner");
+    const QList<NotMoved> leftOut { { QStringLiteral("Caf") + replaced + QStringLiteral(".ttf"), notUtf8 },
+        { QStringLiteral("Sous/Vieux ") + replaced + QLatin1Char('t') + replaced + QStringLiteral(".otf"), notUtf8 },
+        { QStringLiteral("Sous/Z.otf"), unexamined } };
+
+    const QStringList counted = LibraryMover::plan(world.locations()).files;
+    EXPECT_EQ(
+        names(counted), (QStringList { QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("Z.otf") }));
+    BlindOps ops;
+    ops.hidden = world.font(QStringLiteral("Sous/Z.otf"));
+    const LibraryMover::Plan plan = LibraryMover::plan(world.locations(), ops);
+    EXPECT_EQ(names(plan.files), (QStringList { QStringLiteral("A.otf"), QStringLiteral("B.otf") }));
+    EXPECT_EQ(plan.leftOut, leftOut);
+
+    const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {}, ops, counted);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.moved, 2);
+    EXPECT_EQ(result.notMoved, leftOut);
+    EXPECT_EQ(names(result.toActivate()), (QStringList { QStringLiteral("A.otf"), QStringLiteral("B.otf") }));
+    for (const auto& [path, bytes] : odd)
+        EXPECT_EQ(bytesAtNativeName(path), bytes) << path.constData();
+    EXPECT_EQ(
+        shaOfFile(world.font(QStringLiteral("Sous/Z.otf"))), movable.value(world.font(QStringLiteral("Sous/Z.otf"))));
+    EXPECT_FALSE(QFileInfo::exists(world.font(QStringLiteral("A.otf"))));
+
+    // The way back brings the two that moved, and leaves the others as they are.
+    ASSERT_TRUE(LibraryMover::settle(world.locations(), ops));
+    EXPECT_EQ(LibraryMover::restoreAll(world.locations(), {}, ops).report.restored, 2);
+    for (auto it = movable.cbegin(); it != movable.cend(); ++it)
+        EXPECT_EQ(shaOfFile(it.key()), it.value()) << it.key().toStdString();
+    for (const auto& [path, bytes] : odd)
+        EXPECT_EQ(bytesAtNativeName(path), bytes) << path.constData();
 }
 
 TEST(LibraryMover, restoreDropsOnlyTheEntriesItHandled)

@@ -641,10 +641,19 @@ void LibraryManagerView::confirmMigration()
     const QString title = tr("Déplacer %n fichiers de police ?", nullptr, int(counted.size()));
     box->setWindowTitle(title);
     box->setText(title);
+    // Fonts that cannot move are said before the user agrees: the move's report would come too late.
+    const QString leftOut = m_plan ? LibraryManager::leftOutText(*m_plan) : QString();
     box->setInformativeText(tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
                                "remettra exactement à leur place.")
                                 .arg(Paths::wrappingDisplayPath(Paths::userFontsFolder()),
-                                    Paths::wrappingDisplayPath(LibraryMover::managedLibraryURL())));
+                                    Paths::wrappingDisplayPath(LibraryMover::managedLibraryURL()))
+        + (leftOut.isEmpty() ? QString() : QLatin1Char(' ') + leftOut));
+    // A file's name reads as it is, never as markup ("<i>Caf.ttf"): the box would take such a text for rich
+    // text.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == box->informativeText())
+            label->setTextFormat(Qt::PlainText);
+    }
     QPushButton* move
         = box->addButton(backup ? tr("Déplacer (avec sauvegarde)") : tr("Déplacer"), QMessageBox::AcceptRole);
     move->setObjectName(QStringLiteral("confirmButton"));

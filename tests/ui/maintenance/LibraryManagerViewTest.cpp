@@ -8,6 +8,7 @@
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
+#include "FileContents.h"
 #include "Sandbox.h"
 #include "ScopedEnvironment.h"
 
@@ -377,6 +378,91 @@ TEST_F(LibraryManagerViewTest, theMoveTakesTheFilesItsQuestionCounted_itTookFont
                 && remaining->text() == QStringLiteral("2 fichiers de police restent dans ~/.local/share/fonts.");
         },
         kEventuallyMs));
+}
+
+// A font whose name is not UTF-8 (a Latin-1 "Caf\xe9.ttf" from an old archive) stayed in the fonts folder
+// after a take-over, and nothing said so. The question says it stays and why before anything moves, in
+// both languages, naming it as its name reads; the move takes the others, leaves it byte for byte where it
+// was, and its result says it again.
+TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotInUtf8WasLeftUnsaid)
+{
+    const QString fonts = Paths::userFontsFolder();
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    ASSERT_TRUE(QFile::copy(
+        Sandbox::fixture(QStringLiteral("plain-regular.ttf")), fonts + QStringLiteral("/plain-regular.ttf")));
+    // The second name would read as markup, its tag taken for italics.
+    const QByteArray odd[]
+        = { QFile::encodeName(fonts) + "/Caf\xe9.ttf", QFile::encodeName(fonts) + "/<i>\xe9t\xe9.otf" };
+    const QByteArray bytes[] = { bytesOf(Sandbox::fixture(QStringLiteral("plain-bold.ttf"))),
+        bytesOf(Sandbox::fixture(QStringLiteral("plain-italic.ttf"))) };
+    NativeNamedFiles written;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_FALSE(bytes[i].isEmpty());
+        ASSERT_TRUE(written.write(odd[i], bytes[i]));
+    }
+    LibraryManager real(*state);
+    // The sheet as it opens in the language of the moment: its plan gives the reasons in that language.
+    const auto sheet = [&] {
+        auto view = std::make_unique<LibraryManagerView>(real, state->library(), state->activation());
+        view->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->plan().has_value(); }, kEventuallyMs));
+        EXPECT_EQ(view->plan().value_or(LibraryMover::Plan {}).files.size(), 1);
+        child<QCheckBox>(*view, "backupToggle")->setChecked(false);
+        child<QPushButton>(*view, "startButton")->click();
+        return view;
+    };
+
+    const QChar replaced = QChar::ReplacementCharacter;
+    const QString shown[] = { QStringLiteral("<i>") + replaced + QLatin1Char('t') + replaced + QStringLiteral(".otf"),
+        QStringLiteral("Caf") + replaced + QStringLiteral(".ttf") };
+    const struct {
+        const char* table;
+        QString question;
+    } languages[] = {
+        { "",
+            QStringLiteral("Les fichiers quittent ~/.local/share/fonts pour ~/.local/share/Glyphora/Library. Aucun "
+                           "n'est supprimé, et « Tout restaurer » les remettra exactement à leur place. 2 fichiers "
+                           "de police resteront où ils sont : « %1 », « %2 » (son nom n'est pas écrit en UTF-8).")
+                .arg(shown[0], shown[1]) },
+        { ":/i18n/glyphora_en.qm",
+            QStringLiteral("The files leave ~/.local/share/fonts for ~/.local/share/Glyphora/Library. None is "
+                           "deleted, and “Restore All” will put them back exactly where they were. 2 font files will "
+                           "stay where they are: “%1”, “%2” (its name is not written in UTF-8).")
+                .arg(shown[0], shown[1]) },
+    };
+    for (const auto& [table, question] : languages) {
+        SCOPED_TRACE(*table ? "English" : "French");
+        QTranslator translator;
+        if (*table) {
+            ASSERT_TRUE(translator.load(QLatin1String(table)));
+            QCoreApplication::installTranslator(&translator);
+        }
+        const auto view = sheet();
+        QMessageBox* box = view->confirmation();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(plain(box->informativeText()), question);
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box->informativeText()) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            }
+        }
+        box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
+        QCoreApplication::removeTranslator(&translator);
+    }
+
+    const auto view = sheet();
+    ASSERT_TRUE(view->confirmation());
+    view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !real.working(); }, kEventuallyMs));
+    EXPECT_EQ(real.manifest().entries.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(fonts + QStringLiteral("/plain-regular.ttf")));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(bytesAtNativeName(odd[i]), bytes[i]) << odd[i].constData();
+    EXPECT_TRUE(real.error().value_or(QString()).endsWith(
+        QStringLiteral("2 fichiers n'ont pas pu être déplacés : « %1 », « %2 » (son nom n'est pas écrit en UTF-8).")
+            .arg(shown[0], shown[1])))
+        << real.error().value_or(real.report().value_or(QString())).toStdString();
 }
 
 TEST_F(LibraryManagerViewTest, runningMoveShowsOnlyProgressThenTheMigratedStateAndItsResult)
