@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/Sha256.h"
 #include "platform/Text.h"
+#include "platform/WorkPools.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -71,7 +72,8 @@ QSet<QString> twinCopies(
             }
             for (const QStringList& sameSize : std::as_const(bySize)) {
                 for (const QString& file : sameSize) {
-                    if (sameSize.size() < 2)
+                    // Once the quit has begun nothing will use the answer.
+                    if (sameSize.size() < 2 || WorkPools::isStopping())
                         break;
                     if (const std::optional<QString> hash = Sha256::ofFile(file))
                         byContent[*hash].append(file);
@@ -239,8 +241,11 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
         [unrecorded, sets = std::move(sets), active = m_activation.activePaths(),
             recordedNames = std::move(recordedNames), fileOfFace = std::move(fileOfFace)] {
             Reading read;
-            for (const QString& file : unrecorded)
+            for (const QString& file : unrecorded) {
+                if (WorkPools::isStopping())
+                    return read;
                 read.names.insert(file, faceNames(file));
+            }
             // The files read here that show a face another file of them shows, and those other files.
             QHash<QString, QStringList> names = recordedNames;
             QHash<QString, QString> firstOfFace = fileOfFace;
