@@ -540,6 +540,12 @@ QWidget* LibraryManagerView::notMigratedSection()
     planned->addWidget(
         new Field(TextKey { "LibraryManagerView", QT_TRANSLATE_NOOP("LibraryManagerView", "Destination") },
             LibraryMover::managedLibraryURL(), true, false, planned));
+    // Said here too: with nothing else to move, the question that says it never opens.
+    if (const QString leftOut = LibraryManager::leftOutText(*m_plan); !leftOut.isEmpty()) {
+        QLabel* staying = textLabel(leftOut, Styles::kCaption, Styles::secondaryLabel(palette()), planned);
+        staying->setObjectName(QStringLiteral("leftOutFonts"));
+        planned->addWidget(staying);
+    }
     auto* disclosure = new QToolButton(planned);
     disclosure->setObjectName(QStringLiteral("listDisclosure"));
     disclosure->setText(tr("Voir la liste complète"));

@@ -441,6 +441,10 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
         QMessageBox* box = view->confirmation();
         ASSERT_TRUE(box);
         EXPECT_EQ(plain(box->informativeText()), question);
+        // The sheet's plan says it as well, as it would with nothing else to move and so no question.
+        const QLabel* staying = child<QLabel>(*view, "leftOutFonts");
+        ASSERT_TRUE(staying);
+        EXPECT_TRUE(question.endsWith(QLatin1Char(' ') + staying->text())) << staying->text().toStdString();
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (label->text() == box->informativeText()) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText);
