@@ -43,6 +43,20 @@ inline QString buildFolder()
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absolutePath();
 }
 
+// The program a benchmark starts: this build's, or the one GLYPHORA_BENCH_PROGRAM names.
+inline QString programToMeasure()
+{
+    return qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM")
+        ? buildFolder() + QStringLiteral("/src/glyphora")
+        : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
+}
+
+// A count a benchmark may be given in its environment, else its own default.
+inline int countSetting(const char* name, int fallback)
+{
+    return qEnvironmentVariableIsEmpty(name) ? fallback : qEnvironmentVariableIntValue(name);
+}
+
 // A home of its own for one start: the XDG folders inside it, and the watched folder when one is given.
 struct Home {
     QString root;

@@ -140,20 +140,14 @@ struct Row {
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString program = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM")
-        ? buildFolder() + QStringLiteral("/src/glyphora")
-        : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
+    const QString program = programToMeasure();
     if (!QFileInfo(program).isExecutable()) {
         std::printf("UserFolderStartBench: no program at %s, nothing measured\n", qPrintable(program));
         return 1;
     }
     const QString baseline = qEnvironmentVariable("GLYPHORA_BENCH_BASELINE");
-    const int files = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_FILES")
-        ? kDefaultFiles
-        : qEnvironmentVariableIntValue("GLYPHORA_BENCH_FILES");
-    const int pairs = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PAIRS")
-        ? kDefaultPairs
-        : qEnvironmentVariableIntValue("GLYPHORA_BENCH_PAIRS");
+    const int files = countSetting("GLYPHORA_BENCH_FILES", kDefaultFiles);
+    const int pairs = countSetting("GLYPHORA_BENCH_PAIRS", kDefaultPairs);
     const QString made = buildFolder() + QStringLiteral("/bench-data/watched-%1").arg(files);
     const QStringList sources = RenamedFontCopies::sourceFonts({ QStringLiteral("/usr/share/fonts") }, kSourceMaxBytes);
     if (RenamedFontCopies::make(made, sources, files) != files) {

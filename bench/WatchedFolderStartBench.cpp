@@ -63,19 +63,13 @@ constexpr double kCpuSpanMs = 6000;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QString program = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM")
-        ? buildFolder() + QStringLiteral("/src/glyphora")
-        : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
+    const QString program = programToMeasure();
     if (!QFileInfo(program).isExecutable()) {
         std::printf("WatchedFolderStartBench: no program at %s, nothing measured\n", qPrintable(program));
         return 1;
     }
-    const int files = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_FILES")
-        ? kDefaultFiles
-        : qEnvironmentVariableIntValue("GLYPHORA_BENCH_FILES");
-    const int tries = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_QUIT_TRIES")
-        ? kDefaultQuitTries
-        : qEnvironmentVariableIntValue("GLYPHORA_BENCH_QUIT_TRIES");
+    const int files = countSetting("GLYPHORA_BENCH_FILES", kDefaultFiles);
+    const int tries = countSetting("GLYPHORA_BENCH_QUIT_TRIES", kDefaultQuitTries);
     const QString watched = buildFolder() + QStringLiteral("/bench-data/watched-%1").arg(files);
     QElapsedTimer making;
     making.start();
@@ -135,9 +129,7 @@ int main(int argc, char** argv)
 
     // First starts in turn with the earlier build's, the earlier one first in each pair.
     if (!baseline.isEmpty()) {
-        const int pairs = qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_FIRST_PAIRS")
-            ? kDefaultFirstPairs
-            : qEnvironmentVariableIntValue("GLYPHORA_BENCH_FIRST_PAIRS");
+        const int pairs = countSetting("GLYPHORA_BENCH_FIRST_PAIRS", kDefaultFirstPairs);
         std::vector<double> listed[2];
         std::vector<double> used[2];
         for (int i = 0; i < pairs; ++i) {
