@@ -46,9 +46,8 @@ inline QString buildFolder()
 // The program a benchmark starts: this build's, or the one GLYPHORA_BENCH_PROGRAM names.
 inline QString programToMeasure()
 {
-    return qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM")
-        ? buildFolder() + QStringLiteral("/src/glyphora")
-        : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
+    return qEnvironmentVariableIsEmpty("GLYPHORA_BENCH_PROGRAM") ? buildFolder() + QStringLiteral("/src/glyphora")
+                                                                 : qEnvironmentVariable("GLYPHORA_BENCH_PROGRAM");
 }
 
 // A count a benchmark may be given in its environment, else its own default.
