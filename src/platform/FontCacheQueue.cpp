@@ -146,6 +146,14 @@ void serve()
     }
 }
 
+// The queue's thread, started with the first request. Call with the queue's mutex held.
+void startServing(State& queue)
+{
+    if (std::exchange(queue.started, true))
+        return;
+    std::thread(serve).detach();
+}
+
 } // namespace
 
 void add(const std::vector<Request>& requests)
@@ -157,10 +165,7 @@ void add(const std::vector<Request>& requests)
         std::lock_guard guard(queue.mutex);
         for (const Request& request : requests)
             merge(queue.queued, Entry { request, 0 });
-        if (!queue.started) {
-            queue.started = true;
-            std::thread(serve).detach();
-        }
+        startServing(queue);
     }
     queue.changed.notify_all();
 }
@@ -229,10 +234,7 @@ void retryDeferred()
             return;
         for (const Entry& entry : std::exchange(queue.deferred, {}))
             merge(queue.queued, entry);
-        if (!queue.started) {
-            queue.started = true;
-            std::thread(serve).detach();
-        }
+        startServing(queue);
     }
     queue.changed.notify_all();
 }

@@ -249,9 +249,4 @@ Outcome run(const std::vector<Request>& requests, std::chrono::milliseconds limi
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Outcome::written : Outcome::failed;
 }
 
-bool write(const std::vector<Request>& requests)
-{
-    return run(requests, std::chrono::seconds(kWaitSeconds)) == Outcome::written;
-}
-
 } // namespace FontCacheWriter

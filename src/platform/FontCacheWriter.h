@@ -52,9 +52,6 @@ enum class Outcome {
 // reads whole caches, old or new.
 Outcome run(const std::vector<Request>& requests, std::chrono::milliseconds limit);
 
-// run() within kWaitSeconds: true when it wrote.
-bool write(const std::vector<Request>& requests);
-
 inline constexpr int kWaitSeconds = 20;
 
 } // namespace FontCacheWriter

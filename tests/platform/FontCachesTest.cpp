@@ -236,46 +236,32 @@ TEST(FontCaches, mendedTheCacheWriterIsAFreshProcessOfItsOwn)
     ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), fonts + QStringLiteral("/mono.ttf")));
     FontConfig::reinitialize();
     Sandbox::settleFontConfiguration();
-    const int cache = ::open(QFile::encodeName(cacheFileOf(sandbox, fonts)).constData(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(cache, 0);
-    struct flock whole { };
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(cache, F_OFD_SETLK, &whole), 0);
+    CacheWriters::HeldCache held(cacheFileOf(sandbox, fonts));
+    ASSERT_TRUE(held.held());
 
     std::atomic<bool> ended { false };
     bool written = false;
     std::thread writing([&] {
-        written = FontCacheWriter::write({ { QFile::encodeName(fonts), FontCacheWriter::Mode::folder } });
+        written = FontCacheWriter::run({ { QFile::encodeName(fonts), FontCacheWriter::Mode::folder } },
+                      std::chrono::seconds(FontCacheWriter::kWaitSeconds))
+            == FontCacheWriter::Outcome::written;
         ended = true;
     });
     // The command line of the process this one started, once it is there, and the environment it was given.
     QByteArray commandLine;
     QByteArray environment;
     for (int tries = 0; tries < 3000 && commandLine.isEmpty() && !ended; ++tries) {
-        for (const QString& task :
-            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
-            if (!children.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray& child : children.readAll().split(' ')) {
-                QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(QString::fromLatin1(child.trimmed())));
-                QFile variables(QStringLiteral("/proc/%1/environ").arg(QString::fromLatin1(child.trimmed())));
-                // Until it has started the writer's image, a child still shows this program's arguments.
-                if (!child.trimmed().isEmpty() && arguments.open(QIODevice::ReadOnly)) {
-                    const QByteArray started = arguments.readAll();
-                    if (started.contains("--glyphora-font-cache-writer") && variables.open(QIODevice::ReadOnly)) {
-                        commandLine = started;
-                        environment = variables.readAll();
-                    }
-                }
+        if (const std::optional<qint64> writer = CacheWriters::writerOf(::getpid())) {
+            QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(*writer));
+            QFile variables(QStringLiteral("/proc/%1/environ").arg(*writer));
+            if (arguments.open(QIODevice::ReadOnly) && variables.open(QIODevice::ReadOnly)) {
+                commandLine = arguments.readAll();
+                environment = variables.readAll();
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    whole.l_type = F_UNLCK;
-    ::fcntl(cache, F_OFD_SETLK, &whole);
-    ::close(cache);
+    held.release();
     writing.join();
     EXPECT_TRUE(written);
     const QList<QByteArray> arguments = commandLine.split('\0');
