@@ -32,7 +32,6 @@
 #include FT_TRUETYPE_TAGS_H
 #include <hb-ft.h>
 #include <hb.h>
-#include <unicode/ubidi.h>
 
 namespace {
 
@@ -472,13 +471,16 @@ public:
             m_lineHeight = m_ascent + m_descent;
     }
 
-    TextLayout::Line shape(const QString& text) override
+    TextLayout::Line shape(const QString& text, const std::vector<TextLayout::Run>& directions) override
     {
         TextLayout::Line line;
         line.text = text;
+        const std::vector<hb_script_t> scripts = scriptsOf(text);
         double pen = 0;
-        for (const Run& run : visualOrder(runsOf(text)))
-            pen = shapeRun(text, run, pen, line);
+        for (const TextLayout::Run& direction : directions) {
+            for (const Run& run : runsOf(text, direction, scripts))
+                pen = shapeRun(text, run, pen, line);
+        }
         line.advance = pen;
         return line;
     }
@@ -496,64 +498,48 @@ private:
         int start = 0;
         int length = 0;
         int face = 0; // index into m_faces
-        UBiDiLevel level = 0; // odd: right to left
+        bool rightToLeft = false;
         hb_script_t script = HB_SCRIPT_INVALID; // guessed by HarfBuzz when invalid
     };
 
-    // The line cut wherever its face, its direction or its script changes, in logical order. Each run is
-    // shaped alone: a run of one direction and one script is what HarfBuzz shapes right (a face's space
+    // One run of one direction cut wherever its face or its script changes, from left to right. Each piece
+    // is shaped alone: a piece of one direction and one script is what HarfBuzz shapes right (a face's space
     // before an Arabic word it draws itself, shaped with the word, went to the word's far end).
-    std::vector<Run> runsOf(const QString& text)
+    std::vector<Run> runsOf(
+        const QString& text, const TextLayout::Run& direction, const std::vector<hb_script_t>& scripts)
     {
         const int length = static_cast<int>(text.size());
-        const std::vector<UBiDiLevel> levels = bidiLevels(text);
-        const std::vector<hb_script_t> scripts = scriptsOf(text);
-        const bool oneFace = mapsText(m_faces.front()->face, text);
-        const auto uniform = [](const auto& values) {
-            return std::adjacent_find(values.cbegin(), values.cend(), std::not_equal_to<>()) == values.cend();
-        };
-        if (length == 0 || (oneFace && uniform(levels) && uniform(scripts)))
-            return { { 0, length, 0, length > 0 ? levels.front() : UBiDiLevel(0),
-                length > 0 ? scripts.front() : HB_SCRIPT_INVALID } };
+        const int first = std::clamp(direction.start, 0, length);
+        const int last = std::clamp(direction.start + direction.length, first, length);
+        const QStringView stretch = QStringView(text).mid(first, last - first);
+        const bool oneFace = mapsText(m_faces.front()->face, stretch);
+        const auto begin = scripts.cbegin() + first;
+        const auto end = scripts.cbegin() + last;
+        const bool oneScript = std::adjacent_find(begin, end, std::not_equal_to<>()) == end;
+        if (first == last || (oneFace && oneScript))
+            return { { first, last - first, 0, direction.rightToLeft, first < last ? *begin : HB_SCRIPT_INVALID } };
         // Whole grapheme clusters change face, so that a mark stays on its base and an emoji sequence whole.
         std::vector<Run> runs;
-        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-        int start = 0;
+        QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, stretch.toString());
+        int start = first;
         int lastFallback = 0;
-        while (start < length) {
-            int end = static_cast<int>(clusters.toNextBoundary());
-            if (end <= start || end > length)
-                end = length;
-            const int face = oneFace ? 0 : faceFor(QStringView(text).mid(start, end - start), lastFallback);
+        while (start < last) {
+            int next = first + static_cast<int>(clusters.toNextBoundary());
+            if (next <= start || next > last)
+                next = last;
+            const int face = oneFace ? 0 : faceFor(QStringView(text).mid(start, next - start), lastFallback);
             if (face != 0)
                 lastFallback = face;
-            const UBiDiLevel level = levels[start];
-            const hb_script_t script = scripts[start];
-            if (!runs.empty() && runs.back().face == face && runs.back().level == level && runs.back().script == script)
-                runs.back().length += end - start;
+            const hb_script_t script = scripts[static_cast<std::size_t>(start)];
+            if (!runs.empty() && runs.back().face == face && runs.back().script == script)
+                runs.back().length += next - start;
             else
-                runs.push_back({ start, end - start, face, level, script });
-            start = end;
+                runs.push_back({ start, next - start, face, direction.rightToLeft, script });
+            start = next;
         }
+        if (direction.rightToLeft)
+            std::reverse(runs.begin(), runs.end());
         return runs;
-    }
-
-    // Unicode's bidirectional algorithm over the line, its direction that of its first strong character:
-    // the embedding level of each UTF-16 unit.
-    static std::vector<UBiDiLevel> bidiLevels(const QString& text)
-    {
-        const int length = static_cast<int>(text.size());
-        std::vector<UBiDiLevel> levels(static_cast<std::size_t>(length), 0);
-        if (length == 0)
-            return levels;
-        thread_local const std::unique_ptr<UBiDi, decltype(&ubidi_close)> bidi(ubidi_open(), ubidi_close);
-        UErrorCode status = U_ZERO_ERROR;
-        ubidi_setPara(
-            bidi.get(), reinterpret_cast<const UChar*>(text.utf16()), length, UBIDI_DEFAULT_LTR, nullptr, &status);
-        const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(bidi.get(), &status) : nullptr;
-        if (resolved && U_SUCCESS(status))
-            std::copy(resolved, resolved + length, levels.begin());
-        return levels;
     }
 
     // The script of each UTF-16 unit; spaces, punctuation and marks take the script of the text around
@@ -586,25 +572,6 @@ private:
         return scripts;
     }
 
-    // The runs from left to right: a right-to-left line puts its first run at the right, and a
-    // left-to-right stretch inside it (digits, a Latin name) keeps its own order (rule L2).
-    static std::vector<Run> visualOrder(std::vector<Run> runs)
-    {
-        if (runs.size() < 2)
-            return runs;
-        std::vector<UBiDiLevel> levels;
-        levels.reserve(runs.size());
-        for (const Run& run : runs)
-            levels.push_back(run.level);
-        std::vector<int32_t> order(runs.size());
-        ubidi_reorderVisual(levels.data(), static_cast<int32_t>(levels.size()), order.data());
-        std::vector<Run> visual;
-        visual.reserve(runs.size());
-        for (const int32_t logical : order)
-            visual.push_back(runs[static_cast<std::size_t>(logical)]);
-        return visual;
-    }
-
     // The face of one cluster: the requested face when it maps it, else the fallback just used when that
     // one does (a word stays in one face), else the cluster's own fallback.
     int faceFor(QStringView cluster, int lastFallback)
@@ -634,7 +601,7 @@ private:
         // The whole line is the context, so that joining and contextual forms see across the run's edges.
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), static_cast<int>(text.size()),
             static_cast<unsigned>(run.start), run.length);
-        hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_direction(buffer, run.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         if (run.script != HB_SCRIPT_INVALID)
             hb_buffer_set_script(buffer, run.script);
         hb_buffer_guess_segment_properties(buffer);

@@ -11,8 +11,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
+
+// One run of a line in one direction, laid out by Qt alone, so that Qt's own reordering keeps within it.
+struct RunLayout {
+    QTextLayout layout;
+    QTextLine line;
+
+    RunLayout(const QString& text, const QFont& font, std::optional<bool> rightToLeft)
+        : layout(text, font)
+    {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        if (rightToLeft)
+            option.setTextDirection(*rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        line = layout.createLine();
+        layout.endLayout();
+    }
+};
 
 // Measures in logical pixels with Qt's own shaping. One pseudo-glyph per cursor position gives the
 // cluster widths that wrapping and eliding need.
@@ -24,35 +44,17 @@ public:
     {
     }
 
-    TextLayout::Line shape(const QString& text) override
+    // A line of one run is laid out whole, as Qt lays out a line; a line of several, run by run.
+    TextLayout::Line shape(const QString& text, const std::vector<TextLayout::Run>& runs) override
     {
         TextLayout::Line line;
         line.text = text;
-        if (text.isEmpty())
+        if (runs.size() < 2) {
+            line.advance = place(text, 0, std::nullopt, 0, line);
             return line;
-        QTextLayout layout(text, m_font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine textLine = layout.createLine();
-        layout.endLayout();
-        if (!textLine.isValid())
-            return line;
-        const int length = static_cast<int>(text.size());
-        int start = 0;
-        while (start < length) {
-            int next = start + 1;
-            while (next < length && !layout.isValidCursorPosition(next))
-                ++next;
-            TextLayout::Glyph glyph;
-            glyph.cluster = start;
-            glyph.x = textLine.cursorToX(start);
-            glyph.advance = std::abs(textLine.cursorToX(next) - glyph.x);
-            line.glyphs.push_back(glyph);
-            start = next;
         }
-        line.advance = textLine.naturalTextWidth();
+        for (const TextLayout::Run& run : runs)
+            line.advance += place(text.mid(run.start, run.length), run.start, run.rightToLeft, line.advance, line);
         return line;
     }
 
@@ -62,6 +64,31 @@ public:
     double lineHeight() const override { return std::max(m_metrics.lineSpacing(), ascent() + descent()); }
 
 private:
+    // One pseudo-glyph per cursor position of the run; its advance.
+    double place(
+        const QString& text, int offset, std::optional<bool> rightToLeft, double pen, TextLayout::Line& line) const
+    {
+        if (text.isEmpty())
+            return 0;
+        const RunLayout run(text, m_font, rightToLeft);
+        if (!run.line.isValid())
+            return 0;
+        const int length = static_cast<int>(text.size());
+        int start = 0;
+        while (start < length) {
+            int next = start + 1;
+            while (next < length && !run.layout.isValidCursorPosition(next))
+                ++next;
+            TextLayout::Glyph glyph;
+            glyph.cluster = offset + start;
+            glyph.x = pen + run.line.cursorToX(start);
+            glyph.advance = std::abs(run.line.cursorToX(next) - run.line.cursorToX(start));
+            line.glyphs.push_back(glyph);
+            start = next;
+        }
+        return run.line.naturalTextWidth();
+    }
+
     QFont m_font;
     QFontMetricsF m_metrics;
 };
@@ -125,7 +152,19 @@ FaceRenderer::Sample FaceRenderer::renderWithDefaultFont(const Request& request,
     painter.setPen(request.color.isValid() ? request.color : QColor(Qt::black));
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const double baseline = std::round(layout.ascent + static_cast<double>(i) * layout.lineHeight);
-        painter.drawText(QPointF(0, baseline), layout.lines[i].text);
+        const TextLayout::Line& line = layout.lines[i];
+        if (line.runs.size() < 2) {
+            painter.drawText(QPointF(0, baseline), line.text);
+            continue;
+        }
+        double pen = 0;
+        for (const TextLayout::Run& run : line.runs) {
+            const RunLayout laid(line.text.mid(run.start, run.length), font, run.rightToLeft);
+            if (!laid.line.isValid())
+                continue;
+            laid.line.draw(&painter, QPointF(pen, baseline - laid.line.ascent()));
+            pen += laid.line.naturalTextWidth();
+        }
     }
     painter.end();
     sample.image = image;

@@ -5,8 +5,108 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include <unicode/ubidi.h>
 
 namespace {
+
+QStringList paragraphsOf(const QString& text)
+{
+    QString normalized = text;
+    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalized.replace(QChar(u'\r'), QChar(u'\n'));
+    normalized.replace(QChar(0x2028), QChar(u'\n'));
+    normalized.replace(QChar(0x2029), QChar(u'\n'));
+    return normalized.split(QChar(u'\n'));
+}
+
+using BidiPointer = std::unique_ptr<UBiDi, decltype(&ubidi_close)>;
+
+// The embedding levels of the whole text, resolved once; each line's runs come from them. The paragraph
+// direction is the one Qt's line edit gives the text (its first strong character, else left to right), so
+// a sample reads in the order the sample field shows what was typed.
+class Directions {
+public:
+    explicit Directions(const QStringList& paragraphs)
+        : m_text(paragraphs.join(QChar(u'\n')))
+        , m_rightToLeft(m_text.isRightToLeft())
+    {
+        int offset = 0;
+        for (const QString& paragraph : paragraphs) {
+            m_offsets.push_back(offset);
+            offset += static_cast<int>(paragraph.size()) + 1;
+        }
+        if (m_text.isEmpty())
+            return;
+        BidiPointer paragraph(ubidi_open(), ubidi_close);
+        BidiPointer line(ubidi_open(), ubidi_close);
+        UErrorCode status = U_ZERO_ERROR;
+        ubidi_setPara(paragraph.get(), reinterpret_cast<const UChar*>(m_text.utf16()),
+            static_cast<int32_t>(m_text.size()), m_rightToLeft ? 1 : 0, nullptr, &status);
+        // A text with nothing right to left (or that ICU cannot take) stays one left-to-right run a line.
+        if (U_FAILURE(status) || ubidi_getDirection(paragraph.get()) == UBIDI_LTR)
+            return;
+        m_paragraph = std::move(paragraph);
+        m_line = std::move(line);
+    }
+
+    // The runs, from left to right, of the paragraph's characters [start, end) followed by `extra` units
+    // (an ellipsis) at the paragraph's level, as one line.
+    std::vector<TextLayout::Run> runs(int paragraph, int start, int end, int extra = 0) const
+    {
+        const int length = end - start + extra;
+        if (!m_paragraph)
+            return { { 0, length, false } };
+        std::vector<UBiDiLevel> levels;
+        levels.reserve(static_cast<std::size_t>(length));
+        if (end > start) {
+            // The line's own object applies rule L1 (whitespace at its end goes to the paragraph's level).
+            const int offset = m_offsets[static_cast<std::size_t>(paragraph)];
+            UErrorCode status = U_ZERO_ERROR;
+            ubidi_setLine(m_paragraph.get(), offset + start, offset + end, m_line.get(), &status);
+            const UBiDiLevel* resolved = U_SUCCESS(status) ? ubidi_getLevels(m_line.get(), &status) : nullptr;
+            if (!resolved || U_FAILURE(status))
+                return { { 0, length, false } };
+            levels.assign(resolved, resolved + (end - start));
+        }
+        levels.resize(static_cast<std::size_t>(length), m_rightToLeft ? 1 : 0);
+        if (levels.empty())
+            return { { 0, 0, m_rightToLeft } };
+        std::vector<TextLayout::Run> logical;
+        std::vector<UBiDiLevel> runLevels;
+        for (int i = 0; i < length; ++i) {
+            const UBiDiLevel level = levels[static_cast<std::size_t>(i)];
+            if (!runLevels.empty() && runLevels.back() == level) {
+                ++logical.back().length;
+                continue;
+            }
+            logical.push_back({ i, 1, (level & 1) != 0 });
+            runLevels.push_back(level);
+        }
+        // Rule L2: from the highest level down to the lowest odd one, each stretch at or above it reversed.
+        std::vector<int32_t> order(runLevels.size());
+        ubidi_reorderVisual(runLevels.data(), static_cast<int32_t>(runLevels.size()), order.data());
+        std::vector<TextLayout::Run> visual;
+        visual.reserve(logical.size());
+        for (const int32_t index : order)
+            visual.push_back(logical[static_cast<std::size_t>(index)]);
+        return visual;
+    }
+
+    // The runs of a whole paragraph, as wrapping measures it.
+    std::vector<TextLayout::Run> runs(int paragraph, const QString& text) const
+    {
+        return runs(paragraph, 0, static_cast<int>(text.size()));
+    }
+
+private:
+    QString m_text; // the paragraph object points into it
+    bool m_rightToLeft = false;
+    std::vector<int> m_offsets; // each paragraph's start in m_text
+    BidiPointer m_paragraph { nullptr, ubidi_close };
+    BidiPointer m_line { nullptr, ubidi_close };
+};
 
 // Width before each UTF-16 offset, summed over whole clusters, and where a line may be cut without
 // splitting a cluster (a ligature, a base with its marks, a surrogate pair).
@@ -49,10 +149,10 @@ int trimEnd(const QString& text, int start, int end)
 
 // Greedy wrapping at spaces; a word wider than the line is cut at the last cluster that fits.
 // Stops once `limit` segments exist, which is enough to know whether lines were dropped.
-void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, double maxWidth,
-    std::vector<Segment>& segments, std::size_t limit)
+void wrap(TextLayout::Shaper& shaper, const Directions& directions, const QString& paragraph, int index,
+    double maxWidth, std::vector<Segment>& segments, std::size_t limit)
 {
-    const TextLayout::Line run = shaper.shape(paragraph);
+    const TextLayout::Line run = shaper.shape(paragraph, directions.runs(index, paragraph));
     const ClusterWidths widths(run);
     const int length = static_cast<int>(paragraph.size());
     int start = 0;
@@ -105,10 +205,19 @@ void wrap(TextLayout::Shaper& shaper, const QString& paragraph, int index, doubl
     }
 }
 
-TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const TextLayout::Options& options,
-    bool forceEllipsis, bool& truncated)
+TextLayout::Line shapeLine(TextLayout::Shaper& shaper, const QString& text, std::vector<TextLayout::Run> runs)
 {
-    TextLayout::Line line = shaper.shape(text);
+    TextLayout::Line line = shaper.shape(text, runs);
+    line.runs = std::move(runs);
+    return line;
+}
+
+// The paragraph's characters [start, end) as one line, elided when asked or too wide.
+TextLayout::Line fit(TextLayout::Shaper& shaper, const Directions& directions, const QString& paragraph,
+    const Segment& segment, const TextLayout::Options& options, bool forceEllipsis, bool& truncated)
+{
+    const QString text = paragraph.mid(segment.start, segment.end - segment.start);
+    TextLayout::Line line = shapeLine(shaper, text, directions.runs(segment.paragraph, segment.start, segment.end));
     const bool tooWide = options.maxWidth > 0 && line.advance > options.maxWidth;
     if (!forceEllipsis && !tooWide)
         return line;
@@ -116,8 +225,10 @@ TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const Text
     if (!options.elide)
         return line;
     const QString ellipsis = shaper.ellipsis();
-    const double available = options.maxWidth > 0 ? options.maxWidth - shaper.shape(ellipsis).advance
-                                                  : std::numeric_limits<double>::infinity();
+    const int ellipsisLength = static_cast<int>(ellipsis.size());
+    const double available = options.maxWidth > 0
+        ? options.maxWidth - shaper.shape(ellipsis, directions.runs(segment.paragraph, 0, 0, ellipsisLength)).advance
+        : std::numeric_limits<double>::infinity();
     const ClusterWidths widths(line);
     int cut = 0;
     for (int b = static_cast<int>(text.size()); b > 0; --b) {
@@ -127,17 +238,8 @@ TextLayout::Line fit(TextLayout::Shaper& shaper, const QString& text, const Text
         }
     }
     cut = trimEnd(text, 0, cut);
-    return shaper.shape(text.left(cut) + ellipsis);
-}
-
-QStringList paragraphsOf(const QString& text)
-{
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(QChar(u'\r'), QChar(u'\n'));
-    normalized.replace(QChar(0x2028), QChar(u'\n'));
-    normalized.replace(QChar(0x2029), QChar(u'\n'));
-    return normalized.split(QChar(u'\n'));
+    return shapeLine(shaper, text.left(cut) + ellipsis,
+        directions.runs(segment.paragraph, segment.start, segment.start + cut, ellipsisLength));
 }
 
 // The lines a height holds (at least one): the first takes ascent and descent, each next a line height.
@@ -157,9 +259,9 @@ struct Words {
     std::vector<double> gaps; // gaps[i]: the spaces between word i - 1 and word i (gaps[0] unused)
 };
 
-Words wordsOf(TextLayout::Shaper& shaper, const QString& paragraph)
+Words wordsOf(TextLayout::Shaper& shaper, const Directions& directions, const QString& paragraph, int index)
 {
-    const TextLayout::Line run = shaper.shape(paragraph);
+    const TextLayout::Line run = shaper.shape(paragraph, directions.runs(index, paragraph));
     const ClusterWidths widths(run);
     const int length = static_cast<int>(paragraph.size());
     Words words;
@@ -207,10 +309,12 @@ double TextLayout::fitScale(Shaper& shaper, const QString& text, const Options& 
     const double minScale = std::clamp(options.minScale, 0.01, 1.0);
     if (minScale >= 1 || options.maxWidth <= 0)
         return 1;
+    const QStringList texts = paragraphsOf(text);
+    const Directions directions(texts);
     std::vector<Words> paragraphs;
     double widestWord = 0;
-    for (const QString& paragraph : paragraphsOf(text)) {
-        paragraphs.push_back(wordsOf(shaper, paragraph));
+    for (int p = 0; p < texts.size(); ++p) {
+        paragraphs.push_back(wordsOf(shaper, directions, texts.at(p), p));
         for (const double width : paragraphs.back().widths)
             widestWord = std::max(widestWord, width);
     }
@@ -257,6 +361,7 @@ TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options&
         layout.clipWidth = options.maxWidth;
 
     const QStringList paragraphs = paragraphsOf(text);
+    const Directions directions(paragraphs);
 
     const int maxLines = std::max(1,
         std::min(options.maxLines, linesWithin(options.maxHeight, layout.ascent, layout.descent, layout.lineHeight)));
@@ -265,7 +370,7 @@ TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options&
     std::vector<Segment> segments;
     for (int p = 0; p < paragraphs.size() && segments.size() < limit; ++p) {
         if (wraps)
-            wrap(shaper, paragraphs.at(p), p, options.maxWidth, segments, limit);
+            wrap(shaper, directions, paragraphs.at(p), p, options.maxWidth, segments, limit);
         else
             segments.push_back({ p, 0, static_cast<int>(paragraphs.at(p).size()) });
     }
@@ -282,13 +387,17 @@ TextLayout TextLayout::build(Shaper& shaper, const QString& text, const Options&
             // A soft-wrapped paragraph continues on this line and is elided at the width; after a hard
             // break the line keeps its own text and shows that more follows.
             const bool continues = segments[i + 1].paragraph == segment.paragraph;
-            const QString shown = continues ? paragraph.mid(segment.start).trimmed()
-                                            : paragraph.mid(segment.start, segment.end - segment.start);
-            layout.lines.push_back(fit(shaper, shown, options, !continues, layout.truncated));
+            Segment shown = segment;
+            if (continues) {
+                const int length = static_cast<int>(paragraph.size());
+                while (shown.start < length && paragraph.at(shown.start).isSpace())
+                    ++shown.start;
+                shown.end = trimEnd(paragraph, shown.start, length);
+            }
+            layout.lines.push_back(fit(shaper, directions, paragraph, shown, options, !continues, layout.truncated));
             layout.truncated = true;
         } else {
-            layout.lines.push_back(fit(
-                shaper, paragraph.mid(segment.start, segment.end - segment.start), options, false, layout.truncated));
+            layout.lines.push_back(fit(shaper, directions, paragraph, segment, options, false, layout.truncated));
         }
     }
     return layout;

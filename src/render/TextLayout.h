@@ -9,6 +9,12 @@
 // the rules are the same for the exact face (HarfBuzz) and for the default-font fallback, and can be
 // tested with a fake shaper. Units are whatever the shaper measures in (the renderer uses device pixels).
 //
+// Direction: the whole text's embedding levels are resolved once (Unicode's bidirectional algorithm),
+// each hard break starting a paragraph at the direction the sample field shows the text in: that of its
+// first strong character, else left to right. Each line is reordered from those levels (rules L1-L2), so a
+// wrapped line keeps the paragraph's direction whatever character it starts with. A text with nothing
+// right to left is one left-to-right run a line, as it always was.
+//
 // Shrinking to fit (fitScale): a text may be drawn smaller, down to a minimum scale, so that it fits its
 // lines and its height with every word whole; only a word that alone is wider than the line at the
 // smallest scale is broken, and only what still does not fit there is cut.
@@ -23,8 +29,16 @@ public:
         double advance = 0;
     };
 
+    // A stretch of a line's text at one embedding level, drawn in one direction.
+    struct Run {
+        int start = 0; // UTF-16 offset into the line's text
+        int length = 0;
+        bool rightToLeft = false;
+    };
+
     struct Line {
         QString text;
+        std::vector<Run> runs; // from left to right, together the whole text
         std::vector<Glyph> glyphs;
         double advance = 0;
     };
@@ -32,7 +46,9 @@ public:
     class Shaper {
     public:
         virtual ~Shaper() = default;
-        virtual Line shape(const QString& text) = 0;
+        // The runs laid side by side in the order given, each shaped in its own direction; the glyphs
+        // from left to right.
+        virtual Line shape(const QString& text, const std::vector<Run>& runs) = 0;
         virtual QString ellipsis() const = 0;
         virtual double ascent() const = 0;
         virtual double descent() const = 0;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -169,5 +170,68 @@ TEST(FaceRendererOutline, eachDirectionAndScriptOfALineIsShapedAlone_mendedSpace
         }
         EXPECT_NEAR(line->metrics.advance, pen, 0.01);
         EXPECT_EQ(line->path, sideBySide);
+    }
+}
+
+// A wrapped line is laid out in the order of the whole sample's paragraph: its runs side by side as the
+// paragraph orders them, each shaped alone as a line of its own. Each line took the direction of its own
+// first strong character before: « العربية 456 abc » in a left-to-right sample came out « abc 456 العربية »,
+// and « abc 12 شكرا » in an Arabic-led one « abc 12 شكرا » left to right. A Latin sample keeps the very
+// glyph positions of its lines laid out alone.
+TEST(FaceRendererOutline, mendedWrappedLinesFollowTheParagraphsDirection_eachLineTookItsOwn)
+{
+    const QString file = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(QFile::exists(file)) << qPrintable(file) << " (installed by make)";
+    Sandbox sandbox;
+    sandbox.setFontFolders({ sandbox.linkFonts(QStringLiteral("fonts"), { file }) });
+
+    const struct {
+        QStringList lines; // the width is set to hold the widest
+        QList<QStringList> pieces; // each line's, from left to right
+    } cases[] = {
+        { { QStringLiteral("Hamburgefonstiv"), QStringLiteral("quick brown fox") },
+            { { QStringLiteral("Hamburgefonstiv") }, { QStringLiteral("quick brown fox") } } },
+        { { QStringLiteral("Ωμέγα Жук 123"), QStringLiteral("العربية 456 abc") },
+            { { QStringLiteral("Ωμέγα Жук 123") },
+                { QStringLiteral("456"), QStringLiteral("العربية "), QStringLiteral(" abc") } } },
+        { { QStringLiteral("مرحبا بكم"), QStringLiteral("abc 12 شكرا") },
+            { { QStringLiteral("مرحبا بكم") }, { QStringLiteral(" شكرا"), QStringLiteral("abc 12") } } },
+        { { QStringLiteral("שלום עולם"), QStringLiteral("abc 12 טוב") },
+            { { QStringLiteral("שלום עולם") }, { QStringLiteral(" טוב"), QStringLiteral("abc 12") } } },
+    };
+    FaceRenderer renderer;
+    auto laidOut = [&](const QString& text, double maxWidth) {
+        FaceRenderer::Request request;
+        request.face = { file, 0 };
+        request.text = text;
+        request.pixelSize = 40;
+        request.maxWidth = maxWidth;
+        request.maxLines = 3;
+        return renderer.outline(request);
+    };
+    for (const auto& c : cases) {
+        const QString text = c.lines.join(QLatin1Char(' '));
+        SCOPED_TRACE(text.toStdString());
+        double widest = 0;
+        for (const QString& line : c.lines) {
+            const std::optional<FaceRenderer::Outline> alone = laidOut(line, 0);
+            ASSERT_TRUE(alone);
+            widest = std::max(widest, alone->metrics.advance);
+        }
+        const std::optional<FaceRenderer::Outline> wrapped = laidOut(text, widest + 1);
+        ASSERT_TRUE(wrapped);
+        ASSERT_EQ(wrapped->lines, c.lines);
+        QPainterPath sideBySide;
+        sideBySide.setFillRule(Qt::WindingFill);
+        for (int line = 0; line < c.pieces.size(); ++line) {
+            double pen = 0;
+            for (const QString& piece : c.pieces[line]) {
+                const std::optional<FaceRenderer::Outline> alone = laidOut(piece, 0);
+                ASSERT_TRUE(alone);
+                sideBySide.addPath(alone->path.translated(pen, line * wrapped->metrics.lineHeight));
+                pen += alone->metrics.advance;
+            }
+        }
+        EXPECT_EQ(wrapped->path, sideBySide);
     }
 }

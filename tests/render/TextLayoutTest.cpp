@@ -7,10 +7,10 @@
 namespace {
 
 // Every character is 10 units wide, except that "fi" forms one 15-unit ligature (a cluster of two
-// characters that must never be cut apart).
+// characters that must never be cut apart). Runs do not change widths, so glyphs stay in text order.
 class FakeShaper final : public TextLayout::Shaper {
 public:
-    TextLayout::Line shape(const QString& text) override
+    TextLayout::Line shape(const QString& text, const std::vector<TextLayout::Run>&) override
     {
         TextLayout::Line line;
         line.text = text;
@@ -126,6 +126,60 @@ TEST(TextLayout, fitScaleShrinksToKeepWordsWholeWithinTheLinesAndHeight)
         options.maxLines = 3;
         options.minScale = 0.4;
         EXPECT_NEAR(TextLayout::fitScale(shaper, c.text, options), c.scale, 1e-3) << c.what;
+    }
+}
+
+// Each line of a wrapped sample took the direction of its own first strong character, so a line that
+// starts with Arabic in a left-to-right sample, or with Latin in an Arabic- or Hebrew-led one, came out
+// mirrored. The levels are the whole paragraph's, each line reordered from them.
+TEST(TextLayout, mendedWrappedLinesKeepTheParagraphsDirection_eachLineTookItsFirstStrongCharacters)
+{
+    struct Piece {
+        QString text; // the run's characters, in text order
+        bool rightToLeft;
+    };
+    using Line = std::vector<Piece>; // runs from left to right
+    const struct {
+        const char* what;
+        QString text;
+        double maxWidth;
+        std::vector<Line> lines;
+    } cases[] = {
+        { "Latin: one run a line", QStringLiteral("ab cd ef"), 55,
+            { { { QStringLiteral("ab cd"), false } }, { { QStringLiteral("ef"), false } } } },
+        { "left to right, second line led by Arabic", QStringLiteral("Ωμέγα Жук 123 العربية 456 abc"), 150,
+            { { { QStringLiteral("Ωμέγα Жук 123"), false } },
+                { { QStringLiteral("456"), false }, { QStringLiteral("العربية "), true },
+                    { QStringLiteral(" abc"), false } } } },
+        { "Arabic-led, second line led by Latin", QStringLiteral("مرحبا بكم abc 12 شكرا"), 110,
+            { { { QStringLiteral("مرحبا بكم"), true } },
+                { { QStringLiteral(" شكرا"), true }, { QStringLiteral("abc 12"), false } } } },
+        { "Hebrew-led, second line led by Latin", QStringLiteral("שלום עולם abc 12 טוב"), 100,
+            { { { QStringLiteral("שלום עולם"), true } },
+                { { QStringLiteral(" טוב"), true }, { QStringLiteral("abc 12"), false } } } },
+        { "a paragraph after a hard break keeps the sample's direction", QStringLiteral("abc\nשלום abc"), 0,
+            { { { QStringLiteral("abc"), false } },
+                { { QStringLiteral("שלום"), true }, { QStringLiteral(" abc"), false } } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeShaper shaper;
+        TextLayout::Options options;
+        options.maxWidth = c.maxWidth;
+        options.maxLines = 3;
+        const TextLayout layout = TextLayout::build(shaper, c.text, options);
+        ASSERT_EQ(layout.lines.size(), c.lines.size());
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const TextLayout::Line& line = layout.lines[i];
+            QStringList shown;
+            QStringList expected;
+            for (const TextLayout::Run& run : line.runs)
+                shown.append(line.text.mid(run.start, run.length) + QLatin1String(run.rightToLeft ? " <" : " >"));
+            for (const Piece& piece : c.lines[i])
+                expected.append(piece.text + QLatin1String(piece.rightToLeft ? " <" : " >"));
+            EXPECT_EQ(shown.join(QLatin1String(" | ")).toStdString(), expected.join(QLatin1String(" | ")).toStdString())
+                << "line " << i;
+        }
     }
 }
 
