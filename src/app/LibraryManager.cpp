@@ -196,12 +196,14 @@ QCoro::Task<> LibraryManager::migration(bool backup, std::optional<QStringList> 
     m_backInPlace.subtract(movedNow);
     setManifest(result.manifest);
     // Every managed file is activated again, but the report counts only the copies among this run's files:
-    // those an earlier take-over left out were told by its own report.
+    // those an earlier take-over left out were told by its own report. A twin of a font left in the fonts
+    // folder is a copy of an installed font as much as one the library finds.
     int leftOut = 0;
     if (result.moved > 0) {
+        const auto thisRun = [&movedNow](const QString& path) { return movedNow.contains(path); };
         const QStringList copies = co_await activateWhole(services, result.toActivate());
-        leftOut = int(std::count_if(
-            copies.cbegin(), copies.cend(), [&movedNow](const QString& path) { return movedNow.contains(path); }));
+        leftOut = int(std::count_if(copies.cbegin(), copies.cend(), thisRun)
+            + std::count_if(result.sameAsLeftBehind.cbegin(), result.sameAsLeftBehind.cend(), thisRun));
     }
     if (!self)
         co_return;

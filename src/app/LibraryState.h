@@ -178,7 +178,7 @@ public:
     QCoro::Task<QStringList> withoutInstalledCopies(QStringList files);
     // The names (NFC) of the families whose faces the copies of installed faces inside the folder repeat.
     QSet<QString> installedCopyFamilies(const QString& folderId) const;
-    // Raised with every change of installedCopies.
+    // Raised with every change of installedCopies or of the groups of byte-identical files.
     qint64 installedCopiesRevision() const { return m_installedCopiesRevision; }
 
     // The one rule of every activation of many files at once (a folder's "Tout activer" and automatic
@@ -207,11 +207,15 @@ public:
     std::optional<FontRecord> record(const QString& postScriptName) const;
     // The library's family of that name (canonically equivalent names are one family).
     std::optional<FontFamily> familyNamed(const QString& name) const;
+    // A face whose file has a byte-identical twin in its folder is active when either file is linked: the
+    // record names one file of a face, not necessarily the one linked.
     ActivationState activationState(const FontFamily& family) const;
     // The family's faces that lie in a watched folder and whose files are not active, in face order: what
     // keeps a partly active family from being active.
     QList<FontRecord> inactiveFaces(const FontFamily& family) const;
-    // The files of the family's faces that lie in a watched folder, in face order.
+    // The files of the family's faces that lie in a watched folder, in face order; for a face whose file is
+    // not active while a byte-identical twin of it is, that twin, so that switching the family on links no
+    // second copy and switching it off unlinks the one that is linked.
     QStringList managedPaths(const FontFamily& family) const;
 
     // For the parts above.
@@ -255,9 +259,12 @@ private:
     friend struct AppStateLibraryTestAccess;
 
     void setAdobeIndexedIDs(const QSet<QString>& ids);
-    // Each face of the family that lies in a watched folder, with whether its file is active.
+    // Each face of the family that lies in a watched folder, with whether its file or a twin of it is active.
     void forEachManagedFace(
         const FontFamily& family, const std::function<void(const FontRecord&, bool isActive)>& visit) const;
+    // The file that stands for this one in the activation: itself, unless it is not active and a
+    // byte-identical twin of its folder is.
+    QString linkedFileOf(const QString& path, const QSet<QString>& activePaths) const;
     void setIsIndexing(bool indexing);
     void setIsBuildingIndex(bool building);
     void setIsRebuildingIndex(bool rebuilding);
@@ -325,7 +332,11 @@ private:
     QCoro::Task<QSet<QString>> findInstalledCopies(QStringList files);
     // The same, each with the families (NFC) of the installed faces it repeats, over sets of files each
     // handled together: a file byte for byte the same as another of its set is a copy of that one.
-    QCoro::Task<QHash<QString, QSet<QString>>> findInstalledCopyFamilies(QList<QStringList> sets);
+    struct CopySearch {
+        QHash<QString, QSet<QString>> copies;
+        QList<QStringList> twins; // the groups of byte-identical files, the one kept first
+    };
+    QCoro::Task<CopySearch> findInstalledCopyFamilies(QList<QStringList> sets);
 
     // Observes the registered-fonts notification; the watch of the font folders is started by the first
     // load (startRegistryWatch).
@@ -378,6 +389,7 @@ private:
     std::shared_ptr<FaceCharacterSets> m_characterSets;
 
     QHash<QString, QSet<QString>> m_installedCopyFamilies; // each copy → the families it repeats
+    QHash<QString, QStringList> m_twinsOf; // each file with a byte-identical twin in its folder → its group
     qint64 m_installedCopiesRevision = 0;
     QSet<QString> m_returnedToPlace;
     bool m_searchingCopies = false;

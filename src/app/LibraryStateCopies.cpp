@@ -35,11 +35,11 @@ QStringList faceNames(const QString& path)
 }
 
 // Byte-identical files handled together (a take-over's, a folder's) are copies of one another: linked
-// together, every program would list their faces twice. Of each group of such twins one is kept (an
-// active one, else the shortest name, else the first path); the others are the copies answered. Twins have
+// together, every program would list their faces twice. Each group of such twins comes with the one kept
+// first (an active one, else the shortest name, else the first path); the others are its copies. Twins have
 // the same faces and one size: `names` holds the PostScript names of the files that share one with another
 // file (the others have no twin), and only files of the same faces and size are read whole.
-QSet<QString> twinCopies(
+QList<QStringList> twinGroups(
     const QList<QStringList>& sets, const QSet<QString>& active, const QHash<QString, QStringList>& names)
 {
     const auto keptFirst = [&active](const QString& a, const QString& b) {
@@ -49,7 +49,7 @@ QSet<QString> twinCopies(
         const qsizetype bName = QFileInfo(b).fileName().size();
         return aName != bName ? aName < bName : a < b;
     };
-    QSet<QString> copies;
+    QList<QStringList> groups;
     for (const QStringList& files : sets) {
         QHash<QString, QStringList> sameFaces;
         for (const QString& file : files) {
@@ -80,13 +80,14 @@ QSet<QString> twinCopies(
                 }
             }
             for (QStringList twins : std::as_const(byContent)) {
+                if (twins.size() < 2)
+                    continue;
                 std::sort(twins.begin(), twins.end(), keptFirst);
-                for (qsizetype i = 1; i < twins.size(); ++i)
-                    copies.insert(twins.at(i));
+                groups.append(twins);
             }
         }
     }
-    return copies;
+    return groups;
 }
 
 // A plain function, not a coroutine lambda: its arguments live in its own frame.
@@ -139,6 +140,11 @@ QCoro::Task<QStringList> LibraryState::withoutInstalledCopies(QStringList files)
 
 QCoro::Task<QStringList> LibraryState::activateLeavingOutCopies(QStringList files)
 {
+    // A file whose byte-identical twin is linked is active through it, and linked again would be listed
+    // twice: the record of a face names one file of the two, not necessarily the one linked.
+    const QSet<QString> active = m_activation.activePaths();
+    for (QString& file : files)
+        file = linkedFileOf(file, active);
     QPointer<LibraryState> self(this);
     const QSet<QString> copies = co_await findInstalledCopies(files);
     if (!self)
@@ -171,17 +177,23 @@ QCoro::Task<> LibraryState::searchInstalledCopies()
 {
     QPointer<LibraryState> self(this);
     m_searchingCopies = true;
-    QHash<QString, QSet<QString>> copies;
+    CopySearch found;
     do {
         m_searchCopiesAgain = false;
         // Each folder's files are handled together, as its activation handles them.
-        copies = co_await findInstalledCopyFamilies(m_folderLibrary.files().values());
+        found = co_await findInstalledCopyFamilies(m_folderLibrary.files().values());
         if (!self)
             co_return;
     } while (m_searchCopiesAgain);
     m_searchingCopies = false;
-    if (copies != m_installedCopyFamilies) {
-        m_installedCopyFamilies = copies;
+    QHash<QString, QStringList> twinsOf;
+    for (const QStringList& group : std::as_const(found.twins)) {
+        for (const QString& file : group)
+            twinsOf.insert(file, group);
+    }
+    if (found.copies != m_installedCopyFamilies || twinsOf != m_twinsOf) {
+        m_installedCopyFamilies = std::move(found.copies);
+        m_twinsOf = std::move(twinsOf);
         ++m_installedCopiesRevision;
         emit installedCopiesChanged();
     }
@@ -191,11 +203,11 @@ QCoro::Task<QSet<QString>> LibraryState::findInstalledCopies(QStringList files)
 {
     QList<QStringList> together;
     together.append(std::move(files));
-    const QHash<QString, QSet<QString>> copies = co_await findInstalledCopyFamilies(std::move(together));
-    co_return QSet<QString>(copies.keyBegin(), copies.keyEnd());
+    const CopySearch found = co_await findInstalledCopyFamilies(std::move(together));
+    co_return QSet<QString>(found.copies.keyBegin(), found.copies.keyEnd());
 }
 
-QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamilies(QList<QStringList> sets)
+QCoro::Task<LibraryState::CopySearch> LibraryState::findInstalledCopyFamilies(QList<QStringList> sets)
 {
     QStringList files;
     for (const QStringList& set : std::as_const(sets))
@@ -234,6 +246,7 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
     struct Reading {
         QHash<QString, QStringList> names; // of the unrecorded files
         QHash<QString, QStringList> twins; // each copy among the files with named faces → those names
+        QList<QStringList> groups; // of byte-identical files, the one kept first
     };
     QPointer<LibraryState> self(this);
     auto reading = Guarded::result(
@@ -265,8 +278,11 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
                 }
             }
             // As for the copies of installed faces, a file without named faces is never taken for one.
-            for (const QString& twin : twinCopies(sets, active, names))
-                read.twins.insert(twin, names.value(twin));
+            read.groups = twinGroups(sets, active, names);
+            for (const QStringList& group : std::as_const(read.groups)) {
+                for (qsizetype i = 1; i < group.size(); ++i)
+                    read.twins.insert(group.at(i), names.value(group.at(i)));
+            }
             return read;
         },
         // Unknown copies are linked with their folder, as any file: activation still works, and the search
@@ -287,7 +303,7 @@ QCoro::Task<QHash<QString, QSet<QString>>> LibraryState::findInstalledCopyFamili
                     families.insert(Text::nfc(record->family));
             }
         }
-        return copies;
+        return CopySearch { std::move(copies), read->groups };
     };
     QHash<QString, QSet<QString>> candidates;
     QSet<QString> shownFiles;

@@ -107,18 +107,35 @@ void LibraryState::forEachManagedFace(
     for (const FontRecord& face : family.faces) {
         const bool inFolder = std::any_of(prefixes.cbegin(), prefixes.cend(),
             [&](const QString& prefix) { return face.filePath.startsWith(prefix); });
-        if (inFolder)
-            visit(face, activePaths.contains(face.filePath) || activePaths.contains(Text::nfc(face.filePath)));
+        if (inFolder) {
+            const QString linked = linkedFileOf(face.filePath, activePaths);
+            visit(face, activePaths.contains(linked) || activePaths.contains(Text::nfc(linked)));
+        }
     }
+}
+
+QString LibraryState::linkedFileOf(const QString& path, const QSet<QString>& activePaths) const
+{
+    const auto isActive = [&activePaths](const QString& file) {
+        return activePaths.contains(file) || activePaths.contains(Text::nfc(file));
+    };
+    if (isActive(path))
+        return path;
+    const auto twins = m_twinsOf.constFind(path);
+    if (twins == m_twinsOf.cend())
+        return path;
+    const auto linked = std::find_if(twins->cbegin(), twins->cend(), isActive);
+    return linked != twins->cend() ? *linked : path;
 }
 
 QStringList LibraryState::managedPaths(const FontFamily& family) const
 {
     QStringList paths;
     const FolderLibrary& folders = m_folderLibrary;
+    const QSet<QString> activePaths = m_activation.activePaths();
     for (const FontRecord& face : family.faces) {
         if (folders.folderContaining(face.filePath))
-            paths.append(face.filePath);
+            paths.append(linkedFileOf(face.filePath, activePaths));
     }
     return paths;
 }

@@ -8,12 +8,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <mutex>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace LibraryMover {
 
@@ -505,10 +511,64 @@ QStringList MigrationResult::toActivate() const
 {
     QStringList paths;
     paths.reserve(manifest.entries.size());
-    for (const MigrationManifest::Entry& entry : manifest.entries)
-        paths.append(entry.managedPath);
+    for (const MigrationManifest::Entry& entry : manifest.entries) {
+        if (!sameAsLeftBehind.contains(entry.managedPath))
+            paths.append(entry.managedPath);
+    }
     return paths;
 }
+
+namespace {
+
+// The managed files of the entries whose size and digest are those of a font file the plan left out for its
+// name, which is not UTF-8. Such a file is read through the name its folder holds, the bytes no text the
+// program keeps could give back; only the folders of those files are listed, and only a file of an
+// entry's size is read.
+QStringList sameAsUnnamedFonts(const Plan& plan, const QList<MigrationManifest::Entry>& entries)
+{
+    QSet<QString> folders;
+    for (const NotMoved& file : plan.leftOut) {
+        const QString folder = parentFolder(plan.source + QLatin1Char('/') + file.file);
+        if (nameOfFile(file.file).contains(QChar::ReplacementCharacter)
+            && !folder.contains(QChar::ReplacementCharacter))
+            folders.insert(folder);
+    }
+    if (folders.isEmpty())
+        return {};
+    QHash<qint64, QList<const MigrationManifest::Entry*>> bySize;
+    for (const MigrationManifest::Entry& entry : entries)
+        bySize[entry.size].append(&entry);
+    QStringList twins;
+    for (const QString& folder : std::as_const(folders)) {
+        DIR* listing = ::opendir(QFile::encodeName(folder).constData());
+        if (!listing)
+            continue;
+        while (const dirent* item = ::readdir(listing)) {
+            const QByteArray name(item->d_name);
+            if (name.startsWith('.') || QString::fromUtf8(name).toUtf8() == name
+                || !hasFontExtension(QFile::decodeName(name)))
+                continue;
+            const int descriptor
+                = ::openat(::dirfd(listing), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor < 0)
+                continue;
+            struct stat info { };
+            if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && bySize.contains(qint64(info.st_size))) {
+                const std::optional<QString> digest
+                    = Sha256::ofFile(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+                for (const MigrationManifest::Entry* entry : bySize.value(qint64(info.st_size))) {
+                    if (digest && entry->sha256 == *digest && !twins.contains(entry->managedPath))
+                        twins.append(entry->managedPath);
+                }
+            }
+            ::close(descriptor);
+        }
+        ::closedir(listing);
+    }
+    return twins;
+}
+
+} // namespace
 
 namespace {
 
@@ -737,6 +797,7 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     report(onProgress, total, total, QString(), Progress::Phase::done);
     result.manifest = record.manifest();
     result.manifestNotSaved = record.unsaved();
+    result.sameAsLeftBehind = sameAsUnnamedFonts(thePlan, result.manifest.entries);
     return result;
 }
 

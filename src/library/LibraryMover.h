@@ -116,7 +116,10 @@ struct MigrationResult {
     // The migration did not start moving: nothing moved.
     std::optional<MigrationError> error;
     bool ok() const { return !error; }
-    // What the caller activates: every managed file the manifest records.
+    // Managed files byte for byte the same as a font file left in the fonts folder because its name is not
+    // UTF-8: fontconfig offers that one to every program, so the library's twin stays unlinked.
+    QStringList sameAsLeftBehind;
+    // What the caller activates: every managed file the manifest records but those.
     QStringList toActivate() const;
 };
 

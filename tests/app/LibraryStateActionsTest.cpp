@@ -38,6 +38,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -153,6 +154,20 @@ QString folderWithACopy(Sandbox& sandbox)
 {
     return FolderLibrary::normalizedPath(sandbox.copyFixtures(
         QStringLiteral("Mixed"), { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") }));
+}
+
+// The files the activation link folder's links point at, sorted.
+QStringList linkedTargets()
+{
+    QStringList targets;
+    QDirIterator links(Paths::activationLinkFolder(), QDir::Files | QDir::System, QDirIterator::Subdirectories);
+    while (links.hasNext()) {
+        const QFileInfo link(links.next());
+        if (link.isSymLink())
+            targets.append(link.symLinkTarget());
+    }
+    targets.sort();
+    return targets;
 }
 
 } // namespace
@@ -1117,6 +1132,103 @@ TEST(LibraryStateActions, aTakeOverLinksOneOfTwoIdenticalFilesAndEveryNameComesB
     for (const auto& [from, name] : fonts)
         EXPECT_EQ(bytesOf(userFonts + QLatin1Char('/') + name), bytesOf(from)) << name.toStdString();
     EXPECT_TRUE(state->activation().activePaths().isEmpty());
+}
+
+// A watched folder holding two identical collections, the copy's name sorting first: « Tout activer »
+// linked the other one while the records named the copy, so the family showed inactive while every program
+// listed it, and switching the family on linked the copy too: every face was listed twice. Whatever the
+// user does, at most one of the two is linked, and the family shows whether one is.
+TEST(LibraryStateActions, mendedTwinFilesAreLinkedOnceAndTheFamilyShowsTheLinkedOne_itShowedInactiveAndLinkedBoth)
+{
+    using Step = std::function<void(AppState&, const QString& folderId)>;
+    const auto family = [](AppState& state) {
+        const std::optional<FontFamily> found = ::family(state, QStringLiteral("Glyphora Pair"));
+        return found ? *found : FontFamily {};
+    };
+    const Step folderOn
+        = [](AppState& state, const QString& id) { QCoro::waitFor(state.library().setFolderActive(id, true)); };
+    const Step automatic
+        = [](AppState& state, const QString& id) { QCoro::waitFor(state.library().setAutoActivate(id, true)); };
+    const Step familyOn
+        = [&](AppState& state, const QString&) { QCoro::waitFor(state.library().setActive({ family(state) }, true)); };
+    const Step familyOff
+        = [&](AppState& state, const QString&) { QCoro::waitFor(state.library().setActive({ family(state) }, false)); };
+    // As a host's missing fonts are: the files of the records' faces.
+    const Step recordsOn = [&](AppState& state, const QString&) {
+        QCoro::waitFor(state.library().activateLeavingOutCopies(filesOf(family(state)).values()));
+    };
+    const struct {
+        const char* steps;
+        QList<Step> run;
+        bool linked;
+    } cases[] = {
+        { "folder on, family on", { folderOn, familyOn }, true },
+        { "family on, folder on", { familyOn, folderOn }, true },
+        { "automatic activation, family on", { automatic, familyOn }, true },
+        { "folder on, family off", { folderOn, familyOff }, false },
+        { "folder on, family off, family on", { folderOn, familyOff, familyOn }, true },
+        { "folder on, the records' files on", { folderOn, recordsOn }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        ActionsFixture fixture;
+        const QString folder = FolderLibrary::normalizedPath(fixture.sandbox.path(QStringLiteral("Twins")));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString copy = folder + QStringLiteral("/pair-copie.ttc");
+        const QString kept = folder + QStringLiteral("/pair.ttc");
+        for (const QString& file : { copy, kept })
+            ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("collection.ttc")), file));
+        auto state = fixture.loaded();
+        QCoro::waitFor(state->library().addWatchedFolder({ folder }));
+        const QString id = onlyFolderId(*state);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                fixture.settle();
+                return state->library().installedCopyCount(id) == 1;
+            },
+            kEventuallyMs));
+        ASSERT_EQ(filesOf(family(*state)), QSet<QString> { copy }) << "the records name the copy";
+
+        for (const Step& step : c.run)
+            step(*state, id);
+        const QStringList links = linkedTargets();
+        EXPECT_EQ(links.size(), c.linked ? 1 : 0) << links.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(state->activation().activePaths(), QSet<QString>(links.cbegin(), links.cend()));
+        EXPECT_EQ(state->library().activationState(family(*state)),
+            c.linked ? LibraryState::ActivationState::active : LibraryState::ActivationState::inactive);
+    }
+}
+
+// A take-over leaves a font whose name is not UTF-8 in the fonts folder, where every program finds it; its
+// byte-identical twin moved into the library was linked as well, and the face was listed twice. The twin
+// stays unlinked and is told as the copy of an installed font it is.
+TEST(LibraryStateActions, mendedATakeOverLinksNoTwinOfAFontItLeavesBehind_bothWereActive)
+{
+    ActionsFixture fixture;
+    const QString userFonts = Paths::userFontsFolder();
+    ASSERT_TRUE(Paths::ensureFolder(userFonts));
+    const QString regular = Sandbox::fixture(QStringLiteral("plain-regular.ttf"));
+    ASSERT_TRUE(QFile::copy(regular, userFonts + QStringLiteral("/Cafe.ttf")));
+    ASSERT_TRUE(
+        QFile::copy(Sandbox::fixture(QStringLiteral("plain-bold.ttf")), userFonts + QStringLiteral("/Bold.ttf")));
+    NativeNamedFiles written;
+    const QByteArray leftBehind = QFile::encodeName(userFonts) + "/Caf\xe9.ttf";
+    ASSERT_TRUE(written.write(leftBehind, bytesOf(regular)));
+    fixture.sandbox.setFontFolders({ fixture.systemFonts, userFonts });
+    auto state = fixture.loaded();
+    LibraryManager manager(*state);
+    ASSERT_TRUE(manager.runMigration(false));
+    ASSERT_TRUE(fixture.finishes(manager));
+
+    const QString bold = LibraryMover::managedLibraryURL() + QStringLiteral("/Bold.ttf");
+    EXPECT_EQ(linkedTargets(), QStringList { bold });
+    EXPECT_EQ(state->activation().activePaths(), QSet<QString> { bold });
+    // Told where the user acted, with the file left behind.
+    const QString report = manager.error().value_or(QString());
+    EXPECT_TRUE(report.startsWith(
+        QStringLiteral("2 fichiers déplacés. 1 fichier non activé : copie d'une police déjà installée.")))
+        << report.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(LibraryMover::managedLibraryURL() + QStringLiteral("/Cafe.ttf")));
 }
 
 // "Tout restaurer" on a full data folder brought every font back, but the record of the moves kept their

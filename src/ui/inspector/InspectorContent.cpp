@@ -199,6 +199,7 @@ InspectorContent::InspectorContent(InspectorParts parts, Settings& settings, Sam
 
     connect(&m_parts.library, &LibraryState::familiesChanged, this, &InspectorContent::refreshFamily);
     connect(&m_parts.activation, &ActivationManager::activePathsChanged, this, &InspectorContent::refreshFamily);
+    connect(&m_parts.library, &LibraryState::installedCopiesChanged, this, &InspectorContent::refreshFamily);
     connect(&m_parts.folderLibrary, &FolderLibrary::foldersChanged, this, &InspectorContent::refreshFamily);
 }
 

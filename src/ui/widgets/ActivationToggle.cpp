@@ -41,6 +41,8 @@ ActivationToggle::ActivationToggle(
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&activation, &ActivationManager::activePathsChanged, this, &ActivationToggle::refresh);
+    // A twin found linked changes what a family's state is.
+    connect(&library, &LibraryState::installedCopiesChanged, this, &ActivationToggle::refresh);
     connect(&folders, &FolderLibrary::foldersChanged, this, &ActivationToggle::refresh);
     connect(this, &QAbstractButton::clicked, this, &ActivationToggle::act);
     refresh();
