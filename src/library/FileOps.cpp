@@ -164,7 +164,22 @@ FileOps::Rename FileOps::renameNoReplace(const QString& from, const QString& to)
         return { Rename::Kind::needsCopy, systemErrorText(error) };
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
         return { Rename::Kind::failed, systemErrorText(error) };
-    // No RENAME_NOREPLACE on this file system: a hard link is refused on a taken name as well.
+    // No RENAME_NOREPLACE on this file system. A folder cannot be linked: a new empty folder claims the
+    // name (refused when it is taken), and the rename replaces only that.
+    struct stat info { };
+    if (::lstat(source.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (::mkdir(target.constData(), 0700) != 0) {
+            error = errno;
+            return { error == EEXIST ? Rename::Kind::targetExists : Rename::Kind::failed, systemErrorText(error) };
+        }
+        if (::rename(source.constData(), target.constData()) != 0) {
+            error = errno;
+            ::rmdir(target.constData());
+            return { error == EXDEV ? Rename::Kind::needsCopy : Rename::Kind::failed, systemErrorText(error) };
+        }
+        return { Rename::Kind::done, {} };
+    }
+    // A hard link is refused on a taken name as well.
     if (::link(source.constData(), target.constData()) != 0) {
         error = errno;
         if (error == EEXIST)
@@ -194,6 +209,19 @@ FileOps::Outcome FileOps::removeOwnCopy(const QString& path)
     if (::unlink(native(path).constData()) != 0)
         return failure(errno);
     return Outcome::success();
+}
+
+FileOps::Outcome FileOps::removeOwnFolder(const QString& path)
+{
+    if (::rmdir(native(path).constData()) != 0)
+        return failure(errno);
+    return Outcome::success();
+}
+
+bool FileOps::isReadable(const QString& path)
+{
+    // The effective user, as an open would be checked: root reads every file.
+    return ::faccessat(AT_FDCWD, native(path).constData(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 FileOps::Outcome FileOps::writeAtomically(const QString& path, const QByteArray& bytes)

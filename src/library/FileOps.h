@@ -59,13 +59,19 @@ public:
     virtual Outcome fsync(const QString& path);
     // Flushes everything written to the file system that holds the path: one call for many new files.
     virtual Outcome syncFileSystem(const QString& path);
-    // renameat2 with RENAME_NOREPLACE; where the file system lacks it, link then unlink of the old name.
+    // renameat2 with RENAME_NOREPLACE; where the file system lacks it, link then unlink of the old name (a
+    // folder: a new empty folder takes the name, then the rename replaces it).
     virtual Rename renameNoReplace(const QString& from, const QString& to);
     // The freedesktop Trash, bounded: it answers on a volume whose Trash refuses too (see Trash).
     virtual Outcome moveToTrash(const QString& path);
     // Unlinks a file the mover made: a temporary, its journal, or a copy whose source it has just seen
     // intact.
     virtual Outcome removeOwnCopy(const QString& path);
+    // Removes an empty folder the mover made; one that still holds anything stays.
+    virtual Outcome removeOwnFolder(const QString& path);
+    // This process may open the item for reading, by its permissions: checked without opening it. False
+    // when it cannot be examined.
+    virtual bool isReadable(const QString& path);
     // Whole and atomic (AtomicFile): the new content and its name are on the disk before the call
     // returns; a failure leaves the previous file as it was.
     virtual Outcome writeAtomically(const QString& path, const QByteArray& bytes);

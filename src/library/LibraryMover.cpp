@@ -190,12 +190,36 @@ MoveOutcome moveFile(
     return { MoveOutcome::Kind::failed, rename.error };
 }
 
-// Copies every planned file into the backup folder and checks each copy against its source.
+constexpr QLatin1StringView kBackupPrefix("backup-");
+constexpr QLatin1StringView kCompleteMark(".glyphora-backup-complete");
+
+// Removes what a backup that did not complete made: its copies, its mark, then the folder once empty. They
+// are the mover's own copies of fonts that are still where they were.
+void discardBackup(const QString& folder, const QStringList& copies, FileOps& ops)
+{
+    for (const QString& copy : copies)
+        discardOwnCopy(copy, ops);
+    discardOwnCopy(folder + QLatin1Char('/') + kCompleteMark, ops);
+    ops.removeOwnFolder(folder);
+}
+
+// Copies every planned file and checks each copy against its source. The copies are made under a hidden
+// name beside the backup folder, which takes its name only once every copy and the mark that says it is
+// whole are on the disk: a folder named as a backup never holds part of one. A failure removes what the
+// attempt made.
 std::optional<QString> makeBackup(
     const QStringList& files, const QString& folder, const ProgressCallback& onProgress, FileOps& ops)
 {
-    if (const FileOps::Outcome made = ops.mkpath(folder); !made)
+    const QString building = temporaryBeside(folder);
+    if (const FileOps::Outcome made = ops.mkpath(building); !made) {
+        ops.removeOwnFolder(building);
         return made.error;
+    }
+    QStringList copies;
+    const auto failed = [&](const QString& error) {
+        discardBackup(building, copies, ops);
+        return error;
+    };
     const int total = int(files.size());
     QSet<QString> taken;
     for (int i = 0; i < total; ++i) {
@@ -204,20 +228,53 @@ std::optional<QString> makeBackup(
         report(onProgress, i, total, name, Progress::Phase::backup);
         const std::optional<QString> sourceHash = ops.sha256(file);
         if (!sourceHash)
-            return QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quotedName(name));
+            return failed(QCoreApplication::translate("LibraryMover", "impossible de lire %1").arg(quotedName(name)));
         // Files of sub-folders may share a name: each copy gets its own.
-        const QString copy = uniqueDestination(name, folder, taken, ops);
+        const QString copy = uniqueDestination(name, building, taken, ops);
         taken.insert(copy);
+        copies.append(copy);
         if (const FileOps::Outcome copied = ops.copy(file, copy); !copied)
-            return copied.error;
+            return failed(copied.error);
         if (ops.sha256(copy) != sourceHash)
-            return QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
-                .arg(quotedName(name));
+            return failed(QCoreApplication::translate("LibraryMover", "la copie de %1 diffère de l'original")
+                              .arg(quotedName(name)));
     }
+    if (const FileOps::Outcome marked = ops.writeAtomically(building + QLatin1Char('/') + kCompleteMark, {}); !marked)
+        return failed(marked.error);
     // Every copy and its name on the disk before any font moves: one flush, not one per file.
-    if (const FileOps::Outcome flushed = ops.syncFileSystem(folder); !flushed)
+    if (const FileOps::Outcome flushed = ops.syncFileSystem(building); !flushed)
+        return failed(flushed.error);
+    if (const FileOps::Rename named = ops.renameNoReplace(building, folder); named.kind != FileOps::Rename::Kind::done)
+        return failed(named.error);
+    if (const FileOps::Outcome flushed = ops.fsync(parentFolder(folder)); !flushed) {
+        for (QString& copy : copies)
+            copy = folder + QLatin1Char('/') + nameOfFile(copy);
+        discardBackup(folder, copies, ops);
         return flushed.error;
+    }
     return std::nullopt;
+}
+
+// A backup stopped dead (a kill, a power loss) leaves its hidden folder beside the backups, never named as
+// one: its copies go, with the folder.
+void removeLeftoverBackups(const QString& beside, FileOps& ops)
+{
+    for (const QString& name : ops.list(beside).value_or(QStringList())) {
+        if (!name.startsWith(QStringLiteral(".backup-")) || !isOwnPartName(name))
+            continue;
+        const QString folder = beside + QLatin1Char('/') + name;
+        const std::optional<FileOps::Status> status = ops.lstat(folder);
+        if (!status || status->kind != FileOps::Status::Kind::directory)
+            continue;
+        QStringList copies;
+        for (const QString& inside : ops.list(folder).value_or(QStringList())) {
+            const QString path = folder + QLatin1Char('/') + inside;
+            const std::optional<FileOps::Status> item = ops.lstat(path);
+            if (item && item->isRegular())
+                copies.append(path);
+        }
+        discardBackup(folder, copies, ops);
+    }
 }
 
 // The manifest as the operation changes it, and the way each change reaches the disk: one journal line,
@@ -454,9 +511,16 @@ Plan planOf(const Locations& locations, FileOps& ops, const QSet<QString>* only)
             if (status->kind == FileOps::Status::Kind::directory) {
                 if (path != activationLinks)
                     folders.append(path);
-            } else if (status->isRegular() && hasFontExtension(name) && (!only || only->contains(path))) {
-                result.files.append(path);
-                result.totalSize += status->size;
+            } else if (status->isRegular() && hasFontExtension(name)) {
+                // A file the user may not read (mode 000) could be neither copied for the backup nor hashed
+                // for the record: it stays, said before anything moves, instead of stopping the backup.
+                if (!ops.isReadable(path)) {
+                    result.leftOut.append({ pathUnder(source, path),
+                        QCoreApplication::translate("LibraryMover", "impossible de le lire") });
+                } else if (!only || only->contains(path)) {
+                    result.files.append(path);
+                    result.totalSize += status->size;
+                }
             }
         }
     }
@@ -662,9 +726,10 @@ MigrationResult migrate(bool backup, const Locations& locations, const ProgressC
     const int total = int(thePlan.files.size());
     // Read once: each file of the plan has one entry at most among those this move adds.
     const QHash<QString, QList<MigrationManifest::Entry>> earlier = entriesByOriginal(record.manifest().entries);
+    const QString beside = parentFolder(destination);
+    removeLeftoverBackups(beside, ops);
     if (backup) {
-        const QString folder
-            = QDir::cleanPath(destination + QStringLiteral("/..")) + QStringLiteral("/backup-") + timestamp();
+        const QString folder = beside + QLatin1Char('/') + kBackupPrefix + timestamp();
         if (const std::optional<QString> error = makeBackup(thePlan.files, folder, onProgress, ops))
             return failed(MigrationError(MigrationError::Kind::backupFailed, *error));
         record.manifest().backupPath = folder;
@@ -1019,26 +1084,34 @@ Returned dropReturned(const Locations& locations, FileOps& ops)
 
 QList<Backup> backups(const std::optional<QString>& recorded, const Locations& locations, FileOps& ops)
 {
-    static const QString prefix = QStringLiteral("backup-");
     const QString beside = parentFolder(QDir::cleanPath(locations.destination.value_or(managedLibraryURL())));
     QList<Backup> found;
     const auto dated = [](const QString& path) {
         const QString name = nameOfFile(path);
-        if (!name.startsWith(prefix))
+        if (!name.startsWith(kBackupPrefix))
             return QDateTime();
-        return QDateTime::fromString(name.mid(prefix.size()), QStringLiteral("yyyy-MM-dd-HHmmss"));
+        return QDateTime::fromString(name.mid(kBackupPrefix.size()), QStringLiteral("yyyy-MM-dd-HHmmss"));
     };
+    const std::optional<QString> recordedPath = recorded ? std::optional(QDir::cleanPath(*recorded)) : std::nullopt;
+    // The record names a backup only once it is whole, and each whole one in turn: a folder without the mark
+    // of a whole backup, made before backups were marked, is one at or before the recorded one. One after it
+    // is the folder of a backup that failed, which was left as it stopped then.
+    const QDateTime lastUnmarked = recordedPath ? dated(*recordedPath) : QDateTime();
     for (const QString& name : ops.list(beside).value_or(QStringList())) {
         const QString path = beside + QLatin1Char('/') + name;
         const std::optional<FileOps::Status> status = ops.lstat(path);
         const QDateTime madeAt = dated(path);
-        if (status && status->kind == FileOps::Status::Kind::directory && madeAt.isValid())
+        if (!status || status->kind != FileOps::Status::Kind::directory || !madeAt.isValid())
+            continue;
+        const std::optional<FileOps::Status> mark = ops.lstat(path + QLatin1Char('/') + kCompleteMark);
+        const bool marked = mark && mark->isRegular();
+        if (marked || path == recordedPath || (lastUnmarked.isValid() && madeAt <= lastUnmarked))
             found.append({ path, madeAt });
     }
-    if (recorded) {
-        const QString path = QDir::cleanPath(*recorded);
-        if (std::none_of(found.cbegin(), found.cend(), [&path](const Backup& backup) { return backup.path == path; }))
-            found.append({ path, dated(path) });
+    if (recordedPath) {
+        if (std::none_of(found.cbegin(), found.cend(),
+                [&recordedPath](const Backup& backup) { return backup.path == *recordedPath; }))
+            found.append({ *recordedPath, dated(*recordedPath) });
     }
     std::stable_sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
         if (a.madeAt.isValid() != b.madeAt.isValid())
@@ -1046,6 +1119,11 @@ QList<Backup> backups(const std::optional<QString>& recorded, const Locations& l
         return a.madeAt < b.madeAt;
     });
     return found;
+}
+
+QString completeMarkOf(const QString& backupFolder)
+{
+    return backupFolder + QLatin1Char('/') + kCompleteMark;
 }
 
 FileOps::Outcome settle(const Locations& locations, FileOps& ops)

@@ -20,7 +20,8 @@
 // source's, renamed into place without replacing, the target's folder flushed, and only then the source
 // sent to the Trash. A user's file is never unlinked: the only files removed are the mover's own copies,
 // and only while their source is intact; a restore whose library copy cannot go to the Trash keeps it,
-// recorded. Backup copies are checked against their source and flushed together before any font moves.
+// recorded. Backup copies are checked against their source and flushed together before any font moves; the
+// backup folder takes its name only then, and a backup that fails removes its copies.
 // The hidden temporaries a stopped copy leaves (".<name>.<random>.glyphora-part") are removed from the
 // folders the manifest names at the start of each operation, and by recover() when a journal is there.
 //
@@ -208,10 +209,15 @@ struct Backup {
     QDateTime madeAt; // from the folder's name, local time; invalid when the name does not say
     bool operator==(const Backup& other) const = default;
 };
-// Every backup folder kept beside the managed library (in its parent), with the one the record names
-// even when it lies elsewhere or is gone; oldest first, those without a date last.
+// Every whole backup kept beside the managed library (in its parent), with the one the record names even
+// when it lies elsewhere or is gone; oldest first, those without a date last. A folder is a whole backup
+// when it holds the mark completeMarkOf(); one without it, from before backups were marked, when it is not
+// younger than the recorded one. The folder of a backup that failed is never listed.
 QList<Backup> backups(
     const std::optional<QString>& recorded, const Locations& locations = {}, FileOps& ops = FileOps::real());
+
+// The file a whole backup holds, written before the folder takes its name.
+QString completeMarkOf(const QString& backupFolder);
 
 // Folds the journal into the manifest file and removes it once the file reads back whole; nothing to do
 // without a journal. A failure keeps both as they were (the journal still applies) and says so.

@@ -827,6 +827,49 @@ TEST(LibraryMover, aTakeOverMovesOnlyTheFilesItCounted_itMovedFontsThatArrivedSi
     EXPECT_EQ(LibraryMover::plan(world.locations()).files, QStringList { world.font(QStringLiteral("Arrivée.otf")) });
 }
 
+// A font the user may not read (mode 000) was planned with the others and said nothing of; a take-over with
+// a backup then stopped on it. It stays where it is, named with why before anything moves, with a backup
+// as without; the backup copies the others, which move, and is the only one listed.
+TEST(LibraryMover, aFontThatCannotBeReadStaysAndIsToldFirstAlsoWithABackup_theBackupStoppedOnIt)
+{
+    for (const bool backup : { false, true }) {
+        SCOPED_TRACE(backup ? "with a backup" : "without a backup");
+        Sandbox sandbox;
+        const MoverWorld world(sandbox.path(QStringLiteral("w")));
+        const QHash<QString, QString> hashes = world.addFonts(
+            { QStringLiteral("A.otf"), QStringLiteral("Illisible.ttf"), QStringLiteral("Sous/B.otf") });
+        const QString unreadable = world.font(QStringLiteral("Illisible.ttf"));
+        ASSERT_TRUE(QFile::setPermissions(unreadable, {}));
+        // Root reads a mode 000 file: the file system answers here as it does to any other user.
+        FaultyFileOps ops;
+        ops.unreadable.insert(unreadable);
+        const QList<NotMoved> leftOut { { QStringLiteral("Illisible.ttf"), QStringLiteral("impossible de le lire") } };
+
+        const LibraryMover::Plan plan = LibraryMover::plan(world.locations(), ops);
+        EXPECT_EQ(names(plan.files), (QStringList { QStringLiteral("A.otf"), QStringLiteral("B.otf") }));
+        EXPECT_EQ(plan.leftOut, leftOut);
+        const LibraryMover::MigrationResult result
+            = LibraryMover::migrate(backup, world.locations(), {}, ops, plan.files);
+        ASSERT_TRUE(result.ok()) << result.error->description().toStdString();
+        EXPECT_EQ(result.moved, 2);
+        EXPECT_EQ(result.notMoved, leftOut);
+        ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(shaOfFile(unreadable), hashes.value(unreadable));
+
+        const MigrationManifest disk = MigrationManifest::load(world.manifest);
+        const QList<LibraryMover::Backup> listed = LibraryMover::backups(disk.backupPath, world.locations());
+        ASSERT_EQ(listed.size(), backup ? 1 : 0);
+        if (backup) {
+            QSet<QString> copies;
+            for (const QString& name : QDir(listed.first().path).entryList(QDir::Files))
+                copies.insert(shaOfFile(listed.first().path + QLatin1Char('/') + name));
+            EXPECT_EQ(copies,
+                (QSet<QString> { hashes.value(world.font(QStringLiteral("A.otf"))),
+                    hashes.value(world.font(QStringLiteral("Sous/B.otf"))) }));
+        }
+    }
+}
+
 // A font whose name is not UTF-8 (a Latin-1 "Caf\xe9.ttf" from an old archive) was passed by without a word:
 // the listing reads such a name with a replacement character, under which no file is there. A font that
 // cannot be examined was too. Each stays where it is, byte for byte, and the plan names it with why,
@@ -1404,8 +1447,10 @@ TEST(LibraryMover, backupsAreEveryBackupFolderBesideTheLibraryOldestFirst)
     Sandbox sandbox;
     const MoverWorld world(sandbox.path(QStringLiteral("w")));
     const QString beside = world.root + QStringLiteral("/Glyphora/");
-    for (const char* name : { "backup-2026-03-04-050607", "backup-2025-12-01-090000", "backup-notadate", "other" })
+    for (const char* name : { "backup-2026-03-04-050607", "backup-2025-12-01-090000", "backup-notadate", "other" }) {
         QDir().mkpath(beside + QLatin1String(name));
+        writeFile(LibraryMover::completeMarkOf(beside + QLatin1String(name)), {});
+    }
     writeFile(beside + QStringLiteral("backup-2026-01-01-000000"), "a file, not a backup folder");
 
     const struct {
@@ -1438,6 +1483,80 @@ TEST(LibraryMover, backupsAreEveryBackupFolderBesideTheLibraryOldestFirst)
     const QList<LibraryMover::Backup> found = LibraryMover::backups(std::nullopt, world.locations());
     ASSERT_FALSE(found.isEmpty());
     EXPECT_EQ(found.first().madeAt, QDateTime(QDate(2025, 12, 1), QTime(9, 0)));
+}
+
+// A backup that failed left its folder, which the sheet listed as a backup, also after a later take-over
+// without one. A folder is listed when it holds the mark of a whole backup; one without the mark, made
+// before backups were marked, when it is not younger than the recorded one: the record names a backup only
+// once whole, and each whole one in turn, so a younger one is the folder of a backup that failed.
+TEST(LibraryMover, aBackupFolderWithoutTheMarkOfAWholeBackupIsListedOnlyUpToTheRecordedOne_failedOnesWereListed)
+{
+    Sandbox sandbox;
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
+    const QString beside = world.root + QStringLiteral("/Glyphora/");
+    const QString first = beside + QStringLiteral("backup-2025-01-01-000000");
+    const QString second = beside + QStringLiteral("backup-2025-06-01-000000");
+    const QString marked = beside + QStringLiteral("backup-2025-09-01-000000");
+    const QString last = beside + QStringLiteral("backup-2025-12-01-000000");
+    for (const QString& folder : { first, second, marked, last })
+        writeFile(folder + QStringLiteral("/A.otf"), "a copy");
+    writeFile(LibraryMover::completeMarkOf(marked), {});
+
+    const struct {
+        const char* name;
+        std::optional<QString> recorded;
+        QStringList expected;
+    } cases[] = {
+        { "none recorded", std::nullopt, { marked } },
+        { "an older one recorded", second, { first, second, marked } },
+        { "the newest recorded", last, { first, second, marked, last } },
+        { "the marked one recorded", marked, { first, second, marked } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList paths;
+        for (const LibraryMover::Backup& backup : LibraryMover::backups(c.recorded, world.locations()))
+            paths.append(backup.path);
+        EXPECT_EQ(paths, c.expected);
+    }
+}
+
+// A take-over with a backup stopped dead (a kill, a power loss) left a folder named as a backup holding part
+// of one, which the sheet listed. It is never listed, and the next take-over removes its copies.
+TEST(LibraryMover, aBackupStoppedDeadIsNeverListedAndTheNextTakeOverRemovesIt_itWasListedAsABackup)
+{
+    struct Stopped { };
+    class StoppingOps final : public FileOps {
+    public:
+        int copies = 0;
+        Outcome copy(const QString& from, const QString& to) override
+        {
+            const Outcome copied = FileOps::copy(from, to);
+            if (++copies == 2)
+                throw Stopped {};
+            return copied;
+        }
+    };
+    Sandbox sandbox;
+    const MoverWorld world(sandbox.path(QStringLiteral("w")));
+    const QHash<QString, QString> hashes
+        = world.addFonts({ QStringLiteral("A.otf"), QStringLiteral("B.otf"), QStringLiteral("C.otf") });
+    StoppingOps stopping;
+    EXPECT_THROW(LibraryMover::migrate(true, world.locations(), {}, stopping), Stopped);
+    const auto listed = [&world] {
+        return LibraryMover::backups(MigrationManifest::load(world.manifest).backupPath, world.locations());
+    };
+    EXPECT_TRUE(listed().isEmpty());
+
+    const LibraryMover::MigrationResult result = LibraryMover::migrate(false, world.locations(), {});
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.moved, 3);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(QDir(world.root + QStringLiteral("/Glyphora"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("Library") });
+    for (const MigrationManifest::Entry& moved : result.manifest.entries)
+        EXPECT_EQ(shaOfFile(moved.managedPath), hashes.value(moved.originalPath));
 }
 
 TEST(FileOps, freeSpaceOfAFolderNotMadeYetIsThatOfItsVolume)
@@ -1509,6 +1628,27 @@ void activateAfter(const LibraryMover::RestoreResult& result, QSet<QString>& act
         active.remove(path);
     for (const QString& path : result.toActivate)
         active.insert(path);
+}
+
+// Every backup listed is whole: it holds the mark, and each copy is one of the fonts as it was. A backup
+// that failed leaves nothing beside the library but whole backups; one stopped dead, its hidden folder.
+void expectOnlyWholeBackupsListed(const MoverWorld& world, const QHash<QString, QString>& originals, bool stopped)
+{
+    const QSet<QString> fonts(originals.cbegin(), originals.cend());
+    QStringList listed;
+    for (const LibraryMover::Backup& backup :
+        LibraryMover::backups(MigrationManifest::load(world.manifest).backupPath, world.locations())) {
+        listed.append(QFileInfo(backup.path).fileName());
+        EXPECT_TRUE(QFileInfo(LibraryMover::completeMarkOf(backup.path)).isFile()) << backup.path.toStdString();
+        for (const QString& name : QDir(backup.path).entryList(QDir::Files))
+            EXPECT_TRUE(fonts.contains(shaOfFile(backup.path + QLatin1Char('/') + name))) << name.toStdString();
+    }
+    for (const QString& name : QDir(world.root + QStringLiteral("/Glyphora"))
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        EXPECT_TRUE(name == QStringLiteral("Library") || listed.contains(name)
+            || (stopped && name.startsWith(QStringLiteral(".backup-"))))
+            << name.toStdString();
+    }
 }
 
 // ... and as the next start takes it when the operation stopped dead.
@@ -1635,6 +1775,7 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
             const LibraryMover::MigrationResult result = LibraryMover::migrate(true, world.locations(), {}, ops);
             activateAfter(result, run.active);
             expectReportMatches(world, run.originals, result);
+            expectOnlyWholeBackupsListed(world, run.originals, false);
         }
         if (ops.diskFullFrom) {
             // The disk is still full when the activation step settles: a manifest that could not be written
@@ -1680,6 +1821,8 @@ TEST_P(LibraryMoverFaultSweep, noFontIsEverLostOrLeftInactive)
             operate(world, run, ops);
         } catch (const FaultyFileOps::Stopped&) {
             recoverAtStart(world, run.active);
+            if (!sweep.sweepRestore)
+                expectOnlyWholeBackupsListed(world, run.originals, true);
         }
         expectNothingLost(world, run.originals, run.active);
 

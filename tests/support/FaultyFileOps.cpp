@@ -1,6 +1,7 @@
 #include "FaultyFileOps.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,11 @@ namespace {
 FileOps::Outcome injected()
 {
     return FileOps::Outcome::failure(QStringLiteral("panne simulée"));
+}
+
+FileOps::Outcome denied()
+{
+    return FileOps::Outcome::failure(systemErrorText(EACCES));
 }
 
 FileOps::Outcome noSpace()
@@ -77,7 +83,7 @@ FileOps::Outcome FaultyFileOps::copy(const QString& from, const QString& to)
                 target.write(source.read(source.size() / 2));
             return injected();
         },
-        [&] { return FileOps::copy(from, to); }, true);
+        [&] { return unreadable.contains(from) ? denied() : FileOps::copy(from, to); }, true);
 }
 
 // Flushing to the disk is counted and can fail, but does not wait for the disk: what it promises is not
@@ -123,6 +129,18 @@ FileOps::Outcome FaultyFileOps::moveToTrash(const QString& path)
 FileOps::Outcome FaultyFileOps::removeOwnCopy(const QString& path)
 {
     return call<Outcome>("remove", path, injected, [&] { return FileOps::removeOwnCopy(path); });
+}
+
+FileOps::Outcome FaultyFileOps::removeOwnFolder(const QString& path)
+{
+    return call<Outcome>("rmdir", path, injected, [&] { return FileOps::removeOwnFolder(path); });
+}
+
+bool FaultyFileOps::isReadable(const QString& path)
+{
+    return call<bool>(
+        "readable", path, [] { return false; },
+        [&] { return !unreadable.contains(path) && FileOps::isReadable(path); });
 }
 
 FileOps::Outcome FaultyFileOps::writeAtomically(const QString& path, const QByteArray& bytes)
@@ -171,7 +189,8 @@ FileOps::Outcome FaultyFileOps::append(const QString& path, const QByteArray& by
 std::optional<QString> FaultyFileOps::sha256(const QString& path)
 {
     return call<std::optional<QString>>(
-        "sha256", path, [] { return std::nullopt; }, [&] { return FileOps::sha256(path); });
+        "sha256", path, [] { return std::nullopt; },
+        [&] { return unreadable.contains(path) ? std::nullopt : FileOps::sha256(path); });
 }
 
 qint64 FaultyFileOps::freeSpace(const QString& folder)

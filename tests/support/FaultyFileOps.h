@@ -2,6 +2,7 @@
 
 #include "library/FileOps.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -16,6 +17,10 @@
 // write, a new folder, the Trash's record) fails as it does on a full disk, leaving what was there as it
 // was (the atomic write is the program's own, through AtomicFile, meeting ENOSPC at its first write), until
 // the test frees the space (diskFullFrom reset).
+//
+// Files named in `unreadable` read as a mode 000 file reads for a user who is not root, which a test
+// running as root cannot otherwise see: nothing opens them for reading, while listing, examining and
+// renaming them work.
 class FaultyFileOps final : public FileOps {
 public:
     struct Stopped { };
@@ -25,6 +30,7 @@ public:
     std::optional<int> stopAfter;
     bool crossDevice = false;
     bool trashUnavailable = false;
+    QSet<QString> unreadable;
 
     int calls = 0;
     QStringList log; // one "name path" line per call
@@ -38,6 +44,8 @@ public:
     Rename renameNoReplace(const QString& from, const QString& to) override;
     Outcome moveToTrash(const QString& path) override;
     Outcome removeOwnCopy(const QString& path) override;
+    Outcome removeOwnFolder(const QString& path) override;
+    bool isReadable(const QString& path) override;
     Outcome writeAtomically(const QString& path, const QByteArray& bytes) override;
     Outcome append(const QString& path, const QByteArray& bytes, bool flush) override;
     std::optional<QString> sha256(const QString& path) override;
