@@ -177,7 +177,9 @@ struct FileStamp {
 // ten times as much. Read through our own reads, never mapped: one cut short meanwhile reads short.
 constexpr qint64 kFirstBlock = 4096;
 
-void addFirstBytes(QCryptographicHash& digest, const QByteArray& path)
+// False when the file changed at or after `unchangedSince`, when given, by the end of the read: its bytes
+// may be newer than the stamp taken before.
+bool addFirstBytes(QCryptographicHash& digest, const QByteArray& path, const timespec* unchangedSince)
 {
     char block[kFirstBlock];
     qint64 length = -1;
@@ -191,6 +193,9 @@ void addFirstBytes(QCryptographicHash& digest, const QByteArray& path)
             }
             length += read;
         }
+        struct stat status { };
+        if (unchangedSince && (::fstat(file.descriptor(), &status) != 0 || atOrAfter(status.st_ctim, *unchangedSince)))
+            return false;
     }
     qint64 digested = std::max<qint64>(length, 0);
     if (length >= 12) {
@@ -202,9 +207,11 @@ void addFirstBytes(QCryptographicHash& digest, const QByteArray& path)
     }
     digest.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
     digest.addData(QByteArrayView(block, digested));
+    return true;
 }
 
-QByteArray digestOf(const QByteArray& folder, std::vector<FileStamp>& files)
+// Empty when a file changed at or after `unchangedSince` (when given) while it was read.
+QByteArray digestOf(const QByteArray& folder, std::vector<FileStamp>& files, const timespec* unchangedSince = nullptr)
 {
     std::sort(files.begin(), files.end(), [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -214,7 +221,8 @@ QByteArray digestOf(const QByteArray& folder, std::vector<FileStamp>& files)
             (long long)file.modified.tv_nsec, (long long)file.inode };
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(values), sizeof values));
         digest.addData(QByteArrayView("\0", 1));
-        addFirstBytes(digest, folder + '/' + file.name);
+        if (!addFirstBytes(digest, folder + '/' + file.name, unchangedSince))
+            return {};
     }
     return digest.result().toHex();
 }
@@ -320,8 +328,10 @@ QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheF
     const FontCacheLedger::Cache cache { cacheStatus.st_ino, cacheStatus.st_size, cacheStatus.st_mtim };
     const QByteArray key = folderKey(folder);
     if (rewritten.isEmpty() && restated.isEmpty()) {
-        if (!FontCacheLedger::holds(key, cache))
-            FontCacheLedger::record(key, cache, digestOf(folder, files));
+        if (!FontCacheLedger::holds(key, cache)) {
+            if (const QByteArray digest = digestOf(folder, files, &since); !digest.isEmpty())
+                FontCacheLedger::record(key, cache, digest);
+        }
         return {};
     }
     if (rewritten.isEmpty() && FontCacheLedger::vouches(key, cache, [&] { return digestOf(folder, files); }))
