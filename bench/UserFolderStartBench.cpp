@@ -9,7 +9,8 @@
 // closed (their folders' caches no longer speak for them). The window shows what the index holds whatever
 // the font caches need: each row's target is a paint no later than 0.05 s after the plain second start's,
 // and, when GLYPHORA_BENCH_BASELINE names an earlier build, than that build's in the same row, the two
-// started in turn, back to back.
+// started in turn, back to back. Each start also gives the processor time the program used until it rested
+// (every thread, not its cache writers), beside the earlier build's.
 //
 // GLYPHORA_BENCH_FILES changes the number of files, GLYPHORA_BENCH_PAIRS the starts of each row (4),
 // GLYPHORA_BENCH_PROGRAM names another build of the program, GLYPHORA_BENCH_KEEP keeps the homes.
@@ -120,19 +121,29 @@ void rewrite(const QStringList& files, int turn)
     }
 }
 
-// A start until the families are on screen, then quit: the milliseconds to the first paint.
-double paintOf(const QString& program, const Home& home)
+struct Start {
+    double paintMs = 0;
+    double cpuSeconds = 0;
+};
+
+// A start until the families are on screen and the program rests, then quit: the milliseconds to the first
+// paint and the processor time used.
+Start startOf(const QString& program, const Home& home)
 {
     Run run(program, home);
     const double painted = run.waitFor("window-painted").value_or(kMilestoneLimitMs);
     run.waitFor("families-on-screen");
+    run.waitUntilIdle();
+    const double cpu = run.cpuSeconds();
     run.quit();
-    return painted;
+    return { painted, cpu };
 }
 
 struct Row {
     std::vector<double> program;
     std::vector<double> baseline;
+    std::vector<double> programCpu;
+    std::vector<double> baselineCpu;
 };
 
 } // namespace
@@ -189,15 +200,21 @@ int main(int argc, char** argv)
         for (int i = 0; i < pairs; ++i) {
             if (!baseline.isEmpty()) {
                 before(2 * i);
-                row.baseline.push_back(paintOf(baseline, baselineHome));
+                const Start earlier = startOf(baseline, baselineHome);
+                row.baseline.push_back(earlier.paintMs);
+                row.baselineCpu.push_back(earlier.cpuSeconds);
             }
             before(2 * i + 1);
-            row.program.push_back(paintOf(program, home));
+            const Start start = startOf(program, home);
+            row.program.push_back(start.paintMs);
+            row.programCpu.push_back(start.cpuSeconds);
             if (!baseline.isEmpty())
-                std::printf("  %s, pair %d: window painted %.3f s (earlier build %.3f s)\n", label, i + 1,
-                    row.program.back() / 1e3, row.baseline.back() / 1e3);
+                std::printf("  %s, pair %d: window painted %.3f s, processor %.2f s (earlier build %.3f s, %.2f s)\n",
+                    label, i + 1, row.program.back() / 1e3, start.cpuSeconds, row.baseline.back() / 1e3,
+                    row.baselineCpu.back());
             else
-                std::printf("  %s, start %d: window painted %.3f s\n", label, i + 1, row.program.back() / 1e3);
+                std::printf("  %s, start %d: window painted %.3f s, processor %.2f s\n", label, i + 1,
+                    row.program.back() / 1e3, start.cpuSeconds);
             std::fflush(stdout);
         }
         return row;
@@ -217,8 +234,11 @@ int main(int argc, char** argv)
             std::printf(", earlier build %.3f s (target no later by more than 0.05 s: %s)", earlier / 1e3,
                 verdict(paint <= earlier + kAllowedMs));
         }
-        std::printf(" (target within 0.05 s of a plain second start: %s), load average %s\n",
-            verdict(paint <= reference + kAllowedMs), loadAverage().constData());
+        std::printf(" (target within 0.05 s of a plain second start: %s); processor until it rests %.2f s median",
+            verdict(paint <= reference + kAllowedMs), median(row->programCpu));
+        if (!baseline.isEmpty())
+            std::printf(", earlier build %.2f s", median(row->baselineCpu));
+        std::printf(", load average %s\n", loadAverage().constData());
     }
     return 0;
 }

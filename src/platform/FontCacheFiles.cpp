@@ -2,8 +2,10 @@
 
 #include "platform/FileDescriptor.h"
 #include "platform/FontCacheLedger.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 
 #include <fontconfig/fontconfig.h>
@@ -159,8 +161,8 @@ NonRegular nonRegularIn(const std::string& path)
     return found;
 }
 
-// What a folder's files are as far as their bytes go, for the ledger: names, sizes, modification times and
-// inodes, in name order.
+// What a folder's files are as far as their bytes go, for the ledger: names, sizes, modification times,
+// inodes and first bytes, in name order.
 struct FileStamp {
     QByteArray name;
     off_t size;
@@ -168,7 +170,48 @@ struct FileStamp {
     ino_t inode;
 };
 
-QByteArray digestOf(std::vector<FileStamp>& files)
+// The bytes of a file's start that a rewrite changes (a copy that keeps the times, an editor saving the same
+// size): an sfnt's table directory, which holds every table's checksum and length, and the whole block for
+// any other format (a collection, Type 1, a bitmap font). Only the directory is digested where there is one:
+// a folder's digest is taken again for every file after a chmod -R, and the first block whole would cost
+// ten times as much. Read through our own reads, never mapped: one cut short meanwhile reads short.
+constexpr qint64 kFirstBlock = 4096;
+
+// False when the file changed at or after `unchangedSince`, when given, by the end of the read: its bytes
+// may be newer than the stamp taken before.
+bool addFirstBytes(QCryptographicHash& digest, const QByteArray& path, const timespec* unchangedSince)
+{
+    char block[kFirstBlock];
+    qint64 length = -1;
+    if (RegularFile file = RegularFile::open(QFile::decodeName(path)); file.isOpen()) {
+        length = 0;
+        while (length < kFirstBlock) {
+            const qint64 read = file.read(block + length, kFirstBlock - length);
+            if (read <= 0) {
+                length = read < 0 ? -1 : length;
+                break;
+            }
+            length += read;
+        }
+        struct stat status { };
+        if (unchangedSince && (::fstat(file.descriptor(), &status) != 0 || atOrAfter(status.st_ctim, *unchangedSince)))
+            return false;
+    }
+    qint64 digested = std::max<qint64>(length, 0);
+    if (length >= 12) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(block);
+        const quint32 tag = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+        if (tag == 0x00010000 || tag == 0x4F54544F /* OTTO */ || tag == 0x74727565 /* true */
+            || tag == 0x74797031 /* typ1 */)
+            digested = std::min<qint64>(length, 12 + 16 * qint64(quint32(bytes[4]) << 8 | bytes[5]));
+    }
+    digest.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
+    digest.addData(QByteArrayView(block, digested));
+    return true;
+}
+
+// Empty when a file changed at or after `unchangedSince` (when given) while it was read.
+QByteArray digestOf(const QByteArray& folder, std::vector<FileStamp>& files, const timespec* unchangedSince = nullptr)
 {
     std::sort(files.begin(), files.end(), [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
     QCryptographicHash digest(QCryptographicHash::Sha256);
@@ -178,6 +221,8 @@ QByteArray digestOf(std::vector<FileStamp>& files)
             (long long)file.modified.tv_nsec, (long long)file.inode };
         digest.addData(QByteArrayView(reinterpret_cast<const char*>(values), sizeof values));
         digest.addData(QByteArrayView("\0", 1));
+        if (!addFirstBytes(digest, folder + '/' + file.name, unchangedSince))
+            return {};
     }
     return digest.result().toHex();
 }
@@ -281,11 +326,15 @@ QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheF
     if (!cacheKnown)
         return rewritten + restated;
     const FontCacheLedger::Cache cache { cacheStatus.st_ino, cacheStatus.st_size, cacheStatus.st_mtim };
+    const QByteArray key = folderKey(folder);
     if (rewritten.isEmpty() && restated.isEmpty()) {
-        FontCacheLedger::record(folderKey(folder), cache, digestOf(files));
+        if (!FontCacheLedger::holds(key, cache)) {
+            if (const QByteArray digest = digestOf(folder, files, &since); !digest.isEmpty())
+                FontCacheLedger::record(key, cache, digest);
+        }
         return {};
     }
-    if (rewritten.isEmpty() && FontCacheLedger::vouches(folderKey(folder), cache, digestOf(files)))
+    if (rewritten.isEmpty() && FontCacheLedger::vouches(key, cache, [&] { return digestOf(folder, files); }))
         return {};
     return rewritten + restated;
 }

@@ -61,8 +61,10 @@ QByteArray cacheState(FcConfig* config, const QByteArray& folder);
 // file changed at or after the cache's modification time (its modification time, or its status-change time,
 // each unless it lies in the future: a copy that kept a wrong clock's time, a clock set back, is no change),
 // except where only status-change times moved (mode, owner, links) and the files' names, sizes,
-// modification times and inodes are those recorded while that cache spoke for them (FontCacheLedger). A
-// cache that speaks for every file is recorded so. Stats, never opens.
+// modification times, inodes and first bytes (an sfnt's table directory) are those recorded while that
+// cache spoke for them (FontCacheLedger). A cache that speaks for every file is recorded so, once. Stats
+// only, but for those two moments: then it reads the first block of every file of the folder (never mapped),
+// so call it off the main thread.
 QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheFile);
 
 // The cache fontconfig takes for the folder, loaded without waiting on anything: nothing when the folder's

@@ -105,13 +105,32 @@ void load(State& state)
 
 } // namespace
 
-bool vouches(const QByteArray& folderKey, const Cache& cache, const QByteArray& digest)
+bool vouches(const QByteArray& folderKey, const Cache& cache, const std::function<QByteArray()>& digest)
+{
+    State& ledger = state();
+    QByteArray recorded;
+    {
+        std::lock_guard guard(ledger.mutex);
+        load(ledger);
+        const auto found = ledger.entries.constFind(folderKey);
+        if (found == ledger.entries.cend() || !(found->cache == cache))
+            return false;
+        recorded = found->digest;
+    }
+    if (digest() != recorded)
+        return false;
+    std::lock_guard guard(ledger.mutex);
+    ledger.touched.insert(folderKey);
+    return true;
+}
+
+bool holds(const QByteArray& folderKey, const Cache& cache)
 {
     State& ledger = state();
     std::lock_guard guard(ledger.mutex);
     load(ledger);
     const auto found = ledger.entries.constFind(folderKey);
-    if (found == ledger.entries.cend() || !(found->cache == cache) || found->digest != digest)
+    if (found == ledger.entries.cend() || !(found->cache == cache))
         return false;
     ledger.touched.insert(folderKey);
     return true;

@@ -5,12 +5,14 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 
-// What the files of a folder were (names, sizes, modification times, inodes) when fontconfig's cache of it
-// last spoke for every one of them, by folder and cache file: a change of a file's mode, owner or links
-// (chmod -R, chown -R, a backup restored over the same files) moves its status-change time past the cache's
-// and nothing else. Such a folder's files are as the cache knew them when their digest is the one recorded
-// for that very cache file, and its cache goes on speaking for them instead of being written anew.
+// What the files of a folder were (names, sizes, modification times, inodes and the first bytes of each, as
+// FontCacheFiles digests them) when fontconfig's cache of it last spoke for every one of them, by folder and
+// cache file: a change of a file's mode, owner or links (chmod -R, chown -R, a backup restored over the same
+// files) moves its status-change time past the cache's and nothing else. Such a folder's files are as the
+// cache knew them when their digest is the one recorded for that very cache file, and its cache goes on
+// speaking for them instead of being written anew.
 //
 // Kept in the program's cache folder ("Glyphora/font-cache-files"), one line a folder; a missing or damaged
 // file only costs a cache written anew. Read at the first question; written (save()) by the program only,
@@ -30,8 +32,15 @@ struct Cache {
     }
 };
 
-// Whether the digest of the folder's files is the one recorded while that cache spoke for them.
-bool vouches(const QByteArray& folderKey, const Cache& cache, const QByteArray& digest);
+// Whether the digest of the folder's files is the one recorded while that cache spoke for them. The digest
+// is asked for only when something is recorded for that very cache file (it reads the files), and never
+// with the ledger held.
+bool vouches(const QByteArray& folderKey, const Cache& cache, const std::function<QByteArray()>& digest);
+
+// Whether something is recorded for that very cache file; it is kept at the next save. While the cache
+// speaks for every file (none changed since it was written) that record still holds, and need not be taken
+// again.
+bool holds(const QByteArray& folderKey, const Cache& cache);
 
 // The cache spoke for every file of the folder, with these files: kept for the next save().
 void record(const QByteArray& folderKey, const Cache& cache, const QByteArray& digest);

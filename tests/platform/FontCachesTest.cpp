@@ -405,6 +405,53 @@ TEST(FontCaches, mendedAChangeOfModeAloneLeavesTheCachesAsTheyAre_everyCacheWasW
     EXPECT_EQ(identityOf(caches.at(1)), before.at(1));
 }
 
+// A font rewritten while the program was closed with other bytes of the same size, its times put back
+// (`touch -r`, a copy keeping the times of a source of the same date) and its inode kept, differs from what
+// its folder's cache knew only by its status-change time, as after a chmod: the ledger vouched for it and the
+// old face stayed in the library and in every other program's list for good. Its first bytes differ, which
+// a change of mode never makes: its folder's cache is written anew at the next start, wherever it lies.
+TEST(FontCaches, mendedAFontRewrittenWithItsSizeAndTimesKeptIsListedAsItIsNow_theLedgerVouchedForTheOldFace)
+{
+    Sandbox sandbox;
+    const QByteArray regular = fontBytes(QStringLiteral("plain-regular.ttf"));
+    QByteArray bold = fontBytes(QStringLiteral("plain-bold.ttf"));
+    ASSERT_LT(bold.size(), regular.size());
+    bold.append(regular.size() - bold.size(), '\0');
+    QStringList files;
+    for (const QString& folder : { Paths::userFontsFolder(), Paths::userFontsFolder() + QStringLiteral("/Famille"),
+             Paths::legacyUserFontsFolder() }) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        files.append(folder + QStringLiteral("/face.ttf"));
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("plain-regular.ttf")), files.last()));
+        ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("mono.ttf")), folder + QStringLiteral("/mono.ttf")));
+    }
+    FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
+    ASSERT_EQ(listedAs(files.last()), "GlyphoraFixture-Regular");
+
+    for (const QString& file : std::as_const(files)) {
+        struct stat before { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        ASSERT_TRUE(rewriteInPlace(file, bold));
+        const timespec times[] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        struct stat after { };
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(after.st_size, before.st_size);
+    }
+    // The next start.
+    FontCacheLedger::reset();
+    FontConfig::reinitialize();
+    Sandbox::settleFontConfiguration();
+    for (const QString& file : std::as_const(files)) {
+        EXPECT_EQ(listedAs(file), "GlyphoraFixture-Bold") << file.toStdString();
+        EXPECT_EQ(otherProgramSees(file), "GlyphoraFixture-Bold") << file.toStdString();
+        const QString neighbour = QFileInfo(file).path() + QStringLiteral("/mono.ttf");
+        EXPECT_EQ(listedAs(neighbour), "GlyphoraFixed-Regular") << neighbour.toStdString();
+    }
+}
+
 // A cache writer killed at its time limit (another program held fontconfig's lock on the cache it had to
 // write) was not tried again before the next start: every other program listed the old face for the whole
 // session. The program itself reads the file meanwhile; the writer is tried again later, and what it
