@@ -90,7 +90,8 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
         });
     m_watcher = new FolderWatcher(this);
     connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
-    m_lookoutWatcher = new FolderWatcher(this);
+    // A lookout is often the home folder, where files are written all the time: only arrivals wake it.
+    m_lookoutWatcher = new FolderWatcher(this, FolderWatcher::Events::arrivals);
     connect(m_lookoutWatcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::lookoutChanged);
     if (!listing) {
         rewatch();
