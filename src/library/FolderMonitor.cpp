@@ -198,7 +198,7 @@ void FolderMonitor::lookOutForRoots(const QStringList& missing)
         return;
     }
     if (!m_rootLookout) {
-        m_rootLookout = new FolderWatcher(this, FolderWatcher::Events::arrivals);
+        m_rootLookout = new FolderWatcher(this, FolderWatcher::Events::folderArrivals);
         connect(m_rootLookout, &FolderWatcher::folderChanged, this, &FolderMonitor::onRootLookoutEvent);
     }
     const QStringList current = m_rootLookout->directories();

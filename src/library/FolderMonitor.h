@@ -23,7 +23,7 @@ class MountTableWatcher;
 // A folder deleted while a file in it is held open keeps its watch, silent, until the file is let go, so each
 // listing also looks at which directory every watched folder is now: one made again in place (`rm -rf W &&
 // mkdir W`) is watched anew at once. A root found missing is looked out for from its nearest existing parent,
-// which wakes only at entries made or moved in there: once it is back, it is watched and reported.
+// which wakes only at folders made or moved in there: once it is back, it is watched and reported.
 //
 // Apart from that watch, lookouts stand guard for folders that are away: a lookout is a folder watched
 // alone (the nearest existing parent of one that is away), and while any is set the mount table is watched

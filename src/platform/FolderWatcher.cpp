@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -17,14 +19,24 @@ namespace {
 // IN_MODIFY: it fires for every block a copy writes, where one close says the same once.
 constexpr uint32_t kEveryChange = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB
     | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr auto kLookoutPause = std::chrono::milliseconds(1000);
 // Entries made or moved in, and the watched folder itself going.
 constexpr uint32_t kArrivals = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// A link seen as an entry is made may lead to a folder; a file is no folder whatever it becomes.
+bool isLinkIn(const QString& folder, const char* name)
+{
+    struct stat info { };
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
 
 } // namespace
 
 FolderWatcher::FolderWatcher(QObject* parent, Events events)
     : QObject(parent)
-    , m_mask(events == Events::arrivals ? kArrivals : kEveryChange)
+    , m_mask(events == Events::everyChange ? kEveryChange : kArrivals)
+    , m_foldersOnly(events == Events::folderArrivals)
 {
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0)
@@ -121,6 +133,9 @@ void FolderWatcher::readEvents()
             }
             if (!m_foldersOf.contains(event->wd))
                 continue;
+            if (m_foldersOnly && event->len > 0 && !(event->mask & IN_ISDIR)
+                && !isLinkIn(m_foldersOf.value(event->wd).constFirst(), event->name))
+                continue;
             changed.insert(event->wd);
             // A folder that went or moved away is no longer the one at its path, as with Qt's own watch:
             // the caller adds the path again when a folder stands there once more.
@@ -138,6 +153,13 @@ void FolderWatcher::readEvents()
     for (const int watch : std::as_const(gone)) {
         ::inotify_rm_watch(m_fd, watch);
         forget(watch);
+    }
+    // A lookout's parent may be written to thousands of times a second, and each wake of the event loop
+    // costs far more than the events it reads: it reads at most once a second, the kernel keeping (or, past
+    // its queue, summing up as an overflow) what comes meanwhile.
+    if (m_mask == kArrivals && m_notifier) {
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(kLookoutPause, this, [this] { m_notifier->setEnabled(true); });
     }
     // A receiver may stop the watch.
     const QPointer<FolderWatcher> self(this);

@@ -28,7 +28,9 @@ public:
     // What wakes the watch. A lookout waits for one folder to appear in a parent that may be a busy one
     // (the home folder): files written, deleted or renamed away there are no concern of it, and each would
     // cost a wake. Attribute changes stay (a folder given back its permissions), which writes never raise.
-    enum class Events { everyChange, arrivals };
+    // folderArrivals: only folders, or links that may lead to one, made, moved in or changed in attributes
+    // (a program saving a file by writing a new one and renaming it into place makes and moves in files).
+    enum class Events { everyChange, arrivals, folderArrivals };
     // Which directory a path is: device and inode.
     using Identity = std::pair<quint64, quint64>;
 
@@ -59,6 +61,7 @@ private:
     void forget(int watch);
 
     uint32_t m_mask = 0;
+    bool m_foldersOnly = false;
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
     // One watch may serve several paths of one folder (a folder reached through a link).

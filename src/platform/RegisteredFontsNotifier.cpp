@@ -90,8 +90,9 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
         });
     m_watcher = new FolderWatcher(this);
     connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
-    // A lookout is often the home folder, where files are written all the time: only arrivals wake it.
-    m_lookoutWatcher = new FolderWatcher(this, FolderWatcher::Events::arrivals);
+    // A lookout is often the home folder, where files are written all the time: only folders made there
+    // wake it.
+    m_lookoutWatcher = new FolderWatcher(this, FolderWatcher::Events::folderArrivals);
     connect(m_lookoutWatcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::lookoutChanged);
     if (!listing) {
         rewatch();

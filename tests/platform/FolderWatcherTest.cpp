@@ -25,39 +25,49 @@ void write(const QString& path)
 } // namespace
 
 // What wakes each kind of watch. A lookout waits in a parent that may be the home folder, where files are
-// written all the time: it woke at each of them. Each change is followed by a folder made in a second
-// watched folder, whose report comes after the change's own when there is one.
+// written all the time: it woke at each of them. One waiting for a folder sleeps through every file. Each change is
+// followed by a folder made in a second watched folder, whose report comes after the change's own when there is one.
 TEST(FolderWatcher, aLookoutWakesOnlyAtEntriesMadeOrMovedIn_mendedWokeAtEveryFileWritten)
 {
     struct Case {
         const char* what;
         std::function<void(const QString& folder, const QString& outside)> change;
-        bool wakesEveryChange;
-        bool wakesArrivals;
+        bool wakes[3]; // a watch of every change, of arrivals, of folder arrivals
     };
     const Case cases[] = {
         { "a file written again", [](const QString& f, const QString&) { write(f + QStringLiteral("/notes.txt")); },
-            true, false },
+            { true, false, false } },
         { "a file deleted", [](const QString& f, const QString&) { QFile::remove(f + QStringLiteral("/notes.txt")); },
-            true, false },
+            { true, false, false } },
         { "a file moved away",
             [](const QString& f, const QString& o) {
                 QFile::rename(f + QStringLiteral("/notes.txt"), o + QStringLiteral("/notes.txt"));
             },
-            true, false },
-        { "a folder made", [](const QString& f, const QString&) { QDir(f).mkdir(QStringLiteral("fonts")); }, true,
-            true },
+            { true, false, false } },
+        { "a file saved by renaming a new one into place",
+            [](const QString& f, const QString&) {
+                write(f + QStringLiteral("/notes.new"));
+                QFile::remove(f + QStringLiteral("/notes.txt"));
+                QFile::rename(f + QStringLiteral("/notes.new"), f + QStringLiteral("/notes.txt"));
+            },
+            { true, true, false } },
+        { "a folder made", [](const QString& f, const QString&) { QDir(f).mkdir(QStringLiteral("fonts")); },
+            { true, true, true } },
         { "a folder moved in",
             [](const QString& f, const QString& o) {
                 QDir().rename(o + QStringLiteral("/Sub"), f + QStringLiteral("/fonts"));
             },
-            true, true },
+            { true, true, true } },
+        { "a link made",
+            [](const QString& f, const QString& o) {
+                QFile::link(o + QStringLiteral("/Sub"), f + QStringLiteral("/fonts"));
+            },
+            { true, true, true } },
     };
     for (const Case& c : cases) {
-        for (const FolderWatcher::Events events :
-            { FolderWatcher::Events::everyChange, FolderWatcher::Events::arrivals }) {
-            const bool arrivals = events == FolderWatcher::Events::arrivals;
-            SCOPED_TRACE(std::string(c.what) + (arrivals ? ", a lookout" : ", a watch"));
+        for (const int kind : { 0, 1, 2 }) {
+            const auto events = FolderWatcher::Events(kind);
+            SCOPED_TRACE(std::string(c.what) + ", watch kind " + std::to_string(kind));
             Sandbox sandbox;
             const QString folder = sandbox.path(QStringLiteral("Maison"));
             const QString outside = sandbox.path(QStringLiteral("Ailleurs"));
@@ -80,7 +90,7 @@ TEST(FolderWatcher, aLookoutWakesOnlyAtEntriesMadeOrMovedIn_mendedWokeAtEveryFil
                 kEventuallyMs));
             const bool woke = std::any_of(reports.begin(), reports.end(),
                 [&](const QList<QVariant>& report) { return report.first().toString() == folder; });
-            EXPECT_EQ(woke, arrivals ? c.wakesArrivals : c.wakesEveryChange);
+            EXPECT_EQ(woke, c.wakes[kind]);
         }
     }
 }

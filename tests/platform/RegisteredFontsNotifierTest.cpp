@@ -257,8 +257,8 @@ TEST(RegisteredFontsNotifier, mendedAFontFolderMadeWhileWatchingIsAnnouncedWithI
 }
 
 // While the user's fonts folders are missing, their nearest parent, here the home folder, is looked out for:
-// every file written, deleted or moved away there woke the lookout and set a flush going, though nothing it
-// waits for could come of it. It wakes only when an entry is made or moved in there now.
+// every file written, deleted, moved away or saved there woke the lookout and set a flush going, though
+// nothing it waits for could come of it. It wakes only when a folder is made or moved in there now.
 TEST(RegisteredFontsNotifier, mendedTheLookoutOnTheHomeFolderSleepsThroughFilesWrittenThere)
 {
     Sandbox sandbox;
@@ -283,6 +283,14 @@ TEST(RegisteredFontsNotifier, mendedTheLookoutOnTheHomeFolderSleepsThroughFilesW
             } },
         { "a file deleted", [&] { ASSERT_TRUE(QFile::remove(old)); } },
         { "a file moved away", [&] { ASSERT_TRUE(QFile::rename(notes, home + QStringLiteral("/Brouillons/n.txt"))); } },
+        { "a file saved by renaming a new one into place",
+            [&] {
+                QFile file(home + QStringLiteral("/state.new"));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("churn");
+                file.close();
+                ASSERT_TRUE(QFile::rename(file.fileName(), home + QStringLiteral("/state.txt")));
+            } },
     };
     for (const auto& [what, change] : quiet) {
         SCOPED_TRACE(what);
