@@ -118,6 +118,7 @@ FolderLibrary::FolderLibrary(
     , m_scheduler(&scheduler)
     , m_monitor(new FolderMonitor(scheduler, this))
     , m_rescanDebounce(scheduler)
+    , m_departedDrop(scheduler)
 {
     connect(m_monitor, &FolderMonitor::changed, this, &FolderLibrary::scheduleRescan);
     connect(m_monitor, &FolderMonitor::subfoldersUnwatched, this, &FolderLibrary::monitoringFailed);

@@ -40,6 +40,11 @@ class FolderMonitor;
 // A folder listed as a mount point that is one no longer is the directory its disk left, away, until it
 // holds fonts: then it has returned as a plain folder, and what is saved of it follows. Its return is looked
 // for through the monitor's lookouts and checkAwayFolders().
+//
+// An active file that leaves its folder's list keeps its activation (its entry and its link) for a minute:
+// a folder remade and refilled, a file saved by deleting and writing it again, a slow copy are back at the
+// same paths before that, as the user chose them. The list, and with it the library, shows only what is on
+// disk meanwhile; a file not back after the minute loses its activation.
 class FolderLibrary : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<WatchedFolder> folders READ folders NOTIFY foldersChanged)
@@ -199,6 +204,10 @@ private:
     // the folder asks and activate is true); answers the files newly registered.
     QCoro::Task<QStringList> apply(QStringList newFiles, WatchedFolder folder, bool activate = true);
     QCoro::Task<> unregisterPreview(QStringList paths);
+    // Keeps the activation of the active files among these, gone from their list, until a minute has passed.
+    void holdDeparted(const QStringList& paths);
+    // Withdraws the activations of the files that left a minute ago or more and are not back.
+    void dropDeparted();
     // The active files of the accepted lists' folders that are gone from the disk although no list names
     // them (their entries outlived a list that was lost, at a restart).
     QStringList goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const;
@@ -238,4 +247,8 @@ private:
     bool m_rescanRunning = false;
     bool m_rescanAgain = false;
     bool m_monitoring = false;
+    // Active files gone from their list, each with when its minute ends on the scheduler's clock: one entry a
+    // path, dropped at the end of its minute or when the file is listed again.
+    QHash<QString, qint64> m_departed;
+    DebouncedAction m_departedDrop;
 };

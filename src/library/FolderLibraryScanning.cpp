@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,6 +33,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kRescanDelay = 1500ms;
+// How long an active file gone from its folder keeps its activation, waiting to be back at its path.
+constexpr auto kReturnGrace = 60s;
 
 // Which directory the root is, and whether a file system is mounted on it. An inode number alone may be
 // handed to the next directory made once this one is deleted; the generation number (ext4, tmpfs, XFS,
@@ -375,10 +378,13 @@ QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolde
             removed.append(path);
     }
 
+    // Back within its minute: the activation it kept is its own again (its link is renewed by the rescan).
+    if (!m_departed.isEmpty()) {
+        for (const QString& path : std::as_const(newFiles))
+            m_departed.remove(path);
+    }
     if (!removed.isEmpty()) {
-        co_await m_activation->deactivate(removed);
-        if (!self)
-            co_return {};
+        holdDeparted(removed);
         co_await unregisterPreview(removed);
         if (!self)
             co_return {};
@@ -415,6 +421,46 @@ QCoro::Task<QStringList> FolderLibrary::apply(QStringList newFiles, WatchedFolde
     co_return toRegister;
 }
 
+void FolderLibrary::holdDeparted(const QStringList& paths)
+{
+    const QSet<QString> active = m_activation->activePaths();
+    const qint64 due = m_scheduler->nowMs() + std::chrono::milliseconds(kReturnGrace).count();
+    for (const QString& path : paths) {
+        if (active.contains(path) && !m_departed.contains(path))
+            m_departed.insert(path, due);
+    }
+    // Every entry ends later than those before it: the pending drop is due first.
+    if (!m_departed.isEmpty() && !m_departedDrop.isPending())
+        m_departedDrop.trigger(kReturnGrace, [this] { dropDeparted(); });
+}
+
+void FolderLibrary::dropDeparted()
+{
+    const qint64 now = m_scheduler->nowMs();
+    QSet<QString> listedFiles;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+        listedFiles.unite(QSet<QString>(it.value().begin(), it.value().end()));
+    QStringList gone;
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (auto it = m_departed.begin(); it != m_departed.end();) {
+        if (it.value() > now) {
+            next = std::min(next, it.value());
+            ++it;
+            continue;
+        }
+        if (!listedFiles.contains(it.key()))
+            gone.append(it.key());
+        it = m_departed.erase(it);
+    }
+    if (!m_departed.isEmpty())
+        m_departedDrop.trigger(std::chrono::milliseconds(next - now), [this] { dropDeparted(); });
+    if (gone.isEmpty())
+        return;
+    std::sort(gone.begin(), gone.end());
+    // The manager says what it could not withdraw; a file it kept is found gone again at the next rescan.
+    m_activation->deactivate(gone);
+}
+
 QStringList FolderLibrary::goneActiveFiles(const QList<std::pair<QString, Scan>>& accepted) const
 {
     QHash<QString, const Scan*> scanOf; // NFC id -> its walk
@@ -432,7 +478,7 @@ QStringList FolderLibrary::goneActiveFiles(const QList<std::pair<QString, Scan>>
     for (const QString& path : active) {
         // Nearly every active file is listed: only the others are looked at, and only on disk when they
         // lie in a folder whose walk went through.
-        if (listedFiles.contains(path))
+        if (listedFiles.contains(path) || m_departed.contains(path))
             continue;
         const std::optional<WatchedFolder> owner = folderContaining(path);
         const Scan* scan = owner ? scanOf.value(Text::nfc(owner->id)) : nullptr;
@@ -514,12 +560,10 @@ void FolderLibrary::refreshMonitoring()
         if (m_away.value(Text::nfc(folder.id)).rootListed && !lookouts.contains(folder.path))
             lookouts.append(folder.path);
     }
-    // A folder back from away, or one that went and came back between two reports (its watch went with it),
-    // is watched anew.
-    const QStringList directories = m_monitor->watchedDirectories();
-    const QSet<QString> watched(directories.begin(), directories.end());
-    const bool allWatched = std::all_of(
-        existing.begin(), existing.end(), [&watched](const QString& folder) { return watched.contains(folder); });
+    // A folder back from away, or one that went and came back between two reports (its watch went with it,
+    // or stayed on the deleted directory while a file in it was held open), is watched anew.
+    const bool allWatched = std::all_of(existing.begin(), existing.end(),
+        [this](const QString& folder) { return m_monitor->watchesCurrentDirectory(folder); });
     if (existing != m_monitor->folders() || !allWatched)
         m_monitor->start(existing);
     m_monitor->setLookouts(lookouts);

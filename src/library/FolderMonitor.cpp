@@ -3,6 +3,7 @@
 #include "platform/FolderWatcher.h"
 #include "platform/Guarded.h"
 #include "platform/MountTableWatcher.h"
+#include "platform/Paths.h"
 #include "platform/WorkPools.h"
 
 #include <QDir>
@@ -15,20 +16,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr auto kLatency = 1000ms;
-
-QStringList subfoldersOf(const QStringList& roots)
-{
-    QStringList found;
-    for (const QString& root : roots) {
-        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString folder = it.next();
-            if (!it.fileInfo().isSymLink())
-                found.append(folder);
-        }
-    }
-    return found;
-}
 
 } // namespace
 
@@ -65,6 +52,9 @@ void FolderMonitor::stop()
     m_roots.clear();
     delete m_watcher;
     m_watcher = nullptr;
+    delete m_rootLookout;
+    m_rootLookout = nullptr;
+    m_lookoutOfRoot.clear();
 }
 
 void FolderMonitor::setLookouts(const QStringList& folders)
@@ -81,7 +71,7 @@ void FolderMonitor::setLookouts(const QStringList& folders)
     m_lookoutPending = 0;
     if (folders.isEmpty())
         return;
-    m_lookoutWatcher = new FolderWatcher(this);
+    m_lookoutWatcher = new FolderWatcher(this, FolderWatcher::Events::arrivals);
     connect(m_lookoutWatcher, &FolderWatcher::folderChanged, this, &FolderMonitor::onLookoutEvent);
     m_lookoutWatcher->addPaths(folders);
     m_mountTable = new MountTableWatcher(this);
@@ -102,6 +92,12 @@ void FolderMonitor::onLookoutEvent()
 QStringList FolderMonitor::watchedDirectories() const
 {
     return m_watcher ? m_watcher->directories() : QStringList();
+}
+
+bool FolderMonitor::watchesCurrentDirectory(const QString& root) const
+{
+    const std::optional<FolderWatcher::Identity> watched = m_watcher ? m_watcher->identity(root) : std::nullopt;
+    return watched && watched == FolderWatcher::identityOf(root);
 }
 
 void FolderMonitor::onEvent()
@@ -127,39 +123,103 @@ void FolderMonitor::deliver()
     emit changed();
 }
 
+FolderMonitor::Listing FolderMonitor::list(const QStringList& roots)
+{
+    Listing listing;
+    for (const QString& root : roots) {
+        const std::optional<FolderWatcher::Identity> rootIdentity = FolderWatcher::identityOf(root);
+        if (!rootIdentity) {
+            listing.missingRoots.append(root);
+            continue;
+        }
+        listing.folders.insert(root, *rootIdentity);
+        QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString folder = it.next();
+            if (it.fileInfo().isSymLink())
+                continue;
+            if (const std::optional<FolderWatcher::Identity> identity = FolderWatcher::identityOf(folder))
+                listing.folders.insert(folder, *identity);
+        }
+    }
+    return listing;
+}
+
 QCoro::Task<> FolderMonitor::refreshSubfolders()
 {
     const quint64 generation = m_generation;
     return Guarded::run(
-        this, &WorkPools::utility(), [roots = m_roots] { return subfoldersOf(roots); },
-        [this, generation](const QStringList& subfolders) { watchSubfolders(generation, subfolders); },
+        this, &WorkPools::utility(), [roots = m_roots] { return list(roots); },
+        [this, generation](const Listing& listing) { watchSubfolders(generation, listing); },
         [this, generation](const Guarded::Failure& failure) {
             if (generation == m_generation)
                 emit subfoldersUnwatched(failure.reason);
         });
 }
 
-void FolderMonitor::watchSubfolders(quint64 generation, const QStringList& subfolders)
+void FolderMonitor::watchSubfolders(quint64 generation, const Listing& listing)
 {
     if (generation != m_generation || !m_watcher)
         return;
-    const QSet<QString> wanted
-        = QSet<QString>(subfolders.begin(), subfolders.end()) + QSet<QString>(m_roots.begin(), m_roots.end());
-    const QStringList watched = m_watcher->directories();
-    const QSet<QString> current(watched.begin(), watched.end());
+    // A folder made again in place is another directory at the same path: its old watch goes, the new one
+    // is made as for a new subfolder. So is a root that went (its watch with it) and stands there again.
     QStringList gone;
-    for (const QString& folder : watched) {
-        if (!wanted.contains(folder))
+    for (const QString& folder : m_watcher->directories()) {
+        const auto found = listing.folders.constFind(folder);
+        if (found == listing.folders.cend() || m_watcher->identity(folder) != *found)
             gone.append(folder);
     }
     if (!gone.isEmpty())
         m_watcher->removePaths(gone);
-    // A root that went (its watch with it) and stands there again is watched anew, as a new subfolder is.
+    const QStringList watched = m_watcher->directories();
+    const QSet<QString> current(watched.begin(), watched.end());
     QStringList added;
-    for (const QString& folder : m_roots + subfolders) {
-        if (!current.contains(folder))
-            added.append(folder);
+    for (auto it = listing.folders.cbegin(); it != listing.folders.cend(); ++it) {
+        if (!current.contains(it.key()))
+            added.append(it.key());
     }
     if (!added.isEmpty())
         m_watcher->addPaths(added);
+    lookOutForRoots(listing.missingRoots);
+}
+
+void FolderMonitor::lookOutForRoots(const QStringList& missing)
+{
+    m_lookoutOfRoot.clear();
+    QSet<QString> parents;
+    for (const QString& root : missing) {
+        const QString parent = Paths::nearestExistingParent(root);
+        m_lookoutOfRoot.insert(root, parent);
+        parents.insert(parent);
+    }
+    if (parents.isEmpty()) {
+        delete m_rootLookout;
+        m_rootLookout = nullptr;
+        return;
+    }
+    if (!m_rootLookout) {
+        m_rootLookout = new FolderWatcher(this, FolderWatcher::Events::folderArrivals);
+        connect(m_rootLookout, &FolderWatcher::folderChanged, this, &FolderMonitor::onRootLookoutEvent);
+    }
+    const QStringList current = m_rootLookout->directories();
+    QStringList stale;
+    for (const QString& folder : current) {
+        if (!parents.contains(folder))
+            stale.append(folder);
+    }
+    m_rootLookout->removePaths(stale);
+    m_rootLookout->addPaths(QStringList(parents.begin(), parents.end()));
+    // Made between the listing and the lookout: nothing would tell of it.
+    onRootLookoutEvent();
+}
+
+void FolderMonitor::onRootLookoutEvent()
+{
+    // The parent may be a busy folder: only a root back, or a nearer parent of one, is worth a report.
+    for (auto it = m_lookoutOfRoot.cbegin(); it != m_lookoutOfRoot.cend(); ++it) {
+        if (FolderWatcher::identityOf(it.key()) || Paths::nearestExistingParent(it.key()) != it.value()) {
+            onEvent();
+            return;
+        }
+    }
 }

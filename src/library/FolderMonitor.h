@@ -2,10 +2,12 @@
 
 #include "platform/Scheduler.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
 #include <limits>
+#include <utility>
 
 class FolderWatcher;
 class MountTableWatcher;
@@ -17,6 +19,11 @@ class MountTableWatcher;
 // second after the previous report. Subfolders are listed off the main thread after each start and
 // each report, so new subfolders join the watch; a listing that fails leaves the watch as it was and is
 // reported.
+//
+// A folder deleted while a file in it is held open keeps its watch, silent, until the file is let go, so each
+// listing also looks at which directory every watched folder is now: one made again in place (`rm -rf W &&
+// mkdir W`) is watched anew at once. A root found missing is looked out for from its nearest existing parent,
+// which wakes only at folders made or moved in there: once it is back, it is watched and reported.
 //
 // Apart from that watch, lookouts stand guard for folders that are away: a lookout is a folder watched
 // alone (the nearest existing parent of one that is away), and while any is set the mount table is watched
@@ -34,6 +41,8 @@ public:
     bool isRunning() const { return !m_roots.isEmpty(); }
     QStringList folders() const { return m_roots; }
     QStringList watchedDirectories() const;
+    // Whether the root's watch is on the directory at its path now (false when it is not watched).
+    bool watchesCurrentDirectory(const QString& root) const;
     // Replaces the lookouts; an empty list stops watching for returns.
     void setLookouts(const QStringList& folders);
     QStringList lookouts() const { return m_lookouts; }
@@ -49,8 +58,16 @@ private:
     void onEvent();
     void deliver();
     void onLookoutEvent();
+    // The roots and their subfolders, each with the directory it is; the roots that are not there.
+    struct Listing {
+        QHash<QString, std::pair<quint64, quint64>> folders;
+        QStringList missingRoots;
+    };
+    static Listing list(const QStringList& roots);
     QCoro::Task<> refreshSubfolders();
-    void watchSubfolders(quint64 generation, const QStringList& subfolders);
+    void watchSubfolders(quint64 generation, const Listing& listing);
+    void lookOutForRoots(const QStringList& missing);
+    void onRootLookoutEvent();
 
     Scheduler& m_scheduler;
     FolderWatcher* m_watcher = nullptr;
@@ -62,4 +79,6 @@ private:
     FolderWatcher* m_lookoutWatcher = nullptr;
     MountTableWatcher* m_mountTable = nullptr;
     Scheduler::TimerId m_lookoutPending = 0;
+    FolderWatcher* m_rootLookout = nullptr;
+    QHash<QString, QString> m_lookoutOfRoot; // missing root -> its nearest existing parent
 };

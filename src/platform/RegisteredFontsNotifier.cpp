@@ -90,7 +90,9 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
         });
     m_watcher = new FolderWatcher(this);
     connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
-    m_lookoutWatcher = new FolderWatcher(this);
+    // A lookout is often the home folder, where files are written all the time: only folders made there
+    // wake it.
+    m_lookoutWatcher = new FolderWatcher(this, FolderWatcher::Events::folderArrivals);
     connect(m_lookoutWatcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::lookoutChanged);
     if (!listing) {
         rewatch();

@@ -439,6 +439,8 @@ TEST(FolderLibrary, rescanFollowsAddedAndDeletedFiles)
     w.system.registerCalls.clear();
     w.previews.registerCalls.clear();
     QCoro::waitFor(w.library->rescanAll());
+    // The activation of a file gone waits a minute for it to come back.
+    w.scheduler.advance(60s);
 
     EXPECT_EQ(w.library->revision(), 5);
     EXPECT_EQ(w.system.unregisterCalls.last(), QStringList { on + QStringLiteral("/b.otf") });
@@ -533,6 +535,8 @@ TEST(FolderLibrary, aFolderThatListsNothingKeepsItsListAndActivations)
     });
     QCoro::waitFor(w.library->rescanAll());
     EXPECT_EQ(pathSet(w.library->files().value(w.idOf(f))), pathSet({ b, c }));
+    // The activation of a file gone waits a minute for it to come back.
+    w.scheduler.advance(60s);
     EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
 }
 
@@ -817,11 +821,12 @@ TEST(FolderLibrary, aSwappedSymbolicLinkIsLinkedAnewForOtherPrograms_mendedOther
 
 // Files deleted from an automatically activated folder kept their entries in the active set and their
 // links for good once the folder was empty (taken for a disk unplugged) or its list was lost at a restart.
-// A file gone from a folder that is still there now loses both at the next rescan, and so does every file
+// A file gone from a folder that is still there now loses both once it is not back a minute after the rescan
+// that found it gone (at the first rescan when it went while the program was closed), and so does every file
 // of a folder deleted and made again empty in its place; a folder that is gone keeps them until it is back,
 // also when the program starts while it is so. (The empty directory an unmounted disk leaves keeps them
 // too: aWatchedFolderRemadeEmptyLosesItsFontsWithinSeconds_mendedKeptAsAway.)
-TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRescan_mendedLinksKeptForGood)
+TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationWhenNotBackInAMinute_mendedLinksKeptForGood)
 {
     struct Case {
         const char* what;
@@ -883,6 +888,7 @@ TEST(FolderLibrary, aFileGoneFromAFolderStillThereLosesItsActivationAtTheNextRes
 
         c.change(w, f);
         QCoro::waitFor(w.library->rescanAll());
+        w.scheduler.advance(60s);
         QStringList expected;
         for (const QString& name : c.activeAfter)
             expected.append(f + QLatin1Char('/') + name);
@@ -981,6 +987,7 @@ TEST(FolderLibrary, aFolderRenamedAwayAndBackIsSeenAgainAndSoAreItsChanges_mende
 
     ASSERT_TRUE(QFile::remove(a));
     ASSERT_TRUE(w.eventually([&] { return w.library->files().value(id).size() == 2; }));
+    w.scheduler.advance(60s);
     EXPECT_EQ(w.activation.activePaths(), pathSet({ b, c }));
     EXPECT_EQ(w.system.registered, pathSet({ b, c }));
 }
@@ -1049,8 +1056,9 @@ struct LinkedWorld {
     std::optional<SmallFileSystem> disk;
     QString id;
 
-    // False when the folder could not be put on a disk of its own, or not watched.
-    bool watch(bool onItsOwnDisk)
+    // False when the folder could not be put on a disk of its own, or not watched. Its files are activated
+    // by the folder's automatic activation, or by hand in a folder without it.
+    bool watch(bool onItsOwnDisk, bool automatic = true)
     {
         if (onItsOwnDisk && !disk.emplace(folder, 1024 * 1024).mounted())
             return false;
@@ -1059,7 +1067,10 @@ struct LinkedWorld {
         if (!QCoro::waitFor(library.add(folder)).ok())
             return false;
         id = library.folders().first().id;
-        QCoro::waitFor(library.setAutoActivate(id, true));
+        if (automatic)
+            QCoro::waitFor(library.setAutoActivate(id, true));
+        else
+            QCoro::waitFor(activation.activate(files));
         return activation.activePaths() == pathSet(files) && library.isMonitoring();
     }
     bool eventually(const std::function<bool()>& condition) { return eventuallyIdle(scheduler, library, condition); }
@@ -1080,9 +1091,9 @@ struct LinkedWorld {
 
 // A watched folder deleted and made again empty while the program ran (`rm -rf W && mkdir W`) was taken for
 // the directory an unmounted disk leaves: its families stayed listed and active, their activation entries
-// and links dangling, until the folder was removed from the list. Its fonts are gone: their list, their
-// registrations, entries and links go within seconds, with no rescan asked for, also when the folder was
-// found missing before it was made again.
+// and links dangling, until the folder was removed from the list. Its fonts are gone: their list and their
+// registrations go within seconds, with no rescan asked for, also when the folder was found missing before it
+// was made again; their entries and links once they are not back within a minute.
 TEST(FolderLibrary, aWatchedFolderRemadeEmptyLosesItsFontsWithinSeconds_mendedKeptAsAway)
 {
     struct Case {
@@ -1103,7 +1114,9 @@ TEST(FolderLibrary, aWatchedFolderRemadeEmptyLosesItsFontsWithinSeconds_mendedKe
         ASSERT_TRUE(QDir().mkdir(w.folder));
         EXPECT_TRUE(w.eventually([&] { return w.library.files().value(w.id).isEmpty(); }));
         EXPECT_FALSE(w.library.isAway(w.id));
-        EXPECT_TRUE(w.activation.activePaths().isEmpty());
+        EXPECT_TRUE(w.previews.registered.isEmpty());
+        w.scheduler.advance(60s);
+        EXPECT_TRUE(w.eventually([&] { return w.activation.activePaths().isEmpty(); }));
         EXPECT_EQ(w.linkCount(), 0);
         EXPECT_TRUE(w.previews.registered.isEmpty());
         EXPECT_TRUE(w.library.previewRegistered().isEmpty());
@@ -1151,5 +1164,96 @@ TEST(FolderLibrary, aFolderWhoseDiskIsUnmountedOrCoveredStaysAwayWithItsFonts)
         EXPECT_EQ(w.previews.registered, pathSet(w.files));
         QCoro::waitFor(w.activation.deactivate(w.files));
         w.disk.reset();
+    }
+}
+
+// A folder without automatic activation, its fonts activated by hand, emptied and filled again at the same
+// paths (the folder remade, a file saved by deleting it first, a slow copy): every activation went with the
+// first rescan that found the files gone, and none came back with them. A font back within a minute keeps
+// its entry and its link, while the folder lists only what is on disk; one not back by then loses both.
+TEST(FolderLibrary, handActivationsOfFontsBackWithinAMinuteAreKept_mendedLostWhenTheFolderWasRemade)
+{
+    struct Case {
+        const char* what;
+        bool remade; // else the files alone are deleted
+        std::chrono::milliseconds firstBack;
+        std::chrono::milliseconds between; // from one file back to the next
+        bool kept;
+    };
+    const Case cases[] = {
+        { "remade, refilled 2 s later", true, 2s, 0s, true },
+        { "remade, refilled 5 s later", true, 5s, 0s, true },
+        { "remade, refilled 35 s later", true, 35s, 0s, true },
+        { "remade, refilled one font every 2 s", true, 2s, 2s, true },
+        { "one file deleted and put back", false, 3s, 0s, true },
+        { "remade, staying empty", true, 0s, 0s, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkedWorld w;
+        ASSERT_TRUE(w.watch(false, false));
+        const QStringList fixtures { QStringLiteral("mono.ttf"), QStringLiteral("plain-regular.ttf") };
+        const QStringList folders { QStringLiteral("Polices"), QStringLiteral("Polices/Sub") };
+        const int leaving = c.remade ? 2 : 1;
+
+        if (c.remade) {
+            ASSERT_TRUE(QDir(w.folder).removeRecursively());
+            ASSERT_TRUE(QDir().mkdir(w.folder));
+        } else {
+            ASSERT_TRUE(QFile::remove(w.files.first()));
+        }
+        QCoro::waitFor(w.library.rescanAll());
+        EXPECT_EQ(w.library.files().value(w.id), w.files.mid(leaving)) << "only what is on disk is listed";
+        EXPECT_EQ(w.previews.registered, pathSet(w.files.mid(leaving)));
+        EXPECT_EQ(w.activation.activePaths(), pathSet(w.files));
+
+        if (c.kept) {
+            w.scheduler.advance(c.firstBack);
+            for (int i = 0; i < leaving; ++i) {
+                if (i > 0)
+                    w.scheduler.advance(c.between);
+                w.sandbox.copyFixtures(folders.at(i), { fixtures.at(i) });
+                QCoro::waitFor(w.library.rescanAll());
+            }
+        }
+        w.scheduler.advance(59s - c.firstBack - c.between);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.activation.activePaths(), pathSet(w.files)) << "within the minute";
+        w.scheduler.advance(61s);
+        const QStringList activeAfter = c.kept ? w.files : w.files.mid(leaving);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.activation.activePaths() == pathSet(activeAfter); }, kEventuallyMs))
+            << w.activation.activePaths().values().join(QLatin1Char(' ')).toStdString();
+        QCoro::waitFor(w.library.rescanAll());
+        EXPECT_EQ(w.activation.activePaths(), pathSet(activeAfter)) << "after the minute and a rescan";
+        EXPECT_EQ(w.linkCount(), activeAfter.size());
+        EXPECT_EQ(pathSet(w.library.files().value(w.id)), pathSet(activeAfter));
+        QCoro::waitFor(w.activation.deactivate(w.files));
+    }
+}
+
+// A watched folder, or a subfolder of one, deleted and made again while a file in it was held open (by a
+// viewer, a sync tool, this program): the kernel tells of the deletion only once the file is let go, so the
+// watch stayed on the deleted directory and fonts put in the new one were not listed until some other change
+// asked for a rescan. The new directory is watched within seconds, and what is put in it is listed.
+TEST(FolderLibrary, aFolderRemadeWhileAFileInItIsHeldOpenIsWatchedAnew_mendedWatchLeftOnTheDeletedFolder)
+{
+    const QString cases[] = { QString(), QStringLiteral("/Sub") };
+    for (const QString& below : cases) {
+        SCOPED_TRACE(below.isEmpty() ? "the watched folder" : "a subfolder");
+        World w;
+        const QString f = w.folder(QStringLiteral("Disque"), { QStringLiteral("a.otf"), QStringLiteral("Sub/b.otf") });
+        ASSERT_TRUE(w.add(f).ok());
+        const QString id = w.idOf(f);
+        const QString remade = f + below;
+        QFile held(remade + (below.isEmpty() ? QStringLiteral("/a.otf") : QStringLiteral("/b.otf")));
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+
+        ASSERT_TRUE(QDir(remade).removeRecursively());
+        ASSERT_TRUE(QDir().mkdir(remade));
+        const QStringList left = below.isEmpty() ? QStringList() : QStringList { f + QStringLiteral("/a.otf") };
+        ASSERT_TRUE(w.eventually([&] { return w.library->files().value(id) == left; }));
+        const QString back = remade + QStringLiteral("/c.otf");
+        touch(back);
+        EXPECT_TRUE(w.eventually([&] { return w.library->files().value(id).contains(back); }));
     }
 }

@@ -20,6 +20,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -251,4 +254,53 @@ TEST(RegisteredFontsNotifier, mendedAFontFolderMadeWhileWatchingIsAnnouncedWithI
         EXPECT_TRUE(std::any_of(
             listed.begin(), listed.end(), [&](const FontDescriptor& face) { return face.filePath == file; }));
     }
+}
+
+// While the user's fonts folders are missing, their nearest parent, here the home folder, is looked out for:
+// every file written, deleted, moved away or saved there woke the lookout and set a flush going, though
+// nothing it waits for could come of it. It wakes only when a folder is made or moved in there now.
+TEST(RegisteredFontsNotifier, mendedTheLookoutOnTheHomeFolderSleepsThroughFilesWrittenThere)
+{
+    Sandbox sandbox;
+    const QString home = sandbox.home();
+    ASSERT_TRUE(QDir(home + QStringLiteral("/.local")).removeRecursively());
+    const QString notes = home + QStringLiteral("/notes.txt");
+    const QString old = home + QStringLiteral("/old.txt");
+    for (const QString& path : { notes, old }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(home).mkdir(QStringLiteral("Brouillons")));
+    FakeScheduler scheduler;
+    WatchingScope watching(scheduler);
+
+    const std::pair<const char*, std::function<void()>> quiet[] = {
+        { "a file written again",
+            [&] {
+                QFile file(notes);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write("churn");
+            } },
+        { "a file deleted", [&] { ASSERT_TRUE(QFile::remove(old)); } },
+        { "a file moved away", [&] { ASSERT_TRUE(QFile::rename(notes, home + QStringLiteral("/Brouillons/n.txt"))); } },
+        { "a file saved by renaming a new one into place",
+            [&] {
+                QFile file(home + QStringLiteral("/state.new"));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("churn");
+                file.close();
+                ASSERT_TRUE(QFile::rename(file.fileName(), home + QStringLiteral("/state.txt")));
+            } },
+    };
+    for (const auto& [what, change] : quiet) {
+        SCOPED_TRACE(what);
+        QCoreApplication::processEvents();
+        change();
+        // The kernel queued any event before the call returned: the event loop hands it over at once.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scheduler.pendingCount(), 0);
+    }
+    ASSERT_TRUE(QDir().mkpath(Paths::userFontsFolder()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
 }
