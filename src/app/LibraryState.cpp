@@ -2,6 +2,8 @@
 
 #include "app/FaceCharacterSets.h"
 #include "app/ObservedValue.h"
+#include "library/FolderLibrary.h"
+#include "platform/PostScriptResolver.h"
 
 LibraryState::LibraryState(const Services& services)
     : m_store(services.store)
@@ -14,6 +16,7 @@ LibraryState::LibraryState(const Services& services)
     , m_notices(*services.notices)
     , m_characterSets(std::make_shared<FaceCharacterSets>())
 {
+    connect(&m_folderLibrary, &FolderLibrary::foldersReturned, this, &LibraryState::followReturnedFolders);
 }
 
 LibraryState::~LibraryState() = default;
@@ -21,6 +24,21 @@ LibraryState::~LibraryState() = default;
 void LibraryState::setAdobeIndexedIDs(const QSet<QString>& ids)
 {
     ObservedValue::assign(this, m_adobeIndexedIDs, ids, &LibraryState::adobeIndexedIDsChanged);
+}
+
+void LibraryState::followReturnedFolders(const QStringList& paths)
+{
+    // A file read while its disk was away gave no face: what the resolver remembers of that read goes.
+    const QHash<QString, QStringList> files = m_folderLibrary.files();
+    QSet<QString> back;
+    for (const WatchedFolder& folder : m_folderLibrary.folders()) {
+        if (paths.contains(folder.path)) {
+            for (const QString& file : files.value(folder.id))
+                back.insert(file);
+        }
+    }
+    PostScriptResolver::shared().forgetFileReads(back);
+    emit foldersReturned(paths);
 }
 
 void LibraryState::setIsIndexing(bool indexing)

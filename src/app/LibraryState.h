@@ -250,6 +250,9 @@ signals:
     void removingWatchedFolder(const QString& id);
     void installedCopiesChanged();
     void returnedToPlaceChanged();
+    // Watched folders that were away (a disk unmounted) are back, where names lie in their files forgotten:
+    // whatever shows a face that did not read meanwhile reads it again.
+    void foldersReturned(const QStringList& paths);
 
 private:
     // The state's construction starts the registry's observation and the search for installed copies,
@@ -259,6 +262,7 @@ private:
     friend struct AppStateLibraryTestAccess;
 
     void setAdobeIndexedIDs(const QSet<QString>& ids);
+    void followReturnedFolders(const QStringList& paths);
     // Each face of the family that lies in a watched folder, with whether its file or a twin of it is active.
     void forEachManagedFace(
         const FontFamily& family, const std::function<void(const FontRecord&, bool isActive)>& visit) const;

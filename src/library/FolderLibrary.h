@@ -190,6 +190,8 @@ signals:
     // `count` of them hold no face the program can read. The folder's display name.
     void unreadableFilesFound(const QString& folder, int count);
     void awayChanged();
+    // Folders that were away are read again: what failed to read in them while they were away reads now.
+    void foldersReturned(const QStringList& paths);
 
 private:
     QCoro::Task<> rescanPass();

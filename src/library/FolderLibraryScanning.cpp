@@ -299,7 +299,16 @@ QCoro::Task<> FolderLibrary::rescanPass()
     for (auto it = away.begin(); it != away.end();) {
         it = isListed(it.key()) ? std::next(it) : away.erase(it);
     }
+    QStringList returned;
+    for (auto it = m_away.cbegin(); it != m_away.cend(); ++it) {
+        if (!away.contains(it.key())) {
+            if (const std::optional<WatchedFolder> back = folder(it.key()))
+                returned.append(back->path);
+        }
+    }
     setAway(away);
+    if (!returned.isEmpty())
+        emit foldersReturned(returned);
     refreshMonitoring();
     // Where the disk takes it, the directory each folder was listed from is saved for the next start,
     // which tells a disk away from a folder emptied by it. A failure is not told: the list itself is

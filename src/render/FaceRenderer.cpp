@@ -1212,6 +1212,9 @@ struct FaceRenderer::Private {
     std::list<CacheEntry*> shownOrder; // the entries holding tinted pixels, most recently asked for first
     qint64 shownBytes = 0;
     std::shared_ptr<const Resolver> resolver;
+    // Counts forgetFailure() calls: a render that began before one and drew no face was begun before its
+    // file came back, and is not cached.
+    quint64 failuresForgotten = 0;
 
     void evict()
     {
@@ -1342,6 +1345,11 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     if (auto hit = cached(request))
         return *hit;
 
+    quint64 failuresForgotten = 0;
+    {
+        std::lock_guard lock(d->mutex);
+        failuresForgotten = d->failuresForgotten;
+    }
     Sample sample;
     const FaceLocation location = d->locate(request);
     if (auto shaped = shapeRequest(request, location)) {
@@ -1354,7 +1362,8 @@ FaceRenderer::Sample FaceRenderer::render(const Request& request)
     const CacheKey key = cacheKeyOf(request);
     std::unique_lock lock(d->mutex);
     // Another thread may have rendered the same request meanwhile: one image per key.
-    if (!d->find(key)) {
+    const bool outdated = sample.metrics.usedFallback && failuresForgotten != d->failuresForgotten;
+    if (!outdated && !d->find(key)) {
         CacheEntry entry { key, MemoryFont::Weak(request.memoryFont), sample, sample.image.sizeInBytes() + 256, {},
             {} };
         d->bytes += entry.bytes;
@@ -1426,6 +1435,14 @@ qint64 FaceRenderer::cachedBytes() const
 {
     std::lock_guard lock(d->mutex);
     return d->bytes;
+}
+
+void FaceRenderer::forgetFailure(const Request& request)
+{
+    std::lock_guard lock(d->mutex);
+    ++d->failuresForgotten;
+    if (const auto found = d->find(cacheKeyOf(request)); found && (*found)->sample.metrics.usedFallback)
+        d->erase(*found);
 }
 
 void FaceRenderer::clearCaches()

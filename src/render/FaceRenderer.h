@@ -145,6 +145,9 @@ public:
     void setCacheLimits(CacheLimits limits);
     int cachedSampleCount() const;
     qint64 cachedBytes() const;
+    // Drops the cached sample of the request when it was drawn in the default face (its file away then, a
+    // disk unmounted): the next render reads the file again. A sample that drew its face stays.
+    void forgetFailure(const Request& request);
     // Drops every cached sample and makes every render reopen its faces (files replaced on disk).
     void clearCaches();
 

@@ -48,6 +48,9 @@ public:
     void setVisibleItems(const QStringList& itemKeys);
     // Drops every pending request; results of renders already running are ignored.
     void clear();
+    // Drops the item's pending request, and ignores the result of its render already running: its next
+    // request is rendered anew.
+    void forget(const QString& itemKey);
 
     // The renderer the queue draws with, for what draws a face of its items on the spot (a drag image).
     FaceRenderer& renderer() const { return m_renderer; }
@@ -71,7 +74,6 @@ private:
     void dispatch();
     void drain();
     std::optional<QString> takeNext();
-    void forget(const QString& itemKey);
 
     FaceRenderer& m_renderer;
     QThreadPool* m_pool;

@@ -201,6 +201,7 @@ InspectorContent::InspectorContent(InspectorParts parts, Settings& settings, Sam
     connect(&m_parts.activation, &ActivationManager::activePathsChanged, this, &InspectorContent::refreshFamily);
     connect(&m_parts.library, &LibraryState::installedCopiesChanged, this, &InspectorContent::refreshFamily);
     connect(&m_parts.folderLibrary, &FolderLibrary::foldersChanged, this, &InspectorContent::refreshFamily);
+    connect(&m_parts.library, &LibraryState::foldersReturned, this, &InspectorContent::readAgainIn);
 }
 
 InspectorContent::~InspectorContent()
@@ -384,6 +385,19 @@ void InspectorContent::showWhetherTheFileReads()
     if (unreadable)
         m_unreadable->setText(RecordFace::noLongerReadsText(m_record));
     m_unreadable->setVisible(unreadable);
+}
+
+void InspectorContent::readAgainIn(const QStringList& folders)
+{
+    const bool inside = std::any_of(folders.cbegin(), folders.cend(),
+        [this](const QString& folder) { return m_record.filePath.startsWith(folder + QLatin1Char('/')); });
+    if (!inside)
+        return;
+    // Located again first: a face not found in its file while the disk was away may be found there now.
+    showSpecimen();
+    m_specimen->readAgainIfUnread();
+    for (QueuedSampleLabel* label : std::as_const(m_sampleLabels))
+        label->readAgainIfUnread();
 }
 
 void InspectorContent::openGlyphMap()

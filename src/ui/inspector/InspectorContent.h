@@ -148,6 +148,8 @@ private:
     QWidget* makeSpecimen();
     void showSpecimen();
     void showWhetherTheFileReads();
+    // The record's file did not read while its folder was away: it is read again now the folder is back.
+    void readAgainIn(const QStringList& folders);
     // The family, its activation and its faces, from the library.
     void refreshFamily();
     // inactive: the PostScript names (NFC) of the faces to mark as off.

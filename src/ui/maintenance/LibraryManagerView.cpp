@@ -10,8 +10,10 @@
 #include "platform/WorkPools.h"
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FilledBox.h"
 #include "ui/widgets/ProminentButton.h"
+#include "ui/widgets/SelectableText.h"
 #include "ui/widgets/Styles.h"
 #include "ui/widgets/Symbols.h"
 
@@ -52,6 +54,18 @@ QLabel* textLabel(const QString& text, qreal size, const QColor& colour, QWidget
     label->setTextFormat(Qt::PlainText);
     label->setFont(Styles::font(size));
     label->setWordWrap(wraps);
+    Styles::setTextColour(label, colour);
+    return label;
+}
+
+// A text that names files: a file name is one word of up to 255 bytes, wider than the sheet, which a label
+// would not break and would widen the sheet's content with, cutting the sentence at its right edge. This one
+// breaks such a word anywhere, so the sentence reads whole, down to the reason at its end.
+SelectableText* namingText(const QString& text, qreal size, const QColor& colour, QWidget* parent)
+{
+    auto* label = new SelectableText(parent);
+    label->setText(text);
+    label->setFont(Styles::font(size));
     Styles::setTextColour(label, colour);
     return label;
 }
@@ -492,8 +506,11 @@ QWidget* LibraryManagerView::fileList()
     const QStringList& files = m_plan->files;
     const int shown = std::min<int>(int(files.size()), kListedFiles);
     for (int i = 0; i < shown; ++i) {
-        QLabel* row = textLabel(m_plan->nameOf(files.at(i)), 9.5, Styles::secondaryLabel(palette()), list, false);
+        // Cut in the middle when too long for the sheet: a name's start and its extension both show.
+        auto* row = new ElidedLabel(Qt::ElideMiddle, list);
+        row->setText(m_plan->nameOf(files.at(i)));
         row->setFont(Styles::monospaceFont(9.5));
+        Styles::setTextColour(row, Styles::secondaryLabel(palette()));
         layout->addWidget(row);
     }
     if (files.size() > kListedFiles) {
@@ -542,7 +559,7 @@ QWidget* LibraryManagerView::notMigratedSection()
             LibraryMover::managedLibraryURL(), true, false, planned));
     // Said here too: with nothing else to move, the question that says it never opens.
     if (const QString leftOut = LibraryManager::leftOutText(*m_plan); !leftOut.isEmpty()) {
-        QLabel* staying = textLabel(leftOut, Styles::kCaption, Styles::secondaryLabel(palette()), planned);
+        SelectableText* staying = namingText(leftOut, Styles::kCaption, Styles::secondaryLabel(palette()), planned);
         staying->setObjectName(QStringLiteral("leftOutFonts"));
         planned->addWidget(staying);
     }
@@ -627,9 +644,8 @@ QWidget* LibraryManagerView::resultBox(const QString& text, bool isError)
         isError ? QStringLiteral("exclamationmark.triangle.fill") : QStringLiteral("checkmark.circle.fill"),
         kManagerSymbolSize, colour);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    QLabel* label = textLabel(text, Styles::kCaption, Styles::primaryLabel(palette()), box);
+    SelectableText* label = namingText(text, Styles::kCaption, Styles::primaryLabel(palette()), box);
     label->setObjectName(QStringLiteral("resultText"));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(label, 1, Qt::AlignTop);
     return box;
 }

@@ -33,6 +33,17 @@ void QueuedSample::restart(bool keepShown)
         m_shown.reset();
 }
 
+void QueuedSample::forgetShownFailure(const QString& key)
+{
+    if (!m_shown)
+        return;
+    // A render of the item begun while the file was away would bring that failure back.
+    m_queue.forget(key);
+    m_queue.renderer().forgetFailure(*m_shown);
+    m_shown.reset();
+    m_requested.reset();
+}
+
 void QueuedSample::display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request)
 {
     m_shown = request;

@@ -29,6 +29,9 @@ public:
     // new one comes.
     void restart(bool keepShown);
     const std::optional<FaceRenderer::Request>& shown() const { return m_shown; }
+    // The sample shown was drawn in the default face: the renderer forgets it, and the next ask reads the
+    // face's file again.
+    void forgetShownFailure(const QString& key);
 
 private:
     void display(const FaceRenderer::Sample& sample, const FaceRenderer::Request& request);

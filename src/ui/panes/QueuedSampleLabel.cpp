@@ -52,6 +52,14 @@ void QueuedSampleLabel::clearContent()
     clearSample();
 }
 
+void QueuedSampleLabel::readAgainIfUnread()
+{
+    if (!m_content || !hasSample() || !sample()->metrics.usedFallback)
+        return;
+    m_queued.forgetShownFailure(m_content->key);
+    refresh();
+}
+
 void QueuedSampleLabel::setFollowsSampleHeight(bool follows)
 {
     if (follows == m_followsHeight)

@@ -54,6 +54,10 @@ public:
     double pixelSize() const { return m_content ? m_content->pixelSize : 0; }
     QString postScriptName() const { return m_content ? m_content->postScriptName : QString(); }
 
+    // A sample drawn in the default face because its file did not read (its folder away) is asked for
+    // again, its file read anew; the sample shown stays until the new one comes.
+    void readAgainIfUnread();
+
     // Wrapped samples: the label's height follows the lines of the sample it shows (one line's height
     // until the sample comes). Otherwise the owner sets the height.
     void setFollowsSampleHeight(bool follows);

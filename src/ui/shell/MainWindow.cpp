@@ -56,6 +56,9 @@ namespace {
 
 // A saved geometry is a few dozen bytes; anything much longer did not come from us.
 constexpr qsizetype kSavedGeometryLimit = 1024;
+// A window's decorations are known only once it shows: until then, those of the last run, else taken as
+// large as desktops draw them, so that a first window fits a small screen title bar included.
+constexpr QMargins kUnknownDecorations(4, 40, 4, 4);
 
 // Every specimen export says its end in the window's notice line; the state may go before a worker ends.
 SpecimenSavePanel::Notify exportNotices(AppState& state)
@@ -143,28 +146,28 @@ MainWindow::~MainWindow()
 void MainWindow::restoreSavedGeometry()
 {
     const std::optional<QString> stored = m_settings.string(QLatin1String(kGeometryKey));
-    if (!stored || stored->size() > kSavedGeometryLimit)
-        return;
-    const QByteArray saved = QByteArray::fromBase64(stored->toLatin1());
+    const QByteArray saved
+        = stored && stored->size() <= kSavedGeometryLimit ? QByteArray::fromBase64(stored->toLatin1()) : QByteArray();
     // Qt checks what it restores, but moves a window only when none of it is on a screen, and refuses a
     // geometry saved on a screen of another width, leaving the default size whatever the screen's. Anything
     // it refuses leaves the default size.
-    const bool restored = restoreGeometry(saved);
+    const bool restored = !saved.isEmpty() && restoreGeometry(saved);
     const std::optional<QMargins> margins = WindowPlacement::savedFrameMargins(saved);
-    if (!margins || isMaximized() || isFullScreen())
+    if (isMaximized() || isFullScreen())
         return;
     // Kept whole on the screen it comes back on, as the Settings window is: a monitor unplugged since, or a
     // smaller screen, would leave most of it out of reach.
-    const QRect frame = geometry().marginsAdded(*margins);
-    const QSize minimum = minimumSize().grownBy(*margins);
-    if (restored) {
-        setGeometry(WindowPlacement::keptWhole(frame, minimum, WindowPlacement::availableAreaFor(frame))
-                        .marginsRemoved(*margins));
-    } else {
-        // Not placed: the window manager places it, whole once it fits the screen.
-        if (const QScreen* primary = QGuiApplication::primaryScreen())
-            resize(WindowPlacement::keptWhole(frame, minimum, primary->availableGeometry()).size().shrunkBy(*margins));
+    if (restored && margins) {
+        const QRect frame = geometry().marginsAdded(*margins);
+        setGeometry(
+            WindowPlacement::keptWhole(frame, minimumSize().grownBy(*margins), WindowPlacement::availableAreaFor(frame))
+                .marginsRemoved(*margins));
+        return;
     }
+    // Not placed: the window manager places it, whole once it fits the screen.
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        resize(WindowPlacement::fittedContentSize(
+            size(), minimumSize(), margins.value_or(kUnknownDecorations), primary->availableGeometry()));
 }
 
 void MainWindow::saveGeometryToSettings()

@@ -30,8 +30,9 @@ public:
     // the shortcut each time it comes on screen; turning it off releases it at once.
     static constexpr auto kApplyHotKeyKey = "applyHotKeyEnabled";
 
+    // Small enough for a 1024 × 600 screen with a title bar; what the panes hold scrolls when it does not fit.
     static constexpr int kMinimumWidth = 980;
-    static constexpr int kMinimumHeight = 620;
+    static constexpr int kMinimumHeight = 540;
     static constexpr int kDefaultWidth = 1360;
     static constexpr int kDefaultHeight = 860;
     static constexpr auto kGeometryKey = "mainWindowGeometry";

@@ -31,6 +31,13 @@ QRect keptWhole(const QRect& frame, const QSize& minimum, const QRect& available
     return kept;
 }
 
+QSize fittedContentSize(const QSize& size, const QSize& minimum, const QMargins& decorations, const QRect& available)
+{
+    if (available.isEmpty())
+        return size.expandedTo(minimum);
+    return size.boundedTo(available.size().shrunkBy(decorations)).expandedTo(minimum);
+}
+
 QRect centredOver(const QRect& anchor, const QSize& size, const QMargins& margins, const QRect& available)
 {
     QRect frame(QPoint(), size.grownBy(margins));

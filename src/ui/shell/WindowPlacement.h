@@ -23,6 +23,10 @@ QPoint keptWithin(const QRect& frame, const QRect& available);
 // moved the least that puts it inside: the one rule every window placed here follows.
 QRect keptWhole(const QRect& frame, const QSize& minimum, const QRect& available);
 
+// The content size a window first shown at `size` is given: its frame, with these decorations, no larger
+// than `available`, and the content never under `minimum` (the window's smallest size).
+QSize fittedContentSize(const QSize& size, const QSize& minimum, const QMargins& decorations, const QRect& available);
+
 // The frame of a window whose content is `size` and whose decorations are `margins`, centred over
 // `anchor` (the frame of the window it opens from, or the available area itself) and kept whole within
 // `available` at its size.

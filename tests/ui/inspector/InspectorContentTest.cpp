@@ -6,6 +6,7 @@
 #include "app/LibraryState.h"
 #include "app/Notices.h"
 #include "app/UserLists.h"
+#include "library/FolderLibrary.h"
 #include "platform/PostScriptResolver.h"
 #include "ui/inspector/ActivationSection.h"
 #include "ui/inspector/InspectorFaceRow.h"
@@ -29,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -486,6 +488,47 @@ TEST_F(InspectorContentTest, aFileThatNoLongerReadsIsSaidUnderItsSpecimen)
         if (c.said) {
             EXPECT_EQ(column.unreadableNote()->text(), QStringLiteral("Le fichier « %1 » ne se lit plus.").arg(c.name));
         }
+    }
+}
+
+// A face shown while its watched folder was away (its disk unmounted) kept its specimen in the default face
+// once the disk was back, and said its file no longer read, until a restart. Once the library sees the
+// folder back, the face is read again: whether the enumeration had listed it or its file was read for it.
+TEST_F(InspectorContentTest, aFaceShownWhileItsFolderWasAwayIsReadAgainOnceItIsBack_itKeptTheDefaultFace)
+{
+    const QString id = QStringLiteral("5F0C2B8E-7D1A-4C47-9E1B-2A3D4C5B6A70");
+    FolderLibrary& folders = state->folderLibrary();
+    FontRecord face = record(QStringLiteral("Lonely-Regular"));
+    face.postScriptName = QStringLiteral("ProbeGamma-Regular");
+    face.filePath = inWatched(QStringLiteral("diska.ttf"));
+    ASSERT_TRUE(QFile::copy(Sandbox::fixture(QStringLiteral("measure-sans.ttf")), face.filePath));
+    const QString unplugged = sandbox.path(QStringLiteral("Unplugged"));
+    for (const bool listed : { true, false }) {
+        SCOPED_TRACE(listed ? "listed by the enumeration" : "found by reading its file");
+        PostScriptResolver::shared().clear();
+        if (listed)
+            PostScriptResolver::shared().remember(face.postScriptName, FaceLocation { face.filePath });
+        QCoro::waitFor(folders.rescanAll());
+        ASSERT_FALSE(folders.isAway(id));
+        ASSERT_TRUE(QDir().rename(watched, unplugged));
+        QCoro::waitFor(folders.rescanAll());
+        ASSERT_TRUE(folders.isAway(id));
+        InspectorContent& column = show(face);
+        QList<const QueuedSampleLabel*> labels { column.specimenLabel() };
+        for (const QueuedSampleLabel* line : column.sampleLabels())
+            labels.append(line);
+        const auto drawn = [&labels](bool inItsFace) {
+            return std::all_of(labels.cbegin(), labels.cend(), [inItsFace](const QueuedSampleLabel* label) {
+                return label->hasSample() && label->sample()->metrics.usedFallback != inItsFace;
+            });
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn(false); }, kEventuallyMs));
+
+        ASSERT_TRUE(QDir().rename(unplugged, watched));
+        QCoro::waitFor(folders.rescanAll());
+        ASSERT_FALSE(folders.isAway(id));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(true); }, kEventuallyMs));
+        EXPECT_FALSE(column.unreadableNote()->isVisible());
     }
 }
 

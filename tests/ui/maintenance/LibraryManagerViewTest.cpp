@@ -5,6 +5,7 @@
 #include "ui/inspector/Field.h"
 #include "ui/inspector/Section2.h"
 #include "ui/widgets/ProminentButton.h"
+#include "ui/widgets/SelectableText.h"
 
 #include "../shell/ShellFixture.h"
 #include "Eventually.h"
@@ -222,7 +223,7 @@ TEST_F(LibraryManagerViewTest, anUnreadableManifestIsSaidAndNamedInsteadOfAnUnma
         EXPECT_EQ(manager->unreadableManifest(), c.named);
         EXPECT_EQ(view.section(), LibraryManagerView::Section::unreadableManifest);
         EXPECT_NE(child<QLabel>(view, "subtitle")->text(), QStringLiteral("Gérée par le système"));
-        auto* said = child<QLabel>(view, "resultText");
+        auto* said = child<SelectableText>(view, "resultText");
         ASSERT_TRUE(said);
         EXPECT_TRUE(said->text().contains(c.named)) << said->text().toStdString();
         EXPECT_TRUE(said->text().startsWith(QStringLiteral("Le registre des déplacements")))
@@ -442,7 +443,7 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
         ASSERT_TRUE(box);
         EXPECT_EQ(plain(box->informativeText()), question);
         // The sheet's plan says it as well, as it would with nothing else to move and so no question.
-        const QLabel* staying = child<QLabel>(*view, "leftOutFonts");
+        const SelectableText* staying = child<SelectableText>(*view, "leftOutFonts");
         ASSERT_TRUE(staying);
         EXPECT_TRUE(question.endsWith(QLatin1Char(' ') + staying->text())) << staying->text().toStdString();
         for (const QLabel* label : box->findChildren<QLabel*>()) {
@@ -493,7 +494,7 @@ TEST_F(LibraryManagerViewTest, runningMoveShowsOnlyProgressThenTheMigratedStateA
     auto* box = child<QWidget>(*view, "resultBox");
     ASSERT_TRUE(box);
     EXPECT_FALSE(box->property("isError").toBool());
-    EXPECT_EQ(child<QLabel>(*box, "resultText")->text(),
+    EXPECT_EQ(child<SelectableText>(*box, "resultText")->text(),
         QStringLiteral("3 fichiers déplacés et réactivés. Une sauvegarde complète a été conservée."));
 }
 
@@ -621,7 +622,7 @@ TEST_F(LibraryManagerViewTest, restoreDialogRestoresAndTheSheetGoesBackToThePlan
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager->working(); }, kEventuallyMs));
     EXPECT_EQ(calls, QStringList { QStringLiteral("restore") });
     EXPECT_EQ(view->section(), LibraryManagerView::Section::notMigrated);
-    EXPECT_EQ(child<QLabel>(*view, "resultText")->text(), QStringLiteral("3 fichiers remis en place."));
+    EXPECT_EQ(child<SelectableText>(*view, "resultText")->text(), QStringLiteral("3 fichiers remis en place."));
 }
 
 // Files left in the fonts folder (a move that stopped, fonts added since) can still be taken over, and a
@@ -651,7 +652,7 @@ TEST_F(LibraryManagerViewTest, migratedSheetOffersTheTakeOverWhileFilesRemain)
     auto* box = child<QWidget>(*view, "resultBox");
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->property("isError").toBool());
-    EXPECT_EQ(child<QLabel>(*box, "resultText")->text(),
+    EXPECT_EQ(child<SelectableText>(*box, "resultText")->text(),
         QStringLiteral("1 fichier déplacé et réactivé. 2 fichiers n'ont pas pu être déplacés : « Sous/A.otf », "
                        "« B.otf » (Aucun espace disponible sur le périphérique)."));
     // The figures follow the folder as the move left it.
@@ -703,13 +704,62 @@ TEST_F(LibraryManagerViewTest, theReportOfAnEndedOperationIsInViewAboveWhatTheSh
     auto* box = child<QWidget>(*view, "resultBox");
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->property("isError").toBool());
-    EXPECT_TRUE(child<QLabel>(*box, "resultText")->text().contains(QStringLiteral("n'a pas pu revenir")));
+    EXPECT_TRUE(child<SelectableText>(*box, "resultText")->text().contains(QStringLiteral("n'a pas pu revenir")));
     QWidget* viewport = child<QScrollArea>(*view, "scrollArea")->viewport();
     const QRect shown(box->mapTo(viewport, QPoint(0, 0)), box->size());
     EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " in " << viewport->height();
     auto* start = child<QPushButton>(*view, "startButton");
     ASSERT_TRUE(start);
     EXPECT_LT(box->mapTo(viewport, QPoint(0, 0)).y(), start->mapTo(viewport, QPoint(0, 0)).y());
+}
+
+// A file name of 255 bytes, one word with no space in it, widened the sheet's content past its right edge:
+// the sentence naming it was cut, its reason out of view. Each place the sheet names such a file keeps
+// within the sheet's width and shows the whole sentence.
+TEST_F(LibraryManagerViewTest, aLongFileNameStaysWithinTheSheetAndItsReasonShows_itRanPastTheRightEdge)
+{
+    const QString name = QString(251, QLatin1Char('W')) + QStringLiteral(".ttf");
+    ASSERT_EQ(name.toUtf8().size(), 255);
+    const QString reason = QStringLiteral("son nom n'est pas écrit en UTF-8");
+    struct Case {
+        const char* where;
+        const char* notice; // the widget that names the file; empty for the rows of the file list
+        bool moves;
+    };
+    const Case cases[] = {
+        { "the plan's fonts left where they are", "leftOutFonts", false },
+        { "the report of a take-over that left it", "resultText", true },
+        { "the file list", "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        LibraryMover::Plan plan = planOf(2);
+        plan.files.append(QStringLiteral("/fonts/") + name);
+        plan.leftOut = { { name, reason } };
+        migration.notMoved = { { name, reason } };
+        auto view = open(plan);
+        if (c.moves) {
+            child<QPushButton>(*view, "startButton")->click();
+            view->confirmation()->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return child<QWidget>(*view, "resultBox"); }, kEventuallyMs));
+        }
+        if (!*c.notice)
+            child<QToolButton>(*view, "listDisclosure")->click();
+        QCoreApplication::sendPostedEvents();
+        QWidget* viewport = child<QScrollArea>(*view, "scrollArea")->viewport();
+        auto* content = child<QWidget>(*view, "content");
+        ASSERT_TRUE(content);
+        EXPECT_LE(content->width(), viewport->width());
+        QWidget* notice = *c.notice ? child<QWidget>(*view, c.notice) : child<QWidget>(*view, "fileList");
+        ASSERT_TRUE(notice);
+        EXPECT_LE(notice->mapTo(viewport, QPoint(notice->width(), 0)).x(), viewport->width());
+        if (*c.notice) {
+            // Wrapped whole, down to the reason at its end.
+            EXPECT_TRUE(notice->property("text").toString().contains(reason));
+            EXPECT_TRUE(notice->hasHeightForWidth());
+            EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+        }
+    }
 }
 
 // With a long data folder whose names hold dashes and spaces: the move confirmation breaks its paths only

@@ -102,7 +102,7 @@ protected:
 
 TEST_F(MainWindowTest, windowHasItsDesignedSizes)
 {
-    EXPECT_EQ(window->minimumSize(), QSize(980, 620));
+    EXPECT_EQ(window->minimumSize(), QSize(980, 540));
     EXPECT_EQ(window->size(), QSize(1360, 860));
     QApplication::processEvents();
     EXPECT_EQ(toolbar()->previewTextField()->width(), MainToolbar::kPreviewIdealWidth);

@@ -76,6 +76,35 @@ TEST(WindowPlacement, aFrameIsKeptWholeWithinTheScreenAtItsSizeAsFarAsTheScreenA
         QRect(QPoint(0, 0), minimum));
 }
 
+// The main window first opened at its default size, 1360 × 860, taller than a 1024 × 600 screen with its
+// title bar: the status bar and the sidebar's bottom were out of reach. It opens no larger than the screen,
+// frame included, and unchanged where it fits.
+TEST(WindowPlacement, aWindowFirstOpensNoLargerThanItsScreen_itOpenedTallerThanASmallOne)
+{
+    const QSize wanted(1360, 860);
+    const QSize minimum(980, 540);
+    struct Case {
+        const char* name;
+        QRect available;
+        QSize content;
+    };
+    const Case cases[] = {
+        { "a desktop's screen", QRect(0, 0, 1920, 1080), wanted },
+        { "a netbook's screen", QRect(0, 0, 1024, 600), QSize(1022, 577) },
+        { "a panel along the top", QRect(0, 28, 1366, 740), QSize(1360, 717) },
+        { "a screen smaller than the smallest window", QRect(0, 0, 800, 480), minimum },
+        { "no screen", QRect(), wanted },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize content = WindowPlacement::fittedContentSize(wanted, minimum, kDecorations, c.available);
+        EXPECT_EQ(content, c.content);
+        if (c.content != minimum && !c.available.isEmpty()) {
+            EXPECT_LE(content.grownBy(kDecorations).height(), c.available.height());
+        }
+    }
+}
+
 // The decorations are read back from what Qt saved, since the window has none until it shows; anything else is
 // not a saved geometry.
 TEST(WindowPlacement, theFrameOfASavedGeometryIsReadBackAndAnythingElseRefused)
