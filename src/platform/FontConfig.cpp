@@ -642,12 +642,16 @@ void noteChangedFiles(const QStringList& folders)
         std::lock_guard guard(notes.mutex);
         for (const QString& folder : folders) {
             const QString clean = QDir::cleanPath(folder);
+            // Written only where a file's bytes may have changed since the cache was: a change of mode,
+            // owner or links alone (chmod -R while the program runs) leaves the caches as they are.
             if (notes.folders.contains(clean))
-                requests.push_back({ QFile::encodeName(clean), FontCacheWriter::Mode::folder });
+                requests.push_back({ QFile::encodeName(clean), FontCacheWriter::Mode::current });
         }
     }
+    // Another program may go on changing the folder (a font build, an editor): its cache is written once it
+    // settles, not at every change.
     if (!isClosed() && !WorkPools::isStopping())
-        FontCacheQueue::add(requests);
+        FontCacheQueue::add(requests, FontCacheQueue::Pace::settled);
 }
 
 QStringList folders()
