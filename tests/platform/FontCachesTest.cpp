@@ -577,7 +577,8 @@ TEST(FontCaches, mendedAWriterThatWorkedOutItsTimeIsNotRunAgain_itWasTriedAgainA
     Sandbox sandbox;
     const QString folder = Paths::userFontsFolder() + QStringLiteral("/Collections");
     ASSERT_TRUE(QDir().mkpath(folder));
-    for (int i = 0; i < 20; ++i)
+    // Far more than any machine reads in the writer's time here: some 20,000 faces.
+    for (int i = 0; i < 2000; ++i)
         ASSERT_TRUE(QFile::link(collection, folder + QStringLiteral("/cjk-%1.ttc").arg(i)));
     FakeScheduler scheduler;
     const WatchedOn watched(scheduler);
