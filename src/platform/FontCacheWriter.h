@@ -16,7 +16,8 @@
 // running fontconfig alone and dying with its parent. Every program that can start it contains it, so a
 // test program is its own writer as well. Within one folder it never opens what could hold it: a folder
 // that holds what is neither a folder nor a regular file is left with its subfolders, and a cache file
-// that is not a regular file is written anew (fontconfig replaces it by renaming), never read.
+// that is not a regular file is written anew (fontconfig replaces it by renaming), never read, and a folder
+// reached again through a link to itself or to one of its parents is not walked again.
 namespace FontCacheWriter {
 
 enum class Mode : char {
@@ -39,9 +40,14 @@ enum class Outcome {
     written,
     // It could not start, or ended on an error: whatever it wrote is there.
     failed,
-    // Killed at its time limit: another process holds fontconfig's lock on a cache it writes, or a disk
-    // does not answer.
+    // Killed at its time limit while it mostly waited: another process holds fontconfig's lock on a cache
+    // it writes, or a disk does not answer.
     timedOut,
+    // Killed at its time limit after working most of it: it would do the same again.
+    exhausted,
+    // Ended on a fault (a file cut short while fontconfig had it mapped), quietly: no core, no crash
+    // report. Whatever it wrote is there.
+    faulted,
     // Killed as the program quits.
     stopped,
 };

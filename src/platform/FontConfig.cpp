@@ -118,6 +118,11 @@ CachedFolders& cachedFolderSet()
 // How many cache writers had ended when the program's configuration was last built: one that ended since
 // may have written caches it takes. Guarded by mutex().
 quint64 g_builtAfterRuns = 0;
+// How many times the folder watcher told of files changed in folders taken from their caches, and how many
+// times it had when the program's configuration was last built: their caches may not speak for the files any
+// more, and their writes may wait for the folders to settle, so the files are read again at once.
+std::atomic<quint64> g_filesChanged { 0 };
+quint64 g_builtAfterChanges = 0;
 // The same for the interface's configuration, when it left folders out until their caches are written.
 quint64 g_interfaceAfterRuns = 0;
 bool g_interfaceAwaitsCaches = false;
@@ -376,6 +381,7 @@ FcConfig* loadWithoutNonRegularFiles(QStringList& interfaceKey)
 {
     // A writer that ends from here on may have written a cache this build has read before.
     g_builtAfterRuns = FontCacheQueue::endedRuns();
+    g_builtAfterChanges = g_filesChanged.load();
     FcConfig* config = FcInitLoadConfig();
     if (!config)
         return nullptr;
@@ -519,7 +525,8 @@ FcConfig* upToDate()
     if (isClosed())
         return current();
     // Never the configuration fontconfig would make itself on first use: it reads every file unseen.
-    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged() || g_builtAfterRuns != FontCacheQueue::endedRuns())
+    if (!g_own || !FcConfigUptoDate(g_own) || unseenChanged() || g_builtAfterRuns != FontCacheQueue::endedRuns()
+        || g_builtAfterChanges != g_filesChanged.load())
         reinitialize();
     return current();
 }
@@ -642,12 +649,18 @@ void noteChangedFiles(const QStringList& folders)
         std::lock_guard guard(notes.mutex);
         for (const QString& folder : folders) {
             const QString clean = QDir::cleanPath(folder);
+            // Written only where a file's bytes may have changed since the cache was: a change of mode,
+            // owner or links alone (chmod -R while the program runs) leaves the caches as they are.
             if (notes.folders.contains(clean))
-                requests.push_back({ QFile::encodeName(clean), FontCacheWriter::Mode::folder });
+                requests.push_back({ QFile::encodeName(clean), FontCacheWriter::Mode::current });
         }
     }
-    if (!isClosed() && !WorkPools::isStopping())
-        FontCacheQueue::add(requests);
+    // Another program may go on changing the folder (a font build, an editor): its cache is written once it
+    // settles, not at every change.
+    if (requests.empty() || isClosed() || WorkPools::isStopping())
+        return;
+    g_filesChanged.fetch_add(1);
+    FontCacheQueue::add(requests, FontCacheQueue::Pace::settled);
 }
 
 QStringList folders()

@@ -94,9 +94,10 @@ void refreshFolder(const QString& folder);
 void refreshFolders(const QStringList& changed, const QStringList& around = {});
 
 // The folder watcher saw a file change in these folders (written and closed, renamed into place): those the
-// program's configuration takes from their caches have them written anew (through FontCacheQueue), for
-// fontconfig judges a cache by its folder's time alone, which a rewrite in place does not change; the
-// configuration is rebuilt once it is done. Any thread; takes no fontconfig lock.
+// program's configuration takes from their caches have them written anew where a file's bytes may have
+// changed since (through FontCacheQueue, once the folder settled), for fontconfig judges a cache by its
+// folder's time alone, which a rewrite in place does not change; the configuration is rebuilt once it is
+// done, and reads the changed files itself meanwhile. Any thread; takes no fontconfig lock.
 void noteChangedFiles(const QStringList& folders);
 
 // Every folder the program's configuration takes faces from, subfolders included: those fontconfig reads

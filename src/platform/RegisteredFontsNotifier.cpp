@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -60,13 +63,20 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
     stopWatching();
     m_scheduler = &scheduler;
     // A cache writer killed at its time limit is tried again later, on this scheduler; what a retried one
-    // wrote nobody waited for: it is announced. Both reach the main thread from the writers' own.
+    // wrote nobody waited for: it is announced. The folders that keep changing settle on this scheduler's
+    // clock. The hooks reach the main thread from the writers' own.
     QPointer<RegisteredFontsNotifier> self(this);
-    FontCacheQueue::setHooks(
-        [self](std::chrono::milliseconds delay) {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, delay] {
+    const auto onMainThread = [self](std::function<void()> action) {
+        if (self && QThread::currentThread() == self->thread())
+            action();
+        else
+            QMetaObject::invokeMethod(self.data(), std::move(action), Qt::QueuedConnection);
+    };
+    Scheduler* clock = &scheduler;
+    FontCacheQueue::setHooks({
+        .retry =
+            [self, onMainThread](std::chrono::milliseconds delay) {
+                onMainThread([self, delay] {
                     if (!self || !self->m_scheduler)
                         return;
                     if (self->m_retry != 0)
@@ -76,18 +86,24 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
                             self->m_retry = 0;
                         FontCacheQueue::retryDeferred();
                     });
-                },
-                Qt::QueuedConnection);
-        },
-        [self] {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self] {
+                });
+            },
+        .retried =
+            [self, onMainThread] {
+                onMainThread([self] {
                     if (self && self->isWatching())
                         emit self->registeredFontsChanged();
-                },
-                Qt::QueuedConnection);
-        });
+                });
+            },
+        .now = [clock] { return clock->nowMs(); },
+        .settle =
+            [self, onMainThread](qint64 dueMs) {
+                onMainThread([self, dueMs] {
+                    if (self)
+                        self->releaseSettledAt(dueMs);
+                });
+            },
+    });
     m_watcher = new FolderWatcher(this);
     connect(m_watcher, &FolderWatcher::folderChanged, this, &RegisteredFontsNotifier::folderChanged);
     // A lookout is often the home folder, where files are written all the time: only folders made there
@@ -107,13 +123,16 @@ void RegisteredFontsNotifier::startWatching(Scheduler& scheduler, std::optional<
 void RegisteredFontsNotifier::stopWatching()
 {
     if (m_scheduler)
-        FontCacheQueue::setHooks({}, {});
+        FontCacheQueue::setHooks({});
     if (m_scheduler && m_pending != 0)
         m_scheduler->cancel(m_pending);
     if (m_scheduler && m_retry != 0)
         m_scheduler->cancel(m_retry);
+    if (m_scheduler && m_settle != 0)
+        m_scheduler->cancel(m_settle);
     m_pending = 0;
     m_retry = 0;
+    m_settle = 0;
     m_scheduler = nullptr;
     m_dirty.clear();
     m_lookedOut = false;
@@ -253,6 +272,20 @@ void RegisteredFontsNotifier::scheduleFlush()
         });
 }
 
+void RegisteredFontsNotifier::releaseSettledAt(qint64 dueMs)
+{
+    if (!m_scheduler || (m_settle != 0 && m_settleDueMs <= dueMs))
+        return;
+    if (m_settle != 0)
+        m_scheduler->cancel(m_settle);
+    m_settleDueMs = dueMs;
+    m_settle
+        = m_scheduler->schedule(std::chrono::milliseconds(std::max<qint64>(0, dueMs - m_scheduler->nowMs())), [this] {
+              m_settle = 0;
+              FontCacheQueue::releaseSettled();
+          });
+}
+
 void RegisteredFontsNotifier::flush()
 {
     QStringList changed;
@@ -273,7 +306,7 @@ void RegisteredFontsNotifier::flush()
     if (changed.isEmpty() && added.isEmpty())
         return;
     // A font rewritten in place leaves its folder's time as it was: fontconfig's cache would go on
-    // describing the file as it was.
+    // describing the file as it was. Its write waits for the folder to settle.
     FontConfig::noteChangedFiles(changed);
     emit registeredFontsChanged();
 }

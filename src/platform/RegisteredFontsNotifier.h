@@ -17,7 +17,8 @@ class FolderWatcher;
 // is not a regular file) raise it too, at most once a second: a file added, removed, or rewritten in
 // place. The program's own activation link folder is left out of the watch: its changes are announced by
 // the registry that made them, once. While watching, cache writes killed at their time limit are tried
-// again on its scheduler (FontCacheQueue), and what such a retry wrote is announced too.
+// again on its scheduler (FontCacheQueue), and what such a retry wrote is announced too; the cache writes
+// of folders that changed wait on its clock for them to settle.
 //
 // A font folder that is not there (the user's fonts folder before a first font is put in by hand, any folder
 // fontconfig's files name) is looked out for from its nearest parent that is: once it is made, even with
@@ -69,6 +70,8 @@ private:
     void lookoutChanged();
     void scheduleFlush();
     void flush();
+    // Has FontCacheQueue::releaseSettled() run at that time on the scheduler's clock, or earlier.
+    void releaseSettledAt(qint64 dueMs);
     static QStringList entriesOf(const QString& folder);
     static Wanted wantedFolders();
 
@@ -78,6 +81,9 @@ private:
     Scheduler::TimerId m_pending = 0;
     // The next try of cache writes killed at their time limit.
     Scheduler::TimerId m_retry = 0;
+    // The next release of folders that settled, and its time.
+    Scheduler::TimerId m_settle = 0;
+    qint64 m_settleDueMs = 0;
     QSet<QString> m_dirty;
     bool m_lookedOut = false;
     QHash<QString, QStringList> m_entries;

@@ -135,7 +135,7 @@ public:
     // The folder's cache gives the files it speaks for. The others are for the process that writes caches,
     // which is asked once for what the folder is now: until it is done they are left out (FontConfig::
     // complete() waits for it); once it had its go without a cache that speaks for them, or while its writes
-    // wait to be tried again, our own reads take them.
+    // wait to be tried again or for the folder to settle, our own reads take them.
     void take(const QString& folder)
     {
         QStringList subfolders = subfoldersOnDisk(folder);
@@ -150,9 +150,11 @@ public:
             }
             bool ownReads = false;
             if ((!cache || !unsaid.isEmpty()) && !FontCacheQueue::isPending(name)) {
-                ownReads = FontCacheQueue::isDeferred(name) || holdsHeld(folder)
-                    || !FontCacheQueue::askOnce(
+                if (!FontCacheQueue::isDeferred(name) && !holdsHeld(folder))
+                    (void)FontCacheQueue::askOnce(
                         { name, FontCacheWriter::Mode::current }, reasonOf(m_config, name, file, unsaid));
+                // Asked for a write that waits for the folder to settle, or not asked: nobody waits.
+                ownReads = !FontCacheQueue::isPending(name);
             }
             if (cache) {
                 addFromCache(cache, nullptr, &unsaid);

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -32,12 +33,15 @@
 #include <fontconfig/fontconfig.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using CacheWriters::cacheFileOf;
@@ -480,7 +484,7 @@ TEST(FontCaches, mendedAWriterKilledAtItsTimeLimitIsTriedAgainLater_otherProgram
     notifier.startWatching(scheduler);
     QSignalSpy announced(&notifier, &RegisteredFontsNotifier::registeredFontsChanged);
     // A short time for the writer that waits on the held cache; the retry gets the usual time.
-    FontCacheQueue::setTimeLimit(std::chrono::milliseconds(500));
+    FontCacheQueue::setTimeLimit(std::chrono::seconds(4));
 
     FontConfig::reinitialize();
     EXPECT_EQ(listedAs(face), "GlyphoraFixture-Bold");
@@ -499,4 +503,179 @@ TEST(FontCaches, mendedAWriterKilledAtItsTimeLimitIsTriedAgainLater_otherProgram
     EXPECT_FALSE(FontCacheQueue::isDeferred(QFile::encodeName(fonts)));
     EXPECT_TRUE(QTest::qWaitFor([&] { return announced.count() > 0; }, kEventuallyMs));
     EXPECT_EQ(listedAs(face), "GlyphoraFixture-Bold");
+}
+
+namespace {
+
+// The watch of the font folders on virtual time, stopped, and a writer's usual time limit given back, however
+// the test ends.
+struct WatchedOn {
+    explicit WatchedOn(FakeScheduler& scheduler) { RegisteredFontsNotifier::instance().startWatching(scheduler); }
+    ~WatchedOn()
+    {
+        RegisteredFontsNotifier::instance().stopWatching();
+        FontCacheQueue::setTimeLimit(std::chrono::seconds(FontCacheWriter::kWaitSeconds));
+    }
+    WatchedOn(const WatchedOn&) = delete;
+    WatchedOn& operator=(const WatchedOn&) = delete;
+};
+
+// Makes the change, then waits until the watch saw it: its report is then due on the scheduler.
+bool seenByTheWatch(FakeScheduler& scheduler, const std::function<bool()>& change)
+{
+    const int before = scheduler.pendingCount();
+    return change() && QTest::qWaitFor([&] { return scheduler.pendingCount() > before; }, kEventuallyMs);
+}
+
+// Moves virtual time on, then lets the writers it released end.
+void advanceAndWrite(FakeScheduler& scheduler, std::chrono::milliseconds by)
+{
+    scheduler.advance(by);
+    EXPECT_TRUE(FontCacheQueue::waitUntilIdle(std::chrono::milliseconds(kEventuallyMs)));
+}
+
+} // namespace
+
+// A folder whose fonts another program kept changing (a font build, a sync tool, an editor saving every 2 s)
+// had its whole cache written anew at every change the watch reported, and a change of mode alone (chmod
+// while the program runs) had it written too. Its cache is written once the folder settled, at the latest
+// kSettleCap after the first change while it keeps changing, and only where a file's bytes changed; the
+// library follows each change meanwhile without waiting for a writer.
+TEST(FontCaches, mendedAFolderThatKeepsChangingIsWrittenOnceSettled_everyChangeWroteItsCacheAnew)
+{
+    using namespace std::chrono_literals;
+    const QByteArray faces[]
+        = { fontBytes(QStringLiteral("plain-bold.ttf")), fontBytes(QStringLiteral("plain-regular.ttf")) };
+    const std::string names[] = { "GlyphoraFixture-Bold", "GlyphoraFixture-Regular" };
+    struct Case {
+        const char* what;
+        int changes; // one every 2 s
+        bool bytes; // rewritten in place, or only its mode changed
+        int writers;
+    };
+    const Case cases[] = {
+        { "saved three times", 3, true, 1 },
+        { "saved for longer than the cap", 16, true, 2 },
+        { "mode changed", 2, false, 1 },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        Sandbox sandbox;
+        const QString face = CacheWriters::settledUserFace(QStringLiteral("plain-regular.ttf"));
+        ASSERT_FALSE(face.isEmpty());
+        const QString cache = cacheFileOf(sandbox, QFileInfo(face).path());
+        const QByteArray before = identityOf(cache);
+        FakeScheduler scheduler;
+        const WatchedOn watched(scheduler);
+        const quint64 runs = FontCacheQueue::endedRuns();
+        std::string expected = names[1];
+        for (int i = 0; i < row.changes; ++i) {
+            ASSERT_TRUE(seenByTheWatch(scheduler, [&] {
+                if (!row.bytes)
+                    return QFile::setPermissions(face, QFile::permissions(face) ^ QFile::WriteGroup);
+                expected = names[i % 2];
+                return rewriteInPlace(face, faces[i % 2]);
+            }));
+            advanceAndWrite(scheduler, 2s);
+            // Nobody waits for a folder that settles: its changed files are read meanwhile.
+            EXPECT_EQ(listedAs(face), expected) << i;
+        }
+        advanceAndWrite(scheduler, FontCacheQueue::kSettleTime);
+        EXPECT_EQ(FontCacheQueue::endedRuns() - runs, quint64(row.writers));
+        EXPECT_EQ(otherProgramSees(face), expected);
+        EXPECT_EQ(identityOf(cache) != before, row.bytes);
+    }
+}
+
+// Links back to their own folder or to its parent (a mistaken `ln -s . x`) had the cache writer walk round
+// them until it was killed at its time limit, leaving tens of thousands of cache files behind. A folder
+// reached again through a link to itself or to one of its parents is not walked again.
+TEST(FontCaches, mendedALinkBackToAFolderAboveIsNotWalkedRound_theWriterWalkedItUntilKilled)
+{
+    Sandbox sandbox;
+    const QString face = CacheWriters::settledUserFace(QStringLiteral("plain-regular.ttf"));
+    ASSERT_FALSE(face.isEmpty());
+    const QString loop = QFileInfo(face).path() + QStringLiteral("/boucle");
+    ASSERT_TRUE(QDir().mkpath(loop));
+    for (const char* link : { "x", "y" })
+        ASSERT_EQ(::symlink(".", QFile::encodeName(loop + QLatin1Char('/') + QLatin1String(link)).constData()), 0);
+    ASSERT_EQ(::symlink("..", QFile::encodeName(loop + QStringLiteral("/z")).constData()), 0);
+    const QDir caches(sandbox.path(QStringLiteral("fontconfig-cache")));
+    const qsizetype before = caches.entryList(QDir::Files).size();
+
+    EXPECT_EQ(FontCacheWriter::run({ { QFile::encodeName(Paths::userFontsFolder()), FontCacheWriter::Mode::tree } },
+                  std::chrono::seconds(FontCacheWriter::kWaitSeconds)),
+        FontCacheWriter::Outcome::written);
+    // The loop's own folder has a cache now; nothing reached through its links has one.
+    EXPECT_TRUE(QFileInfo(cacheFileOf(sandbox, loop)).isFile());
+    EXPECT_EQ(caches.entryList(QDir::Files).size(), before + 1);
+}
+
+// A writer killed at its time limit after working all along (a tree it cannot write in its time) was run
+// again 30, 60, 120 s later and on, each run as long and leaving as much behind, for the whole session.
+// Only one that waited on another program's lock is tried again; the folders of one that worked out its time
+// are read by the program itself for the rest of the session. Seen with large collections the writer cannot
+// read in a short time.
+TEST(FontCaches, mendedAWriterThatWorkedOutItsTimeIsNotRunAgain_itWasTriedAgainAllSession)
+{
+    const QString collection = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+    if (!QFileInfo(collection).isFile())
+        GTEST_SKIP() << "needs Debian's fonts-noto-cjk";
+    Sandbox sandbox;
+    const QString folder = Paths::userFontsFolder() + QStringLiteral("/Collections");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Far more than any machine reads in the writer's time here: some 20,000 faces.
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_TRUE(QFile::link(collection, folder + QStringLiteral("/cjk-%1.ttc").arg(i)));
+    FakeScheduler scheduler;
+    const WatchedOn watched(scheduler);
+    FontCacheQueue::setTimeLimit(std::chrono::seconds(2));
+    const QByteArray name = QFile::encodeName(folder);
+    const quint64 runs = FontCacheQueue::endedRuns();
+
+    FontCacheQueue::add({ { name, FontCacheWriter::Mode::current } });
+    ASSERT_TRUE(FontCacheQueue::waitUntilIdle(std::chrono::milliseconds(kEventuallyMs)));
+    ASSERT_EQ(FontCacheQueue::endedRuns(), runs + 1);
+    EXPECT_TRUE(FontCacheQueue::isDeferred(name));
+    // Neither a try again later nor a new request runs it again.
+    QCoreApplication::processEvents();
+    scheduler.advance(FontCacheQueue::kMaxRetryDelay * 2);
+    FontCacheQueue::add({ { name, FontCacheWriter::Mode::folder } });
+    EXPECT_TRUE(FontCacheQueue::waitUntilIdle(std::chrono::milliseconds(kEventuallyMs)));
+    EXPECT_EQ(FontCacheQueue::endedRuns(), runs + 1);
+}
+
+// fontconfig maps the fonts it reads, and a writer that met one cut short under it (a copy over it) took a
+// SIGBUS and dumped core in the user's home, seen by a desktop's crash reporter as a crash of the program;
+// its folder kept its old cache for other programs. It ends quietly with no core, and its folder is written
+// again once it settled. Seen with the fault sent to a writer that waits on a held cache.
+TEST(FontCaches, mendedAWriterThatMeetsAFaultEndsQuietlyAndItsFolderIsWrittenOnceSettled_itDumpedCore)
+{
+    Sandbox sandbox;
+    const QString face = CacheWriters::settledUserFace(QStringLiteral("plain-regular.ttf"));
+    ASSERT_FALSE(face.isEmpty());
+    ASSERT_TRUE(rewriteInPlace(face, fontBytes(QStringLiteral("plain-bold.ttf"))));
+    CacheWriters::HeldCache held(cacheFileOf(sandbox, QFileInfo(face).path()));
+    ASSERT_TRUE(held.held());
+    FakeScheduler scheduler;
+    const WatchedOn watched(scheduler);
+
+    FontConfig::reinitialize();
+    std::optional<qint64> writer;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (writer = CacheWriters::writerOf(::getpid())).has_value(); }, kEventuallyMs));
+    // It dumps no core, from before it reads a thing.
+    const QRegularExpression noCore(QStringLiteral("Max core file size\\s+0\\s+0"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QString::fromLatin1(bytesOf(QStringLiteral("/proc/%1/limits").arg(*writer))).contains(noCore); },
+        kEventuallyMs));
+    ASSERT_EQ(::kill(pid_t(*writer), SIGBUS), 0);
+    ASSERT_TRUE(FontCacheQueue::waitUntilIdle(std::chrono::milliseconds(kEventuallyMs)));
+    held.release();
+    EXPECT_EQ(listedAs(face), "GlyphoraFixture-Bold");
+    EXPECT_EQ(otherProgramSees(face), "GlyphoraFixture-Regular");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scheduler.pendingCount() > 0; }, kEventuallyMs));
+    advanceAndWrite(scheduler, FontCacheQueue::kSettleTime);
+    EXPECT_EQ(otherProgramSees(face), "GlyphoraFixture-Bold");
 }
