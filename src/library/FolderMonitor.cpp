@@ -185,13 +185,9 @@ void FolderMonitor::watchSubfolders(quint64 generation, const Listing& listing)
 
 void FolderMonitor::lookOutForRoots(const QStringList& missing)
 {
-    m_lookoutOfRoot.clear();
-    QSet<QString> parents;
-    for (const QString& root : missing) {
-        const QString parent = Paths::nearestExistingParent(root);
-        m_lookoutOfRoot.insert(root, parent);
-        parents.insert(parent);
-    }
+    m_lookoutOfRoot = Paths::nearestExistingParents(missing);
+    const QList<QString> nearest = m_lookoutOfRoot.values();
+    const QSet<QString> parents(nearest.begin(), nearest.end());
     if (parents.isEmpty()) {
         delete m_rootLookout;
         m_rootLookout = nullptr;

@@ -174,4 +174,12 @@ QString nearestExistingParent(const QString& path)
     return parent;
 }
 
+QHash<QString, QString> nearestExistingParents(const QStringList& paths)
+{
+    QHash<QString, QString> parents;
+    for (const QString& path : paths)
+        parents.insert(path, nearestExistingParent(path));
+    return parents;
+}
+
 } // namespace Paths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // Every folder the program reads or writes, derived from $HOME and the XDG variables at each call,
@@ -49,5 +50,7 @@ bool ensureFolder(const QString& path);
 QString folderPrefix(const QString& path);
 // The nearest folder above the path that is there (at worst "/"): where a folder still missing will be made.
 QString nearestExistingParent(const QString& path);
+// Each of the paths with its nearest existing parent: the folders to look out from for those still missing.
+QHash<QString, QString> nearestExistingParents(const QStringList& paths);
 
 } // namespace Paths

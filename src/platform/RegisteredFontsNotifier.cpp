@@ -221,13 +221,9 @@ QStringList RegisteredFontsNotifier::rewatch()
 
 void RegisteredFontsNotifier::lookOut(const QStringList& missing)
 {
-    m_lookoutOf.clear();
-    QSet<QString> parents;
-    for (const QString& folder : missing) {
-        const QString parent = Paths::nearestExistingParent(folder);
-        m_lookoutOf.insert(folder, parent);
-        parents.insert(parent);
-    }
+    m_lookoutOf = Paths::nearestExistingParents(missing);
+    const QList<QString> nearest = m_lookoutOf.values();
+    const QSet<QString> parents(nearest.begin(), nearest.end());
     const QStringList current = m_lookoutWatcher->directories();
     for (const QString& folder : current) {
         if (!parents.contains(folder))
