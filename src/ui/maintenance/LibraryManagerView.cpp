@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -68,6 +69,29 @@ SelectableText* namingText(const QString& text, qreal size, const QColor& colour
     label->setFont(Styles::font(size));
     Styles::setTextColour(label, colour);
     return label;
+}
+
+// The same for a message box, whose label breaks only between words: each long file name the text holds
+// may break between any two of its characters. A name that fits any line stays whole.
+QString breakingLongNames(QString text, const QList<LibraryMover::NotMoved>& files)
+{
+    constexpr qsizetype kLongName = 40;
+    constexpr QChar kZeroWidthSpace(0x200B);
+    for (const LibraryMover::NotMoved& file : files) {
+        if (file.file.size() <= kLongName)
+            continue;
+        QString breaking;
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, file.file);
+        qsizetype from = 0;
+        for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+            if (from > 0)
+                breaking += kZeroWidthSpace;
+            breaking += QStringView(file.file).mid(from, at - from);
+            from = at;
+        }
+        text.replace(file.file, breaking);
+    }
+    return text;
 }
 
 // A symbol and a text side by side, both in one colour.
@@ -664,7 +688,8 @@ void LibraryManagerView::confirmMigration()
     box->setWindowTitle(title);
     box->setText(title);
     // Fonts that cannot move are said before the user agrees: the move's report would come too late.
-    const QString leftOut = m_plan ? LibraryManager::leftOutText(*m_plan) : QString();
+    const QString leftOut
+        = m_plan ? breakingLongNames(LibraryManager::leftOutText(*m_plan), m_plan->leftOut) : QString();
     box->setInformativeText(tr("Les fichiers quittent %1 pour %2. Aucun n'est supprimé, et « Tout restaurer » les "
                                "remettra exactement à leur place.")
                                 .arg(Paths::wrappingDisplayPath(Paths::userFontsFolder()),

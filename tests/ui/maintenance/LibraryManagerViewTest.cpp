@@ -762,6 +762,32 @@ TEST_F(LibraryManagerViewTest, aLongFileNameStaysWithinTheSheetAndItsReasonShows
     }
 }
 
+// The move question named a font staying behind by its 255-byte name, one word that its label breaks
+// nowhere: the box grew to its widest and the name was cut at its right edge. The name now breaks anywhere
+// when it must, so the question reads whole, down to the reason at its end.
+TEST_F(LibraryManagerViewTest, mendedMoveQuestion_aLongNameOfAFontStayingBehindRanPastTheBoxEdge)
+{
+    const QString name = QString(251, QLatin1Char('W')) + QStringLiteral(".ttf");
+    const QString reason = QStringLiteral("impossible de le lire");
+    LibraryMover::Plan plan = planOf(2);
+    plan.leftOut = { { name, reason } };
+    auto view = open(plan);
+    child<QPushButton>(*view, "startButton")->click();
+    QMessageBox* box = view->confirmation();
+    ASSERT_TRUE(box);
+    QCoreApplication::sendPostedEvents();
+    QLabel* informative = nullptr;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text() == box->informativeText())
+            informative = label;
+    }
+    ASSERT_TRUE(informative);
+    EXPECT_TRUE(plain(informative->text()).endsWith(QStringLiteral("« %1 » (%2).").arg(name, reason)));
+    // Its narrowest is its widest unbreakable piece: the box gives the label at least that.
+    EXPECT_LE(informative->minimumSizeHint().width(), informative->width());
+    box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+}
+
 // With a long data folder whose names hold dashes and spaces: the move confirmation breaks its paths only
 // at separators, and the restore box's title bar names the action, which no window manager cuts short.
 TEST_F(LibraryManagerViewTest, confirmationsWrapPathsAtSeparatorsAndKeepTheirTitleWhole)
