@@ -5,7 +5,8 @@
 // them, so what is done to the files is done for every build measured.
 //
 // Rows: second starts to the window's first paint, as they are, after `chmod -R` of every font (their
-// status-change times move, not a byte), and after 500 fonts were rewritten in place while the program was
+// status-change times move, not a byte), the starts after those with nothing changed since (the times stay
+// past the caches' for good), and after 500 fonts were rewritten in place while the program was
 // closed (their folders' caches no longer speak for them). The window shows what the index holds whatever
 // the font caches need: each row's target is a paint no later than 0.05 s after the plain second start's,
 // and, when GLYPHORA_BENCH_BASELINE names an earlier build, than that build's in the same row, the two
@@ -221,10 +222,12 @@ int main(int argc, char** argv)
     };
     const Row plain = measure("second start", [](int) {});
     const Row modes = measure("after chmod -R", [&fonts](int) { changeModes(fonts); });
+    const Row laterModes = measure("again after chmod -R", [](int) {});
     const Row rewritten = measure("after 500 rewritten", [&fonts](int turn) { rewrite(fonts, turn); });
 
     const double reference = median(plain.program);
     for (const auto& [label, row] : { std::pair { "second start", &plain }, { "after chmod -R of every font", &modes },
+             { "starting again after that chmod -R", &laterModes },
              { "after 500 fonts rewritten while closed", &rewritten } }) {
         const double paint = median(row->program);
         std::printf("user's fonts folder, %lld fonts: %s to the window's first paint %.3f s median of %d",

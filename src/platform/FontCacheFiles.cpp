@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -162,13 +163,16 @@ NonRegular nonRegularIn(const std::string& path)
 }
 
 // What a folder's files are as far as their bytes go, for the ledger: names, sizes, modification times,
-// inodes and first bytes, in name order.
+// inodes and first bytes, in name order; and their status-change times, for its vouches by stats alone.
 struct FileStamp {
     QByteArray name;
     off_t size;
     timespec modified;
     ino_t inode;
+    timespec statusChanged;
 };
+
+std::atomic<quint64> firstBytesReads { 0 };
 
 // The bytes of a file's start that a rewrite changes (a copy that keeps the times, an editor saving the same
 // size): an sfnt's table directory, which holds every table's checksum and length, and the whole block for
@@ -183,6 +187,7 @@ bool addFirstBytes(QCryptographicHash& digest, const QByteArray& path, const tim
 {
     char block[kFirstBlock];
     qint64 length = -1;
+    firstBytesReads.fetch_add(1, std::memory_order_relaxed);
     if (RegularFile file = RegularFile::open(QFile::decodeName(path)); file.isOpen()) {
         length = 0;
         while (length < kFirstBlock) {
@@ -210,10 +215,15 @@ bool addFirstBytes(QCryptographicHash& digest, const QByteArray& path, const tim
     return true;
 }
 
+void sortByName(std::vector<FileStamp>& files)
+{
+    std::sort(files.begin(), files.end(), [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
+}
+
 // Empty when a file changed at or after `unchangedSince` (when given) while it was read.
 QByteArray digestOf(const QByteArray& folder, std::vector<FileStamp>& files, const timespec* unchangedSince = nullptr)
 {
-    std::sort(files.begin(), files.end(), [](const FileStamp& a, const FileStamp& b) { return a.name < b.name; });
+    sortByName(files);
     QCryptographicHash digest(QCryptographicHash::Sha256);
     for (const FileStamp& file : files) {
         digest.addData(file.name);
@@ -225,6 +235,39 @@ QByteArray digestOf(const QByteArray& folder, std::vector<FileStamp>& files, con
             return {};
     }
     return digest.result().toHex();
+}
+
+// The files' stamps with their status-change times, from stats alone. No byte of a file changes without its
+// status-change time moving to the moment of the change (utimensat moves it too, whatever times it puts
+// back), so a folder whose files show the very stamps they showed when their first bytes were found as
+// recorded still holds those bytes, provided no status-change time then lay within a clock tick of the
+// reading: the file system stamps with a coarse clock, and a rewrite in that same tick keeps the time.
+QByteArray stampsOf(std::vector<FileStamp>& files)
+{
+    sortByName(files);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const FileStamp& file : files) {
+        digest.addData(file.name);
+        const long long values[]
+            = { (long long)file.size, (long long)file.modified.tv_sec, (long long)file.modified.tv_nsec,
+                  (long long)file.inode, (long long)file.statusChanged.tv_sec, (long long)file.statusChanged.tv_nsec };
+        digest.addData(QByteArrayView(reinterpret_cast<const char*>(values), sizeof values));
+        digest.addData(QByteArrayView("\0", 1));
+    }
+    return digest.result().toHex();
+}
+
+bool settledBefore(const std::vector<FileStamp>& files, const timespec& moment)
+{
+    return std::all_of(files.begin(), files.end(),
+        [&](const FileStamp& file) { return nanoseconds(moment) - nanoseconds(file.statusChanged) > kSettledNs; });
+}
+
+// The ledger's key for a folder's stamps: the folder's own key is that of its first bytes, which older
+// builds read.
+QByteArray stampsKey(const QByteArray& folder)
+{
+    return folderKey(QByteArray(folder).append('\0').append("ctime"));
 }
 
 // Reading any cache makes fontconfig take its choice: a file of no folder, long enough to be read, which
@@ -315,7 +358,7 @@ QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheF
         struct stat status { };
         if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        files.push_back({ QByteArray(entry->d_name), status.st_size, status.st_mtim, status.st_ino });
+        files.push_back({ QByteArray(entry->d_name), status.st_size, status.st_mtim, status.st_ino, status.st_ctim });
         const auto changed = [&](const timespec& time) { return atOrAfter(time, since) && !atOrAfter(time, present); };
         if (changed(status.st_mtim))
             rewritten.append(path);
@@ -334,9 +377,25 @@ QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheF
         }
         return {};
     }
-    if (rewritten.isEmpty() && FontCacheLedger::vouches(key, cache, [&] { return digestOf(folder, files); }))
+    if (!rewritten.isEmpty())
+        return rewritten + restated;
+    // Only status-change times moved (chmod -R): once the first bytes were found as recorded, the stamps
+    // that showed then vouch without reading again, at every later build and start until a file changes.
+    const QByteArray ownStampsKey = stampsKey(folder);
+    const QByteArray stamps = stampsOf(files);
+    if (FontCacheLedger::vouches(ownStampsKey, cache, [&] { return stamps; }) && FontCacheLedger::holds(key, cache))
         return {};
-    return rewritten + restated;
+    if (!FontCacheLedger::vouches(key, cache, [&] { return digestOf(folder, files); }))
+        return restated;
+    // The stamps were taken before the first bytes were read: a change after them moved a time.
+    if (settledBefore(files, present))
+        FontCacheLedger::record(ownStampsKey, cache, stamps);
+    return {};
+}
+
+quint64 firstBytesRead()
+{
+    return firstBytesReads.load(std::memory_order_relaxed);
 }
 
 FcCache* load(FcConfig* config, const QByteArray& folder, const NonRegular& nonRegular, QByteArray* file)

@@ -62,10 +62,15 @@ QByteArray cacheState(FcConfig* config, const QByteArray& folder);
 // each unless it lies in the future: a copy that kept a wrong clock's time, a clock set back, is no change),
 // except where only status-change times moved (mode, owner, links) and the files' names, sizes,
 // modification times, inodes and first bytes (an sfnt's table directory) are those recorded while that
-// cache spoke for them (FontCacheLedger). A cache that speaks for every file is recorded so, once. Stats
-// only, but for those two moments: then it reads the first block of every file of the folder (never mapped),
-// so call it off the main thread.
+// cache spoke for them (FontCacheLedger). A cache that speaks for every file is recorded so, once; and so
+// are the files' stamps with their status-change times, once their first bytes vouched, which then vouch by
+// themselves until a file changes again. Stats only, but for those two moments: then it reads the first
+// block of every file of the folder (never mapped), so call it off the main thread.
 QList<QByteArray> unsaidFiles(const QByteArray& folder, const QByteArray& cacheFile);
+
+// How many files' first bytes this process read so far for the ledger: what shows that a folder was vouched
+// for by its stats alone.
+quint64 firstBytesRead();
 
 // The cache fontconfig takes for the folder, loaded without waiting on anything: nothing when the folder's
 // cache file is one of those, or its ".uuid" (which fontconfig opens where a cache folder holds no cache of

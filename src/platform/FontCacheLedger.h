@@ -14,6 +14,12 @@
 // cache knew them when their digest is the one recorded for that very cache file, and its cache goes on
 // speaking for them instead of being written anew.
 //
+// A folder found so may have a second line, under a key of its own (FontCacheFiles): the digest of its files'
+// stamps with their status-change times, taken when their first bytes were found as recorded, for the same
+// cache file. While the stamps stay those, no file changed, and the folder is vouched for without reading
+// its files again, in this session and at the next starts. A build that knows nothing of such lines takes
+// them as lines of folders it no longer reads, and drops them.
+//
 // Kept in the program's cache folder ("Glyphora/font-cache-files"), one line a folder; a missing or damaged
 // file only costs a cache written anew. Read at the first question; written (save()) by the program only,
 // never by the cache writer, which reads it as the program left it. Safe from any thread.

@@ -456,6 +456,63 @@ TEST(FontCaches, mendedAFontRewrittenWithItsSizeAndTimesKeptIsListedAsItIsNow_th
     }
 }
 
+// After a chmod -R of 20,000 fonts their status-change times stay past their caches' for good, and every
+// build of the configuration, at every start and after every change of the registered fonts, read the first
+// bytes of all of them again to vouch for them: a second of processor each time, for nothing. Once vouched
+// for, a folder whose files still show the same stamps is vouched for by stats alone, in the session and at
+// the next start; a font rewritten after that with its size and times kept is still listed as it is now.
+TEST(FontCaches, mendedAChangeOfModeAloneIsVouchedForByStatsOnceItsFirstBytesWereRead_everyBuildReadThemAgain)
+{
+    QByteArray bold = fontBytes(QStringLiteral("plain-bold.ttf"));
+    bold.append(fontBytes(QStringLiteral("plain-regular.ttf")).size() - bold.size(), '\0');
+    for (const bool restarted : { false, true }) {
+        SCOPED_TRACE(restarted ? "at the next start" : "while the program runs");
+        Sandbox sandbox;
+        QStringList files;
+        for (const QString& name : { QStringLiteral("Famille"), QStringLiteral("Autre") }) {
+            const QString folder = Paths::userFontsFolder() + QLatin1Char('/') + name;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (const QString& font : { QStringLiteral("plain-regular.ttf"), QStringLiteral("mono.ttf") }) {
+                files.append(folder + QLatin1Char('/') + font);
+                ASSERT_TRUE(QFile::copy(Sandbox::fixture(font), files.last()));
+            }
+        }
+        FontConfig::reinitialize();
+        Sandbox::settleFontConfiguration();
+        for (const QString& file : std::as_const(files))
+            ASSERT_TRUE(QFile::setPermissions(file, QFile::permissions(file) ^ QFile::WriteGroup));
+        // Status-change times a clock tick old or less are never trusted alone; the outcome does not depend
+        // on how long past that the builds run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        const auto build = [restarted] {
+            if (restarted)
+                FontCacheLedger::reset();
+            FontConfig::reinitialize();
+            Sandbox::settleFontConfiguration();
+        };
+        quint64 reads = FontCacheFiles::firstBytesRead();
+        build();
+        ASSERT_GE(FontCacheFiles::firstBytesRead() - reads, quint64(files.size()));
+
+        reads = FontCacheFiles::firstBytesRead();
+        const quint64 runs = FontCacheQueue::endedRuns();
+        build();
+        EXPECT_EQ(FontCacheFiles::firstBytesRead() - reads, 0u);
+        EXPECT_EQ(FontCacheQueue::endedRuns(), runs);
+        EXPECT_EQ(listedAs(files.at(0)), "GlyphoraFixture-Regular");
+
+        struct stat before { };
+        ASSERT_EQ(::stat(QFile::encodeName(files.at(0)).constData(), &before), 0);
+        ASSERT_TRUE(rewriteInPlace(files.at(0), bold));
+        const timespec times[] = { before.st_atim, before.st_mtim };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(files.at(0)).constData(), times, 0), 0);
+        build();
+        EXPECT_EQ(listedAs(files.at(0)), "GlyphoraFixture-Bold");
+        EXPECT_EQ(otherProgramSees(files.at(0)), "GlyphoraFixture-Bold");
+        EXPECT_EQ(listedAs(files.at(3)), "GlyphoraFixed-Regular");
+    }
+}
+
 // A cache writer killed at its time limit (another program held fontconfig's lock on the cache it had to
 // write) was not tried again before the next start: every other program listed the old face for the whole
 // session. The program itself reads the file meanwhile; the writer is tried again later, and what it
