@@ -13,7 +13,7 @@ started (its children in the writer's mode) and the processor time its reaped ch
           processors: core files left (the program's folder is its working folder) and how its reaped
           children ended (the program runs under strace, which stops it only at wait4/waitid)
 Each probe ends with 30 s of quiet, for writes that wait for the folder to settle. REPEAT=n runs the programs
-in turn n times, interleaved.
+in turn n times, interleaved; EARLY=1 starts the probe as soon as the program runs.
 
   bench/cache_writer_probes.py churn build/src/glyphora /work/old-23a1346/build/src/glyphora
 """
@@ -61,7 +61,7 @@ def watch(pid, seconds, seen, action=None):
 def caches(home):
     folder = os.path.join(home, "cache", "fontconfig")
     result = {}
-    for name in os.listdir(folder):
+    for name in os.listdir(folder) if os.path.isdir(folder) else []:
         st = os.lstat(os.path.join(folder, name))
         result[name] = (st.st_ino, st.st_size, st.st_mtime_ns)
     return result
@@ -146,7 +146,9 @@ def run(probe, program):
     # The start is quiet once no writer ran for 10 s.
     quiet_since = time.monotonic()
     started = time.monotonic()
-    while time.monotonic() - quiet_since < 10 and time.monotonic() - started < 300:
+    # EARLY=1 starts the probe at once, over the start's own writer.
+    early = os.environ.get("EARLY") == "1"
+    while not early and time.monotonic() - quiet_since < 10 and time.monotonic() - started < 300:
         now = writers_of(pid)
         if now - seen:
             quiet_since = time.monotonic()

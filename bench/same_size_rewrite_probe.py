@@ -39,6 +39,17 @@ def indexed(home, path):
     return ",".join(r[0] for r in rows) or "-"
 
 
+def fc_list(env, path):
+    listed = subprocess.run(["fc-list", "-f", "%{file}\t%{family[0]}\n"], env=env, capture_output=True, text=True)
+    return ",".join(line.split("\t")[1] for line in listed.stdout.splitlines() if line.split("\t")[0] == path) or "-"
+
+
+def caches(home):
+    folder = os.path.join(home, "cache", "fontconfig")
+    return {n: (os.lstat(os.path.join(folder, n)).st_ino, os.lstat(os.path.join(folder, n)).st_mtime_ns)
+            for n in os.listdir(folder)}
+
+
 def run(program):
     home = tempfile.mkdtemp(prefix="glyphora-probe-")
     folder = os.path.join(home, "data", "fonts")
@@ -71,11 +82,15 @@ def run(program):
     os.utime(path, ns=(st.st_atime_ns, st.st_mtime_ns))
     after = os.stat(path)
     assert (after.st_ino, after.st_size, after.st_mtime_ns) == (st.st_ino, st.st_size, st.st_mtime_ns)
+    listed_before = fc_list(env, path)
+    caches_before = caches(home)
     start(program, env, home)
+    changed = sum(1 for name, state in caches(home).items() if caches_before.get(name) != state)
     listed = subprocess.run(["fc-list", "-f", "%{file}\t%{family[0]}\n"], env=env, capture_output=True, text=True)
     fc = [line.split("\t")[1] for line in listed.stdout.splitlines() if line.split("\t")[0] == path]
     print(f"{program}: {os.path.basename(path)} now holds {family_of(other, env)!r}; index before {before!r}, "
-          f"after {indexed(home, path)!r}; fc-list after {','.join(fc) or '-'!r} "
+          f"after {indexed(home, path)!r}; fc-list before the second start {listed_before!r}, after {','.join(fc) or '-'!r}; "
+          f"{changed} cache files changed by the second start "
           f"(load {open('/proc/loadavg').read().split()[0]})", flush=True)
     shutil.rmtree(home, ignore_errors=True)
 
