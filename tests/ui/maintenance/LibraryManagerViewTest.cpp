@@ -56,6 +56,16 @@ QString plain(QString text)
     return text.remove(QChar(0x200B)).remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' '));
 }
 
+// The label of a message box that shows its informative text.
+QLabel* informativeLabel(const QMessageBox& box)
+{
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() == box.informativeText())
+            return label;
+    }
+    return nullptr;
+}
+
 MigrationManifest manifestOf(int entries, std::optional<QString> backupPath = std::nullopt)
 {
     MigrationManifest manifest = MigrationManifest::fresh();
@@ -446,11 +456,9 @@ TEST_F(LibraryManagerViewTest, theMoveQuestionSaysWhichFontStaysAndWhy_aNameNotI
         const SelectableText* staying = child<SelectableText>(*view, "leftOutFonts");
         ASSERT_TRUE(staying);
         EXPECT_TRUE(question.endsWith(QLatin1Char(' ') + staying->text())) << staying->text().toStdString();
-        for (const QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->text() == box->informativeText()) {
-                EXPECT_EQ(label->textFormat(), Qt::PlainText);
-            }
-        }
+        const QLabel* informative = informativeLabel(*box);
+        ASSERT_TRUE(informative);
+        EXPECT_EQ(informative->textFormat(), Qt::PlainText);
         box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->confirmation(); }, kEventuallyMs));
         QCoreApplication::removeTranslator(&translator);
@@ -776,11 +784,7 @@ TEST_F(LibraryManagerViewTest, mendedMoveQuestion_aLongNameOfAFontStayingBehindR
     QMessageBox* box = view->confirmation();
     ASSERT_TRUE(box);
     QCoreApplication::sendPostedEvents();
-    QLabel* informative = nullptr;
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        if (label->text() == box->informativeText())
-            informative = label;
-    }
+    QLabel* informative = informativeLabel(*box);
     ASSERT_TRUE(informative);
     EXPECT_TRUE(plain(informative->text()).endsWith(QStringLiteral("« %1 » (%2).").arg(name, reason)));
     // Its narrowest is its widest unbreakable piece: the box gives the label at least that.
@@ -800,11 +804,7 @@ TEST_F(LibraryManagerViewTest, confirmationsWrapPathsAtSeparatorsAndKeepTheirTit
     QMessageBox* box = view->confirmation();
     ASSERT_TRUE(box);
     QCoreApplication::sendPostedEvents();
-    QLabel* informative = nullptr;
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        if (label->text() == box->informativeText())
-            informative = label;
-    }
+    QLabel* informative = informativeLabel(*box);
     ASSERT_TRUE(informative);
     EXPECT_TRUE(plain(informative->text()).contains(Paths::displayPath(dataHome + QStringLiteral("/fonts"))));
     // Laid out as the label lays it out, at its width.
